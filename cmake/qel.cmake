@@ -1,0 +1,32 @@
+# qel_library(<folder> <dependency folders...>)
+# Builds src/<folder>/*.cpp into the static library qel_<folder>. Headers are
+# included as "<folder>/<name>.h" (src/ is on the include path) and the shared
+# module state as "<MODULE>.h" (include/ is on the include path).
+function(qel_library folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+  if(NOT sources)
+    set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(qel_${folder} STATIC ${sources})
+  target_include_directories(qel_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(qel_${folder} PUBLIC OpenMP::OpenMP_CXX)
+  foreach(dep ${ARGN})
+    target_link_libraries(qel_${folder} PUBLIC qel_${dep})
+  endforeach()
+endfunction()
+
+# qel_tests(<folder>): tests/<folder>/*.cpp into one GoogleTest executable,
+# linked against every library and registered with CTest test by test.
+function(qel_tests folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${folder} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_include_directories(test_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(test_${folder} PRIVATE qel_all GTest::gtest)
+  target_compile_definitions(test_${folder} PRIVATE QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             QEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "OMP_NUM_THREADS=4")
+endfunction()

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Set-up of a fresh machine, build, and one of two actions:
+#   scripts/setup.sh example   build and run the bundled example case
+#   scripts/setup.sh test      build and run every test
+set -euo pipefail
+action="${1:-example}"
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$top"
+
+packages=(g++ cmake make pkg-config libhdf5-dev hdf5-tools libaec-dev zlib1g-dev libgctp-dev libfmt-dev libgtest-dev libbenchmark-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs="$(nproc 2>/dev/null || echo 2)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+
+case "$action" in
+  example)
+    cd examples/bay
+    "$top/build/qel" bay.qelcards </dev/null
+    ;;
+  test)
+    cd build
+    ctest --output-on-failure -j"$jobs" --timeout 600
+    ;;
+  *)
+    echo "usage: scripts/setup.sh [example|test]" >&2
+    exit 2
+    ;;
+esac

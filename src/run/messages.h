@@ -1,0 +1,47 @@
+// messages.h - the writers through which every part of the model reports.
+//
+// Each message goes to the console first and then to the diagnostic file
+// (RUN_DATA::diag_file on RUN_DATA::diag_unit). Texts are written without
+// their trailing blanks, one line each. An optional text that is not passed
+// writes nothing; a text of blanks writes an empty line.
+//
+// The writers are safe to call from several threads: one message is written
+// whole before the next, and the first fatal message of a run is the one that
+// ends it.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+using OptText = std::optional<std::string_view>;
+
+// Plain lines.
+void DIAG_MESSAGE(std::string_view line1, OptText line2 = {}, OptText line3 = {}, OptText line4 = {},
+                  OptText line5 = {}, OptText line6 = {}, OptText line7 = {}, OptText line8 = {});
+
+// An empty line, "WARNING: " + line1, the further lines, an empty line. The run goes on.
+void DIAG_WARNING(std::string_view line1, OptText line2 = {}, OptText line3 = {}, OptText line4 = {},
+                  OptText line5 = {}, OptText line6 = {}, OptText line7 = {}, OptText line8 = {});
+
+// An empty line, "ERROR: " + line1 and the further lines; then the diagnostic
+// file is closed, the console asks for a key, one console line is read and the
+// run ends with exit status 1.
+[[noreturn]] void DIAG_ERROR(std::string_view line1, OptText line2 = {}, OptText line3 = {},
+                             OptText line4 = {}, OptText line5 = {}, OptText line6 = {},
+                             OptText line7 = {}, OptText line8 = {}, OptText line9 = {});
+
+// The fatal report of a dataset that is not in its file.
+[[noreturn]] void REPORT_MISSING_DATASET(std::string_view file, std::string_view path, std::string_view name);
+
+namespace qel {
+
+// The stop used by the few low-level routines that end the run on the console
+// only: their lines (the last one is their key prompt), one console line read,
+// exit status 1. Nothing is written to the diagnostic file.
+[[noreturn]] void console_stop(std::initializer_list<std::string_view> lines);
+
+// Text without its trailing blanks.
+std::string_view trim_right(std::string_view text);
+
+}  // namespace qel

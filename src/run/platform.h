@@ -1,0 +1,103 @@
+// platform.h - what the model needs of the machine: the console, the clocks,
+// the floating-point environment, the parallel run-time, the file system and
+// the stop of the run. Everything else in the model reaches the machine
+// through these routines (and through the XMDF layer for HDF5 files).
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace qel {
+
+// ---- Console --------------------------------------------------------------
+// Writes one line (a newline is added). Safe to call from several threads:
+// each line is written whole.
+void console_write_line(std::string_view line);
+
+// Reads one line from the console, without its line end. Returns false at end
+// of input (a closed or exhausted standard input never blocks a run).
+bool console_read_line(std::string& line);
+
+// Test support: while a ConsoleCapture lives, console lines go to a buffer
+// instead of standard output, and console reads come from the given input.
+class ConsoleCapture {
+ public:
+  explicit ConsoleCapture(std::string input = {});
+  ~ConsoleCapture();
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+  std::string text() const;  // everything written, one '\n' after each line
+};
+
+// ---- Stop of the run --------------------------------------------------------
+// Ends the run with the given exit status after flushing the console and
+// closing the diagnostic file. Every fatal path of the model ends here.
+[[noreturn]] void stop_run(int status);
+
+// Test support: a hook called by stop_run instead of ending the process. The
+// hook must not return (a test hook throws RunStopped).
+struct RunStopped {
+  int status;
+};
+void set_stop_hook(std::function<void(int)> hook);
+
+// ---- Clocks -----------------------------------------------------------------
+double cpu_seconds();  // process CPU time in seconds
+
+struct DateTime {
+  int year = 0, month = 0, day = 0;
+  int utc_offset_minutes = 0;
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+DateTime local_date_time();  // the calendar date and time of the wall clock
+
+// Monotonic clock: a tick count and the ticks per second.
+long long clock_ticks();
+long long clock_rate();
+
+// ---- Floating-point environment ----------------------------------------------
+// Flush-to-zero and denormals-are-zero for SSE arithmetic (MXCSR bits 15 and 6).
+// On processors without them this does nothing.
+void enable_ftz_daz();
+
+// ---- Parallel run-time --------------------------------------------------------
+void parallel_start();            // start the run-time (one thread until a card sets more)
+int parallel_max_threads();       // the run-time's maximum
+int clamp_thread_count(int n);    // n limited to 1 .. maximum
+void set_thread_count(int n);     // sets the count for later parallel regions (clamped)
+int thread_count();               // the count in force
+
+// ---- File system ----------------------------------------------------------------
+bool file_exists(std::string_view name);     // a regular file of that name exists
+bool delete_file(std::string_view name);     // true when the file was removed
+bool copy_file(std::string_view from, std::string_view to);  // overwrites `to`
+
+// ---- Text files opened by the model ----------------------------------------------
+// A handle on which a text file is opened, written line by line and closed.
+// The diagnostic file is one such unit (RUN_DATA::diag_unit), shared by every
+// writer of the model; its writes are serialised.
+class TextUnit {
+ public:
+  enum class Mode { Write, Append };
+  TextUnit() = default;
+  ~TextUnit();
+  TextUnit(const TextUnit&) = delete;
+  TextUnit& operator=(const TextUnit&) = delete;
+
+  bool open(std::string_view name, Mode mode);  // false when the file cannot be opened
+  void close();
+  bool is_open() const;
+  const std::string& name() const { return name_; }
+  void write_line(std::string_view line);  // one record; ignored when closed
+  void flush();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  mutable std::recursive_mutex mutex_;
+};
+
+}  // namespace qel

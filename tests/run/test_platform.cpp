@@ -1,0 +1,64 @@
+// Platform layer: console reads at end of input, floating-point environment,
+// thread counts and file operations.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "support/run_helpers.h"
+
+TEST(Platform, ConsoleReadReturnsAtEndOfInput) {
+  qel::ConsoleCapture console("first line\nsecond");
+  std::string line;
+  ASSERT_TRUE(qel::console_read_line(line));
+  EXPECT_EQ(line, "first line");
+  ASSERT_TRUE(qel::console_read_line(line));
+  EXPECT_EQ(line, "second");
+  EXPECT_FALSE(qel::console_read_line(line));
+  EXPECT_FALSE(qel::console_read_line(line));
+}
+
+TEST(Platform, FlushToZeroTurnsDenormalsIntoZero) {
+  qel::enable_ftz_daz();
+  volatile float tiny = FLT_MIN;
+  volatile float half = 0.5f;
+  const float product = tiny * half;  // a denormal without flush-to-zero
+  EXPECT_EQ(product, 0.0f);
+}
+
+TEST(Platform, ThreadCountIsClampedToTheRuntimeMaximum) {
+  const int max_threads = qel::parallel_max_threads();
+  EXPECT_GE(max_threads, 1);
+  EXPECT_EQ(qel::clamp_thread_count(0), 1);
+  EXPECT_EQ(qel::clamp_thread_count(-3), 1);
+  EXPECT_EQ(qel::clamp_thread_count(max_threads + 10), max_threads);
+  qel::set_thread_count(1);
+  EXPECT_EQ(qel::thread_count(), 1);
+}
+
+TEST(Platform, FileExistsCopyAndDelete) {
+  qel::test::TempDir dir;
+  dir.write("a.txt", "abc\n");
+  EXPECT_TRUE(qel::file_exists(dir.file("a.txt")));
+  EXPECT_FALSE(qel::file_exists(dir.file("b.txt")));
+  EXPECT_FALSE(qel::file_exists(dir.dir()));  // a directory is not a file
+  ASSERT_TRUE(qel::copy_file(dir.file("a.txt"), dir.file("b.txt")));
+  dir.write("a.txt", "changed\n");
+  ASSERT_TRUE(qel::copy_file(dir.file("a.txt"), dir.file("b.txt")));  // overwrites
+  EXPECT_EQ(qel::test::read_file(dir.file("b.txt")), "changed\n");
+  EXPECT_TRUE(qel::delete_file(dir.file("b.txt")));
+  EXPECT_FALSE(qel::delete_file(dir.file("b.txt")));
+  EXPECT_FALSE(qel::copy_file(dir.file("missing"), dir.file("c.txt")));
+}
+
+TEST(Platform, ClocksAdvanceAndDateIsPlausible) {
+  const double c0 = qel::cpu_seconds();
+  volatile double s = 0;
+  for (int i = 0; i < 2000000; ++i) s = s + std::sqrt(static_cast<double>(i));
+  EXPECT_GT(qel::cpu_seconds(), c0);
+  const auto now = qel::local_date_time();
+  EXPECT_GE(now.year, 2020);
+  EXPECT_TRUE(now.month >= 1 && now.month <= 12);
+  EXPECT_TRUE(now.millisecond >= 0 && now.millisecond < 1000);
+  EXPECT_GT(qel::clock_rate(), 0);
+}

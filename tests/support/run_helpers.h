@@ -1,0 +1,84 @@
+// Helpers shared by the tests: temporary directories, a diagnostic file per
+// test, and running a piece of code that is expected to stop the run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "RUN_DATA.h"
+#include "run/platform.h"
+
+namespace qel::test {
+
+// A fresh directory under the build tree, removed at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "qel_test";
+    for (auto& c : name)
+      if (c == '/') c = '_';
+    path_ = std::filesystem::temp_directory_path() / ("qel_" + std::to_string(::getpid()) + "_" + name);
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::string dir() const { return path_.string() + "/"; }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream out(file(name), std::ios::binary);
+    out << text;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Points the diagnostic file into a temporary directory for one test.
+class DiagFileScope {
+ public:
+  DiagFileScope() {
+    RUN_DATA::diag_unit.close();
+    RUN_DATA::diag_file = dir_.file("QEL_DIAG.txt");
+  }
+  ~DiagFileScope() {
+    RUN_DATA::diag_unit.close();
+    RUN_DATA::diag_file.clear();
+  }
+  std::string text() const { return read_file(RUN_DATA::diag_file); }
+  const TempDir& dir() const { return dir_; }
+
+ private:
+  TempDir dir_;
+};
+
+// Runs `body`, which must stop the run; returns the exit status it asked for,
+// or -1 when it returned normally.
+inline int run_expecting_stop(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const RunStopped& stop) {
+    return stop.status;
+  }
+  return -1;
+}
+
+}  // namespace qel::test
