@@ -16,13 +16,15 @@ function(qel_library folder)
 endfunction()
 
 # qel_tests(<folder>): tests/<folder>/*.cpp into one GoogleTest executable,
-# linked against every library and registered with CTest test by test.
+# with the shared test support (tests/support/*.cpp), linked against every
+# library and registered with CTest test by test.
 function(qel_tests folder)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(test_${folder} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+  add_executable(test_${folder} ${sources} ${support})
   target_include_directories(test_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${folder} PRIVATE qel_all GTest::gtest)
   target_compile_definitions(test_${folder} PRIVATE QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
