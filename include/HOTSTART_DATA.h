@@ -1,0 +1,28 @@
+// HOTSTART_DATA - cold or hot start, the initial-condition file and time, and
+// the hot-start output settings. Times are model hours.
+#pragma once
+
+#include <string>
+
+namespace HOTSTART_DATA {
+
+inline bool cold_start = true;                    // no initial-condition file is read
+inline std::string ic_file = "Initial_Cond_File.h5";
+inline std::string ic_path = "Datasets/";
+inline float ic_time = -999.0f;                   // h; negative: not given
+inline float last_out_time = -1.0f;               // h; last time the solution file already holds
+inline float hot_start_time = 0.0f;               // h
+inline bool ic_conc_missing = false;
+inline bool hot_out_on = false;                   // the run writes hot-start files
+inline bool hot_at_time = false;
+inline float hot_time = 0.0f;                     // h
+inline bool hot_recurring = false;
+inline float hot_interval = 0.0f;                 // h
+inline std::string hot_file = "Hot_Start.h5";
+inline std::string hot_path = "Datasets/";
+
+// Names by which the run driver knows two of these.
+inline bool& hot_write_on = hot_out_on;
+inline float& last_output_hrs = last_out_time;
+
+}  // namespace HOTSTART_DATA

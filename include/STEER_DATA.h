@@ -1,0 +1,54 @@
+// STEER_DATA - how the flow model and the wave model are coupled: run mode,
+// which models take part, steering interval, transfer methods, smoothing of
+// the wave fields, extrapolation distances, wave simulation file, wave
+// dataset paths of run mode 4 and the clock of the steering cycle.
+#pragma once
+
+#include <string>
+
+namespace STEER_DATA {
+
+inline bool flow_on = false;   // a flow card file was given
+inline bool wave_on = false;   // waves are coupled to the flow run
+inline int run_mode = 3;       // 1 wave alone, 2 flow alone, 3 flow + inline waves, 4 flow + wave datasets
+inline int steer_count = 0;    // wave conditions taken (mode 3) or dataset steps read (mode 4)
+
+// Flow-to-wave transfer methods.
+inline int wse_method = 3;
+inline int vel_method = 1;
+inline int bed_method = 1;
+
+// Smoothing passes of the wave fields on the wave grid (0..10).
+inline int stress_smooth_iter = 1;
+inline int break_smooth_iter = 3;
+inline int diss_smooth_iter = 0;
+inline int period_smooth_iter = 4;
+
+// Grid-to-grid extrapolation: mode 1 distance given by a card, 2 default distance.
+inline int f2w_extrap_mode = 2;
+inline int w2f_extrap_mode = 2;
+inline float w2f_extrap_dist = 0.0f;  // m
+inline float f2w_extrap_dist = 0.0f;  // m
+
+inline float steer_interval = -1.0f;  // s; negative while unset
+
+inline std::string wave_sim_file;  // base name + ".sim"
+inline std::string wave_path;      // directory of the simulation file with its separator
+inline std::string wave_name;      // base name of the simulation file
+
+// Dataset paths of run mode 4 (inside the flow grid file).
+inline std::string wave_rstress_path;
+inline std::string wave_height_path;
+inline std::string wave_period_path;
+inline std::string wave_dir_path;
+inline std::string wave_diss_path;
+
+inline bool wave_time_interp = true;  // linear interpolation in time between wave times
+
+// Clock of the steering cycle.
+inline float wave_time_old = 0.0f;  // s
+inline float wave_time = 0.0f;      // s
+inline float tide_flow = 0.0f;      // m
+inline float tide_wave = 0.0f;      // m
+
+}  // namespace STEER_DATA

@@ -1,0 +1,12 @@
+// steering.h - flow-wave steering: defaults, steering cards, the first wave
+// run and the per-step steering.
+#pragma once
+
+#include <string_view>
+
+void STEERING_DEFAULTS();
+void READ_STEERING_CARD(std::string_view card);
+void STEER_CARDS(std::string_view card, bool& found);
+void STEER_SUMMARY();
+void STEER_START();
+void WAVE_EVAL();

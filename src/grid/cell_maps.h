@@ -1,0 +1,35 @@
+// Maps between the active cells (1..ncells) and the cells of the input grid
+// (1..ncellsfull, inactive cells included) of Cartesian and telescoping grids,
+// through GRID_DATA::full2act. Datasets in files are laid out on the input
+// grid; the flow model computes on the active cells.
+#pragma once
+
+#include "qel_array.h"
+
+// A dataset read from a file onto the active cells: dst(a) = src(f) for every
+// active input cell f, a = full2act(f). Other entries of dst (ghost cells
+// included) keep their values.
+void FULL2ACT_SCAL(const qel::Array1<float>& src, qel::Array1<float>& dst);
+
+// The same for a vector dataset src(2, ncellsfull): components 1 and 2 of each
+// input cell go to dstx and dsty.
+void FULL2ACT_VEC(const qel::Array2<float>& src, qel::Array1<float>& dstx, qel::Array1<float>& dsty);
+
+// Active-cell values onto the input grid for writing: every input cell gets
+// the fill value -999.0, then each active cell its value. In mode 1 every
+// active cell is written; in any other mode only the wet ones
+// (FLOW_DATA::iwet(a) = 1), dry cells keep -999.0.
+void ACT2FULL_SCAL(const qel::Array1<float>& src, qel::Array1<float>& dst, int mode);
+
+// The same for two components into dst(2, ncellsfull).
+void ACT2FULL_VEC(const qel::Array1<float>& srcx, const qel::Array1<float>& srcy, qel::Array2<float>& dst,
+                  int mode);
+
+// A user's list of input-grid cell numbers (boundary strings, structures)
+// turned into active numbers in place, entries ids[0..n-1]. A cell that is not
+// active, or not a cell of the input grid, ends the run; entries before it have
+// already been replaced.
+void GRID_MAP_CELL(int n, int* ids);
+
+// The same for the entries ids(1..n) of a list.
+void GRID_MAP_CELL(int n, qel::Array1<int>& ids);

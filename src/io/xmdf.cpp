@@ -1,0 +1,484 @@
+// xmdf.cpp - the XMDF layer: files, groups, properties, attributes, the
+// coordinate group and the calendar conversion. Dataset groups are in
+// xmdf_datasets.cpp. The on-disk layout is described in docs/xmdf.md.
+#include "io/xmdf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "io/xmdf_internal.h"
+
+namespace xmdf {
+
+namespace {
+
+constexpr const char* kFileType = "File Type";
+constexpr const char* kFileVersion = "File Version";
+constexpr const char* kGrouptype = "Grouptype";
+constexpr float kFileVersionValue = 2.0f;
+
+}  // namespace
+
+void Id::reset(hid_t id) {
+  if (id_ >= 0) {
+    switch (H5Iget_type(id_)) {
+      case H5I_FILE: H5Fclose(id_); break;
+      case H5I_GROUP: H5Gclose(id_); break;
+      case H5I_DATASET: H5Dclose(id_); break;
+      case H5I_DATASPACE: H5Sclose(id_); break;
+      case H5I_DATATYPE: H5Tclose(id_); break;
+      case H5I_ATTR: H5Aclose(id_); break;
+      case H5I_GENPROP_LST: H5Pclose(id_); break;
+      default: break;  // already closed (e.g. by the strong close of its file)
+    }
+  }
+  id_ = id;
+}
+
+void initialize() {
+  static std::once_flag once;
+  std::call_once(once, [] { H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); });
+}
+
+namespace detail {
+
+int check_location(hid_t id) {
+  initialize();
+  if (id < 0) return ERR_BAD_ID;
+  const H5I_type_t type = H5Iget_type(id);
+  return (type == H5I_FILE || type == H5I_GROUP) ? OK : ERR_BAD_ID;
+}
+
+bool link_exists(hid_t loc, std::string_view path) {
+  // Walk the path one component at a time: H5Lexists on "a/b" fails when
+  // "a" is missing, and an error is as good as "no" here.
+  std::string sofar;
+  size_t start = 0;
+  if (!path.empty() && path.front() == '/') {
+    sofar = "/";
+    start = 1;
+  }
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) {
+      if (!sofar.empty() && sofar.back() != '/') sofar += '/';
+      sofar.append(path.substr(start, end - start));
+      if (H5Lexists(loc, sofar.c_str(), H5P_DEFAULT) <= 0) return false;
+      if (H5Oexists_by_name(loc, sofar.c_str(), H5P_DEFAULT) <= 0) return false;
+    }
+    start = end + 1;
+  }
+  return !sofar.empty() && sofar != "/";
+}
+
+Id open_dataset(hid_t loc, std::string_view name) {
+  const std::string n(name);
+  if (n.empty() || !link_exists(loc, n)) return Id();
+  return Id(H5Dopen2(loc, n.c_str(), H5P_DEFAULT));
+}
+
+long long element_count(hid_t dset) {
+  Id space(H5Dget_space(dset));
+  if (!space.valid()) return -1;
+  const hssize_t n = H5Sget_simple_extent_npoints(space.get());
+  return n < 0 ? -1 : static_cast<long long>(n);
+}
+
+namespace {
+
+// A fresh attribute of the given type on a scalar dataspace, replacing an old one.
+Id new_attribute(hid_t loc, const char* name, hid_t type) {
+  if (H5Aexists(loc, name) > 0) H5Adelete(loc, name);
+  Id space(H5Screate(H5S_SCALAR));
+  if (!space.valid()) return Id();
+  return Id(H5Acreate2(loc, name, type, space.get(), H5P_DEFAULT, H5P_DEFAULT));
+}
+
+Id open_attribute(hid_t loc, const char* name) {
+  if (H5Aexists(loc, name) <= 0) return Id();
+  return Id(H5Aopen(loc, name, H5P_DEFAULT));
+}
+
+// A fixed-length, null-terminated string type holding `length` characters.
+Id string_type(size_t length) {
+  Id type(H5Tcopy(H5T_C_S1));
+  if (!type.valid()) return type;
+  if (H5Tset_size(type.get(), length + 1) < 0 || H5Tset_strpad(type.get(), H5T_STR_NULLTERM) < 0) return Id();
+  return type;
+}
+
+// Reads a string stored with the string type `file_type` from an attribute
+// (is_attr) or a dataset of one element.
+int read_string_object(hid_t obj, hid_t file_type, bool is_attr, std::string& text) {
+  if (H5Tget_class(file_type) != H5T_STRING) return ERR_PROPERTY_TYPE;
+  if (H5Tis_variable_str(file_type) > 0) {
+    Id mem(H5Tcopy(H5T_C_S1));
+    H5Tset_size(mem.get(), H5T_VARIABLE);
+    char* buffer = nullptr;
+    const herr_t rc = is_attr ? H5Aread(obj, mem.get(), &buffer)
+                              : H5Dread(obj, mem.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, &buffer);
+    if (rc < 0) return ERR_READ;
+    text = buffer ? buffer : "";
+    H5free_memory(buffer);
+    return OK;
+  }
+  const size_t size = H5Tget_size(file_type);
+  if (size == 0) return ERR_READ;
+  Id mem = string_type(size);  // one more byte than stored, so a null always ends it
+  std::vector<char> buffer(size + 1, '\0');
+  const herr_t rc = is_attr ? H5Aread(obj, mem.get(), buffer.data())
+                            : H5Dread(obj, mem.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer.data());
+  if (rc < 0) return ERR_READ;
+  text.assign(buffer.data(), std::strlen(buffer.data()));
+  return OK;
+}
+
+}  // namespace
+
+int write_attr_string(hid_t loc, const char* name, std::string_view text) {
+  Id type = string_type(text.size());
+  if (!type.valid()) return ERR_WRITE;
+  Id attr = new_attribute(loc, name, type.get());
+  if (!attr.valid()) return ERR_WRITE;
+  std::string buffer(text);
+  return H5Awrite(attr.get(), type.get(), buffer.c_str()) < 0 ? ERR_WRITE : OK;
+}
+
+int read_attr_string(hid_t loc, const char* name, std::string& text) {
+  Id attr = open_attribute(loc, name);
+  if (!attr.valid()) return ERR_NO_ATTRIBUTE;
+  Id type(H5Aget_type(attr.get()));
+  if (!type.valid()) return ERR_READ;
+  return read_string_object(attr.get(), type.get(), true, text);
+}
+
+template <class T>
+static int write_attr_number(hid_t loc, const char* name, hid_t file_type, hid_t mem_type, T value) {
+  Id attr = new_attribute(loc, name, file_type);
+  if (!attr.valid()) return ERR_WRITE;
+  return H5Awrite(attr.get(), mem_type, &value) < 0 ? ERR_WRITE : OK;
+}
+
+template <class T>
+static int read_attr_number(hid_t loc, const char* name, H5T_class_t cls, hid_t mem_type, T& value) {
+  Id attr = open_attribute(loc, name);
+  if (!attr.valid()) return ERR_NO_ATTRIBUTE;
+  Id type(H5Aget_type(attr.get()));
+  if (!type.valid() || H5Tget_class(type.get()) != cls) return ERR_PROPERTY_TYPE;
+  T v{};
+  if (H5Aread(attr.get(), mem_type, &v) < 0) return ERR_READ;
+  value = v;
+  return OK;
+}
+
+int write_attr_int(hid_t loc, const char* name, int value) {
+  return write_attr_number(loc, name, H5T_STD_I32LE, H5T_NATIVE_INT, value);
+}
+int read_attr_int(hid_t loc, const char* name, int& value) {
+  return read_attr_number(loc, name, H5T_INTEGER, H5T_NATIVE_INT, value);
+}
+int write_attr_float(hid_t loc, const char* name, float value) {
+  return write_attr_number(loc, name, H5T_IEEE_F32LE, H5T_NATIVE_FLOAT, value);
+}
+int write_attr_double(hid_t loc, const char* name, double value) {
+  return write_attr_number(loc, name, H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, value);
+}
+int read_attr_double(hid_t loc, const char* name, double& value) {
+  return read_attr_number(loc, name, H5T_FLOAT, H5T_NATIVE_DOUBLE, value);
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+// ---- Files ------------------------------------------------------------------------------
+
+namespace {
+
+// File access with the strong close degree: closing the file closes every
+// object still open in it, so a group left open by a caller goes with its file.
+Id strong_close_access() {
+  Id fapl(H5Pcreate(H5P_FILE_ACCESS));
+  if (fapl.valid()) H5Pset_fclose_degree(fapl.get(), H5F_CLOSE_STRONG);
+  return fapl;
+}
+
+}  // namespace
+
+int open_file(std::string_view name, bool read_only, hid_t& file_id) {
+  initialize();
+  const std::string path(name);
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return ERR_OPEN_FILE;
+  const htri_t is_hdf5 = H5Fis_hdf5(path.c_str());
+  if (is_hdf5 == 0) return ERR_NOT_HDF5;
+  if (is_hdf5 < 0) return ERR_OPEN_FILE;  // unreadable file
+  Id fapl = strong_close_access();
+  Id file(H5Fopen(path.c_str(), read_only ? H5F_ACC_RDONLY : H5F_ACC_RDWR, fapl.get()));
+  if (!file.valid()) return ERR_OPEN_FILE;
+  std::string type;
+  if (read_attr_string(file.get(), kFileType, type) != OK || type != "Xmdf") return ERR_NOT_XMDF;
+  file_id = file.release();
+  return OK;
+}
+
+int create_file(std::string_view name, bool overwrite, hid_t& file_id) {
+  initialize();
+  const std::string path(name);
+  if (path.empty()) return ERR_OPEN_FILE;
+  Id fapl = strong_close_access();
+  Id file(H5Fcreate(path.c_str(), overwrite ? H5F_ACC_TRUNC : H5F_ACC_EXCL, H5P_DEFAULT, fapl.get()));
+  if (!file.valid()) return ERR_OPEN_FILE;
+  if (write_attr_string(file.get(), kFileType, "Xmdf") != OK ||
+      write_attr_float(file.get(), kFileVersion, kFileVersionValue) != OK)
+    return ERR_WRITE;
+  file_id = file.release();
+  return OK;
+}
+
+int close_file(hid_t file_id) {
+  initialize();
+  if (file_id < 0 || H5Iget_type(file_id) != H5I_FILE) return ERR_BAD_ID;
+  return H5Fclose(file_id) < 0 ? ERR_CLOSE : OK;
+}
+
+// ---- Groups -----------------------------------------------------------------------------
+
+int open_group(hid_t parent_id, std::string_view path, hid_t& group_id) {
+  if (int s = check_location(parent_id); s != OK) return s;
+  const std::string p(path);
+  if (p == "/") {
+    Id root(H5Gopen2(parent_id, "/", H5P_DEFAULT));
+    if (!root.valid()) return ERR_NO_GROUP;
+    group_id = root.release();
+    return OK;
+  }
+  if (p.empty() || !link_exists(parent_id, p)) return ERR_NO_GROUP;
+  Id group(H5Gopen2(parent_id, p.c_str(), H5P_DEFAULT));  // fails silently on a dataset
+  if (!group.valid()) return ERR_NO_GROUP;
+  group_id = group.release();
+  return OK;
+}
+
+int create_group(hid_t parent_id, std::string_view path, hid_t& group_id, std::string_view grouptype) {
+  if (int s = check_location(parent_id); s != OK) return s;
+  const std::string p(path);
+  if (p.empty() || p == "/" || link_exists(parent_id, p)) return ERR_CREATE_GROUP;
+  // Create the missing groups on the way, each an organising "Generic" group.
+  size_t start = (p.front() == '/') ? 1 : 0;
+  for (;;) {
+    const size_t slash = p.find('/', start);
+    if (slash == std::string::npos) break;
+    const std::string head = p.substr(0, slash);
+    if (slash > start && !link_exists(parent_id, head)) {
+      Id g(H5Gcreate2(parent_id, head.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+      if (!g.valid() || write_attr_string(g.get(), kGrouptype, "Generic") != OK) return ERR_CREATE_GROUP;
+    }
+    start = slash + 1;
+  }
+  Id group(H5Gcreate2(parent_id, p.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+  if (!group.valid()) return ERR_CREATE_GROUP;
+  if (write_attr_string(group.get(), kGrouptype, grouptype) != OK) return ERR_WRITE;
+  group_id = group.release();
+  return OK;
+}
+
+int close_group(hid_t group_id) {
+  initialize();
+  if (group_id < 0 || H5Iget_type(group_id) != H5I_GROUP) return ERR_BAD_ID;
+  return H5Gclose(group_id) < 0 ? ERR_CLOSE : OK;
+}
+
+int group_type(hid_t group_id, std::string& grouptype) {
+  if (int s = check_location(group_id); s != OK) return s;
+  return read_attr_string(group_id, kGrouptype, grouptype);
+}
+
+int create_property_group(hid_t group_id, hid_t& prop_group_id) {
+  return create_group(group_id, "PROPERTIES", prop_group_id, "PROPERTIES");
+}
+
+// ---- Properties ---------------------------------------------------------------------------
+
+int property_length(hid_t group_id, std::string_view name, int& count) {
+  if (int s = check_location(group_id); s != OK) return s;
+  Id dset = open_dataset(group_id, name);
+  if (!dset.valid()) return ERR_NO_PROPERTY;
+  Id type(H5Dget_type(dset.get()));
+  if (!type.valid()) return ERR_READ;
+  if (H5Tget_class(type.get()) == H5T_STRING) {
+    std::string text;
+    if (int s = read_string_object(dset.get(), type.get(), false, text); s != OK) return s;
+    count = static_cast<int>(text.size());
+    return OK;
+  }
+  const long long n = element_count(dset.get());
+  if (n < 0 || n > 0x7fffffff) return ERR_READ;
+  count = static_cast<int>(n);
+  return OK;
+}
+
+namespace {
+
+int read_property(hid_t group_id, std::string_view name, int count, H5T_class_t cls, hid_t mem_type,
+                  void* values) {
+  if (int s = check_location(group_id); s != OK) return s;
+  Id dset = open_dataset(group_id, name);
+  if (!dset.valid()) return ERR_NO_PROPERTY;
+  Id type(H5Dget_type(dset.get()));
+  if (!type.valid() || H5Tget_class(type.get()) != cls) return ERR_PROPERTY_TYPE;
+  if (count < 0 || element_count(dset.get()) != count) return ERR_NOT_DATASET;
+  if (count == 0) return OK;
+  return H5Dread(dset.get(), mem_type, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) < 0 ? ERR_READ : OK;
+}
+
+int write_property(hid_t group_id, std::string_view name, int count, hid_t file_type, hid_t mem_type,
+                   const void* values, int compression) {
+  if (int s = check_location(group_id); s != OK) return s;
+  const std::string n(name);
+  if (n.empty() || count < 0 || (count > 0 && values == nullptr)) return ERR_WRITE;
+  if (link_exists(group_id, n) && H5Ldelete(group_id, n.c_str(), H5P_DEFAULT) < 0) return ERR_WRITE;
+  const hsize_t dims[1] = {static_cast<hsize_t>(count)};
+  Id space(H5Screate_simple(1, dims, nullptr));
+  Id dcpl(H5Pcreate(H5P_DATASET_CREATE));
+  if (!space.valid() || !dcpl.valid()) return ERR_WRITE;
+  if (compression >= 0 && count > 0) {
+    if (H5Pset_chunk(dcpl.get(), 1, dims) < 0 || H5Pset_deflate(dcpl.get(), std::min(compression, 9)) < 0)
+      return ERR_WRITE;
+  }
+  Id dset(H5Dcreate2(group_id, n.c_str(), file_type, space.get(), H5P_DEFAULT, dcpl.get(), H5P_DEFAULT));
+  if (!dset.valid()) return ERR_WRITE;
+  if (count == 0) return OK;
+  return H5Dwrite(dset.get(), mem_type, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) < 0 ? ERR_WRITE : OK;
+}
+
+}  // namespace
+
+int read_property_float(hid_t group_id, std::string_view name, int count, float* values) {
+  return read_property(group_id, name, count, H5T_FLOAT, H5T_NATIVE_FLOAT, values);
+}
+int read_property_int(hid_t group_id, std::string_view name, int count, int* values) {
+  return read_property(group_id, name, count, H5T_INTEGER, H5T_NATIVE_INT, values);
+}
+int read_property_double(hid_t group_id, std::string_view name, int count, double* values) {
+  return read_property(group_id, name, count, H5T_FLOAT, H5T_NATIVE_DOUBLE, values);
+}
+
+int read_property_string(hid_t group_id, std::string_view name, std::string& text) {
+  if (int s = check_location(group_id); s != OK) return s;
+  Id dset = open_dataset(group_id, name);
+  if (!dset.valid()) return ERR_NO_PROPERTY;
+  Id type(H5Dget_type(dset.get()));
+  if (!type.valid()) return ERR_READ;
+  if (element_count(dset.get()) != 1) return ERR_NOT_DATASET;
+  return read_string_object(dset.get(), type.get(), false, text);
+}
+
+int write_property_float(hid_t group_id, std::string_view name, int count, const float* values,
+                         int compression) {
+  return write_property(group_id, name, count, H5T_IEEE_F32LE, H5T_NATIVE_FLOAT, values, compression);
+}
+int write_property_int(hid_t group_id, std::string_view name, int count, const int* values, int compression) {
+  return write_property(group_id, name, count, H5T_STD_I32LE, H5T_NATIVE_INT, values, compression);
+}
+int write_property_double(hid_t group_id, std::string_view name, int count, const double* values,
+                          int compression) {
+  return write_property(group_id, name, count, H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, values, compression);
+}
+
+int write_property_string(hid_t group_id, std::string_view name, std::string_view text) {
+  // One fixed-length, null-terminated string in a dataset of extent 1.
+  if (int s = check_location(group_id); s != OK) return s;
+  Id type = string_type(text.size());
+  if (!type.valid()) return ERR_WRITE;
+  const std::string buffer(text);
+  return write_property(group_id, name, 1, type.get(), type.get(), buffer.c_str(), -1);
+}
+
+// ---- Coordinates ------------------------------------------------------------------------
+
+namespace {
+constexpr const char* kCoordinates = "Coordinates";
+constexpr const char* kWkt = "WKT";
+}  // namespace
+
+int open_coordinate_group(hid_t group_id, hid_t& coord_id) {
+  return open_group(group_id, kCoordinates, coord_id);
+}
+
+int create_coordinate_group(hid_t group_id, hid_t& coord_id) {
+  return create_group(group_id, kCoordinates, coord_id, "Coordinates");
+}
+
+int read_coordinate_codes(hid_t coord_id, int& horizontal_units, int& vertical_units, int& vertical_datum,
+                          int& version) {
+  int status = OK;
+  auto read_one = [&](const char* name, int& code) {
+    int value = 0;
+    const int s = read_property_int(coord_id, name, 1, &value);
+    if (s == OK)
+      code = value;
+    else if (status == OK)
+      status = s;
+  };
+  read_one("HorizontalUnits", horizontal_units);
+  read_one("VerticalUnits", vertical_units);
+  read_one("VerticalDatum", vertical_datum);
+  read_one("Version", version);
+  return status;
+}
+
+int write_coordinate_codes(hid_t coord_id, int horizontal_units, int vertical_units, int vertical_datum,
+                           int version) {
+  for (auto [name, code] : {std::pair{"HorizontalUnits", horizontal_units}, std::pair{"VerticalUnits", vertical_units},
+                            std::pair{"VerticalDatum", vertical_datum}, std::pair{"Version", version}}) {
+    if (int s = write_property_int(coord_id, name, 1, &code); s != OK) return s;
+  }
+  return OK;
+}
+
+int wkt_length(hid_t coord_id, int& length) { return property_length(coord_id, kWkt, length); }
+
+int read_wkt(hid_t coord_id, std::string& wkt) {
+  std::string text;
+  if (int s = read_property_string(coord_id, kWkt, text); s != OK) return s;
+  if (text.size() > 1000) text.resize(1000);  // the model holds at most 1000 characters
+  wkt = text;
+  return OK;
+}
+
+int write_wkt(hid_t coord_id, std::string_view wkt) { return write_property_string(coord_id, kWkt, wkt); }
+
+// ---- Calendar ------------------------------------------------------------------------------------
+
+int calendar_to_julian(int era, int year, int month, int day, int hour, int minute, int second,
+                       double& julian) {
+  if (era != 0 || year < 1 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+      minute < 0 || minute > 59 || second < 0 || second > 59)
+    return ERR_CALENDAR;
+  // Julian day number of the date at noon (the astronomers' day starts at
+  // noon, hence the 0.5 below); the Gregorian correction b applies from 15
+  // October 1582, when the Gregorian calendar replaced the Julian one.
+  int y = year, m = month;
+  if (m <= 2) {
+    y -= 1;
+    m += 12;
+  }
+  const bool gregorian = (year > 1582) || (year == 1582 && (month > 10 || (month == 10 && day >= 15)));
+  int b = 0;
+  if (gregorian) {
+    const int a = y / 100;
+    b = 2 - a + a / 4;
+  }
+  const double day_number = std::floor(365.25 * (y + 4716)) + std::floor(30.6001 * (m + 1)) + day + b - 1524.5;
+  julian = day_number + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+  return OK;
+}
+
+}  // namespace xmdf

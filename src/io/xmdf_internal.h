@@ -1,0 +1,36 @@
+// xmdf_internal.h - helpers shared by the files of the XMDF layer
+// (attributes, property datasets, type checks). Not for use outside src/io/xmdf*.cpp.
+#pragma once
+
+#include <hdf5.h>
+
+#include <string>
+#include <string_view>
+
+#include "io/xmdf.h"
+
+namespace xmdf::detail {
+
+// Attributes on a group (or the root group of a file). A write replaces an
+// attribute of the same name. Reads return ERR_NO_ATTRIBUTE when it is absent.
+int write_attr_string(hid_t loc, const char* name, std::string_view text);
+int read_attr_string(hid_t loc, const char* name, std::string& text);
+int write_attr_int(hid_t loc, const char* name, int value);
+int read_attr_int(hid_t loc, const char* name, int& value);
+int write_attr_float(hid_t loc, const char* name, float value);
+int write_attr_double(hid_t loc, const char* name, double value);
+int read_attr_double(hid_t loc, const char* name, double& value);
+
+// True when `name` is a link directly (or by path) below `loc` that resolves.
+bool link_exists(hid_t loc, std::string_view path);
+
+// Opens an HDF5 dataset below `loc`; an invalid Id when absent.
+Id open_dataset(hid_t loc, std::string_view name);
+
+// Number of elements of an open HDF5 dataset, or -1.
+long long element_count(hid_t dset);
+
+// Checks that `id` is an open group or file (ERR_BAD_ID otherwise).
+int check_location(hid_t id);
+
+}  // namespace xmdf::detail

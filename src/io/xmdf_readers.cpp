@@ -1,0 +1,263 @@
+// xmdf_readers.cpp - the XMDF dataset readers and the time-series reader.
+//
+// The six dataset readers share one sequence (open file, open dataset group,
+// [number of steps], values of one step, [time], [reference time], close,
+// map onto the active cells); read_dataset() below runs it, and a small table
+// of texts and rules per member gives each its own failure behaviour.
+#include "io/xmdf_readers.h"
+
+#include <string>
+#include <vector>
+
+#include "GRID_DATA.h"
+#include "grid/cell_maps.h"
+#include "io/xmdf.h"
+#include "run/messages.h"
+#include "run/text_format.h"
+
+namespace {
+
+qel::NodeToCellScalar node_map_scalar = nullptr;
+qel::NodeToCellVector node_map_vector = nullptr;
+
+// Time or reference time that could not be read.
+constexpr float kNoTime = -999.0f;
+constexpr double kNoReftime = -999.0;
+
+// Status of a last-step reader that finds no dataset at the path.
+constexpr int kNoDataset = -2;
+
+std::string file_line(std::string_view file) { return qel::text::free_line({"  File: ", file}); }
+std::string path_line(std::string_view path) { return qel::text::free_line({"  Path: ", path}); }
+std::string step_line(std::string_view label, int k) { return qel::text::free_line({label, k}); }
+
+enum class Member { First, Step, Last };
+
+// What differs between the members of the family.
+struct Rules {
+  Member member;
+  bool vector;
+  const char* values_error;     // first line of the fatal message for unreadable values
+  const char* step_label;       // label of the step line of that message, or null for none
+  bool time_warning_step_line;  // the time-stamp warning carries the step line
+};
+
+// Everything a reader hands back; the caller copies what its member returns.
+struct Result {
+  int status = 0;
+  int nsteps = 0;
+  float time = kNoTime;
+  double reftime = kNoReftime;
+  bool missing = false;  // last-step reader: no dataset at the path
+};
+
+// Closes the group, then the file, on every path out of a reader.
+class OpenDataset {
+ public:
+  ~OpenDataset() { close(); }
+  int close() {
+    int status = 0;
+    if (group >= 0) xmdf::close_group(group);
+    if (file >= 0) status = xmdf::close_file(file);
+    group = file = H5I_INVALID_HID;
+    return status;
+  }
+  hid_t file = H5I_INVALID_HID;
+  hid_t group = H5I_INVALID_HID;
+};
+
+// Reads step k (the last step for the last-step readers) of the dataset at
+// `path` into `scratch`: ncellsfull values, or ncellsfull pairs for a vector.
+Result read_dataset(const Rules& rules, std::string_view file_in, std::string_view path_in, int k,
+                    std::vector<float>& scratch) {
+  const std::string_view file = qel::trim_right(file_in);
+  const std::string_view path = qel::trim_right(path_in);
+  const int nfull = std::max(0, GRID_DATA::ncellsfull);
+  const int ncomp = rules.vector ? 2 : 1;
+  scratch.assign(static_cast<size_t>(nfull) * ncomp, 0.0f);
+  Result result;
+
+  OpenDataset ds;
+  if (xmdf::open_file(file, true, ds.file) < 0) DIAG_ERROR("Could not open file: ", file);
+  if (xmdf::open_group(ds.file, path, ds.group) < 0) {
+    ds.close();
+    if (rules.member == Member::Last) {
+      DIAG_WARNING("Could not open dataset from", file_line(file), path_line(path));
+      result.status = kNoDataset;
+      result.missing = true;
+      return result;
+    }
+    DIAG_ERROR("Could not open dataset from", file_line(file), path_line(path));
+  }
+
+  if (rules.member == Member::Last) {
+    if (xmdf::num_timesteps(ds.group, result.nsteps) < 0) {
+      ds.close();
+      DIAG_ERROR(rules.vector ? "Could not read vector number of times from"
+                              : "Could not read scalar number of times from",
+                 file_line(file), path_line(path));
+    }
+    k = result.nsteps;
+  }
+
+  const int read_status = rules.vector ? xmdf::read_vector_timestep(ds.group, k, nfull, 2, scratch.data())
+                                       : xmdf::read_scalar_timestep(ds.group, k, nfull, scratch.data());
+  if (read_status < 0) {
+    ds.close();
+    if (rules.step_label)
+      DIAG_ERROR(rules.values_error, file_line(file), path_line(path), step_line(rules.step_label, k));
+    DIAG_ERROR(rules.values_error, file_line(file), path_line(path));
+  }
+
+  if (rules.member != Member::First) {
+    // The time of step k is entry k of the dataset's list of times.
+    int nt = result.nsteps;
+    std::vector<double> times;
+    bool ok = rules.member == Member::Last || xmdf::num_timesteps(ds.group, nt) >= 0;
+    if (ok && nt >= k && k >= 1) {
+      times.resize(static_cast<size_t>(nt));
+      ok = xmdf::read_times(ds.group, nt, times.data()) >= 0;
+    } else {
+      ok = false;
+    }
+    if (ok) {
+      result.time = static_cast<float>(times[static_cast<size_t>(k - 1)]);
+    } else {
+      result.time = kNoTime;
+      if (rules.time_warning_step_line)
+        DIAG_WARNING("Could not read time stamp from", file_line(file), path_line(path),
+                     step_line("  Time step: ", k));
+      else
+        DIAG_WARNING("Could not read time stamp from", file_line(file), path_line(path));
+    }
+  }
+
+  if (rules.member == Member::Last && xmdf::read_reftime(ds.group, result.reftime) < 0) {
+    result.reftime = kNoReftime;
+    DIAG_WARNING("Could not read reference time from", file_line(file), path_line(path));
+  }
+
+  result.status = ds.close();
+  return result;
+}
+
+// Full-grid (or node) values onto the active cells.
+void map_scalar(const std::vector<float>& scratch, qel::Array1<float>& values) {
+  qel::Array1<float> full(static_cast<int>(scratch.size()));
+  std::copy(scratch.begin(), scratch.end(), full.data());
+  if (GRID_DATA::ncellpoly <= 0) {
+    FULL2ACT_SCAL(full, values);
+  } else {
+    if (!node_map_scalar) DIAG_ERROR("Node to cell map of the mesh is not set");
+    node_map_scalar(full, values);
+  }
+}
+
+void map_vector(const std::vector<float>& scratch, qel::Array1<float>& u, qel::Array1<float>& v) {
+  qel::Array2<float> full(2, static_cast<int>(scratch.size() / 2));
+  std::copy(scratch.begin(), scratch.end(), full.data());  // pairs: component index fastest
+  if (GRID_DATA::ncellpoly <= 0) {
+    FULL2ACT_VEC(full, u, v);
+  } else {
+    if (!node_map_vector) DIAG_ERROR("Node to cell map of the mesh is not set");
+    node_map_vector(full, u, v);
+  }
+}
+
+const Rules kScalarFirst{Member::First, false, "Could not read scalar dataset from", nullptr, false};
+const Rules kScalarStep{Member::Step, false, "Could not read scalar time step", "  Time Step: ", false};
+const Rules kScalarLast{Member::Last, false, "Could not read last time step scalar values from", "  Time step: ",
+                        true};
+const Rules kVectorFirst{Member::First, true, "Could not read vector dataset from", nullptr, false};
+const Rules kVectorStep{Member::Step, true, "Could not vector time step values", "  Time step: ", true};
+const Rules kVectorLast{Member::Last, true, "Could not read last time step vector values from", "  Time step: ",
+                        true};
+
+}  // namespace
+
+namespace qel {
+void set_xmdf_node_maps(NodeToCellScalar scalar_map, NodeToCellVector vector_map) {
+  node_map_scalar = scalar_map;
+  node_map_vector = vector_map;
+}
+}  // namespace qel
+
+void READ_XMDF_SCALAR(std::string_view file, std::string_view path, qel::Array1<float>& values, int& status) {
+  std::vector<float> scratch;
+  const Result r = read_dataset(kScalarFirst, file, path, 1, scratch);
+  status = r.status;
+  map_scalar(scratch, values);
+}
+
+void READ_XMDF_SCALAR_STEP(std::string_view file, std::string_view path, int k, float& time,
+                           qel::Array1<float>& values, int& status) {
+  std::vector<float> scratch;
+  const Result r = read_dataset(kScalarStep, file, path, k, scratch);
+  status = r.status;
+  time = r.time;
+  map_scalar(scratch, values);
+}
+
+void READ_XMDF_SCALAR_LAST(std::string_view file, std::string_view path, int& nsteps, qel::Array1<float>& values,
+                           double& reftime, float& time, int& status) {
+  std::vector<float> scratch;
+  const Result r = read_dataset(kScalarLast, file, path, 0, scratch);
+  status = r.status;
+  if (r.missing) return;
+  nsteps = r.nsteps;
+  time = r.time;
+  reftime = r.reftime;
+  map_scalar(scratch, values);
+}
+
+void READ_XMDF_VECTOR(std::string_view file, std::string_view path, qel::Array1<float>& u, qel::Array1<float>& v,
+                      int& status) {
+  std::vector<float> scratch;
+  const Result r = read_dataset(kVectorFirst, file, path, 1, scratch);
+  status = r.status;
+  map_vector(scratch, u, v);
+}
+
+void READ_XMDF_VECTOR_STEP(std::string_view file, std::string_view path, int k, float& time, qel::Array1<float>& u,
+                           qel::Array1<float>& v, int& status) {
+  std::vector<float> scratch;
+  const Result r = read_dataset(kVectorStep, file, path, k, scratch);
+  status = r.status;
+  time = r.time;
+  map_vector(scratch, u, v);
+}
+
+void READ_XMDF_VECTOR_LAST(std::string_view file, std::string_view path, int& nsteps, qel::Array1<float>& u,
+                           qel::Array1<float>& v, double& reftime, float& time, int& status) {
+  std::vector<float> scratch;
+  const Result r = read_dataset(kVectorLast, file, path, 0, scratch);
+  status = r.status;
+  if (r.missing) return;
+  nsteps = r.nsteps;
+  time = r.time;
+  reftime = r.reftime;
+  map_vector(scratch, u, v);
+}
+
+void READ_XMDF_TIME_SERIES(std::string_view file_in, std::string_view group_in, std::string_view name_in, int& count,
+                           qel::Array1<float>& values) {
+  const std::string_view file = qel::trim_right(file_in);
+  const std::string_view group = qel::trim_right(group_in);
+  const std::string_view name = qel::trim_right(name_in);
+  OpenDataset ds;
+  int n = 0;
+  std::vector<float> temp;
+  bool ok = xmdf::open_file(file, true, ds.file) >= 0 && xmdf::open_group(ds.file, group, ds.group) >= 0 &&
+            xmdf::property_length(ds.group, name, n) >= 0;
+  if (ok) {
+    temp.resize(static_cast<size_t>(std::max(n, 0)));
+    ok = xmdf::read_property_float(ds.group, name, n, temp.data()) >= 0;
+  }
+  ds.close();
+  if (!ok)
+    DIAG_ERROR("Could not read time series from", file_line(file), qel::text::free_line({"  Group: ", group}),
+               qel::text::free_line({"  Property: ", name}));
+  count = n;
+  values.allocate(std::max(n, 0));
+  std::copy(temp.begin(), temp.end(), values.data());
+}

@@ -1,0 +1,61 @@
+// xmdf_readers.h - readers of one XMDF dataset or one named number array.
+//
+// The six dataset readers read a scalar or vector dataset stored on the input
+// grid (GRID_DATA::ncellsfull values, or value pairs for a vector, per time
+// step) and deliver it on the active cells 1..ncells of the flow grid: through
+// full2act on Cartesian and telescoping grids, through the node-to-cell mean
+// on a 2dm mesh (GRID_DATA::ncellpoly > 0). They keep no state: each call
+// opens the file, reads and closes it again on every path.
+//
+// Failure rules differ by member:
+//   - a file that cannot be opened ends the run ("Could not open file: ");
+//   - a missing dataset ends the run, except in the last-step readers, which
+//     warn, return status -2 and leave every other out-argument unchanged
+//     (their callers then try other names or fall back to defaults);
+//   - unreadable values end the run;
+//   - an unreadable time or reference time gives -999.0 and a warning, and the
+//     values are still delivered.
+// After a normal return `status` holds the status of closing the file (0).
+#pragma once
+
+#include <string_view>
+
+#include "qel_array.h"
+
+// One named single-precision array (property `name` of the group at `group`).
+// `values` is allocated with `count` entries (none when count < 1). Any
+// failure to open or read ends the run with a message naming the file, the
+// group and the property.
+void READ_XMDF_TIME_SERIES(std::string_view file, std::string_view group, std::string_view name, int& count,
+                           qel::Array1<float>& values);
+
+// Time step 1 of a scalar dataset onto values(1..ncells).
+void READ_XMDF_SCALAR(std::string_view file, std::string_view path, qel::Array1<float>& values, int& status);
+
+// Time step k (from 1) and its time (single precision, as stored).
+void READ_XMDF_SCALAR_STEP(std::string_view file, std::string_view path, int k, float& time,
+                           qel::Array1<float>& values, int& status);
+
+// The last time step, its time, the number of steps and the reference time.
+// Status -2 (after a warning) when the file has no dataset at `path`.
+void READ_XMDF_SCALAR_LAST(std::string_view file, std::string_view path, int& nsteps, qel::Array1<float>& values,
+                           double& reftime, float& time, int& status);
+
+// The vector twins: first component into u, second into v.
+void READ_XMDF_VECTOR(std::string_view file, std::string_view path, qel::Array1<float>& u, qel::Array1<float>& v,
+                      int& status);
+void READ_XMDF_VECTOR_STEP(std::string_view file, std::string_view path, int k, float& time, qel::Array1<float>& u,
+                           qel::Array1<float>& v, int& status);
+void READ_XMDF_VECTOR_LAST(std::string_view file, std::string_view path, int& nsteps, qel::Array1<float>& u,
+                           qel::Array1<float>& v, double& reftime, float& time, int& status);
+
+namespace qel {
+
+// The node-to-cell means of a 2dm mesh (each active cell gets the mean of its
+// nodes' values), used by the readers when GRID_DATA::ncellpoly > 0. The mesh
+// geometry installs them; a mesh dataset read before that ends the run.
+using NodeToCellScalar = void (*)(const Array1<float>& node_values, Array1<float>& cell_values);
+using NodeToCellVector = void (*)(const Array2<float>& node_values, Array1<float>& cell_u, Array1<float>& cell_v);
+void set_xmdf_node_maps(NodeToCellScalar scalar_map, NodeToCellVector vector_map);
+
+}  // namespace qel

@@ -1,0 +1,9 @@
+// structures.h - hydraulic structures: defaults, cards and blocks, set-up and summary.
+#pragma once
+
+#include <string_view>
+
+void STRUCT_DEFAULT();
+void STRUCT_CARD(std::string_view card, bool& found);
+void STRUCT_INIT();
+void STRUCT_PRINT();

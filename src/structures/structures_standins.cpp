@@ -1,0 +1,7 @@
+// Stand-ins of the structure routines until they are built: no structures.
+#include "structures/structures.h"
+
+void STRUCT_DEFAULT() {}
+void STRUCT_CARD(std::string_view, bool& found) { found = false; }
+void STRUCT_INIT() {}
+void STRUCT_PRINT() {}

@@ -1,0 +1,400 @@
+// The XMDF layer: round trips through files, groups, properties and dataset
+// groups; the failure statuses with HDF5 kept silent; no identifier left open.
+#include <gtest/gtest.h>
+
+#include <hdf5.h>
+
+#include <cmath>
+#include <vector>
+
+#include "io/xmdf.h"
+#include "support/run_helpers.h"
+#include "support/xmdf_fixture.h"
+
+using qel::test::TempDir;
+
+namespace {
+
+ssize_t open_objects() { return H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL); }
+
+// Holds a file open for one test block and checks its close status.
+struct OpenFile {
+  hid_t id = H5I_INVALID_HID;
+  OpenFile(const std::string& name, bool read_only) { EXPECT_EQ(xmdf::open_file(name, read_only, id), xmdf::OK); }
+  ~OpenFile() {
+    if (id >= 0) {
+      EXPECT_EQ(xmdf::close_file(id), xmdf::OK);
+    }
+  }
+};
+
+class Xmdf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xmdf::initialize();
+    ASSERT_EQ(open_objects(), 0);
+  }
+  void TearDown() override { EXPECT_EQ(open_objects(), 0) << "an HDF5 identifier was left open"; }
+  TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(Xmdf, OpenFailuresGiveTheirStatusAndPrintNothing) {
+  dir.write("text.h5", "not an hdf5 file\n");
+  {  // an HDF5 file without the XMDF file type
+    hid_t raw = H5Fcreate(dir.file("plain.h5").c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+    H5Fclose(raw);
+  }
+  struct Case {
+    std::string file;
+    int status;
+  } cases[] = {{dir.file("missing.h5"), xmdf::ERR_OPEN_FILE},
+               {dir.file("text.h5"), xmdf::ERR_NOT_HDF5},
+               {dir.file("plain.h5"), xmdf::ERR_NOT_XMDF},
+               {"", xmdf::ERR_OPEN_FILE}};
+  for (const auto& c : cases) {
+    for (bool read_only : {true, false}) {
+      hid_t id = 12345;
+      ::testing::internal::CaptureStderr();
+      const int status = xmdf::open_file(c.file, read_only, id);
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.file;
+      EXPECT_EQ(status, c.status) << c.file;
+      EXPECT_EQ(id, 12345) << "identifier set on failure";
+      EXPECT_EQ(open_objects(), 0) << c.file;
+    }
+  }
+  // Creating without overwrite never replaces an existing file.
+  hid_t id = H5I_INVALID_HID;
+  EXPECT_EQ(xmdf::create_file(dir.file("text.h5"), false, id), xmdf::ERR_OPEN_FILE);
+  EXPECT_EQ(qel::test::read_file(dir.file("text.h5")), "not an hdf5 file\n");
+}
+
+TEST_F(Xmdf, MissingGroupsAndPropertiesFailSilently) {
+  qel::test::write_grid_file(dir.file("g.h5"), {});
+  OpenFile f(dir.file("g.h5"), true);
+  ::testing::internal::CaptureStderr();
+  hid_t g = H5I_INVALID_HID;
+  int count = -7;
+  float value = 0.0f;
+  EXPECT_EQ(xmdf::open_group(f.id, "NoGrid/PROPERTIES", g), xmdf::ERR_NO_GROUP);
+  EXPECT_EQ(xmdf::open_group(f.id, "MyGrid/NoSuch", g), xmdf::ERR_NO_GROUP);
+  EXPECT_EQ(xmdf::open_group(f.id, "MyGrid/CoordsI", g), xmdf::ERR_NO_GROUP);  // a property, not a group
+  EXPECT_EQ(xmdf::open_group(f.id, "", g), xmdf::ERR_NO_GROUP);
+  ASSERT_EQ(xmdf::open_group(f.id, "MyGrid", g), xmdf::OK);
+  EXPECT_EQ(xmdf::property_length(g, "Lats", count), xmdf::ERR_NO_PROPERTY);
+  EXPECT_EQ(count, -7);
+  EXPECT_EQ(xmdf::read_property_float(g, "Lats", 1, &value), xmdf::ERR_NO_PROPERTY);
+  EXPECT_EQ(xmdf::property_length(12345, "CoordsI", count), xmdf::ERR_BAD_ID);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(xmdf::close_group(g), xmdf::OK);
+}
+
+TEST_F(Xmdf, GridFileRoundTrip) {
+  qel::test::GridFixture grid;
+  grid.cell_types = {1, 1, 0, 1, -1, 1};
+  qel::test::write_grid_file(dir.file("g.h5"), grid);
+
+  OpenFile f(dir.file("g.h5"), true);
+  hid_t g = H5I_INVALID_HID, props = H5I_INVALID_HID, coord = H5I_INVALID_HID;
+  ASSERT_EQ(xmdf::open_group(f.id, "MyGrid", g), xmdf::OK);
+  std::string type;
+  EXPECT_EQ(xmdf::group_type(g, type), xmdf::OK);
+  EXPECT_EQ(type, "GRID");
+  int ni = 0, nj = 0;
+  ASSERT_EQ(xmdf::property_length(g, "CoordsI", ni), xmdf::OK);
+  ASSERT_EQ(xmdf::property_length(g, "CoordsJ", nj), xmdf::OK);
+  std::vector<float> ci(ni), cj(nj);
+  EXPECT_EQ(xmdf::read_property_float(g, "CoordsI", ni, ci.data()), xmdf::OK);
+  EXPECT_EQ(xmdf::read_property_float(g, "CoordsJ", nj, cj.data()), xmdf::OK);
+  EXPECT_EQ(ci, grid.coords_i);
+  EXPECT_EQ(cj, grid.coords_j);
+
+  // The card path "MyGrid/PROPERTIES/CellTypes" names group and property.
+  ASSERT_EQ(xmdf::open_group(f.id, "MyGrid/PROPERTIES", props), xmdf::OK);
+  int n = 0;
+  ASSERT_EQ(xmdf::property_length(props, "CellTypes", n), xmdf::OK);
+  std::vector<int> cells(n);
+  EXPECT_EQ(xmdf::read_property_int(props, "CellTypes", n, cells.data()), xmdf::OK);
+  EXPECT_EQ(cells, grid.cell_types);
+  EXPECT_EQ(xmdf::read_property_int(props, "CellTypes", n + 1, cells.data()), xmdf::ERR_NOT_DATASET);
+  EXPECT_EQ(xmdf::read_property_float(props, "CellTypes", n, ci.data()), xmdf::ERR_PROPERTY_TYPE);
+
+  ASSERT_EQ(xmdf::open_coordinate_group(g, coord), xmdf::OK);
+  int hu = -1, vu = -1, vd = -1, ver = -1;
+  EXPECT_EQ(xmdf::read_coordinate_codes(coord, hu, vu, vd, ver), xmdf::OK);
+  EXPECT_EQ(std::vector<int>({hu, vu, vd, ver}), std::vector<int>({2, 2, 0, 1}));
+  int len = 0;
+  std::string wkt;
+  EXPECT_EQ(xmdf::wkt_length(coord, len), xmdf::OK);
+  EXPECT_EQ(xmdf::read_wkt(coord, wkt), xmdf::OK);
+  EXPECT_EQ(wkt, grid.wkt);
+  EXPECT_EQ(len, static_cast<int>(grid.wkt.size()));
+
+  hid_t depth = H5I_INVALID_HID;
+  ASSERT_EQ(xmdf::open_group(f.id, "MyGrid/Datasets/Depth", depth), xmdf::OK);
+  std::vector<float> d(6);
+  EXPECT_EQ(xmdf::read_scalar_timestep(depth, 1, 6, d.data()), xmdf::OK);
+  EXPECT_EQ(d, grid.depth);
+  // Groups left open here are closed with the file (checked in TearDown).
+}
+
+TEST_F(Xmdf, GridWithoutCoordinateGroup) {
+  qel::test::GridFixture grid;
+  grid.with_coordinates = false;
+  qel::test::write_grid_file(dir.file("g.h5"), grid);
+  OpenFile f(dir.file("g.h5"), true);
+  hid_t g = H5I_INVALID_HID, coord = H5I_INVALID_HID;
+  ASSERT_EQ(xmdf::open_group(f.id, "MyGrid", g), xmdf::OK);
+  EXPECT_LT(xmdf::open_coordinate_group(g, coord), 0);
+}
+
+TEST_F(Xmdf, PropertiesOfEveryTypeRoundTrip) {
+  hid_t f = H5I_INVALID_HID, g = H5I_INVALID_HID;
+  ASSERT_EQ(xmdf::create_file(dir.file("p.h5"), false, f), xmdf::OK);
+  ASSERT_EQ(xmdf::create_group(f, "Series/Inflow", g), xmdf::OK);
+  const std::vector<float> flow = {1.5f, -2.25f, 3.0f};
+  const std::vector<int> cells = {7, 8};
+  const std::vector<double> times = {0.0, 1.0e9 + 0.125};
+  EXPECT_EQ(xmdf::write_property_float(g, "Flow", 3, flow.data(), 4), xmdf::OK);  // deflated
+  EXPECT_EQ(xmdf::write_property_int(g, "Cells", 2, cells.data()), xmdf::OK);
+  EXPECT_EQ(xmdf::write_property_double(g, "Times", 2, times.data()), xmdf::OK);
+  EXPECT_EQ(xmdf::write_property_float(g, "Empty", 0, nullptr), xmdf::OK);
+  EXPECT_EQ(xmdf::write_property_string(g, "Name", "Bay inflow"), xmdf::OK);
+  EXPECT_EQ(xmdf::write_property_int(g, "Cells", 1, cells.data()), xmdf::OK);  // replaces
+  EXPECT_EQ(xmdf::create_group(f, "Series/Inflow", g), xmdf::ERR_CREATE_GROUP);
+  EXPECT_EQ(xmdf::close_file(f), xmdf::OK);
+
+  OpenFile in(dir.file("p.h5"), true);
+  ASSERT_EQ(xmdf::open_group(in.id, "Series/Inflow", g), xmdf::OK);
+  std::vector<float> f3(3);
+  std::vector<double> d2(2);
+  int n = -1, c = 0;
+  EXPECT_EQ(xmdf::read_property_float(g, "Flow", 3, f3.data()), xmdf::OK);
+  EXPECT_EQ(f3, flow);
+  EXPECT_EQ(xmdf::read_property_double(g, "Times", 2, d2.data()), xmdf::OK);
+  EXPECT_EQ(d2, times);
+  EXPECT_EQ(xmdf::property_length(g, "Cells", n), xmdf::OK);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(xmdf::read_property_int(g, "Cells", 1, &c), xmdf::OK);
+  EXPECT_EQ(c, 7);
+  EXPECT_EQ(xmdf::property_length(g, "Empty", n), xmdf::OK);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(xmdf::read_property_float(g, "Empty", 0, nullptr), xmdf::OK);
+  std::string name;
+  EXPECT_EQ(xmdf::read_property_string(g, "Name", name), xmdf::OK);
+  EXPECT_EQ(name, "Bay inflow");
+  EXPECT_EQ(xmdf::close_group(g), xmdf::OK);
+}
+
+TEST_F(Xmdf, ScalarAndVectorDatasetsRoundTrip) {
+  const std::string file = dir.file("d.h5");
+  qel::test::write_dataset(file, qel::test::scalar_dataset("Datasets/Eta", {0.0, 0.5, 1.0},
+                                                           {{1, 2}, {3, 4}, {5, 6}}, 2451545.25));
+  qel::test::write_dataset(file, qel::test::vector_dataset("Datasets/Vel", {0.0, 2.0},
+                                                           {{1, 2, 3, 4}, {5, 6, 7, 8}}));
+  OpenFile f(file, true);
+  hid_t eta = H5I_INVALID_HID, vel = H5I_INVALID_HID;
+  ASSERT_EQ(xmdf::open_group(f.id, "Datasets/Eta", eta), xmdf::OK);
+  ASSERT_EQ(xmdf::open_group(f.id, "Datasets/Vel", vel), xmdf::OK);
+
+  int nt = 0, kind = 0;
+  EXPECT_EQ(xmdf::num_timesteps(eta, nt), xmdf::OK);
+  EXPECT_EQ(nt, 3);
+  EXPECT_EQ(xmdf::dataset_kind(vel, kind), xmdf::OK);
+  EXPECT_EQ(kind, xmdf::VECTOR);
+  std::vector<double> times(3);
+  EXPECT_EQ(xmdf::read_times(eta, 3, times.data()), xmdf::OK);
+  EXPECT_EQ(times, (std::vector<double>{0.0, 0.5, 1.0}));
+  EXPECT_EQ(xmdf::read_times(eta, 2, times.data()), xmdf::ERR_NOT_DATASET);
+  std::vector<float> two(2), four(4);
+  EXPECT_EQ(xmdf::read_scalar_timestep(eta, 3, 2, two.data()), xmdf::OK);
+  EXPECT_EQ(two, (std::vector<float>{5, 6}));
+  EXPECT_EQ(xmdf::read_scalar_timestep(eta, 4, 2, two.data()), xmdf::ERR_STEP_RANGE);
+  EXPECT_EQ(xmdf::read_scalar_timestep(eta, 0, 2, two.data()), xmdf::ERR_STEP_RANGE);
+  EXPECT_EQ(xmdf::read_scalar_timestep(eta, 1, 3, two.data()), xmdf::ERR_NOT_DATASET);
+  EXPECT_EQ(xmdf::read_vector_timestep(vel, 2, 2, 2, four.data()), xmdf::OK);
+  EXPECT_EQ(four, (std::vector<float>{5, 6, 7, 8}));
+  // The wrong kind is no dataset of that kind.
+  EXPECT_EQ(xmdf::read_scalar_timestep(vel, 1, 2, two.data()), xmdf::ERR_NOT_DATASET);
+  EXPECT_EQ(xmdf::read_vector_timestep(eta, 1, 2, 2, four.data()), xmdf::ERR_NOT_DATASET);
+
+  double reftime = 0.0;
+  EXPECT_EQ(xmdf::read_reftime(eta, reftime), xmdf::OK);
+  EXPECT_EQ(reftime, 2451545.25);
+  reftime = 7.0;
+  EXPECT_EQ(xmdf::read_reftime(vel, reftime), xmdf::ERR_NO_ATTRIBUTE);
+  EXPECT_EQ(reftime, 7.0);
+
+  // Mins and Maxs: a vector is ranged by magnitude.
+  std::vector<float> mins(2), maxs(2);
+  EXPECT_EQ(xmdf::read_mins(vel, 2, mins.data()), xmdf::OK);
+  EXPECT_EQ(xmdf::read_maxs(vel, 2, maxs.data()), xmdf::OK);
+  EXPECT_FLOAT_EQ(mins[0], std::sqrt(5.0f));
+  EXPECT_FLOAT_EQ(maxs[1], std::sqrt(113.0f));
+
+  // A group that is not a dataset.
+  hid_t datasets = H5I_INVALID_HID;
+  ASSERT_EQ(xmdf::open_group(f.id, "Datasets", datasets), xmdf::OK);
+  EXPECT_EQ(xmdf::num_timesteps(datasets, nt), xmdf::ERR_NOT_DATASET);
+}
+
+TEST_F(Xmdf, AppendAcrossOpeningsKeepsEarlierSteps) {
+  const std::string file = dir.file("sol.h5");
+  for (int k = 1; k <= 3; ++k) {  // one opening of the file per output time, as the writers do
+    hid_t f = H5I_INVALID_HID, ds = H5I_INVALID_HID;
+    if (xmdf::open_file(file, false, f) < 0) {
+      ASSERT_EQ(xmdf::create_file(file, false, f), xmdf::OK);
+    }
+    if (xmdf::open_group(f, "Simulation/Water_Elevation", ds) < 0) {
+      ASSERT_EQ(xmdf::create_scalar_dataset(f, "Simulation/Water_Elevation", "m", "Hours", 1, ds), xmdf::CREATED);
+      EXPECT_EQ(xmdf::write_null_value(ds, -999.0f), xmdf::OK);
+      EXPECT_EQ(xmdf::write_scalar_data_location(ds, 0), xmdf::OK);
+    }
+    const float v[3] = {float(k), -999.0f, float(10 * k)};
+    EXPECT_EQ(xmdf::write_scalar_timestep(ds, 0.25 * k, 3, v), xmdf::OK);
+    EXPECT_EQ(xmdf::close_group(ds), xmdf::OK);
+    EXPECT_EQ(xmdf::close_file(f), xmdf::OK);
+  }
+  {  // a step with another number of values fails and changes nothing
+    OpenFile f(file, false);
+    hid_t ds = H5I_INVALID_HID;
+    ASSERT_EQ(xmdf::open_group(f.id, "Simulation/Water_Elevation", ds), xmdf::OK);
+    const float v[4] = {1, 2, 3, 4};
+    EXPECT_EQ(xmdf::write_scalar_timestep(ds, 9.0, 4, v), xmdf::ERR_NOT_DATASET);
+    EXPECT_EQ(xmdf::write_vector_timestep(ds, 9.0, 2, 2, v), xmdf::ERR_NOT_DATASET);
+  }
+  OpenFile f(file, true);
+  hid_t ds = H5I_INVALID_HID;
+  ASSERT_EQ(xmdf::open_group(f.id, "Simulation/Water_Elevation", ds), xmdf::OK);
+  int nt = 0;
+  ASSERT_EQ(xmdf::num_timesteps(ds, nt), xmdf::OK);
+  ASSERT_EQ(nt, 3);
+  std::vector<double> times(3);
+  std::vector<float> mins(3), maxs(3), v(3);
+  EXPECT_EQ(xmdf::read_times(ds, 3, times.data()), xmdf::OK);
+  EXPECT_EQ(times, (std::vector<double>{0.25, 0.5, 0.75}));
+  EXPECT_EQ(xmdf::read_mins(ds, 3, mins.data()), xmdf::OK);
+  EXPECT_EQ(xmdf::read_maxs(ds, 3, maxs.data()), xmdf::OK);
+  EXPECT_EQ(mins, (std::vector<float>{1, 2, 3}));  // -999 left out of the range
+  EXPECT_EQ(maxs, (std::vector<float>{10, 20, 30}));
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(xmdf::read_scalar_timestep(ds, k, 3, v.data()), xmdf::OK);
+    EXPECT_EQ(v, (std::vector<float>{float(k), -999.0f, float(10 * k)}));
+  }
+  int loc = -1;
+  EXPECT_EQ(xmdf::read_scalar_data_location(ds, loc), xmdf::OK);
+  EXPECT_EQ(loc, 0);
+  float null_value = 0.0f;
+  EXPECT_EQ(xmdf::read_null_value(ds, null_value), xmdf::OK);
+  EXPECT_EQ(null_value, -999.0f);
+}
+
+TEST_F(Xmdf, StepOfNullValuesOnlyGetsTheNullValueAsItsRange) {
+  auto d = qel::test::scalar_dataset("D", {0.0}, {{-999.0f, -999.0f}});
+  d.null_value = -999.0f;
+  qel::test::write_dataset(dir.file("n.h5"), d);
+  OpenFile f(dir.file("n.h5"), true);
+  hid_t ds = H5I_INVALID_HID;
+  ASSERT_EQ(xmdf::open_group(f.id, "D", ds), xmdf::OK);
+  float lo = 0, hi = 0;
+  EXPECT_EQ(xmdf::read_mins(ds, 1, &lo), xmdf::OK);
+  EXPECT_EQ(xmdf::read_maxs(ds, 1, &hi), xmdf::OK);
+  EXPECT_EQ(lo, -999.0f);
+  EXPECT_EQ(hi, -999.0f);
+}
+
+TEST_F(Xmdf, CompressedDatasetIsDeflatedAndReadsBack) {
+  std::vector<float> big(5000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = float(i % 7);
+  auto d = qel::test::vector_dataset("Wave", {0.0}, {big});
+  d.compression = 1;
+  qel::test::write_dataset(dir.file("c.h5"), d);
+  OpenFile f(dir.file("c.h5"), true);
+  hid_t ds = H5I_INVALID_HID;
+  ASSERT_EQ(xmdf::open_group(f.id, "Wave", ds), xmdf::OK);
+  std::vector<float> back(5000);
+  EXPECT_EQ(xmdf::read_vector_timestep(ds, 1, 2500, 2, back.data()), xmdf::OK);
+  EXPECT_EQ(back, big);
+  // The "Values" of the group carry the deflate filter.
+  hid_t values = H5Dopen2(ds, "Values", H5P_DEFAULT);
+  hid_t dcpl = H5Dget_create_plist(values);
+  unsigned flags = 0, level[1] = {0};
+  size_t nlevel = 1;
+  EXPECT_EQ(H5Pget_filter_by_id2(dcpl, H5Z_FILTER_DEFLATE, &flags, &nlevel, level, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(level[0], 1u);
+  H5Pclose(dcpl);
+  H5Dclose(values);
+}
+
+TEST_F(Xmdf, VectorAttributes) {
+  hid_t f = H5I_INVALID_HID, ds = H5I_INVALID_HID;
+  ASSERT_EQ(xmdf::create_file(dir.file("v.h5"), false, f), xmdf::OK);
+  ASSERT_EQ(xmdf::create_vector_dataset(f, "Dataset/Roller_Stress", "none", "Hours", 0, ds), xmdf::CREATED);
+  EXPECT_EQ(xmdf::write_vector_data_locations(ds, 3, 4), xmdf::OK);
+  EXPECT_EQ(xmdf::write_vectors_in_local_coords(ds), xmdf::OK);
+  EXPECT_EQ(xmdf::write_scalar_data_location(ds, 0), xmdf::ERR_NOT_DATASET);
+  int i = 0, j = 0;
+  bool local = false;
+  std::string units, time_units;
+  EXPECT_EQ(xmdf::read_vector_data_locations(ds, i, j), xmdf::OK);
+  EXPECT_EQ(xmdf::read_vectors_in_local_coords(ds, local), xmdf::OK);
+  EXPECT_EQ(xmdf::read_dataset_units(ds, units), xmdf::OK);
+  EXPECT_EQ(xmdf::read_time_units(ds, time_units), xmdf::OK);
+  EXPECT_EQ(std::vector<int>({i, j}), std::vector<int>({3, 4}));
+  EXPECT_TRUE(local);
+  EXPECT_EQ(units, "none");
+  EXPECT_EQ(time_units, "Hours");
+  int nt = -1;
+  EXPECT_EQ(xmdf::num_timesteps(ds, nt), xmdf::OK);  // created, no step yet
+  EXPECT_EQ(nt, 0);
+  EXPECT_EQ(xmdf::close_file(f), xmdf::OK);  // closes the dataset group with it
+}
+
+TEST(XmdfCalendar, JulianDays) {
+  struct Case {
+    int era, y, mo, d, h, mi, s;
+    double julian;
+    int status;
+  } cases[] = {
+      {0, 2000, 1, 1, 12, 0, 0, 2451545.0, xmdf::OK},   // the J2000 epoch
+      {0, 1899, 12, 30, 0, 0, 0, 2415018.5, xmdf::OK},  // day 0 of the model's day numbers
+      {0, 2024, 2, 29, 18, 0, 0, 2460370.25, xmdf::OK},
+      {0, 1582, 10, 15, 0, 0, 0, 2299160.5, xmdf::OK},  // first Gregorian day
+      {0, 1582, 10, 4, 0, 0, 0, 2299159.5, xmdf::OK},   // last Julian day
+      {1, 2000, 1, 1, 0, 0, 0, -1.0, xmdf::ERR_CALENDAR},
+      {0, 2000, 13, 1, 0, 0, 0, -1.0, xmdf::ERR_CALENDAR},
+  };
+  for (const auto& c : cases) {
+    double julian = -1.0;
+    EXPECT_EQ(xmdf::calendar_to_julian(c.era, c.y, c.mo, c.d, c.h, c.mi, c.s, julian), c.status) << c.y;
+    EXPECT_EQ(julian, c.julian) << c.y << "-" << c.mo << "-" << c.d;
+  }
+}
+
+TEST_F(Xmdf, FailedAppendLeavesEarlierStepsReadable) {
+  const std::string file = dir.file("a.h5");
+  qel::test::write_dataset(file, qel::test::scalar_dataset("D", {1.0, 2.0}, {{1, 2}, {3, 4}}));
+  {  // a write into a file opened read-only fails at the first growth
+    OpenFile f(file, true);
+    hid_t ds = H5I_INVALID_HID;
+    ASSERT_EQ(xmdf::open_group(f.id, "D", ds), xmdf::OK);
+    const float v[2] = {5, 6};
+    ::testing::internal::CaptureStderr();
+    EXPECT_LT(xmdf::write_scalar_timestep(ds, 3.0, 2, v), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+  qel::test::write_dataset(file, qel::test::scalar_dataset("D", {3.0}, {{5, 6}}));  // a later append still works
+  OpenFile f(file, true);
+  hid_t ds = H5I_INVALID_HID;
+  ASSERT_EQ(xmdf::open_group(f.id, "D", ds), xmdf::OK);
+  int nt = 0;
+  std::vector<double> times(3);
+  std::vector<float> v(2);
+  ASSERT_EQ(xmdf::num_timesteps(ds, nt), xmdf::OK);
+  EXPECT_EQ(nt, 3);
+  EXPECT_EQ(xmdf::read_times(ds, 3, times.data()), xmdf::OK);
+  EXPECT_EQ(times, (std::vector<double>{1.0, 2.0, 3.0}));
+  EXPECT_EQ(xmdf::read_scalar_timestep(ds, 2, 2, v.data()), xmdf::OK);
+  EXPECT_EQ(v, (std::vector<float>{3, 4}));
+}

@@ -1,0 +1,66 @@
+// Test helper: small in-memory flow grids, put into GRID_DATA by the same
+// builders the grid readers use, so every array is laid out exactly as after
+// reading a grid file. Each fixture first resets the module with
+// GRID_DEFAULTS (local projection in metres) and, unless asked otherwise,
+// derives the geometry with GRID_GEOMETRY.
+//
+//   qel::test::grid_cart_all_active();     // 3 x 2 Cartesian grid
+//   qel::test::grid_cart_inactive_cell();  // the same with cell (2, 1) inactive
+//   qel::test::grid_tel_transition();      // telescoping grid, 2:1 transition, half-size ghost
+//
+// Not part of the model.
+#pragma once
+
+#include <vector>
+
+namespace qel::test {
+
+// A Cartesian grid from its input arrays (input order f = i + (j - 1) * ni).
+void grid_cart(int ni, int nj, const std::vector<float>& coords_i, const std::vector<float>& coords_j,
+               const std::vector<int>& cell_types, const std::vector<float>& depths, bool with_geometry = true);
+
+// A uniform ni x nj Cartesian grid of square cells of side `size` (m), all
+// active, depth 1 m everywhere.
+void grid_cart_uniform(int ni, int nj, float size, bool with_geometry = true);
+
+// 3 columns x 2 rows, all active. Column far edges 10, 30, 60 m (widths 10,
+// 20, 30; centres 5, 20, 45), row far edges 10, 20 m; depths 1..6 m in input
+// order. 6 active cells, 10 ghosts (ncellsd 16).
+void grid_cart_all_active(bool with_geometry = true);
+
+// The grid above with input cell 2 (column 2, row 1) inactive: 5 active cells
+// (input cells 1, 3, 4, 5, 6), each of cells 1 and 3 gets its own ghost on
+// the side facing the inactive cell, and cell 5 (input) one on its south side.
+// 5 active cells, 12 ghosts (ncellsd 17).
+void grid_cart_inactive_cell(bool with_geometry = true);
+
+// A telescoping grid with a 2:1 transition (local coordinates in m):
+//
+//      +----+----+
+//      | 4  |(5) |          file cell 5 inactive (depth -999)
+//      +----+----+----+----+
+//      |         | 2  | 6  |
+//      |    1    +----+----+
+//      |         | 3  |
+//      +---------+----+
+//
+//   file 1: 20 x 20 at (10, 10), depth 2; north places (4, 5), east (2, 3)
+//   file 2: 10 x 10 at (25, 15), depth 1; east 6, south 3, west 1
+//   file 3: 10 x 10 at (25,  5), depth 1; north 2, west 1
+//   file 4: 10 x 10 at ( 5, 25), depth 3; east 5 (inactive), south 1
+//   file 5: inactive
+//   file 6: 10 x 10 at (35, 15), depth 4; west 2
+//
+// Active cells 1..5 = file cells 1, 2, 3, 4, 6. Ghosts, in order:
+//   6: half-size north ghost of cell 1 (in place N2, beside inactive 5) at (15, 25), 10 x 10
+//   7: south of 1 at (10, -10), 20 x 20        8: west of 1 at (-10, 10), 20 x 20
+//   9: north of 2 at (25, 25)                 10: east of 3 at (35, 5)
+//  11: south of 3 at (25, -5)                 12: north of 4 at (5, 35)
+//  13: east of 4 at (15, 25) (full size; its east neighbour is inactive)
+//  14: west of 4 at (-5, 25)                  15: north of 5 at (35, 25)
+//  16: east of 5 at (45, 15)                  17: south of 5 at (35, 5)
+// Cell 1 has 6 faces (N: 4, ghost 6; E: 2, 3; S: ghost 7; W: ghost 8).
+// Cells 1..4 are joint, cell 5 simple.
+void grid_tel_transition(bool with_geometry = true);
+
+}  // namespace qel::test
