@@ -1,52 +1,160 @@
-// FLOW_DATA - the flow state, the shared linear-system arrays and the settings
-// of the hydrodynamics that the linear solvers and the discretisation read.
+// FLOW_DATA - the hydrodynamic state: per-cell and per-face arrays of the
+// implicit flow step, the flow settings read from the card file, and the time
+// state of the run.
 //
-// Per-cell arrays have extent ncellsd (active plus ghost cells); per-face
-// arrays (nmaxfaces, ncellsd), face index first. Reals are single precision.
-// Per-equation settings are indexed by the equation: 1 pressure correction,
-// 2 U momentum, 3 V momentum, 4 sediment, 5 salinity.
+// Per-cell arrays have length ncellsd (active cells 1..ncells, then the ghost
+// cells); per-face arrays are (nmaxfaces, ncellsd), element (k, i) being face
+// k of cell i. Pressure p is 9.81 times the water level; the level is
+// p * gravinv. Suffix 1 is the previous time level, suffix 2 two steps back.
 #pragma once
 
 #include "qel_array.h"
 
 namespace FLOW_DATA {
 
-// ---- The linear system of the equation being assembled ----
-// Cell i: ap(i)*phi(i) = sum_k acoef(k,i)*phi(cell2cell(k,i)) + su(i),
-// with ap(i) = sum_k acoef(k,i) - sp(i).
-inline qel::Array2<float> acoef;  // neighbour coefficient of face k of cell i
-inline qel::Array1<float> su;     // source (pressure correction, sediment, salinity, U)
-inline qel::Array1<float> sp;     // linearised sink (pressure correction, sediment, salinity)
-inline qel::Array1<float> sv;     // source of the V momentum equation
-inline qel::Array1<float> spu;    // sink of the U momentum equation
-inline qel::Array1<float> spv;    // sink of the V momentum equation
-inline qel::Array2<float> flux;   // volume flux out of cell i through face k, m^3/s
+inline constexpr float gravinv = 0.101936795f;  // inverse of gravity, s^2/m
 
-// ---- Wet/dry flags: 1 wet, 0 dry ----
-inline qel::Array1<int> iwet;   // this step
-inline qel::Array1<int> iwet1;  // previous step
+// ---- Arrays of every run ----
+inline qel::Array1<int> iwet, iwet1;  // wet (1) or dry (0), new and previous level
+inline qel::Array1<int> idrynb;       // wet cell with at least two dry neighbours
+inline qel::Array2<float> flux, flux1;  // volume flux out through face k (m^3/s)
+inline qel::Array1<float> p, p1;        // pressure, 9.81 x water level (m^2/s^2)
+inline qel::Array2<float> pk;           // p at the faces
+inline qel::Array1<float> dpx, dpy;     // gradient of p
+inline qel::Array1<float> eta;          // water-surface elevation (m), -999 when dry
+inline qel::Array1<float> uv;           // current speed (m/s)
+inline qel::Array1<float> h, h1;        // total water depth (m)
+inline qel::Array2<float> hk;           // water depth at the faces
+inline qel::Array1<float> u, u1;        // x velocity (m/s)
+inline qel::Array1<float> dux, duy;
+inline qel::Array1<float> v, v1;        // y velocity (m/s)
+inline qel::Array1<float> dvx, dvy;
+inline qel::Array1<float> su, sv, sp;   // source (U / V) and linearised sink of the system being assembled
+inline qel::Array1<float> hwb0;         // water-balance depth (water balance on)
 
-// ---- Flow state ----
-inline qel::Array1<float> u, v;                  // depth-averaged velocity, m/s
-inline qel::Array1<float> p;                     // pressure: gravity times water level
-inline qel::Array1<float> pp;                    // pressure correction (equation 1)
-inline qel::Array1<float> dux, duy, dvx, dvy;    // velocity gradients
-inline qel::Array1<float> dpx, dpy;              // gradient of p
-inline qel::Array1<float> dppx, dppy;            // gradient of pp
+// ---- Arrays of the implicit scheme ----
+inline qel::Array2<float> acoef;        // neighbour coefficients of the linear system
+inline qel::Array1<float> spu, spv;
+inline qel::Array1<float> su0, sv0, sup0, spuv0, spp0;
+inline qel::Array1<float> pp;           // pressure correction
+inline qel::Array1<float> dppx, dppy;
+inline qel::Array1<float> dpratio, dpcoef, ddpcoefx, ddpcoefy;
+inline qel::Array1<float> uhat, duhatx, duhaty, vhat, dvhatx, dvhaty;
+inline qel::Array1<float> resp, resu, resv;  // normalised residuals per cell
+inline qel::Array1<float> u2, v2, p2, h2;    // three-level scheme only
+inline qel::Array1<float> detax, detay;      // explicit and semi-implicit codes
 
-// ---- Settings ----
-inline int adv_scheme = 4;        // advection scheme code 0..18
-inline bool skew_corr = true;     // skewness correction switch
-inline float drydep = 0.05f;      // drying depth, m
-inline float mindep = 0.05f;      // minimum depth, m
-inline qel::Array1<float> relax;  // (5) under-relaxation factor per equation
-inline qel::Array1<int> niter;    // (5) working iteration count per equation
-inline qel::Array1<int> niter0;   // (5) base iteration count per equation (0: no card gave it)
-inline float sor_omega = 1.8f;    // over-relaxation constant of the SOR sweeps
-inline bool debug_mode = false;   // DEBUG_MODE card
+inline qel::Array1<float> vis;          // eddy viscosity per cell (m^2/s)
+inline qel::Array2<float> diffk, visk;  // face diffusion coefficient and eddy viscosity
+inline qel::Array1<float> dwall;        // distance to the nearest dry cell (mixing length)
+inline qel::Array1<float> us, vs;       // wave mass-flux velocity on the flow grid
+inline qel::Array1<float> fcor;         // Coriolis parameter per cell (1/s)
 
-// ---- Results ----
-inline qel::Array1<float> resnorm;  // (5) residual norm of the last solve of each equation
-inline int flow_status = 1;         // 1 the last solve succeeded, 0 it failed
+// Water-balance running totals.
+inline float wb_storage = 0.0f, wb_efflux_bnd = 0.0f, wb_efflux = 0.0f, wb_precip = 0.0f, wb_evap = 0.0f;
+inline float wb_storage_max = 0.0f;
+
+// ---- Water properties, wetting and drying ----
+inline int eos_mode = 2;
+inline float rho_water = 1025.0f;
+inline float temp_water = 15.0f;
+inline int visc_mode = 2;
+inline float visc_kin = 1.1812e-6f;
+inline float sal_water = 35.0f;
+inline bool ponding_on = false;
+inline bool narrow_on = false;
+inline float mindep = 0.05f;
+inline float drydep = 0.05f;
+inline float drydep1 = 0.25f;
+inline float drydep2 = 0.1f;
+inline bool wave_flux_on = false;
+inline bool roller_flux_on = false;
+inline bool volcorr_on = false;
+inline bool water_balance_on = false;
+
+// ---- Turbulence and Coriolis ----
+inline int turb_model = 5;
+inline float visc_const = 1e-6f;
+inline float visc_cbot = 0.0667f;
+inline float visc_chor = 0.2f;
+inline float visc_cwave = 0.5f;
+inline float visc_cbrk = 0.1f;
+inline float visc_max = 20.0f;
+inline float visc_hlen2 = 0.0f, visc_hlen4 = 0.0f;
+inline bool crossdiff_on = false;
+inline int coriolis_mode = 1;
+inline float fcor0 = 0.0f;
+inline float beta_cor = 0.0f;
+
+// ---- Solution scheme, iterations and convergence ----
+inline int sol_scheme = 0;      // 0 IMPLICIT, 1 EXPLICIT, 2 SEMI_IMPLICIT
+inline int tscheme = 1;         // 1 two-level, 2 three-level
+inline float impl_weight = -1.0f;
+inline float tcoef1 = 0.0f, tcoef2 = 0.0f, tcoef3 = 0.0f;
+inline int adv_scheme = 4;
+inline bool skew_corr = true;
+inline bool predcorr_on = false;
+inline int expl_order = 1;
+inline int riemann = 2;
+inline int maxiter = 0;
+inline int maxiter_set = 0;
+// Per equation (1 pressure correction, 2 U, 3 V, 4 sediment, 5 salinity),
+// allocated by FLOW_DEFAULTS.
+inline qel::Array1<int> niter;      // inner solver iterations
+inline qel::Array1<int> niter_set;  // non-zero when the count was given on a card
+inline qel::Array1<float> relax;    // under-relaxation of each equation
+inline float pres_relax = 1.0f;
+inline float pcorr_fac = 0.2f;
+inline float sor_omega = 1.8f;
+inline float pres_max_res = 0.001f;
+inline float pres_target_res = 1e-4f;
+inline float pres_min_res = 1e-8f;
+inline float vel_max_res = 0.01f;
+inline float vel_target_res = 0.001f;
+inline float vel_min_res = 1e-7f;
+inline float pres_ratio_max = 0.5f;
+inline float vel_ratio_max = 1.0f;
+inline float wse_max = 196.2f;
+inline float vel_max = 10.0f;
+inline qel::Array1<float> resnorm;      // (5) residual norm of each equation's last solve
+inline qel::Array1<float> resnorm0;     // (5) early residual norms kept by the convergence test
+inline qel::Array1<float> resnorm_old;  // (5) norms at the last stagnation check
+inline int iter = 0;
+inline int nprint = 10;
+inline int flow_status = 1;     // 1 going on, 0 failed, 2 converged, 3 reduce the time step
+inline int nthreads = 1;
+inline int maxthreads = 1;
+inline bool debug_mode = false;
+inline int make_flow_1d = 0;
+inline int spinup_iter = 0;
+
+// ---- Time state (seconds and hours; day numbers count from 30 December 1899) ----
+inline int ntime = 0;          // step counter
+inline float dt = 0.0f;        // current time step (s)
+inline float dt0 = 0.0f;       // time step given on input (s)
+inline float dtprev = 0.0f;    // step of the last completed step (s)
+inline float tstart = 0.0f;    // model time at the start of the run (s)
+inline float timesec = 0.0f;   // model time (s)
+inline float timehrs = 0.0f;   // model time (h)
+inline float tstop = 0.0f;     // end of the run (s)
+inline float duration = 0.0f;  // run duration (h)
+inline float ramp = 0.0f;      // ramp factor 0 to 1
+inline float rampdur = 0.0f;   // ramp duration (h)
+inline int nramp = 0;          // steps in the ramp
+inline int nreport = 20;       // steps between clock reports
+inline int ndtred = 0;         // halvings of dt0 in force
+inline int ndtsteps = 0;       // steps since the time step last changed
+inline bool dt_reduce_on = true;
+inline int start_date[6] = {0, 0, 0, 0, 0, 0};  // year, month, day, hour, minute, second
+inline double startjdate = 0.0;  // start as a fractional day number
+inline double starthrs = 0.0;    // start in hours since the day-number origin
+inline float start_hoy = 0.0f;   // hours of the start within its year
+
+// ---- Other names by which parts of the model know these ----
+inline int& ndtreduce = ndtred;
+inline int& nsteps_dt = ndtsteps;
+inline float& implicit_wfac = impl_weight;
+inline float& pres_target = pres_target_res;
+inline qel::Array1<int>& niter0 = niter_set;
 
 }  // namespace FLOW_DATA

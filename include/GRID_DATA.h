@@ -79,8 +79,10 @@ inline qel::Array1<std::string> vunit_names;   // (1:4), 6 characters
 
 // ---- Face-direction tables, indexed by direction 1..4 ----
 inline qel::Array1<int> opp_dir;     // direction of the opposite face: 3, 4, 1, 2
-inline qel::Array1<int> face_opp;    // the same table under the name the numerics use
 inline qel::Array1<float> dir_sign;  // sign of the outward normal on its axis: 1, 1, -1, -1
+// The opposite-face table under the name the numerics use: the same array,
+// never a second copy that could drift from it.
+inline qel::Array1<int>& face_opp = opp_dir;
 
 // ---- Per-cell arrays (ncellsd) ----
 inline qel::Array1<float> x, y;          // cell centre, local grid coordinates, m
@@ -126,5 +128,7 @@ inline qel::Array1<float> xnode, ynode, znode;  // (nnodes) node coordinates and
 inline qel::Array2<int> cell2node;              // (nmaxfaces, ncellsd) nodes of each cell
 inline qel::Array2<int> node2cell;              // (nncellmax, nnodes) cells around each node
 inline qel::Array1<int> nncell;                 // (nnodes) their number
+inline qel::Array2<int> cell_ext;               // (nmaxextcell, ncellsd) cells sharing a corner but no face
+inline qel::Array1<int> ncell_ext;              // (ncellsd) their number
 
 }  // namespace GRID_DATA

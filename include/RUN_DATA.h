@@ -25,6 +25,9 @@ inline std::string flow_name;    // stem of the card-file name
 inline std::string card_file;    // stem + ".qelcards", later prefixed by flow_path
 inline std::string params_file;  // flow_path + flow_name + "_mp.h5"
 
+// Number of the card "QEL_VERSION"; 0 when the card file has none.
+inline float input_version = 0.0f;
+
 // Clocks at the start report.
 inline double cpu_start = 0.0;
 inline double clock_start = 0.0;

@@ -19,4 +19,15 @@ inline qel::Array3<float> pbk;    // bed fraction (cell, class, layer)
 inline qel::Array2<float> pbk1;   // mixing-layer fraction at the start of the step (cell, class)
 inline qel::Array2<float> db, db1;  // bed-layer thickness (cell, layer)
 
+// ---- Fields read by the solver-failure report ----
+inline qel::Array1<float> alphat;    // total-load adaptation coefficient (cell)
+inline qel::Array1<float> dzb;       // bed change of the step (cell), m
+inline qel::Array2<float> dzbk;      // bed change per class (cell, class), m
+inline qel::Array1<float> wsfall;    // settling velocity (class), m/s
+inline qel::Array2<float> Sb;        // bed-slope term (cell, class)
+inline qel::Array2<float> varsigma;  // hiding/exposure factor (cell, class)
+inline qel::Array2<float> CtstarP;   // potential transport capacity (cell, class)
+inline qel::Array2<float> Ctkstar;   // equilibrium concentration (cell, class)
+inline qel::Array2<float> rsk;       // fraction of suspended load (cell, class)
+
 }  // namespace SED_DATA

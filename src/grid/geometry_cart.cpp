@@ -187,8 +187,11 @@ void build_owned_faces() {
 // Outward normals, normal distances and face-point offsets. The face point
 // lies half a cell size out along the normal and, along the face, at the
 // neighbour's centre coordinate: the face midpoint between equal cells, the
-// midpoint of the half side from a large cell towards a small one, and the
-// large cell's centre coordinate from a small cell towards a large one.
+// midpoint of the half side from a large cell towards a small one. From a
+// small cell towards a large one the shared side is the small cell's whole
+// side, so the face point is its midpoint: no offset along the face. (Placing
+// it at the large cell's centre coordinate would shift the face point off the
+// side and bias every gradient reconstructed at a refinement transition.)
 void build_normals_and_offsets() {
   using namespace GRID_DATA;
   for (auto* a : {&fnx, &fny, &dn, &rx, &ry, &rnx, &rny, &rpx, &rpy, &dnx, &dny, &dsx, &dsy, &dsxy})
@@ -196,12 +199,15 @@ void build_normals_and_offsets() {
   for (int i = 1; i <= ncells; ++i) {
     for (int k = 1; k <= ncface(i); ++k) {
       const int n = cell2cell(k, i);
+      // Offset along the face: to the centre of the smaller of the two sides.
+      const float along_x = dx(n) > dx(i) ? 0.0f : x(n) - x(i);
+      const float along_y = dy(n) > dy(i) ? 0.0f : y(n) - y(i);
       switch (idirface(k, i)) {
         case kNorth:
           fnx(k, i) = 0.0f;
           fny(k, i) = 1.0f;
           dn(k, i) = std::fabs(y(n) - y(i));
-          rx(k, i) = x(n) - x(i);
+          rx(k, i) = along_x;
           ry(k, i) = 0.5f * dy(i);
           break;
         case kEast:
@@ -209,13 +215,13 @@ void build_normals_and_offsets() {
           fny(k, i) = 0.0f;
           dn(k, i) = std::fabs(x(n) - x(i));
           rx(k, i) = 0.5f * dx(i);
-          ry(k, i) = y(n) - y(i);
+          ry(k, i) = along_y;
           break;
         case kSouth:
           fnx(k, i) = 0.0f;
           fny(k, i) = -1.0f;
           dn(k, i) = std::fabs(y(n) - y(i));
-          rx(k, i) = x(n) - x(i);
+          rx(k, i) = along_x;
           ry(k, i) = -0.5f * dy(i);
           break;
         default:  // west; other directions were refused with the face lengths
@@ -223,7 +229,7 @@ void build_normals_and_offsets() {
           fny(k, i) = 0.0f;
           dn(k, i) = std::fabs(x(n) - x(i));
           rx(k, i) = -0.5f * dx(i);
-          ry(k, i) = y(n) - y(i);
+          ry(k, i) = along_y;
           break;
       }
       rnx(k, i) = std::fabs(rx(k, i)) * fnx(k, i);

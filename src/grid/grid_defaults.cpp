@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GRID_DATA.h"
+#include "io/projection.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ void GRID_DEFAULTS() {
   opp_dir(2) = 4;
   opp_dir(3) = 1;
   opp_dir(4) = 2;
-  face_opp = opp_dir;
   dir_sign.allocate(4);
   dir_sign(1) = 1.0f;
   dir_sign(2) = 1.0f;
@@ -59,11 +59,10 @@ void GRID_DEFAULTS() {
   vproj_text.clear();
 
   // Local datum and system in metres, local vertical datum in metres, no
-  // offset; the zone keeps its value.
-  grid_proj.hdatum = 2;
-  grid_proj.hsystem = 22;
-  grid_proj.hunits = 2;
-  grid_proj.vdatum = 9;
+  // offset; the zone keeps its value. The vertical units and offset are set
+  // once more here: the grid's depths are metres on a zero offset whatever
+  // the shared default becomes.
+  DEFAULT_PROJECTION(grid_proj);
   grid_proj.vunits = 2;
   grid_proj.voffset = 0.0f;
 

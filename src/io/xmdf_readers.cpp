@@ -11,14 +11,12 @@
 
 #include "GRID_DATA.h"
 #include "grid/cell_maps.h"
+#include "grid/node_maps.h"
 #include "io/xmdf.h"
 #include "run/messages.h"
 #include "run/text_format.h"
 
 namespace {
-
-qel::NodeToCellScalar node_map_scalar = nullptr;
-qel::NodeToCellVector node_map_vector = nullptr;
 
 // Time or reference time that could not be read.
 constexpr float kNoTime = -999.0f;
@@ -148,8 +146,7 @@ void map_scalar(const std::vector<float>& scratch, qel::Array1<float>& values) {
   if (GRID_DATA::ncellpoly <= 0) {
     FULL2ACT_SCAL(full, values);
   } else {
-    if (!node_map_scalar) DIAG_ERROR("Node to cell map of the mesh is not set");
-    node_map_scalar(full, values);
+    NODE2CELL_SCAL(full, values);
   }
 }
 
@@ -159,8 +156,7 @@ void map_vector(const std::vector<float>& scratch, qel::Array1<float>& u, qel::A
   if (GRID_DATA::ncellpoly <= 0) {
     FULL2ACT_VEC(full, u, v);
   } else {
-    if (!node_map_vector) DIAG_ERROR("Node to cell map of the mesh is not set");
-    node_map_vector(full, u, v);
+    NODE2CELL_VEC(full, u, v);
   }
 }
 
@@ -174,13 +170,6 @@ const Rules kVectorLast{Member::Last, true, "Could not read last time step vecto
                         true};
 
 }  // namespace
-
-namespace qel {
-void set_xmdf_node_maps(NodeToCellScalar scalar_map, NodeToCellVector vector_map) {
-  node_map_scalar = scalar_map;
-  node_map_vector = vector_map;
-}
-}  // namespace qel
 
 void READ_XMDF_SCALAR(std::string_view file, std::string_view path, qel::Array1<float>& values, int& status) {
   std::vector<float> scratch;

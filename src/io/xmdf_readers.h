@@ -48,14 +48,3 @@ void READ_XMDF_VECTOR_STEP(std::string_view file, std::string_view path, int k, 
                            qel::Array1<float>& v, int& status);
 void READ_XMDF_VECTOR_LAST(std::string_view file, std::string_view path, int& nsteps, qel::Array1<float>& u,
                            qel::Array1<float>& v, double& reftime, float& time, int& status);
-
-namespace qel {
-
-// The node-to-cell means of a 2dm mesh (each active cell gets the mean of its
-// nodes' values), used by the readers when GRID_DATA::ncellpoly > 0. The mesh
-// geometry installs them; a mesh dataset read before that ends the run.
-using NodeToCellScalar = void (*)(const Array1<float>& node_values, Array1<float>& cell_values);
-using NodeToCellVector = void (*)(const Array2<float>& node_values, Array1<float>& cell_u, Array1<float>& cell_v);
-void set_xmdf_node_maps(NodeToCellScalar scalar_map, NodeToCellVector vector_map);
-
-}  // namespace qel

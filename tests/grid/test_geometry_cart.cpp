@@ -199,12 +199,12 @@ TEST(GridGeometry, TelescopingTransition) {
   }
   EXPECT_EQ(dn(1, 1), 15.0f);
   EXPECT_EQ(dcc(3, 1), std::sqrt(15.0f * 15.0f + 5.0f * 5.0f));
-  // From the small cell 4 towards the large cell 1 the face point lies at the
-  // large cell's centre coordinate, not at the middle of the shared side.
+  // From the small cell 4 towards the large cell 1 the shared side is the
+  // small cell's whole side: the face point is its midpoint.
   ASSERT_EQ(cell2cell(3, 4), 1);
-  EXPECT_EQ(rx(3, 4), 5.0f);
+  EXPECT_EQ(rx(3, 4), 0.0f);
   EXPECT_EQ(ry(3, 4), -5.0f);
-  EXPECT_EQ(rpx(3, 4), 5.0f);
+  EXPECT_EQ(rpx(3, 4), 0.0f);
   EXPECT_EQ(ds(3, 4), 10.0f);
   EXPECT_EQ(face_back(3, 4), 1);
   EXPECT_EQ(face_back(1, 1), 3);

@@ -56,7 +56,8 @@ class XmdfReaders : public ::testing::Test {
   void TearDown() override {
     GRID_DATA::ncellsfull = GRID_DATA::ncells = GRID_DATA::ncellpoly = 0;
     GRID_DATA::full2act.deallocate();
-    qel::set_xmdf_node_maps(nullptr, nullptr);
+    GRID_DATA::ncface.deallocate();
+    GRID_DATA::cell2node.deallocate();
     EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), 0) << "an HDF5 identifier was left open";
   }
   static std::vector<float> active(const qel::Array1<float>& a) { return {a.data(), a.data() + a.size()}; }
@@ -243,24 +244,24 @@ TEST_F(XmdfReaders, UnreadableTimeGivesMinus999AndAWarning) {
 }
 
 TEST_F(XmdfReaders, MeshDatasetsGoThroughTheNodeToCellMap) {
-  GRID_DATA::ncellpoly = 2;
-  qel::set_xmdf_node_maps(
-      [](const qel::Array1<float>& nodes, qel::Array1<float>& cells) {
-        for (int c = 1; c <= 4; ++c) cells(c) = 0.5f * (nodes(c) + nodes(c + 1));
-      },
-      [](const qel::Array2<float>& nodes, qel::Array1<float>& cu, qel::Array1<float>& cv) {
-        for (int c = 1; c <= 4; ++c) {
-          cu(c) = nodes(1, c);
-          cv(c) = nodes(2, c + 2);
-        }
-      });
+  // A mesh whose cell c has the corner nodes c and c + 1: each cell value is
+  // the mean of its two nodes.
+  GRID_DATA::ncellpoly = 4;
+  GRID_DATA::ncells = 4;
+  GRID_DATA::ncface.allocate(4);
+  GRID_DATA::cell2node.allocate(2, 4);
+  for (int c = 1; c <= 4; ++c) {
+    GRID_DATA::ncface(c) = 2;
+    GRID_DATA::cell2node(1, c) = c;
+    GRID_DATA::cell2node(2, c) = c + 1;
+  }
   qel::Array1<float> a(4), u(4), v(4);
   int status = 0;
   READ_XMDF_SCALAR(file, "Datasets/Eta", a, status);
   EXPECT_EQ(active(a), (std::vector<float>{11.5f, 12.5f, 13.5f, 14.5f}));
   READ_XMDF_VECTOR(file, "Datasets/Vel", u, v, status);
-  EXPECT_EQ(active(u), (std::vector<float>{2, 3, 4, 5}));
-  EXPECT_EQ(active(v), (std::vector<float>{-4, -5, -6, -7}));
+  EXPECT_EQ(active(u), (std::vector<float>{2.5f, 3.5f, 4.5f, 5.5f}));
+  EXPECT_EQ(active(v), (std::vector<float>{-2.5f, -3.5f, -4.5f, -5.5f}));
 }
 
 TEST_F(XmdfReaders, TimeSeriesReadsNamedArray) {

@@ -1,9 +1,10 @@
-// main.cpp - the program's entry.
-#include "run/platform.h"
+// main.cpp - the program's entry: qel [run file [run file [interval [methods]]]].
+#include <string>
+#include <vector>
+
+#include "run/run_files.h"
 
 int main(int argc, char** argv) {
-  qel::enable_ftz_daz();
-  qel::parallel_start();
-  qel::console_write_line(" QEL coastal process model");
-  return 0;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return MAIN__(args);
 }

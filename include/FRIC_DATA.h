@@ -1,0 +1,12 @@
+// FRIC_DATA - bottom friction: the friction coefficient of every cell and
+// the friction settings.
+#pragma once
+
+#include "qel_array.h"
+
+namespace FRIC_DATA {
+
+inline qel::Array1<float> cfrict;  // bottom friction coefficient per cell
+inline qel::Array1<float> uelwc;   // per-cell friction quantity reported beside the eddy viscosity
+
+}  // namespace FRIC_DATA

@@ -1,0 +1,83 @@
+// SOLVER_DATA - the settings of the linear solvers, the solver-name table,
+// the compressed-row copy of the active-cell system, its incomplete LU
+// factors and the work storage of the solvers.
+//
+// Everything here is allocated once at initialisation (PREPARE_SOLVER_ARRAYS)
+// from the grid counts and kept to the end of the run; no solve allocates.
+// Indices are 1-based; reals single precision.
+#pragma once
+
+#include <string>
+
+#include "qel_array.h"
+
+// Per-equation solver record, filled only by READ_SOLVER_BLOCK.
+struct solver_rec {
+  int solver = 0;         // index into solver_names
+  float sor_omega = 0.0f; // over-relaxation constant
+  int niter = 0;          // iteration count
+  int niter0 = 0;         // saved copy of the count
+  float relax = 0.0f;     // relaxation factor
+};
+
+namespace SOLVER_DATA {
+
+// ---- Settings ----
+// 0 ADI, 1 GAUSS-SEIDEL, 2 GAUSS-SEIDEL-SOR, 3 BICGSTAB, 4 GMRES, 5 HYBRID,
+// 6 SIP, 7 ICCG, 8 ICCGSTAB.
+inline int solver_type = 4;
+inline qel::Array1<std::string> solver_names;  // (0:8), 32 characters, blank-padded
+inline qel::Array1<solver_rec> solvers;        // (1:4) per-equation records
+
+// Incomplete LU parameters: most entries kept per row in L (and in U with the
+// diagonal), drop tolerance of the multipliers (absolute) and of U entries
+// (relative to the row's mean magnitude), and the column-exchange threshold.
+inline int ilu_fill = 8;
+inline float ilu_droptol = 0.001f;
+inline float ilu_permtol = 0.5f;
+
+// ---- Compressed-row copy of the active-cell system (order ncells) ----
+// Row i: its lower entries, the diagonal, its upper entries, columns ascending.
+inline qel::Array1<float> csr_val;     // entry values
+inline qel::Array1<int> csr_row;       // (ncells+1) first position of each row
+inline qel::Array1<int> csr_col;       // column (cell number) of each entry; never renumbered
+inline qel::Array1<int> csr_nlow;      // (ncells) entries left of the diagonal
+inline qel::Array1<int> csr_nupp;      // (ncells) entries right of the diagonal
+inline qel::Array2<int> csr_lowface;   // (ncells, nmaxfaces) face of the m-th lower entry
+inline qel::Array2<int> csr_uppface;   // (ncells, nmaxfaces) face of the m-th upper entry
+inline qel::Array2<int> csr_pos;       // (ncells, 0:nmaxfaces) position of face k's entry; k=0 diagonal
+
+// ---- Incomplete LU factors ----
+// ilu_val(1..n): inverse pivots; ilu_col(1..n+1): first position of each
+// row's off-diagonal entries (ilu_col(1) = n+2); row i holds its L multipliers
+// at ilu_col(i)..ilu_urow(i)-1 and its U entries at ilu_urow(i)..ilu_col(i+1)-1.
+inline qel::Array1<float> ilu_val;
+inline qel::Array1<int> ilu_col;
+inline qel::Array1<int> ilu_urow;
+// Column exchanges of the last factorisation: the factors approximate the
+// matrix with its columns reordered; ilu_cellof(k) is the cell whose column
+// stands at place k, and the substitution maps its result back to cells.
+inline qel::Array1<int> ilu_cellof;
+inline qel::Array1<int> ilu_placeof;
+inline bool ilu_permuted = false;
+// Work rows of the factorisation.
+inline qel::Array1<float> ilu_w;
+inline qel::Array1<int> ilu_wcol;
+inline qel::Array1<int> ilu_slot;
+inline qel::Array1<float> ilu_perm_work;
+
+// ---- Work storage of the solves ----
+inline qel::Array1<float> ap;      // (ncells) the relaxed diagonal of the current solve
+inline qel::Array2<float> work;    // (ncellsd, nwork) work vectors of the solvers
+inline constexpr int nwork = 8;
+
+// Stationary sweeps update fixed blocks of consecutive cells, each in
+// Gauss-Seidel order; across block borders a sweep reads the values of the
+// previous sweep, so the result does not depend on the number of threads.
+inline int gs_block_cells = 8192;
+
+// ---- What the arrays were prepared for ----
+inline int prepared_type = -1;   // solver type of the last preparation, -1 none
+inline int prepared_ncells = -1; // grid size of the last preparation
+
+}  // namespace SOLVER_DATA

@@ -1,0 +1,251 @@
+// steering.cpp - the steering settings: their defaults and the steering
+// cards.
+//
+// The steering cards are read in the pre-scan of the card file, before the
+// run mode is decided, so that the coupling mode is known before anything
+// else is read. The main card pass only acknowledges them (STEER_CARDS).
+#include <string>
+#include <type_traits>
+
+#include "RUN_DATA.h"
+#include "STEER_DATA.h"
+#include "coupling/steering.h"
+#include "run/card_values.h"
+#include "run/messages.h"
+#include "run/strings.h"
+#include "run/text_list.h"
+
+namespace {
+
+enum class SteerCard {
+  none,
+  sim_file,
+  interval,
+  time_interp,
+  wse,
+  vel,
+  bed,
+  f2w_dist,
+  w2f_dist,
+  rstress,
+  height,
+  period,
+  direction,
+  diss,
+  break_iter,
+  diss_iter,
+  stress_iter,
+  period_iter,
+};
+
+struct Keyword {
+  const char* word;
+  SteerCard card;
+};
+
+// Every steering keyword with its synonyms, in the order they are tested.
+constexpr Keyword keywords[] = {
+    {"QEL-WAVE_SIM_FILE", SteerCard::sim_file},
+    {"QEL_WAVE_SIM_FILE", SteerCard::sim_file},
+    {"QELWAVE_SIM_FILE", SteerCard::sim_file},
+    {"WAVE_SIM_FILE", SteerCard::sim_file},
+    {"STEERING_INTERVAL", SteerCard::interval},
+    {"TEMPORAL_WAVE_INTERPOLATION", SteerCard::time_interp},
+    {"WAVE_WATER_LEVEL", SteerCard::wse},
+    {"FLOW-TO-WAVE_WATER_LEVEL", SteerCard::wse},
+    {"FLOW_TO_WAVE_WATER_LEVEL", SteerCard::wse},
+    {"FLOW-TO-WAVE_WATER_ELEVATION", SteerCard::wse},
+    {"FLOW_TO_WAVE_WATER_ELEVATION", SteerCard::wse},
+    {"WAVE_CURRENT_VELOCITY", SteerCard::vel},
+    {"FLOW-TO-WAVE_CURRENT_VELOCITY", SteerCard::vel},
+    {"FLOW_TO_WAVE_CURRENT_VELOCITY", SteerCard::vel},
+    {"WAVE_BED_ELEVATION", SteerCard::bed},
+    {"FLOW-TO-WAVE_BED_ELEVATION", SteerCard::bed},
+    {"FLOW_TO_WAVE_BED_ELEVATION", SteerCard::bed},
+    {"WAVE_WATER_DEPTH", SteerCard::bed},
+    {"FLOW-TO-WAVE_WATER_DEPTH", SteerCard::bed},
+    {"FLOW_TO_WAVE_WATER_DEPTH", SteerCard::bed},
+    {"FLOW_TO_WAVE_DEPTH", SteerCard::bed},
+    {"FLOW_EXTRAPOLATION_DISTANCE", SteerCard::f2w_dist},
+    {"FLOW_TO_WAVE_EXTRAPOLATION_DISTANCE", SteerCard::f2w_dist},
+    {"FLOW-TO-WAVE_EXTRAPOLATION_DISTANCE", SteerCard::f2w_dist},
+    {"WAVE_EXTRAPOLATION_DISTANCE", SteerCard::w2f_dist},
+    {"WAVE_TO_FLOW_EXTRAPOLATION_DISTANCE", SteerCard::w2f_dist},
+    {"WAVE-TO-FLOW_EXTRAPOLATION_DISTANCE", SteerCard::w2f_dist},
+    {"WAVE_RSTRESS_DATASET", SteerCard::rstress},
+    {"WAVE_HEIGHT_DATASET", SteerCard::height},
+    {"WAVE_PERIOD_DATASET", SteerCard::period},
+    {"WAVE_DIRECTION_DATASET", SteerCard::direction},
+    {"WAVE_DISS_DATASET", SteerCard::diss},
+    {"WAVE_BREAKING_SMOOTHING_ITERATIONS", SteerCard::break_iter},
+    {"WAVE_BREAKING_SMOOTHING_ITER", SteerCard::break_iter},
+    {"WAVE_BREAKING_SMOOTH_ITER", SteerCard::break_iter},
+    {"WAVE_DISSIPATION_SMOOTHING_ITERATIONS", SteerCard::diss_iter},
+    {"WAVE_DISSIPATION_SMOOTHING_ITER", SteerCard::diss_iter},
+    {"WAVE_DISSIPATION_SMOOTH_ITER", SteerCard::diss_iter},
+    {"WAVE_STRESSES_SMOOTHING_ITERATIONS", SteerCard::stress_iter},
+    {"WAVE_STRESS_SMOOTHING_ITERATIONS", SteerCard::stress_iter},
+    {"WAVE_STRESSES_SMOOTHING_ITER", SteerCard::stress_iter},
+    {"WAVE_STRESSES_SMOOTH_ITER", SteerCard::stress_iter},
+    {"WAVE_STRESS_SMOOTH_ITER", SteerCard::stress_iter},
+    {"WAVE_PERIOD_SMOOTHING_ITERATIONS", SteerCard::period_iter},
+    {"WAVE_PERIOD_SMOOTHING_ITER", SteerCard::period_iter},
+    {"WAVE_PERIOD_SMOOTH_ITER", SteerCard::period_iter},
+};
+
+SteerCard classify(std::string_view card) {
+  const std::string_view word = qel::trim_right(card);
+  for (const auto& k : keywords)
+    if (word == k.word) return k.card;
+  return SteerCard::none;
+}
+
+// Reads the card's line again from its start: the word, then `value`.
+template <class T>
+void reread(std::string_view card, T& value, bool path = false) {
+  qel::text::LineFile& file = qel::card_unit();
+  file.backspace();
+  qel::text::ListCursor cursor(file);
+  std::string word;
+  auto status = cursor.read(word);
+  if (status == qel::text::ListStatus::ok) {
+    if constexpr (std::is_same_v<T, std::string>) {
+      status = path ? cursor.read_path(value) : cursor.read(value);
+    } else {
+      status = cursor.read(value);
+    }
+  }
+  if (status != qel::text::ListStatus::ok) DIAG_ERROR("Could not read value of card: ", qel::trim_right(card));
+}
+
+// A dataset card of run mode 4: the file item is read and discarded; the
+// datasets are read from the flow grid file at the path.
+void reread_dataset(std::string_view card, std::string& path) {
+  qel::text::LineFile& file = qel::card_unit();
+  file.backspace();
+  qel::text::ListCursor cursor(file);
+  std::string word, file_name;
+  auto status = cursor.read(word);
+  if (status == qel::text::ListStatus::ok) status = cursor.read_path(file_name);
+  if (status == qel::text::ListStatus::ok) status = cursor.read_path(path);
+  if (status != qel::text::ListStatus::ok) DIAG_ERROR("Could not read value of card: ", qel::trim_right(card));
+  STEER_DATA::run_mode = 4;
+  STEER_DATA::wave_on = true;
+}
+
+int clamp_passes(int n) { return n < 1 ? 0 : (n > 10 ? 10 : n); }
+
+// The first character of a method word decides the method.
+int wse_method_of(const std::string& value) {
+  const char c = value.empty() ? ' ' : value[0];
+  if (c == '1' || c == 'N' || c == 'n') return 0;
+  if (c == 'L') return 1;
+  if (c == '3') return 3;
+  return (value.size() >= 6 && value[5] == '_') ? 3 : 2;
+}
+
+int vel_method_of(const std::string& value) {
+  const char c = value.empty() ? ' ' : value[0];
+  return (c == '1' || c == 'N' || c == 'n') ? 0 : 1;
+}
+
+int bed_method_of(const std::string& value) {
+  const char c = value.empty() ? ' ' : value[0];
+  if (c == '1' || c == 'N' || c == 'n') return 0;
+  if (c == 'L' || c == 'l') return 1;
+  return 2;
+}
+
+}  // namespace
+
+void STEERING_DEFAULTS() {
+  using namespace STEER_DATA;
+  run_mode = 3;
+  flow_on = false;
+  wave_on = false;
+  steer_count = 0;
+  steer_interval = -1.0f;
+  wse_method = 3;
+  vel_method = 1;
+  bed_method = 1;
+  stress_smooth_iter = 1;
+  break_smooth_iter = 3;
+  diss_smooth_iter = 0;
+  period_smooth_iter = 4;
+  f2w_extrap_mode = 2;
+  w2f_extrap_mode = 2;
+  w2f_extrap_dist = 0.0f;
+  f2w_extrap_dist = 0.0f;
+  wave_time_interp = true;
+  wave_path.clear();
+  RUN_DATA::flow_path.clear();
+}
+
+void READ_STEERING_CARD(std::string_view card) {
+  using namespace STEER_DATA;
+  const SteerCard kind = classify(card);
+  if (kind == SteerCard::none) return;
+  qel::text::LineFile& file = qel::card_unit();
+  int status = 0;
+  switch (kind) {
+    case SteerCard::sim_file: {
+      std::string name, directory, base, extension;
+      reread(card, name, true);
+      SPLIT_PATH(name, directory, base, extension);
+      wave_path = directory;
+      wave_name = base;
+      wave_sim_file = std::string(qel::trim_right(base)) + ".sim";
+      wave_on = true;
+      run_mode = 3;
+      break;
+    }
+    case SteerCard::interval:
+      READ_VALUE_WITH_UNIT(file, "hrs", "sec", steer_interval, status);
+      wave_on = true;
+      break;
+    case SteerCard::time_interp:
+      READ_ON_OFF_CARD(file, wave_time_interp, status);
+      break;
+    case SteerCard::wse: {
+      std::string value;
+      reread(card, value);
+      wse_method = wse_method_of(value);
+      break;
+    }
+    case SteerCard::vel: {
+      std::string value;
+      reread(card, value);
+      vel_method = vel_method_of(value);
+      break;
+    }
+    case SteerCard::bed: {
+      std::string value;
+      reread(card, value);
+      bed_method = bed_method_of(value);
+      break;
+    }
+    case SteerCard::f2w_dist:
+      READ_VALUE_WITH_UNIT(file, "m", "m", f2w_extrap_dist, status);
+      f2w_extrap_mode = 1;
+      break;
+    case SteerCard::w2f_dist:
+      READ_VALUE_WITH_UNIT(file, "m", "m", w2f_extrap_dist, status);
+      w2f_extrap_mode = 1;
+      break;
+    case SteerCard::rstress: reread_dataset(card, wave_rstress_path); break;
+    case SteerCard::height: reread_dataset(card, wave_height_path); break;
+    case SteerCard::period: reread_dataset(card, wave_period_path); break;
+    case SteerCard::direction: reread_dataset(card, wave_dir_path); break;
+    case SteerCard::diss: reread_dataset(card, wave_diss_path); break;
+    case SteerCard::break_iter: reread(card, break_smooth_iter); break_smooth_iter = clamp_passes(break_smooth_iter); break;
+    case SteerCard::diss_iter: reread(card, diss_smooth_iter); diss_smooth_iter = clamp_passes(diss_smooth_iter); break;
+    case SteerCard::stress_iter: reread(card, stress_smooth_iter); stress_smooth_iter = clamp_passes(stress_smooth_iter); break;
+    case SteerCard::period_iter: reread(card, period_smooth_iter); period_smooth_iter = clamp_passes(period_smooth_iter); break;
+    default: break;
+  }
+}
+
+void STEER_CARDS(std::string_view card, bool& found) {
+  // Read in the pre-scan already; only acknowledged here.
+  found = classify(card) != SteerCard::none || qel::trim_right(card) == "QEL_VERSION";
+}

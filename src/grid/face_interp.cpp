@@ -1,0 +1,211 @@
+// Face weights and cell-to-face interpolation of INTERP_LIB.
+#include "grid/face_interp.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "grid/node_maps.h"
+#include "run/messages.h"
+
+namespace {
+
+// Directions of Cartesian and telescoping faces.
+constexpr int kEast = 2;
+constexpr int kWest = 4;
+
+// A face normal to x: its normal within 0.999 of the x axis.
+constexpr float kAlignedWithX = 0.999f;
+
+// v limited to the interval between a and b.
+inline float clamp_between(float v, float a, float b) { return std::min(std::max(v, std::min(a, b)), std::max(a, b)); }
+
+// Neighbour weight of a rectangle's face: the extent s of the cell across the
+// face against the neighbour's, s = dy across north/south faces, dx across
+// east/west faces.
+inline float rectangle_weight(int k, int i) {
+  using namespace GRID_DATA;
+  const int n = cell2cell(k, i);
+  const int dir = idirface(k, i);
+  const bool across_x = dir == kEast || dir == kWest;
+  const float si = across_x ? dx(i) : dy(i);
+  const float sn = across_x ? dx(n) : dy(n);
+  return si / (sn + si);
+}
+
+struct Gradients {
+  const qel::Array1<float>* x = nullptr;
+  const qel::Array1<float>* y = nullptr;
+  bool given() const { return x != nullptr; }
+};
+
+// The value of owned face k of cell i by option iopt (the first pass).
+inline float first_pass_value(int iopt, int i, int k, const qel::Array1<float>& phi, const Gradients& g) {
+  using namespace GRID_DATA;
+  using FLOW_DATA::iwet;
+  const int n = cell2cell(k, i);
+  const int kb = face_back(k, i);
+  const float w = INTERP_LIB::fintp(k, i);
+  const float linear = (1.0f - w) * phi(i) + w * phi(n);
+  if (iopt == 0) return linear;
+  if (iopt == 2) return (n > ncells && iwet(n) == 0) ? phi(i) : linear;
+  const bool wet_i = iwet(i) == 1;
+  const bool wet_n = iwet(n) == 1;
+  const float mean = (phi(i) + phi(n)) / 2.0f;
+  if (iopt == 1) {
+    if (wet_i && wet_n) return linear;
+    if (wet_i) return phi(i);
+    if (wet_n) return phi(n);
+    return mean;
+  }
+  if (iopt == 3) return (wet_i && wet_n) ? linear : 0.0f;
+  // iopt -1: each side's value reconstructed at the face point with its gradient.
+  const auto& gx = *g.x;
+  const auto& gy = *g.y;
+  const float ri = phi(i) + gx(i) * rx(k, i) + gy(i) * ry(k, i);
+  const float rn = phi(n) + gx(n) * rx(kb, n) + gy(n) * ry(kb, n);
+  if (wet_i && wet_n) return clamp_between((1.0f - w) * ri + w * rn, phi(i), phi(n));
+  if (wet_i) return ri;
+  if (wet_n) return rn;
+  return mean;
+}
+
+// Skewness correction of a joint cell's face: the gradient along the face
+// (y on a face normal to x, x otherwise) times the along-face offsets.
+inline float joint_correction(int i, int k, float F, const qel::Array1<float>& phi, const Gradients& g) {
+  using namespace GRID_DATA;
+  const int n = cell2cell(k, i);
+  const int kb = face_back(k, i);
+  const float w = INTERP_LIB::fintp(k, i);
+  const auto& gx = *g.x;
+  const auto& gy = *g.y;
+  float v;
+  if (std::fabs(fnx(k, i)) > kAlignedWithX)
+    v = F + (1.0f - w) * gy(i) * rpy(k, i) + w * gy(n) * rpy(kb, n);
+  else
+    v = F + (1.0f - w) * gx(i) * rpx(k, i) + w * gx(n) * rpx(kb, n);
+  return clamp_between(v, phi(i), phi(n));
+}
+
+// Skewness correction of a polygon cell's face: the gradients along the face
+// from both wet sides (clamped), or the whole offset from the one wet side.
+inline float polygon_correction(int i, int k, float F, const qel::Array1<float>& phi, const Gradients& g) {
+  using namespace GRID_DATA;
+  using FLOW_DATA::iwet;
+  const int n = cell2cell(k, i);
+  const int kb = face_back(k, i);
+  const float w = INTERP_LIB::fintp(k, i);
+  const auto& gx = *g.x;
+  const auto& gy = *g.y;
+  const bool wet_i = iwet(i) == 1;
+  const bool wet_n = iwet(n) == 1;
+  if (wet_i && wet_n)
+    return clamp_between(F + (1.0f - w) * (gx(i) * rpx(k, i) + gy(i) * rpy(k, i)) +
+                             w * (gx(n) * rpx(kb, n) + gy(n) * rpy(kb, n)),
+                         phi(i), phi(n));
+  if (wet_i) return F + gx(i) * rx(k, i) + gy(i) * ry(k, i);
+  if (wet_n) return F + gx(n) * rx(kb, n) + gy(n) * ry(kb, n);
+  return F;
+}
+
+inline void store_face(qel::Array2<float>& phik, int k, int i, float v) {
+  using namespace GRID_DATA;
+  phik(k, i) = v;
+  phik(face_back(k, i), cell2cell(k, i)) = v;
+}
+
+void cell2face(const qel::Array1<float>& phi, int iopt, qel::Array2<float>& phik, const Gradients& g) {
+  using namespace GRID_DATA;
+  if (iopt == -1 && !g.given()) DIAG_ERROR("Face interpolation option -1 needs the cell gradients");
+  const bool first_pass = iopt == 0 || iopt == 1 || iopt == 2 || iopt == 3 || iopt == -1;
+  const bool correct = FLOW_DATA::skew_corr && g.given();
+  const int ncells_ = ncells;
+  const int njoint = correct ? ncelljoint : 0;
+  const int npoly = correct ? ncellpoly : 0;
+  // Each face is owned by one cell, so both of its entries are written by one
+  // iteration: no two iterations write the same entry.
+#pragma omp parallel
+  {
+    if (first_pass) {
+#pragma omp for schedule(static)
+      for (int i = 1; i <= ncells_; ++i)
+        for (int j = 1; j <= nface_own(i); ++j) {
+          const int k = face_own(j, i);
+          store_face(phik, k, i, first_pass_value(iopt, i, k, phi, g));
+        }
+    }
+#pragma omp for schedule(static)
+    for (int jj = 1; jj <= njoint; ++jj) {
+      const int i = idcelljoint(jj);
+      for (int j = 1; j <= nface_own(i); ++j) {
+        const int k = face_own(j, i);
+        store_face(phik, k, i, joint_correction(i, k, phik(k, i), phi, g));
+      }
+    }
+#pragma omp for schedule(static)
+    for (int i = 1; i <= npoly; ++i)
+      for (int j = 1; j <= nface_own(i); ++j) {
+        const int k = face_own(j, i);
+        store_face(phik, k, i, polygon_correction(i, k, phik(k, i), phi, g));
+      }
+  }
+}
+
+}  // namespace
+
+void FACE_WEIGHTS() {
+  using namespace GRID_DATA;
+  using INTERP_LIB::fintp;
+  fintp.allocate(nmaxfaces, ncellsd);
+  // Simple cells: the four faces of a rectangle among equal neighbours.
+  for (int j = 1; j <= ncellsimple; ++j) {
+    const int i = idcellsimple(j);
+    for (int k = 1; k <= ncface(i); ++k) fintp(k, i) = rectangle_weight(k, i);
+  }
+  // Joint cells: the same by each face's direction.
+  for (int j = 1; j <= ncelljoint; ++j) {
+    const int i = idcelljoint(j);
+    for (int k = 1; k <= ncface(i); ++k) fintp(k, i) = rectangle_weight(k, i);
+  }
+  // Polygon cells: the normal distances of the two centres to the face.
+  for (int i = 1; i <= ncellpoly; ++i) {
+    for (int j = 1; j <= nface_own(i); ++j) {
+      const int k = face_own(j, i);
+      const int n = cell2cell(k, i);
+      const int kb = face_back(k, i);
+      const float a = std::sqrt(rnx(k, i) * rnx(k, i) + rny(k, i) * rny(k, i));
+      const float b = std::sqrt(rnx(kb, n) * rnx(kb, n) + rny(kb, n) * rny(kb, n));
+      fintp(k, i) = a / (b + a);
+      fintp(kb, n) = 1.0f - fintp(k, i);
+    }
+  }
+}
+
+void INTERP_WEIGHTS_INIT() {
+  using namespace GRID_DATA;
+  FACE_WEIGHTS();
+  if (ncellpoly > 0) {
+    INTERP_LIB::cell2node_wt.allocate(nncellmax, nnodes);
+    CELL2NODE_COEF(nnodes, nncell, nncellmax, node2cell, ncells, ncellsd, areap, INTERP_LIB::cell2node_wt);
+  }
+}
+
+void INTERP_SCAL_CELL2FACE(const qel::Array1<float>& phi, int iopt, qel::Array2<float>& phik) {
+  cell2face(phi, iopt, phik, Gradients{});
+}
+
+void INTERP_SCAL_CELL2FACE(const qel::Array1<float>& phi, int iopt, qel::Array2<float>& phik,
+                           const qel::Array1<float>& dphix, const qel::Array1<float>& dphiy) {
+  cell2face(phi, iopt, phik, Gradients{&dphix, &dphiy});
+}
+
+void INTERP_SCAL_CELL2FACE(const qel::Array1<float>& phi, int iopt, const qel::Array1<float>* dphix,
+                           const qel::Array1<float>* dphiy, qel::Array2<float>& phik) {
+  cell2face(phi, iopt, phik, dphix && dphiy ? Gradients{dphix, dphiy} : Gradients{});
+}
+
+float COSINE_TAPER(float t, float T) {
+  constexpr float kPi = 3.14159265f;
+  return 0.5f + 0.5f * std::cos(kPi * std::min(t, T) / T);
+}

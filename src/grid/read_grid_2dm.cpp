@@ -1,0 +1,383 @@
+// READ_GRID_2DM - reading of a 2dm mesh file and its connectivity.
+#include "grid/read_grid_2dm.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "BND_DATA.h"
+#include "GRID_DATA.h"
+#include "OUTPUT_DATA.h"
+#include "RUN_DATA.h"
+#include "run/messages.h"
+#include "run/platform.h"
+#include "run/text_format.h"
+#include "run/text_lines.h"
+#include "run/text_list.h"
+
+namespace {
+
+using qel::text::free_field;
+using qel::text::ListCursor;
+using qel::text::ListStatus;
+
+// Node ids on one "NS" line; a longer string goes on on the next line.
+constexpr int kIdsPerStringLine = 10;
+// Card words are held in 10 characters.
+constexpr std::size_t kWordLength = 10;
+// Cells around a node that the node lists hold at least; a mesh with busier
+// nodes widens them.
+constexpr int kMinCellsPerNode = 8;
+
+// First string of the mesh being read in BND_DATA::grid_strings (strings that
+// were in the list before belong to no ghost cells of this mesh).
+int first_mesh_string = 1;
+
+std::string trimmed(const std::string& s) { return std::string(qel::trim_right(s)); }
+
+std::string file_line() { return "  File: " + trimmed(GRID_DATA::grid_file); }
+
+[[noreturn]] void bad_line(int line, OptText what = {}, OptText detail = {}) {
+  DIAG_ERROR("Problem reading 2dm file", file_line(), "  Line: " + free_field(line), what, detail);
+}
+
+// The card word of a record: its first list item cut to 10 characters; empty
+// for a blank record.
+std::string card_word(ListCursor& cursor) {
+  std::string word;
+  cursor.hold_record();
+  if (cursor.read(word) != ListStatus::ok) return {};
+  if (word.size() > kWordLength) word.resize(kWordLength);
+  return word;
+}
+
+// The name of a debug file beside the card file.
+std::string debug_file(const char* suffix) {
+  return trimmed(RUN_DATA::flow_path) + trimmed(RUN_DATA::flow_name) + suffix;
+}
+
+bool open_debug(qel::TextUnit& unit, const std::string& name) {
+  if (unit.open(name, qel::TextUnit::Mode::Write)) return true;
+  DIAG_WARNING("Could not open file: " + name);
+  return false;
+}
+
+// Reads one node string that starts on the record just read (an "NS" line)
+// and returns its node ids, the closing id made positive.
+std::vector<int> read_node_string(qel::text::LineFile& in) {
+  std::vector<int> ids;
+  for (;;) {
+    ListCursor cursor(in.current());
+    const std::string word = card_word(cursor);
+    if (word != "NS")
+      bad_line(in.line_number(), "  Node string not closed by a negative node id");
+    for (int slot = 1; slot <= kIdsPerStringLine; ++slot) {
+      int id = 0;
+      if (cursor.read(id) != ListStatus::ok)
+        bad_line(in.line_number(), "  Node string not closed by a negative node id");
+      ids.push_back(id);
+      // The first id never closes a string.
+      if (ids.size() >= 2 && id < 0) {
+        ids.back() = -id;
+        return ids;
+      }
+    }
+    std::string next;
+    if (!in.read(next)) bad_line(in.line_number() + 1, "  Node string not closed by a negative node id");
+  }
+}
+
+void append_grid_string(const std::vector<int>& ids) {
+  using namespace BND_DATA;
+  grid_string_rec rec;
+  rec.nnodes = static_cast<int>(ids.size());
+  rec.ncells = rec.nnodes - 1;
+  rec.nodes.allocate(rec.nnodes);
+  for (int j = 1; j <= rec.nnodes; ++j) rec.nodes(j) = ids[static_cast<std::size_t>(j - 1)];
+  rec.cells.allocate(rec.ncells);
+  rec.faces.allocate(rec.ncells);
+  n_grid_strings += 1;
+  grid_strings.resize_keep(n_grid_strings);
+  grid_strings(n_grid_strings) = std::move(rec);
+}
+
+// First pass: counts of elements and nodes, the widest element, and the node
+// strings. Element kinds that cannot become cells end the run here.
+void count_mesh(qel::text::LineFile& in, int& nstring_ghosts) {
+  using namespace GRID_DATA;
+  nstring_ghosts = 0;
+  std::string record;
+  while (in.read(record)) {
+    ListCursor cursor(record);
+    const std::string word = card_word(cursor);
+    if (word == "E3T" || word == "E4Q") {
+      ++ncellpoly;
+      nmaxfaces = std::max(nmaxfaces, word == "E4Q" ? 4 : 3);
+    } else if (word == "E4R" || word == "E5J") {
+      // Such elements are counted as simple or joint cells by the mesh format
+      // but carry no node list the model reads, so they would be cells
+      // without nodes or faces.
+      DIAG_ERROR("Element kind " + word + " cannot be used in a 2dm flow grid", file_line(),
+                 "  Line: " + free_field(in.line_number()),
+                 "  Only triangles (E3T) and quadrilaterals (E4Q) are supported");
+    } else if (word == "ND") {
+      ++nnodes;
+    } else if (word == "NS") {
+      const std::vector<int> ids = read_node_string(in);
+      append_grid_string(ids);
+      nstring_ghosts += static_cast<int>(ids.size()) - 1;
+    }
+  }
+}
+
+// Every node of every string of this mesh must be a node of the mesh.
+void check_string_nodes() {
+  using namespace BND_DATA;
+  for (int s = first_mesh_string; s <= n_grid_strings; ++s) {
+    const grid_string_rec& rec = grid_strings(s);
+    for (int j = 1; j <= rec.nnodes; ++j) {
+      const int id = rec.nodes(j);
+      if (id < 1 || id > GRID_DATA::nnodes)
+        DIAG_ERROR("Problem reading 2dm file", file_line(), "  Node string: " + free_field(s - first_mesh_string + 1),
+                   "  Node: " + free_field(id), "  Nodes in file: " + free_field(GRID_DATA::nnodes));
+    }
+  }
+}
+
+// Second pass: element nodes and node coordinates, every id checked before it
+// indexes a table.
+void read_elements_and_nodes(qel::text::LineFile& in) {
+  using namespace GRID_DATA;
+  int count = 0;  // running count of "ND" lines
+  std::string record;
+  while (in.read(record)) {
+    ListCursor cursor(record);
+    const std::string word = card_word(cursor);
+    const int line = in.line_number();
+    if (word == "E3T" || word == "E4Q") {
+      const int corners = word == "E4Q" ? 4 : 3;
+      int e = 0;
+      int nodes[4] = {0, 0, 0, 0};
+      if (cursor.read(e) != ListStatus::ok) bad_line(line);
+      for (int m = 0; m < corners; ++m)
+        if (cursor.read(nodes[m]) != ListStatus::ok) bad_line(line);
+      if (e < 1 || e > ncells)
+        bad_line(line, "  Element: " + free_field(e), "  Elements in file: " + free_field(ncells));
+      if (ncface(e) != 0) bad_line(line, "  Element defined twice: " + free_field(e));
+      for (int m = 0; m < corners; ++m)
+        if (nodes[m] < 1 || nodes[m] > nnodes)
+          bad_line(line, "  Node: " + free_field(nodes[m]), "  Nodes in file: " + free_field(nnodes));
+      for (int m = 0; m < corners; ++m) cell2node(m + 1, e) = nodes[m];
+      ncface(e) = corners;
+    } else if (word == "ND") {
+      ++count;
+      int j = 0;
+      float xj = 0.0f, yj = 0.0f, zj = 0.0f;
+      if (cursor.read_all(j, xj, yj, zj) != ListStatus::ok) bad_line(line);
+      // Nodes must come in id order: the id is both the table index and the
+      // number by which elements and strings name the node.
+      if (j != count) bad_line(line, "  Node: " + free_field(j), "  Expected node: " + free_field(count));
+      xnode(j) = xj;
+      ynode(j) = yj;
+      znode(j) = -zj;  // the file holds depths below the datum
+    }
+  }
+  // Element ids must run 1..ncells without gaps.
+  for (int e = 1; e <= ncells; ++e)
+    if (ncface(e) == 0) DIAG_ERROR("Problem reading 2dm file", file_line(), "  Element missing: " + free_field(e));
+}
+
+// Faces of cell i for the connectivity: an active cell's edges, or the two
+// directions of a ghost cell's edge.
+int connectivity_faces(int i) { return i <= GRID_DATA::ncells ? GRID_DATA::ncface(i) : 2; }
+
+// The node at the far end of face k of a cell with F faces.
+int face_end_node(int k, int F, int i) { return GRID_DATA::cell2node(k == F ? 1 : k + 1, i); }
+
+}  // namespace
+
+void READ_GRID_2DM() {
+  using namespace GRID_DATA;
+  nmaxfaces = 3;
+  nncellmax = kMinCellsPerNode;
+  ncellpoly = 0;
+  ncellsimple = 0;
+  ncelljoint = 0;
+  nnodes = 0;
+  first_mesh_string = BND_DATA::n_grid_strings + 1;
+
+  const std::string file = trimmed(grid_file);
+  qel::text::LineFile in;
+  if (!in.open(file)) DIAG_ERROR("Could not open 2dm file: " + file);
+
+  int nstring_ghosts = 0;
+  count_mesh(in, nstring_ghosts);
+  check_string_nodes();
+
+  ncells = ncellsimple + ncelljoint + ncellpoly;
+  ncellsd = ncells + nstring_ghosts;
+  cell2node.allocate(nmaxfaces, ncellsd);
+  ncface.allocate(ncellsd);
+  xnode.allocate(nnodes);
+  ynode.allocate(nnodes);
+  znode.allocate(nnodes);
+
+  in.rewind();
+  read_elements_and_nodes(in);
+  in.close();
+
+  STRING_GHOSTS_2DM();
+  NODE2CELL_2DM();
+  CELL2CELL_2DM();
+  WALL_GHOSTS_2DM();
+  NODE2CELL_2DM();
+  FACE_BACK_2DM();
+  ncellsfull = nnodes;
+}
+
+void STRING_GHOSTS_2DM() {
+  using namespace GRID_DATA;
+  for (int g = ncells + 1; g <= ncellsd; ++g) ncface(g) = 0;
+  int g = ncells + 1;
+  for (int s = first_mesh_string; s <= BND_DATA::n_grid_strings; ++s) {
+    const grid_string_rec& rec = BND_DATA::grid_strings(s);
+    for (int j = 1; j <= rec.nnodes - 1; ++j) {
+      cell2node(1, g) = rec.nodes(j);
+      cell2node(2, g) = rec.nodes(j + 1);
+      ncface(g) = 1;
+      ++g;
+    }
+  }
+}
+
+void NODE2CELL_2DM() {
+  using namespace GRID_DATA;
+  // The lists are as wide as the busiest node needs (at least 8 cells).
+  std::vector<int> count(static_cast<std::size_t>(nnodes) + 1, 0);
+  for (int i = 1; i <= ncellsd; ++i)
+    for (int m = 1; m <= connectivity_faces(i); ++m) ++count[static_cast<std::size_t>(cell2node(m, i))];
+  nncellmax = std::max(kMinCellsPerNode, *std::max_element(count.begin(), count.end()));
+
+  node2cell.allocate(nncellmax, nnodes);
+  nncell.allocate(nnodes);
+  for (int i = 1; i <= ncellsd; ++i) {
+    for (int m = 1; m <= connectivity_faces(i); ++m) {
+      const int p = cell2node(m, i);
+      nncell(p) += 1;
+      if (nncell(p) > nncellmax)
+        DIAG_ERROR("Problem calculating node to cell connectivity",
+                   "  Node:                           " + free_field(p),
+                   "  Neighboring cells:              " + free_field(nncell(p)),
+                   "  Maximum # of neighboring cells: " + free_field(nncellmax));
+      node2cell(nncell(p), p) = i;
+    }
+  }
+
+  if (!OUTPUT_DATA::out_node2cell) return;
+  qel::TextUnit unit;
+  if (!open_debug(unit, debug_file("_node2cell.txt"))) return;
+  unit.write_line("j,(node2cell(i,j),i=1,nncell(j))");
+  for (int j = 1; j <= nnodes; ++j) {
+    std::string line = qel::text::fmt_i(j, 6);
+    for (int m = 1; m <= nncell(j); ++m) line += qel::text::fmt_i(node2cell(m, j), 8);
+    unit.write_line(line);
+  }
+  unit.close();
+}
+
+void CELL2CELL_2DM() {
+  using namespace GRID_DATA;
+  cell2cell.allocate(nmaxfaces, ncellsd);
+  for (int i = 1; i <= ncellsd; ++i) {
+    const int F = connectivity_faces(i);
+    for (int k = 1; k <= F; ++k) {
+      const int a = cell2node(k, i);
+      const int b = face_end_node(k, F, i);
+      // The last cell on the edge wins, so a ghost cell (numbered above every
+      // active cell) wins over an active cell on the same edge.
+      for (int m = 1; m <= nncell(a); ++m) {
+        const int j = node2cell(m, a);
+        if (j == i) continue;
+        const int G = j <= ncells ? ncface(j) : 2;
+        if (G < 1) continue;
+        for (int q = 1; q <= G; ++q)
+          if (cell2node(q, j) == b) {
+            cell2cell(k, i) = j;
+            break;
+          }
+      }
+    }
+  }
+}
+
+void WALL_GHOSTS_2DM() {
+  using namespace GRID_DATA;
+  int nwall = 0;
+  for (int i = 1; i <= ncells; ++i)
+    for (int k = 1; k <= ncface(i); ++k)
+      if (cell2cell(k, i) == 0) ++nwall;
+
+  if (nwall > 0) {
+    int g = ncellsd;
+    ncellsd += nwall;
+    cell2cell.resize_keep(ncellsd);
+    ncface.resize_keep(ncellsd);
+    cell2node.resize_keep(ncellsd);
+    for (int i = 1; i <= ncells; ++i) {
+      for (int k = 1; k <= ncface(i); ++k) {
+        if (cell2cell(k, i) != 0) continue;
+        ++g;
+        cell2cell(k, i) = g;
+        ncface(g) = 1;
+        for (int m = 1; m <= nmaxfaces; ++m) cell2cell(m, g) = 0;
+        cell2cell(1, g) = i;
+        cell2node(1, g) = cell2node(k, i);
+        cell2node(2, g) = face_end_node(k, ncface(i), i);
+      }
+    }
+  }
+
+  if (OUTPUT_DATA::out_cell2node) {
+    qel::TextUnit unit;
+    if (open_debug(unit, debug_file("_cell2node.txt"))) {
+      unit.write_line("i,(cell2node(j,i),j=1,ncface(i))");
+      for (int i = 1; i <= ncellsd; ++i) {
+        std::vector<qel::text::Value> values{i};
+        const int n = i <= ncells ? ncface(i) : 2;
+        for (int m = 1; m <= n; ++m) values.emplace_back(cell2node(m, i));
+        unit.write_line(qel::text::free_line(values));
+      }
+      unit.close();
+    }
+  }
+  if (OUTPUT_DATA::out_cell2cell) {
+    qel::TextUnit unit;
+    if (open_debug(unit, debug_file("_cell2cell.txt"))) {
+      unit.write_line("i,(cell2cell(j,i),j=1,ncface(i))");
+      for (int i = 1; i <= ncellsd; ++i) {
+        std::vector<qel::text::Value> values{i};
+        for (int k = 1; k <= ncface(i); ++k) values.emplace_back(cell2cell(k, i));
+        unit.write_line(qel::text::free_line(values));
+      }
+      unit.close();
+    }
+  }
+}
+
+void FACE_BACK_2DM() {
+  using namespace GRID_DATA;
+  face_back.allocate(nmaxfaces, ncellsd);
+  for (int i = 1; i <= ncellsd; ++i) {
+    for (int k = 1; k <= ncface(i); ++k) {
+      const int n = cell2cell(k, i);
+      int back = 0;
+      if (n >= 1 && n <= ncellsd)
+        for (int m = 1; m <= ncface(n); ++m)
+          if (cell2cell(m, n) == i) back = m;  // the last match wins
+      if (back == 0)
+        DIAG_ERROR("Problem calculating backwards cell to cell connectivity", "  Cell: " + free_field(i),
+                   "  Neighbor: " + free_field(n));
+      face_back(k, i) = back;
+    }
+  }
+}

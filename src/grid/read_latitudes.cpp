@@ -1,0 +1,50 @@
+// read_latitudes.cpp - per-cell latitudes of the flow grid.
+#include "grid/read_latitudes.h"
+
+#include <string>
+#include <vector>
+
+#include "GRID_DATA.h"
+#include "RUN_DATA.h"
+#include "io/xmdf.h"
+#include "run/platform.h"
+#include "run/text_format.h"
+
+namespace {
+
+// The "Lats" property, one value per input-grid cell; false when the file,
+// the group or the property cannot be read.
+bool read_lats(std::vector<float>& lats) {
+  const std::string& path = GRID_DATA::lat_dataset_path;
+  const size_t slash = path.rfind('/');
+  const std::string group = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  if (GRID_DATA::ncellsfull < 1) return false;
+
+  hid_t file_id = -1;
+  if (xmdf::open_file(RUN_DATA::params_file, true, file_id) < 0) return false;
+  xmdf::Id file(file_id);  // closes the file and any group left open in it
+  hid_t group_id = -1;
+  if (xmdf::open_group(file_id, group, group_id) < 0) return false;
+  xmdf::Id group_guard(group_id);
+  lats.assign(static_cast<size_t>(GRID_DATA::ncellsfull), 0.0f);
+  return xmdf::read_property_float(group_id, "Lats", GRID_DATA::ncellsfull, lats.data()) >= 0;
+}
+
+}  // namespace
+
+void READ_LATITUDES() {
+  using namespace GRID_DATA;
+  std::vector<float> lats;
+  if (!read_lats(lats)) {
+    qel::console_write_line(qel::text::free_line({"Error reading all Latitudes - setting latitude to zero."}));
+    cell_lat.fill(0.0f);
+    return;
+  }
+  // The value stored for the first input cell is not trusted; it takes that
+  // of its neighbour, the second cell (a grid of one cell keeps its own).
+  if (ncellsfull >= 2) lats[0] = lats[1];
+  for (int i = 1; i <= ncellsfull; ++i) {
+    const int a = full2act(i);
+    if (a != 0) cell_lat(a) = lats[static_cast<size_t>(i - 1)];
+  }
+}

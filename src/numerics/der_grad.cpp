@@ -1,0 +1,212 @@
+// der_grad.cpp - gradient evaluation and the limiter dispatch.
+#include "numerics/der_grad.h"
+
+#include <vector>
+
+#include "GRID_DATA.h"
+#include "numerics/limiters.h"
+
+namespace {
+
+using qel::Array1;
+
+float sum_x(const der_op_rec& op, int i, const Array1<float>& f) {
+  float s = 0.0f;
+  for (int j = 1; j <= op.nstenx(i); ++j) s += op.coefx(j, i) * f(op.istenx(j, i));
+  return s;
+}
+
+float sum_y(const der_op_rec& op, int i, const Array1<float>& f) {
+  float s = 0.0f;
+  for (int j = 1; j <= op.nsteny(i); ++j) s += op.coefy(j, i) * f(op.isteny(j, i));
+  return s;
+}
+
+// Lagged terms of a joint cell: d/dx takes the previous d/dy of its members
+// (the offset along an east or west face is in y), d/dy the previous d/dx.
+void joint_terms(const der_op_rec& op, int l, const std::vector<float>& gxold, const std::vector<float>& gyold,
+                 float& gx, float& gy) {
+  for (int j = 1; j <= op.nrecx(l); ++j) gx += op.crecxy(j, l) * gyold[op.irecx(j, l)];
+  for (int j = 1; j <= op.nrecy(l); ++j) gy += op.crecyx(j, l) * gxold[op.irecy(j, l)];
+}
+
+// Lagged terms of a polygon cell: both previous components in both derivatives.
+void poly_terms(const der_op_rec& op, int i, const std::vector<float>& gxold, const std::vector<float>& gyold,
+                float& gx, float& gy) {
+  for (int j = 1; j <= op.nrecx(i); ++j) {
+    const int m = op.irecx(j, i);
+    gx += op.crecxx(j, i) * gxold[m] + op.crecxy(j, i) * gyold[m];
+  }
+  for (int j = 1; j <= op.nrecy(i); ++j) {
+    const int m = op.irecy(j, i);
+    gy += op.crecyx(j, i) * gxold[m] + op.crecyy(j, i) * gyold[m];
+  }
+}
+
+// The joint list exists on Cartesian and telescoping grids; a mesh takes all
+// its reconstruction terms in the polygon form.
+int joint_count() { return GRID_DATA::igridtype == 2 ? 0 : GRID_DATA::ncelljoint; }
+
+}  // namespace
+
+void DER_LIMIT(const Array1<float>& phi, int option, Array1<float>& dphix, Array1<float>& dphiy) {
+  switch (option) {
+    case 1: LIMITSLOPE(PHI_MINMOD, phi, dphix, dphiy); break;
+    case 2: LIMITSLOPE(PHI_VAN_LEER, phi, dphix, dphiy); break;
+    case 3: LIMITSLOPE(PHI_VAN_ALBADA, phi, dphix, dphiy); break;
+    case 4: LIMITSLOPE(PHI_MUSCL, phi, dphix, dphiy); break;
+    case 5: BJLIM(PHI_BJ, phi, dphix, dphiy); break;
+    case 6: BJLIM(PHI_BJV, phi, dphix, dphiy); break;
+    case 7: LCDLIM(PHI_BJ, phi, dphix, dphiy); break;
+    case 8: LCDLIM(PHI_BJV, phi, dphix, dphiy); break;
+    default: break;
+  }
+}
+
+void DER_LIMITVEC(const Array1<float>& u, const Array1<float>& v, int option, Array1<float>& dux,
+                  Array1<float>& duy, Array1<float>& dvx, Array1<float>& dvy) {
+  switch (option) {
+    case 1: LIMITSLOPEVEC(PHI_MINMOD, u, v, dux, duy, dvx, dvy); break;
+    case 2: LIMITSLOPEVEC(PHI_VAN_LEER, u, v, dux, duy, dvx, dvy); break;
+    case 3: LIMITSLOPEVEC(PHI_VAN_ALBADA, u, v, dux, duy, dvx, dvy); break;
+    case 4: LIMITSLOPEVEC(PHI_MUSCL, u, v, dux, duy, dvx, dvy); break;
+    case 5: BJLIMVEC(PHI_BJ, u, v, dux, duy, dvx, dvy); break;
+    case 6: BJLIMVEC(PHI_BJV, u, v, dux, duy, dvx, dvy); break;
+    default: break;  // options 7 and 8 leave two-field gradients unlimited
+  }
+}
+
+void DER_GRAD_EVAL(const der_op_rec& op, int option, const Array1<float>& phi, Array1<float>& dphix,
+                   Array1<float>& dphiy) {
+  const int ncells = GRID_DATA::ncells;
+  const int nj = joint_count();
+  const int np = GRID_DATA::ncellpoly;
+  const bool recon = op.method == 2;
+  // The whole previous gradient is kept (every cell, ghosts included), so a
+  // reconstruction member that is not itself a joint cell reads its own value.
+  std::vector<float> gxold, gyold;
+#pragma omp parallel
+  {
+    if (recon) {
+#pragma omp single
+      {
+        gxold.assign(static_cast<size_t>(dphix.ubound()) + 1, 0.0f);
+        gyold.assign(static_cast<size_t>(dphiy.ubound()) + 1, 0.0f);
+      }
+#pragma omp for schedule(static)
+      for (int i = 1; i <= dphix.ubound(); ++i) {
+        gxold[i] = dphix(i);
+        gyold[i] = dphiy(i);
+      }
+    }
+#pragma omp for schedule(static)
+    for (int i = 1; i <= ncells; ++i) {
+      dphiy(i) = sum_y(op, i, phi);
+      dphix(i) = sum_x(op, i, phi);
+    }
+    if (recon) {
+#pragma omp for schedule(static)
+      for (int k = 1; k <= nj; ++k) {
+        const int l = GRID_DATA::idcelljoint(k);
+        joint_terms(op, l, gxold, gyold, dphix(l), dphiy(l));
+      }
+#pragma omp for schedule(static)
+      for (int i = 1; i <= np; ++i) poly_terms(op, i, gxold, gyold, dphix(i), dphiy(i));
+    }
+  }
+  DER_LIMIT(phi, option, dphix, dphiy);
+}
+
+void DER_GRADVEC_EVAL(const der_op_rec& op, int option, const Array1<float>& u, const Array1<float>& v,
+                      Array1<float>& dux, Array1<float>& duy, Array1<float>& dvx, Array1<float>& dvy) {
+  const int ncells = GRID_DATA::ncells;
+  const int nj = joint_count();
+  const int np = GRID_DATA::ncellpoly;
+  const bool recon = op.method == 2;
+  std::vector<float> duxold, duyold, dvxold, dvyold;
+#pragma omp parallel
+  {
+    if (recon) {
+#pragma omp single
+      {
+        const size_t n = static_cast<size_t>(dux.ubound()) + 1;
+        duxold.assign(n, 0.0f);
+        duyold.assign(n, 0.0f);
+        dvxold.assign(n, 0.0f);
+        dvyold.assign(n, 0.0f);
+      }
+#pragma omp for schedule(static)
+      for (int i = 1; i <= dux.ubound(); ++i) {
+        duxold[i] = dux(i);
+        duyold[i] = duy(i);
+        dvxold[i] = dvx(i);
+        dvyold[i] = dvy(i);
+      }
+    }
+#pragma omp for schedule(static)
+    for (int i = 1; i <= ncells; ++i) {
+      duy(i) = sum_y(op, i, u);
+      dux(i) = sum_x(op, i, u);
+      dvy(i) = sum_y(op, i, v);
+      dvx(i) = sum_x(op, i, v);
+    }
+    if (recon) {
+#pragma omp for schedule(static)
+      for (int k = 1; k <= nj; ++k) {
+        const int l = GRID_DATA::idcelljoint(k);
+        joint_terms(op, l, duxold, duyold, dux(l), duy(l));
+        joint_terms(op, l, dvxold, dvyold, dvx(l), dvy(l));
+      }
+#pragma omp for schedule(static)
+      for (int i = 1; i <= np; ++i) {
+        poly_terms(op, i, duxold, duyold, dux(i), duy(i));
+        poly_terms(op, i, dvxold, dvyold, dvx(i), dvy(i));
+      }
+    }
+  }
+  DER_LIMITVEC(u, v, option, dux, duy, dvx, dvy);
+}
+
+void DER_GRAD_EVAL_RECON(const der_op_rec& op, int option, const Array1<float>& phi, Array1<float>& dphix,
+                         Array1<float>& dphiy) {
+  if (GRID_DATA::ncellpoly > 0) {
+    DER_GRAD_EVAL(op, option, phi, dphix, dphiy);
+    return;
+  }
+  const int nj = GRID_DATA::ncelljoint;
+  const bool recon = op.method == 2;
+  std::vector<float> gxold, gyold;
+#pragma omp parallel
+  {
+    if (recon) {
+#pragma omp single
+      {
+        gxold.assign(static_cast<size_t>(dphix.ubound()) + 1, 0.0f);
+        gyold.assign(static_cast<size_t>(dphiy.ubound()) + 1, 0.0f);
+      }
+#pragma omp for schedule(static)
+      for (int i = 1; i <= dphix.ubound(); ++i) {
+        gxold[i] = dphix(i);
+        gyold[i] = dphiy(i);
+      }
+    }
+#pragma omp for schedule(static)
+    for (int k = 1; k <= nj; ++k) {
+      const int l = GRID_DATA::idcelljoint(k);
+      dphix(l) = sum_x(op, l, phi);
+      dphiy(l) = sum_y(op, l, phi);
+    }
+    if (recon) {
+#pragma omp for schedule(static)
+      for (int k = 1; k <= nj; ++k) {
+        const int l = GRID_DATA::idcelljoint(k);
+        joint_terms(op, l, gxold, gyold, dphix(l), dphiy(l));
+      }
+    }
+  }
+}
+
+void DER_GRADVEC_EVAL_RECON(const der_op_rec& op, int option, const Array1<float>& u, const Array1<float>& v,
+                            Array1<float>& dux, Array1<float>& duy, Array1<float>& dvx, Array1<float>& dvy) {
+  DER_GRADVEC_EVAL(op, option, u, v, dux, duy, dvx, dvy);
+}

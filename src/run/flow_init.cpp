@@ -1,0 +1,283 @@
+// flow_init.cpp - the start-up order of a flow run.
+//
+// The card file is the one input that configures every flow module. Every
+// module's defaults run before it is read; the card routines read it in a
+// fixed chain; the grid is read between the cards and the modules'
+// initialisation; the settings summaries follow when everything is resolved.
+#include "run/flow_init.h"
+
+#include <string>
+
+#include "DER_LIB.h"
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "HOTSTART_DATA.h"
+#include "OUTPUT_DATA.h"
+#include "RUN_DATA.h"
+#include "SAL_DATA.h"
+#include "SED_DATA.h"
+#include "boundary/boundary.h"
+#include "coupling/roller.h"
+#include "coupling/steering.h"
+#include "flow/flow.h"
+#include "flow/friction.h"
+#include "grid/face_interp.h"
+#include "grid/geometry_2dm.h"
+#include "grid/geometry_cart.h"
+#include "grid/grid_cards.h"
+#include "grid/grid_defaults.h"
+#include "grid/grid_summary.h"
+#include "grid/read_grid_2dm.h"
+#include "grid/read_grid_cart.h"
+#include "grid/read_grid_tel.h"
+#include "met/met.h"
+#include "numerics/der_grad.h"
+#include "numerics/der_settings.h"
+#include "output/hotstart.h"
+#include "output/output.h"
+#include "output/statistics.h"
+#include "run/card_values.h"
+#include "run/messages.h"
+#include "run/platform.h"
+#include "run/strings.h"
+#include "run/text_format.h"
+#include "run/text_list.h"
+#include "salinity/salinity.h"
+#include "sediment/sediment.h"
+#include "solver/solve.h"
+#include "structures/structures.h"
+
+namespace {
+
+using qel::console_write_line;
+using qel::text::free_line;
+
+constexpr int max_card_words = 1000;
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The first item of a card line, read as a free-form value and cut to the
+// card-word length. Returns false for a line that cannot be read; a blank
+// line gives an empty word.
+bool first_word(std::string_view record, std::string& word, bool& blank) {
+  word.clear();
+  const auto status = qel::text::read_list(record, word);
+  blank = status == qel::text::ListStatus::end_of_file;
+  if (status == qel::text::ListStatus::unreadable) return false;
+  word = qel::card_word(word);
+  return true;
+}
+
+// 1. The input version: the number of the first "QEL_VERSION" card among the
+// first words of the card file.
+void read_input_version() {
+  RUN_DATA::input_version = 0.0f;
+  qel::text::LineFile& file = qel::card_unit();
+  if (!file.open(RUN_DATA::card_file)) {
+    DIAG_ERROR("Could not open the card file: ", RUN_DATA::card_file);
+  }
+  std::string record, word;
+  int words = 0;
+  while (words < max_card_words && file.read(record)) {
+    bool blank = false;
+    if (!first_word(record, word, blank)) break;
+    if (blank) continue;
+    ++words;
+    if (starts_with(word, "QEL_VERSION")) {
+      std::string card;
+      float version = 0.0f;
+      if (qel::text::read_list(record, card, version) != qel::text::ListStatus::ok) {
+        DIAG_ERROR("Could not read value of card: ", word);
+      }
+      RUN_DATA::input_version = version;
+      break;
+    }
+  }
+  file.close();
+}
+
+// 2. The defaults of every module, in their fixed order.
+void module_defaults() {
+  console_write_line(free_line({"Setting Module Defaults"}));
+  GRID_DEFAULTS();
+  FLOW_DEFAULTS();
+  SOLVER_DEFAULTS();
+  FRIC_DEFAULT();
+  BND_DEFAULT();
+  STRUCT_DEFAULT();
+  HOT_DEFAULT();
+  SEDIMENT_DEFAULTS();
+  SAL_DEFAULT();
+  MET_DEFAULT();
+  ROL_DEFAULT();
+  OUTPUT_DEFAULT();
+  STATISTICS_DEFAULTS();
+  DER_DEFAULTS();
+}
+
+// The card routines in the order they are offered a card word.
+using CardRoutine = void (*)(std::string_view, bool&);
+constexpr CardRoutine card_chain[] = {
+    STEER_CARDS, GRID_CARDS,         READ_HYDRO_CARD, BND_CARD,  STRUCT_CARD,  FRIC_CARD,   HOT_CARDS,
+    READ_SEDIMENT_CARD, SAL_CARD,    MET_CARDS,       ROL_CARDS, OUTPUT_CARDS, DER_CARDS,   READ_STATISTICS_CARD};
+
+void report_unknown_card(const std::string& word) {
+  const std::string line = free_line({std::string(qel::trim_right(word)), " not found"});
+  console_write_line(line);
+  const bool was_open = RUN_DATA::diag_unit.is_open();
+  if (!was_open) RUN_DATA::diag_unit.open(RUN_DATA::diag_file, qel::TextUnit::Mode::Append);
+  RUN_DATA::diag_unit.write_line(line);
+  if (!was_open) RUN_DATA::diag_unit.close();
+}
+
+// 3. The cards.
+void read_cards() {
+  std::string directory, stem, extension;
+  SPLIT_PATH(RUN_DATA::card_file, directory, stem, extension);
+  console_write_line(free_line({"Reading QEL-Flow Card File: ", stem, ".", extension}));
+  if (!qel::card_unit().open(RUN_DATA::card_file)) {
+    DIAG_ERROR("Could not open the card file: ", RUN_DATA::card_file);
+  }
+  qel::read_card_chain(max_card_words);
+  qel::card_unit().close();
+}
+
+// 5. The grid and its geometry.
+void read_grid() {
+  console_write_line(free_line({"Reading Grid"}));
+  if (qel::file_exists(GRID_DATA::tel_file)) GRID_DATA::igridtype = 1;
+  switch (GRID_DATA::igridtype) {
+    case 0: READ_GRID_CART(); break;
+    case 1: READ_GRID_TEL(); break;
+    case 2: READ_GRID_2DM(); break;
+    default: DIAG_ERROR("Unsupported Input Grid Type");
+  }
+  if (GRID_DATA::igridtype == 2) {
+    GRID_GEOMETRY_2DM();
+  } else {
+    GRID_GEOMETRY();
+  }
+}
+
+// 6. The modules' initialisation, in its fixed order.
+void module_init() {
+  console_write_line(free_line({"Initializing Modules"}));
+  BND_INIT();
+  STRUCT_INIT();
+  PREPARE_SOLVER_ARRAYS();
+  PREPARE_FLOW();
+  INTERP_WEIGHTS_INIT();
+  DER_INIT();
+  FRIC_INIT();
+  MET_INIT();
+  if (SED_DATA::sed_on) PREPARE_SEDIMENT();
+  if (SAL_DATA::calc_salinity) SAL_INIT();
+  OUTPUT_FILES_INIT();
+  if (OUTPUT_DATA::obs_on) OBS_CELL_FILES();
+  if (OUTPUT_DATA::save_points_on) SAVE_POINT_FILES();
+  PREPARE_STATISTICS();
+}
+
+// 7. The settings summaries.
+void module_summaries() {
+  STEER_SUMMARY();
+  GRID_SUMMARY();
+  REPORT_HYDRO_SETTINGS();
+  BND_PRINT();
+  STRUCT_PRINT();
+  FRIC_PRINT();
+  MET_PRINT();
+  REPORT_SEDIMENT_SETTINGS();
+  SAL_PRINT();
+  OUTPUT_PRINT();
+  REPORT_STATISTICS();
+  ROL_SUMMARY();
+  HOT_SUMMARY();
+}
+
+// 10 to 15. The first wet/dry state and the first face values, fluxes,
+// friction and eddy viscosity.
+void first_state() {
+  using namespace FLOW_DATA;
+  const int ncells = GRID_DATA::ncells;
+  const int ncellsd = GRID_DATA::ncellsd;
+
+  FLOW_WETDRY(0);
+  int ndry = 0;
+  for (int i = 1; i <= ncells; ++i) ndry += iwet(i) == 0 ? 1 : 0;
+  if (ncells > 0 && ndry == ncells) {
+    // Every cell dry: let water pond and wet/dry again.
+    ponding_on = true;
+    FLOW_WETDRY(0);
+  }
+
+  for (int i = 1; i <= ncellsd; ++i) iwet1(i) = iwet(i);
+  // Water-surface elevation; -999 marks a dry cell.
+  for (int i = 1; i <= ncellsd; ++i) {
+    eta(i) = static_cast<float>(iwet(i)) * p(i) * gravinv - static_cast<float>(1 - iwet(i)) * 999.0f;
+  }
+  if (water_balance_on) {
+    for (int i = 1; i <= ncellsd; ++i) hwb0(i) = h(i) > mindep ? h(i) : mindep;
+  }
+
+  // Bed slopes and face bed elevations.
+  DER_GRAD_EVAL(DER_LIB::der_op_all, 0, GRID_DATA::zb, GRID_DATA::dzbx, GRID_DATA::dzby);
+  INTERP_SCAL_CELL2FACE(GRID_DATA::zb, 0, &GRID_DATA::dzbx, &GRID_DATA::dzby, GRID_DATA::zbk);
+
+  FLOW_GRAD_INTERP();
+  FLOW_CONVFLUX();
+  FRIC_EVAL();
+  FLOW_EDDYVIS();
+}
+
+}  // namespace
+
+namespace qel {
+
+void read_card_chain(int max_words) {
+  text::LineFile& file = card_unit();
+  std::string record, word;
+  int words = 0;
+  while (words < max_words && file.read(record)) {
+    bool blank = false;
+    if (!first_word(record, word, blank)) break;
+    if (blank) continue;
+    ++words;
+    if (starts_with(word, "END_PARAMETERS")) break;
+    if (starts_with(word, "!") || starts_with(word, "#")) continue;
+    bool found = false;
+    for (CardRoutine routine : card_chain) {
+      routine(word, found);
+      if (found) break;
+    }
+    if (!found) report_unknown_card(word);
+  }
+}
+
+}  // namespace qel
+
+void FLOW_INIT() {
+  read_input_version();
+  module_defaults();
+  read_cards();
+
+  // 4. An old hot-start file is not left to be mistaken for this run's.
+  if (HOTSTART_DATA::cold_start && HOTSTART_DATA::hot_out_on && qel::file_exists(HOTSTART_DATA::hot_file)) {
+    qel::delete_file(HOTSTART_DATA::hot_file);
+  }
+
+  read_grid();
+  module_init();
+  module_summaries();
+
+  // 8. Initial condition.
+  if (!HOTSTART_DATA::cold_start) {
+    HOT_READ();
+    HOT_INIT();
+  }
+
+  // 9. The first wave fields.
+  STEER_START();
+
+  first_state();
+}

@@ -1,0 +1,18 @@
+// flow_init.h - the start-up order of a flow run.
+#pragma once
+
+// Reads the card file through the chain of card routines, with every module's
+// defaults before the cards and every module's initialisation after them and
+// after the grid, then the settings summaries, the initial condition, the
+// start of the wave coupling and the first wet/dry state, face values,
+// fluxes, friction and eddy viscosity.
+void FLOW_INIT();
+
+namespace qel {
+
+// The card loop of FLOW_INIT on an open card file: the first word of at
+// most max_words non-blank lines is offered to the card routines in their
+// fixed order; a word no routine takes is reported " not found".
+void read_card_chain(int max_words = 1000);
+
+}  // namespace qel

@@ -1,0 +1,223 @@
+// flow_run.cpp - the flow run loop and the time stepping.
+//
+// Each step is opened by ADVANCE_TIME_STEP and closed by FLOW_UPDATE; between
+// them run the wave coupling, the hydrodynamics, the sediment and salinity
+// steps, hot-start writing, output and statistics, in that order.
+//
+// Step size: the hydrodynamics asks for a smaller step by setting
+// flow_status 3. The step is then halved, dt = dt0 / 2^ndtred, down to
+// dt0/16 here. It is doubled back one halving at a time once the pressure
+// correction has settled (its residual below 1 % of the target from the
+// second step on, or below 10 % from the fourth), and only when the model time
+// lies on a multiple of the larger step, so that output times stay on the grid
+// of the input step.
+#include "run/flow_run.h"
+
+#include <cmath>
+
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "HOTSTART_DATA.h"
+#include "RUN_DATA.h"
+#include "SAL_DATA.h"
+#include "SED_DATA.h"
+#include "STATS_DATA.h"
+#include "STEER_DATA.h"
+#include "coupling/steering.h"
+#include "flow/flow.h"
+#include "output/hotstart.h"
+#include "output/output.h"
+#include "output/statistics.h"
+#include "run/flow_init.h"
+#include "run/messages.h"
+#include "run/platform.h"
+#include "run/run_files.h"
+#include "run/text_format.h"
+#include "run/time_lib.h"
+#include "salinity/salinity.h"
+#include "sediment/sediment.h"
+
+namespace {
+
+// The output pass: only at times later than the last output already in the
+// solution file (a hot start does not write its earlier times again).
+void output_pass() {
+  if (FLOW_DATA::timehrs > HOTSTART_DATA::last_out_time) {
+    OUTPUT_STEP();
+    if (STATS_DATA::stat_flow.on) FLOW_STAT();
+    if (STATS_DATA::stat_sed.on) SED_STAT();
+    if (STATS_DATA::stat_sal.on) SAL_STAT();
+  }
+}
+
+// Elapsed clock time, speed and the clock time still to go.
+void clock_report() {
+  using namespace FLOW_DATA;
+  const double clock_seconds = time_datetime2sec() - RUN_DATA::clock_start;
+  const float speed = clock_seconds > 0.0 ? static_cast<float>(timesec / clock_seconds) : 0.0f;
+  const double remaining = speed > 0.0f ? static_cast<double>((tstop - timesec) / speed) : 0.0;
+  std::string elapsed_text(40, ' '), remaining_text(40, ' ');
+  time_sec2str(clock_seconds, elapsed_text);
+  time_sec2str(remaining, remaining_text);
+  DIAG_MESSAGE(" ", "Elapsed Clock Time:  " + std::string(qel::trim_right(elapsed_text)));
+  DIAG_MESSAGE("Computational Speed: " + qel::text::fmt_f(speed, 10, 3));
+  DIAG_MESSAGE("Remaining Clock Time: " + std::string(qel::trim_right(remaining_text)));
+}
+
+}  // namespace
+
+void RUN_FLOW_MODEL() {
+  FLOW_INIT();
+  WRITE_START_REPORT();
+  output_pass();
+
+  while (FLOW_DATA::tstop > FLOW_DATA::timesec) {
+    ADVANCE_TIME_STEP();
+    if (STEER_DATA::wave_on) WAVE_EVAL();
+    FLOW_IMP();
+    if (SED_DATA::sed_on) SED_IMP();
+    if (SAL_DATA::calc_salinity) SAL_IMP();
+    if (HOTSTART_DATA::hot_out_on) HOT_WRITE();
+    output_pass();
+    FLOW_UPDATE();
+  }
+
+  WRITE_END_REPORT();
+  RELEASE_FLOW_ARRAYS();
+}
+
+void ADVANCE_TIME_STEP() {
+  using namespace FLOW_DATA;
+  ntime = ntime + 1;
+
+  if (ntime == 11 || (nreport > 0 && ntime % nreport == 0)) clock_report();
+
+  bool changed = false;
+  if (flow_status == 3 && dt0 / dt <= 8.0f) {
+    // Halve the step.
+    qel::console_write_line(qel::text::free_line({"Time Step Reduced"}));
+    ndtred = ndtred + 1;
+    dt = dt0 / std::pow(2.0f, static_cast<float>(ndtred));
+    changed = true;
+  } else if (ndtred > 0 && ndtsteps >= 2 &&
+             (resnorm(1) < pres_target_res / 100.0f || (ndtsteps >= 4 && resnorm(1) < pres_target_res / 10.0f))) {
+    // Double back one halving when the time lies on a multiple of the larger step.
+    const float candidate = dt0 / std::pow(2.0f, static_cast<float>(ndtred - 1));
+    const float rtime = std::fmod(timesec + candidate, candidate);
+    const double err = std::fabs(static_cast<double>(rtime)) / static_cast<double>(candidate);
+    qel::console_write_line(qel::text::free_line({"rtime: ", rtime, ", err: ", err}));
+    if (rtime < 0.01f || err < 0.01) {
+      dt = candidate;
+      ndtred = ndtred - 1;
+      changed = true;
+    }
+  }
+  ndtsteps = changed ? 1 : ndtsteps + 1;
+
+  timesec = timesec + dt;
+  timehrs = timesec / 3600.0f;
+  ramp = time_ramp(timehrs, rampdur);
+
+  // The three-level scheme needs two earlier levels a step apart.
+  tscheme = (ntime > 1 && impl_weight > 1e-4f && std::fabs(dt - dtprev) < 1e-4f) ? 2 : 1;
+}
+
+void FLOW_UPDATE() {
+  using namespace FLOW_DATA;
+  const int ncellsd = GRID_DATA::ncellsd;
+  const int nmaxfaces = GRID_DATA::nmaxfaces;
+  const bool three_level = impl_weight > 1e-4f && sol_scheme == 0;
+  const bool sediment = SED_DATA::sed_on;
+  const bool sorting = sediment && !SED_DATA::single_size;
+  const bool salinity = SAL_DATA::calc_salinity;
+  dtprev = dt;
+
+#pragma omp parallel
+  {
+    if (three_level) {
+#pragma omp for schedule(static)
+      for (int i = 1; i <= ncellsd; ++i) {
+        u2(i) = u1(i);
+        v2(i) = v1(i);
+        h2(i) = h1(i);
+        p2(i) = p1(i);
+      }
+      // implicit barrier: the three-level copies read the old previous level
+    }
+
+#pragma omp for schedule(static) nowait
+    for (int i = 1; i <= ncellsd; ++i) {
+      iwet1(i) = iwet(i);
+      for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
+      u1(i) = u(i);
+      v1(i) = v(i);
+      p1(i) = p(i);
+      h1(i) = h(i);
+      if (sol_scheme == 0) {
+        pp(i) = 0.0f;
+        dppx(i) = 0.0f;
+        dppy(i) = 0.0f;
+      }
+    }
+
+    if (sediment) {
+      using namespace SED_DATA;
+#pragma omp for schedule(static) nowait
+      for (int i = 1; i <= ncellsd; ++i) {
+        zb1(i) = GRID_DATA::zb(i);
+        for (int k = 1; k <= Ctk.size(2); ++k) {
+          if (impl_weight > 1e-4f) ctk2(i, k) = Ctk1(i, k);
+          Ctk1(i, k) = Ctk(i, k);
+          if (conc_profile > 0) {
+            if (impl_weight > 1e-4f) btk2(i, k) = btk1(i, k);
+            btk1(i, k) = btk(i, k);
+          }
+          if (sorting) pbk1(i, k) = pbk(i, k, 1);
+        }
+        if (sorting)
+          for (int l = 1; l <= db.size(2); ++l) db1(i, l) = db(i, l);
+      }
+    }
+
+    if (salinity) {
+      using namespace SAL_DATA;
+      if (three_level) {
+#pragma omp for schedule(static)
+        for (int i = 1; i <= ncellsd; ++i) sal_old2(i) = sal_old(i);
+      }
+#pragma omp for schedule(static)
+      for (int i = 1; i <= ncellsd; ++i) sal_old(i) = sal(i);
+    }
+  }
+}
+
+void FLOW_END() { RELEASE_FLOW_ARRAYS(); }
+
+void FLOW_AVERAGE_1D() {
+  using namespace FLOW_DATA;
+  if (make_flow_1d != 1) return;
+  const int ni = GRID_DATA::ni;
+  const int nj = GRID_DATA::nj;
+  for (int ic = 1; ic <= ni; ++ic) {
+    float su_ = 0.0f, sv_ = 0.0f, sp_ = 0.0f;
+    int count = 0;
+    for (int jr = 1; jr <= nj; ++jr) {
+      const int i = GRID_DATA::full2act(ic + (jr - 1) * ni);
+      if (i <= 0) continue;
+      su_ += u(i);
+      sv_ += v(i);
+      sp_ += p(i);
+      ++count;
+    }
+    if (count == 0) continue;
+    const float um = su_ / count, vm = sv_ / count, pm = sp_ / count;
+    for (int jr = 1; jr <= nj; ++jr) {
+      const int i = GRID_DATA::full2act(ic + (jr - 1) * ni);
+      if (i <= 0) continue;
+      u(i) = um;
+      v(i) = vm;
+      p(i) = pm;
+      uv(i) = std::sqrt(um * um + vm * vm);
+    }
+  }
+}

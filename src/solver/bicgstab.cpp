@@ -1,0 +1,83 @@
+// Stabilised bi-conjugate gradients with the ILUTP factors as right
+// preconditioner. Products in the coefficient form; the compressed-row copy
+// feeds only the factorisation, redone every call.
+#include "solver/bicgstab.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "GRID_DATA.h"
+#include "SOLVER_DATA.h"
+#include "solver/csr.h"
+#include "solver/ilu.h"
+#include "solver/kernels.h"
+#include "solver/solve.h"
+
+void PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>& ap,
+               const qel::Array1<float>& su, qel::Array1<float>& phi) {
+  using qel::solver::chunked_sum;
+  using qel::solver::chunked_sum2;
+  const int n = GRID_DATA::ncells;
+  const int nd = GRID_DATA::ncellsd;
+  ensure_solver_work();
+  auto& wk = SOLVER_DATA::work;
+  float* r = wk.column(1);     // residual (also the half-step residual s)
+  float* rhat = wk.column(2);  // fixed shadow residual
+  float* p = wk.column(3);     // search direction
+  float* v = wk.column(4);
+  float* t = wk.column(5);
+  float* y = wk.column(6);  // preconditioned vectors; zero at the ghost cells
+  const float* phi1 = phi.data() - 1;
+  const float* y1 = y - 1;
+
+  // First residual, shifted by 1e-15 per entry so that a system at rest
+  // (su and phi zero) still has a positive reference and first rho.
+  const float res0 = chunked_sum(n, [&](int i) {
+    const float ri = (su(i) + 1.0e-15f) - ap(i) * phi(i) + neighbour_sum(i, acoef, phi1);
+    r[i - 1] = ri;
+    rhat[i - 1] = ri;
+    p[i - 1] = v[i - 1] = t[i - 1] = 0.0f;
+    return std::fabs(ri);
+  });
+
+  COEF2CSR_SERIAL(acoef, ap);
+  int ierr = 0;
+  ILUTP(n, ierr);
+#pragma omp parallel for schedule(static)
+  for (int i = 0; i < nd; ++i) y[i] = 0.0f;
+
+  float rho_old = 1.0f, alpha = 1.0f, omega = 1.0f;
+  for (int it = 1; it <= niter; ++it) {
+    const float rho = ADBK(n, r, rhat);
+    const float beta = (rho * alpha) / (omega * rho_old + 1.0e-15f);
+    rho_old = rho;
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < n; ++i) p[i] = r[i] + beta * (p[i] - omega * v[i]);
+    CSR_SUBSTITUTE(n, p, y);
+    const float sigma = chunked_sum(n, [&](int i) {
+      const float vi = ap(i) * y[i - 1] - neighbour_sum(i, acoef, y1);
+      v[i - 1] = vi;
+      return vi * rhat[i - 1];
+    });
+    alpha = rho / sigma;  // unguarded: a breakdown shows as a non-finite solution
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      phi(i) = phi(i) + alpha * y[i - 1];
+      r[i - 1] = r[i - 1] - alpha * v[i - 1];
+    }
+    CSR_SUBSTITUTE(n, r, y);
+    const auto [tt, ts] = chunked_sum2(n, [&](int i, float& s1, float& s2) {
+      const float ti = ap(i) * y[i - 1] - neighbour_sum(i, acoef, y1);
+      t[i - 1] = ti;
+      s1 += ti * ti;
+      s2 += ti * r[i - 1];
+    });
+    omega = ts / std::max(tt, 1.0e-15f);
+    const float res1 = chunked_sum(n, [&](int i) {
+      phi(i) = phi(i) + omega * y[i - 1];
+      r[i - 1] = r[i - 1] - omega * t[i - 1];
+      return std::fabs(r[i - 1]);
+    });
+    if (res1 / res0 < 0.001f) break;
+  }
+}

@@ -1,0 +1,166 @@
+// Incomplete-Cholesky conjugate gradients and BiCGStab on the five-point system.
+#include "solver/iccg.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "GRID_DATA.h"
+#include "SOLVER_DATA.h"
+#include "solver/kernels.h"
+#include "solver/solve.h"
+
+namespace {
+
+using qel::solver::chunked_sum;
+using qel::solver::chunked_sum2;
+
+// Residual of the five-point system, faces summed in order 1..4.
+inline float five_point_residual(int i, const qel::Array2<float>& acoef, const qel::Array1<float>& ap,
+                                 const qel::Array1<float>& su, const qel::Array1<float>& phi) {
+  using GRID_DATA::cell2cell;
+  return acoef(1, i) * phi(cell2cell(1, i)) + acoef(2, i) * phi(cell2cell(2, i)) +
+         acoef(3, i) * phi(cell2cell(3, i)) + acoef(4, i) * phi(cell2cell(4, i)) + su(i) - ap(i) * phi(i);
+}
+
+// (A x)(i), x zero at the ghost cells (x1 a 1-based view).
+inline float five_point_product(int i, const qel::Array2<float>& acoef, const qel::Array1<float>& ap,
+                                const float* x1) {
+  using GRID_DATA::cell2cell;
+  return ap(i) * x1[i] - (acoef(1, i) * x1[cell2cell(1, i)] + acoef(2, i) * x1[cell2cell(2, i)] +
+                          acoef(3, i) * x1[cell2cell(3, i)] + acoef(4, i) * x1[cell2cell(4, i)]);
+}
+
+// z = M^-1 y: forward sweep, scaling by the pivots, backward sweep. eps is
+// the guard of the scaling step (0 for ICCG5). All 1-based views.
+void apply_factor(const qel::Array2<float>& acoef, const float* D, float eps, const float* y, float* z) {
+  using GRID_DATA::cell2cell;
+  const int n = GRID_DATA::ncells;
+  for (int c = 1; c <= n; ++c)
+    z[c] = ((acoef(4, c) * z[cell2cell(4, c)] + y[c]) + acoef(3, c) * z[cell2cell(3, c)]) * D[c];
+#pragma omp parallel for schedule(static)
+  for (int c = 1; c <= n; ++c) z[c] = z[c] / (D[c] + eps);
+  for (int c = n; c >= 1; --c)
+    z[c] = ((acoef(2, c) * z[cell2cell(2, c)] + z[c]) + acoef(1, c) * z[cell2cell(1, c)]) * D[c];
+}
+
+}  // namespace
+
+void ICCG5(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>& ap, const qel::Array1<float>& su,
+           qel::Array1<float>& phi) {
+  using GRID_DATA::cell2cell;
+  const int n = GRID_DATA::ncells;
+  const int nd = GRID_DATA::ncellsd;
+  ensure_solver_work();
+  auto& wk = SOLVER_DATA::work;
+  float* r = wk.column(1) - 1;
+  float* z = wk.column(2) - 1;
+  float* p = wk.column(3) - 1;
+  float* D = wk.column(4) - 1;
+
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nd; ++i) D[i] = z[i] = p[i] = 0.0f;
+  const float rho0 = chunked_sum(n, [&](int i) {
+    r[i] = five_point_residual(i, acoef, ap, su, phi);
+    return std::fabs(r[i]);
+  });
+  for (int c = 1; c <= n; ++c) {
+    const float pivot = ap(c) - acoef(4, c) * acoef(4, c) * D[cell2cell(4, c)] -
+                        acoef(3, c) * acoef(3, c) * D[cell2cell(3, c)];
+    const float P = pivot > 0.001f ? pivot : 0.001f;  // a NaN pivot also gets the floor
+    D[c] = 1.0f / P;
+  }
+
+  float sigma_old = 1.0e20f;
+  for (int it = 1; it <= niter; ++it) {
+    apply_factor(acoef, D, 0.0f, r, z);
+    const float sigma = chunked_sum(n, [&](int i) { return r[i] * z[i]; });
+    const float beta = sigma / std::max(sigma_old, 1.0e-10f);
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) p[i] = p[i] * beta + z[i];
+    const float tau = chunked_sum(n, [&](int i) {
+      z[i] = five_point_product(i, acoef, ap, p);
+      return p[i] * z[i];
+    });
+    const float alpha = sigma / std::max(tau, 1.0e-10f);
+    const float rho = chunked_sum(n, [&](int i) {
+      r[i] = r[i] - alpha * z[i];
+      phi(i) = phi(i) + alpha * p[i];
+      return std::fabs(r[i]);
+    });
+    const float q = rho / std::max(rho0, 1.0e-10f);
+    sigma_old = sigma;
+    if (it > niter / 2 && q < 0.001f) return;
+    if (q > 10.0f) return;  // diverging
+  }
+}
+
+void ICCGSTAB5(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>& ap,
+               const qel::Array1<float>& su, qel::Array1<float>& phi) {
+  using GRID_DATA::cell2cell;
+  const float eps = 1.0e-20f;
+  const int n = GRID_DATA::ncells;
+  const int nd = GRID_DATA::ncellsd;
+  ensure_solver_work();
+  auto& wk = SOLVER_DATA::work;
+  float* r = wk.column(1) - 1;
+  float* rhat = wk.column(2) - 1;
+  float* p = wk.column(3) - 1;
+  float* v = wk.column(4) - 1;
+  float* z = wk.column(5) - 1;
+  float* t = wk.column(6) - 1;
+  float* D = wk.column(7) - 1;
+
+  const float rho0 = chunked_sum(n, [&](int i) {
+    r[i] = five_point_residual(i, acoef, ap, su, phi);
+    return std::fabs(r[i]);
+  });
+  for (int i = 1; i <= nd; ++i) D[i] = 0.0f;
+  for (int c = 1; c <= n; ++c) {
+    const float pivot = ap(c) - acoef(4, c) * acoef(4, c) * D[cell2cell(4, c)] -
+                        acoef(3, c) * acoef(3, c) * D[cell2cell(3, c)];
+    D[c] = 1.0f / pivot + eps;
+  }
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= nd; ++i) {
+    rhat[i] = i <= n ? r[i] : 0.0f;
+    p[i] = v[i] = z[i] = t[i] = 0.0f;
+  }
+  if (n < nd) {
+    // r is read at ghost cells by nothing; keep it defined.
+    for (int i = n + 1; i <= nd; ++i) r[i] = 0.0f;
+  }
+
+  float alpha = 1.0f, omega = 1.0f, rho_old = 1.0f;
+  for (int it = 1; it <= niter; ++it) {
+    const float rho = chunked_sum(n, [&](int i) { return r[i] * rhat[i]; });
+    const float beta = (alpha * rho) / (rho_old * omega + eps);
+    rho_old = rho;
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) p[i] = (p[i] - omega * v[i]) * beta + r[i];
+    apply_factor(acoef, D, eps, p, z);
+    const float vr = chunked_sum(n, [&](int i) {
+      v[i] = five_point_product(i, acoef, ap, z);
+      return v[i] * rhat[i];
+    });
+    alpha = rho / (vr + eps);
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      phi(i) = phi(i) + alpha * z[i];
+      r[i] = r[i] - alpha * v[i];
+    }
+    apply_factor(acoef, D, eps, r, z);
+#pragma omp parallel for schedule(static)
+    for (int i = 1; i <= n; ++i) t[i] = five_point_product(i, acoef, ap, z);
+    const auto [s_tr, s_tt] = chunked_sum2(n, [&](int i, float& a, float& b) {
+      a += t[i] * r[i];
+      b += t[i] * t[i];
+    });
+    omega = s_tr / (s_tt + eps);
+    const float res = chunked_sum(n, [&](int i) {
+      phi(i) = phi(i) + omega * z[i];
+      r[i] = r[i] - omega * t[i];
+      return std::fabs(r[i]);
+    });
+    if (res / std::max(rho0, 1.0e-10f) < 0.001f) return;
+  }
+}

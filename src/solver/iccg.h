@@ -1,0 +1,21 @@
+// iccg.h - incomplete-Cholesky preconditioned solvers on the five-point
+// system (the reading of sip.h).
+//
+// The factor M = (P + L) P^-1 (P + U): L and U the strictly lower (south,
+// west) and upper (north, east) parts of the matrix, P the diagonal of
+// pivots, of which only D = 1/P is stored. The pivots treat the matrix as
+// symmetric: a cell's own south and west coefficients enter squared.
+#pragma once
+
+#include "qel_array.h"
+
+// Conjugate gradients with the factor (pivots floored at 0.001). Stops after
+// more than half of niter iterations once the 1-norm of the residual is below
+// a thousandth of the incoming one, and at once above ten times it.
+void ICCG5(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>& ap, const qel::Array1<float>& su,
+           qel::Array1<float>& phi);
+
+// BiCGStab with the factor as right preconditioner (additive guards, no
+// divergence exit). Stops once the 1-norm ratio is below a thousandth.
+void ICCGSTAB5(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>& ap,
+               const qel::Array1<float>& su, qel::Array1<float>& phi);

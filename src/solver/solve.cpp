@@ -1,0 +1,252 @@
+// SOLVE, the entry of every implicit equation, and the solver settings.
+#include "solver/solve.h"
+
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "SOLVER_DATA.h"
+#include "run/messages.h"
+#include "run/platform.h"
+#include "run/solver_failure.h"
+#include "run/text_list.h"
+#include "solver/bicgstab.h"
+#include "solver/csr.h"
+#include "solver/gmres.h"
+#include "solver/iccg.h"
+#include "solver/kernels.h"
+#include "solver/sip.h"
+#include "solver/stationary.h"
+
+namespace {
+
+std::string pad32(const std::string& text) {
+  std::string s = text;
+  s.resize(32, ' ');
+  return s;
+}
+
+bool uses_compressed_rows(int type) { return type == 3 || type == 4 || type == 5; }
+bool is_five_point(int type) { return type >= 6 && type <= 8; }
+
+}  // namespace
+
+std::string solver_name(int type) {
+  if (!SOLVER_DATA::solver_names.allocated() || type < 0 || type > 8) return "";
+  return std::string(qel::trim_right(SOLVER_DATA::solver_names(type)));
+}
+
+void SOLVER_DEFAULTS() {
+  using namespace SOLVER_DATA;
+  static const char* const names[] = {"ADI", "GAUSS-SEIDEL", "GAUSS-SEIDEL-SOR", "BICGSTAB", "GMRES",
+                                      "HYBRID", "SIP", "ICCG", "ICCGSTAB"};
+  solver_names.allocate(0, 8);
+  for (int k = 0; k <= 8; ++k) solver_names(k) = pad32(names[k]);
+  solver_type = 4;
+  ilu_fill = 8;
+  ilu_droptol = 0.001f;
+  ilu_permtol = 0.5f;
+  solvers.allocate(4);
+  const float relax_rec[] = {0.8f, 1.0f, 0.8f, 0.8f};
+  for (int k = 1; k <= 4; ++k) {
+    solvers(k) = solver_rec{};
+    solvers(k).relax = relax_rec[k - 1];
+  }
+}
+
+void ensure_solver_work() {
+  using namespace SOLVER_DATA;
+  const int nd = GRID_DATA::ncellsd, n = GRID_DATA::ncells;
+  if (!work.allocated() || work.size(1) != nd) work.allocate(nd, nwork);
+  if (!ap.allocated() || ap.size() != n) ap.allocate(n);
+}
+
+bool FIVE_POINT_GRID_FITS() {
+  using namespace GRID_DATA;
+  if (nmaxfaces < 4 || ncelljoint > 0) return false;
+  static const int opposite[5] = {0, 3, 4, 1, 2};
+  const bool check_back = face_back.allocated() && face_back.size(1) >= 4 && face_back.size(2) >= ncells;
+  for (int i = 1; i <= ncells; ++i) {
+    if (ncface(i) != 4) return false;
+    for (int k = 1; k <= 4; ++k) {
+      const int nb = cell2cell(k, i);
+      if (nb <= 0 || nb > ncellsd) return false;
+      if (nb > ncells) continue;  // ghost cell: a known value
+      // North and east lead upwards in the numbering, south and west downwards.
+      if (k <= 2 ? nb <= i : nb >= i) return false;
+      if (check_back && face_back(k, i) != opposite[k]) return false;
+    }
+  }
+  return true;
+}
+
+void PREPARE_SOLVER_ARRAYS() {
+  using namespace SOLVER_DATA;
+  const int n = GRID_DATA::ncells;
+  const int nmf = GRID_DATA::nmaxfaces;
+  ensure_solver_work();
+
+  // The five-point solvers read faces 1..4 as north, east, south and west in
+  // row order; on any other grid their result would be silently wrong.
+  if (is_five_point(solver_type) && !FIVE_POINT_GRID_FITS()) {
+    DIAG_WARNING("Matrix solver " + solver_name(solver_type) + " needs a grid of four-sided cells in row order",
+                 "The GMRES solver is used instead.");
+    solver_type = 4;
+  }
+  prepared_type = solver_type;
+  prepared_ncells = n;
+  if (!uses_compressed_rows(solver_type)) return;
+
+  ilu_fill = solver_type == 4 ? 8 : 35;
+
+  // Compressed rows: at most the diagonal and one entry per face in each row.
+  const long long nnz = static_cast<long long>(nmf + 1) * n;
+  // Factors: n inverse pivots, then per row at most ilu_fill multipliers and
+  // ilu_fill - 1 entries of U, after the unused position n+1.
+  const long long nfac = static_cast<long long>(n) + 2 + static_cast<long long>(n) * (2 * ilu_fill - 1);
+  if (nnz > INT_MAX || nfac > INT_MAX)
+    DIAG_ERROR("Grid too large for the matrix solver " + solver_name(solver_type),
+               "  Active cells: " + std::to_string(n));
+
+  csr_val.allocate(static_cast<int>(nnz));
+  csr_val.fill(0.0f);
+  csr_row.allocate(n + 1);
+  csr_col.allocate(static_cast<int>(nnz));
+  csr_lowface.allocate(1, n, 1, nmf);
+  csr_uppface.allocate(1, n, 1, nmf);
+  csr_pos.allocate(1, n, 0, nmf);
+  csr_nupp.allocate(n);
+  csr_nlow.allocate(n);
+  ilu_val.allocate(static_cast<int>(nfac));
+  ilu_val.fill(0.0f);
+  ilu_col.allocate(static_cast<int>(nfac));
+  ilu_urow.allocate(n);
+  ilu_cellof.allocate(n);
+  ilu_placeof.allocate(n);
+  ilu_w.allocate(n + 1);
+  ilu_wcol.allocate(n);
+  ilu_slot.allocate(n);
+  ilu_perm_work.allocate(n);
+  ilu_permuted = false;
+  CSR_BUILD();
+}
+
+void SOLVE(const qel::Array2<float>& acoef, qel::Array1<float>& su, const qel::Array1<float>& sp,
+           qel::Array1<float>& res, qel::Array1<float>& phi, int ieq) {
+  using namespace FLOW_DATA;
+  using GRID_DATA::ncells;
+  using GRID_DATA::ncface;
+  // Arrays for the type in force: a type changed after initialisation (or a
+  // new grid) is prepared here, once.
+  if (SOLVER_DATA::prepared_type != SOLVER_DATA::solver_type || SOLVER_DATA::prepared_ncells != ncells)
+    PREPARE_SOLVER_ARRAYS();
+
+  const int n = ncells;
+  auto& ap = SOLVER_DATA::ap;
+  const float alpha = relax(ieq);
+  const float rrelax = 1.0f / alpha;
+  const float crelax = 1.0f - alpha;
+  const float* phi1 = phi.data() - 1;
+
+  // Under-relaxation: ap/alpha on the diagonal and (1-alpha)*ap*phi in the
+  // source leave the converged solution unchanged. The residual, divided by
+  // the relaxed diagonal, is alpha times the imbalance of the unrelaxed
+  // equation in units of phi; dry cells count zero.
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    float s = 0.0f;
+    for (int k = 1; k <= ncface(i); ++k) s += acoef(k, i);
+    ap(i) = (s - sp(i)) * rrelax;
+    su(i) = su(i) + crelax * ap(i) * phi(i);
+    res(i) = (static_cast<float>(iwet(i)) * ((su(i) - ap(i) * phi(i)) + neighbour_sum(i, acoef, phi1))) / ap(i);
+  }
+  resnorm(ieq) = std::sqrt(ADAK(n, res.data()) / static_cast<float>(n));
+
+  switch (SOLVER_DATA::solver_type) {
+    case 1:
+      GAUSS_SEIDEL(niter(ieq), acoef, ap, su, phi);
+      break;
+    case 2:
+      if (ieq == 1 && resnorm(1) < 0.001f) SOLV_SSOR(niter(1), sor_omega, acoef, ap, su, phi);
+      else SOLV_SGS(niter(ieq), acoef, ap, su, phi);
+      break;
+    case 3:
+      PBICGSTAB(niter(ieq), acoef, ap, su, phi);
+      break;
+    case 4:
+      PGMRES(niter(ieq), acoef, ap, su, phi);
+      break;
+    case 5:
+      if (ieq == 1 && resnorm(1) > 1.0e-4f) {
+        PBICGSTAB(niter(1), acoef, ap, su, phi);
+      } else {
+        // Gauss-Seidel with raised counts: four times the base counts of the
+        // flow equations, three times those of U and V for sediment and
+        // salinity. The working counts themselves are left as they are.
+        const int raised[6] = {0, 4 * niter0(1), 4 * niter0(2), 4 * niter0(3), 3 * niter0(2), 3 * niter0(3)};
+        if (ieq == 1 && resnorm(1) < 0.001f) GAUSS_SEIDEL_SOR(raised[1], sor_omega, acoef, ap, su, phi);
+        else GAUSS_SEIDEL(raised[ieq], acoef, ap, su, phi);
+      }
+      break;
+    case 6:
+      SIP5(niter(ieq), acoef, ap, su, phi);
+      break;
+    case 7:
+      if (ieq == 1) ICCG5(niter(1), acoef, ap, su, phi);
+      else SIP5(niter(ieq), acoef, ap, su, phi);
+      break;
+    case 8:
+      if (ieq == 1) ICCG5(niter(1), acoef, ap, su, phi);
+      else ICCGSTAB5(niter(ieq), acoef, ap, su, phi);
+      break;
+    default:
+      break;  // ADI and unknown types: no solve
+  }
+
+  // A solution holding a NaN or an infinity is a failed solve, in every run:
+  // the first such cell is reported and the callers see flow_status 0.
+  flow_status = 1;
+  for (int i = 1; i <= n; ++i) {
+    if (!std::isfinite(phi(i))) {
+      if (debug_mode) qel::console_write_line("isnan(phi(i))");
+      DIAG_SOLVER_FAILURE(i, ieq);
+      flow_status = 0;
+      return;
+    }
+  }
+}
+
+void READ_SOLVER_BLOCK(qel::text::LineFile& file, solver_rec& rec) {
+  using namespace SOLVER_DATA;
+  using qel::text::ListStatus;
+  using qel::text::read_list;
+  std::string line;
+  for (int nline = 1; nline <= 10; ++nline) {
+    if (!file.read(line)) return;  // end of the file ends the block
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    std::string word;
+    const ListStatus status = read_list(line, word);
+    if (status == ListStatus::unreadable) return;
+    if (status != ListStatus::ok) continue;  // a blank line: no keyword
+    std::string card;
+    if (word == "MATRIX_SOLVER" || word == "SOLVER_TYPE") {
+      std::string name;
+      if (read_list(line, card, name) != ListStatus::ok) continue;
+      for (int k = 0; k <= 8; ++k)
+        if (solver_names.allocated() && qel::trim_right(solver_names(k)) == name) {
+          rec.solver = k;
+          break;
+        }
+    } else if (word == "RELAXATION") {
+      read_list(line, card, rec.relax);
+    } else if (word == "SUCCESSIVE_OVER_RELAXATION_CONSTANT" || word == "SOR_CONSTANT" || word == "SOR") {
+      read_list(line, card, rec.sor_omega);
+    } else if (word == "ITERATIONS") {
+      if (read_list(line, card, rec.niter) == ListStatus::ok) rec.niter0 = rec.niter;
+    } else if (word == "SOLVER_END") {
+      return;
+    }
+  }
+}

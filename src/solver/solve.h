@@ -1,0 +1,54 @@
+// solve.h - the one entry of every implicit equation: SOLVE, and the solver
+// settings (names, defaults, preparation of the solver arrays).
+//
+// The system of active cell i, with nb the cell across face k:
+//   ap(i)*phi(i) = sum_k acoef(k,i)*phi(nb) + su(i),  ap(i) = sum_k acoef(k,i) - sp(i).
+// ieq: 1 pressure correction, 2 U momentum, 3 V momentum, 4 sediment, 5 salinity.
+#pragma once
+
+#include <string>
+
+#include "GRID_DATA.h"
+#include "SOLVER_DATA.h"
+#include "qel_array.h"
+#include "run/text_lines.h"
+
+// Under-relaxes the system with relax(ieq), writes the normalised residual
+// res(1..ncells) and resnorm(ieq), runs the solver of solver_type, and sets
+// flow_status: 1, or 0 when the solution holds a NaN or an infinity.
+void SOLVE(const qel::Array2<float>& acoef, qel::Array1<float>& su, const qel::Array1<float>& sp,
+           qel::Array1<float>& res, qel::Array1<float>& phi, int ieq);
+
+// Names, default solver type (GMRES), incomplete-LU parameters, solver records.
+void SOLVER_DEFAULTS();
+
+// Prepares the solver arrays for solver_type on the grid: the work vectors;
+// for BICGSTAB, GMRES and HYBRID the compressed-row copy and the factor
+// storage. Replaces SIP, ICCG and ICCGSTAB by GMRES, with a warning, on a
+// grid that is not a five-point grid. Called at initialisation; SOLVE calls it
+// again only when the type or the grid changed since.
+void PREPARE_SOLVER_ARRAYS();
+
+// True when every active cell has four faces (north, east, south, west) and
+// its south and west neighbours are active cells numbered below it or ghost
+// cells, its north and east neighbours active cells numbered above it or
+// ghost cells: the five-point reading of SIP5, ICCG5 and ICCGSTAB5.
+bool FIVE_POINT_GRID_FITS();
+
+// Reads one per-equation solver block of the card file into rec: at most ten
+// lines, up to SOLVER_END.
+void READ_SOLVER_BLOCK(qel::text::LineFile& file, solver_rec& rec);
+
+// The solver-name table entry of a type, without its padding blanks.
+std::string solver_name(int type);
+
+// Work vectors of the solvers (allocated once; a no-op when they exist).
+void ensure_solver_work();
+
+// sum over the faces of active cell i of acoef(k,i)*x(cell2cell(k,i)), faces in order.
+inline float neighbour_sum(int i, const qel::Array2<float>& acoef, const float* x1) {
+  float s = 0.0f;
+  const int nf = GRID_DATA::ncface(i);
+  for (int k = 1; k <= nf; ++k) s += acoef(k, i) * x1[GRID_DATA::cell2cell(k, i)];
+  return s;
+}

@@ -1,0 +1,355 @@
+// The grid cards and the horizontal and vertical projection blocks.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "GRID_DATA.h"
+#include "RUN_DATA.h"
+#include "grid/grid_cards.h"
+#include "grid/grid_defaults.h"
+#include "run/card_values.h"
+#include "run/platform.h"
+#include "run/text_list.h"
+#include "support/run_helpers.h"
+
+using namespace GRID_DATA;
+using qel::ConsoleCapture;
+using qel::test::DiagFileScope;
+using qel::test::run_expecting_stop;
+using qel::text::LineFile;
+
+namespace {
+
+// Puts `text` on the card unit and offers its first word to GRID_CARDS, as the
+// card-file loop does; returns the found flag.
+bool offer_first_card(const std::string& text) {
+  LineFile& unit = qel::card_unit();
+  unit.open_text(text, "bay.qelcards");
+  std::string word;
+  qel::text::read_list(unit, word);
+  bool found = false;
+  GRID_CARDS(qel::card_word(word), found);
+  return found;
+}
+
+// The first word of the next line the card loop would read.
+std::string next_card_word() {
+  std::string word;
+  qel::text::read_list(qel::card_unit(), word);
+  return word;
+}
+
+// A fresh grid module with the run-file names a card file "bay.qelcards" in
+// /runs/bay/ gives.
+void fresh_module() {
+  GRID_DEFAULTS();
+  RUN_DATA::flow_path = "/runs/bay/";
+  RUN_DATA::params_file = "/runs/bay/bay_mp.h5";
+  grid_file = "/runs/bay/bay_grid.h5";
+  tel_file = "/runs/bay/bay.tel";
+  bathy_path.clear();
+  celltypes_path.clear();
+  lat_dataset_file.clear();
+  lon_dataset_file.clear();
+}
+
+class GridCardsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fresh_module(); }
+  void TearDown() override {
+    qel::card_unit().close();
+    RUN_DATA::flow_path.clear();
+    RUN_DATA::params_file.clear();
+    grid_file.clear();
+    tel_file.clear();
+    GRID_DEFAULTS();
+  }
+  DiagFileScope diag;
+  ConsoleCapture console;
+};
+
+TEST_F(GridCardsTest, EveryCardAndSynonym) {
+  struct Case {
+    std::string line;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"GRID_MODIFICATION_NUMBER 7", [] { EXPECT_EQ(grid_mod_number, 7); }},
+      {"GRID_FILE inlet_grid.h5",
+       [] {
+         // No directory part: the card file's directory is put in front.
+         EXPECT_EQ(grid_file, "/runs/bay/inlet_grid.h5");
+         EXPECT_EQ(igridtype, 0);
+       }},
+      {"GRID_FILE mesh.2DM",
+       [] {
+         EXPECT_EQ(grid_file, "/runs/bay/mesh.2DM");
+         EXPECT_EQ(igridtype, 2);
+       }},
+      // Only three characters of the extension are compared.
+      {"GRID_FILE mesh.2dmx", [] { EXPECT_EQ(igridtype, 2); }},
+      {"GRID_FILE mesh.2d", [] { EXPECT_EQ(igridtype, 0); }},
+      {"GRID_FILE mesh",
+       [] {
+         EXPECT_EQ(grid_file, "/runs/bay/mesh");
+         EXPECT_EQ(igridtype, 0);
+       }},
+      // A directory part, even a relative one, keeps the name as written.
+      {"GRID_FILE grids/inlet.2dm",
+       [] {
+         EXPECT_EQ(grid_file, "grids/inlet.2dm");
+         EXPECT_EQ(igridtype, 2);
+       }},
+      {"GRID_FILE 'C:\\runs\\inlet_grid.h5'", [] { EXPECT_EQ(grid_file, "C:\\runs\\inlet_grid.h5"); }},
+      {"TELESCOPING inlet.tel", [] { EXPECT_EQ(tel_file, "/runs/bay/inlet.tel"); }},
+      {"TELESCOPING_FILE ../tel/inlet.tel", [] { EXPECT_EQ(tel_file, "../tel/inlet.tel"); }},
+      {"BATHYMETRY_DATASET other.h5 Inlet/Datasets/Depth",
+       [] {
+         EXPECT_EQ(bathy_path, "Inlet/Datasets/Depth");
+         EXPECT_EQ(grid_file, "/runs/bay/bay_grid.h5");  // the file name is not used
+       }},
+      {"GRID_CELL_TYPES Inlet/PROPERTIES/CellTypes",
+       [] { EXPECT_EQ(celltypes_path, "Inlet/PROPERTIES/CellTypes"); }},
+      {"GRID_ANGLE 30", [] { EXPECT_FLOAT_EQ(grid_angle, 330.0f); }},
+      {"GRID_ANGLE -15.5 deg", [] { EXPECT_FLOAT_EQ(grid_angle, 375.5f); }},
+      {"GRID_ORIGIN_X 412345.5", [] { EXPECT_FLOAT_EQ(xorigin, 412345.5f); }},
+      {"GRID_ORIGIN_Y 3.5 km", [] { EXPECT_FLOAT_EQ(yorigin, 3500.0f); }},
+      {"GRID_ORIGIN_Y 100 ft", [] { EXPECT_FLOAT_EQ(yorigin, 30.48f); }},
+      {"CELL_LATITUDES Inlet/Datasets/Lat",
+       [] {
+         EXPECT_EQ(lat_dataset_file, "/runs/bay/bay_mp.h5");
+         EXPECT_EQ(lat_dataset_path, "Inlet/Datasets/Lat");
+       }},
+      {"CELL_LONGITUDES Inlet/Datasets/Lon",
+       [] {
+         EXPECT_EQ(lon_dataset_file, "/runs/bay/bay_mp.h5");
+         EXPECT_EQ(lon_dataset_path, "Inlet/Datasets/Lon");
+       }},
+      {"AVERAGE_LATITUDE 35.25", [] { EXPECT_FLOAT_EQ(avg_lat, 35.25f); }},
+      {"LATITUDE_AVERAGE 12 ! comment", [] { EXPECT_FLOAT_EQ(avg_lat, 12.0f); }},
+      {"AVERAGE_LONGITUDE -76.5 anything at all", [] { EXPECT_FLOAT_EQ(avg_lat, 0.0f); }},
+  };
+  for (const auto& c : cases) {
+    fresh_module();
+    EXPECT_TRUE(offer_first_card(c.line + "\nNEXT_CARD 1\n")) << c.line;
+    c.check();
+    // The card used its own line only: the loop goes on with the next one.
+    EXPECT_EQ(next_card_word(), "NEXT_CARD") << c.line;
+  }
+}
+
+TEST_F(GridCardsTest, OtherWordsAreNotGridCards) {
+  // Exact comparison: letter case matters, and no keyword matches on a prefix.
+  for (const char* line : {"grid_file x.h5", "GRID_FILES x.h5", "GRID", "GRID_ANGLE_X 3", "TELESCOPE a.tel",
+                           "HORIZONTAL_PROJECTION_END", "MANNINGS_N 0.02"}) {
+    EXPECT_FALSE(offer_first_card(std::string(line) + "\nNEXT_CARD\n")) << line;
+    // Nothing is read for a card that is not taken.
+    EXPECT_EQ(next_card_word(), "NEXT_CARD") << line;
+  }
+  EXPECT_EQ(grid_file, "/runs/bay/bay_grid.h5");
+  EXPECT_EQ(tel_file, "/runs/bay/bay.tel");
+}
+
+TEST_F(GridCardsTest, TrailingBlanksOfTheCardWordDoNotMatter) {
+  LineFile& unit = qel::card_unit();
+  unit.open_text("GRID_ANGLE 90\n", "bay.qelcards");
+  std::string line;
+  unit.read(line);
+  bool found = false;
+  GRID_CARDS("GRID_ANGLE                           ", found);  // the 37-character card word
+  EXPECT_TRUE(found);
+  EXPECT_FLOAT_EQ(grid_angle, 270.0f);
+}
+
+TEST_F(GridCardsTest, ValueOnTheFollowingLine) {
+  // A card read as a list takes a value missing from its line from the next
+  // line, which is then used up.
+  EXPECT_TRUE(offer_first_card("GRID_MODIFICATION_NUMBER\n 12\nNEXT_CARD\n"));
+  EXPECT_EQ(grid_mod_number, 12);
+  EXPECT_EQ(next_card_word(), "NEXT_CARD");
+}
+
+TEST_F(GridCardsTest, UnreadableValueIsFatalNamingTheCard) {
+  const char* lines[] = {"GRID_MODIFICATION_NUMBER abc", "GRID_MODIFICATION_NUMBER 2.5", "GRID_ANGLE north",
+                         "GRID_ORIGIN_X", "GRID_FILE"};
+  for (const char* line : lines) {
+    DiagFileScope scope;
+    ConsoleCapture capture;
+    EXPECT_EQ(run_expecting_stop([&] { offer_first_card(line); }), 1) << line;
+    std::string word(line);
+    word = word.substr(0, word.find(' '));
+    EXPECT_NE(scope.text().find("ERROR: Could not read value of card: " + word + "\n"), std::string::npos)
+        << line << "\n"
+        << scope.text();
+  }
+}
+
+TEST_F(GridCardsTest, HorizontalBlockFillsTheGridProjection) {
+  EXPECT_TRUE(offer_first_card(
+      "HORIZONTAL_PROJECTION_BEGIN\n"
+      "  ! a comment line\n"
+      "  DATUM NAD83\n"
+      "  COORDINATE_SYSTEM STATE_PLANE\n"
+      "  ZONE 3104\n"
+      "  UNITS FEET\n"
+      "  SPHEROID CLARKE_1866\n"
+      "HORIZONTAL_PROJECTION_END\n"
+      "NEXT_CARD\n"));
+  EXPECT_EQ(grid_proj.hdatum, 1);
+  EXPECT_EQ(grid_proj.hsystem, 2);
+  EXPECT_EQ(grid_proj.hzone, 3104);
+  EXPECT_EQ(grid_proj.hunits, 1);
+  // The vertical items are never touched.
+  EXPECT_EQ(grid_proj.vdatum, 9);
+  EXPECT_EQ(grid_proj.vunits, 2);
+  EXPECT_EQ(next_card_word(), "NEXT_CARD");
+
+  // The short begin and end cards.
+  fresh_module();
+  EXPECT_TRUE(offer_first_card("HORIZ_PROJ_BEGIN\nSYSTEM UTM\nZONE 17\nHORIZ_PROJ_END\nNEXT_CARD\n"));
+  EXPECT_EQ(grid_proj.hsystem, 1);
+  EXPECT_EQ(grid_proj.hzone, 17);
+  EXPECT_EQ(next_card_word(), "NEXT_CARD");
+}
+
+TEST_F(GridCardsTest, HorizontalBlockWordsAndPrefixRules) {
+  struct Case {
+    const char* line;
+    proj_rec expected;  // starting from hdatum 0, hsystem 0, hzone 5, hunits 2
+  } cases[] = {
+      {"COORDINATE_DATUM NAD83", {1, 0, 5, 2}},
+      {"HORIZONTAL_DATUM LOCAL", {2, 0, 5, 2}},
+      {"DATUM NAD83_CONUS", {1, 0, 5, 2}},  // five characters compared
+      {"DATUM NAD8", {0, 0, 5, 2}},         // no entry: unchanged, no message
+      {"DATUM nad83", {0, 0, 5, 2}},        // letter case matters
+      {"COORDINATE_SYSTEM UTM", {0, 1, 5, 2}},
+      {"COORD_SYSTEM STATE_PLANE", {0, 2, 5, 2}},
+      {"SYSTEM LOCAL", {0, 22, 5, 2}},
+      {"HORIZONTAL_COORDINATE_SYSTEM GENERAL_VERTICAL_NEAR-SIDE_PERSPECTIVE", {0, 15, 5, 2}},
+      {"SYSTEM LAMBERT_CONFORMAL_CONIC", {0, 4, 5, 2}},
+      {"SYSTEM UTM_NORTH", {0, 0, 5, 2}},  // the whole 40 characters are compared
+      {"COORDINATE_ZONE 3104", {0, 0, 3104, 2}},
+      {"ZONE 18", {0, 0, 18, 2}},
+      {"COORDINATE_UNITS DEGREES", {0, 0, 5, 4}},
+      {"HORIZONTAL_UNITS RADIANS", {0, 0, 5, 0}},
+      {"UNITS SECONDS", {0, 0, 5, 3}},
+      {"UNITS US_FEET", {0, 0, 5, 2}},    // not a horizontal unit here
+      {"UNITS INTL_FEET", {0, 0, 5, 2}},
+      {"UNITS METERS_X", {0, 0, 5, 2}},   // 15 characters compared against METERS
+      {"UNITS 'FEET'", {0, 0, 5, 1}},     // a quoted value
+  };
+  for (const auto& c : cases) {
+    LineFile unit;
+    unit.open_text(std::string(c.line) + "\nHORIZONTAL_PROJECTION_END\nAFTER\n");
+    proj_rec p{0, 0, 5, 2, 3, 1, 2.5f};
+    HPROJ_BLOCK(unit, p);
+    EXPECT_EQ(p.hdatum, c.expected.hdatum) << c.line;
+    EXPECT_EQ(p.hsystem, c.expected.hsystem) << c.line;
+    EXPECT_EQ(p.hzone, c.expected.hzone) << c.line;
+    EXPECT_EQ(p.hunits, c.expected.hunits) << c.line;
+    EXPECT_EQ(p.vdatum, 3) << c.line;
+    EXPECT_EQ(p.vunits, 1) << c.line;
+    EXPECT_EQ(p.voffset, 2.5f) << c.line;
+    std::string next;
+    unit.read(next);
+    EXPECT_EQ(next, "AFTER") << c.line;
+  }
+}
+
+TEST_F(GridCardsTest, BlockWithoutEndCardStopsAfterTenLines) {
+  // Twelve lines without an end card: the block takes ten (the comment
+  // counts), and the card loop gets the last two as ordinary cards.
+  std::string text = "HORIZONTAL_PROJECTION_BEGIN\n# datum next\nDATUM NAD27\n";
+  for (int i = 3; i <= 9; ++i) text += "IGNORED_" + std::to_string(i) + "\n";
+  text += "ZONE 11\nZONE 12\nGRID_ANGLE 30\n";
+  EXPECT_TRUE(offer_first_card(text));
+  EXPECT_EQ(grid_proj.hdatum, 0);
+  EXPECT_EQ(grid_proj.hzone, 11);  // line 10
+  EXPECT_EQ(next_card_word(), "ZONE");
+  EXPECT_EQ(next_card_word(), "GRID_ANGLE");
+
+  // The end of the file ends a block too.
+  fresh_module();
+  EXPECT_TRUE(offer_first_card("VERTICAL_PROJECTION_BEGIN\nOFFSET 0.5\n"));
+  EXPECT_EQ(grid_proj.voffset, 0.5f);
+}
+
+TEST_F(GridCardsTest, VerticalBlockWordsAndPrefixRules) {
+  struct Case {
+    const char* line;
+    int vdatum, vunits;
+    float voffset;
+  } cases[] = {
+      {"DATUM NAVD88", 7, 1, 0.0f},
+      {"VERTICAL_DATUM MLLW", 3, 1, 0.0f},
+      {"DATUM NGVD29_ADJ", 8, 1, 0.0f},  // six characters compared
+      {"DATUM SWL", 0, 1, 0.0f},
+      {"UNITS METERS", 0, 2, 0.0f},
+      {"VERTICAL_UNITS FEET", 0, 1, 0.0f},
+      {"UNITS US_FEET", 0, 3, 0.0f},     // accepted here, unlike a horizontal block
+      {"UNITS INTL_FEET", 0, 4, 0.0f},
+      {"OFFSET 1.5", 0, 1, 1.5f},
+      {"VERTICAL_OFFSET -0.25", 0, 1, -0.25f},
+  };
+  for (const auto& c : cases) {
+    LineFile unit;
+    unit.open_text(std::string(c.line) + "\nVERT_PROJ_END\nAFTER\n");
+    proj_rec p{1, 1, 17, 2, 0, 1, 0.0f};
+    VPROJ_BLOCK(unit, p);
+    EXPECT_EQ(p.vdatum, c.vdatum) << c.line;
+    EXPECT_EQ(p.vunits, c.vunits) << c.line;
+    EXPECT_EQ(p.voffset, c.voffset) << c.line;
+    // The horizontal items are never touched.
+    EXPECT_EQ(p.hdatum, 1) << c.line;
+    EXPECT_EQ(p.hsystem, 1) << c.line;
+    EXPECT_EQ(p.hzone, 17) << c.line;
+    EXPECT_EQ(p.hunits, 2) << c.line;
+    std::string next;
+    unit.read(next);
+    EXPECT_EQ(next, "AFTER") << c.line;
+  }
+
+  EXPECT_TRUE(offer_first_card(
+      "VERTICAL_PROJECTION_BEGIN\nDATUM MSL\nUNITS US_FEET\nOFFSET 0.3\nVERTICAL_PROJECTION_END\nNEXT_CARD\n"));
+  EXPECT_EQ(grid_proj.vdatum, 1);
+  EXPECT_EQ(grid_proj.vunits, 3);
+  EXPECT_EQ(grid_proj.voffset, 0.3f);
+  EXPECT_EQ(grid_proj.hsystem, 22);
+  EXPECT_EQ(next_card_word(), "NEXT_CARD");
+}
+
+TEST_F(GridCardsTest, BlockFaults) {
+  struct Case {
+    const char* text;
+    const char* expected;  // the lines of the fatal message in the diagnostic file
+  } cases[] = {
+      {"HORIZONTAL_PROJECTION_BEGIN\nDATUM NAD83\nHORIZ_PROJ_BEGIN\n",
+       "ERROR: Found a horizontal projection block within another\n  horizontal projection block\n"},
+      {"HORIZ_PROJ_BEGIN\nHORIZONTAL_PROJECTION_BEGIN\n",
+       "ERROR: Found a horizontal projection block within another\n  horizontal projection block\n"},
+      {"VERTICAL_PROJECTION_BEGIN\nVERT_PROJ_BEGIN\n",
+       "ERROR: Found a vertical projection block within another\n  vertical projection block\n"},
+      {"VERTICAL_PROJECTION_BEGIN\nDATUM GEOID12\n", "ERROR: Invalid Input Vertical Coordinate Datum:\nGEOID12\n"},
+      {"VERTICAL_PROJECTION_BEGIN\nDATUM msl\n", "ERROR: Invalid Input Vertical Coordinate Datum:\nmsl\n"},
+      {"VERTICAL_PROJECTION_BEGIN\nUNITS YARDS\n", "ERROR: Invalid Input Vertical Coordinate Units:\nYARDS\n"},
+      {"HORIZONTAL_PROJECTION_BEGIN\nZONE seventeen\n", "ERROR: Could not read value of card: ZONE\n"},
+      {"VERTICAL_PROJECTION_BEGIN\nOFFSET high\n", "ERROR: Could not read value of card: OFFSET\n"},
+  };
+  for (const auto& c : cases) {
+    DiagFileScope scope;
+    ConsoleCapture capture;
+    fresh_module();
+    EXPECT_EQ(run_expecting_stop([&] { offer_first_card(c.text); }), 1) << c.text;
+    EXPECT_NE(scope.text().find(c.expected), std::string::npos) << c.text << "\n" << scope.text();
+  }
+}
+
+TEST(GridModule, FaceOppIsTheOppositeDirectionTable) {
+  GRID_DEFAULTS();
+  // One table under two names: a change through one is seen through the other.
+  EXPECT_EQ(&face_opp, &opp_dir);
+  for (int d = 1; d <= 4; ++d) EXPECT_EQ(opp_dir(face_opp(d)), d);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Per-cell latitudes read from the model-parameters file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GRID_DATA.h"
+#include "RUN_DATA.h"
+#include "grid/grid_defaults.h"
+#include "grid/read_latitudes.h"
+#include "support/grid_fixtures.h"
+#include "io/xmdf.h"
+#include "run/platform.h"
+#include "support/run_helpers.h"
+
+using namespace GRID_DATA;
+using qel::ConsoleCapture;
+using qel::test::TempDir;
+
+namespace {
+
+// An XMDF file with the float property "Lats" in the group `group`.
+void write_lats_file(const std::string& file, const std::string& group, const std::vector<float>& lats) {
+  hid_t file_id = -1, group_id = -1;
+  ASSERT_GE(xmdf::create_file(file, true, file_id), 0);
+  ASSERT_GE(xmdf::create_group(file_id, group, group_id), 0);
+  ASSERT_GE(xmdf::write_property_float(group_id, "Lats", static_cast<int>(lats.size()), lats.data()), 0);
+  xmdf::close_file(file_id);
+}
+
+class ReadLatitudesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // 3 x 2 grid with input cell 2 inactive: active cells 1..5 are input
+    // cells 1, 3, 4, 5, 6; ghosts 6..17.
+    qel::test::grid_cart_inactive_cell(false);
+    cell_lat.allocate(ncellsd);
+    cell_lat.fill(-7.0f);
+    RUN_DATA::params_file = dir.file("bay_mp.h5");
+    lat_dataset_path = "Bay/Latitudes/Values";
+  }
+  void TearDown() override {
+    RUN_DATA::params_file.clear();
+    GRID_DEFAULTS();
+  }
+  TempDir dir;
+  ConsoleCapture console;
+};
+
+TEST_F(ReadLatitudesTest, ActiveCellsTakeTheirInputCellsLatitude) {
+  write_lats_file(RUN_DATA::params_file, "Bay/Latitudes", {10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f});
+  // The card's file name is not used: the latitudes always come from the
+  // model-parameters file.
+  lat_dataset_file = dir.file("elsewhere.h5");
+  READ_LATITUDES();
+  // Input cell 1 takes the value stored for cell 2; cell 2 is inactive.
+  EXPECT_EQ(cell_lat(1), 20.0f);
+  EXPECT_EQ(cell_lat(2), 30.0f);  // input 3
+  EXPECT_EQ(cell_lat(3), 40.0f);  // input 4
+  EXPECT_EQ(cell_lat(4), 50.0f);  // input 5
+  EXPECT_EQ(cell_lat(5), 60.0f);  // input 6
+  for (int i = ncells + 1; i <= ncellsd; ++i) EXPECT_EQ(cell_lat(i), -7.0f) << "ghost " << i;
+  EXPECT_EQ(console.text(), "");
+  lat_dataset_file.clear();
+}
+
+TEST_F(ReadLatitudesTest, FailureSetsEveryLatitudeToZero) {
+  struct Case {
+    const char* what;
+    std::string group;             // where the file holds "Lats" (empty: no file)
+    std::vector<float> lats;
+    std::string path;              // the card's dataset path
+  } cases[] = {
+      {"no file", "", {}, "Bay/Latitudes/Values"},
+      {"no such group", "Bay/Latitudes", std::vector<float>(6, 1.0f), "Bay/Other/Values"},
+      {"too few values", "Bay/Latitudes", std::vector<float>(5, 1.0f), "Bay/Latitudes/Values"},
+      {"too many values", "Bay/Latitudes", std::vector<float>(7, 1.0f), "Bay/Latitudes/Values"},
+      {"path without a group", "Bay/Latitudes", std::vector<float>(6, 1.0f), "Values"},
+  };
+  for (const auto& c : cases) {
+    ConsoleCapture capture;
+    if (!c.group.empty()) write_lats_file(RUN_DATA::params_file, c.group, c.lats);
+    lat_dataset_path = c.path;
+    cell_lat.fill(-7.0f);
+    READ_LATITUDES();
+    for (int i = 1; i <= ncellsd; ++i) EXPECT_EQ(cell_lat(i), 0.0f) << c.what << ", cell " << i;
+    EXPECT_EQ(capture.text(), " Error reading all Latitudes - setting latitude to zero.\n") << c.what;
+  }
+}
+
+}  // namespace

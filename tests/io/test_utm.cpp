@@ -1,0 +1,160 @@
+// UTM and UPS: the zone rule, a published transverse Mercator example, the
+// GCTP package as an independent reference, the hemisphere and polar
+// decisions, and the refusals with their console lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <tuple>
+
+#include "io/utm.h"
+#include "run/platform.h"
+
+extern "C" {
+#include <gctp/proj.h>
+}
+
+namespace {
+constexpr double kDeg = 57.29577951308232;
+}
+
+TEST(UtmZone, ZoneBandAndCentralMeridianFollowTheExceptions) {
+  struct Case {
+    double lon, lat;
+    int zone, band;
+    double cm_deg;
+  };
+  const Case cases[] = {
+      {3.0, 60.0, 31, 18, 7.5},      // Norway: only the central meridian changes
+      {2.9, 60.0, 31, 18, 1.5},
+      {9.0, 75.0, 32, 19, 15.0},     // Svalbard
+      {5.0, 75.0, 31, 19, 4.5},
+      {35.0, 75.0, 36, 19, 37.5},
+      {-177.0, 0.0, 1, 10, -177.0},
+      {-81.0, 30.0, 17, 14, -81.0},
+      {-81.0, 84.0, 17, 21, -81.0},  // 84 exactly is not polar
+      {-81.0, 84.0001, 17, 21, 0.0},  // north of 84: UPS, central meridian 0
+      {10.0, -80.0001, 32, 0, 0.0},
+      {-60.0, -4.0, 21, 10, -57.0},  // (80 - 4) / 8 = 9.5 rounds away from zero
+      {-60.0, -4.1, 21, 9, -57.0},
+  };
+  for (const Case& c : cases) {
+    UtmZone z;
+    double cm = 99.0;
+    UTM_ZONE(c.lon, c.lat, z, cm);
+    EXPECT_EQ(z.zone, c.zone) << c.lon << " " << c.lat;
+    EXPECT_EQ(z.band, c.band) << c.lon << " " << c.lat;
+    EXPECT_NEAR(cm * kDeg, c.cm_deg, 1e-12) << c.lon << " " << c.lat;
+  }
+}
+
+TEST(UtmConvert, MatchesThePublishedClarke1866Example) {
+  // USGS Professional Paper 1395, transverse Mercator on the Clarke 1866
+  // ellipsoid: 40.5 N, 73.5 W, central meridian 75 W, k0 0.9996 gives
+  // x = 127106.5 m, y = 4484124.4 m (before the false easting).
+  double e = 0.0, n = 0.0;
+  ASSERT_EQ(GEO_TO_UTM(-73.5, 40.5, e, n, UtmZone{18, 16}, -75.0 / kDeg, 1), 0);
+  EXPECT_NEAR(e, 500000.0 + 127106.5, 0.05);
+  EXPECT_NEAR(n, 4484124.4, 0.05);
+  double lon = 0.0, lat = 0.0;
+  ASSERT_EQ(UTM_TO_GEO(e, n, lon, lat, UtmZone{18, 15}, 1), 0);
+  EXPECT_NEAR(lon, -73.5, 1e-8);
+  EXPECT_NEAR(lat, 40.5, 1e-8);
+}
+
+TEST(UtmConvert, AgreesWithGctpUtmOnGrs80ToCentimetres) {
+  // GCTP's UTM system (code 1) with the GRS 80 spheroid (code 8).
+  const double points[][2] = {{-81.0, 30.0}, {-83.4, 27.2}, {-78.3, 45.9}, {-80.2, 0.5}, {-82.7, 70.0}, {-79.1, -33.0}};
+  for (const auto& p : points) {
+    UtmZone z;
+    double cm = 0.0;
+    UTM_ZONE(p[0], p[1], z, cm);
+    double e = 0.0, n = 0.0;
+    GEO_TO_UTM(p[0], p[1], e, n, z, cm, 3);
+
+    double in[2] = {p[0], p[1]}, out[2] = {0.0, 0.0};
+    double inparm[15] = {}, outparm[15] = {};
+    long insys = 0, inzone = 0, inunit = 4, insph = 8, ipr = -1, jpr = -1;
+    long outsys = 1, outzone = p[1] < 0 ? -17 : 17, outunit = 2, outsph = 8, iflg = 0;
+    char none[] = "";
+    gctp(in, &insys, &inzone, inparm, &inunit, &insph, &ipr, none, &jpr, none, out, &outsys, &outzone, outparm,
+         &outunit, &outsph, none, none, &iflg);
+    ASSERT_EQ(iflg, 0);
+    EXPECT_NEAR(e, out[0], 0.01) << p[0] << " " << p[1];
+    EXPECT_NEAR(n, out[1], 0.01) << p[0] << " " << p[1];
+
+    double lon = 0.0, lat = 0.0;
+    UTM_TO_GEO(e, n, lon, lat, z, 3);
+    EXPECT_NEAR(lon, p[0], 1e-8);
+    EXPECT_NEAR(lat, p[1], 1e-8);
+  }
+}
+
+TEST(UtmConvert, HemisphereFollowsTheNorthingAndTheBand) {
+  double e = 0.0, n = 0.0;
+  GEO_TO_UTM(-81.0, -0.001, e, n, UtmZone{}, -81.0 / kDeg, 3);
+  EXPECT_LT(n, 10000000.0);
+  EXPECT_GT(n, 10000000.0 - 200.0);
+  double lon = 0.0, lat = 0.0;
+  UTM_TO_GEO(e, n, lon, lat, UtmZone{17, 9}, 3);  // band latitude -8: southern
+  EXPECT_NEAR(lat, -0.001, 1e-9);
+  UTM_TO_GEO(e, n, lon, lat, UtmZone{17, 10}, 3);  // band latitude 0: read as northern
+  EXPECT_GT(lat, 89.0);
+}
+
+TEST(UtmConvert, PolarPointsRoundTripThroughUps) {
+  for (const auto& [lon, lat, band] : {std::tuple{30.0, 85.0, 21}, std::tuple{-120.0, 88.5, 21},
+                                       std::tuple{30.0, -85.0, -1}, std::tuple{-150.0, -81.0, -1}}) {
+    double e = 0.0, n = 0.0;
+    GEO_TO_UTM(lon, lat, e, n, UtmZone{}, 0.0, 3);
+    EXPECT_NEAR(std::hypot(e - 2000000.0, n - 2000000.0), (90.0 - std::fabs(lat)) * 111400.0 * 0.994,
+                0.01 * (90.0 - std::fabs(lat)) * 111400.0);
+    double lon2 = 0.0, lat2 = 0.0;
+    ASSERT_EQ(UTM_TO_GEO(e, n, lon2, lat2, UtmZone{31, band}, 3), 0);
+    EXPECT_NEAR(lat2, lat, 1e-11);
+    EXPECT_NEAR(lon2, lon, 1e-11);
+  }
+}
+
+TEST(UtmConvert, RefusalsReportAndLeaveTheOutputs) {
+  struct Case {
+    UtmZone zone;
+    int datum;
+    const char* console;
+  };
+  const Case cases[] = {
+      {{0, 14}, 3, " Invalid grid zone format:  0 14\n Unable to translate UTM to LL\n"},
+      {{62, 14}, 3, " Invalid grid zone format:  62 14\n Unable to translate UTM to LL\n"},
+      {{17, 14}, 4, " Unknown datum:  4\n"},
+  };
+  for (const Case& c : cases) {
+    qel::ConsoleCapture console;
+    double lon = 5.0, lat = 6.0;
+    EXPECT_EQ(UTM_TO_GEO(500000.0, 3000000.0, lon, lat, c.zone, c.datum), -1);
+    EXPECT_EQ(lon, 5.0);
+    EXPECT_EQ(lat, 6.0);
+    EXPECT_EQ(console.text(), c.console);
+  }
+  {
+    qel::ConsoleCapture console;
+    double lon = 0.0, lat = 0.0;
+    EXPECT_EQ(UTM_TO_GEO(500000.0, 3000000.0, lon, lat, UtmZone{61, 14}, 3), 0);  // 61 passes the range test
+    EXPECT_EQ(console.text(), "");
+    double e = 1.0, n = 2.0;
+    EXPECT_EQ(GEO_TO_UTM(-81.0, 30.0, e, n, UtmZone{}, 0.0, 0), -1);
+    EXPECT_EQ(e, 1.0);
+    EXPECT_EQ(console.text(), " Unknown datum:  0\n");
+  }
+  int status = 0;
+  double cm = 0.0;
+  {
+    qel::ConsoleCapture console;
+    UTM_ZONE_FROM_GRID(UtmZone{0, 10}, cm, status);
+  }
+  EXPECT_EQ(status, -1);
+  UTM_ZONE_FROM_GRID(UtmZone{17, 14}, cm, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NEAR(cm * kDeg, -81.0, 1e-12);
+  UTM_ZONE_FROM_GRID(UtmZone{17, 21}, cm, status);
+  EXPECT_EQ(cm, 0.0);
+}

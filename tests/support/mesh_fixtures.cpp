@@ -1,0 +1,78 @@
+// Test helper: small 2dm meshes (see mesh_fixtures.h).
+#include "support/mesh_fixtures.h"
+
+#include <sstream>
+
+#include "BND_DATA.h"
+#include "GRID_DATA.h"
+#include "RUN_DATA.h"
+#include "grid/geometry_2dm.h"
+#include "grid/grid_defaults.h"
+#include "grid/read_grid_2dm.h"
+
+namespace qel::test {
+
+std::string mesh_two_triangles_text(float h, bool with_string) {
+  std::ostringstream s;
+  s << "MESH2D\n"
+    << "E3T 1 1 2 3 1\n"
+    << "E3T 2 1 3 4 1\n"
+    << "ND 1 0 0 1\n"
+    << "ND 2 " << h << " 0 2\n"
+    << "ND 3 " << h << " " << h << " 3\n"
+    << "ND 4 0 " << h << " 4\n";
+  if (with_string) s << "NS 1 -2 bottom\n";
+  return s.str();
+}
+
+std::string mesh_tri_quad_text() {
+  return "MESH2D\n"
+         "MESHNAME \"tri_quad\"\n"
+         "E4Q 1 1 2 5 4 1\n"
+         "E3T 2 2 3 6 1\n"
+         "E3T 3 2 6 5 1\n"
+         "ND 1 0.0 0.0 1.0\n"
+         "ND 2 10.0 0.0 2.0\n"
+         "ND 3 20.0 0.0 3.0\n"
+         "ND 4 0.0 10.0 4.0\n"
+         "ND 5 10.0 10.0 5.0\n"
+         "ND 6 20.0 10.0 6.0\n"
+         "NS 3 -6\n"
+         "BEGPARAMDEF\n";
+}
+
+std::string mesh_grid_text(int nx, int ny, float size) {
+  std::ostringstream s;
+  s << "MESH2D\n";
+  auto node = [&](int i, int j) { return 1 + i + j * (nx + 1); };
+  int e = 0;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int a = node(i, j), b = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
+      if ((i + j) % 2 == 0) {
+        s << "E4Q " << ++e << ' ' << a << ' ' << b << ' ' << c << ' ' << d << " 1\n";
+      } else {
+        s << "E3T " << ++e << ' ' << a << ' ' << b << ' ' << c << " 1\n";
+        s << "E3T " << ++e << ' ' << a << ' ' << c << ' ' << d << " 1\n";
+      }
+    }
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+      s << "ND " << node(i, j) << ' ' << size * i << ' ' << size * j << ' ' << 1 + 0.1 * (i + j) << '\n';
+  return s.str();
+}
+
+void read_mesh(const TempDir& dir, const std::string& text, bool with_geometry) {
+  GRID_DEFAULTS();
+  GRID_DATA::igridtype = 2;
+  BND_DATA::n_grid_strings = 0;
+  BND_DATA::grid_strings.deallocate();
+  dir.write("mesh.2dm", text);
+  GRID_DATA::grid_file = dir.file("mesh.2dm");
+  RUN_DATA::flow_path = dir.dir();
+  RUN_DATA::flow_name = "mesh";
+  READ_GRID_2DM();
+  if (with_geometry) GRID_GEOMETRY_2DM();
+}
+
+}  // namespace qel::test
