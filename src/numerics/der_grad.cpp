@@ -22,6 +22,27 @@ float sum_y(const der_op_rec& op, int i, const Array1<float>& f) {
   return s;
 }
 
+// The previous gradients read by the lagged reconstruction terms. Kept
+// between calls and grown once to the largest extent asked for, so that the
+// time loop allocates nothing. The evaluators are called from serial code.
+std::vector<float> xold1, yold1, xold2, yold2;
+
+void reserve_previous(size_t n, bool two_fields) {
+  for (auto* a : {&xold1, &yold1}) if (a->size() < n) a->resize(n);
+  if (two_fields)
+    for (auto* a : {&xold2, &yold2}) if (a->size() < n) a->resize(n);
+}
+
+// Copies the gradient about to be replaced; called inside a parallel region.
+void keep_previous(const Array1<float>& gx, const Array1<float>& gy, std::vector<float>& xold,
+                   std::vector<float>& yold) {
+#pragma omp for schedule(static)
+  for (int i = 1; i <= gx.ubound(); ++i) {
+    xold[i] = gx(i);
+    yold[i] = gy(i);
+  }
+}
+
 // Lagged terms of a joint cell: d/dx takes the previous d/dy of its members
 // (the offset along an east or west face is in y), d/dy the previous d/dx.
 void joint_terms(const der_op_rec& op, int l, const std::vector<float>& gxold, const std::vector<float>& gyold,
@@ -84,21 +105,12 @@ void DER_GRAD_EVAL(const der_op_rec& op, int option, const Array1<float>& phi, A
   const bool recon = op.method == 2;
   // The whole previous gradient is kept (every cell, ghosts included), so a
   // reconstruction member that is not itself a joint cell reads its own value.
-  std::vector<float> gxold, gyold;
+  if (recon) reserve_previous(static_cast<size_t>(dphix.ubound()) + 1, false);
+  std::vector<float>& gxold = xold1;
+  std::vector<float>& gyold = yold1;
 #pragma omp parallel
   {
-    if (recon) {
-#pragma omp single
-      {
-        gxold.assign(static_cast<size_t>(dphix.ubound()) + 1, 0.0f);
-        gyold.assign(static_cast<size_t>(dphiy.ubound()) + 1, 0.0f);
-      }
-#pragma omp for schedule(static)
-      for (int i = 1; i <= dphix.ubound(); ++i) {
-        gxold[i] = dphix(i);
-        gyold[i] = dphiy(i);
-      }
-    }
+    if (recon) keep_previous(dphix, dphiy, gxold, gyold);
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncells; ++i) {
       dphiy(i) = sum_y(op, i, phi);
@@ -123,25 +135,16 @@ void DER_GRADVEC_EVAL(const der_op_rec& op, int option, const Array1<float>& u, 
   const int nj = joint_count();
   const int np = GRID_DATA::ncellpoly;
   const bool recon = op.method == 2;
-  std::vector<float> duxold, duyold, dvxold, dvyold;
+  if (recon) reserve_previous(static_cast<size_t>(dux.ubound()) + 1, true);
+  std::vector<float>& duxold = xold1;
+  std::vector<float>& duyold = yold1;
+  std::vector<float>& dvxold = xold2;
+  std::vector<float>& dvyold = yold2;
 #pragma omp parallel
   {
     if (recon) {
-#pragma omp single
-      {
-        const size_t n = static_cast<size_t>(dux.ubound()) + 1;
-        duxold.assign(n, 0.0f);
-        duyold.assign(n, 0.0f);
-        dvxold.assign(n, 0.0f);
-        dvyold.assign(n, 0.0f);
-      }
-#pragma omp for schedule(static)
-      for (int i = 1; i <= dux.ubound(); ++i) {
-        duxold[i] = dux(i);
-        duyold[i] = duy(i);
-        dvxold[i] = dvx(i);
-        dvyold[i] = dvy(i);
-      }
+      keep_previous(dux, duy, duxold, duyold);
+      keep_previous(dvx, dvy, dvxold, dvyold);
     }
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncells; ++i) {
@@ -175,21 +178,12 @@ void DER_GRAD_EVAL_RECON(const der_op_rec& op, int option, const Array1<float>& 
   }
   const int nj = GRID_DATA::ncelljoint;
   const bool recon = op.method == 2;
-  std::vector<float> gxold, gyold;
+  if (recon) reserve_previous(static_cast<size_t>(dphix.ubound()) + 1, false);
+  std::vector<float>& gxold = xold1;
+  std::vector<float>& gyold = yold1;
 #pragma omp parallel
   {
-    if (recon) {
-#pragma omp single
-      {
-        gxold.assign(static_cast<size_t>(dphix.ubound()) + 1, 0.0f);
-        gyold.assign(static_cast<size_t>(dphiy.ubound()) + 1, 0.0f);
-      }
-#pragma omp for schedule(static)
-      for (int i = 1; i <= dphix.ubound(); ++i) {
-        gxold[i] = dphix(i);
-        gyold[i] = dphiy(i);
-      }
-    }
+    if (recon) keep_previous(dphix, dphiy, gxold, gyold);
 #pragma omp for schedule(static)
     for (int k = 1; k <= nj; ++k) {
       const int l = GRID_DATA::idcelljoint(k);
