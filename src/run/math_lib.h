@@ -9,7 +9,7 @@
 // precision, as in the fields these tools serve.
 //
 // The special functions (error function, gamma, exponential integrals,
-// log-normal distribution) are in run/special_functions.h.
+// log-normal distribution) are in run/math_functions.h.
 #pragma once
 
 #include <array>

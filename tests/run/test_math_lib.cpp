@@ -9,7 +9,7 @@
 
 #include "run/math_lib.h"
 #include "run/platform.h"
-#include "run/special_functions.h"
+#include "run/math_functions.h"
 
 using qel::ConsoleCapture;
 

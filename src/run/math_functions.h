@@ -1,4 +1,4 @@
-// special_functions.h - the special functions the model's formulas need, in
+// math_functions.h - the special functions the model's formulas need, in
 // single precision: the log-normal distribution of sediment sizes, the error
 // function of wave breaking, the gamma and beta functions, and the exponential
 // integrals. Each has a fixed substitute at its singular point instead of a

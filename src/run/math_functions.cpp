@@ -1,7 +1,7 @@
-// special_functions.cpp - log-normal distribution, error function, gamma and
+// math_functions.cpp - log-normal distribution, error function, gamma and
 // beta functions, exponential integrals. Single precision throughout; only the
 // moduli of complex values that steer the series are formed in double.
-#include "run/special_functions.h"
+#include "run/math_functions.h"
 
 #include <cmath>
 
