@@ -68,34 +68,6 @@ bool first_word(std::string_view record, std::string& word, bool& blank) {
   return true;
 }
 
-// 1. The input version: the number of the first "QEL_VERSION" card among the
-// first words of the card file.
-void read_input_version() {
-  RUN_DATA::input_version = 0.0f;
-  qel::text::LineFile& file = qel::card_unit();
-  if (!file.open(RUN_DATA::card_file)) {
-    DIAG_ERROR("Could not open the card file: ", RUN_DATA::card_file);
-  }
-  std::string record, word;
-  int words = 0;
-  while (words < max_card_words && file.read(record)) {
-    bool blank = false;
-    if (!first_word(record, word, blank)) break;
-    if (blank) continue;
-    ++words;
-    if (starts_with(word, "QEL_VERSION")) {
-      std::string card;
-      float version = 0.0f;
-      if (qel::text::read_list(record, card, version) != qel::text::ListStatus::ok) {
-        DIAG_ERROR("Could not read value of card: ", word);
-      }
-      RUN_DATA::input_version = version;
-      break;
-    }
-  }
-  file.close();
-}
-
 // 2. The defaults of every module, in their fixed order.
 void module_defaults() {
   console_write_line(free_line({"Setting Module Defaults"}));
@@ -234,6 +206,37 @@ void first_state() {
 
 namespace qel {
 
+void read_input_version() {
+  RUN_DATA::input_version = 0.0f;
+  text::LineFile& file = card_unit();
+  if (!file.open(RUN_DATA::card_file)) {
+    DIAG_ERROR("Could not open the card file: ", RUN_DATA::card_file);
+  }
+  std::string record, word;
+  int words = 0;
+  while (words < max_card_words && file.read(record)) {
+    bool blank = false;
+    if (!first_word(record, word, blank)) break;
+    if (blank) continue;
+    ++words;
+    if (starts_with(word, "QEL_VERSION")) {
+      // The card's line is read again from the file: a number that is not on
+      // the line itself is taken from the following lines.
+      file.backspace();
+      text::ListCursor cursor(file);
+      std::string card;
+      float version = 0.0f;
+      const auto status = cursor.read_all(card, version);
+      if (status != text::ListStatus::ok && status != text::ListStatus::end_of_data) {
+        DIAG_ERROR("Could not read value of card: ", word);
+      }
+      RUN_DATA::input_version = version;
+      break;
+    }
+  }
+  file.close();
+}
+
 void read_card_chain(int max_words) {
   text::LineFile& file = card_unit();
   std::string record, word;
@@ -257,7 +260,7 @@ void read_card_chain(int max_words) {
 }  // namespace qel
 
 void FLOW_INIT() {
-  read_input_version();
+  qel::read_input_version();
   module_defaults();
   read_cards();
 

@@ -10,6 +10,12 @@ void FLOW_INIT();
 
 namespace qel {
 
+// The input version: the number of the first card whose word begins with
+// "QEL_VERSION" among the first 1000 first words of the card file (0 when
+// there is none), into RUN_DATA::input_version. Opens and closes the card
+// file.
+void read_input_version();
+
 // The card loop of FLOW_INIT on an open card file: the first word of at
 // most max_words non-blank lines is offered to the card routines in their
 // fixed order; a word no routine takes is reported " not found".

@@ -161,21 +161,25 @@ void FLOW_UPDATE() {
     }
 
     if (sediment) {
+      // One cell's iteration makes all its copies, in this order; each copy
+      // runs over its own array's classes or bed layers.
       using namespace SED_DATA;
+      const bool three_level_sed = impl_weight > 1e-4f;
 #pragma omp for schedule(static) nowait
       for (int i = 1; i <= ncellsd; ++i) {
         zb1(i) = GRID_DATA::zb(i);
-        for (int k = 1; k <= Ctk.size(2); ++k) {
-          if (impl_weight > 1e-4f) ctk2(i, k) = Ctk1(i, k);
-          Ctk1(i, k) = Ctk(i, k);
-          if (conc_profile > 0) {
-            if (impl_weight > 1e-4f) btk2(i, k) = btk1(i, k);
-            btk1(i, k) = btk(i, k);
-          }
-          if (sorting) pbk1(i, k) = pbk(i, k, 1);
+        if (three_level_sed)
+          for (int k = 1; k <= ctk2.size(2); ++k) ctk2(i, k) = Ctk1(i, k);
+        for (int k = 1; k <= Ctk1.size(2); ++k) Ctk1(i, k) = Ctk(i, k);
+        if (conc_profile > 0) {
+          if (three_level_sed)
+            for (int k = 1; k <= btk2.size(2); ++k) btk2(i, k) = btk1(i, k);
+          for (int k = 1; k <= btk1.size(2); ++k) btk1(i, k) = btk(i, k);
         }
-        if (sorting)
-          for (int l = 1; l <= db.size(2); ++l) db1(i, l) = db(i, l);
+        if (sorting) {
+          for (int k = 1; k <= pbk1.size(2); ++k) pbk1(i, k) = pbk(i, k, 1);
+          for (int l = 1; l <= db1.size(2); ++l) db1(i, l) = db(i, l);
+        }
       }
     }
 

@@ -47,12 +47,24 @@ constexpr int prescan_max_words = 1000;
   qel::console_stop({free_line({line}), free_line({"Press any key to continue."})});
 }
 
+// The console line that holds the answer to a prompt. A free-form read goes
+// on past blank lines until it meets a value, so blank lines are passed over.
+// False when the console input ends first.
+bool answer_line(std::string& line) {
+  while (qel::console_read_line(line)) {
+    if (line.find_first_not_of(" \t") != std::string::npos) return true;
+  }
+  line.clear();
+  return false;
+}
+
 // Reads the answer to a prompt as one free-form value of up to 200
 // characters: it ends at the first blank or comma unless quoted. Slashes are
-// kept, since they separate the directories of a path here.
+// kept, since they separate the directories of a path here. Empty when the
+// console input has ended.
 std::string prompt_answer() {
   std::string line;
-  qel::console_read_line(line);
+  answer_line(line);
   std::string value;
   qel::text::ListCursor cursor(line);
   cursor.read_path(value);
@@ -60,25 +72,21 @@ std::string prompt_answer() {
   return value;
 }
 
-int prompt_integer() {
+// A number answered at a prompt. The run cannot go on without it: an answer
+// that is no number, or the end of the console input, ends the run.
+template <class T>
+T prompt_number() {
   std::string line;
-  qel::console_read_line(line);
-  int value = 0;
+  if (!answer_line(line)) DIAG_ERROR("Could not read the answer: the console input has ended");
+  T value = 0;
   if (qel::text::read_list(line, value) == qel::text::ListStatus::unreadable) {
     DIAG_ERROR("Could not read the answer: ", line);
   }
   return value;
 }
 
-float prompt_real() {
-  std::string line;
-  qel::console_read_line(line);
-  float value = 0.0f;
-  if (qel::text::read_list(line, value) == qel::text::ListStatus::unreadable) {
-    DIAG_ERROR("Could not read the answer: ", line);
-  }
-  return value;
-}
+int prompt_integer() { return prompt_number<int>(); }
+float prompt_real() { return prompt_number<float>(); }
 
 void prompt(std::initializer_list<const char*> lines) {
   for (const char* line : lines) console_write_line(free_line({line}));

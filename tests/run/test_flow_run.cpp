@@ -225,3 +225,153 @@ TEST(CardChain, OnlyTheFirstThousandWordsAreRead) {
   text += "UNKNOWN_ONE\nUNKNOWN_TWO\n";
   EXPECT_EQ(run_chain(diag, text), " UNKNOWN_ONE not found\n");
 }
+
+// The input version: the first card beginning with QEL_VERSION among the first
+// 1000 first words; its number may stand on the following line, as in any card
+// read as a free-form list.
+TEST(InputVersion, FirstVersionCardAmongTheFirstThousandWords) {
+  struct Case {
+    std::string name;
+    std::string text;
+    float version;
+  };
+  std::string late;
+  for (int i = 0; i < 1199; ++i) late += "! comment\n\n";
+  const std::vector<Case> cases = {
+      {"on its line", "! header\nQEL_VERSION 2.5\nQEL_VERSION 9\n", 2.5f},
+      {"prefix", "QEL_VERSION_NUMBER, 4.0\n", 4.0f},
+      {"number on the next line", "QEL_VERSION\n\n   3.0\nGRID_FILE x.h5\n", 3.0f},
+      {"slash", "QEL_VERSION / 7\n", 0.0f},
+      {"none", "GRID_FILE x.h5\nEND_PARAMETERS\n", 0.0f},
+      {"1200th word", late + "QEL_VERSION 5.0\n", 0.0f},
+  };
+  qel::test::DiagFileScope diag;
+  for (const auto& c : cases) {
+    diag.dir().write("v.qelcards", c.text);
+    RUN_DATA::card_file = diag.dir().file("v.qelcards");
+    RUN_DATA::input_version = -1.0f;
+    qel::read_input_version();
+    EXPECT_EQ(RUN_DATA::input_version, c.version) << c.name;
+    EXPECT_FALSE(qel::card_unit().is_open()) << c.name;
+  }
+}
+
+namespace {
+
+// Sediment arrays of n cells: `classes` size classes, `layers` bed layers;
+// the new level holds 100*i + k, the previous levels 10*i + k, the level two
+// steps back 0.
+void allocate_sediment(int n, int classes, int layers, int mixing_classes) {
+  using namespace SED_DATA;
+  zb1.allocate(n);
+  GRID_DATA::zb.allocate(n);
+  for (auto* a : {&Ctk, &Ctk1, &ctk2, &btk, &btk1, &btk2}) a->allocate(n, classes);
+  pbk.allocate(n, mixing_classes, layers);
+  pbk1.allocate(n, mixing_classes);
+  db.allocate(n, layers);
+  db1.allocate(n, layers);
+  for (int i = 1; i <= n; ++i) {
+    GRID_DATA::zb(i) = -1.0f * i;
+    for (int k = 1; k <= classes; ++k) {
+      Ctk(i, k) = btk(i, k) = 100.0f * i + k;
+      Ctk1(i, k) = btk1(i, k) = 10.0f * i + k;
+    }
+    for (int k = 1; k <= mixing_classes; ++k)
+      for (int l = 1; l <= layers; ++l) pbk(i, k, l) = 100.0f * i + k + 0.1f * l;
+    for (int l = 1; l <= layers; ++l) db(i, l) = 100.0f * i + l;
+  }
+}
+
+}  // namespace
+
+// The sediment copies and their conditions; each copy runs over its own
+// array's classes or layers.
+TEST(FlowUpdate, SedimentCopiesFollowTheirConditions) {
+  struct Case {
+    std::string name;
+    bool single_size;
+    int conc_profile;
+    float impl_weight;
+    int mixing_classes;  // classes of the bed-fraction arrays
+    bool ctk2_copied, btk_copied, btk2_copied, bed_copied;
+  };
+  const std::vector<Case> cases = {
+      {"single size, two-level", true, 1, -1.0f, 2, false, true, false, false},
+      {"sorting, three-level", false, 1, 0.5f, 2, true, true, true, true},
+      {"no correction factor", false, 0, 0.5f, 2, true, false, false, true},
+      {"bed fractions of three classes", false, 1, -1.0f, 3, false, true, false, true},
+  };
+  constexpr int n = 3, classes = 2, layers = 2;
+  for (const auto& c : cases) {
+    GRID_DATA::ncellsd = n;
+    GRID_DATA::nmaxfaces = 4;
+    FLOW_DEFAULTS();
+    FLOW_DATA::impl_weight = c.impl_weight;
+    FLOW_DATA::tscheme = c.impl_weight > 1e-4f ? 2 : 1;
+    SAL_DATA::calc_salinity = false;
+    ALLOCATE_FLOW_ARRAYS();
+    SED_DATA::sed_on = true;
+    SED_DATA::single_size = c.single_size;
+    SED_DATA::conc_profile = c.conc_profile;
+    allocate_sediment(n, classes, layers, c.mixing_classes);
+    FLOW_UPDATE();
+    using namespace SED_DATA;
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_EQ(zb1(i), -1.0f * i) << c.name;
+      for (int k = 1; k <= classes; ++k) {
+        EXPECT_EQ(Ctk1(i, k), 100.0f * i + k) << c.name;
+        EXPECT_EQ(ctk2(i, k), c.ctk2_copied ? 10.0f * i + k : 0.0f) << c.name;
+        EXPECT_EQ(btk1(i, k), c.btk_copied ? 100.0f * i + k : 10.0f * i + k) << c.name;
+        EXPECT_EQ(btk2(i, k), c.btk2_copied ? 10.0f * i + k : 0.0f) << c.name;
+      }
+      for (int k = 1; k <= c.mixing_classes; ++k)
+        EXPECT_EQ(pbk1(i, k), c.bed_copied ? 100.0f * i + k + 0.1f : 0.0f) << c.name << " class " << k;
+      for (int l = 1; l <= layers; ++l) EXPECT_EQ(db1(i, l), c.bed_copied ? 100.0f * i + l : 0.0f) << c.name;
+    }
+    SED_DATA::sed_on = false;
+    RELEASE_FLOW_ARRAYS();
+  }
+}
+
+// Two-level runs: the levels two steps back are left alone, whatever arrays
+// happen to exist; the explicit codes keep their pressure correction.
+TEST(FlowUpdate, TwoLevelRunsLeaveTheOlderLevelsAlone) {
+  struct Case {
+    std::string name;
+    float impl_weight;
+    int sol_scheme;
+  };
+  const std::vector<Case> cases = {{"weight unset", -1.0f, 0}, {"explicit code", 0.5f, 1}};
+  for (const auto& c : cases) {
+    GRID_DATA::ncellsd = 3;
+    GRID_DATA::nmaxfaces = 4;
+    FLOW_DEFAULTS();
+    ALLOCATE_FLOW_ARRAYS();
+    using namespace FLOW_DATA;
+    impl_weight = c.impl_weight;
+    sol_scheme = c.sol_scheme;
+    for (auto* a : {&u2, &v2, &h2, &p2, &SAL_DATA::sal, &SAL_DATA::sal_old, &SAL_DATA::sal_old2}) {
+      a->allocate(3);
+      a->fill(-5.0f);
+    }
+    SED_DATA::sed_on = false;
+    SAL_DATA::calc_salinity = true;
+    for (int i = 1; i <= 3; ++i) {
+      u1(i) = 2.0f;
+      SAL_DATA::sal(i) = 30.0f;
+      pp(i) = 7.0f;
+    }
+    FLOW_UPDATE();
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_EQ(u2(i), -5.0f) << c.name;
+      EXPECT_EQ(p2(i), -5.0f) << c.name;
+      EXPECT_EQ(SAL_DATA::sal_old2(i), -5.0f) << c.name;
+      EXPECT_EQ(SAL_DATA::sal_old(i), 30.0f) << c.name;
+      EXPECT_EQ(pp(i), c.sol_scheme == 0 ? 0.0f : 7.0f) << c.name;
+    }
+    SAL_DATA::calc_salinity = false;
+    sol_scheme = 0;
+    RELEASE_FLOW_ARRAYS();
+    for (auto* a : {&u2, &v2, &h2, &p2}) a->deallocate();
+  }
+}

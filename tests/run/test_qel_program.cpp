@@ -67,3 +67,27 @@ TEST(QelProgram, FatalErrorInTheCardsEndsWithStatusOne) {
   EXPECT_NE(result.output.find(lines + "   Press any key to continue.\n"), std::string::npos);
   EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
 }
+
+TEST(QelProgram, WaveOnlyRunHasNoSpeedLine) {
+  qel::test::TempDir dir;
+  dir.write("waves.sim", "");
+  const auto result = run_program(qel_program(), {dir.file("waves.sim")}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  EXPECT_NE(diag.find("  START OF SIMULATION "), std::string::npos);
+  EXPECT_NE(diag.find("  - CPU time:   "), std::string::npos);
+  EXPECT_EQ(diag.find("Computational Speed"), std::string::npos);
+  EXPECT_EQ(result.output.find("Reading QEL-Flow Card File"), std::string::npos);
+}
+
+TEST(QelProgram, PromptsPassOverBlankLinesAndStopWhenTheInputEnds) {
+  qel::test::TempDir dir;
+  const std::string cards = copy_example(dir);
+  dir.write("waves.sim", "");
+  // A coupled run asks for the interval; the input ends before it is given.
+  const auto result = run_program(qel_program(), {}, "\n" + cards + "\n\n" + dir.file("waves.sim") + "\n\n", dir.dir());
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  EXPECT_NE(result.output.find(" Type the steering interval\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("ERROR: Could not read the answer: the console input has ended\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("QEL_DIAG.txt"))) << "no banner before the run files are known";
+}

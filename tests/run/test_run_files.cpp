@@ -2,11 +2,15 @@
 // derived names, the banner and the start and end reports.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GRID_DATA.h"
 #include "RUN_DATA.h"
 #include "STEER_DATA.h"
 #include "coupling/steering.h"
+#include "run/card_values.h"
 #include "run/run_files.h"
+#include "run/text_list.h"
 #include "support/run_helpers.h"
 
 using qel::ConsoleCapture;
@@ -230,4 +234,174 @@ TEST_F(RunFilesCase, StartAndEndReportsAreAppended) {
   EXPECT_NE(text.find("  - CPU time:   "), std::string::npos);
   EXPECT_EQ(text.find("Computational Speed"), std::string::npos);
   EXPECT_EQ(console.text(), text.substr(7));
+}
+
+// A free-form answer is looked for past blank lines; a number prompt that gets
+// no answer before the console input ends stops the run instead of taking 0.
+TEST_F(RunFilesCase, PromptAnswersPassOverBlankLines) {
+  struct Case {
+    std::string name;
+    std::string input;  // {C} stands for the card file, {S} for the simulation file
+    int run_mode;
+    float interval;
+    int wse, vel, bed;
+  };
+  const std::vector<Case> cases = {
+      {"flow only", "\n   \n{C}\n\n0\n", 2, -1.0f, 3, 1, 1},
+      {"coupled", "{C}\n\n{S}\n\n\n2\n\n1\n \n0\n\n1\n", 3, 7200.0f, 1, 0, 1},
+  };
+  const std::string cards = card("bay.qelcards");
+  dir.write("waves.sim", "");
+  for (const auto& c : cases) {
+    SetUp();
+    std::string input = c.input;
+    for (auto [key, value] : {std::pair<std::string, std::string>{"{C}", cards}, {"{S}", dir.file("waves.sim")}}) {
+      for (size_t pos; (pos = input.find(key)) != std::string::npos;) input.replace(pos, key.size(), value);
+    }
+    ConsoleCapture console(input);
+    GET_RUN_FILES({});
+    EXPECT_EQ(STEER_DATA::run_mode, c.run_mode) << c.name;
+    EXPECT_EQ(STEER_DATA::steer_interval, c.interval) << c.name;
+    EXPECT_EQ(STEER_DATA::wse_method, c.wse) << c.name;
+    EXPECT_EQ(STEER_DATA::vel_method, c.vel) << c.name;
+    EXPECT_EQ(STEER_DATA::bed_method, c.bed) << c.name;
+  }
+}
+
+TEST_F(RunFilesCase, NumberPromptsWithoutAnAnswerEndTheRun) {
+  const std::string cards = card("bay.qelcards");
+  dir.write("waves.sim", "");
+  const std::string files = cards + "\n" + dir.file("waves.sim") + "\n";
+  struct Case {
+    std::string input;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {files, "\nERROR: Could not read the answer: the console input has ended\n"},
+      {files + "\n\n", "\nERROR: Could not read the answer: the console input has ended\n"},
+      {files + "2\n1\n", "\nERROR: Could not read the answer: the console input has ended\n"},
+      {files + "two\n", "\nERROR: Could not read the answer:\ntwo\n"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    ConsoleCapture console(c.input);
+    EXPECT_EQ(run_expecting_stop([&] { GET_RUN_FILES({}); }), 1) << c.input;
+    EXPECT_NE(console.text().find(c.message + "   Press any key to continue.\n"), std::string::npos)
+        << console.text();
+  }
+}
+
+// The steering cards as the pre-scan reads them, one card file per case.
+TEST_F(RunFilesCase, SteeringCardEffects) {
+  struct Case {
+    std::string cards;
+    std::function<void()> check;
+  };
+  using namespace STEER_DATA;
+  const std::vector<Case> cases = {
+      {"WAVE_SIM_FILE ..\\waves\\run1.txt\n",
+       [] {
+         EXPECT_EQ(wave_path, "..\\waves\\");
+         EXPECT_EQ(wave_name, "run1");
+         EXPECT_EQ(wave_sim_file, "run1.sim");
+       }},
+      {"QEL-WAVE_SIM_FILE 'my waves/run 2.sim'\n",
+       [] {
+         EXPECT_EQ(wave_path, "my waves/");
+         EXPECT_EQ(wave_sim_file, "run 2.sim");
+         EXPECT_EQ(run_mode, 3);
+       }},
+      {"STEERING_INTERVAL 3\n",
+       [] {
+         EXPECT_EQ(steer_interval, 10800.0f);
+         EXPECT_TRUE(wave_on);
+         EXPECT_EQ(run_mode, 3);
+       }},
+      {"WAVE_SIM_FILE w.sim\nWAVE_DISS_DATASET bay_grid.h5 Datasets/Diss\n",
+       [] {
+         EXPECT_EQ(run_mode, 4);
+         EXPECT_EQ(wave_diss_path, "Datasets/Diss");
+       }},
+      {"WAVE_PERIOD_DATASET bay_grid.h5 Datasets/Tp\nQELWAVE_SIM_FILE w.sim\n", [] { EXPECT_EQ(run_mode, 3); }},
+      {"WAVE_DIRECTION_DATASET bay_grid.h5\n  Datasets/Dir\nWAVE_RSTRESS_DATASET g.h5 Datasets/S\n",
+       [] {
+         EXPECT_EQ(wave_dir_path, "Datasets/Dir");
+         EXPECT_EQ(wave_rstress_path, "Datasets/S");
+       }},
+      {"FLOW_EXTRAPOLATION_DISTANCE 2 km\nWAVE-TO-FLOW_EXTRAPOLATION_DISTANCE 50\n",
+       [] {
+         EXPECT_EQ(f2w_extrap_dist, 2000.0f);
+         EXPECT_EQ(f2w_extrap_mode, 1);
+         EXPECT_EQ(w2f_extrap_dist, 50.0f);
+         EXPECT_EQ(w2f_extrap_mode, 1);
+         EXPECT_FALSE(wave_on);
+       }},
+      {"TEMPORAL_WAVE_INTERPOLATION OFF\nWAVE_PERIOD_SMOOTH_ITER 25\nWAVE_STRESS_SMOOTH_ITER 0\n"
+       "WAVE_DISSIPATION_SMOOTHING_ITERATIONS 7\n",
+       [] {
+         EXPECT_FALSE(wave_time_interp);
+         EXPECT_EQ(period_smooth_iter, 10);
+         EXPECT_EQ(stress_smooth_iter, 0);
+         EXPECT_EQ(diss_smooth_iter, 7);
+         EXPECT_EQ(break_smooth_iter, 3);
+       }},
+      {"wave_sim_file w.sim\nWAVE_SIM_FILE_X w.sim\n",
+       [] {
+         EXPECT_FALSE(wave_on);
+         EXPECT_TRUE(wave_sim_file.empty());
+       }},
+      {"! no steering cards\n",
+       [] {
+         EXPECT_EQ(steer_interval, -1.0f);
+         EXPECT_EQ(wse_method * 100 + vel_method * 10 + bed_method, 311);
+         EXPECT_EQ(stress_smooth_iter * 1000 + break_smooth_iter * 100 + diss_smooth_iter * 10 + period_smooth_iter,
+                   1304);
+         EXPECT_TRUE(wave_time_interp);
+         EXPECT_EQ(f2w_extrap_mode * 10 + w2f_extrap_mode, 22);
+       }},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    ConsoleCapture console;
+    const std::string cards = card("s.qelcards", c.cards);
+    qel::card_unit().open(cards);
+    std::string record;
+    while (qel::card_unit().read(record)) {
+      std::string word;
+      qel::text::read_list(record, word);
+      READ_STEERING_CARD(qel::card_word(word));
+    }
+    qel::card_unit().close();
+    SCOPED_TRACE(c.cards);
+    c.check();
+  }
+}
+
+// The run mode and the interval from the command line, by the files named.
+TEST_F(RunFilesCase, RunModeFromTheCommandLine) {
+  struct Case {
+    std::string cards;
+    bool sim_argument;
+    int run_mode;
+    float interval;
+  };
+  const std::vector<Case> cases = {
+      {"END_PARAMETERS\n", false, 2, -1.0f},
+      {"STEERING_INTERVAL 2\n", false, 3, 7200.0f},
+      {"WAVE_HEIGHT_DATASET g.h5 Datasets/Hs\n", false, 4, -1.0f},
+      {"WAVE_HEIGHT_DATASET g.h5 Datasets/Hs\n", true, 3, 10800.0f},
+      {"WAVE_SIM_FILE w.sim\nWAVE_HEIGHT_DATASET g.h5 Datasets/Hs\n", false, 4, -1.0f},
+      {"WAVE_HEIGHT_DATASET g.h5 Datasets/Hs\nWAVE_SIM_FILE w.sim\n", false, 3, 10800.0f},
+  };
+  dir.write("waves.sim", "");
+  for (const auto& c : cases) {
+    SetUp();
+    ConsoleCapture console;
+    std::vector<std::string> args = {card("m.qelcards", c.cards)};
+    if (c.sim_argument) args.push_back(dir.file("waves.sim"));
+    GET_RUN_FILES(args);
+    EXPECT_EQ(STEER_DATA::run_mode, c.run_mode) << c.cards;
+    EXPECT_EQ(STEER_DATA::steer_interval, c.interval) << c.cards;
+    EXPECT_EQ(console.text(), "") << c.cards;
+  }
 }
