@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <limits>
 
 #include "run/messages.h"
 #include "run/platform.h"
@@ -66,11 +68,14 @@ void READ_VALUE_WITH_UNIT(qel::text::LineFile& file, std::string_view default_un
   ListCursor cursor(line);
   std::string word, unit;
   cursor.read(word);
-  const ListStatus value_status = cursor.read(value);
-  // A card whose number is missing or cannot be read must not go on with a
-  // stale value taken for one in the default unit.
-  if (value_status != ListStatus::ok)
-    DIAG_ERROR("Could not read value of card: " + std::string(qel::trim_right(qel::card_word(word))));
+  // A card whose number is missing (the line ends, a slash or an empty value
+  // between commas) or cannot be read must not go on with a stale value taken
+  // for one in the default unit. A null value leaves the NaN in place.
+  float read_value = std::numeric_limits<float>::quiet_NaN();
+  const ListStatus value_status = cursor.read(read_value);
+  if (value_status != ListStatus::ok || std::isnan(read_value))
+    DIAG_ERROR("Could not read value of card: ", qel::card_word(word));
+  value = read_value;
   // Unit words such as "m/s" and "kg/m^3" hold a slash: read as a path, so
   // that the slash stays in the word instead of ending the list.
   const ListStatus unit_status = cursor.read_path(unit);

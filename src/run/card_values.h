@@ -44,7 +44,8 @@ std::string card_word(std::string_view word);
 // the unit word (the default unit when the word is missing or begins with
 // "!" or "#") to the wanted unit. status: 0 when the unit word was read, -1
 // when the line ended before it. A number that cannot be read, or a card
-// without its number, is fatal: "Could not read value of card: " + word. An
+// without its number (also an empty value between commas), is fatal: the
+// lines "Could not read value of card: " and the card word. An
 // unknown unit word or a unit of another kind is fatal in UNITCONV.
 void READ_VALUE_WITH_UNIT(qel::text::LineFile& file, std::string_view default_unit, std::string_view wanted_unit,
                           float& value, int& status);

@@ -29,20 +29,25 @@ std::recursive_mutex& message_mutex() {
   return m;
 }
 
+// Opens the diagnostic file for appending (created when missing). A file that
+// cannot be opened is told once on the console; the messages still reach the
+// console. Called with the message lock held.
+bool open_diag_for_append() {
+  if (RUN_DATA::diag_file.empty()) return false;
+  if (RUN_DATA::diag_unit.open(RUN_DATA::diag_file, TextUnit::Mode::Append)) return true;
+  static bool warned = false;
+  if (!warned) {
+    warned = true;
+    console_write_line(" Could not open the diagnostic file " + RUN_DATA::diag_file);
+  }
+  return false;
+}
+
 // Opens the diagnostic file when it is not open; true when this call opened it.
 bool open_diag_if_closed() {
   if (RUN_DATA::diag_unit.is_open() && RUN_DATA::diag_unit.name() == RUN_DATA::diag_file) return false;
   RUN_DATA::diag_unit.close();
-  if (RUN_DATA::diag_file.empty()) return false;
-  if (!RUN_DATA::diag_unit.open(RUN_DATA::diag_file, TextUnit::Mode::Append)) {
-    static bool warned = false;
-    if (!warned) {
-      warned = true;
-      console_write_line(" Could not open the diagnostic file " + RUN_DATA::diag_file);
-    }
-    return false;
-  }
-  return true;
+  return open_diag_for_append();
 }
 
 void write_both(const std::vector<std::string>& lines) {
@@ -122,7 +127,7 @@ void REPORT_MISSING_DATASET(std::string_view file, std::string_view path, std::s
   lines.push_back("  File: " + std::string(trim_right(file)));
   lines.push_back("  Path: " + std::string(trim_right(path)));
   RUN_DATA::diag_unit.close();
-  if (!RUN_DATA::diag_file.empty()) RUN_DATA::diag_unit.open(RUN_DATA::diag_file, qel::TextUnit::Mode::Append);
+  qel::open_diag_for_append();
   qel::write_both(lines);
   RUN_DATA::diag_unit.close();
   qel::acknowledge_and_stop("  Press any key to continue.");

@@ -67,14 +67,18 @@ TEST(CardValues, UnitWordWithASlash) {
 }
 
 TEST(CardValues, UnreadableOrMissingNumberIsFatal) {
-  for (const char* line : {"RAMP_DURATION abc days", "RAMP_DURATION"}) {
+  // Not a number, no number, an empty value between commas, a slash before
+  // the number.
+  for (const char* line : {"RAMP_DURATION abc days", "RAMP_DURATION", "RAMP_DURATION,, days",
+                           "RAMP_DURATION / 2 days"}) {
     DiagFileScope diag;
     ConsoleCapture console;
     LineFile f = card_file(std::string(line) + "\n2.0\n");
     float value = 1.0f;
     int status = 0;
     EXPECT_EQ(run_expecting_stop([&] { READ_VALUE_WITH_UNIT(f, "days", "hrs", value, status); }), 1) << line;
-    EXPECT_EQ(diag.text(), "\nERROR: Could not read value of card: RAMP_DURATION\n") << line;
+    EXPECT_EQ(diag.text(), "\nERROR: Could not read value of card:\nRAMP_DURATION\n") << line;
+    EXPECT_EQ(value, 1.0f) << line;
   }
 }
 

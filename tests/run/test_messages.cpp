@@ -92,3 +92,16 @@ TEST(Messages, ConsoleStopWritesNothingToTheDiagnosticFile) {
   EXPECT_EQ(console.text(), "ERROR: bay.qelcards does not exist\n Press any key to continue.\n");
   EXPECT_FALSE(std::filesystem::exists(RUN_DATA::diag_file));
 }
+
+TEST(Messages, UnopenableDiagnosticFileIsToldOnceAndMessagesStillReachTheConsole) {
+  DiagFileScope diag;
+  RUN_DATA::diag_file = diag.dir().file("no_such_dir/QEL_DIAG.txt");
+  ConsoleCapture console;
+  // The fatal dataset report opens the file on its own path; it tells too.
+  EXPECT_EQ(run_expecting_stop([] { REPORT_MISSING_DATASET("f.h5", "p", "Water Elevation"); }), 1);
+  DIAG_MESSAGE("after");
+  EXPECT_EQ(console.text(), " Could not open the diagnostic file " + RUN_DATA::diag_file +
+                                "\n ERROR: Dataset Water Elevation not found\n  File: f.h5\n  Path: p\n"
+                                "  Press any key to continue.\nafter\n");
+  EXPECT_FALSE(RUN_DATA::diag_unit.is_open());
+}
