@@ -65,7 +65,7 @@ bool is_one_of(std::string_view word, std::initializer_list<std::string_view> ke
 }
 
 [[noreturn]] void unreadable_card(std::string_view word) {
-  DIAG_ERROR("Could not read value of card: " + std::string(qel::trim_right(qel::card_word(word))));
+  DIAG_ERROR("Could not read value of card: ", qel::trim_right(qel::card_word(word)));
 }
 
 // Goes back over the line just read and reads it again as a list: the card

@@ -15,10 +15,17 @@ namespace {
 // The "Lats" property, one value per input-grid cell; false when the file,
 // the group or the property cannot be read.
 bool read_lats(std::vector<float>& lats) {
+  // The group is the dataset path cut after its last "/": a dataset at the
+  // top of the file ("/Lat") has its property in the root group "/".
   const std::string& path = GRID_DATA::lat_dataset_path;
   const size_t slash = path.rfind('/');
-  const std::string group = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  const std::string group = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   if (GRID_DATA::ncellsfull < 1) return false;
+  // The values are placed through the map of the input grid; a grid without
+  // one covering every input cell (a 2dm mesh, whose input values lie on its
+  // nodes) cannot take them.
+  const auto& map = GRID_DATA::full2act;
+  if (!map.allocated() || map.lbound() > 1 || map.ubound() < GRID_DATA::ncellsfull) return false;
 
   hid_t file_id = -1;
   if (xmdf::open_file(RUN_DATA::params_file, true, file_id) < 0) return false;

@@ -179,9 +179,14 @@ TEST_F(GridCardsTest, UnreadableValueIsFatalNamingTheCard) {
     EXPECT_EQ(run_expecting_stop([&] { offer_first_card(line); }), 1) << line;
     std::string word(line);
     word = word.substr(0, word.find(' '));
-    EXPECT_NE(scope.text().find("ERROR: Could not read value of card: " + word + "\n"), std::string::npos)
-        << line << "\n"
-        << scope.text();
+    // The number cards go through the shared value reader, which may put the
+    // card word on a line of its own; either way the message names the card.
+    const std::string text = scope.text();
+    const std::size_t at = text.find("ERROR: Could not read value of card:");
+    EXPECT_NE(at, std::string::npos) << line << "\n" << text;
+    if (at != std::string::npos) {
+      EXPECT_NE(text.find(word + "\n", at + 36), std::string::npos) << line << "\n" << text;
+    }
   }
 }
 

@@ -19,11 +19,14 @@ using qel::test::TempDir;
 
 namespace {
 
-// An XMDF file with the float property "Lats" in the group `group`.
+// An XMDF file with the float property "Lats" in the group `group` ("/": the root).
 void write_lats_file(const std::string& file, const std::string& group, const std::vector<float>& lats) {
   hid_t file_id = -1, group_id = -1;
   ASSERT_GE(xmdf::create_file(file, true, file_id), 0);
-  ASSERT_GE(xmdf::create_group(file_id, group, group_id), 0);
+  if (group == "/")
+    group_id = file_id;
+  else
+    ASSERT_GE(xmdf::create_group(file_id, group, group_id), 0);
   ASSERT_GE(xmdf::write_property_float(group_id, "Lats", static_cast<int>(lats.size()), lats.data()), 0);
   xmdf::close_file(file_id);
 }
@@ -62,6 +65,33 @@ TEST_F(ReadLatitudesTest, ActiveCellsTakeTheirInputCellsLatitude) {
   for (int i = ncells + 1; i <= ncellsd; ++i) EXPECT_EQ(cell_lat(i), -7.0f) << "ghost " << i;
   EXPECT_EQ(console.text(), "");
   lat_dataset_file.clear();
+}
+
+TEST_F(ReadLatitudesTest, DatasetAtTheTopOfTheFileReadsFromTheRootGroup) {
+  // The path is cut after its last "/": "/Values" leaves the root group.
+  write_lats_file(RUN_DATA::params_file, "/", {10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f});
+  lat_dataset_path = "/Values";
+  READ_LATITUDES();
+  EXPECT_EQ(console.text(), "");
+  EXPECT_EQ(cell_lat(1), 20.0f);
+  EXPECT_EQ(cell_lat(5), 60.0f);
+}
+
+// A 2dm mesh has no map from input cells to active cells: the latitudes
+// cannot be placed, and nothing is read through a map that is not there.
+TEST_F(ReadLatitudesTest, GridWithoutInputMapTakesZeroLatitudes) {
+  write_lats_file(RUN_DATA::params_file, "Bay/Latitudes", {10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f});
+  for (bool shorter : {false, true}) {
+    ConsoleCapture capture;
+    if (shorter)
+      full2act.allocate(ncellsfull - 1);
+    else
+      full2act.deallocate();
+    cell_lat.fill(-7.0f);
+    READ_LATITUDES();
+    for (int i = 1; i <= ncellsd; ++i) EXPECT_EQ(cell_lat(i), 0.0f) << shorter << ", cell " << i;
+    EXPECT_EQ(capture.text(), " Error reading all Latitudes - setting latitude to zero.\n");
+  }
 }
 
 TEST_F(ReadLatitudesTest, FailureSetsEveryLatitudeToZero) {
