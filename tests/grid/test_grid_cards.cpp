@@ -338,8 +338,8 @@ TEST_F(GridCardsTest, BlockFaults) {
       {"VERTICAL_PROJECTION_BEGIN\nDATUM GEOID12\n", "ERROR: Invalid Input Vertical Coordinate Datum:\nGEOID12\n"},
       {"VERTICAL_PROJECTION_BEGIN\nDATUM msl\n", "ERROR: Invalid Input Vertical Coordinate Datum:\nmsl\n"},
       {"VERTICAL_PROJECTION_BEGIN\nUNITS YARDS\n", "ERROR: Invalid Input Vertical Coordinate Units:\nYARDS\n"},
-      {"HORIZONTAL_PROJECTION_BEGIN\nZONE seventeen\n", "ERROR: Could not read value of card: ZONE\n"},
-      {"VERTICAL_PROJECTION_BEGIN\nOFFSET high\n", "ERROR: Could not read value of card: OFFSET\n"},
+      {"HORIZONTAL_PROJECTION_BEGIN\nZONE seventeen\n", "ERROR: Could not read value of card:\nZONE\n"},
+      {"VERTICAL_PROJECTION_BEGIN\nOFFSET high\n", "ERROR: Could not read value of card:\nOFFSET\n"},
   };
   for (const auto& c : cases) {
     DiagFileScope scope;
