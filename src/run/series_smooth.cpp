@@ -38,7 +38,10 @@ void SMOOTH_VECTOR_SERIES(int passes, int& width, int n, float* magnitude, float
   SMOOTH_SERIES(passes, width, n, b.data());
   for (int k = 0; k < n; ++k) {
     magnitude[k] = std::sqrt(a[k] * a[k] + b[k] * b[k]);
-    direction[k] = std::atan2(a[k], b[k]);
+    // Adding +0 turns a negative zero east component (a negative magnitude at
+    // direction 0 when nothing was smoothed) into +0, so that a westward
+    // vector gets +pi and every direction lies in (-pi, pi].
+    direction[k] = std::atan2(a[k] + 0.0f, b[k]);
   }
 }
 

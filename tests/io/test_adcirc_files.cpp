@@ -177,6 +177,10 @@ TEST(AdcircGrid, WriteThenReadKeepsTheGrid) {
     EXPECT_EQ(r.y(n), g.y(n)) << n;
     EXPECT_EQ(r.z(n), g.z(n)) << n;
   }
+
+  // The title is written at its full given length, trailing blanks included.
+  WRITE_ADCIRC_GRID(out, "Subgrid   ", g.ne, g.np, g.x, g.y, g.z, g.elem);
+  EXPECT_EQ(qel::test::read_file(out).substr(0, 11), "Subgrid   \n");
 }
 
 TEST(AdcircGrid, LargeCountsStayReadable) {

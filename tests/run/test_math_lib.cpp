@@ -58,6 +58,9 @@ TEST(PlagrFit, TableOfStencils) {
       {"single point, below", {5}, 4.0f, 3, 2, 1, 0, 1, {1, 0, 0}},
       {"single point, on it", {5}, 5.0f, 3, 2, 1, 0, 1, {1, 0, 0}},
       {"single point, above", {5}, 6.0f, 3, 2, 1, 0, 1, {1, 0, 0}},
+      // A remembered start past the last stencil (n - order = 3) is taken as
+      // the last stencil; it brackets xi here, so no search is needed.
+      {"guess past the last stencil", x4, 2.5f, 2, 1, 10, 1, 3, {0.5f, 0.5f}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -143,6 +146,20 @@ TEST(SecantRoot, NonlinearRootAndTheCountsItReturns) {
   SECANT_ROOT(cube_plus, 10.0f, 2.0f, x, r, tolx, tolr, maxit);
   EXPECT_EQ(maxit, 3);
   EXPECT_GT(std::fabs(tolr), 0.0f);
+}
+
+TEST(SecantRoot, NoIterationsAllowedReturnsTheStartingResidual) {
+  // maxit < 1 skips the loop: count 1, step 0, residual at the second point.
+  std::array<float, 3> x = {0.0f, 1.0f, 0.0f};
+  std::array<float, 2> r{};
+  float tolx = 0.001f, tolr = 0.001f;
+  int maxit = 0;
+  SECANT_ROOT(identity, 5.0f, 0.0f, x, r, tolx, tolr, maxit);
+  EXPECT_EQ(maxit, 1);
+  EXPECT_EQ(tolx, 0.0f);
+  EXPECT_EQ(tolr, 4.0f);
+  EXPECT_EQ(r[0], 5.0f);
+  EXPECT_EQ(r[1], 4.0f);
 }
 
 TEST(SecantRoot, FlatFunctionStopsAtTheSecondPointWithoutNaN) {

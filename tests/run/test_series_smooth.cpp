@@ -71,6 +71,23 @@ TEST(SmoothVectorSeries, ConstantVectorKeptAndDirectionsInRange) {
   }
 }
 
+TEST(SmoothVectorSeries, NoPassesStillMapsDirectionsAndMagnitudes) {
+  // The series goes through its components even when nothing is smoothed: a
+  // negative magnitude turns into the opposite direction.
+  const float pi = 3.14159265f;
+  std::vector<float> mag = {1, -2};
+  std::vector<float> dir = {2.5f * pi, 0.0f};
+  int width = 4;
+  SMOOTH_VECTOR_SERIES(0, width, 2, mag.data(), dir.data());
+  EXPECT_EQ(width, 5);
+  EXPECT_NEAR(mag[0], 1.0f, 1e-6f);
+  EXPECT_NEAR(dir[0], 0.5f * pi, 1e-5f);
+  EXPECT_NEAR(mag[1], 2.0f, 1e-6f);
+  EXPECT_NEAR(std::fabs(dir[1]), pi, 1e-5f);
+  EXPECT_LE(dir[1], pi);
+  EXPECT_GT(dir[1], -pi);
+}
+
 TEST(SmoothVectorSeries, OpposedVectorsCancelInTheMiddle) {
   std::vector<float> mag = {1, 1, 1};
   std::vector<float> dir = {0.0f, 3.14159265f, 0.0f};
