@@ -19,5 +19,5 @@
 
 #include "qel_array.h"
 
-// Extended stencils of a mesh (extending GRID_DATA; built here only).
+// Builds all of the above once, after READ_GRID_2DM; only for grid kind 2.
 void GRID_GEOMETRY_2DM();

@@ -13,8 +13,10 @@
 // |v - undef| > 0.001 and lo < v < hi (both strict); for a vector both
 // components must count at the node. Each target is the weighted mean of the
 // nodes that count, or the fill value when their weights sum to 1e-6 or less.
-// Every target is written. The loops run in parallel over the targets, each
-// target written by one thread, so results do not depend on the thread count.
+// A corner that lies outside the ni x nj nodes (a record that does not fit
+// the grid) counts as no source. Every target is written. The loops run in
+// parallel over the targets, each target written by one thread, so results
+// do not depend on the thread count.
 #pragma once
 
 #include "qel_array.h"

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <vector>
 
 #include "io/xmdf_internal.h"
@@ -41,8 +40,10 @@ void Id::reset(hid_t id) {
 }
 
 void initialize() {
-  static std::once_flag once;
-  std::call_once(once, [] { H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); });
+  // The HDF5 library is built thread-safe, and then every thread has its own
+  // error stack with printing on: switch it off once on each calling thread.
+  thread_local bool silenced = false;
+  if (!silenced) silenced = H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr) >= 0;
 }
 
 namespace detail {
@@ -113,10 +114,20 @@ Id string_type(size_t length) {
   return type;
 }
 
+// Number of elements of an attribute (is_attr) or a dataset, or -1.
+long long object_elements(hid_t obj, bool is_attr) {
+  Id space(is_attr ? H5Aget_space(obj) : H5Dget_space(obj));
+  if (!space.valid()) return -1;
+  const hssize_t n = H5Sget_simple_extent_npoints(space.get());
+  return n < 0 ? -1 : static_cast<long long>(n);
+}
+
 // Reads a string stored with the string type `file_type` from an attribute
-// (is_attr) or a dataset of one element.
+// (is_attr) or a dataset of one element. An object holding several strings
+// (as other tools may write) is refused: the buffer below holds one.
 int read_string_object(hid_t obj, hid_t file_type, bool is_attr, std::string& text) {
   if (H5Tget_class(file_type) != H5T_STRING) return ERR_PROPERTY_TYPE;
+  if (object_elements(obj, is_attr) != 1) return ERR_NOT_DATASET;
   if (H5Tis_variable_str(file_type) > 0) {
     Id mem(H5Tcopy(H5T_C_S1));
     H5Tset_size(mem.get(), H5T_VARIABLE);
@@ -171,6 +182,7 @@ static int read_attr_number(hid_t loc, const char* name, H5T_class_t cls, hid_t 
   if (!attr.valid()) return ERR_NO_ATTRIBUTE;
   Id type(H5Aget_type(attr.get()));
   if (!type.valid() || H5Tget_class(type.get()) != cls) return ERR_PROPERTY_TYPE;
+  if (object_elements(attr.get(), true) != 1) return ERR_NOT_DATASET;  // one value is read
   T v{};
   if (H5Aread(attr.get(), mem_type, &v) < 0) return ERR_READ;
   value = v;
@@ -312,7 +324,9 @@ int property_length(hid_t group_id, std::string_view name, int& count) {
   if (!dset.valid()) return ERR_NO_PROPERTY;
   Id type(H5Dget_type(dset.get()));
   if (!type.valid()) return ERR_READ;
-  if (H5Tget_class(type.get()) == H5T_STRING) {
+  if (H5Tget_class(type.get()) == H5T_STRING && element_count(dset.get()) == 1) {
+    // One string: its length is the number of characters (the projection
+    // text is sized so); an array of strings has its extent as length.
     std::string text;
     if (int s = read_string_object(dset.get(), type.get(), false, text); s != OK) return s;
     count = static_cast<int>(text.size());
@@ -462,6 +476,15 @@ int calendar_to_julian(int era, int year, int month, int day, int hour, int minu
   if (era != 0 || year < 1 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
       minute < 0 || minute > 59 || second < 0 || second > 59)
     return ERR_CALENDAR;
+  // A day beyond the end of its month (30 February, 31 April) would slide
+  // silently into the next month; the ten days dropped in October 1582 never
+  // existed. Leap years: every fourth year in the Julian calendar, less the
+  // century years not divisible by 400 in the Gregorian one.
+  const bool after_reform = year > 1582 || (year == 1582 && month > 10);
+  const bool leap = year % 4 == 0 && (!after_reform || year % 100 != 0 || year % 400 == 0);
+  static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (day > kMonthDays[month - 1] + ((month == 2 && leap) ? 1 : 0)) return ERR_CALENDAR;
+  if (year == 1582 && month == 10 && day > 4 && day < 15) return ERR_CALENDAR;
   // Julian day number of the date at noon (the astronomers' day starts at
   // noon, hence the 0.5 below); the Gregorian correction b applies from 15
   // October 1582, when the Gregorian calendar replaced the Julian one.

@@ -15,7 +15,8 @@
 // success, since their callers count a status above zero as success.
 //
 // HDF5's automatic error printing is switched off on the first call of any
-// routine here, so probing for a group or property that may be absent prints
+// routine here on each thread (the library is thread-safe, with one error
+// stack per thread), so probing for a group or property that may be absent prints
 // nothing.
 //
 // Reals are single precision; times, reference times and Julian days double.
@@ -83,7 +84,8 @@ class Id {
   hid_t id_ = H5I_INVALID_HID;
 };
 
-// Switches off HDF5's error printing (done by every routine; callable early).
+// Switches off HDF5's error printing on the calling thread (done by every
+// routine; callable early).
 void initialize();
 
 // ---- Files ------------------------------------------------------------------------------
@@ -111,7 +113,7 @@ int group_type(hid_t group_id, std::string& grouptype);
 int create_property_group(hid_t group_id, hid_t& prop_group_id);
 
 // ---- Properties (one-dimensional HDF5 datasets directly inside a group) ------------------
-// Number of values; for a string property the number of characters.
+// Number of values; for a property of one string the number of characters.
 int property_length(hid_t group_id, std::string_view name, int& count);
 // Read exactly `count` values (ERR_NOT_DATASET when the stored length differs).
 int read_property_float(hid_t group_id, std::string_view name, int count, float* values);
@@ -189,7 +191,8 @@ int write_wkt(hid_t coord_id, std::string_view wkt);
 // Julian day (days since noon, 1 January 4713 BC, proleptic Julian calendar
 // before 15 October 1582, Gregorian from then on) of a calendar date and
 // time. `era` 0 is the only era supported (years of the common era, from 1);
-// any other era or a date out of range gives ERR_CALENDAR.
+// any other era or a date that does not exist (30 February, 5 October 1582)
+// gives ERR_CALENDAR.
 int calendar_to_julian(int era, int year, int month, int day, int hour, int minute, int second,
                        double& julian);
 

@@ -75,8 +75,12 @@ void DER_COEF_GG(der_op_rec& op, int ncellsd, int ncellder, const qel::Array1<in
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
   const int nw = nmaxfaces + 1;
-  std::vector<float> wcxt(nw), wcyt(nw);
-  std::vector<int> memx(nw), memy(nw);
+  // Working arrays kept between calls: the wet/dry refresh runs in the time
+  // loop, which allocates nothing once they have their size.
+  static std::vector<float> wcxt, wcyt;
+  static std::vector<int> memx, memy;
+  for (auto* w : {&wcxt, &wcyt}) w->resize(nw);
+  for (auto* m : {&memx, &memy}) m->resize(nw);
 
   for (int l = 1; l <= ncellder; ++l) {
     const int i = idcellder(l);

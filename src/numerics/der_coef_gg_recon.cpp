@@ -109,8 +109,11 @@ void DER_COEF_GG_RECON(der_op_rec& op, int ncellsd, int ncellder, const qel::Arr
   // is a general polygon cell, joint (E5J) elements included.
   const bool joint = ncelljoint > 0 && igridtype != 2;
   const int nw = nmaxfaces + 1;
-  std::vector<float> wx(nw), wy(nw);
-  std::vector<int> mx(nw), my(nw);
+  // Kept between calls, so that the wet/dry refresh allocates nothing.
+  static std::vector<float> wx, wy;
+  static std::vector<int> mx, my;
+  for (auto* w : {&wx, &wy}) w->resize(nw);
+  for (auto* m : {&mx, &my}) m->resize(nw);
   for (int l = 1; l <= ncellder; ++l) {
     const int i = idcellder(l);
     if (op.iwetdry == 1 && FLOW_DATA::iwet(i) == 0) {

@@ -15,8 +15,11 @@ void DER_COEF_WLS(der_op_rec& op, int ncellsd, int ncellder, const qel::Array1<i
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
   const int npos = op.nstenmax;  // positions 0..nstenmax-1
-  std::vector<float> wcxt(npos), wcyt(npos), ca(npos), cb(npos), cw(npos);
-  std::vector<int> memx(npos), memy(npos), used(npos);
+  // Kept between calls, so that the wet/dry refresh allocates nothing.
+  static std::vector<float> wcxt, wcyt, ca, cb, cw;
+  static std::vector<int> memx, memy, used;
+  for (auto* w : {&wcxt, &wcyt, &ca, &cb, &cw}) w->resize(npos);
+  for (auto* m : {&memx, &memy, &used}) m->resize(npos);
   const bool has_ext = igridtype == 2 && ncell_ext.allocated() && ncell_ext.ubound() >= ncellsd && nmaxextcell > 0;
 
   for (int l = 1; l <= ncellder; ++l) {
@@ -45,8 +48,9 @@ void DER_COEF_WLS(der_op_rec& op, int ncellsd, int ncellder, const qel::Array1<i
       const float ddx = x(n) - x(i);
       const float ddy = y(n) - y(i);
       const float d = std::sqrt(ddx * ddx + ddy * ddy);
-      float w = 1.0f;
-      for (int p = 0; p < DER_LIB::idw_power; ++p) w /= d;
+      float dp = 1.0f;  // d^p, an integer power
+      for (int p = 0; p < DER_LIB::idw_power; ++p) dp *= d;
+      const float w = 1.0f / dp;
       ca[s] = w * ddx;
       cb[s] = w * ddy;
       cw[s] = w;

@@ -30,7 +30,7 @@ void read_card_value(std::string_view card, T& value) {
   std::string word;
   T read_value = value;
   if (cursor.read_all(word, read_value) != qel::text::ListStatus::ok)
-    DIAG_ERROR("Could not read value of card: " + std::string(card));
+    DIAG_ERROR("Could not read value of card: ", qel::trim_right(card));
   value = read_value;
 }
 
@@ -116,7 +116,13 @@ void DER_CARDS(std::string_view card, bool& found) {
         return;
       }
     }
-    // A value matching no name leaves the option unchanged.
+    // A value matching no name leaves the option unchanged; say so, or a
+    // misspelt limiter would run unlimited without a word.
+    const int kept = DER_LIB::ilimiter;
+    DIAG_WARNING("Invalid value of card " + std::string(card) + ": " + value,
+                 "  Slope limiter left at " +
+                     (kept >= 0 && kept <= 8 ? std::string(qel::trim_right(DER_LIB::limiter_names[kept]))
+                                             : std::to_string(kept)));
   } else {
     found = false;
   }
@@ -231,6 +237,11 @@ void DER_INIT() {
 void DER_WETDRY_UPDATE() {
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
+  // Least squares on a mesh also fits the cells that share only a corner
+  // with the cell (the extended stencil, a symmetric relation): a cell whose
+  // corner neighbour dried or flooded must be refitted as well.
+  const bool corner_cells = DER_LIB::der_op_wet.method == 6 && igridtype == 2 && ncell_ext.allocated() &&
+                            ncell_ext.ubound() >= ncellsd && nmaxextcell > 0;
   touched.fill(0);
   for (int i = 1; i <= ncells; ++i) {
     if (iwet(i) == DER_LIB::iwet_built(i)) continue;
@@ -239,7 +250,24 @@ void DER_WETDRY_UPDATE() {
       const int n = cell2cell(k, i);
       if (n > 0) touched(n) = 1;
     }
+    if (corner_cells)
+      for (int j = 1; j <= ncell_ext(i); ++j) {
+        const int n = cell_ext(j, i);
+        if (n > 0) touched(n) = 1;
+      }
   }
+  // Ghost cells carry flags too (an open-boundary ghost floods and dries
+  // with its depth, Green-Gauss and the other methods read them like any
+  // neighbour's): the active cells facing a ghost whose flag changed are
+  // redone as well.
+  bool ghost_changed = false;
+  for (int g = ncells + 1; g <= ncellsd && !ghost_changed; ++g) ghost_changed = iwet(g) != DER_LIB::iwet_built(g);
+  if (ghost_changed)
+    for (int i = 1; i <= ncells; ++i)
+      for (int k = 1; k <= ncface(i); ++k) {
+        const int n = cell2cell(k, i);
+        if (n > ncells && iwet(n) != DER_LIB::iwet_built(n)) touched(i) = 1;
+      }
   DER_LIB::ncellder = 0;
   for (int i = 1; i <= ncells; ++i)
     if (touched(i) == 1) DER_LIB::idcellder(++DER_LIB::ncellder) = i;

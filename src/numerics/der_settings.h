@@ -37,8 +37,10 @@ void DER_OP_ALLOC(der_op_rec& op);
 void DER_RATIO_ALLOC();
 
 // Recomputes der_op_wet for every active cell whose wet/dry flag differs
-// from the flag its stencil was built with, and for the active face
-// neighbours of such cells. Called by the flow step after the flags are set.
+// from the flag its stencil was built with, for the active face neighbours of
+// such cells, for the active cells facing a ghost cell whose flag changed,
+// and, with least squares on a mesh, for the corner neighbours of changed
+// cells. Called by the flow step after the flags are set.
 void DER_WETDRY_UPDATE();
 
 // The stencil capacity of an operator of method `method` on the present grid:

@@ -20,14 +20,12 @@ std::string_view trim_right(std::string_view text) {
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
-namespace {
-
-// One message at a time, across threads. Recursive so that a report written
-// while a module holds the lock (a summary calling DIAG_MESSAGE) goes through.
 std::recursive_mutex& message_mutex() {
   static std::recursive_mutex m;
   return m;
 }
+
+namespace {
 
 // Opens the diagnostic file for appending (created when missing). A file that
 // cannot be opened is told once on the console; the messages still reach the

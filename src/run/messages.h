@@ -11,6 +11,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -40,6 +41,11 @@ namespace qel {
 // only: their lines (the last one is their key prompt), one console line read,
 // exit status 1. Nothing is written to the diagnostic file.
 [[noreturn]] void console_stop(std::initializer_list<std::string_view> lines);
+
+// The lock under which every writer of the diagnostic file writes one whole
+// message (the message writers, the solver-failure report). Recursive, so a
+// writer may call another while it holds it.
+std::recursive_mutex& message_mutex();
 
 // Text without its trailing blanks.
 std::string_view trim_right(std::string_view text);

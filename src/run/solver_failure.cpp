@@ -12,6 +12,7 @@
 #include "SED_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_FIELD_DATA.h"
+#include "run/messages.h"
 #include "run/platform.h"
 #include "run/text_format.h"
 
@@ -145,16 +146,12 @@ Lines wave_dump(int i) {
   return lines;
 }
 
-// One report at a time when cells are reported from a parallel loop.
-std::mutex& report_mutex() {
-  static std::mutex m;
-  return m;
-}
-
 }  // namespace
 
 void DIAG_SOLVER_FAILURE(int i, int ieq) {
-  std::lock_guard<std::mutex> lock(report_mutex());
+  // One report at a time, and never interleaved with another message, when
+  // cells are reported from a parallel loop.
+  std::lock_guard<std::recursive_mutex> lock(qel::message_mutex());
   // The one handle of the diagnostic file: used as it is when a caller holds
   // it open (and left open for that caller), else opened here for appending
   // and closed at the end.

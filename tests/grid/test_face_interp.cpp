@@ -5,6 +5,7 @@
 
 #include <omp.h>
 
+#include <array>
 #include <cmath>
 
 #include <vector>
@@ -12,6 +13,9 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "grid/face_interp.h"
+#include "grid/geometry_cart.h"
+#include "grid/grid_defaults.h"
+#include "grid/read_grid_tel.h"
 #include "support/grid_fixtures.h"
 #include "support/mesh_fixtures.h"
 #include "support/run_helpers.h"
@@ -177,6 +181,94 @@ TEST_F(FaceInterp, JointCorrectionIsClamped) {
   EXPECT_FLOAT_EQ(phik(k, 1), (1 - w) * 1.0f + w * 2.0f);
 }
 
+// The telescoping transition of the fixture with the large cell numbered
+// last, so that the small cells own the transition faces:
+//
+//      +----+----+
+//      | 3  | 4  |
+//      +----+----+----+
+//      |         | 1  |
+//      |    5    +----+
+//      |         | 2  |
+//      +---------+----+
+void grid_tel_transition_large_last() {
+  auto cell = [](float x, float y, float size, std::array<int, 8> nb) {
+    qel::TelCell c;
+    c.x = x;
+    c.y = y;
+    c.dx = size;
+    c.dy = size;
+    c.nb = nb;
+    c.depth = 1.0f;
+    return c;
+  };
+  const std::vector<qel::TelCell> cells = {
+      //     x      y     size   N1 N2 E1 E2 S1 S2 W1 W2
+      cell(25.0f, 15.0f, 10.0f, {0, 0, 0, 0, 2, 0, 5, 0}),
+      cell(25.0f, 5.0f, 10.0f, {1, 0, 0, 0, 0, 0, 5, 0}),
+      cell(5.0f, 25.0f, 10.0f, {0, 0, 4, 0, 5, 0, 0, 0}),
+      cell(15.0f, 25.0f, 10.0f, {0, 0, 0, 0, 5, 0, 3, 0}),
+      cell(10.0f, 10.0f, 20.0f, {3, 4, 1, 2, 0, 0, 0, 0}),
+  };
+  GRID_DEFAULTS();
+  GRID_DATA::igridtype = 1;
+  qel::build_grid_tel(cells, "fixture.tel");
+  GRID_GEOMETRY();
+}
+
+// A face between a small cell and its large neighbour lies on the small
+// cell's whole side, and its face point is that side's midpoint. With the
+// exact gradients of a linear field the joint correction must give the
+// field's value there, whichever of the two cells owns the face; the linear
+// value alone misses it by a sixth of the half-size offset times the gradient.
+// (East faces take a field that rises mostly along x, north faces one that
+// rises mostly along y, so that the exact value lies between the two cell
+// values and the clamp does not act.)
+TEST_F(FaceInterp, JointCorrectionIsExactForALinearFieldAtTheTransition) {
+  for (const bool large_first : {true, false}) {
+    if (large_first)
+      qel::test::grid_tel_transition();
+    else
+      grid_tel_transition_large_last();
+    FACE_WEIGHTS();
+    using namespace GRID_DATA;
+    all_wet();
+    ASSERT_GT(ncelljoint, 0);
+    int checked = 0;
+    for (const bool across_x : {true, false}) {
+      const float ax = across_x ? 0.03f : 0.01f;
+      const float ay = across_x ? 0.01f : 0.03f;
+      auto field = [&](float px, float py) { return 1.0f + ax * px + ay * py; };
+      qel::Array1<float> phi(ncellsd), gx(ncellsd), gy(ncellsd);
+      for (int i = 1; i <= ncellsd; ++i) phi(i) = field(x(i), y(i));
+      gx.fill(ax);
+      gy.fill(ay);
+      qel::Array2<float> phik(nmaxfaces, ncellsd);
+      INTERP_SCAL_CELL2FACE(phi, 0, phik, gx, gy);
+      for (int i = 1; i <= ncells; ++i)
+        for (int j = 1; j <= nface_own(i); ++j) {
+          const int k = face_own(j, i);
+          const int n = cell2cell(k, i);
+          if (n > ncells || dx(n) == dx(i) || (std::fabs(fnx(k, i)) > 0.999f) != across_x) continue;
+          // The small cell of the two and its face towards the large one.
+          const bool small_is_i = dx(i) < dx(n);
+          const int s = small_is_i ? i : n;
+          const int ks = small_is_i ? k : face_back(k, i);
+          const float expected = field(x(s) + rx(ks, s), y(s) + ry(ks, s));
+          EXPECT_NEAR(phik(k, i), expected, 1e-5) << large_first << " cell " << i << " face " << k;
+          EXPECT_EQ(phik(face_back(k, i), n), phik(k, i));
+          const float w = fintp(k, i);
+          EXPECT_GT(std::fabs((1 - w) * phi(i) + w * phi(n) - expected), 1e-2) << "the correction matters";
+          ++checked;
+        }
+    }
+    // Transition faces between active cells: east 1-2, 1-3 and north 1-4 in
+    // the fixture (its other north neighbour is a ghost); two east and two
+    // north in the reordered grid.
+    EXPECT_EQ(checked, large_first ? 3 : 4) << large_first;
+  }
+}
+
 // The polygon correction from one wet side adds the whole offset to the face
 // midpoint: on the two triangles of a 6 m square the offset of triangle 1 to
 // the diagonal is (-1, 1).
@@ -205,26 +297,64 @@ TEST_F(FaceInterp, PolygonCorrectionByWetness) {
   }
 }
 
-TEST_F(FaceInterp, ResultsDoNotDependOnTheThreadCount) {
+// The same on a mesh of squares and skewed triangles: with the exact
+// gradients of a linear field, the polygon correction of two wet cells gives
+// the field at the face midpoint (faces where that value lies outside the two
+// cell values are clamped and left out).
+TEST_F(FaceInterp, PolygonCorrectionIsExactForALinearFieldAtTheMidpoint) {
   qel::test::TempDir dir;
-  qel::test::read_mesh(dir, qel::test::mesh_grid_text(30, 20, 5.0f));
+  qel::test::read_mesh(dir, qel::test::mesh_grid_text(4, 3, 10.0f));
   FACE_WEIGHTS();
   using namespace GRID_DATA;
+  all_wet();
+  auto field = [](float px, float py) { return 1.0f + 0.1f * px + 0.04f * py; };
   qel::Array1<float> phi(ncellsd), gx(ncellsd), gy(ncellsd);
-  FLOW_DATA::iwet.allocate(ncellsd);
-  for (int i = 1; i <= ncellsd; ++i) {
-    phi(i) = std::sin(0.37f * i) * 3.0f;
-    gx(i) = std::cos(0.11f * i);
-    gy(i) = std::sin(0.23f * i);
-    FLOW_DATA::iwet(i) = (i % 7 == 0) ? 0 : 1;
-  }
-  for (int iopt : {0, 1, 3, -1, 2}) {
-    qel::Array2<float> one(nmaxfaces, ncellsd), four(nmaxfaces, ncellsd);
-    omp_set_num_threads(1);
-    INTERP_SCAL_CELL2FACE(phi, iopt, one, gx, gy);
-    omp_set_num_threads(4);
-    INTERP_SCAL_CELL2FACE(phi, iopt, four, gx, gy);
-    EXPECT_EQ(one.storage(), four.storage()) << iopt;
+  for (int i = 1; i <= ncellsd; ++i) phi(i) = field(x(i), y(i));
+  gx.fill(0.1f);
+  gy.fill(0.04f);
+  qel::Array2<float> phik(nmaxfaces, ncellsd);
+  INTERP_SCAL_CELL2FACE(phi, 0, phik, gx, gy);
+  int skewed = 0;
+  for (int i = 1; i <= ncells; ++i)
+    for (int j = 1; j <= nface_own(i); ++j) {
+      const int k = face_own(j, i);
+      const int n = cell2cell(k, i);
+      const float expected = field(x(i) + rx(k, i), y(i) + ry(k, i));
+      if (n > ncells || expected <= std::min(phi(i), phi(n)) + 1e-3f || expected >= std::max(phi(i), phi(n)) - 1e-3f)
+        continue;
+      EXPECT_NEAR(phik(k, i), expected, 1e-4) << "cell " << i << " face " << k;
+      if (std::hypot(rpx(k, i), rpy(k, i)) > 0.1f) ++skewed;
+    }
+  EXPECT_GT(skewed, 5);  // faces where the correction is not zero
+}
+
+// On a mesh (polygon correction) and on the telescoping transition (joint
+// correction).
+TEST_F(FaceInterp, ResultsDoNotDependOnTheThreadCount) {
+  qel::test::TempDir dir;
+  for (const bool mesh : {true, false}) {
+    if (mesh)
+      qel::test::read_mesh(dir, qel::test::mesh_grid_text(30, 20, 5.0f));
+    else
+      qel::test::grid_tel_transition();
+    FACE_WEIGHTS();
+    using namespace GRID_DATA;
+    qel::Array1<float> phi(ncellsd), gx(ncellsd), gy(ncellsd);
+    FLOW_DATA::iwet.allocate(ncellsd);
+    for (int i = 1; i <= ncellsd; ++i) {
+      phi(i) = std::sin(0.37f * i) * 3.0f;
+      gx(i) = std::cos(0.11f * i);
+      gy(i) = std::sin(0.23f * i);
+      FLOW_DATA::iwet(i) = (i % 7 == 0) ? 0 : 1;
+    }
+    for (int iopt : {0, 1, 3, -1, 2}) {
+      qel::Array2<float> one(nmaxfaces, ncellsd), four(nmaxfaces, ncellsd);
+      omp_set_num_threads(1);
+      INTERP_SCAL_CELL2FACE(phi, iopt, one, gx, gy);
+      omp_set_num_threads(4);
+      INTERP_SCAL_CELL2FACE(phi, iopt, four, gx, gy);
+      EXPECT_EQ(one.storage(), four.storage()) << mesh << " " << iopt;
+    }
   }
 }
 

@@ -260,6 +260,50 @@ TEST_F(InterpCart, CurvilinearFlowGridVariantTakesWorldCentres) {
   EXPECT_EQ(console.text(), "");  // no last progress line in this variant
 }
 
+// Progress lines: the flow-to-Cartesian builder every 50000 nodes and at the
+// end, the Cartesian-to-flow builder every 10000 targets and at the end, its
+// variant for world centres every 2000 targets and not at the end.
+TEST_F(InterpCart, ProgressLinesEveryFixedNumberOfTargets) {
+  qel::test::grid_cart_uniform(4, 3, 10.0f);
+  {
+    // 500 x 200 nodes: lines at node 50000 and 100000, then the last one.
+    std::vector<float> xc(500), yc(200);
+    for (std::size_t k = 0; k < xc.size(); ++k) xc[k] = 0.1f * static_cast<float>(k);
+    for (std::size_t k = 0; k < yc.size(); ++k) yc[k] = 0.1f * static_cast<float>(k);
+    Array3<int> ind;
+    ind.allocate(0, 4, 1, 500, 1, 200);
+    Array3<float> w(4, 500, 200);
+    qel::ConsoleCapture console;
+    TEL2CART_COEF(G::ncells, G::ncellsd, G::nmaxfaces, 0.0f, 0.0f, 0.0f, G::x, G::y, G::dx, G::dy, G::cell2cell,
+                  G::idirface, G::ncface, 500, 200, 0.0f, 0.0f, 0.0f, arr(xc), arr(yc), 20.0f, 0, BND_DATA::open_bnd,
+                  ind, w);
+    EXPECT_EQ(console.text(),
+              "  Percent complete:  50.00\n  Percent complete: 100.00\n  Percent complete: 100.00\n");
+  }
+  const int n = 25000;
+  std::vector<float> tx(n), ty(n);
+  for (int c = 0; c < n; ++c) {
+    tx[static_cast<std::size_t>(c)] = 0.001f * static_cast<float>(c);
+    ty[static_cast<std::size_t>(c)] = 1.0f;
+  }
+  const std::vector<float> xc = {0, 10}, yc = {0, 10}, d = {10, 10};
+  Array2<int> ind(2, n);
+  Array2<float> w(4, n);
+  {
+    qel::ConsoleCapture console;
+    CART2TEL_COEF(2, 2, 0.0f, 0.0f, 0.0f, arr(xc), arr(yc), arr(d), arr(d), n, n, 0.0f, 0.0f, 0.0f, arr(tx), arr(ty),
+                  30.0f, ind, w);
+    EXPECT_EQ(console.text(),
+              "  Percent complete:  40.00\n  Percent complete:  80.00\n  Percent complete: 100.00\n");
+  }
+  {
+    qel::ConsoleCapture console;
+    CART2TEL_COEF_CURV(2, 2, 0.0f, 0.0f, 0.0f, arr(xc), arr(yc), arr(d), arr(d), 4000, 4000, arr(tx), arr(ty),
+                       30.0f, ind, w);
+    EXPECT_EQ(console.text(), "  Percent complete:  50.00\n  Percent complete: 100.00\n");
+  }
+}
+
 // ---- Appliers ----
 
 TEST_F(InterpCart, FlowToCartesianApplierMasksAndOutsideOptions) {

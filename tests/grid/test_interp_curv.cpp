@@ -96,6 +96,31 @@ TEST(InterpCurv, VectorNodeCountsOnlyWhenBothComponentsAreValid) {
   EXPECT_FLOAT_EQ(o1(1), (0.25f * 10.0f + 0.5f) / 0.75f);  // u alone: (1, 1) counts again, (2, 2) not
 }
 
+// A record that does not fit the grid (a corner beyond the last node, or a
+// negative index) takes no value from outside the field.
+TEST(InterpCurv, CornersOutsideTheGridAreNoSources) {
+  Array2<float> u(3, 3), v(3, 3);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      u(i, j) = static_cast<float>(10 * i + j);
+      v(i, j) = -u(i, j);
+    }
+  Record r(3);
+  r.set(1, 3, 3, 0.5f, 0.2f, 0.2f, 0.1f);   // only node (3, 3) exists
+  r.set(2, -1, 2, 0.25f, 0.25f, 0.25f, 0.25f);  // nodes (-1..0, 2..3): none exists
+  r.set(3, 2, 3, 0.5f, 0.5f, 0.0f, 0.0f);   // nodes (2, 3), (3, 3); row 4 missing
+  Array1<float> s(3), uo(3), vo(3);
+  INTERP_SCAL_CURV2TEL(3, 3, 3, 3, r.ind, r.w, kUndef, kLo, kHi, kFill, u, s);
+  INTERP_VEC_CURV2TEL(3, 3, 3, 3, r.ind, r.w, kUndef, kLo, kHi, kFill, u, v, uo, vo);
+  EXPECT_FLOAT_EQ(s(1), 33.0f);
+  EXPECT_EQ(s(2), kFill);
+  EXPECT_FLOAT_EQ(s(3), 28.0f);
+  EXPECT_FLOAT_EQ(uo(1), 33.0f);
+  EXPECT_FLOAT_EQ(vo(1), -33.0f);
+  EXPECT_EQ(uo(2), kFill);
+  EXPECT_EQ(vo(2), kFill);
+}
+
 TEST(InterpCurv, SerialAndParallelAgreeExactly) {
   const int ni = 30, nj = 20, n = 5000;
   std::mt19937 gen(3);

@@ -154,6 +154,42 @@ TEST(InterpMesh, PolygonMeshToCartesianPasses) {
   EXPECT_EQ(rows[9], (std::vector<float>{100.0f, 8.0f, 4.0f}));
 }
 
+// A progress line every 5000 nodes shows the counts of the nodes visited
+// before it (read back from the status file, in the same node order); the
+// last line shows 100 and the totals.
+TEST(InterpMesh, PolygonProgressLinesCountTheNodesBeforeThem) {
+  const QuadMesh mesh(false);  // polygons but no triangles
+  std::vector<float> xc(100), yc(100);
+  for (std::size_t k = 0; k < 100; ++k) {
+    xc[k] = -2.0f + 0.25f * static_cast<float>(k);
+    yc[k] = -2.0f + 0.25f * static_cast<float>(k);
+  }
+  const PolyResult r = poly2cart(mesh, xc, yc, 0.0f, 0.0f, 0.0f);
+  std::istringstream in(r.file);
+  std::vector<int> status;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ls(line);
+    float a, b;
+    int st;
+    ls >> a >> b >> st;
+    status.push_back(st);
+  }
+  ASSERT_EQ(status.size(), 10000u);
+  auto line = [&](double percent, std::size_t visited) {
+    int counts[4] = {0, 0, 0, 0};
+    for (std::size_t k = 0; k < visited; ++k) ++counts[status[k] - 1];
+    std::string text = qel::text::fmt_f(percent, 7, 2);
+    for (int c : counts) text += qel::text::fmt_i(c, 10);
+    return text + "\n";
+  };
+  const std::string expected = std::string(" Percent   Matching  Interp.    Interp.   \n") +
+                               " Complete   Points   Triangles  Polygons  Extrap.\n" + line(50.0, 4999) +
+                               line(100.0, 9999) + line(100.0, 10000);
+  EXPECT_EQ(r.console, expected);
+  EXPECT_NE(std::count(status.begin(), status.end(), 3), 0);  // the counts are not all of one kind
+  EXPECT_NE(std::count(status.begin(), status.end(), 4), 0);
+}
+
 TEST(InterpMesh, PolygonOfCellsAroundANodeWhenNoTriangleHolds) {
   const QuadMesh mesh(false);  // no active face neighbours: no triangles
   // Cartesian grid at (20, 0) turned by 90 degrees: node (p, q) at (20 - q, p).

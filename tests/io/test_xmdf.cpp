@@ -5,6 +5,7 @@
 #include <hdf5.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "io/xmdf.h"
@@ -362,6 +363,13 @@ TEST(XmdfCalendar, JulianDays) {
       {0, 2024, 2, 29, 18, 0, 0, 2460370.25, xmdf::OK},
       {0, 1582, 10, 15, 0, 0, 0, 2299160.5, xmdf::OK},  // first Gregorian day
       {0, 1582, 10, 4, 0, 0, 0, 2299159.5, xmdf::OK},   // last Julian day
+      {0, 1500, 2, 29, 0, 0, 0, 2268991.5, xmdf::OK},   // a Julian leap day in a century year
+      {0, 2000, 2, 29, 0, 0, 0, 2451603.5, xmdf::OK},
+      // Days that do not exist are refused rather than slid into the next month.
+      {0, 2001, 2, 29, 0, 0, 0, -1.0, xmdf::ERR_CALENDAR},
+      {0, 1900, 2, 29, 0, 0, 0, -1.0, xmdf::ERR_CALENDAR},
+      {0, 2023, 4, 31, 0, 0, 0, -1.0, xmdf::ERR_CALENDAR},
+      {0, 1582, 10, 10, 0, 0, 0, -1.0, xmdf::ERR_CALENDAR},  // dropped by the reform
       {1, 2000, 1, 1, 0, 0, 0, -1.0, xmdf::ERR_CALENDAR},
       {0, 2000, 13, 1, 0, 0, 0, -1.0, xmdf::ERR_CALENDAR},
   };
@@ -397,4 +405,68 @@ TEST_F(Xmdf, FailedAppendLeavesEarlierStepsReadable) {
   EXPECT_EQ(times, (std::vector<double>{1.0, 2.0, 3.0}));
   EXPECT_EQ(xmdf::read_scalar_timestep(ds, 2, 2, v.data()), xmdf::OK);
   EXPECT_EQ(v, (std::vector<float>{3, 4}));
+}
+
+TEST_F(Xmdf, FailuresOnAnotherThreadPrintNothing) {
+  // HDF5 is built thread-safe: each thread has its own error-printing switch.
+  // An append to a file opened read-only fails inside HDF5, which would print.
+  qel::test::write_dataset(dir.file("d.h5"), qel::test::scalar_dataset("D", {1.0}, {{1, 2}}));
+  ::testing::internal::CaptureStderr();
+  int status = 0;
+  std::thread([&] {
+    hid_t f = H5I_INVALID_HID, ds = H5I_INVALID_HID;
+    status = xmdf::open_file(dir.file("d.h5"), true, f);
+    if (status == xmdf::OK && xmdf::open_group(f, "D", ds) == xmdf::OK) {
+      const float v[2] = {3, 4};
+      status = xmdf::write_scalar_timestep(ds, 2.0, 2, v);
+    }
+    if (f >= 0) xmdf::close_file(f);
+  }).join();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_LT(status, 0);
+}
+
+// Files of other tools may hold several strings in a property or several
+// values in an attribute where one is read: refused, never read past the
+// one-value buffer.
+TEST_F(Xmdf, ObjectsHoldingSeveralValuesWhereOneIsReadAreRefused) {
+  const std::string file = dir.file("m.h5");
+  qel::test::write_dataset(file, qel::test::scalar_dataset("D", {0.0}, {{1, 2}}));
+  {
+    hid_t f = H5Fopen(file.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+    hid_t type = H5Tcopy(H5T_C_S1);
+    H5Tset_size(type, 8);
+    const hsize_t dims[1] = {64};
+    hid_t space = H5Screate_simple(1, dims, nullptr);
+    const std::vector<char> text(8 * 64, 'x');
+    const std::vector<double> days(64, 2451545.0);
+    hid_t d = H5Dcreate2(f, "D/Names", type, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    H5Dwrite(d, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, text.data());
+    H5Dclose(d);
+    hid_t group = H5Gopen2(f, "D", H5P_DEFAULT);
+    hid_t a = H5Acreate2(group, "Reftime", H5T_IEEE_F64LE, space, H5P_DEFAULT, H5P_DEFAULT);
+    H5Awrite(a, H5T_NATIVE_DOUBLE, days.data());
+    H5Aclose(a);
+    H5Adelete(group, "TimeUnits");
+    a = H5Acreate2(group, "TimeUnits", type, space, H5P_DEFAULT, H5P_DEFAULT);
+    H5Awrite(a, type, text.data());
+    H5Aclose(a);
+    H5Gclose(group);
+    H5Sclose(space);
+    H5Tclose(type);
+    H5Fclose(f);
+  }
+  OpenFile f(file, true);
+  hid_t ds = H5I_INVALID_HID;
+  ASSERT_EQ(xmdf::open_group(f.id, "D", ds), xmdf::OK);
+  int n = -1;
+  EXPECT_EQ(xmdf::property_length(ds, "Names", n), xmdf::OK);
+  EXPECT_EQ(n, 64);  // an array of strings: its extent
+  std::string text = "kept", units;
+  EXPECT_EQ(xmdf::read_property_string(ds, "Names", text), xmdf::ERR_NOT_DATASET);
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(xmdf::read_time_units(ds, units), xmdf::ERR_NOT_DATASET);
+  double reftime = -1.0;
+  EXPECT_EQ(xmdf::read_reftime(ds, reftime), xmdf::ERR_NOT_DATASET);
+  EXPECT_EQ(reftime, -1.0);
 }

@@ -144,6 +144,31 @@ TEST(DerGradientGG, WetDryRefreshListsChangedCellsAndNeighbours) {
   EXPECT_EQ(DER_LIB::der_op_wet.nstenx(6), 2);
 }
 
+// A ghost cell's flag changes on its own (an open-boundary ghost dries with
+// its depth): the active cell facing it is redone, and its face then takes
+// the cell's own value; flooding the ghost again restores the stencil.
+TEST(DerGradientGG, WetDryRefreshFollowsGhostFlags) {
+  qel::test::grid_cart_uniform(4, 3, 10.0f);
+  qel::test::der_build(1);
+  const int ghost = GRID_DATA::cell2cell(2, 8);  // east of the last cell of row 2
+  ASSERT_GT(ghost, GRID_DATA::ncells);
+  FLOW_DATA::iwet(ghost) = 0;
+  DER_WETDRY_UPDATE();
+  ASSERT_EQ(DER_LIB::ncellder, 1);
+  EXPECT_EQ(DER_LIB::idcellder(1), 8);
+  const der_op_rec& op = DER_LIB::der_op_wet;
+  ASSERT_EQ(op.nstenx(8), 2);
+  EXPECT_EQ(op.istenx(1, 8), 8);
+  EXPECT_NEAR(op.coefx(1, 8), 0.05f, 1e-7f);
+  EXPECT_EQ(op.istenx(2, 8), 7);
+  FLOW_DATA::iwet(ghost) = 1;
+  DER_WETDRY_UPDATE();
+  ASSERT_EQ(DER_LIB::ncellder, 1);
+  EXPECT_EQ(op.istenx(1, 8), ghost);
+  DER_WETDRY_UPDATE();
+  EXPECT_EQ(DER_LIB::ncellder, 0);
+}
+
 TEST(DerGradientGG, OutlineThatDoesNotCloseStopsTheRun) {
   qel::test::DiagFileScope diag;
   qel::ConsoleCapture console;

@@ -82,3 +82,41 @@ TEST(DerMesh, LimitersAndFiniteDifferences) {
   EXPECT_NE(diag.text().find("ERROR: Cannot use CBFD scheme for Telescoping or Unstructured Grids"),
             std::string::npos);
 }
+
+// Least squares fits corner neighbours too: when a cell dries, the cells that
+// share only a corner with it are refitted, so no stencil keeps the dry value.
+TEST(DerMesh, WetDryRefreshReachesCornerNeighboursOfLeastSquares) {
+  qel::test::TempDir dir;
+  qel::test::read_mesh(dir, qel::test::mesh_grid_text(4, 4, 10.0f));
+  qel::test::der_build(6);
+  // A cell with a corner neighbour that is no face neighbour of it.
+  int dried = 0, corner = 0;
+  for (int i = 1; i <= GRID_DATA::ncells && dried == 0; ++i)
+    for (int j = 1; j <= GRID_DATA::ncell_ext(i); ++j) {
+      const int n = GRID_DATA::cell_ext(j, i);
+      if (n < 1 || n > GRID_DATA::ncells) continue;
+      dried = i;
+      corner = n;
+      break;
+    }
+  ASSERT_GT(dried, 0);
+  auto holds = [](int cell, int member) {
+    const der_op_rec& op = DER_LIB::der_op_wet;
+    for (int j = 1; j <= op.nstenx(cell); ++j)
+      if (op.istenx(j, cell) == member) return true;
+    for (int j = 1; j <= op.nsteny(cell); ++j)
+      if (op.isteny(j, cell) == member) return true;
+    return false;
+  };
+  ASSERT_TRUE(holds(corner, dried));
+  FLOW_DATA::iwet(dried) = 0;
+  DER_WETDRY_UPDATE();
+  bool listed = false;
+  for (int l = 1; l <= DER_LIB::ncellder; ++l) listed = listed || DER_LIB::idcellder(l) == corner;
+  EXPECT_TRUE(listed);
+  EXPECT_FALSE(holds(corner, dried));
+  EXPECT_EQ(DER_LIB::der_op_wet.nstenx(dried), 0);
+  FLOW_DATA::iwet(dried) = 1;
+  DER_WETDRY_UPDATE();
+  EXPECT_TRUE(holds(corner, dried));
+}

@@ -52,6 +52,8 @@ TEST(DerCards, ValuesSetTheSettings) {
       {"SLOPE_LIMITER VAN_ALBADA", 2, 2, 3},
       {"SLOPE_LIMITER minmod", 2, 2, 0},  // lower case matches nothing: unchanged
   };
+  DiagFileScope diag;
+  ConsoleCapture console;
   for (const auto& c : cases) {
     DER_DEFAULTS();
     EXPECT_TRUE(offer(c.line)) << c.line;
@@ -78,8 +80,8 @@ TEST(DerCards, InvalidAndUnbuiltMethodsStopTheRun) {
        "ERROR: Spatial derivative method not available: CELL-BASED_GREEN-GAUSS_LINEAR\n"},
       {"SPATIAL_DERIVATIVE NBGG", "ERROR: Spatial derivative method not available: NBGG\n  Card: SPATIAL_DERIVATIVE\n"},
       {"SPATIAL_DERIVATIVES CBWLSNS", "ERROR: Spatial derivative method not available: CBWLSNS\n"},
-      {"INVERSE_DISTANCE_POWER two", "ERROR: Could not read value of card: INVERSE_DISTANCE_POWER\n"},
-      {"SLOPE_LIMITER", "ERROR: Could not read value of card: SLOPE_LIMITER\n"},
+      {"INVERSE_DISTANCE_POWER two", "ERROR: Could not read value of card:\nINVERSE_DISTANCE_POWER\n"},
+      {"SLOPE_LIMITER", "ERROR: Could not read value of card:\nSLOPE_LIMITER\n"},
   };
   for (const auto& c : cases) {
     DiagFileScope diag;
@@ -89,6 +91,21 @@ TEST(DerCards, InvalidAndUnbuiltMethodsStopTheRun) {
     EXPECT_NE(diag.text().find(c.message), std::string::npos) << c.line << "\n" << diag.text();
     EXPECT_EQ(DER_LIB::der_method, 2) << c.line;
   }
+  qel::card_unit().close();
+}
+
+// A limiter name that matches no entry keeps the option, with a warning
+// naming the card and the value (a misspelt limiter never runs silently).
+TEST(DerCards, UnknownLimiterIsReportedAndKept) {
+  DiagFileScope diag;
+  ConsoleCapture console;
+  DER_DEFAULTS();
+  DER_LIB::ilimiter = 5;
+  EXPECT_TRUE(offer("SLOPE_LIMITER van_leer"));
+  EXPECT_EQ(DER_LIB::ilimiter, 5);
+  EXPECT_NE(diag.text().find("WARNING: Invalid value of card SLOPE_LIMITER: van_leer\n  Slope limiter left at BJ\n"),
+            std::string::npos)
+      << diag.text();
   qel::card_unit().close();
 }
 

@@ -137,3 +137,24 @@ TEST(Limiters, TwoFieldFormsAndOptions) {
     }
   }
 }
+
+// The two-field LCD form (no caller) takes the interval test at joint cells
+// too: the face changes of cell 1 that stay inside their neighbour intervals
+// leave its gradient alone, where the one-field form scales it by BJV(1).
+// Each field is limited on its own.
+TEST(Limiters, TwoFieldFaceBoundUsesIntervalTestEverywhere) {
+  qel::test::grid_tel_transition();
+  qel::test::der_build(2, 8);
+  const auto ramp = field([](float x, float) { return x; });
+  const auto flat = filled(3.0f);
+  auto ux = filled(1.0f), uy = filled(0.0f), vx = filled(1.0f), vy = filled(0.0f);
+  LCDLIMVEC(PHI_BJV, ramp, flat, ux, uy, vx, vy);
+  EXPECT_EQ(ux(1), 1.0f);
+  EXPECT_EQ(ux(5), 1.0f);
+  // A flat field allows no slope: BJV(0) = 0.001 / 2.001 at a joint and a simple cell.
+  EXPECT_NEAR(vx(1), 0.001f / 2.001f, 1e-7f);
+  EXPECT_NEAR(vx(5), 0.001f / 2.001f, 1e-7f);
+  auto sx = filled(1.0f), sy = filled(0.0f);
+  LCDLIM(PHI_BJV, ramp, sx, sy);
+  EXPECT_NEAR(sx(1), 3.001f / 4.001f, 1e-6f);
+}
