@@ -3,6 +3,8 @@
 // arrays are read-only afterwards.
 #include "grid/geometry_2dm.h"
 
+#include "grid/geometry_cart.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -77,17 +79,6 @@ void ghost_cell_geometry() {
   }
 }
 
-void area_statistics() {
-  using namespace GRID_DATA;
-  float sum = 0.0f;
-  float smallest = 0.0f;
-  for (int i = 1; i <= ncells; ++i) {
-    sum += areap(i);
-    if (i == 1 || areap(i) < smallest) smallest = areap(i);
-  }
-  areaavg = ncells > 0 ? sum / static_cast<float>(ncells) : 0.0f;
-  areamin = smallest;
-}
 
 // dn is the distance between the two centres along the face normal, the sum
 // of the two normal offsets to the face; on aligned neighbours it is the
@@ -206,7 +197,7 @@ void GRID_GEOMETRY_2DM() {
   allocate_outputs();
   active_cell_geometry();
   ghost_cell_geometry();
-  area_statistics();
+  qel::grid_area_statistics();
   normal_distances();
   // Every active cell of a mesh is a polygon cell for the face weights and
   // the cell-to-face interpolation.

@@ -48,15 +48,7 @@ void build_areas() {
   using namespace GRID_DATA;
   areap.allocate(ncellsd);
   for (int i = 1; i <= ncellsd; ++i) areap(i) = dx(i) * dy(i);
-  float sum = 0.0f;
-  float smallest = 0.0f;
-  for (int i = 1; i <= ncells; ++i) {
-    sum += areap(i);
-    if (i == 1 || areap(i) < smallest) smallest = areap(i);
-  }
-  // A grid without active cells has no mean area; 0 instead of 0/0.
-  areaavg = ncells > 0 ? sum / static_cast<float>(ncells) : 0.0f;
-  areamin = smallest;
+  qel::grid_area_statistics();
 }
 
 // The face of the neighbour that leads back to the cell. A ghost cell's faces
@@ -271,6 +263,19 @@ void build_projection_texts() {
 }
 
 }  // namespace
+
+void qel::grid_area_statistics() {
+  using namespace GRID_DATA;
+  float sum = 0.0f;
+  float smallest = 0.0f;
+  for (int i = 1; i <= ncells; ++i) {
+    sum += areap(i);
+    if (i == 1 || areap(i) < smallest) smallest = areap(i);
+  }
+  // A grid without active cells has no mean area; 0 instead of 0/0.
+  areaavg = ncells > 0 ? sum / static_cast<float>(ncells) : 0.0f;
+  areamin = smallest;
+}
 
 void GRID_GEOMETRY() {
   using namespace GRID_DATA;

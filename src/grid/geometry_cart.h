@@ -12,3 +12,11 @@
 #pragma once
 
 void GRID_GEOMETRY();
+
+namespace qel {
+
+// areaavg and areamin of GRID_DATA from areap over the active cells (0 for a
+// grid without active cells). Shared by the geometry of every grid kind.
+void grid_area_statistics();
+
+}  // namespace qel

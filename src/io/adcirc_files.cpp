@@ -16,10 +16,9 @@ using qel::text::iostat;
 using qel::text::LineFile;
 using qel::text::ListCursor;
 using qel::text::ListStatus;
+using qel::text::read_ok;
 
 namespace {
-
-bool read_ok(ListStatus status) { return iostat(status) == 0; }
 
 // Velocities beyond this magnitude (m/s) in a parent solution are suspicious
 // enough to report: coastal tidal currents stay well below it.

@@ -12,6 +12,7 @@
 #include "run/messages.h"
 #include "run/platform.h"
 #include "run/text_format.h"
+#include "run/card_values.h"
 #include "run/text_list.h"
 
 using qel::text::free_line;
@@ -19,14 +20,12 @@ using qel::text::iostat;
 using qel::text::LineFile;
 using qel::text::ListCursor;
 using qel::text::ListStatus;
+using qel::text::read_ok;
 
 namespace {
 
-constexpr int card_word_length = 37;  // characters of a card word that are compared
 constexpr int name_length = 50;       // NAME text
 constexpr int units_length = 10;      // TIMEUNITS text
-
-bool read_ok(ListStatus status) { return iostat(status) == 0; }
 
 void cut(std::string& text, int length) {
   if (text.size() > static_cast<std::size_t>(length)) text.resize(static_cast<std::size_t>(length));
@@ -37,7 +36,7 @@ void cut(std::string& text, int length) {
 bool read_card(LineFile& in, std::string& card) {
   card.clear();
   if (!read_ok(qel::text::read_list(in, card))) return false;
-  cut(card, card_word_length);
+  cut(card, qel::card_word_length);
   return true;
 }
 

@@ -21,12 +21,9 @@ using qel::text::iostat;
 using qel::text::LineFile;
 using qel::text::ListCursor;
 using qel::text::ListStatus;
+using qel::text::read_ok;
 
 namespace {
-
-// A read succeeded when it left no error status: a slash that ends the list
-// early is not an error (the remaining items keep their values).
-bool read_ok(ListStatus status) { return iostat(status) == 0; }
 
 [[noreturn]] void missing_file(const std::string& file) {
   DIAG_ERROR(free_line({"Could not find file: ", file}));

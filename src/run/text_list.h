@@ -43,6 +43,10 @@ enum class ListStatus {
 // the file, 1 for an unreadable value.
 int iostat(ListStatus status);
 
+// A read succeeded when it left no error status: a slash that ends the list
+// early is not an error (the remaining items keep their values).
+inline bool read_ok(ListStatus status) { return iostat(status) == 0; }
+
 // The token-level reader, for callers that read a variable number of items:
 // one cursor is one READ statement.
 class ListCursor {

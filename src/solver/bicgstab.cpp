@@ -43,7 +43,7 @@ void PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
   COEF2CSR_SERIAL(acoef, ap);
   int ierr = 0;
   ILUTP(n, ierr);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nd > qel::solver::parallel_min)
   for (int i = 0; i < nd; ++i) y[i] = 0.0f;
 
   float rho_old = 1.0f, alpha = 1.0f, omega = 1.0f;
@@ -51,7 +51,7 @@ void PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
     const float rho = ADBK(n, r, rhat);
     const float beta = (rho * alpha) / (omega * rho_old + 1.0e-15f);
     rho_old = rho;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
     for (int i = 0; i < n; ++i) p[i] = r[i] + beta * (p[i] - omega * v[i]);
     CSR_SUBSTITUTE(n, p, y);
     const float sigma = chunked_sum(n, [&](int i) {
@@ -60,7 +60,7 @@ void PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
       return vi * rhat[i - 1];
     });
     alpha = rho / sigma;  // unguarded: a breakdown shows as a non-finite solution
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
     for (int i = 1; i <= n; ++i) {
       phi(i) = phi(i) + alpha * y[i - 1];
       r[i - 1] = r[i - 1] - alpha * v[i - 1];

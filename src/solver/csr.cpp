@@ -3,6 +3,7 @@
 
 #include "GRID_DATA.h"
 #include "SOLVER_DATA.h"
+#include "solver/kernels.h"
 
 void CSR_BUILD() {
   using namespace SOLVER_DATA;
@@ -73,7 +74,7 @@ void CSR_BUILD() {
 void COEF2CSR(const qel::Array2<float>& acoef, const qel::Array1<float>& ap) {
   using namespace SOLVER_DATA;
   const int n = GRID_DATA::ncells;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int i = 1; i <= n; ++i) {
     for (int m = 1; m <= csr_nlow(i); ++m) {
       const int k = csr_lowface(i, m);
@@ -99,7 +100,7 @@ void COEF2CSR_SERIAL(const qel::Array2<float>& acoef, const qel::Array1<float>& 
 }
 
 void CEAAMBK(int n, const float* val, const int* col, const int* rowp, const float* x, float* y) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int i = 1; i <= n; ++i) {
     float s = 0.0f;
     for (int p = rowp[i - 1]; p <= rowp[i] - 1; ++p) s += val[p - 1] * x[col[p - 1] - 1];

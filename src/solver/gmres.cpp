@@ -28,7 +28,7 @@ void PGMRES(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>
   float H[mrestart + 1][mrestart] = {};  // Hessenberg matrix, H[m][j] 0-based
   float c[mrestart] = {}, s[mrestart] = {}, g[mrestart + 1] = {};
 
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nd > qel::solver::parallel_min)
   for (int i = 0; i < nd; ++i) z[i] = 0.0f;
   COEF2CSR(acoef, ap);
   int ierr = 0;
@@ -56,7 +56,7 @@ void PGMRES(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>
     for (int j = 0; j < mrestart; ++j) {
       CSR_SUBSTITUTE(n, V[j], z);
       float* w = V[j + 1];
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
       for (int i = 1; i <= n; ++i) w[i - 1] = ap(i) * z[i - 1] - neighbour_sum(i, acoef, z1);
       // Modified Gram-Schmidt against the basis so far.
       for (int m = 0; m <= j; ++m) {
@@ -92,7 +92,7 @@ void PGMRES(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>
       g[m] = t / H[m][m];
     }
     // phi = phi + M^-1 * (V*g).
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
     for (int i = 0; i < n; ++i) {
       float t = 0.0f;
       for (int l = 0; l < k; ++l) t += g[l] * V[l][i];

@@ -37,7 +37,7 @@ void apply_factor(const qel::Array2<float>& acoef, const float* D, float eps, co
   const int n = GRID_DATA::ncells;
   for (int c = 1; c <= n; ++c)
     z[c] = ((acoef(4, c) * z[cell2cell(4, c)] + y[c]) + acoef(3, c) * z[cell2cell(3, c)]) * D[c];
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int c = 1; c <= n; ++c) z[c] = z[c] / (D[c] + eps);
   for (int c = n; c >= 1; --c)
     z[c] = ((acoef(2, c) * z[cell2cell(2, c)] + z[c]) + acoef(1, c) * z[cell2cell(1, c)]) * D[c];
@@ -57,7 +57,7 @@ void ICCG5(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>&
   float* p = wk.column(3) - 1;
   float* D = wk.column(4) - 1;
 
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nd > qel::solver::parallel_min)
   for (int i = 1; i <= nd; ++i) D[i] = z[i] = p[i] = 0.0f;
   const float rho0 = chunked_sum(n, [&](int i) {
     r[i] = five_point_residual(i, acoef, ap, su, phi);
@@ -75,7 +75,7 @@ void ICCG5(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>&
     apply_factor(acoef, D, 0.0f, r, z);
     const float sigma = chunked_sum(n, [&](int i) { return r[i] * z[i]; });
     const float beta = sigma / std::max(sigma_old, 1.0e-10f);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
     for (int i = 1; i <= n; ++i) p[i] = p[i] * beta + z[i];
     const float tau = chunked_sum(n, [&](int i) {
       z[i] = five_point_product(i, acoef, ap, p);
@@ -120,7 +120,7 @@ void ICCGSTAB5(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
                         acoef(3, c) * acoef(3, c) * D[cell2cell(3, c)];
     D[c] = 1.0f / pivot + eps;
   }
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nd > qel::solver::parallel_min)
   for (int i = 1; i <= nd; ++i) {
     rhat[i] = i <= n ? r[i] : 0.0f;
     p[i] = v[i] = z[i] = t[i] = 0.0f;
@@ -135,7 +135,7 @@ void ICCGSTAB5(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
     const float rho = chunked_sum(n, [&](int i) { return r[i] * rhat[i]; });
     const float beta = (alpha * rho) / (rho_old * omega + eps);
     rho_old = rho;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
     for (int i = 1; i <= n; ++i) p[i] = (p[i] - omega * v[i]) * beta + r[i];
     apply_factor(acoef, D, eps, p, z);
     const float vr = chunked_sum(n, [&](int i) {
@@ -143,13 +143,13 @@ void ICCGSTAB5(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
       return v[i] * rhat[i];
     });
     alpha = rho / (vr + eps);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
     for (int i = 1; i <= n; ++i) {
       phi(i) = phi(i) + alpha * z[i];
       r[i] = r[i] - alpha * v[i];
     }
     apply_factor(acoef, D, eps, r, z);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
     for (int i = 1; i <= n; ++i) t[i] = five_point_product(i, acoef, ap, z);
     const auto [s_tr, s_tt] = chunked_sum2(n, [&](int i, float& a, float& b) {
       a += t[i] * r[i];

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "SOLVER_DATA.h"
+#include "solver/kernels.h"
 
 void CSR_ROW_SORT(float* a, int* ind, int n, int keep) {
   if (keep < 1 || keep > n) return;
@@ -36,7 +37,7 @@ void ILUTP(int n, int& ierr) {
   auto& placeof = ilu_placeof;
 
   ilu_col(1) = n + 2;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int j = 1; j <= n; ++j) {
     cellof(j) = j;
     placeof(j) = j;
@@ -217,7 +218,7 @@ void CSR_SUBSTITUTE(int n, const float* y, float* x) {
 void ILU0(int n) {
   using namespace SOLVER_DATA;
   auto& slot = ilu_slot;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int j = 1; j <= n; ++j) slot(j) = 0;
   ilu_col(1) = n + 2;
   int next = n + 2;

@@ -29,42 +29,42 @@ float SUMABSK(int n, const float* a) {
 
 void AESMBPAK(int n, float s, const float* b, float* a) {
   if (s == 0.0f) return;  // exact test: a NaN factor is applied
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int i = 0; i < n; ++i) a[i] = s * b[i] + a[i];
 }
 
 void AEAPBK(int n, float* a, const float* b) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int i = 0; i < n; ++i) a[i] = a[i] + b[i];
 }
 
 void AESMAK(int n, float s, float* a) {
   if (s == 0.0f) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
     for (int i = 0; i < n; ++i) a[i] = 0.0f;
     return;
   }
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int i = 0; i < n; ++i) a[i] = s * a[i];
 }
 
 void AESMBK(int n, float s, const float* b, float* a) {
   if (s == 0.0f) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
     for (int i = 0; i < n; ++i) a[i] = 0.0f;
     return;
   }
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int i = 0; i < n; ++i) a[i] = s * b[i];
 }
 
 void CEAMBK(int n, const float* a, const float* b, float* c) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int i = 0; i < n; ++i) c[i] = a[i] * b[i];
 }
 
 void AEAMBK(int n, float* a, const float* b) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int i = 0; i < n; ++i) a[i] = a[i] * b[i];
 }
 
@@ -85,7 +85,7 @@ void ROTATE_VECTOR(int nd, int n, float angle, float* u, float* v) {
   const float theta = angle * deg2rad;
   const float c = std::cos(theta);
   const float s = std::sin(theta);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int i = 0; i < n; ++i) {
     const float uo = u[i], vo = v[i];
     u[i] = c * uo + s * vo;

@@ -55,7 +55,7 @@ void SIP5(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>& 
     if (it == 1) rho1 = rho;
     for (int c = 1; c <= n; ++c) d[c] = (r[c] - bs[c] * d[cell2cell(3, c)] - bw[c] * d[cell2cell(4, c)]) * bp[c];
     for (int c = n; c >= 1; --c) d[c] = d[c] - bn[c] * d[cell2cell(1, c)] - be[c] * d[cell2cell(2, c)];
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
     for (int c = 1; c <= n; ++c) phi(c) = phi(c) + d[c];
     const float q = rho / std::max(rho1, 1.0e-6f);
     if (it > niter / 2 && q < 0.001f) return;

@@ -154,7 +154,7 @@ void SOLVE(const qel::Array2<float>& acoef, qel::Array1<float>& su, const qel::A
   // source leave the converged solution unchanged. The residual, divided by
   // the relaxed diagonal, is alpha times the imbalance of the unrelaxed
   // equation in units of phi; dry cells count zero.
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int i = 1; i <= n; ++i) {
     float s = 0.0f;
     for (int k = 1; k <= ncface(i); ++k) s += acoef(k, i);

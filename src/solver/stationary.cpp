@@ -28,7 +28,7 @@ void sweep(bool forward, bool relaxed, float omega, const Coef& acoef, const Vec
       const int nb = cell2cell(k, i);
       s += acoef(k, i) * ((nb >= lo && nb <= hi) || nb > n ? phi(nb) : prev[nb]);
     }
-    if (relaxed) phi(i) = comp * phi(i) + omega * ((s + su(i)) / ap(i));
+    if (relaxed) phi(i) = comp * phi(i) + omega * (s + su(i)) / ap(i);
     else phi(i) = (s + su(i)) / ap(i);
   };
 

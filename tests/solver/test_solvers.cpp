@@ -15,6 +15,7 @@
 #include "solver/bicgstab.h"
 #include "solver/gmres.h"
 #include "solver/iccg.h"
+#include "solver/kernels.h"
 #include "solver/sip.h"
 #include "solver/solve.h"
 #include "solver/stationary.h"
@@ -129,6 +130,18 @@ TEST(Stationary, TwoCellsCoupledToEachOther) {
   EXPECT_EQ(phi2(2), phi(2));
 }
 
+// The over-relaxed update multiplies by omega before dividing by ap:
+// (1.8*1)/3 rounds to 0.599999964 in single precision, 1.8*(1/3) to 0.600000024.
+TEST(Stationary, OverRelaxedUpdateRoundsAsWritten) {
+  qel::test::make_cartesian(1, 1);  // one cell, its four faces to ghosts
+  qel::Array2<float> acoef(4, GRID_DATA::ncellsd);
+  qel::Array1<float> ap(1), su(1), phi(GRID_DATA::ncellsd);
+  ap(1) = 3.0f;
+  su(1) = 1.0f;
+  GAUSS_SEIDEL_SOR(1, 1.8f, acoef, ap, su, phi);
+  EXPECT_EQ(phi(1), 0.599999964f);
+}
+
 TEST(Stationary, OddCountsLoseTheirLastSweep) {
   qel::test::make_cartesian(7, 5);
   prepare(2);
@@ -148,6 +161,8 @@ TEST(Stationary, OddCountsLoseTheirLastSweep) {
 TEST(Solvers, ResultsDoNotDependOnTheThreadCount) {
   const int saved_block = SOLVER_DATA::gs_block_cells;
   SOLVER_DATA::gs_block_cells = 64;  // several blocks on the test grids
+  const int saved_min = qel::solver::parallel_min;
+  qel::solver::parallel_min = 0;  // every loop in parallel, however short
   const SolverCase cases[] = {
       {"GAUSS_SEIDEL", 1, 2, 0, [](auto& m) { GAUSS_SEIDEL(40, m.acoef, m.ap, m.su, m.phi); }},
       {"SOLV_SSOR", 2, 2, 0, [](auto& m) { SOLV_SSOR(40, 1.4f, m.acoef, m.ap, m.su, m.phi); }},
@@ -177,17 +192,23 @@ TEST(Solvers, ResultsDoNotDependOnTheThreadCount) {
   }
   omp_set_num_threads(saved);
   SOLVER_DATA::gs_block_cells = saved_block;
+  qel::solver::parallel_min = saved_min;
 }
 
+// Blocks of 7 cells cut the rows of a 12 x 12 grid at changing places (21
+// blocks, each reading the previous sweep across its borders). The sweep
+// still converges at nearly the sequential rate: about 58 sweeps reach the
+// target against 37 in one block, so 120 sweeps leave a wide margin while a
+// block form that stalled or diverged would miss it.
 TEST(Solvers, GaussSeidelInBlocksStillConverges) {
   const int saved_block = SOLVER_DATA::gs_block_cells;
-  SOLVER_DATA::gs_block_cells = 50;
-  qel::test::make_cartesian(30, 30);
+  SOLVER_DATA::gs_block_cells = 7;
+  qel::test::make_cartesian(12, 12);
   prepare(1);
   ManufacturedSystem m;
   m.build();
   const double before = m.residual_norm(2);
-  GAUSS_SEIDEL(3000, m.acoef, m.ap, m.su, m.phi);
+  GAUSS_SEIDEL(120, m.acoef, m.ap, m.su, m.phi);
   EXPECT_LT(m.residual_norm(2), 1e-4 * before);
   SOLVER_DATA::gs_block_cells = saved_block;
 }
