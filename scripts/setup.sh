@@ -26,7 +26,11 @@ cmake --build build -j"$jobs"
 
 case "$action" in
   example)
-    cd examples/bay
+    # Run in a copy under build/, so the run's files stay out of the sources.
+    rm -rf build/examples/bay
+    mkdir -p build/examples
+    cp -r examples/bay build/examples/bay
+    cd build/examples/bay
     "$top/build/qel" bay.qelcards </dev/null
     ;;
   test)
