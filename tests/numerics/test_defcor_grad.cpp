@@ -16,6 +16,7 @@
 #include "numerics/defcor.h"
 #include "numerics/defcor_grad.h"
 #include "numerics/der_fixture.h"
+#include "numerics/flux_fixture.h"
 #include "support/grid_fixtures.h"
 #include "support/mesh_fixtures.h"
 #include "support/run_helpers.h"
@@ -23,32 +24,13 @@
 using qel::Array1;
 using qel::test::field;
 using qel::test::filled;
+using qel::test::set_flux;
+using qel::test::Velocity;
+using qel::test::east;
+using qel::test::west;
 
 namespace {
 
-using Velocity = std::function<std::pair<float, float>(float, float)>;
-
-// Face fluxes from a velocity field midway between the two centres, equal
-// and opposite on the two sides of every face; upwind coefficients.
-void set_flux(const Velocity& q) {
-  using namespace GRID_DATA;
-  FLOW_DATA::flux.allocate(nmaxfaces, ncellsd);
-  FLOW_DATA::acoef.allocate(nmaxfaces, ncellsd);
-  for (int i = 1; i <= ncells; ++i)
-    for (int j = 1; j <= nface_own(i); ++j) {
-      const int k = face_own(j, i), nb = cell2cell(k, i);
-      const auto [qx, qy] = q(0.5f * (x(i) + x(nb)), 0.5f * (y(i) + y(nb)));
-      const float f = qx * dsx(k, i) + qy * dsy(k, i);
-      FLOW_DATA::flux(k, i) = f;
-      if (nb <= ncells) FLOW_DATA::flux(face_back(k, i), nb) = -f;
-    }
-  for (int i = 1; i <= ncells; ++i)
-    for (int k = 1; k <= ncface(i); ++k)
-      FLOW_DATA::acoef(k, i) = CONV_UPWIND(0.1f * ds(k, i), FLOW_DATA::flux(k, i));
-}
-
-const Velocity east = [](float, float) { return std::pair{1.0f, 0.0f}; };
-const Velocity west = [](float, float) { return std::pair{-1.0f, 0.0f}; };
 const Velocity swirl = [](float x, float y) { return std::pair{0.5f - 0.01f * (y - 20.0f), 0.3f + 0.01f * (x - 20.0f)}; };
 
 enum class GridKind { cart, tel, mesh };
