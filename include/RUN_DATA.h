@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/platform.h"
+#include "base/platform.h"
 
 namespace RUN_DATA {
 

@@ -22,10 +22,11 @@ fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
 
 case "$action" in
   example)
+    # The example needs the program alone, not the tests.
+    cmake --build build -j"$jobs" --target qel
     # Run in a copy under build/, so the run's files stay out of the sources.
     rm -rf build/examples/bay
     mkdir -p build/examples
@@ -34,6 +35,8 @@ case "$action" in
     "$top/build/qel" bay.qelcards </dev/null
     ;;
   test)
+    bash scripts/check_layers.sh
+    cmake --build build -j"$jobs"
     cd build
     ctest --output-on-failure -j"$jobs" --timeout 600
     ;;

@@ -10,8 +10,8 @@
 #include "GRID_DATA.h"
 #include "flow/flow.h"
 #include "flow/friction.h"
-#include "run/platform.h"
-#include "run/time_lib.h"
+#include "base/platform.h"
+#include "base/time_lib.h"
 
 void READ_HYDRO_CARD(std::string_view, bool& found) { found = false; }
 

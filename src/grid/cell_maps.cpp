@@ -5,8 +5,8 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
-#include "run/messages.h"
-#include "run/text_format.h"
+#include "base/messages.h"
+#include "base/text_format.h"
 
 namespace {
 

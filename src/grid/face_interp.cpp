@@ -7,7 +7,7 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "grid/node_maps.h"
-#include "run/messages.h"
+#include "base/messages.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "run/math_lib.h"
-#include "run/messages.h"
-#include "run/text_format.h"
+#include "base/math_lib.h"
+#include "base/messages.h"
+#include "base/text_format.h"
 
 namespace {
 

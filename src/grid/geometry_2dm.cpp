@@ -14,9 +14,9 @@
 #include "OUTPUT_DATA.h"
 #include "RUN_DATA.h"
 #include "grid/geom_primitives.h"
-#include "run/messages.h"
-#include "run/platform.h"
-#include "run/text_format.h"
+#include "base/messages.h"
+#include "base/platform.h"
+#include "base/text_format.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "GRID_DATA.h"
-#include "run/messages.h"
-#include "run/text_format.h"
+#include "base/messages.h"
+#include "base/text_format.h"
 
 namespace {
 

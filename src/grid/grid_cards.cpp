@@ -15,10 +15,10 @@
 #include <string>
 
 #include "RUN_DATA.h"
-#include "run/card_values.h"
-#include "run/messages.h"
-#include "run/strings.h"
-#include "run/text_list.h"
+#include "base/card_values.h"
+#include "base/messages.h"
+#include "base/strings.h"
+#include "base/text_list.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "GRID_DATA.h"
-#include "run/text_lines.h"
+#include "base/text_lines.h"
 
 // Card routine of the grid module. `card` is the card word of the current
 // line (compared exactly, letter case significant, trailing blanks ignored);

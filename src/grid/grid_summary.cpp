@@ -7,10 +7,10 @@
 
 #include "GRID_DATA.h"
 #include "RUN_DATA.h"
-#include "run/messages.h"
-#include "run/platform.h"
-#include "run/strings.h"
-#include "run/text_format.h"
+#include "base/messages.h"
+#include "base/platform.h"
+#include "base/strings.h"
+#include "base/text_format.h"
 
 namespace {
 

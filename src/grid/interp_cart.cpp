@@ -7,8 +7,8 @@
 #include <string>
 
 #include "grid/geom_primitives.h"
-#include "run/platform.h"
-#include "run/text_format.h"
+#include "base/platform.h"
+#include "base/text_format.h"
 
 namespace qel::interp {
 

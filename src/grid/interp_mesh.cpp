@@ -11,8 +11,8 @@
 #include "RUN_DATA.h"
 #include "grid/geom_primitives.h"
 #include "grid/interp_cart.h"
-#include "run/platform.h"
-#include "run/text_format.h"
+#include "base/platform.h"
+#include "base/text_format.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "run/messages.h"
-#include "run/text_format.h"
+#include "base/messages.h"
+#include "base/text_format.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "GRID_DATA.h"
 #include "OUTPUT_DATA.h"
 #include "RUN_DATA.h"
-#include "run/messages.h"
-#include "run/platform.h"
-#include "run/text_format.h"
-#include "run/text_lines.h"
-#include "run/text_list.h"
+#include "base/messages.h"
+#include "base/platform.h"
+#include "base/text_format.h"
+#include "base/text_lines.h"
+#include "base/text_list.h"
 
 namespace {
 

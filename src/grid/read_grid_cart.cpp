@@ -5,8 +5,8 @@
 
 #include "GRID_DATA.h"
 #include "io/xmdf.h"
-#include "run/messages.h"
-#include "run/text_format.h"
+#include "base/messages.h"
+#include "base/text_format.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "GRID_DATA.h"
-#include "run/messages.h"
-#include "run/text_format.h"
-#include "run/text_lines.h"
-#include "run/text_list.h"
+#include "base/messages.h"
+#include "base/text_format.h"
+#include "base/text_lines.h"
+#include "base/text_list.h"
 
 namespace {
 

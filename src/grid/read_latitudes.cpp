@@ -7,8 +7,8 @@
 #include "GRID_DATA.h"
 #include "RUN_DATA.h"
 #include "io/xmdf.h"
-#include "run/platform.h"
-#include "run/text_format.h"
+#include "base/platform.h"
+#include "base/text_format.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "run/messages.h"
-#include "run/platform.h"
-#include "run/text_format.h"
-#include "run/text_list.h"
+#include "base/messages.h"
+#include "base/platform.h"
+#include "base/text_format.h"
+#include "base/text_list.h"
 
 using qel::text::free_line;
 using qel::text::iostat;

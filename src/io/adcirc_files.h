@@ -27,7 +27,7 @@
 #include <string_view>
 
 #include "qel_array.h"
-#include "run/text_lines.h"
+#include "base/text_lines.h"
 
 // Reads a grid: ne elements, np nodes, coordinates x, y and depths z (np) in
 // the projection, units and sign of the file, and the element table

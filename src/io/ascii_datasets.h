@@ -31,7 +31,7 @@
 #include <string_view>
 
 #include "qel_array.h"
-#include "run/text_lines.h"
+#include "base/text_lines.h"
 
 // One scalar dataset.
 struct ascii_dataset_rec {

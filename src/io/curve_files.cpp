@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "run/messages.h"
-#include "run/platform.h"
-#include "run/text_format.h"
-#include "run/text_lines.h"
-#include "run/text_list.h"
-#include "run/time_lib.h"
+#include "base/messages.h"
+#include "base/platform.h"
+#include "base/text_format.h"
+#include "base/text_lines.h"
+#include "base/text_list.h"
+#include "base/time_lib.h"
 
 using qel::text::free_line;
 using qel::text::iostat;

@@ -8,9 +8,9 @@
 #include "GRID_DATA.h"
 #include "io/projection.h"
 #include "io/xmdf.h"
-#include "run/messages.h"
-#include "run/strings.h"
-#include "run/text_list.h"
+#include "base/messages.h"
+#include "base/strings.h"
+#include "base/text_list.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "GRID_DATA.h"
 #include "io/spcs83.h"
 #include "io/utm.h"
-#include "run/messages.h"
-#include "run/strings.h"
-#include "run/text_format.h"
+#include "base/messages.h"
+#include "base/strings.h"
+#include "base/text_format.h"
 
 // The GCTP header defines short macro names (UTM, TM, FEET, ERROR, ...), so it
 // comes after every other header of this file and is used only here.

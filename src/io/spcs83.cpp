@@ -10,8 +10,8 @@
 #include <cmath>
 #include <string>
 
-#include "run/platform.h"
-#include "run/text_format.h"
+#include "base/platform.h"
+#include "base/text_format.h"
 
 namespace {
 

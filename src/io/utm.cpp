@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "run/platform.h"
-#include "run/text_format.h"
+#include "base/platform.h"
+#include "base/text_format.h"
 
 namespace {
 

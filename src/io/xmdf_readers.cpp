@@ -13,8 +13,8 @@
 #include "grid/cell_maps.h"
 #include "grid/node_maps.h"
 #include "io/xmdf.h"
-#include "run/messages.h"
-#include "run/text_format.h"
+#include "base/messages.h"
+#include "base/text_format.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "numerics/der_coef_gg.h"
-#include "run/messages.h"
-#include "run/text_format.h"
+#include "base/messages.h"
+#include "base/text_format.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "grid/face_interp.h"
-#include "run/messages.h"
-#include "run/text_format.h"
+#include "base/messages.h"
+#include "base/text_format.h"
 
 namespace {
 // Working weights below this magnitude are noise of the geometry (a face

@@ -8,8 +8,8 @@
 #include "GRID_DATA.h"
 #include "grid/geometry_2dm.h"
 #include "numerics/der_coef_gg.h"
-#include "run/messages.h"
-#include "run/text_format.h"
+#include "base/messages.h"
+#include "base/text_format.h"
 
 void DER_COEF_WLS(der_op_rec& op, int ncellsd, int ncellder, const qel::Array1<int>& idcellder) {
   using namespace GRID_DATA;

@@ -10,9 +10,9 @@
 #include "numerics/der_coef_gg.h"
 #include "numerics/der_coef_gg_recon.h"
 #include "numerics/der_coef_wls.h"
-#include "run/card_values.h"
-#include "run/messages.h"
-#include "run/text_list.h"
+#include "base/card_values.h"
+#include "base/messages.h"
+#include "base/text_list.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "OUTPUT_DATA.h"
 #include "RUN_DATA.h"
 #include "STATS_DATA.h"
-#include "run/messages.h"
+#include "base/messages.h"
 
 void OUTPUT_DEFAULT() {
   OUTPUT_DATA::obs_on = false;

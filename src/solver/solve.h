@@ -11,7 +11,7 @@
 #include "GRID_DATA.h"
 #include "SOLVER_DATA.h"
 #include "qel_array.h"
-#include "run/text_lines.h"
+#include "base/text_lines.h"
 
 // Under-relaxes the system with relax(ieq), writes the normalised residual
 // res(1..ncells) and resnorm(ieq), runs the solver of solver_type, and sets

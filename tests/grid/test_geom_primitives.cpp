@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "grid/geom_primitives.h"
-#include "run/platform.h"
+#include "base/platform.h"
 #include "support/run_helpers.h"
 
 using qel::ConsoleCapture;

@@ -8,9 +8,9 @@
 #include "RUN_DATA.h"
 #include "grid/grid_cards.h"
 #include "grid/grid_defaults.h"
-#include "run/card_values.h"
-#include "run/platform.h"
-#include "run/text_list.h"
+#include "base/card_values.h"
+#include "base/platform.h"
+#include "base/text_list.h"
 #include "support/run_helpers.h"
 
 using namespace GRID_DATA;

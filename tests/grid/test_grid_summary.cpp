@@ -9,7 +9,7 @@
 #include "grid/grid_defaults.h"
 #include "grid/grid_summary.h"
 #include "support/grid_fixtures.h"
-#include "run/platform.h"
+#include "base/platform.h"
 #include "support/run_helpers.h"
 
 using namespace GRID_DATA;

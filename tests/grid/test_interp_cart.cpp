@@ -13,7 +13,7 @@
 #include "BND_DATA.h"
 #include "GRID_DATA.h"
 #include "grid/interp_cart.h"
-#include "run/platform.h"
+#include "base/platform.h"
 #include "support/grid_fixtures.h"
 
 namespace G = GRID_DATA;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "grid/interp_wind.h"
-#include "run/platform.h"
-#include "run/text_format.h"
+#include "base/platform.h"
+#include "base/text_format.h"
 #include "support/run_helpers.h"
 
 using qel::Array1;

@@ -10,7 +10,7 @@
 #include "grid/read_latitudes.h"
 #include "support/grid_fixtures.h"
 #include "io/xmdf.h"
-#include "run/platform.h"
+#include "base/platform.h"
 #include "support/run_helpers.h"
 
 using namespace GRID_DATA;

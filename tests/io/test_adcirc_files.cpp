@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "io/adcirc_files.h"
-#include "run/text_lines.h"
+#include "base/text_lines.h"
 #include "support/run_helpers.h"
 
 using qel::ConsoleCapture;

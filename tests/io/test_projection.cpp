@@ -11,7 +11,7 @@
 #include "GRID_DATA.h"
 #include "io/projection.h"
 #include "io/utm.h"
-#include "run/platform.h"
+#include "base/platform.h"
 #include "support/run_helpers.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "io/spcs83.h"
-#include "run/platform.h"
+#include "base/platform.h"
 
 extern "C" {
 #include <gctp/proj.h>

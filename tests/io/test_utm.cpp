@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "io/utm.h"
-#include "run/platform.h"
+#include "base/platform.h"
 
 extern "C" {
 #include <gctp/proj.h>

@@ -13,7 +13,7 @@
 #include "numerics/der_grad.h"
 #include "numerics/der_onecell.h"
 #include "numerics/der_settings.h"
-#include "run/platform.h"
+#include "base/platform.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 

@@ -12,7 +12,7 @@
 #include "numerics/der_fixture.h"
 #include "numerics/der_grad.h"
 #include "numerics/der_settings.h"
-#include "run/platform.h"
+#include "base/platform.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 

@@ -9,9 +9,9 @@
 #include "numerics/der_fixture.h"
 #include "support/grid_fixtures.h"
 #include "numerics/der_settings.h"
-#include "run/card_values.h"
-#include "run/messages.h"
-#include "run/platform.h"
+#include "base/card_values.h"
+#include "base/messages.h"
+#include "base/platform.h"
 #include "support/run_helpers.h"
 
 using qel::ConsoleCapture;

@@ -11,7 +11,7 @@
 #include "SAL_DATA.h"
 #include "SED_DATA.h"
 #include "flow/flow.h"
-#include "run/card_values.h"
+#include "base/card_values.h"
 #include "run/flow_init.h"
 #include "run/flow_run.h"
 #include "support/run_helpers.h"

@@ -8,9 +8,9 @@
 #include "RUN_DATA.h"
 #include "STEER_DATA.h"
 #include "coupling/steering.h"
-#include "run/card_values.h"
+#include "base/card_values.h"
 #include "run/run_files.h"
-#include "run/text_list.h"
+#include "base/text_list.h"
 #include "support/run_helpers.h"
 
 using qel::ConsoleCapture;

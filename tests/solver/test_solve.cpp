@@ -11,7 +11,7 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "SOLVER_DATA.h"
-#include "run/platform.h"
+#include "base/platform.h"
 #include "solver/bicgstab.h"
 #include "solver/gmres.h"
 #include "solver/iccg.h"

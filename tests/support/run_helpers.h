@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "RUN_DATA.h"
-#include "run/platform.h"
+#include "base/platform.h"
 
 namespace qel::test {
 

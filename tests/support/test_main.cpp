@@ -2,7 +2,7 @@
 // tests instead of ending the test process, so tests can observe it.
 #include <gtest/gtest.h>
 
-#include "run/platform.h"
+#include "base/platform.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

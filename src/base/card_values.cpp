@@ -1,0 +1,223 @@
+// card_values.cpp - the shared readers of card values.
+#include "base/card_values.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "base/messages.h"
+#include "base/platform.h"
+#include "base/strings.h"
+#include "base/text_list.h"
+#include "base/unitconv.h"
+
+namespace qel {
+
+text::LineFile& card_unit() {
+  static text::LineFile unit;
+  return unit;
+}
+
+std::string card_word(std::string_view word) {
+  return std::string(word.substr(0, std::min(word.size(), static_cast<size_t>(card_word_length))));
+}
+
+}  // namespace qel
+
+namespace {
+
+using qel::text::ListCursor;
+using qel::text::ListStatus;
+
+// The card's own line again, as a text of the card-line length.
+std::string reread_card_line(qel::text::LineFile& file) {
+  file.backspace();
+  std::string line;
+  file.read_text(line, qel::card_line_length);
+  return line;
+}
+
+// A directory joined with a file name (trailing blanks of the directory removed).
+std::string joined(std::string_view directory, std::string_view name) {
+  return std::string(qel::trim_right(directory)) + std::string(name);
+}
+
+// The fixed-layout integers of a date or time text: fields of widths w, each
+// followed by one skipped character (I4,1X,I2,1X,I2 / I2,1X,I2,1X,I2). The
+// text is read as the blank-padded 37-character text the layout expects.
+bool read_fields(std::string_view text, std::initializer_list<int> widths, std::initializer_list<int*> out) {
+  std::string padded(text.substr(0, std::min(text.size(), static_cast<size_t>(qel::card_word_length))));
+  padded.resize(static_cast<size_t>(qel::card_word_length), ' ');
+  size_t pos = 0;
+  auto target = out.begin();
+  for (int w : widths) {
+    const auto v = qel::text::read_i(std::string_view(padded).substr(pos, static_cast<size_t>(w)));
+    if (!v || *v < INT_MIN || *v > INT_MAX) return false;
+    **target++ = static_cast<int>(*v);
+    pos += static_cast<size_t>(w) + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void READ_VALUE_WITH_UNIT(qel::text::LineFile& file, std::string_view default_unit, std::string_view wanted_unit,
+                          float& value, int& status) {
+  const std::string line = reread_card_line(file);
+  ListCursor cursor(line);
+  std::string word, unit;
+  cursor.read(word);
+  // A card whose number is missing (the line ends, a slash or an empty value
+  // between commas) or cannot be read must not go on with a stale value taken
+  // for one in the default unit. A null value leaves the NaN in place.
+  float read_value = std::numeric_limits<float>::quiet_NaN();
+  const ListStatus value_status = cursor.read(read_value);
+  if (value_status != ListStatus::ok || std::isnan(read_value))
+    DIAG_ERROR("Could not read value of card: ", qel::card_word(word));
+  value = read_value;
+  // Unit words such as "m/s" and "kg/m^3" hold a slash: read as a path, so
+  // that the slash stays in the word instead of ending the list.
+  const ListStatus unit_status = cursor.read_path(unit);
+  status = unit_status == ListStatus::end_of_file ? -1 : 0;
+  // The unit word is kept whole: the unit table holds names of more than ten
+  // characters ("centimeters/second"), which a shorter cut would refuse or
+  // take for a unit of another kind.
+  if (status == -1 || unit.empty() || unit[0] == ' ' || unit[0] == '!' || unit[0] == '#')
+    unit = std::string(default_unit);
+  UNITCONV(unit, wanted_unit, value);
+}
+
+void READ_ON_OFF_CARD(qel::text::LineFile& file, bool& value, int& status) {
+  status = 0;
+  file.backspace();
+  std::string word, setting;
+  const ListStatus s = qel::text::read_list(file, word, setting);
+  word = qel::card_word(word);
+  if (s == ListStatus::end_of_file || s == ListStatus::unreadable) {
+    DIAG_WARNING("Could not read QEL-Flow Control file card: ", word);
+    status = -1;
+    return;
+  }
+  setting = qel::card_word(setting);
+  TO_UPPER(setting);
+  if (setting.rfind("ON", 0) == 0) {
+    value = true;
+  } else if (setting.rfind("OFF", 0) == 0) {
+    value = false;
+  } else {
+    DIAG_WARNING("Invalid value for card: ", word, "  Value must be either ON or OFF");
+    status = -2;
+  }
+}
+
+void READ_DATASET_CARD(qel::text::LineFile& file, std::string_view default_file, std::string_view directory,
+                       std::string& file_name, std::string& path) {
+  file.backspace();
+  ListCursor cursor(file);
+  std::string word, name;
+  cursor.read(word);
+  const ListStatus name_status = cursor.read_path(name);
+  if (name_status != ListStatus::ok) DIAG_ERROR("Could not read dataset card: ", qel::card_word(word));
+
+  std::string dir, base, ext;
+  SPLIT_PATH(name, dir, base, ext);
+  if (ext.empty()) {
+    path = name;
+    file_name = std::string(default_file);
+    return;
+  }
+  if (ext.rfind("h5", 0) == 0) {
+    // The path follows the file name on the card's own line; the next card
+    // line is never taken for it.
+    cursor.hold_record();
+    std::string h5_path;
+    if (cursor.read_path(h5_path) != ListStatus::ok) DIAG_ERROR("Could not read dataset card: ", qel::card_word(word));
+    path = h5_path;
+  }
+  if (qel::file_exists(name)) {
+    file_name = name;
+    return;
+  }
+  const std::string full = joined(directory, name);
+  if (!qel::file_exists(full)) DIAG_ERROR("Could not find file: ", full);
+  file_name = full;
+}
+
+void READ_DATE_CARD(qel::text::LineFile& file, int& year, int& month, int& day, int& hour, int& minute,
+                    int& second) {
+  const std::string line = reread_card_line(file);
+  const std::string_view text(line);
+
+  const size_t dash = text.find('-');
+  if (dash == std::string_view::npos || dash < 4 ||
+      !read_fields(text.substr(dash - 4), {4, 2, 2}, {&year, &month, &day}))
+    DIAG_ERROR("Could not read date: ", line);
+
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 2) DIAG_ERROR("Could not read date: ", line);
+  const std::string_view time_text = text.substr(colon - 2, qel::card_word_length);
+  if (!read_fields(time_text, {2, 2, 2}, {&hour, &minute, &second}))
+    DIAG_ERROR("Could not read date: ", time_text);
+}
+
+void READ_BOUNDARY_ID_FILE(std::string_view directory, std::string& file_name, std::string& id_text, int& id) {
+  qel::text::LineFile& file = qel::card_unit();
+  file.backspace();
+  std::string word, name, text;
+  ListCursor cursor(file);
+  cursor.read(word);
+  cursor.read_path(name);
+  const ListStatus s = cursor.read_path(text);
+  if (s != ListStatus::ok) DIAG_ERROR("Could not read Boundary ID card: ", qel::card_word(word));
+
+  std::string dir, base, ext;
+  SPLIT_PATH(name, dir, base, ext);
+  if (!qel::file_exists(name)) {
+    if (!dir.empty()) DIAG_ERROR("Could not find Boundary ID file: ", name);
+    name = joined(directory, name);
+    if (!qel::file_exists(name)) DIAG_ERROR("Could not find Boundary ID file: ", name);
+  }
+  file_name = name;
+  id_text = text;
+
+  TO_LOWER(ext);
+  if (ext == "h5") {
+    PARSE_STRING_ID(id_text, id);
+  } else if (ext == "2dm" || ext == "bid") {
+    int number = 0;
+    if (qel::text::read_list(id_text, number) != ListStatus::ok)
+      DIAG_ERROR("Could not read Boundary ID card: ", qel::card_word(word), "  Boundary ID must be an integer");
+    id = number;
+  } else {
+    DIAG_ERROR("Unsupported Boundary ID File type: ", file_name, "  File must be *.h5, *.2dm, or *.bid");
+  }
+}
+
+void PARSE_STRING_ID(std::string_view text, int& id) {
+  id = 1;
+  const std::string_view t = qel::trim_right(text);
+  if (t.empty()) return;
+  auto read_number = [&](std::string_view number) {
+    int value = id;
+    const ListStatus s = qel::text::read_list(number, value);
+    if (s == ListStatus::unreadable || s == ListStatus::end_of_file)
+      DIAG_ERROR("Could not read cell string ID: ", text);
+    id = value;
+  };
+  for (size_t i = t.size(); i > 0; --i) {
+    const char c = t[i - 1];
+    if (c == '#') {
+      read_number(t.substr(i));
+      return;
+    }
+    if (c == '(') {
+      const size_t close = t.find(')', i + 1);
+      if (close != std::string_view::npos) {
+        read_number(t.substr(i, close - i));
+        return;
+      }
+    }
+    if (c == '/') return;
+  }
+}

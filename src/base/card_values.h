@@ -1,0 +1,90 @@
+// card_values.h - the shared readers of card values.
+//
+// A card routine that has recognised its card word reads the card's values
+// with these readers. Each reader first steps the card file back one line, so
+// that it reads the card's own line again from its start, word included. Two
+// ways of reading occur:
+// - as a list-directed read from the file (READ_ON_OFF_CARD,
+//   READ_DATASET_CARD, READ_BOUNDARY_ID_FILE): when the line holds too few
+//   values the read goes on with the following lines, which are used up;
+// - as one text of card_line_length characters taken from the card's line
+//   only (READ_VALUE_WITH_UNIT, READ_DATE_CARD).
+//
+// The card file. While the cards are read, the run's card file is open on
+// qel::card_unit(), a LineFile positioned just after the line of the card
+// being handled. The main card loop opens it there and every card routine of
+// every module reads its values from it (a routine that reads a block reads
+// the block's lines from it too). The readers take the file as an argument so
+// that a parent run's card file, read for nesting, goes through them as well;
+// READ_BOUNDARY_ID_FILE always reads the run's own card file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/text_lines.h"
+
+namespace qel {
+
+// The run's card file while the cards are read.
+text::LineFile& card_unit();
+
+// A card word keeps its first 37 characters (the longest keyword,
+// "WAVE_DISSIPATION_SMOOTHING_ITERATIONS"); a card line is read as a text of
+// 200 characters. Unit words are kept whole.
+inline constexpr int card_word_length = 37;
+inline constexpr int card_line_length = 200;
+
+// A word cut to the card-word length.
+std::string card_word(std::string_view word);
+
+}  // namespace qel
+
+// Card form: word, number, optional unit word. The number is converted from
+// the unit word (the default unit when the word is missing or begins with
+// "!" or "#") to the wanted unit. status: 0 when the unit word was read, -1
+// when the line ended before it. A number that cannot be read, or a card
+// without its number (also an empty value between commas), is fatal: the
+// lines "Could not read value of card: " and the card word. An
+// unknown unit word or a unit of another kind is fatal in UNITCONV.
+void READ_VALUE_WITH_UNIT(qel::text::LineFile& file, std::string_view default_unit, std::string_view wanted_unit,
+                          float& value, int& status);
+
+// Card form: word, ON or OFF. A value word beginning with "ON" (any letter
+// case) sets the switch, one beginning with "OFF" clears it. status 0; -1 with
+// the warning "Could not read QEL-Flow Control file card: " when no value word
+// can be read; -2 with the warning "Invalid value for card: " for any other
+// word. The switch is unchanged unless status is 0.
+void READ_ON_OFF_CARD(qel::text::LineFile& file, bool& value, int& status);
+
+// Card forms: word, path; word, file name; word, file name ending in ".h5",
+// path. A value without an extension is a path inside `default_file`
+// (file_name = default_file, path = the value; no existence test). A file
+// name is used as written when that file exists, else with `directory` in
+// front; a file found neither way is fatal ("Could not find file: "). For an
+// extension beginning with "h5" the path must follow the file name on the same
+// line; for other extensions `path` is left as it was. A card whose value (or
+// ".h5" path) cannot be read is fatal: "Could not read dataset card: " + word.
+void READ_DATASET_CARD(qel::text::LineFile& file, std::string_view default_file, std::string_view directory,
+                       std::string& file_name, std::string& path);
+
+// Card form: word, date yyyy-mm-dd, time hh:mm:ss (2011-07-21 08:30:00). The
+// date is read from four characters before the first "-" of the line, the
+// time from two characters before the first ":"; fatal "Could not read date: "
+// when either cannot be read (a one-digit month, a missing part).
+void READ_DATE_CARD(qel::text::LineFile& file, int& year, int& month, int& day, int& hour, int& minute,
+                    int& second);
+
+// Card form (on the run's card file): word, boundary ID file, identifier text.
+// The file is looked for as named, then (when the name has no directory) with
+// `directory` in front; fatal "Could not find Boundary ID file: " otherwise.
+// By the lower-cased extension: "h5" takes the identifier from the text by
+// PARSE_STRING_ID; "2dm" and "bid" read it as an integer; any other extension
+// is fatal ("Unsupported Boundary ID File type: "). An unreadable card or
+// identifier is fatal ("Could not read Boundary ID card: " and the card word).
+void READ_BOUNDARY_ID_FILE(std::string_view directory, std::string& file_name, std::string& id_text, int& id);
+
+// The cell-string number of a reference text: the number after the last "#",
+// or the number between "(" and ")", else 1 (also at a "/" met scanning from
+// the end). A number that cannot be read is fatal.
+void PARSE_STRING_ID(std::string_view text, int& id);

@@ -1,0 +1,205 @@
+// platform.cpp - console, clocks, floating-point environment, parallel
+// run-time and file system for a POSIX machine.
+#include "base/platform.h"
+
+#include <omp.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <system_error>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+#include "RUN_DATA.h"
+
+namespace qel {
+
+namespace {
+
+std::mutex console_mutex;
+
+struct CaptureState {
+  bool active = false;
+  std::string output;
+  std::istringstream input;
+};
+CaptureState& capture() {
+  static CaptureState state;
+  return state;
+}
+
+std::function<void(int)>& stop_hook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
+int threads_in_force = 1;
+// The run-time's maximum as it stood before the model set any count.
+const int initial_max_threads = omp_get_max_threads();
+
+}  // namespace
+
+void console_write_line(std::string_view line) {
+  std::lock_guard<std::mutex> lock(console_mutex);
+  if (capture().active) {
+    capture().output.append(line);
+    capture().output.push_back('\n');
+    return;
+  }
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+bool console_read_line(std::string& line) {
+  std::lock_guard<std::mutex> lock(console_mutex);
+  line.clear();
+  if (capture().active) {
+    return static_cast<bool>(std::getline(capture().input, line));
+  }
+  if (!std::getline(std::cin, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+ConsoleCapture::ConsoleCapture(std::string input) {
+  std::lock_guard<std::mutex> lock(console_mutex);
+  capture().active = true;
+  capture().output.clear();
+  capture().input.clear();
+  capture().input.str(std::move(input));
+}
+
+ConsoleCapture::~ConsoleCapture() {
+  std::lock_guard<std::mutex> lock(console_mutex);
+  capture().active = false;
+}
+
+std::string ConsoleCapture::text() const {
+  std::lock_guard<std::mutex> lock(console_mutex);
+  return capture().output;
+}
+
+void set_stop_hook(std::function<void(int)> hook) { stop_hook() = std::move(hook); }
+
+void stop_run(int status) {
+  if (stop_hook()) {
+    stop_hook()(status);
+  }
+  RUN_DATA::diag_unit.close();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(status);
+}
+
+double cpu_seconds() {
+  std::timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1.0e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+DateTime local_date_time() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  DateTime dt;
+  dt.year = tm.tm_year + 1900;
+  dt.month = tm.tm_mon + 1;
+  dt.day = tm.tm_mday;
+  dt.utc_offset_minutes = static_cast<int>(tm.tm_gmtoff / 60);
+  dt.hour = tm.tm_hour;
+  dt.minute = tm.tm_min;
+  dt.second = tm.tm_sec;
+  dt.millisecond = static_cast<int>(ms);
+  return dt;
+}
+
+long long clock_ticks() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+long long clock_rate() { return 1000000; }
+
+void enable_ftz_daz() {
+#if defined(__SSE__) || defined(__x86_64__)
+  _mm_setcsr(_mm_getcsr() | 0x8040u);  // bit 15 flush-to-zero, bit 6 denormals-are-zero
+#endif
+}
+
+void parallel_start() { set_thread_count(1); }
+
+int parallel_max_threads() { return initial_max_threads > 0 ? initial_max_threads : 1; }
+
+int clamp_thread_count(int n) {
+  const int max_threads = parallel_max_threads();
+  if (n < 1) return 1;
+  return n > max_threads ? max_threads : n;
+}
+
+void set_thread_count(int n) {
+  threads_in_force = clamp_thread_count(n);
+  omp_set_num_threads(threads_in_force);
+}
+
+int thread_count() { return threads_in_force; }
+
+bool file_exists(std::string_view name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(std::filesystem::path(name), ec);
+}
+
+bool delete_file(std::string_view name) {
+  std::error_code ec;
+  return std::filesystem::remove(std::filesystem::path(name), ec);
+}
+
+bool copy_file(std::string_view from, std::string_view to) {
+  std::error_code ec;
+  std::filesystem::copy_file(std::filesystem::path(from), std::filesystem::path(to),
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+TextUnit::~TextUnit() { close(); }
+
+bool TextUnit::open(std::string_view name, Mode mode) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (file_) std::fclose(file_);
+  name_ = std::string(name);
+  file_ = std::fopen(name_.c_str(), mode == Mode::Append ? "a" : "w");
+  return file_ != nullptr;
+}
+
+void TextUnit::close() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+bool TextUnit::is_open() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return file_ != nullptr;
+}
+
+void TextUnit::write_line(std::string_view line) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (!file_) return;
+  std::fwrite(line.data(), 1, line.size(), file_);
+  std::fputc('\n', file_);
+}
+
+void TextUnit::flush() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (file_) std::fflush(file_);
+}
+
+}  // namespace qel

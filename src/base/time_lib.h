@@ -1,0 +1,94 @@
+// time_lib.h - clocks, calendar arithmetic, the ramp factor and the text form
+// of dates and durations. The library holds no state.
+//
+// Day numbers count days of the proleptic Gregorian calendar from
+// 30 December 1899 (day 0): 1 January 1900 is day 2, 1 March 1900 day 61,
+// 1 January 1970 day 25569, 1 January 2000 day 36526; earlier dates are
+// negative. Whole day numbers are 32-bit integers.
+//
+// Fractional day numbers (day number + elapsed fraction of the day) are
+// double. In single precision a present-day value resolves only 1/256 day
+// (337.5 s), which would move a start date of 08:30:00 to 08:31:52.5; in
+// double the resolution is far below a millisecond.
+//
+// Clock seconds are double seconds since 00:00 of day 0 in the platform's
+// local time. Durations are double seconds. Calendar parts (year, month, day,
+// hour, minute, second, millisecond) are 32-bit integers.
+//
+// Integer divisions in the day-number formulas truncate toward zero, as C++
+// integer division does, so dates before day 0 come out right.
+#pragma once
+
+#include <string>
+
+#include "base/platform.h"
+
+// ---- Clocks -------------------------------------------------------------------------
+// CPU time of the process in seconds.
+double time_cpu();
+
+// A monotonic clock in seconds since an arbitrary origin.
+double time_wall();
+
+// Clock seconds of a calendar date and time (the UTC offset is not used):
+// day number * 86400 + hour * 3600 + minute * 60 + second + millisecond / 1000.
+double time_datetime2sec(const qel::DateTime& values);
+// The same for the current local date and time.
+double time_datetime2sec();
+
+// ---- Calendar arithmetic -------------------------------------------------------------
+// Day number of a date (Fliegel-van Flandern). Arguments are not checked:
+// day 0 or day 32 of a month give the neighbouring dates.
+int time_cal2jdn(int year, int month, int day);
+
+// Calendar date of a day number (the inverse of time_cal2jdn).
+void time_jdn2cal(int jdn, int& year, int& month, int& day);
+
+// Calendar date and time of a fractional day number, rounded to the nearest
+// second (a value a hair below noon gives 12:00:00, and a value a hair below
+// midnight gives 00:00:00 of the next day).
+void time_jul2cal(double jul, int& year, int& month, int& day, int& hour, int& minute, int& second);
+
+// Fractional day number of a date and time.
+double time_cal2jul(int year, int month, int day, int hour, int minute, int second);
+
+// Month and day of month of a day of year (1 = 1 January). Leap years follow
+// the Gregorian rule (divisible by 4, centuries only when divisible by 400).
+// A day of year outside 1 .. the year's length stops the run on the console
+// with "ERROR: Invalid Julien Day" (nothing goes to the diagnostic file).
+void time_doy2cal(int year, int doy, int& month, int& day);
+
+// Ramp factor 0.5 - 0.5 cos(pi min(t, T) / T): rises smoothly from 0 at t = 0
+// to 1 at t = T and stays 1 after. t and T in the same unit, T > 0.
+float time_ramp(float t, float T);
+
+// Calendar parts of a date written as one integer: yyyymmddhh, yymmddhh
+// (two-digit years above 30 are 19yy, else 20yy), ymmddhh (200y), mmddhh and
+// mddhh (2000), or a year alone (below 9999; `year_only` is then true and
+// the other parts 0). Minute and second are always 0.
+void time_int2cal(int value, int& year, int& month, int& day, int& hour, int& minute, int& second,
+                  bool& year_only);
+
+// ---- Text forms ------------------------------------------------------------------------
+// The length of `text` is the caller's fixed text length: the routine fills
+// the text from its start and blanks the rest. A part that does not fit its
+// columns shows asterisks. A text too short for the layout receives a warning
+// text instead (cut to the text's length); nothing is printed.
+//
+// "  yyyy-mm-dd" (12 characters).
+void time_cal2str(std::string& text, int year, int month, int day);
+// "  yyyy-mm-dd hh:mm:ss" (21 characters).
+void time_cal2str(std::string& text, int year, int month, int day, int hour, int minute, int second);
+// "  yyyy-mm-dd hh:mm:ss.mmm" (25 characters).
+void time_cal2str(std::string& text, int year, int month, int day, int hour, int minute, int second,
+                  int millisecond);
+
+// A duration written by its largest non-zero unit:
+// "  3 days,  4 hrs, 12 min,   5.250 s", " 4 hrs, 12 min,   5.250 s",
+// "12 min,   5.250 s" or "  5.250 s". Seconds are rounded to the
+// millisecond with no carry into the minutes (59.9996 s shows as 60.000).
+void time_sec2str(double seconds, std::string& text);
+
+// The split of a duration into whole days, hours, minutes, seconds and
+// milliseconds (half a millisecond rounds away from zero).
+void time_sec2dhms(double seconds, int& days, int& hours, int& minutes, int& secs, int& milliseconds);

@@ -1,0 +1,279 @@
+// The card value readers: each is called just after the main card loop has
+// read the card's line, steps back and reads the line again.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "base/card_values.h"
+#include "base/text_list.h"
+#include "support/run_helpers.h"
+
+using qel::ConsoleCapture;
+using qel::test::DiagFileScope;
+using qel::test::run_expecting_stop;
+using qel::text::LineFile;
+
+namespace {
+
+// A card file held in memory, positioned just after its first line (as the
+// main loop leaves it when it hands the card to a routine).
+LineFile card_file(const std::string& text) {
+  LineFile f;
+  f.open_text(text, "test.qelcards");
+  std::string line;
+  f.read(line);
+  return f;
+}
+
+TEST(CardValues, ValueWithUnit) {
+  DiagFileScope diag;
+  ConsoleCapture console;
+  struct Case {
+    const char* line;
+    float expected;
+    int status;
+  } cases[] = {
+      {"STEERING_INTERVAL 3", 10800.0f, -1},              // no unit: the default (hrs)
+      {"STEERING_INTERVAL 30 min", 1800.0f, 0},           // a unit word
+      {"STEERING_INTERVAL 2 ! every two hours", 7200.0f, 0},  // a comment is not a unit
+      {"STEERING_INTERVAL, 1.5, hrs", 5400.0f, 0},
+      {"STEERING_INTERVAL 1 #x", 3600.0f, 0},
+      {"STEERING_INTERVAL 1 / hrs", 3600.0f, 0},  // a slash ends the list: the default unit
+  };
+  for (const auto& c : cases) {
+    LineFile f = card_file(std::string(c.line) + "\nNEXT_CARD 1\n");
+    float value = -1.0f;
+    int status = 99;
+    READ_VALUE_WITH_UNIT(f, "hrs", "sec", value, status);
+    EXPECT_FLOAT_EQ(value, c.expected) << c.line;
+    EXPECT_EQ(status, c.status) << c.line;
+    EXPECT_EQ(f.line_number(), 1) << c.line;  // the next line is untouched
+  }
+}
+
+TEST(CardValues, UnitWordWithASlash) {
+  DiagFileScope diag;
+  ConsoleCapture console;
+  LineFile f = card_file("WIND_SPEED 10 ft/s\n");
+  float value = 0.0f;
+  int status = -5;
+  READ_VALUE_WITH_UNIT(f, "m/s", "m/s", value, status);
+  EXPECT_FLOAT_EQ(value, 3.048f);
+  EXPECT_EQ(status, 0);
+  // A unit name longer than 10 characters is taken whole.
+  LineFile g = card_file("WIND_SPEED 250 centimeters/second\n");
+  READ_VALUE_WITH_UNIT(g, "m/s", "m/s", value, status);
+  EXPECT_FLOAT_EQ(value, 2.5f);
+}
+
+TEST(CardValues, UnreadableOrMissingNumberIsFatal) {
+  // Not a number, no number, an empty value between commas, a slash before
+  // the number.
+  for (const char* line : {"RAMP_DURATION abc days", "RAMP_DURATION", "RAMP_DURATION,, days",
+                           "RAMP_DURATION / 2 days"}) {
+    DiagFileScope diag;
+    ConsoleCapture console;
+    LineFile f = card_file(std::string(line) + "\n2.0\n");
+    float value = 1.0f;
+    int status = 0;
+    EXPECT_EQ(run_expecting_stop([&] { READ_VALUE_WITH_UNIT(f, "days", "hrs", value, status); }), 1) << line;
+    EXPECT_EQ(diag.text(), "\nERROR: Could not read value of card:\nRAMP_DURATION\n") << line;
+    EXPECT_EQ(value, 1.0f) << line;
+  }
+}
+
+TEST(CardValues, OnOffSwitch) {
+  DiagFileScope diag;
+  ConsoleCapture console;
+  struct Case {
+    const char* value;
+    bool start;
+    bool expected;
+    int status;
+  } cases[] = {
+      {"on", false, true, 0},   {"On", false, true, 0},  {"ONE", false, true, 0},
+      {"OFFSET", true, false, 0}, {"'off'", true, false, 0}, {"OF", true, true, -2},
+      {"YES", false, false, -2},
+  };
+  for (const auto& c : cases) {
+    LineFile f = card_file(std::string("WETTING_DRYING ") + c.value + "\n");
+    bool flag = c.start;
+    int status = 99;
+    READ_ON_OFF_CARD(f, flag, status);
+    EXPECT_EQ(flag, c.expected) << c.value;
+    EXPECT_EQ(status, c.status) << c.value;
+  }
+  EXPECT_EQ(diag.text(),
+            "\nWARNING: Invalid value for card:\nWETTING_DRYING\n  Value must be either ON or OFF\n\n"
+            "\nWARNING: Invalid value for card:\nWETTING_DRYING\n  Value must be either ON or OFF\n\n");
+}
+
+TEST(CardValues, OnOffAtEndOfFileWarnsOnce) {
+  DiagFileScope diag;
+  ConsoleCapture console;
+  LineFile f = card_file("WETTING_DRYING\n");
+  bool flag = true;
+  int status = 0;
+  READ_ON_OFF_CARD(f, flag, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(diag.text(), "\nWARNING: Could not read QEL-Flow Control file card:\nWETTING_DRYING\n\n");
+}
+
+TEST(CardValues, OnOffValueOnTheNextLineIsReadFromIt) {
+  DiagFileScope diag;
+  ConsoleCapture console;
+  LineFile f = card_file("WETTING_DRYING\n  OFF\nNEXT 1\n");
+  bool flag = true;
+  int status = 1;
+  READ_ON_OFF_CARD(f, flag, status);
+  EXPECT_FALSE(flag);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(f.line_number(), 2);  // the continuation line is used up
+}
+
+TEST(CardValues, DatasetReferences) {
+  DiagFileScope diag;
+  ConsoleCapture console;
+  const auto& dir = diag.dir();
+  dir.write("grid.h5", "");
+  dir.write("wind.xys", "");
+  const std::string flow_path = dir.dir();
+  struct Case {
+    std::string line;
+    std::string file;
+    std::string path;
+  } cases[] = {
+      // Without an extension: a path inside the default file, which need not exist.
+      {"BATHYMETRY_DATASET \"Datasets/Depth\"", "missing_mp.h5", "Datasets/Depth"},
+      // Unquoted paths keep their slashes.
+      {"BATHYMETRY_DATASET Datasets/Depth", "missing_mp.h5", "Datasets/Depth"},
+      {"BATHYMETRY_DATASET grid.h5 Datasets/Depth ! comment", flow_path + "grid.h5", "Datasets/Depth"},
+      // A file beside the card file, found through the directory.
+      {"BATHYMETRY_DATASET grid.h5 \"Datasets/Depth\"", flow_path + "grid.h5", "Datasets/Depth"},
+      {"BATHYMETRY_DATASET " + flow_path + "grid.h5, 'A B'", flow_path + "grid.h5", "A B"},
+      // Another extension: the path is left as it was.
+      {"WIND_CURVE wind.xys", flow_path + "wind.xys", "old"},
+  };
+  for (const auto& c : cases) {
+    LineFile f = card_file(c.line + "\nNEXT 1\n");
+    std::string file = "x", path = "old";
+    READ_DATASET_CARD(f, "missing_mp.h5", flow_path, file, path);
+    EXPECT_EQ(file, c.file) << c.line;
+    EXPECT_EQ(path, c.path) << c.line;
+    EXPECT_EQ(f.line_number(), 1) << c.line;
+  }
+}
+
+TEST(CardValues, DatasetFailuresAreFatal) {
+  struct Case {
+    std::string text;
+    std::string diag;
+  } cases[] = {
+      // An ".h5" card without its path does not take the next card's line.
+      {"BATHYMETRY_DATASET grid.h5\nNEXT_CARD \"x\"\n", "\nERROR: Could not read dataset card:\nBATHYMETRY_DATASET\n"},
+      {"BATHYMETRY_DATASET\n", "\nERROR: Could not read dataset card:\nBATHYMETRY_DATASET\n"},
+      {"WIND_CURVE none.xys\n", "\nERROR: Could not find file:\n@none.xys\n"},
+  };
+  for (const auto& c : cases) {
+    DiagFileScope diag;
+    ConsoleCapture console;
+    diag.dir().write("grid.h5", "");
+    LineFile f = card_file(c.text);
+    std::string file, path;
+    EXPECT_EQ(run_expecting_stop([&] { READ_DATASET_CARD(f, "mp.h5", diag.dir().dir(), file, path); }), 1);
+    std::string expected = c.diag;
+    const auto at = expected.find('@');
+    if (at != std::string::npos) expected.replace(at, 1, diag.dir().dir());
+    EXPECT_EQ(diag.text(), expected) << c.text;
+  }
+}
+
+TEST(CardValues, Dates) {
+  DiagFileScope diag;
+  ConsoleCapture console;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  LineFile f = card_file("START_DATE 2011-07-21 08:30:05\n");
+  READ_DATE_CARD(f, y, mo, d, h, mi, s);
+  EXPECT_EQ((std::array<int, 6>{y, mo, d, h, mi, s}), (std::array<int, 6>{2011, 7, 21, 8, 30, 5}));
+  LineFile g = card_file("START_DATE   1999-12-31  8:05:00 ! comment\n");
+  READ_DATE_CARD(g, y, mo, d, h, mi, s);
+  EXPECT_EQ((std::array<int, 6>{y, mo, d, h, mi, s}), (std::array<int, 6>{1999, 12, 31, 8, 5, 0}));
+
+  struct Bad {
+    const char* line;
+    const char* shown;
+  } bad[] = {
+      {"START_DATE 2011-7-21 08:30:00", "START_DATE 2011-7-21 08:30:00"},  // one-digit month
+      {"START_DATE 20110721 08:30:00", "START_DATE 20110721 08:30:00"},    // no dash
+      {"START_DATE 2011-07-21", "START_DATE 2011-07-21"},                  // no time
+      {"START_DATE 2011-07-21 08:3x:00", "08:3x:00"},                      // time shown from its start
+  };
+  for (const auto& c : bad) {
+    DiagFileScope diag2;
+    LineFile b = card_file(std::string(c.line) + "\n");
+    EXPECT_EQ(run_expecting_stop([&] { READ_DATE_CARD(b, y, mo, d, h, mi, s); }), 1) << c.line;
+    EXPECT_EQ(diag2.text(), std::string("\nERROR: Could not read date:\n") + c.shown + "\n") << c.line;
+  }
+}
+
+TEST(CardValues, BoundaryIdFiles) {
+  DiagFileScope diag;
+  ConsoleCapture console;
+  const auto& dir = diag.dir();
+  dir.write("bay.BID", "");
+  dir.write("bay_grid.h5", "");
+  dir.write("bay.txt", "");
+  struct Case {
+    std::string line;
+    std::string file;
+    int id;
+  } cases[] = {
+      {"BOUNDARY_CELLSTRING bay.BID 3", dir.dir() + "bay.BID", 3},
+      {"BOUNDARY_CELLSTRING bay_grid.h5 \"Boundaries/Cellstring #4\"", dir.dir() + "bay_grid.h5", 4},
+      {"BOUNDARY_CELLSTRING " + dir.dir() + "bay_grid.h5 \"Boundaries/String (12)\"", dir.dir() + "bay_grid.h5", 12},
+      {"BOUNDARY_CELLSTRING bay_grid.h5 \"Boundaries/Plain\"", dir.dir() + "bay_grid.h5", 1},
+  };
+  for (const auto& c : cases) {
+    LineFile& unit = qel::card_unit();
+    unit = card_file(c.line + "\n");
+    std::string file, text;
+    int id = 0;
+    READ_BOUNDARY_ID_FILE(dir.dir(), file, text, id);
+    EXPECT_EQ(file, c.file) << c.line;
+    EXPECT_EQ(id, c.id) << c.line;
+  }
+  qel::card_unit() = card_file("BOUNDARY_CELLSTRING bay.txt 3\n");
+  std::string file, text;
+  int id = 0;
+  EXPECT_EQ(run_expecting_stop([&] { READ_BOUNDARY_ID_FILE(dir.dir(), file, text, id); }), 1);
+  EXPECT_NE(diag.text().find("ERROR: Unsupported Boundary ID File type:\n" + dir.dir() +
+                             "bay.txt\n  File must be *.h5, *.2dm, or *.bid\n"),
+            std::string::npos);
+  qel::card_unit().close();
+}
+
+TEST(CardValues, BoundaryIdFileMissing) {
+  DiagFileScope diag;
+  ConsoleCapture console;
+  qel::card_unit() = card_file("BOUNDARY_CELLSTRING sub/none.bid 3\n");
+  std::string file, text;
+  int id = 0;
+  EXPECT_EQ(run_expecting_stop([&] { READ_BOUNDARY_ID_FILE(diag.dir().dir(), file, text, id); }), 1);
+  EXPECT_EQ(diag.text(), "\nERROR: Could not find Boundary ID file:\nsub/none.bid\n");
+  qel::card_unit().close();
+}
+
+TEST(CardValues, ParseStringId) {
+  struct Case {
+    const char* text;
+    int id;
+  } cases[] = {{"Cellstring #4", 4}, {"a#2/b #7", 7}, {"String (12)", 12}, {"x (3) / plain", 1}, {"", 1}, {"()", 1}};
+  for (const auto& c : cases) {
+    int id = 0;
+    PARSE_STRING_ID(c.text, id);
+    EXPECT_EQ(id, c.id) << c.text;
+  }
+}
+
+}  // namespace
