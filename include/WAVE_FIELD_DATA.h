@@ -50,8 +50,8 @@ inline qel::Array2<float> wdiss;      // breaking dissipation
 // ---- Interpolation coefficients ----
 // Flow to wave, per wave cell (i, j): f2w_cells(0, i, j) the count n of flow
 // cells, f2w_cells(1..n, i, j) the cells, f2w_weights(1..n, i, j) their weights.
-inline qel::Array3<int> f2w_cells;      // (0:nncellmax, ni, nj)
-inline qel::Array3<float> f2w_weights;  // (nncellmax, ni, nj)
+inline qel::Array3<int> f2w_cells;      // (0:nmax, ni, nj), nmax = max(nncellmax, 4)
+inline qel::Array3<float> f2w_weights;  // (nmax, ni, nj)
 // Wave to flow, per flow cell: the column and row of its wave cell and the
 // weights of the four corners (i, j), (i+1, j), (i+1, j+1), (i, j+1).
 inline qel::Array2<int> w2f_cells;      // (2, ncellsd)

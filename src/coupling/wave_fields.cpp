@@ -2,6 +2,7 @@
 // fields (see wave_fields.h and WAVE_FIELD_DATA.h).
 #include "coupling/wave_fields.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "FLOW_DATA.h"
@@ -60,8 +61,11 @@ void ALLOCATE_WAVE_GRID_FIELDS() {
 
 void ALLOCATE_WAVE_FORCING_FIELDS() {
   allocate_plane({&wdepth, &wtotdepth, &weta, &wu, &wv});
-  f2w_cells.allocate(0, GRID_DATA::nncellmax, 1, ni, 1, nj);
-  f2w_weights.allocate(GRID_DATA::nncellmax, ni, nj);
+  // A wave cell lists up to nncellmax flow cells (the cells around a mesh
+  // node), and at least the four of a rectangle of cell centres.
+  const int nmax = std::max(GRID_DATA::nncellmax, 4);
+  f2w_cells.allocate(0, nmax, 1, ni, 1, nj);
+  f2w_weights.allocate(nmax, ni, nj);
 }
 
 void RELEASE_WAVE_GRID_AXES() {

@@ -99,6 +99,15 @@ TEST(AllocateWaveGridFields, AxesResultsAndForcing) {
   EXPECT_EQ(f2w_cells.size(2), 3);
   EXPECT_EQ(f2w_cells.size(3), 2);
   EXPECT_EQ(f2w_weights.size(1), 4);
+  // A mesh with at most two cells around a node still holds a rectangle of four.
+  GRID_DATA::nncellmax = 2;
+  ALLOCATE_WAVE_FORCING_FIELDS();
+  EXPECT_EQ(f2w_cells.ubound(1), 4);
+  GRID_DATA::nncellmax = 7;
+  ALLOCATE_WAVE_FORCING_FIELDS();
+  EXPECT_EQ(f2w_cells.ubound(1), 7);
+  EXPECT_EQ(f2w_weights.size(1), 7);
+  GRID_DATA::nncellmax = 4;
   RELEASE_WAVE_GRID_AXES();
   EXPECT_FALSE(wxc.allocated());
   EXPECT_FALSE(wyc.allocated());
