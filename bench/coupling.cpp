@@ -16,6 +16,7 @@
 #include "GRID_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_FIELD_DATA.h"
+#include "WAVE_MODEL_DATA.h"
 #include "base/platform.h"
 #include "coupling/interp_coefficients.h"
 #include "coupling/wave_fields.h"
@@ -46,26 +47,24 @@ void make_flow_grid() {
   BND_DATA::n_open_bnd = 0;
 }
 
-// The wave grid as the wave model would hand it over, starting 150 m below
-// and left of the flow grid's origin in the flow grid's axes.
+// The wave grid as the wave model's first run leaves it, taken over by the
+// coupling; it starts 150 m below and left of the flow grid's origin in the
+// flow grid's axes.
 void make_wave_grid() {
-  using namespace WAVE_FIELD_DATA;
-  ni = wave_ni;
-  nj = wave_nj;
-  nij = ni * nj;
-  ALLOCATE_FLOW_WAVE_FIELDS();
-  ALLOCATE_WAVE_GRID_FIELDS();
-  ALLOCATE_WAVE_FORCING_FIELDS();
-  wdx.fill(wave_size);
-  wdy.fill(wave_size);
-  wxc(1) = wdx(1) / 2.0f;
-  for (int i = 2; i <= ni; ++i) wxc(i) = wxc(i - 1) + (wdx(i - 1) + wdx(i)) / 2.0f;
-  wyc(1) = wdy(1) / 2.0f;
-  for (int j = 2; j <= nj; ++j) wyc(j) = wyc(j - 1) + (wdy(j - 1) + wdy(j)) / 2.0f;
+  namespace WM = WAVE_MODEL_DATA;
+  WM::ni = wave_ni;
+  WM::nj = wave_nj;
+  WM::dxi.allocate(0, wave_ni + 1);
+  WM::dyj.allocate(0, wave_nj + 1);
+  WM::dxi.fill(wave_size);
+  WM::dyj.fill(wave_size);
+  WM::wforce.allocate(wave_ni, wave_nj, 4);
+  WM::wforce.fill(5.0f);
   const double t = 30.0 * 3.14159265358979 / 180.0;
-  wave_xorigin = static_cast<float>(400000.0 - 150.0 * std::cos(t) + 150.0 * std::sin(t));
-  wave_yorigin = static_cast<float>(3000000.0 - 150.0 * std::sin(t) - 150.0 * std::cos(t));
-  wave_angle = 10.0f;
+  WM::xorig = static_cast<float>(400000.0 - 150.0 * std::cos(t) + 150.0 * std::sin(t));
+  WM::yorig = static_cast<float>(3000000.0 - 150.0 * std::sin(t) - 150.0 * std::cos(t));
+  WM::azimuth = 10.0f;
+  PREPARE_WAVE_GRID();
 }
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {

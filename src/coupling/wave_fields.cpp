@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "RUN_DATA.h"
+#include "SED_DATA.h"
+#include "STEER_DATA.h"
 #include "WAVE_FIELD_DATA.h"
+#include "WAVE_MODEL_DATA.h"
+#include "base/messages.h"
 
 using namespace WAVE_FIELD_DATA;
 
@@ -33,7 +39,51 @@ float start_wetmax() {
   return 0.0f;
 }
 
+// Centres from the cell sizes along one axis of the wave grid's own frame:
+// the first half a cell from the origin, each next one half of both cells on.
+void centres(const qel::Array1<float>& sizes, qel::Array1<float>& c, int n) {
+  if (n < 1) return;
+  c(1) = sizes(1) / 2.0f;
+  for (int k = 2; k <= n; ++k) c(k) = c(k - 1) + (sizes(k - 1) + sizes(k)) / 2.0f;
+}
+
 }  // namespace
+
+void PREPARE_WAVE_GRID() {
+  namespace WM = WAVE_MODEL_DATA;
+  w2f_file = std::string(qel::trim_right(STEER_DATA::wave_path)) + "Intpcoef_wavfl.bin";
+  f2w_file = std::string(qel::trim_right(RUN_DATA::flow_path)) + "Intpcoef_flwav.bin";
+  ALLOCATE_FLOW_WAVE_FIELDS();
+
+  // The wave model's input grid (its counts outside a call always describe
+  // the depth file's orientation).
+  ni = WM::ni;
+  nj = WM::nj;
+  nij = ni * nj;
+  ALLOCATE_WAVE_GRID_FIELDS();
+  ALLOCATE_WAVE_FORCING_FIELDS();
+
+  // Depth from plane 1 of the forcing, which the wave model's first run
+  // filled from its depth file.
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) wdepth(i, j) = wtotdepth(i, j) = WM::wforce(i, j, 1);
+
+  // The bed handed to the wave grid: the flow model's bed unless the card
+  // chose otherwise; without sediment transport the bed never changes and the
+  // wave grid keeps its own.
+  if (STEER_DATA::bed_method < 0) STEER_DATA::bed_method = 1;
+  if (!SED_DATA::sed_on) STEER_DATA::bed_method = 0;
+  wdepth0.deallocate();
+  if (STEER_DATA::bed_method > 0) wdepth0 = wdepth;  // the start depth, for the bed change
+
+  for (int i = 1; i <= ni; ++i) wdx(i) = WM::dxi(i);
+  for (int j = 1; j <= nj; ++j) wdy(j) = WM::dyj(j);
+  centres(wdx, wxc, ni);
+  centres(wdy, wyc, nj);
+  wave_angle = WM::azimuth;
+  wave_xorigin = WM::xorig;
+  wave_yorigin = WM::yorig;
+}
 
 void ALLOCATE_FLOW_WAVE_FIELDS() {
   const int nd = GRID_DATA::ncellsd;

@@ -11,6 +11,7 @@
 
 #include "GRID_DATA.h"
 #include "WAVE_FIELD_DATA.h"
+#include "WAVE_MODEL_DATA.h"
 #include "coupling/wave_fields.h"
 #include "support/run_helpers.h"
 
@@ -43,27 +44,26 @@ inline World wave_node(int i, int j) {
   return to_world(WAVE_FIELD_DATA::wave_xorigin, WAVE_FIELD_DATA::wave_yorigin, WAVE_FIELD_DATA::wave_angle, xc, yc);
 }
 
-// The wave grid: origin, angle, column widths and row heights, centres built
-// from them, and every coupling field allocated (flow-grid fields at their
-// start values). The flow grid must be in GRID_DATA already.
+// The wave grid as the wave model's first run leaves it (origin, angle,
+// column widths and row heights, depth 5 m in plane 1 of the forcing), taken
+// over by PREPARE_WAVE_GRID: every coupling field allocated, the flow-grid
+// fields at their start values. The flow grid must be in GRID_DATA already.
 inline void set_wave_grid(float x0, float y0, float angle, const std::vector<float>& widths,
                           const std::vector<float>& heights) {
-  using namespace WAVE_FIELD_DATA;
-  ni = static_cast<int>(widths.size());
-  nj = static_cast<int>(heights.size());
-  nij = ni * nj;
-  ALLOCATE_FLOW_WAVE_FIELDS();
-  ALLOCATE_WAVE_GRID_FIELDS();
-  ALLOCATE_WAVE_FORCING_FIELDS();
-  for (int i = 1; i <= ni; ++i) wdx(i) = widths[static_cast<std::size_t>(i - 1)];
-  for (int j = 1; j <= nj; ++j) wdy(j) = heights[static_cast<std::size_t>(j - 1)];
-  wxc(1) = wdx(1) / 2.0f;
-  for (int i = 2; i <= ni; ++i) wxc(i) = wxc(i - 1) + (wdx(i - 1) + wdx(i)) / 2.0f;
-  wyc(1) = wdy(1) / 2.0f;
-  for (int j = 2; j <= nj; ++j) wyc(j) = wyc(j - 1) + (wdy(j - 1) + wdy(j)) / 2.0f;
-  wave_xorigin = x0;
-  wave_yorigin = y0;
-  wave_angle = angle;
+  namespace WM = WAVE_MODEL_DATA;
+  WM::ni = static_cast<int>(widths.size());
+  WM::nj = static_cast<int>(heights.size());
+  WM::dxi.allocate(0, WM::ni + 1);
+  WM::dyj.allocate(0, WM::nj + 1);
+  for (int i = 1; i <= WM::ni; ++i) WM::dxi(i) = widths[static_cast<std::size_t>(i - 1)];
+  for (int j = 1; j <= WM::nj; ++j) WM::dyj(j) = heights[static_cast<std::size_t>(j - 1)];
+  WM::xorig = x0;
+  WM::yorig = y0;
+  WM::azimuth = angle;
+  WM::wforce.allocate(WM::ni, WM::nj, 4);
+  for (int i = 1; i <= WM::ni; ++i)
+    for (int j = 1; j <= WM::nj; ++j) WM::wforce(i, j, 1) = 5.0f;
+  PREPARE_WAVE_GRID();
 }
 
 // The records of a framed file (4-byte little-endian count, payload, count),

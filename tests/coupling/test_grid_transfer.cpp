@@ -84,7 +84,7 @@ class GridTransfer : public ::testing::TestWithParam<Flow> {
     const std::vector<float> widths = {3, 2.5f, 4, 3.5f, 2, 3, 4.5f, 3, 2.5f, 4, 3, 3.5f, 2, 4, 3};
     const std::vector<float> heights = {2.5f, 3, 3.5f, 2, 4, 3, 2.5f, 3.5f, 3, 4, 3};
     int near_cell = 0;
-    World offset;
+    World offset{0.0, 0.0};
     switch (GetParam()) {
       case Flow::tel: near_cell = 1, offset = {0.1, -0.15}; break;      // 20 m cell: within 0.2 m
       case Flow::cart: near_cell = 16, offset = {0.03, -0.02}; break;   // 8 x 4 m cell: within 0.08, 0.04 m
@@ -174,7 +174,9 @@ TEST_P(GridTransfer, LinearFieldReproducedWhereTheBuildersInterpolate) {
   w.fill(-1.0f);
   TO_WAVE_GRID_SCALAR(f, w, 1);
   const std::vector<int> rules = GetParam() == Flow::mesh ? mesh_rules() : std::vector<int>{};
-  if (GetParam() == Flow::mesh) ASSERT_EQ(rules.size(), static_cast<std::size_t>(ni * nj));
+  if (GetParam() == Flow::mesh) {
+    ASSERT_EQ(rules.size(), static_cast<std::size_t>(ni * nj));
+  }
   RuleCounts seen;
   for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= nj; ++j) {
@@ -210,7 +212,9 @@ TEST_P(GridTransfer, LinearFieldReproducedWhereTheBuildersInterpolate) {
   EXPECT_GE(seen.coincident, 1);
   EXPECT_GT(seen.triangle, 0);
   EXPECT_GT(seen.outside, 0);
-  if (GetParam() == Flow::cart) EXPECT_GT(seen.rectangle, 0);
+  if (GetParam() == Flow::cart) {
+    EXPECT_GT(seen.rectangle, 0);
+  }
 
   // Wave to flow: bilinear in the wave cell that holds the centre; a centre
   // within half a node's cell of a node outside their hull takes the node's
@@ -293,7 +297,9 @@ TEST_P(GridTransferOutside, ExtrapolationModes) {
         EXPECT_NEAR(w(i, j), cs.value(wt, f(c)), 2e-4 * f(c)) << "mode " << cs.mode << " node " << i << "," << j;
       }
     EXPECT_GT(outside, 20);
-    if (cs.mode > 0) EXPECT_GT(dry_source, 0);
+    if (cs.mode > 0) {
+      EXPECT_GT(dry_source, 0);
+    }
   }
 }
 

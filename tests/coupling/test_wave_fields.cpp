@@ -5,7 +5,11 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "RUN_DATA.h"
+#include "SED_DATA.h"
+#include "STEER_DATA.h"
 #include "WAVE_FIELD_DATA.h"
+#include "WAVE_MODEL_DATA.h"
 #include "coupling/wave_fields.h"
 #include "support/grid_fixtures.h"
 
@@ -117,3 +121,109 @@ TEST(AllocateWaveGridFields, AxesResultsAndForcing) {
 }
 
 }  // namespace
+
+// ---- The wave grid taken from the wave model ----
+
+namespace {
+
+// A 4 x 3 wave grid in the wave model's storage as its first run leaves it:
+// cell sizes with their margin entries, placement, and the depth in plane 1
+// of the forcing.
+void fill_wave_model(int nx, int ny) {
+  namespace WM = WAVE_MODEL_DATA;
+  WM::ni = nx;
+  WM::nj = ny;
+  WM::dxi.allocate(0, nx + 1);
+  WM::dyj.allocate(0, ny + 1);
+  for (int i = 0; i <= nx + 1; ++i) WM::dxi(i) = 10.0f + static_cast<float>(i);
+  for (int j = 0; j <= ny + 1; ++j) WM::dyj(j) = 20.0f - 2.0f * static_cast<float>(j);
+  WM::xorig = 1000.0f;
+  WM::yorig = -250.0f;
+  WM::azimuth = 35.0f;
+  WM::wforce.allocate(nx, ny, 4);
+  for (int i = 1; i <= nx; ++i)
+    for (int j = 1; j <= ny; ++j) {
+      WM::wforce(i, j, 1) = static_cast<float>(i) + 0.1f * static_cast<float>(j);
+      WM::wforce(i, j, 2) = -999.0f;  // not read
+    }
+}
+
+}  // namespace
+
+TEST(PrepareWaveGrid, CopiesTheWaveModelsGrid) {
+  qel::test::grid_cart_all_active();
+  RUN_DATA::flow_path = "/runs/flow/";
+  STEER_DATA::wave_path = "/runs/wave/";
+  SED_DATA::sed_on = false;
+  fill_wave_model(4, 3);
+  PREPARE_WAVE_GRID();
+  EXPECT_EQ(f2w_file, "/runs/flow/Intpcoef_flwav.bin");
+  EXPECT_EQ(w2f_file, "/runs/wave/Intpcoef_wavfl.bin");
+  EXPECT_EQ(ni, 4);
+  EXPECT_EQ(nj, 3);
+  EXPECT_EQ(nij, 12);
+  EXPECT_EQ(wave_xorigin, 1000.0f);
+  EXPECT_EQ(wave_yorigin, -250.0f);
+  EXPECT_EQ(wave_angle, 35.0f);
+  // Widths 11, 12, 13, 14 (the margin entry 0 is not a column): centres
+  // 5.5, 17, 29.5, 43; heights 18, 16, 14: centres 9, 26, 41.
+  const float xc[] = {5.5f, 17.0f, 29.5f, 43.0f}, yc[] = {9.0f, 26.0f, 41.0f};
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(wdx(i), 10.0f + static_cast<float>(i));
+    EXPECT_FLOAT_EQ(wxc(i), xc[i - 1]);
+  }
+  for (int j = 1; j <= 3; ++j) {
+    EXPECT_EQ(wdy(j), 20.0f - 2.0f * static_cast<float>(j));
+    EXPECT_FLOAT_EQ(wyc(j), yc[j - 1]);
+  }
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_EQ(wdepth(i, j), static_cast<float>(i) + 0.1f * static_cast<float>(j));
+      EXPECT_EQ(wtotdepth(i, j), wdepth(i, j));
+      EXPECT_EQ(weta(i, j), 0.0f);
+      EXPECT_EQ(wu(i, j), 0.0f);
+      EXPECT_EQ(wheight(i, j), 0.0f);
+      EXPECT_EQ(f2w_cells(0, i, j), 0);
+    }
+  // The flow-grid fields at their start values, as in run mode 4.
+  expect_all(Wper, 1.0f, "Wper");
+  expect_all(Wlen, 1.0f, "Wlen");
+  expect_all(Whgt2, 0.0f, "Whgt2");
+  expect_all(wetmax, 1.0f, "wetmax");
+}
+
+TEST(PrepareWaveGrid, OneColumn) {
+  qel::test::grid_cart_all_active();
+  fill_wave_model(1, 2);
+  PREPARE_WAVE_GRID();
+  EXPECT_EQ(ni, 1);
+  EXPECT_FLOAT_EQ(wxc(1), 11.0f / 2.0f);
+}
+
+// The bed method: unset becomes 1; without sediment transport always 0; the
+// start depth is kept only when the bed follows the flow model's bed.
+TEST(PrepareWaveGrid, BedMethod) {
+  qel::test::grid_cart_all_active();
+  fill_wave_model(3, 2);
+  struct Case {
+    int card;
+    bool sed_on;
+    int method;
+    bool start_depth;
+  } cases[] = {
+      {-1, true, 1, true}, {-1, false, 0, false}, {2, false, 0, false}, {1, false, 0, false},
+      {0, true, 0, false}, {2, true, 2, true},    {1, true, 1, true},
+  };
+  for (const auto& c : cases) {
+    STEER_DATA::bed_method = c.card;
+    SED_DATA::sed_on = c.sed_on;
+    PREPARE_WAVE_GRID();
+    EXPECT_EQ(STEER_DATA::bed_method, c.method) << c.card << " " << c.sed_on;
+    ASSERT_EQ(wdepth0.allocated(), c.start_depth) << c.card << " " << c.sed_on;
+    if (c.start_depth) {
+      EXPECT_EQ(wdepth0.storage(), wdepth.storage());
+    }
+  }
+  SED_DATA::sed_on = false;
+  STEER_DATA::bed_method = 1;
+}
