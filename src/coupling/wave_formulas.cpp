@@ -114,11 +114,11 @@ void SPECTRAL_ORBITAL_VELOCITY(float Hs, float Tp, float h, float u, float v, fl
     const float f = r * fp;
     const float k = wavenumber(twopi * f, 0.0f, h, u, v, 0.001f);
     const float s = r > 1.0f ? 0.0162f : 0.0098f;  // twice the squared peak width
-    const float spec = a * std::pow(f, -5.0f) * std::exp(-1.25f / (r * r * r * r)) *
+    const float spectrum = a * std::pow(f, -5.0f) * std::exp(-1.25f / (r * r * r * r)) *
                        std::pow(3.3f, std::exp(-(r - 1.0f) * (r - 1.0f) / s));
     // Transfer of surface elevation to near-bed velocity: omega / sinh(k h).
     const float transfer = twopi * f / std::sinh(k * h);
-    sum += spec * transfer * transfer;
+    sum += spectrum * transfer * transfer;
   }
   uorb = std::sqrt(2.0f * sum * 0.05f * fp);
 }

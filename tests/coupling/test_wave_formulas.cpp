@@ -162,10 +162,10 @@ TEST(SpectralOrbitalVelocity, JonswapSumWithExactWavenumbers) {
     for (int j = 0; j <= 96; ++j) {
       const double r = 0.2 + 0.05 * j, f = r * fp;
       const double s = r > 1.0 ? 0.0162 : 0.0098;
-      const double spec = a * std::pow(f, -5) * std::exp(-1.25 / std::pow(r, 4)) *
+      const double spectrum = a * std::pow(f, -5) * std::exp(-1.25 / std::pow(r, 4)) *
                           std::pow(3.3, std::exp(-(r - 1) * (r - 1) / s));
       const double k = dispersion_k(2 * pi * f, c.h, c.u);
-      sum += spec * std::pow(2 * pi * f / std::sinh(k * c.h), 2);
+      sum += spectrum * std::pow(2 * pi * f / std::sinh(k * c.h), 2);
     }
     float uorb = -1.0f;
     SPECTRAL_ORBITAL_VELOCITY(c.Hs, c.Tp, c.h, c.u, 0.0f, uorb);
