@@ -13,7 +13,9 @@
 #include <initializer_list>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 using OptText = std::optional<std::string_view>;
 
@@ -41,6 +43,11 @@ namespace qel {
 // only: their lines (the last one is their key prompt), one console line read,
 // exit status 1. Nothing is written to the diagnostic file.
 [[noreturn]] void console_stop(std::initializer_list<std::string_view> lines);
+
+// A report of several lines (a settings summary, a balance): every line as
+// given, first to the console, then to the diagnostic file (opened for
+// appending when it is not open, and closed again only if opened here).
+void write_report(const std::vector<std::string>& lines);
 
 // The lock under which every writer of the diagnostic file writes one whole
 // message (the message writers, the solver-failure report). Recursive, so a
