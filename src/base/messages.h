@@ -44,15 +44,16 @@ namespace qel {
 // exit status 1. Nothing is written to the diagnostic file.
 [[noreturn]] void console_stop(std::initializer_list<std::string_view> lines);
 
-// A report of several lines (a settings summary, a balance): every line as
-// given, first to the console, then to the diagnostic file (opened for
-// appending when it is not open, and closed again only if opened here).
-void write_report(const std::vector<std::string>& lines);
-
 // The lock under which every writer of the diagnostic file writes one whole
 // message (the message writers, the solver-failure report). Recursive, so a
 // writer may call another while it holds it.
 std::recursive_mutex& message_mutex();
+
+// A settings summary: every line on the console, then every line appended to
+// the diagnostic file (opened when it is not open, and then closed again).
+// Lines are written as given, trailing blanks included, under the message
+// lock, so no other message comes between them.
+void write_summary(const std::vector<std::string>& lines);
 
 // Text without its trailing blanks.
 std::string_view trim_right(std::string_view text);

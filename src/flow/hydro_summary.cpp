@@ -183,4 +183,4 @@ std::vector<std::string> hydro_summary_lines() {
 
 }  // namespace qel
 
-void REPORT_HYDRO_SETTINGS() { qel::write_report(qel::hydro_summary_lines()); }
+void REPORT_HYDRO_SETTINGS() { qel::write_summary(qel::hydro_summary_lines()); }

@@ -75,4 +75,4 @@ std::vector<std::string> grid_summary_lines() {
 
 }  // namespace qel
 
-void GRID_SUMMARY() { qel::write_report(qel::grid_summary_lines()); }
+void GRID_SUMMARY() { qel::write_summary(qel::grid_summary_lines()); }
