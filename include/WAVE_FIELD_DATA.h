@@ -15,5 +15,14 @@ inline qel::Array1<float> wavestrx;  // x component of the wave forcing
 inline qel::Array1<float> wavestry;  // y component of the wave forcing
 inline qel::Array1<float> Worb;      // bottom orbital velocity, m/s
 inline qel::Array1<float> Worbrep;   // representative bottom orbital velocity, m/s
+inline qel::Array1<float> Wdiss;     // breaking dissipation, W/m^2
+inline qel::Array1<float> Wang;      // wave direction, radians counter-clockwise from the grid's x axis
+inline qel::Array1<float> wunitx;    // unit vector of the wave direction, flow-grid axes
+inline qel::Array1<float> wunity;
+inline qel::Array1<float> Wroller;   // roller energy from the wave grid
+
+// ---- Other names by which parts of the model know these ----
+inline qel::Array1<float>& wavediss = Wdiss;
+inline qel::Array1<float>& waveangle = Wang;
 
 }  // namespace WAVE_FIELD_DATA

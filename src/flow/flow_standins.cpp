@@ -9,7 +9,6 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "flow/flow.h"
-#include "flow/friction.h"
 #include "base/platform.h"
 #include "base/time_lib.h"
 
@@ -55,14 +54,6 @@ void PREPARE_FLOW() {
 }
 
 void REPORT_HYDRO_SETTINGS() {}
-void FLOW_WETDRY(int) {}
 void FLOW_GRAD_INTERP() {}
 void FLOW_CONVFLUX() {}
-void FLOW_EDDYVIS() {}
 void FLOW_IMP() { FLOW_DATA::flow_status = 2; }
-
-void FRIC_DEFAULT() {}
-void FRIC_CARD(std::string_view, bool& found) { found = false; }
-void FRIC_INIT() {}
-void FRIC_PRINT() {}
-void FRIC_EVAL() {}
