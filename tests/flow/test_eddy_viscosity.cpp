@@ -204,8 +204,11 @@ TEST_F(EddyViscosity, TelescopingSideWithTwoFacesGivesTheirMean) {
   FLOW_EDDYVIS();
   EXPECT_FLOAT_EQ(vis(1), 1.0f + ((2.0f - 1.0f) + (4.0f - 1.0f)) / 2.0f);
   EXPECT_FLOAT_EQ(vis(8), vis(1)) << "the west ghost takes the same value";
-  for (int k = 1; k <= GRID_DATA::ncface(1); ++k)
-    if (GRID_DATA::cell2cell(k, 1) > GRID_DATA::ncells) EXPECT_EQ(visk(k, 1), 0.0f) << "face " << k;
+  for (int k = 1; k <= GRID_DATA::ncface(1); ++k) {
+    if (GRID_DATA::cell2cell(k, 1) > GRID_DATA::ncells) {
+      EXPECT_EQ(visk(k, 1), 0.0f) << "face " << k;
+    }
+  }
 }
 
 TEST_F(EddyViscosity, MeshDryNeighboursAndCellsBetweenDryCells) {
