@@ -7,27 +7,13 @@
 #include "BND_DATA.h"
 #include "GRID_DATA.h"
 #include "boundary/bnd_lists.h"
+#include "support/card_fixtures.h"
 #include "support/grid_fixtures.h"
 
 namespace {
 
 using Entries = std::vector<std::pair<int, int>>;
-
-void open_strings(const std::vector<Entries>& strings) {
-  BND_DATA::n_open_bnd = static_cast<int>(strings.size());
-  BND_DATA::open_bnd.allocate(BND_DATA::n_open_bnd);
-  for (int s = 1; s <= BND_DATA::n_open_bnd; ++s) {
-    const Entries& e = strings[static_cast<std::size_t>(s - 1)];
-    open_bnd_rec& b = BND_DATA::open_bnd(s);
-    b.nbcells = static_cast<int>(e.size());
-    b.cells.allocate(b.nbcells);
-    b.faces.allocate(b.nbcells);
-    for (int k = 1; k <= b.nbcells; ++k) {
-      b.cells(k) = e[static_cast<std::size_t>(k - 1)].first;
-      b.faces(k) = e[static_cast<std::size_t>(k - 1)].second;
-    }
-  }
-}
+using qel::test::set_open_strings;
 
 Entries wall_list() {
   Entries list;
@@ -40,7 +26,7 @@ Entries wall_list() {
 TEST(WallFaceList, EveryGhostFaceIsAWallWithoutOpenBoundaries) {
   // 3 x 2 grid, cell (2, 1) inactive: cells 1, 2 in row 1, 3..5 in row 2.
   qel::test::grid_cart_inactive_cell();
-  open_strings({});
+  set_open_strings({});
   BND_WALL_LIST();
   // By cell, then by face (1 north, 2 east, 3 south, 4 west).
   const Entries expected = {{1, 2}, {1, 3}, {1, 4}, {2, 2}, {2, 3}, {2, 4}, {3, 1},
@@ -53,13 +39,13 @@ TEST(WallFaceList, OpenFacesAreNotWalls) {
   qel::test::grid_cart_inactive_cell();
   // West side of row 2 and the north faces of cells 3..5 open; everything
   // else closed.
-  open_strings({{{3, 4}}, {{3, 1}, {4, 1}, {5, 1}}});
+  set_open_strings({{{3, 4}}, {{3, 1}, {4, 1}, {5, 1}}});
   BND_WALL_LIST();
   const Entries expected = {{1, 2}, {1, 3}, {1, 4}, {2, 2}, {2, 3}, {2, 4}, {4, 3}, {5, 2}};
   EXPECT_EQ(wall_list(), expected);
 
   // Every ghost behind an open boundary: an empty list.
-  open_strings({{{1, 2}, {1, 3}, {1, 4}, {2, 2}, {2, 3}, {2, 4}},
+  set_open_strings({{{1, 2}, {1, 3}, {1, 4}, {2, 2}, {2, 3}, {2, 4}},
                 {{3, 1}, {3, 4}, {4, 1}, {4, 3}, {5, 1}, {5, 2}}});
   BND_WALL_LIST();
   EXPECT_EQ(BND_DATA::nwallface, 0);
@@ -73,7 +59,7 @@ TEST(WallFaceList, GhostSharedWithAnOpenFaceIsOpenForBoth) {
   qel::test::grid_cart_uniform(2, 1, 10.0f, false);
   const int ghost = GRID_DATA::cell2cell(1, 1);
   GRID_DATA::cell2cell(1, 2) = ghost;
-  open_strings({{{1, 1}}});
+  set_open_strings({{{1, 1}}});
   BND_WALL_LIST();
   for (const auto& [cell, face] : wall_list()) EXPECT_NE(GRID_DATA::cell2cell(face, cell), ghost);
   EXPECT_EQ(BND_DATA::nwallface, 4) << "six ghost faces, two of them open";
@@ -81,7 +67,7 @@ TEST(WallFaceList, GhostSharedWithAnOpenFaceIsOpenForBoth) {
 
 TEST(GhostCopy, OpenGhostsTakeTheirCellsValueAndNothingElseChanges) {
   qel::test::grid_cart_inactive_cell();
-  open_strings({{{3, 4}}, {{4, 1}, {5, 1}}});
+  set_open_strings({{{3, 4}}, {{4, 1}, {5, 1}}});
   qel::Array1<float> var(GRID_DATA::ncellsd);
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) var(i) = static_cast<float>(100 + i);
   qel::Array1<float> before = var;

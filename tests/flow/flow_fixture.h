@@ -15,30 +15,10 @@
 #include "boundary/bnd_lists.h"
 #include "flow/flow.h"
 #include "grid/face_interp.h"
+#include "support/card_fixtures.h"
 #include "support/grid_fixtures.h"
 
 namespace qel::test {
-
-// One open-boundary string per entry: (cell, face) pairs.
-using OpenString = std::vector<std::pair<int, int>>;
-
-inline void set_open_strings(const std::vector<OpenString>& strings) {
-  BND_DATA::n_open_bnd = static_cast<int>(strings.size());
-  BND_DATA::open_bnd.allocate(BND_DATA::n_open_bnd);
-  for (int s = 1; s <= BND_DATA::n_open_bnd; ++s) {
-    const OpenString& entries = strings[static_cast<std::size_t>(s - 1)];
-    open_bnd_rec& b = BND_DATA::open_bnd(s);
-    b.kind = 3;
-    b.nbcells = static_cast<int>(entries.size());
-    b.cells.allocate(b.nbcells);
-    b.faces.allocate(b.nbcells);
-    for (int k = 1; k <= b.nbcells; ++k) {
-      b.cells(k) = entries[static_cast<std::size_t>(k - 1)].first;
-      b.faces(k) = entries[static_cast<std::size_t>(k - 1)].second;
-    }
-  }
-  BND_WALL_LIST();
-}
 
 // The flow state on the grid now in GRID_DATA, with the given open strings.
 inline void flow_on_grid(const std::vector<OpenString>& strings = {}) {
@@ -48,6 +28,7 @@ inline void flow_on_grid(const std::vector<OpenString>& strings = {}) {
   FLOW_DATA::mindep = FLOW_DATA::drydep;
   FACE_WEIGHTS();
   set_open_strings(strings);
+  BND_WALL_LIST();
 }
 
 // The active cell at column i, row j of a Cartesian fixture (0 when inactive).

@@ -321,7 +321,6 @@ TEST_F(WallDistance, MixingLengthPassRefreshesTheDistance) {
   flow_on_grid();
   turb_model = 4;
   ALLOCATE_FLOW_ARRAYS();
-  qel::test::set_open_strings({});
   narrow_on = true;
   ponding_on = true;
   FLOW_WETDRY(0);

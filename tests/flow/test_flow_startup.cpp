@@ -113,3 +113,24 @@ TEST(FlowStartup, ProgramRunsTheBasinAlikeOnOneAndFourThreads) {
   const std::string one = without_clock_lines(diag[0]);
   EXPECT_EQ(one, without_clock_lines(diag[1]));
 }
+
+TEST(FlowStartup, FrictionFatalPathsEndTheProgramWithStatusOne) {
+  struct Case {
+    std::string name, cards, line;
+  };
+  const std::vector<Case> cases = {
+      {"linear friction from a dataset", "MANNINGS_N_DATASET MyGrid/Datasets/N\nBED_FRICTION_COEF 4\n",
+       "\nERROR: Linear bottom friction must be spatially constant\n"},
+      {"roughness dataset not in the file", "ROUGHNESS_DATASET basin_grid.h5 MyGrid/Datasets/Ks\n",
+       "MyGrid/Datasets/Ks"},
+  };
+  for (const auto& c : cases) {
+    qel::test::TempDir dir;
+    write_basin(dir, c.cards);
+    const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("basin.qelcards")});
+    EXPECT_EQ(result.exit_status, 1) << c.name << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    EXPECT_NE(diag.find("ERROR: "), std::string::npos) << c.name << diag;
+    EXPECT_NE(diag.find(c.line), std::string::npos) << c.name << diag;
+  }
+}

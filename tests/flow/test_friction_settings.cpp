@@ -21,6 +21,7 @@
 #include "flow/flow_fixture.h"
 #include "flow/friction.h"
 #include "flow/friction_models.h"
+#include "support/card_fixtures.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/xmdf_fixture.h"
@@ -33,21 +34,8 @@ using qel::test::run_expecting_stop;
 namespace {
 
 // Offers the first card of `text` to FRIC_CARD as the card loop does.
-bool offer_card(const std::string& text) {
-  qel::text::LineFile& unit = qel::card_unit();
-  unit.open_text(text, "bay.qelcards");
-  std::string word;
-  qel::text::read_list(unit, word);
-  bool found = false;
-  FRIC_CARD(qel::card_word(word), found);
-  return found;
-}
-
-std::string next_card_word() {
-  std::string word;
-  qel::text::read_list(qel::card_unit(), word);
-  return word;
-}
+bool offer_card(const std::string& text) { return qel::test::offer_first_card(text, FRIC_CARD); }
+using qel::test::next_card_word;
 
 class FrictionTest : public ::testing::Test {
  protected:
