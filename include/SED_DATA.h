@@ -27,6 +27,7 @@ inline qel::Array1<float> alphat;    // total-load adaptation coefficient (cell)
 inline qel::Array1<float> dzb;       // bed change of the step (cell), m
 inline qel::Array2<float> dzbk;      // bed change per class (cell, class), m
 inline qel::Array1<float> wsfall;    // settling velocity (class), m/s
+inline qel::Array2<float> sed_prof_ref, sed_mix;  // profile parameter, mixing coefficient (cell, class)
 inline qel::Array2<float> Sb;        // bed-slope term (cell, class)
 inline qel::Array2<float> varsigma;  // hiding/exposure factor (cell, class)
 inline qel::Array2<float> CtstarP;   // potential transport capacity (cell, class)
