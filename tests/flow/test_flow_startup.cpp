@@ -43,13 +43,15 @@ void write_basin(const qel::test::TempDir& dir, const std::string& extra_cards) 
                                   extra_cards + "END_PARAMETERS\n");
 }
 
-// The diagnostic file without the lines that carry clock readings.
+// The diagnostic file without the lines that carry clock readings or the
+// thread count.
 std::string without_clock_lines(const std::string& text) {
   std::istringstream in(text);
   std::string line, kept;
   while (std::getline(in, line)) {
     if (line.rfind("    20", 0) == 0 || line.find("Clock time") != std::string::npos ||
-        line.find("CPU time") != std::string::npos || line.find("Computational Speed") != std::string::npos)
+        line.find("CPU time") != std::string::npos || line.find("Computational Speed") != std::string::npos ||
+        line.find("Number of Threads used") != std::string::npos)
       continue;
     kept += line + "\n";
   }
