@@ -17,43 +17,6 @@
 
 using namespace BND_DATA;
 
-// ---- Line reading shared by the boundary blocks ----------------------------------------
-
-bool bnd::is_one_of(std::string_view word, std::initializer_list<std::string_view> keywords) {
-  const std::string_view w = qel::trim_right(word);
-  return std::any_of(keywords.begin(), keywords.end(), [&](std::string_view k) { return w == k; });
-}
-
-bool bnd::next_word(std::string& word) {
-  std::string record;
-  word.clear();
-  if (!qel::card_unit().read(record)) return false;
-  // A line whose first item cannot be read as a word is no card of a block.
-  if (qel::text::read_list(record, word) == qel::text::ListStatus::unreadable) word = "?";
-  word = qel::card_word(word);
-  return true;
-}
-
-bool bnd::is_comment(std::string_view word) { return !word.empty() && (word[0] == '!' || word[0] == '#'); }
-
-std::string bnd::end_card_of(std::string_view begin) {
-  const std::string_view b = qel::trim_right(begin);
-  constexpr std::string_view suffix = "_BEGIN";
-  if (b.size() >= suffix.size() && b.substr(b.size() - suffix.size()) == suffix)
-    return std::string(b.substr(0, b.size() - suffix.size())) + "_END";
-  return std::string(b) + "_END";
-}
-
-void bnd::missing_end_card(std::string_view begin, int begin_line, bool boundary_end) {
-  const std::string first = "Missing end card " + end_card_of(begin);
-  const std::string second =
-      "  for " + std::string(qel::trim_right(begin)) + " on line " + std::to_string(begin_line) + " of the card file";
-  if (boundary_end) {
-    DIAG_ERROR(first, second, "  BOUNDARY_END found on line " + std::to_string(qel::card_unit().line_number()));
-  }
-  DIAG_ERROR(first, second, "  The card file ends first");
-}
-
 // ---- The block ------------------------------------------------------------------------------
 
 namespace {

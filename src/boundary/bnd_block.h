@@ -128,16 +128,36 @@ void read_block_lines(std::string_view begin, int begin_line, std::initializer_l
 // (`boundary_end`) the line just read is a BOUNDARY_END inside a sub-block.
 [[noreturn]] void missing_end_card(std::string_view begin, int begin_line, bool boundary_end);
 
-// Card values, read again from the card's own line (the word first); a value
-// that cannot be read, or is missing from the line, ends the run naming the
-// card and its line.
-int read_int(std::string_view card);
-float read_real(std::string_view card);
-// One text value of at most `width` characters (a file name, a path, a word).
-std::string read_text(std::string_view card, int width);
-
 // The end card that belongs to a begin card: "_BEGIN" becomes "_END".
 std::string end_card_of(std::string_view begin);
+
+// Card values, read from the card's own line through the shared card-value
+// reader; a missing or unreadable value ends the run naming the card.
+int read_int(std::string_view card);
+float read_real(std::string_view card);
+// One text value cut to `width` characters: a word, or (paths) a file name
+// or dataset path in which slashes stay.
+std::string read_text(std::string_view card, int width);
+
+// Several values of one card's own line after the word: reals, or a name
+// (cut to `width`) and reals. Missing or unreadable values are fatal.
+void read_reals(std::string_view card, float& a, float& b);
+void read_reals(std::string_view card, float& a, float& b, float& c);
+void read_name_and_reals(std::string_view card, int width, std::string& name, float& a, float& b);
+// A count n and then n names (each cut to `width`) on the card's own line.
+// A negative count, or fewer names than the count, is fatal.
+void read_count_and_names(std::string_view card, int width, int& n, qel::Array1<std::string>& names);
+
+// Clamps of the integer cards.
+int clamped(int value, int lo, int hi);
+// Smoothing along a string takes an even width: an odd one is raised by one.
+int even_width(int width);
+// The spellings of the spatial smoothing cards.
+bool is_space_smooth_iter(std::string_view word);
+bool is_space_smooth_width(std::string_view word);
+
+// A direction in degrees folded into [0, 360] by whole turns.
+float fold_direction(float degrees);
 
 }  // namespace bnd
 

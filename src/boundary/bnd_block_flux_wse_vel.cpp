@@ -17,22 +17,11 @@
 
 namespace {
 
+using bnd::clamped;
+using bnd::even_width;
 using bnd::is_one_of;
-
-int clamped(int value, int lo, int hi) { return value < lo ? lo : (value > hi ? hi : value); }
-
-// Smoothing along a string uses an even width: an odd one is raised by one.
-int even_width(int width) { return width % 2 != 0 ? width + 1 : width; }
-
-// The spellings of the spatial smoothing cards (shared by WSE, VEL and the
-// tidal database).
-bool is_space_smooth_iter(std::string_view w) {
-  return is_one_of(w, {"SPACE_SMOOTH_ITER", "SPACE_SMOOTH_ITERATIONS", "SPACIAL_SMOOTHING_ITERATIONS",
-                       "SMOOTHING_ITERATIONS", "SMOOTH_ITERATIONS", "SMOOTHING_ITER"});
-}
-bool is_space_smooth_width(std::string_view w) {
-  return is_one_of(w, {"SPACE_SMOOTH_WIDTH", "SPACAIAL_SMOOTHING_WIDTH", "SMOOTHING_WIDTH", "SMOOTH_WIDTH"});
-}
+using bnd::is_space_smooth_iter;
+using bnd::is_space_smooth_width;
 
 void dataset_card(std::string& file, std::string& path) {
   READ_DATASET_CARD(qel::card_unit(), RUN_DATA::params_file, RUN_DATA::flow_path, file, path);
@@ -49,13 +38,13 @@ void flux_value_and_units(std::string_view card, float* value, std::string& unit
   cursor.read(word);
   if (value) {
     float v = NAN;
-    if (cursor.read(v) != qel::text::ListStatus::ok || std::isnan(v)) bnd::unreadable_card(card);
+    if (cursor.read(v) != qel::text::ListStatus::ok || std::isnan(v)) qel::card_value_missing(card);
     *value = v;
   }
   std::string given;
   const auto s = cursor.read_path(given);
   if (s == qel::text::ListStatus::ok && !given.empty()) units = given.substr(0, 40);
-  else if (!value) bnd::unreadable_card(card);
+  else if (!value) qel::card_value_missing(card);
 }
 
 // Flux units code: 0 m^3/s per cell, 1 m^3/s for the boundary, 2 ft^3/s for

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "FLOW_DATA.h"
+#include "RUN_DATA.h"
 #include "base/card_values.h"
 #include "base/messages.h"
+#include "base/platform.h"
 #include "base/strings.h"
 #include "base/time_lib.h"
 #include "base/unitconv.h"
@@ -24,6 +26,18 @@ constexpr float deg2rad = 0.017453292f;
 // counter-clockwise from east) to radians in the grid frame.
 float incident_direction(std::string_view card) {
   return bnd::fold_direction(90.0f - GRID_DATA::grid_angle - bnd::read_real(card)) * deg2rad;
+}
+
+// A parent file named without a directory that is not found as named is
+// taken beside the card file when it is there.
+std::string located(std::string name) {
+  std::string dir, base, ext;
+  SPLIT_PATH(name, dir, base, ext);
+  if (!name.empty() && dir.empty() && !qel::file_exists(name)) {
+    std::string beside = std::string(qel::trim_right(RUN_DATA::flow_path)) + name;
+    if (qel::file_exists(beside)) return beside;
+  }
+  return name;
 }
 
 }  // namespace
@@ -137,11 +151,11 @@ void BND_BLOCK_PARENT(std::string_view begin, bnd_block_work& w) {
   const std::initializer_list<std::string_view> end_words = {"PARENT_END", "PARENT_SIMULATION_END"};
   bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
     if (is_one_of(word, {"CONTROL_FILE", "PARENT_CONTROL_FILE", "PARENT_CTL_FILE", "CTL_FILE"})) {
-      w.parent_ctl_file = bnd::read_text(word, 200);
+      w.parent_ctl_file = located(bnd::read_text(word, 200));
       std::string base, ext;
       SPLIT_PATH(w.parent_ctl_file, ctl_dir, base, ext);
     } else if (is_one_of(word, {"GRID_FILE", "PARENT_GRID_FILE"})) {
-      w.parent_grid_file = bnd::read_text(word, 200);
+      w.parent_grid_file = located(bnd::read_text(word, 200));
     } else if (is_one_of(word, {"PARAMS_FILE", "PARAMETERS_FILE", "PARENT_PARAMETERS_FILE"})) {
       params_file = bnd::read_text(word, 200);
     } else if (is_one_of(word, {"SOL_FILE", "SOLUTION_FILE"})) {
