@@ -90,16 +90,23 @@ struct grid_string_rec {
   qel::Array1<int> faces;     // (ncells) allocated with the record, filled by the boundary set-up
 };
 
-// Kind 1: a discharge spread over the boundary cells.
-struct flux_bnd_rec {
-  int id = 0;                // string number in the boundary ID file
+// The string of boundary cells a record names: the cards fill the first
+// four fields, the boundary initialisation resolves the cells and their open
+// faces from the boundary ID file. Every record of the ten kinds begins
+// with it.
+struct bnd_string_rec {
+  int id = 0;                // string number in the boundary ID file (cell or node string)
   int string_type = 0;       // 1 cell string, 2 node string
-  int flux_type = 2;         // 1 constant qconst, 2 series from flux_file
   std::string bid_file;      // boundary ID file (".h5", ".2dm" or ".bid")
-  std::string bid_path;      // the string's reference in that file
+  std::string bid_path;      // the string's reference in that file (group path, or the text of id)
   int nbcells = 0;           // boundary cells of the string
   qel::Array1<int> cells;    // (nbcells) active cells in string order
   qel::Array1<int> faces;    // (nbcells) open face of each cell
+};
+
+// Kind 1: a discharge spread over the boundary cells.
+struct flux_bnd_rec : bnd_string_rec {
+  int flux_type = 2;         // 1 constant qconst, 2 series from flux_file
   int ntimes = 0;            // series points
   int itime = 1;             // series position of the last evaluation
   float conv_coef = 0.667f;  // depth exponent of the conveyance weighting, 0.5 .. 1.0
@@ -117,14 +124,7 @@ struct flux_bnd_rec {
 };
 
 // Kind 2: tidal constituents (nodal) or harmonic components given by speed.
-struct tide_bnd_rec {
-  int id = 0;
-  int string_type = 0;
-  int nbcells = 0;
-  std::string bid_file;
-  std::string bid_path;
-  qel::Array1<int> cells;
-  qel::Array1<int> faces;
+struct tide_bnd_rec : bnd_string_rec {
   bool nodal = true;               // constituents of the table with nodal factors and arguments
   int nconst = 0;                  // constituents or components
   qel::Array1<float> amplitude;    // (nconst) m
@@ -146,14 +146,7 @@ struct tide_bnd_rec {
 };
 
 // Kind 3: one water level for the whole string, constant or a series.
-struct wse_bnd_rec {
-  int id = 0;
-  int string_type = 0;
-  std::string bid_file;
-  std::string bid_path;
-  int nbcells = 0;
-  qel::Array1<int> cells;
-  qel::Array1<int> faces;
+struct wse_bnd_rec : bnd_string_rec {
   int ntimes = 0;               // series points; 0: the constant wse_const
   int itime = 1;
   float wse_const = 0.0f;       // constant level, m
@@ -175,14 +168,7 @@ struct wse_bnd_rec {
 };
 
 // Kind 4: one water-level series per boundary cell.
-struct mwse_bnd_rec {
-  int id = 0;
-  int string_type = 0;
-  std::string bid_file;
-  std::string bid_path;
-  int nbcells = 0;
-  qel::Array1<int> cells;
-  qel::Array1<int> faces;
+struct mwse_bnd_rec : bnd_string_rec {
   int ntimes = 0;
   int itime = 1;
   float offset = 0.0f;
@@ -200,14 +186,7 @@ struct mwse_bnd_rec {
 };
 
 // Kind 5: one water-level and one velocity series per boundary cell.
-struct mwsevel_bnd_rec {
-  int id = 0;
-  int string_type = 0;
-  std::string bid_file;
-  std::string bid_path;
-  int nbcells = 0;
-  qel::Array1<int> cells;
-  qel::Array1<int> faces;
+struct mwsevel_bnd_rec : bnd_string_rec {
   int ntimes = 0;
   int itime = 1;
   float offset = 0.0f;
@@ -241,14 +220,7 @@ struct mwsevel_bnd_rec {
 };
 
 // Kind 6: cross-shore boundary (only from its one-line card).
-struct cs_bnd_rec {
-  int id = 0;
-  int string_type = 0;
-  std::string bid_file;
-  std::string bid_path;
-  int nbcells = 0;
-  qel::Array1<int> cells;
-  qel::Array1<int> faces;
+struct cs_bnd_rec : bnd_string_rec {
   qel::Array1<float> wse;      // (nbcells) level along the string
   qel::Array1<float> cs_aux1;  // (nbcells) x velocity (string along y)
   qel::Array1<float> cs_aux2;  // (nbcells) y velocity (string along x)
@@ -300,14 +272,7 @@ struct parent_sim_rec {
 };
 
 // Kind 7: water level from a parent run.
-struct nest_wse_bnd_rec {
-  int id = 0;
-  int string_type = 0;
-  std::string bid_file;
-  std::string bid_path;
-  int nbcells = 0;
-  qel::Array1<int> cells;
-  qel::Array1<int> faces;
+struct nest_wse_bnd_rec : bnd_string_rec {
   qel::Array1<float> xb;        // (nbcells) world coordinates of the cells
   qel::Array1<float> yb;
   int interp_order = 1;
@@ -325,14 +290,7 @@ struct nest_wse_bnd_rec {
 };
 
 // Kind 8: water level and velocity from a parent run.
-struct nest_wsevel_bnd_rec {
-  int id = 0;
-  int string_type = 0;
-  std::string bid_file;
-  std::string bid_path;
-  int nbcells = 0;
-  qel::Array1<int> cells;
-  qel::Array1<int> faces;
+struct nest_wsevel_bnd_rec : bnd_string_rec {
   qel::Array1<float> xb;
   qel::Array1<float> yb;
   int interp_order = 1;
@@ -360,14 +318,7 @@ struct nest_wsevel_bnd_rec {
 };
 
 // Kind 9: water level from a tidal database.
-struct tdb_wse_bnd_rec {
-  int id = 0;
-  int string_type = 0;
-  std::string bid_file;
-  std::string bid_path;
-  int nbcells = 0;
-  qel::Array1<int> cells;
-  qel::Array1<int> faces;
+struct tdb_wse_bnd_rec : bnd_string_rec {
   qel::Array1<float> xb;              // (nbcells) where the database is interpolated
   qel::Array1<float> yb;
   float offset = 0.0f;
@@ -393,14 +344,7 @@ struct tdb_wse_bnd_rec {
 };
 
 // Kind 10: water level and velocity from a tidal database.
-struct tdb_wsevel_bnd_rec {
-  int id = 0;
-  int string_type = 0;
-  std::string bid_file;
-  std::string bid_path;
-  int nbcells = 0;
-  qel::Array1<int> cells;
-  qel::Array1<int> faces;
+struct tdb_wsevel_bnd_rec : bnd_string_rec {
   qel::Array1<float> xb;
   qel::Array1<float> yb;
   float offset = 0.0f;

@@ -76,8 +76,7 @@ int find_or_add_parent(bnd_block_work& w, bool with_velocity) {
   return index;
 }
 
-template <class Rec>
-void fill_string(Rec& rec, const bnd_block_work& w) {
+void fill_string(bnd_string_rec& rec, const bnd_block_work& w) {
   rec.id = w.id;
   rec.string_type = w.string_type;
   rec.bid_file = w.bid_file;
@@ -194,9 +193,9 @@ void add_multi_wsevel(const bnd_block_work& w) {
   r.vel_ssmooth_width = w.vel_ssmooth_width;
 }
 
-void add_nest_wse(const bnd_block_work& w, int parent) {
-  BND_ADD_NEST_WSE();
-  nest_wse_bnd_rec& r = nest_wse_bnd(n_nest_wse_bnd);
+// The fields both nested kinds take from the block.
+template <class Rec>
+void fill_nested(Rec& r, const bnd_block_work& w, int parent) {
   fill_string(r, w);
   r.offset = w.wse_offset;
   r.interp_order = w.wse_interp_order;
@@ -205,18 +204,18 @@ void add_nest_wse(const bnd_block_work& w, int parent) {
   r.parent = parent;
 }
 
+void add_nest_wse(const bnd_block_work& w, int parent) {
+  BND_ADD_NEST_WSE();
+  fill_nested(nest_wse_bnd(n_nest_wse_bnd), w, parent);
+}
+
 void add_nest_wsevel(const bnd_block_work& w, int parent) {
   BND_ADD_NEST_WSEVEL();
   nest_wsevel_bnd_rec& r = nest_wsevel_bnd(n_nest_wsevel_bnd);
-  fill_string(r, w);
-  r.offset = w.wse_offset;
-  r.interp_order = w.wse_interp_order;
+  fill_nested(r, w, parent);
   r.vel_interp_order = w.vel_interp_order;
-  r.wse_out = w.wse_out;
   r.vel_out = w.vel_out;
-  if (w.wse_out) r.wse_out_file = nested_output_file(w.wse_file, "Nest_bnd_wse", w.id);
   if (w.vel_out) r.vel_out_file = nested_output_file(w.vel_file, "Nest_bnd_vel", w.id);
-  r.parent = parent;
 }
 
 template <class Rec>

@@ -14,12 +14,15 @@
 // the run naming the missing end card and the line of its begin card.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "GRID_DATA.h"
 #include "base/text_lines.h"
+#include "boundary/tidal_table.h"
 #include "qel_array.h"
 
 // Working values of one boundary block, with their values at the start of
@@ -101,6 +104,45 @@ void BND_BLOCK_TIDAL_DATABASE(std::string_view begin, bnd_block_work& w);
 // Completes whichever of the parent grid file and parent card file is blank
 // from the other, and checks that both exist (fatal otherwise).
 void BND_PARENT_FILES(std::string& grid_file, std::string& ctl_file);
+
+// ---- Constituent and component lines -------------------------------------------------------
+// The constituents the lines of a TIDAL sub-block or an old-form tidal block
+// list: the table of the start year, the table index of every line taken,
+// and the last amplitude and phase given for each constituent (a constituent
+// named twice is listed twice, both times with the values of its last line).
+struct bnd_constituent_lines {
+  std::array<std::string, ntide_const> names;
+  std::array<float, ntide_const> speeds{}, nodal_factors{}, args{};
+  std::array<int, ntide_const> species{};
+  std::array<float, ntide_const> amp_of{}, phase_of{};
+  std::vector<int> listed;
+};
+
+// One harmonic component as given: speed, amplitude, phase (card units).
+using bnd_component = std::array<float, 3>;
+
+namespace bnd {
+
+// The constituent table for the start year FLOW_DATA::start_date[0] as it
+// stands now (year 0, neutral, before any start-date card).
+void load_constituent_table(bnd_constituent_lines& c);
+// The table index (from 0) of a constituent name, compared exactly; -1, with
+// a warning naming it and its card-file line, when the table has no such name.
+int constituent_index(const bnd_constituent_lines& c, const std::string& name);
+void list_constituent(bnd_constituent_lines& c, int index, float amplitude, float phase);
+// Sizes the arrays to the lines taken and stores, line by line, amplitude
+// and phase (times their unit factors), speed (rad/h), nodal factor,
+// equilibrium argument (rad) and name.
+void store_constituents(const bnd_constituent_lines& c, float amp_factor, float phase_factor,
+                        qel::Array1<float>& amplitude, qel::Array1<float>& phase, qel::Array1<float>& speed,
+                        qel::Array1<float>& nodal_f, qel::Array1<float>& eq_arg, qel::Array1<std::string>& cname);
+// Sizes the arrays to the components and stores them times their unit
+// factors (speed_factor turns the card's speed unit into rad/h).
+void store_components(const std::vector<bnd_component>& components, float speed_factor, float amp_factor,
+                      float phase_factor, qel::Array1<float>& speed, qel::Array1<float>& amplitude,
+                      qel::Array1<float>& phase);
+
+}  // namespace bnd
 
 // ---- Line reading shared by the boundary blocks ----------------------------------------
 namespace bnd {

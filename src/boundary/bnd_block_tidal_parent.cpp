@@ -1,8 +1,8 @@
 // bnd_block_tidal_parent.cpp - the TIDAL and HARMONIC sub-blocks (tidal
 // constituents by name, harmonic components by speed), the PARENT sub-block
 // (the parent run of a nested boundary) and the TIDAL_DATABASE sub-block.
-#include <array>
 #include <string>
+#include <vector>
 
 #include "FLOW_DATA.h"
 #include "RUN_DATA.h"
@@ -13,7 +13,6 @@
 #include "base/time_lib.h"
 #include "base/unitconv.h"
 #include "boundary/bnd_block.h"
-#include "boundary/tidal_table.h"
 #include "grid/grid_cards.h"
 
 namespace {
@@ -43,16 +42,9 @@ std::string located(std::string name) {
 }  // namespace
 
 void BND_BLOCK_TIDAL(std::string_view begin, bnd_block_work& w) {
-  // The constituent table of the start year as it stands when the block is
-  // read (year 0, neutral, before any start-date card).
-  std::array<std::string, ntide_const> names;
-  std::array<float, ntide_const> speeds, nodal_factors, args;
-  std::array<int, ntide_const> species;
-  TIDAL_CONSTITUENT_TABLE(FLOW_DATA::start_date[0], names, speeds, species, nodal_factors, args);
-
+  bnd_constituent_lines lines;
+  bnd::load_constituent_table(lines);
   std::string amp_units = "m", phase_units = "deg";
-  std::array<float, ntide_const> amp_of{}, phase_of{};  // the last values given per constituent
-  std::vector<int> listed;                              // table index of every line taken
   w.kind = 2;
   const int begin_line = qel::card_unit().line_number();
   const std::initializer_list<std::string_view> end_words = {"TIDAL_CONSTITUENTS_END", "TIDAL_END"};
@@ -67,42 +59,23 @@ void BND_BLOCK_TIDAL(std::string_view begin, bnd_block_work& w) {
       std::string name;
       float amplitude = 0.0f, phase = 0.0f;
       bnd::read_name_and_reals(word, 6, name, amplitude, phase);
-      int j = -1;
-      for (int k = 0; k < ntide_const; ++k)
-        if (names[k] == name) j = k;
-      if (j < 0) {
-        DIAG_WARNING("Tidal constituent not found: " + name,
-                     "  on line " + std::to_string(qel::card_unit().line_number()) + " of the card file",
-                     "  The constituent is ignored");
-        return;
-      }
-      listed.push_back(j);
-      amp_of[j] = amplitude;
-      phase_of[j] = phase;
+      const int j = bnd::constituent_index(lines, name);
+      if (j >= 0) bnd::list_constituent(lines, j, amplitude, phase);
     }
   });
 
+  // The units named anywhere in the sub-block apply to all its lines.
   float amp_factor = 1.0f, phase_factor = 1.0f;
   UNIT_CONVERSION(amp_units, "m", amp_factor);
   UNIT_CONVERSION(phase_units, "rad", phase_factor);
-  const int n = static_cast<int>(listed.size());
-  w.nconst = n;
-  for (auto* a : {&w.amplitude, &w.phase, &w.speed, &w.nodal_f, &w.eq_arg}) a->allocate(n);
-  w.cname.allocate(n);
-  for (int k = 1; k <= n; ++k) {
-    const int j = listed[static_cast<size_t>(k - 1)];
-    w.amplitude(k) = amp_factor * amp_of[j];
-    w.phase(k) = phase_factor * phase_of[j];
-    w.speed(k) = speeds[j] * deg2rad;
-    w.nodal_f(k) = nodal_factors[j];
-    w.eq_arg(k) = args[j] * deg2rad;
-    w.cname(k) = names[j];
-  }
+  w.nconst = static_cast<int>(lines.listed.size());
+  bnd::store_constituents(lines, amp_factor, phase_factor, w.amplitude, w.phase, w.speed, w.nodal_f, w.eq_arg,
+                          w.cname);
 }
 
 void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
   std::string amp_units = "m", phase_units = "deg", speed_units = "deg";
-  std::vector<std::array<float, 3>> components;  // speed, amplitude, phase as given
+  std::vector<bnd_component> components;
   w.kind = 2;
   const int begin_line = qel::card_unit().line_number();
   const std::initializer_list<std::string_view> end_words = {"HARMONIC_CONSTITUENTS_END", "HARMONIC_END"};
@@ -117,7 +90,7 @@ void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
     } else if (is_one_of(word, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
       w.incident_angle = incident_direction(word);
     } else if (is_one_of(word, {"HARMONIC", "CONSTITUENT"})) {
-      std::array<float, 3> c{};
+      bnd_component c{};
       bnd::read_reals(word, c[0], c[1], c[2]);
       components.push_back(c);
     }
@@ -127,21 +100,12 @@ void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
   UNIT_CONVERSION(amp_units, "m", amp_factor);
   UNIT_CONVERSION(phase_units, "rad", phase_factor);
   UNIT_CONVERSION(speed_units, "rad", speed_factor);
-  const int n = static_cast<int>(components.size());
-  w.nconst = n;
-  w.amplitude.allocate(n);
-  w.phase.allocate(n);
-  w.speed.allocate(n);
+  w.nconst = static_cast<int>(components.size());
+  bnd::store_components(components, speed_factor, amp_factor, phase_factor, w.speed, w.amplitude, w.phase);
   // Components carry no nodal factors, arguments or names.
   w.nodal_f.deallocate();
   w.eq_arg.deallocate();
   w.cname.deallocate();
-  for (int k = 1; k <= n; ++k) {
-    const auto& c = components[static_cast<size_t>(k - 1)];
-    w.speed(k) = c[0] * speed_factor;
-    w.amplitude(k) = c[1] * amp_factor;
-    w.phase(k) = c[2] * phase_factor;
-  }
 }
 
 void BND_BLOCK_PARENT(std::string_view begin, bnd_block_work& w) {

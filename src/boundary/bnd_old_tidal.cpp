@@ -9,12 +9,10 @@
 // next and BND_CARD accepts it without a message.
 #include "boundary/bnd_old_tidal.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "BND_DATA.h"
-#include "FLOW_DATA.h"
 #include "RUN_DATA.h"
 #include "base/card_values.h"
 #include "base/messages.h"
@@ -23,7 +21,6 @@
 #include "base/text_list.h"
 #include "boundary/bnd_add.h"
 #include "boundary/bnd_block.h"
-#include "boundary/tidal_table.h"
 
 using namespace BND_DATA;
 
@@ -115,15 +112,11 @@ void BND_TIDAL_CORRECTIONS() {
 void BND_READ_TIDAL() {
   const std::string begin = begin_card();
   const int begin_line = qel::card_unit().line_number();
-  std::array<std::string, ntide_const> names;
-  std::array<float, ntide_const> speeds, nodal_factors, args;
-  std::array<int, ntide_const> species;
-  TIDAL_CONSTITUENT_TABLE(FLOW_DATA::start_date[0], names, speeds, species, nodal_factors, args);
-
+  bnd_constituent_lines lines;
+  bnd::load_constituent_table(lines);
   // A line's word names its constituent from its 19th character on
-  // ("TIDAL_CONSTITUENT_M2"); "_END" there ends the block.
-  std::array<float, ntide_const> amp_of{}, phase_of{};
-  std::vector<int> listed;
+  // ("TIDAL_CONSTITUENT_M2"); "_END" there ends the block. Values are read
+  // only from the lines of known constituents.
   for (;;) {
     const std::string word = peek_word(begin, begin_line);
     if (word.size() >= 22 && word.substr(18, 4) == "_END") break;
@@ -131,36 +124,16 @@ void BND_READ_TIDAL() {
     qel::card_unit().read(line);
     const std::string name = word.size() > 18 ? word.substr(18, 6) : std::string();
     if (name.empty() || bnd::is_comment(word)) continue;
-    int j = -1;
-    for (int k = 0; k < ntide_const; ++k)
-      if (names[k] == name) j = k;
-    if (j < 0) {
-      DIAG_WARNING("Tidal constituent not found: " + name,
-                   "  on line " + std::to_string(qel::card_unit().line_number()) + " of the card file",
-                   "  The constituent is ignored");
-      continue;
-    }
+    const int j = bnd::constituent_index(lines, name);
+    if (j < 0) continue;
     float amplitude = 0.0f, phase = 0.0f;
     bnd::read_reals(word, amplitude, phase);
-    listed.push_back(j);
-    amp_of[j] = amplitude;
-    phase_of[j] = phase;
+    bnd::list_constituent(lines, j, amplitude, phase);
   }
 
   tide_bnd_rec& r = record_for_block();
-  const int n = static_cast<int>(listed.size());
-  r.nconst = n;
-  for (auto* a : {&r.amplitude, &r.speed, &r.phase, &r.nodal_f, &r.eq_arg}) a->allocate(n);
-  r.cname.allocate(n);
-  for (int k = 1; k <= n; ++k) {
-    const int j = listed[static_cast<size_t>(k - 1)];
-    r.amplitude(k) = amp_of[j];
-    r.speed(k) = speeds[j] * deg2rad;
-    r.phase(k) = phase_of[j] * deg2rad;
-    r.nodal_f(k) = nodal_factors[j];
-    r.eq_arg(k) = args[j] * deg2rad;
-    r.cname(k) = names[j];
-  }
+  r.nconst = static_cast<int>(lines.listed.size());
+  bnd::store_constituents(lines, 1.0f, deg2rad, r.amplitude, r.phase, r.speed, r.nodal_f, r.eq_arg, r.cname);
   block_read();
   qel::console_write_line(qel::text::free_line({"Tidal Constituents read"}));
 }
@@ -168,7 +141,7 @@ void BND_READ_TIDAL() {
 void BND_READ_HARMONIC() {
   const std::string begin = begin_card();
   const int begin_line = qel::card_unit().line_number();
-  std::vector<std::array<float, 3>> components;  // speed (deg/h), amplitude (m), phase (deg)
+  std::vector<bnd_component> components;  // speed (deg/h), amplitude (m), phase (deg)
   for (;;) {
     const std::string word = peek_word(begin, begin_line);
     if (bnd::is_one_of(word, {"HARMONIC_END", "HARMONICS_END", "HARMONIC_COMPONENTS_END"})) break;
@@ -176,7 +149,8 @@ void BND_READ_HARMONIC() {
     qel::card_unit().read(line);
     if (word.empty() || bnd::is_comment(word)) continue;
     // "HARM..." lines give amplitude, phase and a speed in half-turns per
-    // hour; other lines speed (deg/h), amplitude and phase.
+    // hour; other lines speed (deg/h), amplitude and phase. A line that does
+    // not hold its three numbers ends the block.
     qel::text::ListCursor cursor(line);
     std::string w;
     float a = 0.0f, b = 0.0f, c = 0.0f;
@@ -190,21 +164,12 @@ void BND_READ_HARMONIC() {
 
   tide_bnd_rec& r = record_for_block();
   if (tide_str_pending && r.nodal) warn_stays_harmonic("TIDAL_CELLSTRING paired with harmonic components");
-  const int n = static_cast<int>(components.size());
   r.nodal = false;
-  r.nconst = n;
-  r.amplitude.allocate(n);
-  r.speed.allocate(n);
-  r.phase.allocate(n);
+  r.nconst = static_cast<int>(components.size());
+  bnd::store_components(components, deg2rad, 1.0f, deg2rad, r.speed, r.amplitude, r.phase);
   r.nodal_f.deallocate();
   r.eq_arg.deallocate();
   r.cname.deallocate();
-  for (int k = 1; k <= n; ++k) {
-    const auto& comp = components[static_cast<size_t>(k - 1)];
-    r.speed(k) = comp[0] * deg2rad;
-    r.amplitude(k) = comp[1];
-    r.phase(k) = comp[2] * deg2rad;
-  }
   block_read();
   qel::console_write_line(qel::text::free_line({"Harmonic components read"}));
 }
