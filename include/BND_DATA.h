@@ -102,6 +102,7 @@ struct bnd_string_rec {
   int nbcells = 0;           // boundary cells of the string
   qel::Array1<int> cells;    // (nbcells) active cells in string order
   qel::Array1<int> faces;    // (nbcells) open face of each cell
+  int card_line = 0;         // card-file line of the block or card that made the record (for messages)
 };
 
 // Kind 1: a discharge spread over the boundary cells.
@@ -428,5 +429,18 @@ inline qel::Array1<grid_string_rec> grid_strings;  // (n_grid_strings) node stri
 
 inline int n_open_bnd = 0;                  // entries of open_bnd
 inline qel::Array1<open_bnd_rec> open_bnd;  // (n_open_bnd) the open-boundary strings
+
+}  // namespace BND_DATA
+
+// The wall-face list: every face of an active cell whose neighbour is a ghost
+// cell lying behind no open boundary (the faces of closed sides), ordered by
+// cell and, within a cell, by face index. Built once by the boundary
+// initialisation (BND_WALL_LIST), after open_bnd.
+namespace BND_DATA {
+
+inline int nwallface = 0;         // entries of the list
+inline qel::Array1<int> wallcell;  // (nwallface) active cell
+inline qel::Array1<int> wallface;  // (nwallface) face index of that cell
+inline int& nwall = nwallface;
 
 }  // namespace BND_DATA

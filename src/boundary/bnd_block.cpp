@@ -81,6 +81,7 @@ void fill_string(bnd_string_rec& rec, const bnd_block_work& w) {
   rec.string_type = w.string_type;
   rec.bid_file = w.bid_file;
   rec.bid_path = w.bid_path;
+  rec.card_line = w.begin_line;
 }
 
 // A file left blank by the sub-blocks is the boundary ID file, the path its ID text.

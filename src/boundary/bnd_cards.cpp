@@ -65,6 +65,7 @@ constexpr std::string_view boundary_card_words[] = {
 template <class Rec>
 Rec& cellstring_record(qel::Array1<Rec>& records, int count) {
   Rec& r = records(count);
+  r.card_line = qel::card_unit().line_number();
   READ_BOUNDARY_ID_FILE(RUN_DATA::flow_path, r.bid_file, r.bid_path, r.id);
   r.string_type = 1;
   return r;
@@ -90,6 +91,9 @@ void BND_DEFAULT() {
   tdb_wsevel_bnd.deallocate();
   open_bnd.deallocate();
   grid_strings.deallocate();
+  nwallface = 0;
+  wallcell.deallocate();
+  wallface.deallocate();
   tide_str_pending = false;
   tide_const_pending = false;
   qel::register_card_words(boundary_card_words);

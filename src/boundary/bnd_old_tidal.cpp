@@ -60,8 +60,11 @@ std::string begin_card() {
 
 // The tidal record a constituent block fills: a new one, unless a cell-string
 // card is waiting for its constituents.
-tide_bnd_rec& record_for_block() {
-  if (!tide_str_pending) BND_ADD_TIDAL();
+tide_bnd_rec& record_for_block(int begin_line) {
+  if (!tide_str_pending) {
+    BND_ADD_TIDAL();
+    tide_bnd(n_tide_bnd).card_line = begin_line;
+  }
   return tide_bnd(n_tide_bnd);
 }
 
@@ -81,6 +84,7 @@ void block_read() {
 void BND_OLD_TIDAL_CELLSTRING(bool nodal) {
   if (!tide_const_pending) BND_ADD_TIDAL();
   tide_bnd_rec& r = tide_bnd(n_tide_bnd);
+  r.card_line = qel::card_unit().line_number();
   READ_BOUNDARY_ID_FILE(RUN_DATA::flow_path, r.bid_file, r.bid_path, r.id);
   tide_str_pending = !tide_const_pending;
   tide_const_pending = false;
@@ -131,7 +135,7 @@ void BND_READ_TIDAL() {
     bnd::list_constituent(lines, j, amplitude, phase);
   }
 
-  tide_bnd_rec& r = record_for_block();
+  tide_bnd_rec& r = record_for_block(begin_line);
   r.nconst = static_cast<int>(lines.listed.size());
   bnd::store_constituents(lines, 1.0f, deg2rad, r.amplitude, r.phase, r.speed, r.nodal_f, r.eq_arg, r.cname);
   block_read();
@@ -162,7 +166,7 @@ void BND_READ_HARMONIC() {
     }
   }
 
-  tide_bnd_rec& r = record_for_block();
+  tide_bnd_rec& r = record_for_block(begin_line);
   if (tide_str_pending && r.nodal) warn_stays_harmonic("TIDAL_CELLSTRING paired with harmonic components");
   r.nodal = false;
   r.nconst = static_cast<int>(components.size());
