@@ -64,6 +64,9 @@ TEST(BoundaryProgram, EveryBoundaryFormIsReadAsACard) {
       "TIDAL_CONSTITUENTS_END\nTIDAL_CORRECTIONS OFF\n";
   const auto result = run_program(qel_program(), {bay_with_cards(dir, cards)});
   EXPECT_EQ(result.output.find(" not found"), std::string::npos) << result.output;
+  // The ID file is empty: the boundary initialisation stops at the first string.
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.output.find("ERROR: Could not read Boundary ID File:"), std::string::npos);
   EXPECT_NE(result.output.find(" Reading Grid\n"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find(" Tidal Constituents read\n"), std::string::npos);
   const std::string diag = read_file(dir.file("QEL_DIAG.txt"));

@@ -12,7 +12,7 @@
 #include "GRID_DATA.h"
 #include "base/time_lib.h"
 #include "boundary/bnd_series.h"
-#include "io/xmdf.h"
+#include "bnd_file_fixture.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 
@@ -20,34 +20,9 @@ using qel::test::run_expecting_stop;
 
 namespace {
 
-// An XMDF series group: "Times" and named float properties, some in subgroups.
-struct SeriesFile {
-  std::string group = "Series";
-  std::vector<float> times;
-  std::vector<std::pair<std::string, std::vector<float>>> properties;  // "Sub/Name" or "Name"
-};
+using SeriesFile = qel::test::XmdfGroupFixture;
 
-void write_series(const std::string& file, const SeriesFile& s) {
-  hid_t fid = -1;
-  ASSERT_GE(xmdf::create_file(file, true, fid), 0);
-  hid_t gid = -1;
-  ASSERT_GE(xmdf::create_group(fid, s.group, gid), 0);
-  ASSERT_GE(xmdf::write_property_float(gid, "Times", static_cast<int>(s.times.size()), s.times.data()), 0);
-  for (const auto& [name, values] : s.properties) {
-    const size_t slash = name.find('/');
-    hid_t target = gid, sub = -1;
-    if (slash != std::string::npos) {
-      if (xmdf::open_group(gid, name.substr(0, slash), sub) < 0) xmdf::create_group(gid, name.substr(0, slash), sub);
-      target = sub;
-    }
-    ASSERT_GE(xmdf::write_property_float(target, name.substr(slash == std::string::npos ? 0 : slash + 1),
-                                         static_cast<int>(values.size()), values.data()),
-              0);
-    if (sub >= 0) xmdf::close_group(sub);
-  }
-  xmdf::close_group(gid);
-  xmdf::close_file(fid);
-}
+void write_series(const std::string& file, const SeriesFile& s) { qel::test::write_xmdf_groups(file, {s}); }
 
 std::vector<float> values_of(const qel::Array1<float>& a) { return {a.data(), a.data() + a.size()}; }
 

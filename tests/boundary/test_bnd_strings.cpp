@@ -12,7 +12,7 @@
 #include "BND_DATA.h"
 #include "GRID_DATA.h"
 #include "boundary/bnd_strings.h"
-#include "io/xmdf.h"
+#include "bnd_file_fixture.h"
 #include "support/grid_fixtures.h"
 #include "support/mesh_fixtures.h"
 #include "support/run_helpers.h"
@@ -21,15 +21,13 @@ using qel::test::run_expecting_stop;
 
 namespace {
 
-constexpr int north = 1, east = 2, south = 3, west = 4;
+using qel::test::bid_text;
+using qel::test::east;
+using qel::test::north;
+using qel::test::south;
+using qel::test::west;
 
-// The face of cell c that points in direction dir.
-int face(int c, int dir) {
-  for (int k = 1; k <= GRID_DATA::ncface(c); ++k)
-    if (GRID_DATA::idirface(k, c) == dir) return k;
-  ADD_FAILURE() << "cell " << c << " has no face " << dir;
-  return 0;
-}
+int face(int c, int dir) { return qel::test::face_of(c, dir); }
 
 using Entries = std::vector<std::pair<int, int>>;  // (cell, face)
 
@@ -39,24 +37,11 @@ Entries entries(int n, const qel::Array1<int>& cells, const qel::Array1<int>& fa
   return e;
 }
 
-// A ".bid" text of the given strings.
-std::string bid_text(const std::vector<std::vector<int>>& strings) {
-  std::string t = std::to_string(strings.size()) + "\n";
-  for (const auto& s : strings) {
-    t += std::to_string(s.size()) + "\n";
-    for (size_t k = 0; k < s.size(); ++k) t += std::to_string(s[k]) + (k % 4 == 3 ? "\n" : " ");
-    t += "\n";
-  }
-  return t;
-}
-
 void write_cellstring(const std::string& file, const std::string& group, const std::vector<int>& cells) {
-  hid_t fid = -1, gid = -1;
-  ASSERT_GE(xmdf::create_file(file, true, fid), 0);
-  ASSERT_GE(xmdf::create_group(fid, group, gid), 0);
-  if (!cells.empty()) ASSERT_GE(xmdf::write_property_int(gid, "Cells", static_cast<int>(cells.size()), cells.data()), 0);
-  xmdf::close_group(gid);
-  xmdf::close_file(fid);
+  qel::test::XmdfGroupFixture g;
+  g.group = group;
+  g.cells = cells;
+  qel::test::write_xmdf_groups(file, {g});
 }
 
 class BoundaryStrings : public ::testing::Test {
