@@ -18,6 +18,11 @@ void BND_INIT_MULTI_WSE();
 void BND_INIT_MULTI_WSEVEL();
 void BND_INIT_CROSS_SHORE();
 
+// The factor that turns a flux given in flux units code `units` (0 m^3/s per
+// cell, 1 m^3/s for the boundary, 2 ft^3/s for the boundary, 3 ft^3/s per
+// cell) into m^3/s for a whole string of nbcells cells.
+float bnd_flux_factor(int units, int nbcells);
+
 // The reference position of a string: the entry just before its middle
 // (nbcells / 2), the first one for a single-cell string.
 inline int bnd_reference_position(int nbcells) { return nbcells / 2 > 1 ? nbcells / 2 : 1; }

@@ -65,6 +65,15 @@ void level_deviation(const bnd_string_rec& r, float dwsedx, float dwsedy, qel::A
 
 }  // namespace
 
+float bnd_flux_factor(int units, int nbcells) {
+  switch (units) {
+    case 0: return static_cast<float>(nbcells);
+    case 2: return ft3_to_m3;
+    case 3: return ft3_to_m3 * static_cast<float>(nbcells);
+    default: return 1.0f;
+  }
+}
+
 void BND_INIT_FLUX() {
   for (int i = 1; i <= n_flux_bnd; ++i) {
     flux_bnd_rec& r = flux_bnd(i);
@@ -81,13 +90,7 @@ void BND_INIT_FLUX() {
       }
     }
     // The flux becomes cubic metres per second for the whole string.
-    float f = 1.0f;
-    switch (r.units) {
-      case 0: f = static_cast<float>(r.nbcells); break;
-      case 2: f = ft3_to_m3; break;
-      case 3: f = ft3_to_m3 * static_cast<float>(r.nbcells); break;
-      default: f = 1.0f;
-    }
+    const float f = bnd_flux_factor(r.units, r.nbcells);
     if (r.flux_type == 2) {
       READ_FLUX_BND_SERIES(r.flux_file, r.flux_path, r.ntimes, r.times, r.values);
       r.interp_order = clamped_order(r.interp_order, r.ntimes);

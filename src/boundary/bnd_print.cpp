@@ -17,6 +17,7 @@
 #include "base/text_format.h"
 #include "base/time_lib.h"
 #include "boundary/bnd_block.h"
+#include "boundary/bnd_init.h"
 #include "boundary/boundary.h"
 
 using namespace BND_DATA;
@@ -28,7 +29,6 @@ using qel::text::fmt_i;
 namespace {
 
 constexpr float rad2deg = 57.2957764f;     // degrees per radian in single precision
-constexpr float ft3_to_m3 = 0.028316848f;  // cubic metres per cubic foot
 
 using Lines = std::vector<std::string>;
 
@@ -99,13 +99,7 @@ void flux_table(Lines& out, int i, const flux_bnd_rec& r) {
     out.push_back("      Flux Data Points:         " + fmt_i(r.ntimes, 6));
   } else {
     // Back from cubic metres per second for the boundary to the card's units.
-    float divisor = 1.0f;
-    switch (r.units) {
-      case 0: divisor = static_cast<float>(r.nbcells); break;
-      case 2: divisor = ft3_to_m3; break;
-      case 3: divisor = ft3_to_m3 * static_cast<float>(r.nbcells); break;
-      default: divisor = 1.0f;
-    }
+    const float divisor = bnd_flux_factor(r.units, r.nbcells);
     out.push_back("      Flux Value:               " +
                   (divisor != 0.0f ? fmt_e(r.qconst / divisor, 10, 3) : std::string(10, '*')));
   }

@@ -51,16 +51,19 @@ inline void write_xmdf_groups(const std::string& file, const std::vector<XmdfGro
   for (const auto& g : groups) {
     hid_t gid = -1;
     ASSERT_GE(xmdf::create_group(fid, g.group, gid), 0);
-    if (!g.cells.empty())
+    if (!g.cells.empty()) {
       ASSERT_GE(xmdf::write_property_int(gid, "Cells", static_cast<int>(g.cells.size()), g.cells.data()), 0);
-    if (!g.times.empty())
+    }
+    if (!g.times.empty()) {
       ASSERT_GE(xmdf::write_property_float(gid, "Times", static_cast<int>(g.times.size()), g.times.data()), 0);
+    }
     for (const auto& [name, values] : g.properties) {
       const size_t slash = name.find('/');
       hid_t target = gid, sub = -1;
       if (slash != std::string::npos) {
-        if (xmdf::open_group(gid, name.substr(0, slash), sub) < 0)
+        if (xmdf::open_group(gid, name.substr(0, slash), sub) < 0) {
           ASSERT_GE(xmdf::create_group(gid, name.substr(0, slash), sub), 0);
+        }
         target = sub;
       }
       const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);

@@ -95,6 +95,18 @@ TEST_F(BoundaryInit, ClosedSides) {
   EXPECT_EQ(nwallface, 0);
 }
 
+// A ghost cell outside an open face is open for every cell it borders.
+TEST_F(BoundaryInit, SharedGhostIsNoWall) {
+  qel::test::grid_cart_uniform(5, 5, 100.0f);
+  const int west = qel::test::west;
+  // Cell 1's west side borders the ghost outside cell 6's west face.
+  GRID_DATA::cell2cell(face_of(1, west), 1) = GRID_DATA::cell2cell(face_of(6, west), 6);
+  diag.dir().write("s.bid", bid_text({column(5, 1, 2, 3)}));
+  init(block("FLUX_BEGIN\nFLUX_VALUE 1.0\nFLUX_END", "CELLSTRING s.bid 1"));
+  EXPECT_EQ(nwallface, 17);  // 20 ghost faces, 2 open, 1 behind an open ghost
+  for (int m = 1; m <= nwallface; ++m) EXPECT_FALSE(wallcell(m) == 1 && wallface(m) == face_of(1, west));
+}
+
 TEST_F(BoundaryInit, FluxUnitsAndDirections) {
   qel::test::grid_cart_uniform(10, 5, 100.0f);
   diag.dir().write("s.bid", bid_text({row(10, 1, 1, 10), column(10, 1, 2, 4), row(10, 5, 2, 4),
