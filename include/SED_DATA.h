@@ -30,4 +30,19 @@ inline qel::Array2<float> CtstarP;   // potential transport capacity (cell, clas
 inline qel::Array2<float> Ctkstar;   // equilibrium concentration (cell, class)
 inline qel::Array2<float> rsk;       // fraction of suspended load (cell, class)
 
+// ---- Derived constants of the set-up ----
+inline float gred = 0.0f;            // reduced gravity (rhosed / rho_water - 1) 9.81, m/s^2
+inline float a_watanabe_eff = 0.0f;  // Watanabe coefficient over rho_water 9.81
+
+// ---- Suspended-load profile table (built once at set-up) ----
+// prof_table(i, j): x(i) = prof_x0 + (i - 1) prof_dx is z0/h; y(j) runs along
+// the Peclet number (exponential profile) or the Rouse number (Rouse profile).
+inline qel::Array2<float> prof_table;
+inline int prof_nx = 0;
+inline float prof_x0 = 0.0f, prof_dx = 0.0f;
+inline int prof_ny_exp = 0;
+inline float prof_y0_exp = 0.0f, prof_dy_exp = 0.0f;
+inline int prof_ny_rouse = 0;
+inline float prof_y0_rouse = 0.0f, prof_dy_rouse = 0.0f;
+
 }  // namespace SED_DATA
