@@ -2,6 +2,10 @@
 // prompts, with the console input closed so that no run can wait forever.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <algorithm>
+
 #include <filesystem>
 
 #include "support/run_helpers.h"
@@ -66,6 +70,36 @@ TEST(QelProgram, FatalErrorInTheCardsEndsWithStatusOne) {
   const std::string lines = "\nERROR: Could not read value of card:\nQEL_VERSION\n";
   EXPECT_NE(result.output.find(lines + "   Press any key to continue.\n"), std::string::npos);
   EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
+}
+
+TEST(QelProgram, CardWithoutItsValueStopsInsteadOfTakingTheNextCard) {
+  // The depth path is missing: the grid angle on the next line must not be
+  // taken for it (the run would go on with the wrong path and no angle).
+  qel::test::TempDir dir;
+  dir.write("bad.qelcards", "BATHYMETRY_DATASET grid.h5\nGRID_ANGLE 30\n");
+  const auto result = run_program(qel_program(), {dir.file("bad.qelcards")});
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  const std::string lines = "\nERROR: Could not read value of card:\nBATHYMETRY_DATASET\n";
+  EXPECT_NE(result.output.find(lines), std::string::npos) << result.output;
+  EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"QEL_DIAG.txt", "bad.qelcards"}));
+}
+
+TEST(QelProgram, NonNumbersOnCardsAreUnreadable) {
+  for (const char* line : {"GRID_ANGLE 1e39", "GRID_ANGLE NaN", "GRID_ORIGIN_X inf m"}) {
+    qel::test::TempDir dir;
+    dir.write("bad.qelcards", std::string(line) + "\n");
+    const auto result = run_program(qel_program(), {dir.file("bad.qelcards")});
+    EXPECT_EQ(result.exit_status, 1) << line << result.output;
+    std::string word(line);
+    word = word.substr(0, word.find(' '));
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("\nERROR: Could not read value of card:\n" + word + "\n"),
+              std::string::npos)
+        << line;
+  }
 }
 
 TEST(QelProgram, WaveOnlyRunHasNoSpeedLine) {
