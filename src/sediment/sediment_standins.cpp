@@ -3,12 +3,6 @@
 
 #include "SED_DATA.h"
 
-void SEDIMENT_DEFAULTS() {
-  SED_DATA::sed_on = false;
-  SED_DATA::conc_profile = 1;
-  SED_DATA::single_size = true;
-}
-void READ_SEDIMENT_CARD(std::string_view, bool& found) { found = false; }
 void PREPARE_SEDIMENT() {}
 void REPORT_SEDIMENT_SETTINGS() {}
 void SED_IMP() {}

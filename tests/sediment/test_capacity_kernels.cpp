@@ -112,7 +112,9 @@ TEST_F(CapacityKernels, WatanabeStressAndLoad) {
   for (const Case& c : {Case{0.5, 8.0, 0.0}, Case{1.0, 10.0, 0.8}, Case{1e-4, 1.0, 1.2}}) {
     const double a = c.uw * c.t / (2.0 * M_PI);
     const double fw = std::exp(5.5 * std::pow(std::max(a / (2.5 * d), 1.0), -0.2) - 6.3);
-    if (a < 2.5 * d) EXPECT_NEAR(fw, std::exp(-0.8), 1e-12);
+    if (a < 2.5 * d) {
+      EXPECT_NEAR(fw, std::exp(-0.8), 1e-12);
+    }
     const double tw = 0.5 * kRhoWater * fw * c.uw * c.uw;
     const double expected = std::hypot(tauc + tw * std::cos(c.phi), tw * std::sin(c.phi));
     EXPECT_NEAR(WATANABE_TAUMAX(float(d), float(tauc), float(c.phi), float(c.uw), float(c.t)), expected,

@@ -283,6 +283,8 @@ TEST(BreakFraction, PolynomialBetweenItsEdges) {
                             1.420121016 * std::pow(rf, 4) + 0.5046975858 * std::pow(rf, 5);
     BREAK_FRACTION_POLY(1.0f, hgt, 0.78f, q);
     EXPECT_NEAR(q, expected, 1e-6) << r;
-    if (r == 0.13) EXPECT_LT(std::fabs(q), 0.01f);  // a small step from 0
+    if (r == 0.13) {
+      EXPECT_LT(std::fabs(q), 0.01f);  // a small step from 0
+    }
   }
 }

@@ -51,7 +51,9 @@ void expect_shape(int ny) {
     for (int j = 1; j <= ny; ++j) {
       ASSERT_GE(prof_table(i, j), 0.414f) << i << "," << j;
       ASSERT_LE(prof_table(i, j), 1.0f) << i << "," << j;
-      if (j > 1) ASSERT_LE(prof_table(i, j), prof_table(i, j - 1)) << i << "," << j;  // falls along y
+      if (j > 1) {
+        ASSERT_LE(prof_table(i, j), prof_table(i, j - 1)) << i << "," << j;  // falls along y
+      }
     }
   }
 }
@@ -65,8 +67,11 @@ TEST(ProfileTables, ExponentialTableMatchesItsKnownEntries) {
   EXPECT_EQ(SED_DATA::prof_ny_exp, 100);
   EXPECT_EQ(SED_DATA::prof_y0_exp, 0.01f);
   EXPECT_EQ(SED_DATA::prof_dy_exp, 1.01f);
-  for (const auto& row : kExponential)
-    for (int c = 0; c < 6; ++c) EXPECT_NEAR(SED_DATA::prof_table(row.i, kColumns[c]), row.t[c], 0.02) << row.i << "," << kColumns[c];
+  for (const auto& row : kExponential) {
+    for (int c = 0; c < 6; ++c) {
+      EXPECT_NEAR(SED_DATA::prof_table(row.i, kColumns[c]), row.t[c], 0.02) << row.i << "," << kColumns[c];
+    }
+  }
   expect_shape(100);
 }
 
@@ -75,13 +80,19 @@ TEST(ProfileTables, RouseTableMatchesItsKnownEntries) {
   EXPECT_EQ(SED_DATA::prof_ny_rouse, 100);
   EXPECT_EQ(SED_DATA::prof_y0_rouse, 0.001f);
   EXPECT_EQ(SED_DATA::prof_dy_rouse, 0.05f);
-  for (const auto& row : kRouse)
-    for (int c = 0; c < 6; ++c) EXPECT_NEAR(SED_DATA::prof_table(row.i, kColumns[c]), row.t[c], 0.02) << row.i << "," << kColumns[c];
+  for (const auto& row : kRouse) {
+    for (int c = 0; c < 6; ++c) {
+      EXPECT_NEAR(SED_DATA::prof_table(row.i, kColumns[c]), row.t[c], 0.02) << row.i << "," << kColumns[c];
+    }
+  }
   expect_shape(100);
   // From x = 0.0109 on the Rouse factor is 1 at every Rouse number (rows
   // 109..115 computed, 116..120 by definition).
-  for (int i = 109; i <= 120; ++i)
-    for (int j = 1; j <= 100; ++j) ASSERT_EQ(SED_DATA::prof_table(i, j), 1.0f) << i << "," << j;
+  for (int i = 109; i <= 120; ++i) {
+    for (int j = 1; j <= 100; ++j) {
+      ASSERT_EQ(SED_DATA::prof_table(i, j), 1.0f) << i << "," << j;
+    }
+  }
   for (float x : {0.0109f, 0.011f, 0.05f}) EXPECT_EQ(PROFILE_LOOKUP_ROUSE(x, 3.7f), 1.0f);
 }
 
@@ -109,7 +120,9 @@ TEST(ProfileTables, ExponentialEntriesLieAtOrBelowTheExactFactor) {
       const double gap = exact - SED_DATA::prof_table(i, j);
       EXPECT_GE(gap, -1e-6) << i << "," << j;
       largest_gap = std::max(largest_gap, gap);
-      if (i >= 50) EXPECT_LT(gap, 0.01) << i << "," << j;  // close from z0/h = 0.005 on
+      if (i >= 50) {
+        EXPECT_LT(gap, 0.01) << i << "," << j;  // close from z0/h = 0.005 on
+      }
     }
   }
   // Largest at the smallest z0/h and the largest Peclet numbers.
@@ -121,8 +134,11 @@ TEST(ProfileTables, LookupOnNodesBetweenNodesAndBeyondTheEdges) {
   const auto& t = SED_DATA::prof_table;
   auto x_of = [](int i) { return SED_DATA::prof_x0 + (i - 1) * SED_DATA::prof_dx; };
   auto y_of = [](int j) { return SED_DATA::prof_y0_exp + (j - 1) * SED_DATA::prof_dy_exp; };
-  for (int i : {1, 37, 119, 120})
-    for (int j : {1, 50, 99, 100}) EXPECT_NEAR(PROFILE_LOOKUP_EXP(x_of(i), y_of(j)), t(i, j), 1e-6) << i << "," << j;
+  for (int i : {1, 37, 119, 120}) {
+    for (int j : {1, 50, 99, 100}) {
+      EXPECT_NEAR(PROFILE_LOOKUP_EXP(x_of(i), y_of(j)), t(i, j), 1e-6) << i << "," << j;
+    }
+  }
   // Half-way along each axis: the mean of the two nodes.
   EXPECT_NEAR(PROFILE_LOOKUP_EXP(0.5f * (x_of(3) + x_of(4)), y_of(20)), 0.5f * (t(3, 20) + t(4, 20)), 1e-5);
   EXPECT_NEAR(PROFILE_LOOKUP_EXP(x_of(3), 0.5f * (y_of(20) + y_of(21))), 0.5f * (t(3, 20) + t(3, 21)), 1e-5);
