@@ -278,7 +278,7 @@ void bed_layer_line(const std::string& word, int& layer) {
       if (s != ListStatus::ok)
         DIAG_ERROR("Could not read sediment size class fractions ", qel::text::free_line({" for bed layer ", layer}));
     }
-    sedcards::check_fractions(v, word + qel::text::free_line({" for bed layer", layer}));
+    sedcards::check_fractions(v, word + " in bed layer " + std::to_string(layer));
     float sum = 0.0f;
     for (float f : v) sum += f;
     bed_layer_rec& rec = bed_layer(layer);
