@@ -57,6 +57,21 @@ inline std::vector<std::string> read_sediment_cards(const std::string& text) {
   return not_found;
 }
 
+// Reads `cards` into a fresh module, expecting the run to stop with exit
+// status 1 after writing `lines` (consecutive) to the console and the
+// diagnostic file.
+inline void expect_cards_stop_with(const std::string& cards, const std::vector<std::string>& lines) {
+  SCOPED_TRACE(cards);
+  DiagFileScope scope;
+  ConsoleCapture capture;
+  fresh_sediment_module();
+  EXPECT_EQ(run_expecting_stop([&] { read_sediment_cards(cards); }), 1);
+  std::string joined;
+  for (const auto& l : lines) joined += l + "\n";
+  EXPECT_NE(scope.text().find(joined), std::string::npos) << scope.text();
+  EXPECT_NE(capture.text().find(joined), std::string::npos) << capture.text();
+}
+
 // A test with a fresh sediment module, a diagnostic file of its own, a
 // captured console and the file names of a card file /runs/bay/bay.qelcards.
 class SedimentCardTest : public ::testing::Test {

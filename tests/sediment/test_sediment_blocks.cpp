@@ -167,14 +167,5 @@ TEST_F(SedimentBlocks, FatalBlocks) {
       {"SEDIMENT_SIZE_CLASS_DIAMETERS 2 0.1 0.2\n" + bed_layer_block("  FRACTIONS 2 0 0\n"),
        {"ERROR: Invalid size class fractions: FRACTIONS in bed layer 1"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.cards);
-    qel::test::DiagFileScope scope;
-    qel::ConsoleCapture capture;
-    qel::test::fresh_sediment_module();
-    EXPECT_EQ(run_expecting_stop([&] { read_sediment_cards(c.cards); }), 1);
-    std::string joined;
-    for (const auto& l : c.lines) joined += l + "\n";
-    EXPECT_THAT(scope.text(), HasSubstr(joined));
-  }
+  for (const auto& c : cases) qel::test::expect_cards_stop_with(c.cards, c.lines);
 }

@@ -336,15 +336,5 @@ TEST_F(SedimentCards, FatalInputEndsTheRunWithItsMessage) {
       {"SEDIMENT_POROSITY NaN", {"ERROR: Could not read value of card:", "SEDIMENT_POROSITY"}},
       {"ADAPTATION_LENGTH_DATASET adapt.h5", {"ERROR: Could not read value of card:", "ADAPTATION_LENGTH_DATASET"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.cards);
-    qel::test::DiagFileScope scope;
-    qel::ConsoleCapture capture;
-    qel::test::fresh_sediment_module();
-    EXPECT_EQ(run_expecting_stop([&] { read_sediment_cards(c.cards); }), 1);
-    std::string joined;
-    for (const auto& l : c.lines) joined += l + "\n";
-    EXPECT_THAT(scope.text(), HasSubstr(joined));
-    EXPECT_THAT(capture.text(), HasSubstr(joined));
-  }
+  for (const auto& c : cases) qel::test::expect_cards_stop_with(c.cards, c.lines);
 }
