@@ -55,7 +55,17 @@ TEST(QelProgram, ClosedConsoleInputEndsTheRunWithFailure) {
   // No arguments and nothing to read: the prompt gets no file name.
   const auto at_prompt = run_program(qel_program(), {}, "", dir.dir());
   EXPECT_EQ(at_prompt.exit_status, 1) << at_prompt.output;
-  EXPECT_NE(at_prompt.output.find(" File not found:\n"), std::string::npos);
+  EXPECT_NE(at_prompt.output.find(" ERROR: Could not read the answer: the console input has ended\n"),
+            std::string::npos)
+      << at_prompt.output;
+  EXPECT_EQ(at_prompt.output.find("does not exist"), std::string::npos) << at_prompt.output;
+  EXPECT_EQ(at_prompt.output.find("File not found"), std::string::npos) << at_prompt.output;
+  // The same at the prompt for the second file.
+  const auto second = run_program(qel_program(), {}, copy_example(dir) + "\n", dir.dir());
+  EXPECT_EQ(second.exit_status, 1) << second.output;
+  EXPECT_NE(second.output.find(" ERROR: Could not read the answer: the console input has ended\n"),
+            std::string::npos)
+      << second.output;
 
   const auto missing = run_program(qel_program(), {dir.file("missing.qelcards")});
   EXPECT_EQ(missing.exit_status, 1);
@@ -100,6 +110,34 @@ TEST(QelProgram, NonNumbersOnCardsAreUnreadable) {
               std::string::npos)
         << line;
   }
+}
+
+TEST(QelProgram, TwoFilesOfOneModelAreRefused) {
+  qel::test::TempDir dir;
+  for (const char* name : {"a.qelcards", "b.qelcards", "a.sim", "b.sim", "c.flp"}) dir.write(name, "");
+  struct Case {
+    const char *first, *second, *line;
+  } cases[] = {{"a.qelcards", "b.qelcards", " ERROR: Two QEL-Flow run files were given:\n"},
+               {"a.sim", "b.sim", " ERROR: Two QEL-Wave simulation files were given:\n"},
+               {"c.flp", "a.qelcards", " ERROR: Two QEL-Flow run files were given:\n"}};
+  for (const auto& c : cases) {
+    const auto result = run_program(qel_program(), {dir.file(c.first), dir.file(c.second)}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    EXPECT_NE(result.output.find(std::string(c.line) + " " + dir.file(c.first) + "\n " + dir.file(c.second) + "\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("QEL_DIAG.txt")));
+  }
+}
+
+TEST(QelProgram, ByteOrderMarkBeforeTheFirstCard) {
+  qel::test::TempDir dir;
+  dir.write("bom.qelcards", "\xEF\xBB\xBFGRID_ANGLE abc\n");
+  const auto result = run_program(qel_program(), {dir.file("bom.qelcards")});
+  // The first card is found (and its bad value reported), not "not found".
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("ERROR: Could not read value of card:\nGRID_ANGLE\n"),
+            std::string::npos);
 }
 
 TEST(QelProgram, WaveOnlyRunHasNoSpeedLine) {
