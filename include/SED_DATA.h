@@ -131,6 +131,7 @@ inline qel::Array1<std::string> adapt_bed_names;  // width 32, codes 1..5
 struct perc_entry_rec {
   std::string file, path;
   bool given = false;
+  qel::Array1<float> values;  // per-cell diameters (mm) read by the set-up
 };
 
 struct sed_class_rec {
@@ -162,11 +163,39 @@ inline qel::Array1<sed_class_rec> sed_class;
 inline qel::Array1<bed_layer_rec> bed_layer;
 
 // ---- Derived constants of the set-up ----
+inline float solid_frac = 0.6f;      // 1 - porosity
 inline float gred = 0.0f;            // reduced gravity (rhosed / rho_water - 1) 9.81, m/s^2
+inline float dstar_fac = 0.0f;       // D* = d dstar_fac
 inline float a_watanabe_eff = 0.0f;  // Watanabe coefficient over rho_water 9.81
+inline float roller_sus_fac = 1.0f, asym_bed_fac = 1.0f, undertow_sus_fac = 1.0f, undertow_bed_fac = 1.0f;
+inline float sed_bal_cum = 0.0f;     // cumulative term of the sediment balance
+inline qel::Array1<std::string> class_label;  // "01", "02", ... for output names
+
+// ---- Size classes (m after the set-up) ----
+inline qel::Array1<float> diam;        // characteristic diameter (class)
+inline qel::Array1<float> diamlim;     // class bounds (nsed + 1), several classes
+inline qel::Array1<float> logdiamlim;  // ln of the bounds in m, several classes
+inline qel::Array1<float> dstar;       // dimensionless grain size (class)
+inline qel::Array1<float> shields_cr;  // critical Shields parameter (class)
+inline qel::Array1<float> taucr;       // critical bed shear stress (class), Pa
+inline qel::Array1<float> csf;         // Corey shape factor (class)
 
 // ---- Per-cell fields ----
+inline qel::Array1<float> d50, d90;  // mixing-layer median and 90th-percentile diameter, m
+inline qel::Array1<float> zb0;    // initial bed elevation
 inline qel::Array1<float> zb1;    // bed elevation at the start of the step (per cell)
+inline qel::Array2<float> pbkstar;  // composition crossing the bottom of the mixing layer (cell, class)
+inline qel::Array1<float> Ct, Ctstar, rs;   // totals over the classes (cell)
+inline qel::Array2<float> sed_prof_ref, sed_mix;  // profile parameter, mixing coefficient (cell, class)
+inline qel::Array2<float> dCtkx, dCtky;     // concentration gradients (cell, class)
+inline qel::Array1<float> sed_res, sed_resmax;
+inline qel::Array1<float> qtx, qty;         // total transport (cell), kg/m/s
+inline qel::Array1<float> lbed, lsus, ltot; // adaptation lengths (cell), m
+inline qel::Array2<float> qbk;              // bed-load rate (cell, class)
+inline qel::Array1<float> hardzb;           // hard-bottom elevation, -999 where none
+inline qel::Array1<int> hard_cells;         // cells with a hard bottom (1..nhard)
+inline qel::Array2<float> qwsk, qwsk_lund;  // wave-induced transport (cell, class)
+inline qel::Array2<float> bsk;              // suspended-load correction factor (cell, class)
 inline qel::Array2<float> Ctk, Ctk1, ctk2;  // concentration (cell, class)
 inline qel::Array2<float> btk, btk1, btk2;  // total-load correction factor (cell, class)
 inline qel::Array3<float> pbk;    // bed fraction (cell, class, layer)
