@@ -6,6 +6,7 @@
 #include "sediment/bed_composition.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <hdf5.h>
 
 #include "GRID_DATA.h"
+#include "RUN_DATA.h"
 #include "SED_DATA.h"
 #include "base/math_functions.h"
 #include "base/messages.h"
@@ -41,9 +43,15 @@ void lognormal_cell(int n, const qel::Array1<float>& diam, const qel::Array1<flo
 
 }  // namespace
 
+std::string BED_DATASET_FILE(std::string_view file) {
+  const std::string name(qel::trim_right(file));
+  if (name.empty() || std::filesystem::exists(name) || std::filesystem::path(name).is_absolute()) return name;
+  return std::string(qel::trim_right(RUN_DATA::flow_path)) + name;
+}
+
 bool BED_DATASET_EXISTS(std::string_view file, std::string_view path) {
   hid_t fid = H5I_INVALID_HID, gid = H5I_INVALID_HID;
-  if (xmdf::open_file(qel::trim_right(file), true, fid) < 0) return false;
+  if (xmdf::open_file(BED_DATASET_FILE(file), true, fid) < 0) return false;
   const bool found = xmdf::open_group(fid, qel::trim_right(path), gid) >= 0;
   if (found) xmdf::close_group(gid);
   xmdf::close_file(fid);
@@ -103,7 +111,7 @@ void COMPOSITION_FROM_PERCENTILES(int l) {
     if (!BED_DATASET_EXISTS(e.file, e.path)) REPORT_MISSING_PERCENTILE(e.file, e.path);
     e.values.allocate(ncd);
     int status = 0;
-    READ_XMDF_SCALAR(e.file, e.path, e.values, status);
+    READ_XMDF_SCALAR(BED_DATASET_FILE(e.file), e.path, e.values, status);
     if (status < 0) REPORT_MISSING_PERCENTILE(e.file, e.path);
     ++nperc_given;
     entries.push_back(j);
@@ -158,7 +166,7 @@ void FRACTIONS_FROM_DATASETS() {
   auto read_layer = [&](int l) {
     for (int k = 1; k <= nsed; ++k) {
       int status = 0;
-      READ_XMDF_SCALAR(frac_file, dataset_path(k, l), values, status);
+      READ_XMDF_SCALAR(BED_DATASET_FILE(frac_file), dataset_path(k, l), values, status);
       for (int i = 1; i <= GRID_DATA::ncells; ++i) pbk(i, k, l) = values(i);
     }
   };

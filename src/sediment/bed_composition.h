@@ -4,6 +4,7 @@
 // layer; the hard bottom; the bed datasets and their checks.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "qel_array.h"
@@ -47,6 +48,10 @@ void SEDPERCENTILE(int iperc, qel::Array1<float>& dper);
 // Hard-bottom elevation hardzb from the depth dataset (-999: none), kept at
 // or below the bed; the list of hard cells.
 void PREPARE_HARD_BOTTOM();
+
+// A dataset file named on a card as written: as it stands when it exists,
+// else beside the card file.
+std::string BED_DATASET_FILE(std::string_view file);
 
 // True when the file holds a dataset at the path.
 bool BED_DATASET_EXISTS(std::string_view file, std::string_view path);

@@ -101,6 +101,8 @@ void compose_layer(int k, bool& datasets_read) {
     }
     case CLASS_FRACTIONS: {
       flag({35, 50, 90});
+      // The fraction card gives one list for every layer; it is kept in layer 1.
+      if (!layer.fractions.allocated() && k > 1) layer.fractions = bed_layer(k - 1).fractions;
       if (!layer.fractions.allocated() || layer.fractions.size() < nsed)
         DIAG_ERROR("Missing size class fractions for ", free_line({"  Bed Layer: ", k}));
       float s = 0.0f;

@@ -201,7 +201,7 @@ void transport_arrays() {
 void READ_BED_DATASET(std::string_view file, std::string_view path, qel::Array1<float>& values, bool (*valid)(float),
                       std::string_view rule) {
   int status = 0;
-  READ_XMDF_SCALAR(file, path, values, status);
+  READ_XMDF_SCALAR(BED_DATASET_FILE(file), path, values, status);
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     if (std::isfinite(values(i)) && valid(values(i))) continue;
     DIAG_ERROR("Invalid value in sediment dataset", "  File: " + std::string(qel::trim_right(file)),

@@ -8,6 +8,7 @@
 
 #include "support/run_helpers.h"
 #include "support/run_program.h"
+#include "support/xmdf_fixture.h"
 
 using qel::test::qel_program;
 using qel::test::read_file;
@@ -189,6 +190,78 @@ TEST(SedimentProgram, BadSedimentInputEndsTheRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cards);
     qel::test::TempDir dir;
+    const auto result = run_program(qel_program(), {example_with(dir, c.cards)});
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    EXPECT_NE(result.output.find(c.lines), std::string::npos) << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(c.lines), std::string::npos);
+  }
+}
+
+namespace {
+
+// A scalar dataset of the example's 24 cells in bed.h5 beside the card file.
+void bed_dataset(const qel::test::TempDir& dir, const std::string& path, const std::vector<float>& values) {
+  qel::test::write_dataset(dir.file("bed.h5"), qel::test::scalar_dataset(path, {0.0}, {values}));
+}
+
+}  // namespace
+
+TEST(SedimentProgram, RunsWithSedimentReachTheTimeLoop) {
+  struct Case { const char* what; const char* cards; };
+  const Case cases[] = {
+      {"single size", "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\n"},
+      {"three classes in five layers by a fraction list",
+       "CALC_SEDIMENT_TRANSPORT ON\nMULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\nBED_LAYERS_MAX_NUMBER 5\n"
+       "SEDIMENT_SIZE_CLASS_FRACTIONS 3 1 1 1\n"},
+      {"three classes in five layers by percentile datasets",
+       "CALC_SEDIMENT_TRANSPORT ON\nMULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\nBED_LAYERS_MAX_NUMBER 5\n"
+       "BED_LAYER_BEGIN\n  D16_DATASET bed.h5 Bed/D16\n  D50_DATASET bed.h5 Bed/D50\n  D84_DATASET bed.h5 Bed/D84\n"
+       "BED_LAYER_END\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qel::test::TempDir dir;
+    bed_dataset(dir, "Bed/D16", std::vector<float>(24, 0.12f));
+    bed_dataset(dir, "Bed/D50", std::vector<float>(24, 0.2f));
+    bed_dataset(dir, "Bed/D84", std::vector<float>(24, 0.35f));
+    const auto result = run_program(qel_program(), {example_with(dir, c.cards)});
+    EXPECT_EQ(result.exit_status, 0) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    EXPECT_NE(diag.find("  END OF SIMULATION "), std::string::npos) << diag;
+  }
+}
+
+TEST(SedimentProgram, BadBedInputEndsTheSetUp) {
+  struct Case { const char* what; const char* cards; const char* lines; };
+  const Case cases[] = {
+      {"no grain size", "CALC_SEDIMENT_TRANSPORT ON\n", "\nERROR: No sediment grain size specified\n"},
+      {"fractions that do not add up",
+       "CALC_SEDIMENT_TRANSPORT ON\nMULTIPLE_GRAIN_SIZES 2 0.1 0.2\nBED_LAYERS_MAX_NUMBER 5\n"
+       "BED_FRACTIONAL_COMPOSITION_DATASET bed.h5 Bed/Frac_\n",
+       "\nERROR: Invalid size class fractions in dataset\n"},
+      {"thickness dataset of another grid",
+       "CALC_SEDIMENT_TRANSPORT ON\nMULTIPLE_GRAIN_SIZES 2 0.1 0.2\nSEDIMENT_SIZE_CLASS_FRACTIONS 2 1 1\n"
+       "BED_LAYER_THICKNESS_DATASET bed.h5 Bed/Short\n",
+       "   Values in the dataset:           6  Cells of the grid:          24\n"},
+      {"missing percentile dataset",
+       "CALC_SEDIMENT_TRANSPORT ON\nMULTIPLE_GRAIN_SIZES 2 0.1 0.2\nD50_DATASET bed.h5 Bed/D55\nSEDIMENT_STANDARD_DEVIATION 1.5\n",
+       "ERROR: Could not find percentile dataset\n"},
+      {"percentiles the classes do not cover",
+       "CALC_SEDIMENT_TRANSPORT ON\nMULTIPLE_GRAIN_SIZES 2 0.001 0.002\nBED_LAYER_BEGIN\n  D10_DATASET bed.h5 Bed/D10\n"
+       "  D50_DATASET bed.h5 Bed/D50\n  D90_DATASET bed.h5 Bed/D90\nBED_LAYER_END\n",
+       "\nERROR: Sum of fractions is less than 0.8\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qel::test::TempDir dir;
+    for (int l = 1; l <= 5; ++l) {
+      bed_dataset(dir, "Bed/Frac_1(" + std::to_string(l) + ")", std::vector<float>(24, 0.5f));
+      bed_dataset(dir, "Bed/Frac_2(" + std::to_string(l) + ")", std::vector<float>(24, 0.6f));
+    }
+    bed_dataset(dir, "Bed/Short", std::vector<float>(6, 0.1f));
+    bed_dataset(dir, "Bed/D10", std::vector<float>(24, 0.1f));
+    bed_dataset(dir, "Bed/D50", std::vector<float>(24, 0.2f));
+    bed_dataset(dir, "Bed/D90", std::vector<float>(24, 0.4f));
     const auto result = run_program(qel_program(), {example_with(dir, c.cards)});
     EXPECT_EQ(result.exit_status, 1) << result.output;
     EXPECT_NE(result.output.find(c.lines), std::string::npos) << result.output;
