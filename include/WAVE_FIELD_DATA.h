@@ -15,5 +15,11 @@ inline qel::Array1<float> wavestrx;  // x component of the wave forcing
 inline qel::Array1<float> wavestry;  // y component of the wave forcing
 inline qel::Array1<float> Worb;      // bottom orbital velocity, m/s
 inline qel::Array1<float> Worbrep;   // representative bottom orbital velocity, m/s
+inline qel::Array1<float> Whgt2;     // wave height at the later wave time, m
+inline qel::Array1<float> Wdiss;     // breaking dissipation
+inline qel::Array1<float> wunitx, wunity;  // unit vector of the wave direction, flow-grid axes
+inline qel::Array1<float> Wang;      // wave direction, radians
+inline qel::Array1<float> Wroller;   // roller energy from the wave grid
+inline qel::Array1<float>& wavediss = Wdiss;
 
 }  // namespace WAVE_FIELD_DATA

@@ -16,6 +16,7 @@
 #include "sediment/profile_tables.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_setup.h"
+#include "sediment/wave_transport.h"
 #include "structures/structures.h"
 
 using namespace SED_DATA;
@@ -91,6 +92,7 @@ void constant_waves() {
     return;
   }
   STEER_DATA::run_mode = 5;
+  CONST_WAVE_FIELDS();
 }
 
 void wave_transport() {

@@ -210,6 +210,8 @@ TEST(SedimentProgram, RunsWithSedimentReachTheTimeLoop) {
   struct Case { const char* what; const char* cards; };
   const Case cases[] = {
       {"single size", "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\n"},
+      {"constant waves in a flow-only run",
+       "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\nCONSTANT_WAVE_HEIGHT 0.5\nCONSTANT_WAVE_PERIOD 6\n"},
       {"three classes in five layers by a fraction list",
        "CALC_SEDIMENT_TRANSPORT ON\nMULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\nBED_LAYERS_MAX_NUMBER 5\n"
        "SEDIMENT_SIZE_CLASS_FRACTIONS 3 1 1 1\n"},

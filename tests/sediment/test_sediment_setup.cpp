@@ -10,6 +10,7 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "STEER_DATA.h"
+#include "WAVE_FIELD_DATA.h"
 #include "sediment/bed_composition.h"
 #include "sediment/grain_formulas.h"
 #include "sediment_card_fixture.h"
@@ -358,4 +359,66 @@ TEST_F(SedimentSetup, LognormalFractionsAreSymmetricAboutTheMedian) {
     for (int j = 1; j <= n; ++j) total += std::max(pdf(diam5(j)) * (lim(j + 1) - lim(j)), 1e-20);
     EXPECT_NEAR(f(1, k), expected_num / total, 2e-6) << k;
   }
+}
+
+TEST_F(SedimentSetup, ClassBoundsFromALognormalDistribution) {
+  // Every cell at 0.2 mm, sigma_g 1.5: the class diameters run from the 0.1 %
+  // to the 98 % diameter of that one distribution, evenly in the logarithm.
+  qel::Array1<float> d50v(GRID_DATA::ncellsd), bounds(6);
+  d50v.fill(0.2f);
+  CLASS_BOUNDS_FROM_LOGNORMAL(5, d50v, 1.5f, bounds);
+  const double s = std::log(1.5), z001 = -3.090232, z98 = 2.053749;  // standard normal quantiles
+  const double lo = std::log(0.2) + z001 * s, hi = std::log(0.2) + z98 * s, step = (hi - lo) / 4;
+  // To the accuracy of the closed-form inverse error function (about 0.01 in z).
+  for (int b = 1; b <= 6; ++b) EXPECT_NEAR(std::log(bounds(b)), lo + (b - 1.5) * step, 1e-2) << b;
+  // A 0.1 % diameter below 0.05 mm is raised to 0.05 mm.
+  d50v.fill(0.06f);
+  CLASS_BOUNDS_FROM_LOGNORMAL(3, d50v, 2.0f, bounds);
+  EXPECT_NEAR(std::sqrt(bounds(1) * bounds(2)), 0.05f, 1e-4f);
+}
+
+TEST_F(SedimentSetup, ConstantWavesInAFlowOnlyRun) {
+  FLOW_DATA::h.allocate(GRID_DATA::ncellsd);
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) FLOW_DATA::h(i) = i <= 6 ? 0.5f * i : 0.0f;
+  prepare("SEDIMENT_GRAIN_SIZE 0.2\nCONSTANT_WAVE_HEIGHT 1.2\nCONSTANT_WAVE_PERIOD 8\nCONSTANT_WAVE_DIRECTION 30\n"
+          "WAVE_INDUCED_SED_TRANS ON\n");
+  using namespace WAVE_FIELD_DATA;
+  EXPECT_EQ(STEER_DATA::run_mode, 5);
+  EXPECT_TRUE(wave_sed_on);  // mode 5 is a run with waves for the sediment
+  EXPECT_TRUE(qwsk.allocated());
+  const double t = 8.0, dir = 30.0 * M_PI / 180.0;
+  for (int i = 1; i <= 6; ++i) {
+    SCOPED_TRACE(i);
+    const double h = 0.5 * i;
+    const double l0 = 9.81 * t * t / (2 * M_PI);
+    const double len = l0 * std::pow(std::tanh(std::pow(2 * M_PI * h / l0, 0.75)), 0.66667);
+    const double hgt = std::min(1.2, 0.78 * h);
+    const double orb = M_PI * hgt / (t * std::sinh(std::min(2 * M_PI * h / len, 20.0)));
+    const double tn = std::sqrt(h / 9.81);
+    const double rep = 0.19 * (1 + std::tanh(1.34 - 7.76 * tn / t)) * hgt / tn;
+    EXPECT_NEAR(Whgt(i), hgt, 1e-6);
+    EXPECT_NEAR(Whgt2(i), hgt, 1e-6);
+    EXPECT_EQ(Wper(i), 8.0f);
+    EXPECT_NEAR(Wang(i), dir, 1e-6);
+    EXPECT_NEAR(wunitx(i), std::cos(dir), 1e-6);
+    EXPECT_NEAR(wunity(i), std::sin(dir), 1e-6);
+    EXPECT_NEAR(Wlen(i), len, len * 1e-4);
+    EXPECT_NEAR(Worb(i), orb, orb * 2e-4);
+    EXPECT_NEAR(Worbrep(i), rep, rep * 2e-4);
+    EXPECT_EQ(Wdiss(i), 0.0f);
+    EXPECT_EQ(Wroller(i), 0.0f);
+  }
+  // A dry ghost cell has no waves, and no non-numbers.
+  EXPECT_EQ(Worb(GRID_DATA::ncellsd), 0.0f);
+  EXPECT_EQ(Worbrep(GRID_DATA::ncellsd), 0.0f);
+  FLOW_DATA::h.deallocate();
+}
+
+TEST_F(SedimentSetup, ConstantWavesIgnoredInACoupledRun) {
+  STEER_DATA::run_mode = 3;
+  prepare("SEDIMENT_GRAIN_SIZE 0.2\nCONSTANT_WAVE_HEIGHT 1.2\n");
+  EXPECT_EQ(STEER_DATA::run_mode, 3);
+  EXPECT_NE(diag.text().find("WARNING: Constant wave conditions ignored in a run with coupled waves\n"
+                             "  Cards: CONSTANT_WAVE_HEIGHT, CONSTANT_WAVE_PERIOD, CONSTANT_WAVE_DIRECTION\n"),
+            std::string::npos);
 }
