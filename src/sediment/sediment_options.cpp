@@ -35,14 +35,38 @@ void filled(qel::Array2<float>& a, float value) {
 
 bool positive(float v) { return v > 0.0f; }
 
-// Adaptation lengths per cell for the methods that need them; the lengths
-// divide the exchange with the bed, so a length of 0 or less is refused.
+// The adaptation coefficient divides by the length or time of its method
+// (and by the bed-load and suspended-load lengths for methods 5 and 6): a
+// value of 0 or less is refused before the run starts.
+void adaptation_divisors() {
+  auto need = [](float value, const char* card) {
+    if (!(value > 0.0f))
+      DIAG_ERROR(std::string("Invalid adaptation setting of card: ") + card, "  The value must be larger than 0");
+  };
+  switch (adapt_tot_method) {
+    case 1: need(adapt_len_tot, "ADAPTATION_LENGTH_TOTAL"); break;
+    case 2: need(adapt_time_tot, "ADAPTATION_TIME_TOTAL"); break;
+    case 4:
+      need(adapt_eros_len_tot, "ADAPTATION_EROS_LENGTH_TOTAL");
+      need(adapt_depo_len_tot, "ADAPTATION_DEPO_LENGTH_TOTAL");
+      break;
+    case 5:
+    case 6:
+      if (adapt_bed_method == 1) need(adapt_len_bed, "ADAPTATION_LENGTH_BED");
+      if (adapt_bed_method == 2) need(adapt_time_bed, "ADAPTATION_TIME_BED");
+      if (adapt_sus_method == 1) need(adapt_len_sus, "ADAPTATION_LENGTH_SUSPENDED");
+      if (adapt_sus_method == 2) need(adapt_time_sus, "ADAPTATION_TIME_SUSPENDED");
+      if (adapt_sus_method == 3) need(adapt_alpha, "ADAPTATION_COEFFICIENT_SUSPENDED");
+      break;
+    default: break;
+  }
+}
+
+// Adaptation lengths per cell for the methods that need them.
 void adaptation_lengths() {
+  adaptation_divisors();
   const int m = adapt_tot_method;
   if (m == 5 || m == 6) {
-    if (!(adapt_len_bed > 0.0f)) DIAG_ERROR("Invalid bed-load adaptation length", "  Check card: ADAPTATION_LENGTH_BED");
-    if (!(adapt_len_sus > 0.0f))
-      DIAG_ERROR("Invalid suspended-load adaptation length", "  Check card: ADAPTATION_LENGTH_SUSPENDED");
     filled(lbed, adapt_len_bed);
     filled(lsus, adapt_len_sus);
   }

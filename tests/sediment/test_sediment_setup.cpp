@@ -282,7 +282,12 @@ TEST_F(SedimentSetup, FatalSetups) {
       {"MULTIPLE_GRAIN_SIZES 2 0.001 0.002\nBED_LAYER_BEGIN\n D10_DATASET Bed/X\n D50_DATASET Bed/Y\n D90_DATASET Bed/Z\n"
        "BED_LAYER_END\n", {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
        "ERROR: Sum of fractions is less than 0.8\n Cell i=           1, Bed Layer j=           1"},
-      {"SEDIMENT_GRAIN_SIZE 0.2\nADAPTATION_METHOD_TOTAL SPATIAL_LENGTH\nADAPTATION_LENGTH_DATASET " , {}, nullptr},
+      {"SEDIMENT_GRAIN_SIZE 0.2\nADAPTATION_TIME_TOTAL 0\n", {}, "ERROR: Invalid adaptation setting of card: ADAPTATION_TIME_TOTAL"},
+      {"SEDIMENT_GRAIN_SIZE 0.2\nADAPTATION_LENGTH_TOTAL -2\nADAPTATION_METHOD_SUSPENDED CONSTANT_ALPHA\n"
+       "ADAPTATION_COEFFICIENT_SUSPENDED 0\n", {}, "ERROR: Invalid adaptation setting of card: ADAPTATION_COEFFICIENT_SUSPENDED"},
+      {"SEDIMENT_GRAIN_SIZE 0.2\nADAPTATION_METHOD_TOTAL SPATIAL_LENGTH\nADAPTATION_LENGTH_DATASET " + GRID_DATA::grid_file +
+           " Bed/X\n",
+       {10.0f, 10.0f, 0.0f, 10.0f, 10.0f, 10.0f}, "ERROR: Invalid value in sediment dataset\n  File: "},
   };
   for (const auto& c : cases) {
     if (!c.line) continue;
