@@ -20,6 +20,7 @@
 #include "sediment/sediment_setup.h"
 
 using namespace SED_DATA;
+using sedsetup::positive;
 using qel::text::free_line;
 
 namespace {
@@ -27,7 +28,6 @@ namespace {
 enum Method { NONE = 0, D50_SIGMA = 1, D16_D50_D84 = 2, D35_D50_D90 = 3, CLASS_FRACTIONS = 4, FRACTIONS_DATASET = 5,
               PERCENTILES = 6 };
 
-bool positive(float v) { return v > 0.0f; }
 bool not_negative(float v) { return v >= 0.0f; }
 
 perc_entry_rec& entry(bed_layer_rec& layer, int p) { return layer.perc[static_cast<size_t>(perc_index[p] - 1)]; }

@@ -20,20 +20,10 @@
 #include "structures/structures.h"
 
 using namespace SED_DATA;
+using sedsetup::filled;
+using sedsetup::positive;
 
 namespace {
-
-void filled(qel::Array1<float>& a, float value) {
-  a.allocate(GRID_DATA::ncellsd);
-  a.fill(value);
-}
-
-void filled(qel::Array2<float>& a, float value) {
-  a.allocate(GRID_DATA::ncellsd, nsed);
-  a.fill(value);
-}
-
-bool positive(float v) { return v > 0.0f; }
 
 // The adaptation coefficient divides by the length or time of its method
 // (and by the bed-load and suspended-load lengths for methods 5 and 6): a

@@ -22,21 +22,11 @@
 #include "sediment/sediment_setup.h"
 
 using namespace SED_DATA;
+using sedsetup::filled;
+using sedsetup::positive;
 using qel::text::free_line;
 
 namespace {
-
-void filled(qel::Array1<float>& a, float value) {
-  a.allocate(GRID_DATA::ncellsd);
-  a.fill(value);
-}
-
-void filled(qel::Array2<float>& a, float value) {
-  a.allocate(GRID_DATA::ncellsd, nsed);
-  a.fill(value);
-}
-
-bool positive(float v) { return v > 0.0f; }
 
 // Step 1: solids fraction, reduced gravity and the D* factor.
 void derived_constants() {

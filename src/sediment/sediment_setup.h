@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "GRID_DATA.h"
+#include "SED_DATA.h"
 #include "qel_array.h"
 
 // Bed layers of a run with several classes: the layer count (at least 5) and
@@ -21,3 +23,20 @@ void RESOLVE_SEDIMENT_OPTIONS();
 // `valid`, described by `rule` ("must be larger than 0", ...).
 void READ_BED_DATASET(std::string_view file, std::string_view path, qel::Array1<float>& values,
                       bool (*valid)(float), std::string_view rule);
+
+namespace sedsetup {
+
+// A per-cell (or per-cell and class) sediment array of the grid's extent,
+// every entry `value`.
+inline void filled(qel::Array1<float>& a, float value) {
+  a.allocate(GRID_DATA::ncellsd);
+  a.fill(value);
+}
+inline void filled(qel::Array2<float>& a, float value) {
+  a.allocate(GRID_DATA::ncellsd, SED_DATA::nsed);
+  a.fill(value);
+}
+
+inline bool positive(float v) { return v > 0.0f; }
+
+}  // namespace sedsetup
