@@ -4,7 +4,6 @@
 #include "SED_DATA.h"
 #include "base/messages.h"
 
-void REPORT_SEDIMENT_SETTINGS() {}
 void SED_IMP() {}
 
 // Sediment series of cell strings are not read yet: a run that names one

@@ -36,6 +36,17 @@ inline void fresh_sediment_module() {
   hardbot_path.clear();
   frac_file.clear();
   frac_path.clear();
+  // Arrays a set-up or an earlier test left behind.
+  for (qel::Array1<float>* a : {&diam, &diamlim, &logdiamlim, &dstar, &shields_cr, &taucr, &csf, &wsfall, &d50, &d90,
+                                &zb0, &zb1, &Ct, &Ctstar, &rs, &sed_res, &sed_resmax, &qtx, &qty, &lbed, &lsus, &ltot,
+                                &hardzb, &alphat, &dzb})
+    a->deallocate();
+  for (qel::Array2<float>* a : {&Ctk, &Ctk1, &ctk2, &btk, &btk1, &btk2, &bsk, &pbk1, &pbkstar, &db, &db1, &dzbk, &Sb,
+                                &varsigma, &CtstarP, &Ctkstar, &rsk, &sed_prof_ref, &sed_mix, &dCtkx, &dCtky, &qbk,
+                                &qwsk, &qwsk_lund, &prof_table})
+    a->deallocate();
+  pbk.deallocate();
+  hard_cells.deallocate();
 }
 
 // Reads `text` as a card file: each line's first word is offered to

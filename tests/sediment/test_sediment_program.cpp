@@ -3,6 +3,8 @@
 // ends the run with its message and exit status 1.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -268,5 +270,48 @@ TEST(SedimentProgram, BadBedInputEndsTheSetUp) {
     EXPECT_EQ(result.exit_status, 1) << result.output;
     EXPECT_NE(result.output.find(c.lines), std::string::npos) << result.output;
     EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(c.lines), std::string::npos);
+  }
+}
+
+TEST(SedimentProgram, SettingsSectionInTheDiagnosticFile) {
+  {
+    qel::test::TempDir dir;
+    const auto result = run_program(qel_program(), {example_with(dir, "")});
+    EXPECT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("\nSediment Transport:             OFF\n"), std::string::npos);
+  }
+  {
+    qel::test::TempDir dir;
+    const auto result = run_program(qel_program(), {example_with(dir, "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\n")});
+    EXPECT_EQ(result.exit_status, 0) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    // Soulsby settling of 0.2 mm quartz in sea water at the default viscosity.
+    const double nu = 1.1812e-6, g = (2650.0 / 1025.0 - 1.0) * 9.81, d = 2e-4;
+    const double ds = d * std::cbrt(g) / std::pow(nu, 2.0 / 3.0);
+    const double ws = nu / d * (std::sqrt(107.3296 + 1.049 * ds * ds * ds) - 10.36);
+    char line[64];
+    std::snprintf(line, sizeof line, "%10.4f", ws);
+    const std::string section = "\nSediment Transport:             ON\n  Transport Model:              NET\n"
+                                "  Transport Capacity Formula:   LUND-VRAX\n  Timing\n";
+    const size_t at = diag.find(section);
+    ASSERT_NE(at, std::string::npos) << diag;
+    EXPECT_NE(diag.find("    Charactestic Diameter:      0.200   mm\n    Fall Velocity:          " + std::string(line) + " m/s\n", at),
+              std::string::npos);
+    const size_t end = diag.find("    Maximum transport iterations: 20\n", at);
+    EXPECT_NE(end, std::string::npos);
+    EXPECT_EQ(result.output.find(diag.substr(at, end - at)) != std::string::npos, true) << "the console holds the same section";
+  }
+  {
+    qel::test::TempDir dir;
+    const auto result = run_program(qel_program(), {example_with(dir, "CALC_SEDIMENT_TRANSPORT ON\nMULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\n"
+                                                                       "BED_LAYERS_MAX_NUMBER 5\nSEDIMENT_SIZE_CLASS_FRACTIONS 3 2 3 5\n")});
+    EXPECT_EQ(result.exit_status, 0) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    EXPECT_NE(diag.find("  Number of Bed Layers:          5\n   Bed Layer:  1\n"), std::string::npos) << diag;
+    EXPECT_NE(diag.find("   Bed Layer:  5\n    Layer Thickness Method:     NONE\n"), std::string::npos);
+    char row[128];
+    std::snprintf(row, sizeof row, "   %5d  %8.3f  %8.3f  %8.3f       %8.2f\n", 3, std::sqrt(0.08), 0.4 * 0.4 / std::sqrt(0.08), 0.4, 50.0);
+    EXPECT_NE(diag.find(row), std::string::npos) << row;
+    EXPECT_NE(diag.find("    Maximum bed iterations:     10\n"), std::string::npos);
   }
 }
