@@ -74,6 +74,15 @@ void console_stop(std::initializer_list<std::string_view> lines) {
   stop_run(1);
 }
 
+void write_summary_section(const std::vector<std::string>& lines) {
+  std::lock_guard<std::recursive_mutex> lock(message_mutex());
+  for (const auto& line : lines) console_write_line(line);
+  const bool opened_here = open_diag_if_closed();
+  if (!opened_here && !(RUN_DATA::diag_unit.is_open() && RUN_DATA::diag_unit.name() == RUN_DATA::diag_file)) return;
+  for (const auto& line : lines) RUN_DATA::diag_unit.write_line(line);
+  if (opened_here) RUN_DATA::diag_unit.close();
+}
+
 }  // namespace qel
 
 using qel::add_optional;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 using OptText = std::optional<std::string_view>;
 
@@ -49,5 +50,10 @@ std::recursive_mutex& message_mutex();
 
 // Text without its trailing blanks.
 std::string_view trim_right(std::string_view text);
+
+// A section of the start-up summary: the lines as given (trailing blanks
+// kept) on the console, then appended to the diagnostic file, as one block
+// under the message lock. The file is closed again unless it was open.
+void write_summary_section(const std::vector<std::string>& lines);
 
 }  // namespace qel

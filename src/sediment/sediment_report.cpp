@@ -7,7 +7,6 @@
 // to the diagnostic file, as one block under the message lock.
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -328,16 +327,4 @@ Lines sediment_settings_lines() {
 
 }  // namespace
 
-void REPORT_SEDIMENT_SETTINGS() {
-  const Lines lines = sediment_settings_lines();
-  std::lock_guard<std::recursive_mutex> lock(qel::message_mutex());
-  for (const auto& line : lines) qel::console_write_line(line);
-  qel::TextUnit& diag = RUN_DATA::diag_unit;
-  const bool opened_here = !(diag.is_open() && diag.name() == RUN_DATA::diag_file);
-  if (opened_here) {
-    diag.close();
-    if (RUN_DATA::diag_file.empty() || !diag.open(RUN_DATA::diag_file, qel::TextUnit::Mode::Append)) return;
-  }
-  for (const auto& line : lines) diag.write_line(line);
-  if (opened_here) diag.close();
-}
+void REPORT_SEDIMENT_SETTINGS() { qel::write_summary_section(sediment_settings_lines()); }
