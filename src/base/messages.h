@@ -58,4 +58,5 @@ void write_summary(const std::vector<std::string>& lines);
 // Text without its trailing blanks.
 std::string_view trim_right(std::string_view text);
 
+
 }  // namespace qel
