@@ -22,7 +22,7 @@ namespace {
 // given sediment cards, written into `dir`; returns its name.
 std::string example_with(const qel::test::TempDir& dir, const std::string& sediment_cards) {
   std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.tel", dir.file("bay.tel"));
-  dir.write("bay.qelcards", "QEL_VERSION 1.0\n" + sediment_cards + "END_PARAMETERS\n");
+  dir.write("bay.qelcards", "QEL_VERSION 1.0\nHYDRO_TIMESTEP 60 sec\n" + sediment_cards + "END_PARAMETERS\n");
   return dir.file("bay.qelcards");
 }
 
@@ -187,7 +187,7 @@ TEST(SedimentProgram, BadSedimentInputEndsTheRun) {
       {"TRANSPORT_FORMULA NONSENSE\n", "\nERROR: Invalid value for card: TRANSPORT_FORMULA\n  Unknown transport formula: NONSENSE\n"},
       {"SEDIMENT_SIZE_CLASS_FRACTIONS 2 0 0\n", "\nERROR: Invalid size class fractions: SEDIMENT_SIZE_CLASS_FRACTIONS\n"},
       {"SEDIMENT_GRAIN_SIZE -0.2\n", "\nERROR: Invalid grain size: SEDIMENT_GRAIN_SIZE\n"},
-      {"BED_LAYER_BEGIN\n  THICKNESS 0.1\n", "\nERROR: Missing card: BED_LAYER_END\n   Block opened on line           2 of the card file\n"},
+      {"BED_LAYER_BEGIN\n  THICKNESS 0.1\n", "\nERROR: Missing card: BED_LAYER_END\n   Block opened on line           3 of the card file\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cards);
