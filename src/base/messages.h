@@ -13,7 +13,9 @@
 #include <initializer_list>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 using OptText = std::optional<std::string_view>;
 
@@ -41,6 +43,11 @@ namespace qel {
 // only: their lines (the last one is their key prompt), one console line read,
 // exit status 1. Nothing is written to the diagnostic file.
 [[noreturn]] void console_stop(std::initializer_list<std::string_view> lines);
+
+// The fatal stop of an input error that ends the run without a key prompt:
+// the lines on the console and, when it is open, in the diagnostic file;
+// then the run ends with exit status 1.
+[[noreturn]] void block_stop(const std::vector<std::string>& lines);
 
 // The lock under which every writer of the diagnostic file writes one whole
 // message (the message writers, the solver-failure report). Recursive, so a
