@@ -19,6 +19,8 @@
 #include "WAVE_MODEL_DATA.h"
 #include "base/platform.h"
 #include "support/run_helpers.h"
+#include "wave/input/depth_grid.h"
+#include "wave/loop/spectrum_loop.h"
 #include "wave/wave_storage.h"
 
 namespace qel::test {
@@ -121,6 +123,31 @@ inline void write_small_case(const TempDir& scope, const std::string& options = 
   depth += "10 10 12 12 14 14\n10 10 10 10\n";
   scope.write("depth.dat", depth);
   scope.write("spectra.eng", spectrum_text({0.08f, 0.1f, 0.12f}, 5, 3));
+}
+
+// The state of a pass ready for its spectrum: an ni x nj grid of depth(i, j)
+// and cell size dx read by the depth reader, a spectrum header of the given
+// frequencies and ndir direction bins, the pass reset (all E zero).
+template <class F>
+void spectral_state(const WaveScope& scope, int ni, int nj, float dx, F depth, const std::vector<float>& freqs,
+                    int ndir) {
+  namespace W = WAVE_MODEL_DATA;
+  scope.write("state.dep", depth_text(ni, nj, dx, depth));
+  W::depth_file.open("state.dep");
+  qel::wave::read_depth_grid();
+  W::nfreq_in = static_cast<int>(freqs.size());
+  W::ndir = ndir;
+  W::freq_in.allocate(1, W::nfreq_in);
+  for (int k = 1; k <= W::nfreq_in; ++k) W::freq_in(k) = freqs[static_cast<std::size_t>(k - 1)];
+  qel::wave::allocate_spectral_storage();
+  qel::wave::reset_pass();
+}
+
+// The number that follows `label` in a console text (0 when absent).
+inline double number_after(const std::string& text, const std::string& label) {
+  const auto at = text.find(label);
+  if (at == std::string::npos) return 0.0;
+  return std::stod(text.substr(at + label.size()));
 }
 
 }  // namespace qel::test
