@@ -170,6 +170,35 @@ TEST_F(GridCardsTest, ValueOnTheFollowingLine) {
   EXPECT_EQ(next_card_word(), "NEXT_CARD");
 }
 
+TEST_F(GridCardsTest, CardWithoutItsValueNeverTakesTheNextCard) {
+  // The value of each card is missing and the next line is another card:
+  // the card is fatal, and the next card is not taken for its value.
+  const char* cards[] = {"BATHYMETRY_DATASET grid.h5", "CELL_LATITUDES", "TELESCOPING", "GRID_FILE",
+                         "GRID_CELL_TYPES", "GRID_MODIFICATION_NUMBER", "CELL_LONGITUDES"};
+  const char* next_cards[] = {"GRID_ANGLE 30", "END_PARAMETERS", "HORIZONTAL_PROJECTION_BEGIN"};
+  for (const char* card : cards) {
+    for (const char* next : next_cards) {
+      DiagFileScope scope;
+      ConsoleCapture capture;
+      const std::string text = std::string(card) + "\n" + next + "\n";
+      EXPECT_EQ(run_expecting_stop([&] { offer_first_card(text); }), 1) << text;
+      std::string word(card);
+      word = word.substr(0, word.find(' '));
+      EXPECT_EQ(scope.text(), "\nERROR: Could not read value of card:\n" + word + "\n") << text;
+    }
+  }
+}
+
+TEST_F(GridCardsTest, ProjectionValueNeverTakesTheNextLine) {
+  DiagFileScope scope;
+  ConsoleCapture capture;
+  EXPECT_EQ(run_expecting_stop([&] {
+              offer_first_card("HORIZONTAL_PROJECTION_BEGIN\nZONE\nHORIZONTAL_PROJECTION_END\nGRID_ANGLE 30\n");
+            }),
+            1);
+  EXPECT_EQ(scope.text(), "\nERROR: Could not read value of card:\nZONE\n");
+}
+
 TEST_F(GridCardsTest, UnreadableValueIsFatalNamingTheCard) {
   const char* lines[] = {"GRID_MODIFICATION_NUMBER abc", "GRID_MODIFICATION_NUMBER 2.5", "GRID_ANGLE north",
                          "GRID_ORIGIN_X", "GRID_FILE"};

@@ -146,7 +146,9 @@ TEST(Orientation, PassesAndSwellDecideTheTurn) {
     qel::wave::choose_orientation();
     EXPECT_EQ(W::imod, c.imod) << c.ipass << " " << c.iprp;
     qel::wave::build_march_grid();
-    if (c.imod == 2) EXPECT_FLOAT_EQ(W::dep(1, 1), 43.25f);  // input corner (4, 3) plus the tide
+    if (c.imod == 2) {
+      EXPECT_FLOAT_EQ(W::dep(1, 1), 43.25f);  // input corner (4, 3) plus the tide
+    }
   }
 }
 
