@@ -204,6 +204,36 @@ inline int& ibref = ibackw;         // the name by which the breaking formulas k
 inline qel::Array3<float> spo;      // spectra saved at the selected and nest cells, (n, f, m)
 inline qel::Array3<float> spb;      // forward spectra of the backward-reflection cells, (m, f, k)
 
+// ---- Column solution ------------------------------------------------------------------
+// Values of the rows of the column being solved, for the mean wave direction
+// of each row: intrinsic frequency, phase speed, wavelength, depth used, bed
+// slope along the direction. They are kept by grid row (the row index k of
+// the segment routines is the grid row), so every segment holds its rows.
+inline qel::Array1<float> sgmr, cpmr, wlmr, hmr, slpr;
+inline qel::Array1<float> dbrk;     // breaking dissipation rate of each segment row, 1/s
+// Per direction bin: the bin faces theta - dtheta/2 and theta + dtheta/2 and
+// their cosines and sines, (1..6, m).
+inline qel::Array2<float> bin_faces;
+
+// The work of one column solve, one set per thread that solves frequencies
+// (sized from the grid once; nothing is allocated per column).
+struct column_work_rec {
+  qel::Array2<float> wcol;   // (j, m): action of one frequency, energy after the solve
+  qel::Array2<float> sig;    // (j, m): intrinsic frequency at the column, -1 where not evaluated
+  qel::Array2<float> sigp;   // (j, m): intrinsic frequency at the previous column
+  qel::Array2<float> wsave;  // (j, m): copy of wcol
+  qel::Array1<float> wsum;   // incoming action per row
+  qel::Array2<float> acf;    // (s, n): the five coefficients of equation n
+  qel::Array2<int> jcf;      // (s, n): the variable each coefficient multiplies
+  qel::Array1<float> rhs, xsol, xold;
+  qel::Array3<float> cnl, cgnl;  // (k, s, m): phase and group speed on the corner lines
+  qel::Array1<float> rowsum;     // energy of the frequency per row, added to etot in frequency order
+  std::vector<std::string> messages;  // solver lines of the frequency, written in frequency order
+  std::vector<float> thomas_c, thomas_d;  // line solves of ADI_SOLVE
+  int iflag = 0;
+};
+inline std::vector<column_work_rec> column_work;
+
 // ---- Structures (structures file) ----------------------------------------------------
 struct land_rec {    // land, reef or trench feature
   int i = 0, j = 0;

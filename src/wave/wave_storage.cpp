@@ -80,7 +80,8 @@ void allocate_grid_storage() {
   W::weta.allocate(0, ni + 1, 0, nj + 1);
   W::wforce.allocate(1, ni, 1, nj, 1, 4);
   for (auto* a : {&W::dxc, &W::dyr, &W::dmincol, &W::rucoef, &W::rus1, &W::srow, &W::row_dshift, &W::xrow,
-                  &W::etot, &W::etot0, &W::hrow, &W::dirrow, &W::fprow, &W::pdirrow})
+                  &W::etot, &W::etot0, &W::hrow, &W::dirrow, &W::fprow, &W::pdirrow, &W::sgmr, &W::cpmr, &W::wlmr,
+                  &W::hmr, &W::slpr, &W::dbrk})
     a->allocate(0, rows + 1);
   W::colstop.allocate(0, rows + 1);
   W::colvary.allocate(0, rows + 1);
@@ -102,6 +103,7 @@ void allocate_spectral_storage() {
   for (auto* a : {&W::ecol, &W::ecol0, &W::wkn}) a->allocate(1, rows, 1, W::nfmax, 1, nd);
   const int saved = static_cast<int>(W::kout_i.size()) + std::max(0, W::inest);
   W::spo.allocate(1, std::max(1, saved), 1, W::nfmax, 1, nd);
+  W::bin_faces.allocate(1, 6, 1, nd);
   if (W::iarkr > 0) {
     const int cells = std::min(W::max_bref_cells, W::ni_in * W::nj_in);
     W::spb.allocate(1, cells, 1, W::nfmax, 1, nd);

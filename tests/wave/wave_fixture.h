@@ -19,7 +19,12 @@
 #include "WAVE_MODEL_DATA.h"
 #include "base/platform.h"
 #include "support/run_helpers.h"
+#include "wave/input/condition_fields.h"
 #include "wave/input/depth_grid.h"
+#include "wave/loop/cell_codes.h"
+#include "wave/loop/orientation.h"
+#include "wave/loop/spectrum_prep.h"
+#include "wave/march/spec_to_grid.h"
 #include "wave/loop/spectrum_loop.h"
 #include "wave/wave_storage.h"
 
@@ -141,6 +146,28 @@ void spectral_state(const WaveScope& scope, int ni, int nj, float dx, F depth, c
   for (int k = 1; k <= W::nfreq_in; ++k) W::freq_in(k) = freqs[static_cast<std::size_t>(k - 1)];
   qel::wave::allocate_spectral_storage();
   qel::wave::reset_pass();
+}
+
+// A wave condition ready for the march: the pass state of spectral_state,
+// the densities set by `fill`, then every step of the preparation in the
+// order of the spectrum loop, up to the boundary spectrum of column 1.
+template <class F, class Fill>
+void prepared_condition(const WaveScope& scope, int ni, int nj, float dx, F depth, const std::vector<float>& freqs,
+                        int ndir, Fill fill) {
+  spectral_state(scope, ni, nj, dx, depth, freqs, ndir);
+  fill();
+  qel::wave::prepare_spectrum_first();
+  qel::wave::cap_incident_height();
+  qel::wave::choose_orientation();
+  qel::wave::build_march_grid();
+  qel::wave::take_friction();
+  qel::wave::take_mud();
+  qel::wave::take_current();
+  qel::wave::take_wind();
+  qel::wave::classify_cells();
+  qel::wave::prepare_spectrum_second();
+  qel::wave::prepare_march();
+  SPEC_TO_GRID();
 }
 
 // The number that follows `label` in a console text (0 when absent).
