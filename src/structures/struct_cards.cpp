@@ -11,7 +11,6 @@
 #include "STRUCT_DATA.h"
 #include "base/card_values.h"
 #include "base/messages.h"
-#include "base/text_format.h"
 #include "structures/struct_input.h"
 #include "structures/structures.h"
 
@@ -174,7 +173,7 @@ void rubble_mound_card(const card_place& at) {
     if (method != 1.0f && method != 2.0f && method != 3.0f && method != 4.0f) {
       structin::invalid(at,
                         "Invalid Forchheimer method of rubble mound " + std::to_string(i) + ": " +
-                            qel::text::list_line({method}).substr(1),
+                            structin::real_text(method),
                         "  Forchheimer method is 1, 2, 3 or 4");
     }
   }

@@ -8,10 +8,10 @@
 #include "structures/struct_input.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/card_values.h"
 #include "base/messages.h"
-#include "base/text_format.h"
 
 using qel::text::ListStatus;
 
@@ -19,9 +19,8 @@ namespace structin {
 
 namespace {
 
-// Numbers in messages, without padding: "12", "2.500000".
 std::string number(int n) { return std::to_string(n); }
-std::string number(float x) { return qel::text::list_line({x}).substr(1); }
+std::string number(float x) { return real_text(x); }
 
 }  // namespace
 
@@ -263,6 +262,12 @@ void size_rubble_mounds(int n) {
   using namespace STRUCT_DATA;
   rm_ptr.allocate(0, n);
   for (auto* a : {&rm_diam, &rm_poros, &rm_meth, &rm_forcha, &rm_forchb}) a->allocate(n);
+}
+
+std::string real_text(float x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(x));
+  return text;
 }
 
 std::string name_text(const std::string& text) {
