@@ -12,27 +12,15 @@
 #include "base/platform.h"
 #include "base/text_list.h"
 #include "structures/structures.h"
+#include "support/card_fixtures.h"
 #include "support/run_helpers.h"
 
 namespace qel::test {
 
-// Reads `text` as a card file: each line's first word is offered to
-// STRUCT_CARD; returns the words it did not take.
+// Reads `text` as a card file through STRUCT_CARD; returns the words it did
+// not take.
 inline std::vector<std::string> read_struct_cards(const std::string& text) {
-  qel::text::LineFile& unit = qel::card_unit();
-  unit.open_text(text, "bay.qelcards");
-  std::vector<std::string> not_found;
-  std::string record;
-  while (unit.read(record)) {
-    std::string word;
-    if (qel::text::read_list(std::string_view(record), word) != qel::text::ListStatus::ok || word.empty()) continue;
-    if (word[0] == '!' || word[0] == '#' || word == "END_PARAMETERS") continue;
-    bool found = false;
-    STRUCT_CARD(qel::card_word(word), found);
-    if (!found) not_found.push_back(word);
-  }
-  unit.close();
-  return not_found;
+  return read_cards_through(text, STRUCT_CARD);
 }
 
 // The elements of an array from its lower bound on.

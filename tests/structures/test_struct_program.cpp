@@ -114,20 +114,6 @@ const char* summary =
     "    Number of Weirs:  1\n"
     "    Number of Culverts:  1\n";
 
-// The diagnostic file without the lines that carry clock readings or the
-// thread count.
-std::string without_clock_lines(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, kept;
-  while (std::getline(in, line)) {
-    if (line.rfind("    20", 0) == 0 || line.find("Clock time") != std::string::npos ||
-        line.find("CPU time") != std::string::npos || line.find("Computational Speed") != std::string::npos ||
-        line.find("Number of Threads used") != std::string::npos)
-      continue;
-    kept += line + "\n";
-  }
-  return kept;
-}
 
 }  // namespace
 
@@ -148,7 +134,7 @@ TEST(StructProgram, EveryKindAsCardsAndAsBlocksOnOneAndFourThreads) {
     EXPECT_NE(diag[0].find(summary), std::string::npos) << diag[0];
     EXPECT_EQ(diag[0].find("WARNING"), std::string::npos) << diag[0];
     EXPECT_NE(diag[0].find("  END OF SIMULATION"), std::string::npos);
-    EXPECT_EQ(without_clock_lines(diag[0]), without_clock_lines(diag[1]));
+    EXPECT_EQ(qel::test::without_clock_lines(diag[0]), qel::test::without_clock_lines(diag[1]));
   }
 }
 
@@ -183,15 +169,7 @@ TEST(StructProgram, ForchheimerCoefficientsTakeTheViscosityOfTheFlowSetUp) {
   qel::test::TempDir dir;
   write_channel(dir, "WATER_TEMPERATURE 25\nRUBBLE_MOUND 1 1 4 0.5 0.4 3\n");
   qel::ConsoleCapture console;
-  RUN_DATA::flow_path = dir.dir();
-  RUN_DATA::flow_name = "channel";
-  RUN_DATA::card_file = dir.file("channel.qelcards");
-  RUN_DATA::params_file = dir.file("channel_mp.h5");
-  RUN_DATA::diag_file = dir.file("QEL_DIAG.txt");
-  GRID_DATA::grid_file = dir.file("channel_grid.h5");
-  GRID_DATA::tel_file = dir.file("channel.tel");
-  STEER_DATA::run_mode = 2;
-  STEER_DATA::wave_on = false;
+  qel::test::set_flow_run_files(dir.dir(), "channel");
   FLOW_INIT();
   // The default viscosity is replaced by that of water at 25 C.
   const float nu = FLOW_DATA::visc_kin;
