@@ -39,3 +39,16 @@ inline int n_open_bnd = 0;                  // entries of open_bnd
 inline qel::Array1<open_bnd_rec> open_bnd;  // (n_open_bnd) the open-boundary strings
 
 }  // namespace BND_DATA
+
+// The wall-face list: every face of an active cell whose neighbour is a ghost
+// cell lying behind no open boundary (the faces of closed sides), ordered by
+// cell and, within a cell, by face index. Built once by the boundary
+// initialisation (BND_WALL_LIST), after open_bnd.
+namespace BND_DATA {
+
+inline int nwallface = 0;         // entries of the list
+inline qel::Array1<int> wallcell;  // (nwallface) active cell
+inline qel::Array1<int> wallface;  // (nwallface) face index of that cell
+inline int& nwall = nwallface;
+
+}  // namespace BND_DATA

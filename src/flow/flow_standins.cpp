@@ -1,6 +1,9 @@
 // Stand-ins of the hydrodynamic routines not built yet. They keep the run
 // going: the flow step leaves the state as it is and reports convergence.
 // Replace each body with the real routine.
+#include <algorithm>
+#include <cmath>
+
 #include "FLOW_DATA.h"
 #include "flow/flow.h"
 #include "flow/friction.h"
@@ -16,3 +19,11 @@ void FRIC_CARD(std::string_view, bool& found) { found = false; }
 void FRIC_INIT() {}
 void FRIC_PRINT() {}
 void FRIC_EVAL() {}
+
+// Log-law drag at a distance d from a wall of roughness length z, capped at
+// 0.16; stands in for the friction formulas until they land.
+float FRIC_DRAG_LOGLAW(float d, float z) {
+  const float zz = std::min(std::max(z, 1e-6f), d);
+  const float k = 0.4f / std::log(d / zz);
+  return std::min(k * k, 0.16f);
+}

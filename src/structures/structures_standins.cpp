@@ -5,3 +5,6 @@ void STRUCT_DEFAULT() {}
 void STRUCT_CARD(std::string_view, bool& found) { found = false; }
 void STRUCT_INIT() {}
 void STRUCT_PRINT() {}
+void STRUCT_BOUND_UV() {}
+void STRUCT_BOUND_PP() {}
+void STRUCT_FACE_FLUX() {}

@@ -1,0 +1,132 @@
+// Test helper of the flow-step tests: the flow state on the grid now in
+// GRID_DATA, as the start-up leaves it for a closed domain (every ghost cell
+// a dry closed side, listed as a wall face), with the face weights, both
+// gradient operators and the friction arrays; then seeded fields.
+// Not part of the model.
+#pragma once
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "BND_DATA.h"
+#include "DER_LIB.h"
+#include "FLOW_DATA.h"
+#include "FRIC_DATA.h"
+#include "GRID_DATA.h"
+#include "INTERP_LIB.h"
+#include "STEER_DATA.h"
+#include "flow/flow.h"
+#include "grid/face_interp.h"
+#include "numerics/der_settings.h"
+#include "solver/solve.h"
+
+namespace qel::test {
+
+// The closed sides: every face of an active cell toward a ghost cell, in
+// cell order and, within a cell, face order.
+inline void closed_side_list() {
+  using namespace GRID_DATA;
+  int n = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      BND_DATA::wallcell.allocate(n);
+      BND_DATA::wallface.allocate(n);
+    }
+    n = 0;
+    for (int i = 1; i <= ncells; ++i)
+      for (int k = 1; k <= ncface(i); ++k)
+        if (cell2cell(k, i) > ncells) {
+          ++n;
+          if (pass == 1) {
+            BND_DATA::wallcell(n) = i;
+            BND_DATA::wallface(n) = k;
+          }
+        }
+  }
+  BND_DATA::nwallface = n;
+}
+
+// A water level over the grid: p, h (at least mindep) of every cell, the
+// face depths from the face bed elevation and the face-sum pressure
+// gradient, as the start-up makes them.
+inline void set_level(const std::function<float(float, float)>& level) {
+  using namespace FLOW_DATA;
+  using namespace GRID_DATA;
+  for (int i = 1; i <= ncellsd; ++i) {
+    p(i) = 9.81f * level(x(i), y(i));
+    h(i) = std::max(mindep, p(i) * gravinv - zb(i));
+  }
+  INTERP_SCAL_CELL2FACE(zb, 0, zbk);
+  INTERP_SCAL_CELL2FACE(p, 1, pk);
+  for (int i = 1; i <= ncells; ++i) {
+    float gx = 0.0f, gy = 0.0f;
+    for (int k = 1; k <= ncface(i); ++k) {
+      hk(k, i) = std::max(mindep, pk(k, i) * gravinv - zbk(k, i));
+      gx += dsx(k, i) * pk(k, i);
+      gy += dsy(k, i) * pk(k, i);
+    }
+    dpx(i) = gx / areap(i);
+    dpy(i) = gy / areap(i);
+  }
+}
+
+// The flow state of a closed domain at rest under the level `level`: flow
+// defaults, the implicit arrays, a step of dt seconds, active cells wet and
+// ghosts dry, face weights, gradient operators, friction arrays (drag
+// coefficient 0.0025, effective velocity 0.1 m/s, no bed-slope factor,
+// roughness length 0.001 m), eddy viscosity 0.1 m^2/s on every face, no
+// Coriolis; the previous level equals the present one.
+inline void closed_domain(float level, float dt = 60.0f) {
+  using namespace FLOW_DATA;
+  using namespace GRID_DATA;
+  STEER_DATA::run_mode = 2;
+  FLOW_DEFAULTS();
+  SOLVER_DEFAULTS();
+  DER_DEFAULTS();
+  FLOW_DATA::dt = FLOW_DATA::dt0 = FLOW_DATA::dtprev = dt;
+  skew_corr = ncelljoint > 0 || ncellpoly > 0;
+  ALLOCATE_FLOW_ARRAYS();
+  mindep = drydep;
+  fcor.allocate(ncellsd);
+  for (int i = 1; i <= ncellsd; ++i) iwet(i) = iwet1(i) = i <= ncells ? 1 : 0;
+  FACE_WEIGHTS();
+  DER_INIT();
+  closed_side_list();
+  for (auto* a : {&FRIC_DATA::cfrict, &FRIC_DATA::uelwc, &FRIC_DATA::bslope_fac, &FRIC_DATA::fric_sink,
+                  &FRIC_DATA::z0, &FRIC_DATA::mann})
+    a->allocate(ncellsd);
+  FRIC_DATA::cfrict.fill(0.0025f);
+  FRIC_DATA::uelwc.fill(0.1f);
+  FRIC_DATA::bslope_fac.fill(1.0f);
+  FRIC_DATA::z0.fill(0.001f);
+  FRIC_DATA::use_wall_fric = true;
+  FRIC_DATA::wall_fric_factor = 1.0f;
+  visk.fill(0.1f);
+  set_level([level](float, float) { return level; });
+  for (int e = 1; e <= 5; ++e) niter(e) = e == 1 ? 50 : 20;
+  relax(1) = 1.0f;
+}
+
+// The present level becomes the previous one.
+inline void keep_as_previous() {
+  using namespace FLOW_DATA;
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+    u1(i) = u(i);
+    v1(i) = v(i);
+    p1(i) = p(i);
+    h1(i) = h(i);
+  }
+}
+
+// Runs `body` with n threads, then restores the count.
+inline void with_threads(int n, const std::function<void()>& body) {
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(n);
+  body();
+  omp_set_num_threads(saved);
+}
+
+}  // namespace qel::test
