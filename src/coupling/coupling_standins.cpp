@@ -1,10 +1,18 @@
 // Stand-ins of the steering routines not built yet: they keep the run going
 // without waves. Replace each body with the real routine.
+#include "STEER_DATA.h"
 #include "coupling/roller.h"
 #include "coupling/steering.h"
+#include "coupling/wave_fields.h"
 
 void STEER_SUMMARY() {}
-void STEER_START() {}
+
+// The wave fields on the flow grid exist with their start values whenever
+// waves are coupled, so the flow step can read them.
+void STEER_START() {
+  if (STEER_DATA::wave_on) ALLOCATE_FLOW_WAVE_FIELDS();
+}
+
 void WAVE_EVAL() {}
 
 void ROL_DEFAULT() {}
