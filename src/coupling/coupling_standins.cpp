@@ -14,6 +14,7 @@ void STEER_START() {
 }
 
 void WAVE_EVAL() {}
+void WAVE_WETDRY() {}
 
 void ROL_DEFAULT() {}
 void ROL_CARDS(std::string_view, bool& found) { found = false; }

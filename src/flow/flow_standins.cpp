@@ -5,14 +5,20 @@
 #include <cmath>
 
 #include "FLOW_DATA.h"
+#include "base/messages.h"
 #include "flow/flow.h"
+#include "flow/flow_step.h"
 #include "flow/friction.h"
 
 void FLOW_WETDRY(int) {}
-void FLOW_GRAD_INTERP() {}
-void FLOW_CONVFLUX() {}
 void FLOW_EDDYVIS() {}
-void FLOW_IMP() { FLOW_DATA::flow_status = 2; }
+
+// Without step reduction a failed step ends the run, as the reduction does
+// at its limit.
+void FLOW_RECALCULATE() { DIAG_ERROR("Model is divergent", "  Please check model setup and restart run"); }
+void FLOW_COEF_CHECK() {}
+void NAN_REPORT(int) {}
+void FLOW_MASS_BALANCE() {}
 
 void FRIC_DEFAULT() {}
 void FRIC_CARD(std::string_view, bool& found) { found = false; }

@@ -128,11 +128,15 @@ void skewness_source() {
 
 }  // namespace
 
+void qel::flow::size_pressure_correction_scratch() {
+  if (skew_work.size(1) != GRID_DATA::nmaxfaces || skew_work.size(2) != GRID_DATA::ncellsd)
+    skew_work.allocate(GRID_DATA::nmaxfaces, GRID_DATA::ncellsd);
+}
+
 void COEFSOURCESINK_PP() {
   const float alpha = relax(2);
   const bool skew = skew_corr;
-  if (skew && (skew_work.size(1) != GRID_DATA::nmaxfaces || skew_work.size(2) != GRID_DATA::ncellsd))
-    skew_work.allocate(GRID_DATA::nmaxfaces, GRID_DATA::ncellsd);
+  if (skew) qel::flow::size_pressure_correction_scratch();
 
 #pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
   {

@@ -31,3 +31,11 @@ void FLOW_IMP_FLUX_SKEW_RC();
 // relaxed pressure, pp damped for the next solve, the depth, and the ghost
 // pressure of closed sides.
 void PVFC();
+
+namespace qel::flow {
+
+// Sizes the skewness scratch of the correction equation for the grid (done
+// at set-up, so that no step allocates; a later change of grid resizes it).
+void size_pressure_correction_scratch();
+
+}  // namespace qel::flow

@@ -8,3 +8,5 @@ void STRUCT_PRINT() {}
 void STRUCT_BOUND_UV() {}
 void STRUCT_BOUND_PP() {}
 void STRUCT_FACE_FLUX() {}
+void STRUCT_VELFACE() {}
+void STRUCT_FLOW_OUT() {}
