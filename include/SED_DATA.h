@@ -11,6 +11,9 @@ inline bool single_size = true;   // one grain size, no sorting
 inline int conc_profile = 1;      // form of the total-load correction factor
 inline int nsed = 0;              // size classes
 inline int nlay = 0;              // bed layers (layer 1 is the mixing layer)
+// The bed changes in the current step (past the bed-change start, with a
+// morphological factor of at least 1e-6); set by the sediment step.
+inline bool morph_on = false;
 
 inline qel::Array1<float> zb1;    // bed elevation at the start of the step (per cell)
 inline qel::Array2<float> Ctk, Ctk1, ctk2;  // concentration (cell, class)
