@@ -1,7 +1,7 @@
 // Test helper of the flow-step tests: the flow state on the grid now in
 // GRID_DATA, as the start-up leaves it for a closed domain (every ghost cell
 // a dry closed side, listed as a wall face), with the face weights, both
-// gradient operators and the friction arrays; then seeded fields.
+// gradient operators and the friction state; then seeded fields.
 // Not part of the model.
 #pragma once
 
@@ -18,36 +18,14 @@
 #include "GRID_DATA.h"
 #include "INTERP_LIB.h"
 #include "STEER_DATA.h"
+#include "boundary/bnd_lists.h"
 #include "flow/flow.h"
+#include "flow/friction.h"
 #include "grid/face_interp.h"
 #include "numerics/der_settings.h"
 #include "solver/solve.h"
 
 namespace qel::test {
-
-// The closed sides: every face of an active cell toward a ghost cell, in
-// cell order and, within a cell, face order.
-inline void closed_side_list() {
-  using namespace GRID_DATA;
-  int n = 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    if (pass == 1) {
-      BND_DATA::wallcell.allocate(n);
-      BND_DATA::wallface.allocate(n);
-    }
-    n = 0;
-    for (int i = 1; i <= ncells; ++i)
-      for (int k = 1; k <= ncface(i); ++k)
-        if (cell2cell(k, i) > ncells) {
-          ++n;
-          if (pass == 1) {
-            BND_DATA::wallcell(n) = i;
-            BND_DATA::wallface(n) = k;
-          }
-        }
-  }
-  BND_DATA::nwallface = n;
-}
 
 // A water level over the grid: p, h (at least mindep) of every cell, the
 // face depths from the face bed elevation and the face-sum pressure
@@ -75,10 +53,10 @@ inline void set_level(const std::function<float(float, float)>& level) {
 
 // The flow state of a closed domain at rest under the level `level`: flow
 // defaults, the implicit arrays, a step of dt seconds, active cells wet and
-// ghosts dry, face weights, gradient operators, friction arrays (drag
-// coefficient 0.0025, effective velocity 0.1 m/s, no bed-slope factor,
-// roughness length 0.001 m), eddy viscosity 0.1 m^2/s on every face, no
-// Coriolis; the previous level equals the present one.
+// ghosts dry, face weights, gradient operators, the wall-face list, the
+// friction state (drag coefficient 0.0025, effective velocity 0.1 m/s, flat
+// bed, roughness length 0.001 m, wall friction on), eddy viscosity
+// 0.1 m^2/s on every face, no Coriolis.
 inline void closed_domain(float level, float dt = 60.0f) {
   using namespace FLOW_DATA;
   using namespace GRID_DATA;
@@ -90,20 +68,25 @@ inline void closed_domain(float level, float dt = 60.0f) {
   skew_corr = ncelljoint > 0 || ncellpoly > 0;
   ALLOCATE_FLOW_ARRAYS();
   mindep = drydep;
+  // A domain without open boundaries is a pond: the wetting and drying must
+  // let it stand (the start-up switches ponding on for it likewise).
+  ponding_on = true;
   fcor.allocate(ncellsd);
   for (int i = 1; i <= ncellsd; ++i) iwet(i) = iwet1(i) = i <= ncells ? 1 : 0;
   FACE_WEIGHTS();
   DER_INIT();
-  closed_side_list();
-  for (auto* a : {&FRIC_DATA::cfrict, &FRIC_DATA::uelwc, &FRIC_DATA::bslope_fac, &FRIC_DATA::fric_sink,
-                  &FRIC_DATA::z0, &FRIC_DATA::mann})
-    a->allocate(ncellsd);
-  FRIC_DATA::cfrict.fill(0.0025f);
+  // No open boundary: every ghost face is a wall.
+  BND_DATA::n_open_bnd = 0;
+  BND_DATA::open_bnd.allocate(0);
+  BND_WALL_LIST();
+  // A constant drag coefficient.
+  FRIC_DEFAULT();
+  FRIC_DATA::fric_const = true;
+  FRIC_DATA::fric_input = 1;
+  FRIC_DATA::fric_value = 0.0025f;
+  FRIC_INIT();
   FRIC_DATA::uelwc.fill(0.1f);
-  FRIC_DATA::bslope_fac.fill(1.0f);
   FRIC_DATA::z0.fill(0.001f);
-  FRIC_DATA::use_wall_fric = true;
-  FRIC_DATA::wall_fric_factor = 1.0f;
   visk.fill(0.1f);
   set_level([level](float, float) { return level; });
   for (int e = 1; e <= 5; ++e) niter(e) = e == 1 ? 50 : 20;
