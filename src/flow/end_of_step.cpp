@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "BND_DATA.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "INTERP_LIB.h"
@@ -84,16 +85,20 @@ void VELFACE_ETA() {
     }
     for (int k = 1; k <= ncface(i); ++k) diffk(k, i) = visk(k, i);
   }
-  // The flux boundaries are checked here, each with
-  // qel::flow::check_flux_boundary, once their records exist.
+  // Each flux boundary must carry the discharge it was given.
+  for (int r = 1; r <= BND_DATA::n_flux_bnd; ++r) {
+    const flux_bnd_rec& rec = BND_DATA::flux_bnd(r);
+    qel::flow::check_flux_boundary(rec.id, rec.qcur, rec.nbcells, rec.cells, rec.faces);
+  }
   STRUCT_VELFACE();
 }
 
 namespace qel::flow {
 
-bool check_flux_boundary(int id, float specified, int n, const int* cells, const int* faces) {
+bool check_flux_boundary(int id, float specified, int n, const qel::Array1<int>& cells,
+                         const qel::Array1<int>& faces) {
   float computed = 0.0f;
-  for (int j = 0; j < n; ++j) computed -= flux(faces[j], cells[j]);
+  for (int j = 1; j <= n; ++j) computed -= flux(faces(j), cells(j));
   // Relative tolerance, written without dividing: a specified discharge of 0
   // passes only a computed one of 0.
   if (!(std::fabs(computed - specified) > 0.001f * std::fabs(specified))) return true;

@@ -54,10 +54,11 @@ using solve_fn = void (*)(const qel::Array2<float>& acoef, qel::Array1<float>& s
 inline solve_fn flow_solve = SOLVE;
 
 // The discharge check of one flux boundary (string id, the specified
-// discharge in m^3/s, its n cells and their boundary faces): the computed
+// discharge in m^3/s, its n cells and their boundary faces, 1-based): the computed
 // inflow -sum flux must be within 0.1 % of the specified one, else a warning
 // with both. True when it is.
-bool check_flux_boundary(int id, float specified, int n, const int* cells, const int* faces);
+bool check_flux_boundary(int id, float specified, int n, const qel::Array1<int>& cells,
+                         const qel::Array1<int>& faces);
 
 // The outer-iteration line: the iteration and the pressure-correction, U and
 // V residual norms.

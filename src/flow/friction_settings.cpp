@@ -19,6 +19,7 @@
 #include "base/messages.h"
 #include "base/strings.h"
 #include "base/text_format.h"
+#include "flow/card_words.h"
 #include "flow/friction.h"
 #include "flow/friction_models.h"
 #include "io/xmdf_readers.h"
@@ -50,17 +51,8 @@ constexpr const char* wave_coef_words[] = {"WAVE_BOTTOM_FRICTION_COEFFICIENT", "
 constexpr const char* stress_model_words[] = {"WAVE-CURRENT_MEAN_STRESS", "WAVE_CURRENT_MEAN_STRESS"};
 constexpr const char* bedslope_words[] = {"BED_SLOPE_FRICTION_FACTOR", "BEDSLOPE_FRICTION_FACTOR"};
 
-template <std::size_t N>
-bool is_one_of(std::string_view card, const char* const (&words)[N]) {
-  for (const char* w : words)
-    if (card == w) return true;
-  return false;
-}
-
-void on_off(bool& value) {
-  int status = 0;
-  READ_ON_OFF_CARD(qel::card_unit(), value, status);
-}
+using qel::cards::is_one_of;
+using qel::cards::read_on_off;
 
 void dataset(int kind) {
   READ_DATASET_CARD(qel::card_unit(), GRID_DATA::grid_file, RUN_DATA::flow_path, FRIC_DATA::fric_file,
@@ -111,24 +103,10 @@ std::string path_line(const std::string& label, const std::string& path) {
 }  // namespace
 
 void FRIC_DEFAULT() {
-  auto add = [](const auto& words) {
-    for (const char* w : words) qel::register_card_word(w);
-  };
-  add(wall_fric_words);
-  add(wall_factor_words);
-  add(mann_dataset_words);
-  add(mann_const_words);
-  add(cd_dataset_words);
-  add(cd_const_words);
-  add(linear_const_words);
-  add(ks_dataset_words);
-  add(ks_const_words);
-  add(input_kind_words);
-  add(input_name_words);
-  add(streaming_words);
-  add(wave_coef_words);
-  add(stress_model_words);
-  add(bedslope_words);
+  qel::cards::register_groups(wall_fric_words, wall_factor_words, mann_dataset_words, mann_const_words,
+                              cd_dataset_words, cd_const_words, linear_const_words, ks_dataset_words, ks_const_words,
+                              input_kind_words, input_name_words, streaming_words, wave_coef_words,
+                              stress_model_words, bedslope_words);
 
   using namespace FRIC_DATA;
   fric_input = 0;
@@ -148,7 +126,7 @@ void FRIC_CARD(std::string_view card, bool& found) {
   using namespace FRIC_DATA;
   found = true;
   if (is_one_of(card, wall_fric_words)) {
-    on_off(use_wall_fric);
+    read_on_off(use_wall_fric);
   } else if (is_one_of(card, wall_factor_words)) {
     qel::read_card_value(card, wall_fric_factor);
   } else if (is_one_of(card, mann_dataset_words)) {
@@ -187,7 +165,7 @@ void FRIC_CARD(std::string_view card, bool& found) {
       unknown_value(card, word);
     }
   } else if (is_one_of(card, streaming_words)) {
-    on_off(bbl_streaming);
+    read_on_off(bbl_streaming);
   } else if (is_one_of(card, wave_coef_words)) {
     qel::read_card_value(card, wave_fric_coef);
   } else if (is_one_of(card, stress_model_words)) {
@@ -200,7 +178,7 @@ void FRIC_CARD(std::string_view card, bool& found) {
       unknown_value(card, word);
     }
   } else if (is_one_of(card, bedslope_words)) {
-    on_off(bedslope_fric);
+    read_on_off(bedslope_fric);
   } else {
     found = false;
   }

@@ -25,11 +25,30 @@ using namespace FLOW_DATA;
 
 constexpr float denominator_min = 1e-6f;  // floor of 1 - dpratio
 
-// The ghost cell behind the n-th closed-side face.
-inline int wall_ghost(int n, int& c) {
-  c = BND_DATA::wallcell(n);
-  return GRID_DATA::cell2cell(BND_DATA::wallface(n), c);
+// Calls visit(c, f, g) for each boundary cell c of a string of records,
+// with its boundary face f and the ghost cell g across it.
+template <class Records, class Visit>
+void for_each_string_cell(const Records& records, int n, Visit visit) {
+  for (int r = 1; r <= n; ++r) {
+    const auto& rec = records(r);
+    for (int j = 1; j <= rec.nbcells; ++j) {
+      const int c = rec.cells(j), f = rec.faces(j);
+      visit(c, f, GRID_DATA::cell2cell(f, c));
+    }
+  }
 }
+
+// Calls visit(c, g) for each closed-side face: cell c and the ghost g behind it.
+template <class Visit>
+void for_each_wall(Visit visit) {
+  for (int n = 1; n <= BND_DATA::nwallface; ++n) {
+    const int c = BND_DATA::wallcell(n);
+    visit(c, GRID_DATA::cell2cell(BND_DATA::wallface(n), c));
+  }
+}
+
+// The depth of a ghost that carries its boundary cell's level.
+inline float ghost_depth(int c, int g) { return std::max(mindep, p(c) * gravinv - GRID_DATA::zb(g)); }
 
 // Step 3: velocities and face fluxes of wet cells.
 void correct_velocities_and_fluxes() {
@@ -74,12 +93,13 @@ void pressure_and_depth() {
 }  // namespace
 
 void PVFC() {
-  // 1. Closed sides: the ghost takes its inner cell's correction.
-  for (int n = 1; n <= BND_DATA::nwallface; ++n) {
-    int c = 0;
-    const int g = wall_ghost(n, c);
-    pp(g) = pp(c);
-  }
+  using BND_DATA::cs_bnd;
+  using BND_DATA::flux_bnd;
+  // 1. Closed sides, flux and cross-shore boundaries: the ghost takes its
+  // inner cell's correction, so the gradient sees no step there.
+  for_each_wall([](int c, int g) { pp(g) = pp(c); });
+  for_each_string_cell(flux_bnd, BND_DATA::n_flux_bnd, [](int c, int, int g) { pp(g) = pp(c); });
+  for_each_string_cell(cs_bnd, BND_DATA::n_cs_bnd, [](int c, int, int g) { pp(g) = pp(c); });
 
   // 2. Gradient of the correction.
   DER_GRAD_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, pp, dppx, dppy);
@@ -92,10 +112,18 @@ void PVFC() {
     pressure_and_depth();
   }
 
-  // 7. Closed sides: the ghost takes its inner cell's pressure.
-  for (int n = 1; n <= BND_DATA::nwallface; ++n) {
-    int c = 0;
-    const int g = wall_ghost(n, c);
+  // 7. The ghosts take their inner cell's pressure: closed sides, flux
+  // boundaries (with the depth of that level over the ghost's bed), and
+  // cross-shore boundaries where the water does not leave (at an outflow
+  // face the ghost keeps the level its boundary gives it).
+  for_each_wall([](int c, int g) { p(g) = p(c); });
+  for_each_string_cell(flux_bnd, BND_DATA::n_flux_bnd, [](int c, int, int g) {
     p(g) = p(c);
-  }
+    h(g) = ghost_depth(c, g);
+  });
+  for_each_string_cell(cs_bnd, BND_DATA::n_cs_bnd, [](int c, int f, int g) {
+    if (flux(f, c) > 0.0f) return;
+    p(g) = p(c);
+    h(g) = ghost_depth(c, g);
+  });
 }

@@ -22,6 +22,9 @@ void STRUCT_GATE_STATE();
 void STRUCT_WETDRY(const qel::Array1<int>& src, qel::Array1<int>& dst);
 // No eddy viscosity on the faces of rubble-mound cells (both sides).
 void STRUCT_EDDYVIS();
+// Raises the hard-bottom elevation of every tide-gate cell to the gate's
+// bottom elevation where that is higher (SED_DATA::hardzb).
+void STRUCT_HARDBOTTOM();
 // The structures' terms in the flow step: the momentum systems after the
 // boundary conditions (BOUND_UV), the pressure-correction system after its
 // boundary conditions (BOUND_PP), and the face fluxes through structures

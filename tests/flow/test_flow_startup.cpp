@@ -36,6 +36,7 @@ void write_basin(const qel::test::TempDir& dir, const std::string& extra_cards) 
     for (int i = 1; i <= 5; ++i) grid.depth.push_back(j == 4 ? -0.5f : static_cast<float>(4 - j));
   qel::test::write_grid_file(dir.file("basin_grid.h5"), grid);
   dir.write("basin.qelcards", "QEL_VERSION 1.0\n"
+                              "HYDRO_TIMESTEP 60 sec\n"
                               "BATHYMETRY_DATASET basin_grid.h5 MyGrid/Datasets/Depth\n"
                               "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
                               "MANNINGS_N_CONSTANT 0.03\n"
@@ -44,7 +45,7 @@ void write_basin(const qel::test::TempDir& dir, const std::string& extra_cards) 
 }
 
 // The diagnostic file without the lines that carry clock readings or the
-// number of threads in use.
+// thread count.
 std::string without_clock_lines(const std::string& text) {
   std::istringstream in(text);
   std::string line, kept;
@@ -136,4 +137,20 @@ TEST(FlowStartup, FrictionFatalPathsEndTheProgramWithStatusOne) {
     EXPECT_NE(diag.find("ERROR: "), std::string::npos) << c.name << diag;
     EXPECT_NE(diag.find(c.line), std::string::npos) << c.name << diag;
   }
+}
+
+TEST(FlowStartup, QuasiThreeDimensionalAndVegetationCardsAreNotInTheRun) {
+  qel::test::TempDir dir;
+  write_basin(dir, "QUASI3D_MODE ON\nSTREAMWISE_PROFILE POWER\nINCLUDE_VEGETATION ON\nVEGETATION_HEIGHT 0.5\n");
+  const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("basin.qelcards")});
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  for (const char* word : {"QUASI3D_MODE", "STREAMWISE_PROFILE", "INCLUDE_VEGETATION", "VEGETATION_HEIGHT"}) {
+    const std::string line = std::string(" ") + word + " not found\n";
+    EXPECT_NE(diag.find(line), std::string::npos) << word << diag;
+    EXPECT_NE(result.output.find(line), std::string::npos) << word;
+  }
+  EXPECT_NE(diag.find("  END OF SIMULATION"), std::string::npos) << "the run goes on";
+  EXPECT_EQ(diag.find("Quasi-3D Mode"), std::string::npos);
+  EXPECT_EQ(diag.find("Vegetation Flow Drag"), std::string::npos);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BND_DATA.h"
+#include "boundary/bnd_lists.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "INTERP_LIB.h"
@@ -400,4 +401,66 @@ TEST_F(PressureCorrectionTest, CellVelocityVariantCancelsAMatchingPressureGradie
       EXPECT_NEAR(flux(k, i), GRID_DATA::ds(k, i) * hk(k, i) * 0.25f * GRID_DATA::fnx(k, i), 1e-5f) << i << " " << k;
     }
   }
+}
+
+TEST_F(PvfcTest, FluxAndCrossShoreGhostsFollowTheirCells) {
+  using namespace BND_DATA;
+  // A flux boundary on the west side (cells 1, 5, 9) and a cross-shore
+  // boundary on the east side (cells 4, 8, 12) of the 4 x 3 grid.
+  auto side = [](std::initializer_list<int> cells, float nx, auto& rec) {
+    rec.nbcells = static_cast<int>(cells.size());
+    rec.cells.allocate(rec.nbcells);
+    rec.faces.allocate(rec.nbcells);
+    int j = 0;
+    for (int c : cells) {
+      ++j;
+      rec.cells(j) = c;
+      for (int k = 1; k <= ncface(c); ++k)
+        if (cell2cell(k, c) > ncells && GRID_DATA::fnx(k, c) == nx) rec.faces(j) = k;
+    }
+  };
+  n_flux_bnd = 1;
+  flux_bnd.allocate(1);
+  side({1, 5, 9}, -1.0f, flux_bnd(1));
+  n_cs_bnd = 1;
+  cs_bnd.allocate(1);
+  side({4, 8, 12}, 1.0f, cs_bnd(1));
+  n_open_bnd = 2;
+  open_bnd.allocate(2);
+  for (int s = 1; s <= 2; ++s) {
+    const bnd_string_rec& rec = s == 1 ? static_cast<const bnd_string_rec&>(flux_bnd(1)) : cs_bnd(1);
+    open_bnd(s).kind = s == 1 ? bnd_kind_flux : bnd_kind_cross_shore;
+    open_bnd(s).nbcells = rec.nbcells;
+    open_bnd(s).cells = rec.cells;
+    open_bnd(s).faces = rec.faces;
+  }
+  BND_WALL_LIST();
+  // Water leaves through the east face of cell 4 and enters through that of cell 8.
+  auto ghost = [](const bnd_string_rec& rec, int j) { return cell2cell(rec.faces(j), rec.cells(j)); };
+  flux(cs_bnd(1).faces(1), 4) = 0.5f;
+  flux(cs_bnd(1).faces(2), 8) = -0.5f;
+  for (int i = 1; i <= ncells; ++i) pp(i) = 0.01f * static_cast<float>(i);
+  for (int i = ncells + 1; i <= GRID_DATA::ncellsd; ++i) {
+    pp(i) = 99.0f;
+    p(i) = -99.0f;
+    h(i) = 77.0f;
+  }
+  const auto pp_in = pp;
+  PVFC();
+  for (int j = 1; j <= 3; ++j) {
+    const int c = flux_bnd(1).cells(j), g = ghost(flux_bnd(1), j);
+    EXPECT_FLOAT_EQ(pp(g), pcorr_fac * pp_in(c)) << c;
+    EXPECT_EQ(p(g), p(c)) << c;
+    EXPECT_FLOAT_EQ(h(g), std::max(mindep, p(c) * gravinv - GRID_DATA::zb(g))) << c;
+  }
+  // Cross-shore: every ghost took its cell's correction; where the water
+  // leaves (cell 4) the ghost keeps its own level, elsewhere it takes the cell's.
+  const int g4 = ghost(cs_bnd(1), 1), g8 = ghost(cs_bnd(1), 2), g12 = ghost(cs_bnd(1), 3);
+  EXPECT_FLOAT_EQ(pp(g4), pcorr_fac * pp_in(4));
+  EXPECT_FLOAT_EQ(p(g4), -99.0f + pres_relax * pp_in(4));
+  EXPECT_EQ(p(g8), p(8));
+  EXPECT_EQ(p(g12), p(12));
+  EXPECT_FLOAT_EQ(h(g8), std::max(mindep, p(8) * gravinv - GRID_DATA::zb(g8)));
+  n_flux_bnd = n_cs_bnd = n_open_bnd = 0;
+  BND_WALL_LIST();
 }

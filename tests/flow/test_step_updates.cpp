@@ -203,13 +203,14 @@ TEST(EndOfStep, MeshVelocitiesAreNotLimited) {
 TEST_F(StepUpdatesTest, FluxBoundaryCheck) {
   // A boundary of two cells on the west wall, the ghost faces carrying
   // inflow.
-  const int cells[2] = {1, 5};
-  int f[2] = {0, 0};
-  for (int j = 0; j < 2; ++j)
-    for (int k = 1; k <= ncface(cells[j]); ++k)
-      if (cell2cell(k, cells[j]) > ncells && GRID_DATA::fnx(k, cells[j]) < -0.5f) f[j] = k;
-  flux(f[0], 1) = -2.0f;
-  flux(f[1], 5) = -3.0f;
+  qel::Array1<int> cells(2), f(2);
+  cells(1) = 1;
+  cells(2) = 5;
+  for (int j = 1; j <= 2; ++j)
+    for (int k = 1; k <= ncface(cells(j)); ++k)
+      if (cell2cell(k, cells(j)) > ncells && GRID_DATA::fnx(k, cells(j)) < -0.5f) f(j) = k;
+  flux(f(1), 1) = -2.0f;
+  flux(f(2), 5) = -3.0f;
   struct Case {
     float specified;
     bool passes;
@@ -227,8 +228,8 @@ TEST_F(StepUpdatesTest, FluxBoundaryCheck) {
             std::string::npos)
       << console.text();
   // Nothing in and nothing specified: no warning.
-  flux(f[0], 1) = 0.0f;
-  flux(f[1], 5) = 0.0f;
+  flux(f(1), 1) = 0.0f;
+  flux(f(2), 5) = 0.0f;
   EXPECT_TRUE(qel::flow::check_flux_boundary(3, 0.0f, 2, cells, f));
 }
 
