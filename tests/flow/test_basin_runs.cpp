@@ -29,6 +29,7 @@
 #include "support/xmdf_fixture.h"
 
 using qel::test::read_file;
+using qel::test::without_clock_lines;
 using qel::test::TempDir;
 
 namespace {
@@ -51,21 +52,6 @@ void write_basin(const TempDir& dir, int ni, int nj, float size, const std::func
   dir.write("run.qelcards", "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
                             "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n" +
                                 cards + "END_PARAMETERS\n");
-}
-
-// The diagnostic file without clock readings and the thread count.
-std::string without_clock_lines(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, kept;
-  while (std::getline(in, line)) {
-    if (line.rfind("    20", 0) == 0 || line.find("Clock time") != std::string::npos ||
-        line.find("CPU time") != std::string::npos || line.find("Computational Speed") != std::string::npos ||
-        line.find("Elapsed Clock Time") != std::string::npos || line.find("Remaining Clock Time") != std::string::npos ||
-        line.find("Number of Threads used") != std::string::npos)
-      continue;
-    kept += line + "\n";
-  }
-  return kept;
 }
 
 // The program's start-up in process, for the card file of `dir`.

@@ -21,6 +21,7 @@
 #include "support/xmdf_fixture.h"
 
 using qel::test::read_file;
+using qel::test::without_clock_lines;
 
 namespace {
 
@@ -39,24 +40,8 @@ void write_basin(const qel::test::TempDir& dir, const std::string& extra_cards) 
                               "HYDRO_TIMESTEP 60 sec\n"
                               "BATHYMETRY_DATASET basin_grid.h5 MyGrid/Datasets/Depth\n"
                               "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
-                              "MANNINGS_N_CONSTANT 0.03\n"
-                              "HYDRO_TIMESTEP 60\n" +
+                              "MANNINGS_N_CONSTANT 0.03\n" +
                                   extra_cards + "END_PARAMETERS\n");
-}
-
-// The diagnostic file without the lines that carry clock readings or the
-// thread count.
-std::string without_clock_lines(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, kept;
-  while (std::getline(in, line)) {
-    if (line.rfind("    20", 0) == 0 || line.find("Clock time") != std::string::npos ||
-        line.find("CPU time") != std::string::npos || line.find("Computational Speed") != std::string::npos ||
-        line.find("Number of Threads used") != std::string::npos)
-      continue;
-    kept += line + "\n";
-  }
-  return kept;
 }
 
 }  // namespace

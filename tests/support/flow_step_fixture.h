@@ -20,6 +20,7 @@
 #include "STEER_DATA.h"
 #include "boundary/bnd_lists.h"
 #include "flow/flow.h"
+#include "flow/flow_step.h"
 #include "flow/friction.h"
 #include "grid/face_interp.h"
 #include "numerics/der_settings.h"
@@ -39,16 +40,7 @@ inline void set_level(const std::function<float(float, float)>& level) {
   }
   INTERP_SCAL_CELL2FACE(zb, 0, zbk);
   INTERP_SCAL_CELL2FACE(p, 1, pk);
-  for (int i = 1; i <= ncells; ++i) {
-    float gx = 0.0f, gy = 0.0f;
-    for (int k = 1; k <= ncface(i); ++k) {
-      hk(k, i) = std::max(mindep, pk(k, i) * gravinv - zbk(k, i));
-      gx += dsx(k, i) * pk(k, i);
-      gy += dsy(k, i) * pk(k, i);
-    }
-    dpx(i) = gx / areap(i);
-    dpy(i) = gy / areap(i);
-  }
+  FLOW_FACE_REFRESH();
 }
 
 // The flow state of a closed domain at rest under the level `level`: flow
