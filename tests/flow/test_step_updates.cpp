@@ -14,6 +14,7 @@
 #include "flow/flow.h"
 #include "flow/flow_parallel.h"
 #include "flow/flow_step.h"
+#include "grid/face_interp.h"
 #include "support/flow_step_fixture.h"
 #include "support/grid_fixtures.h"
 #include "support/mesh_fixtures.h"
@@ -281,4 +282,18 @@ TEST_F(StepUpdatesTest, RainRaisesEveryCellEvaporationLowersIt) {
   MET_DATA::evap_rate = 36.0f;
   FLOW_RAINEVAP();
   EXPECT_EQ(h(4), mindep);
+}
+
+TEST_F(StepUpdatesTest, FaceRefreshFloorsFaceDepthsAndTakesTheFaceSumGradient) {
+  // A level rising 0.01 per metre eastward over the 1 m deep basin, and one
+  // face of cell 6 whose level lies 2 m below its bed.
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) p(i) = 9.81f * 0.01f * GRID_DATA::x(i);
+  INTERP_SCAL_CELL2FACE(p, 1, pk);
+  pk(1, 6) = 9.81f * (GRID_DATA::zbk(1, 6) - 2.0f);
+  FLOW_FACE_REFRESH();
+  EXPECT_EQ(hk(1, 6), mindep);
+  // Cell 7 (all faces regular): the gradient of the tilted level, exactly.
+  EXPECT_NEAR(dpx(7), 9.81f * 0.01f, 1e-5f);
+  EXPECT_NEAR(dpy(7), 0.0f, 1e-5f);
+  EXPECT_NEAR(hk(face_toward(7, 8), 7), 1.0f + 0.01f * 30.0f, 1e-5f);
 }
