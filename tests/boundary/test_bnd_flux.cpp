@@ -91,7 +91,9 @@ TEST_F(FluxBoundary, DistributionWarning) {
     iwet.fill(c.dry ? 0 : 1);
     BND_FLUX_DISTRIB();
     const std::string text = console.text().substr(start);
-    if (c.dry) EXPECT_EQ(u(ghost(r(), 1)), 0.0f);  // dry: no ghost velocity
+    if (c.dry) {
+      EXPECT_EQ(u(ghost(r(), 1)), 0.0f);  // dry: no ghost velocity
+    }
     if (c.calculated == nullptr) {
       EXPECT_EQ(text, "") << c.qcur;
       EXPECT_NEAR(inflow(), c.qcur, 1e-4f);
