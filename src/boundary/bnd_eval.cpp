@@ -24,6 +24,7 @@
 #include "GRID_DATA.h"
 #include "base/math_lib.h"
 #include "boundary/boundary.h"
+#include "boundary/parent_runs.h"
 #include "solver/kernels.h"
 
 using namespace BND_DATA;
@@ -109,6 +110,30 @@ void multiple_level_velocity_boundaries(float t, float r) {
   }
 }
 
+// Parent windows brought up to the current time, then the nested
+// boundaries' levels (and velocities) from them.
+void nested_boundaries(float r) {
+  for (int p = 1; p <= n_parent_sim; ++p) {
+    READ_PARENT_WSE(parent_sim(p));
+    if (parent_sim(p).has_vel) READ_PARENT_VEL(parent_sim(p));
+  }
+  for (int b = 1; b <= n_nest_wse_bnd; ++b) {
+    nest_wse_bnd_rec& rec = nest_wse_bnd(b);
+    UPDATE_NESTED_WSE(parent_sim(rec.parent), rec);
+    for (int i = 1; i <= rec.nbcells; ++i) rec.wse(i) = blend(r, rec.wse(i), rec.wse0(i));
+  }
+  for (int b = 1; b <= n_nest_wsevel_bnd; ++b) {
+    nest_wsevel_bnd_rec& rec = nest_wsevel_bnd(b);
+    UPDATE_NESTED_WSE(parent_sim(rec.parent), rec);
+    UPDATE_NESTED_VELOCITY(parent_sim(rec.parent), rec);
+    for (int i = 1; i <= rec.nbcells; ++i) {
+      rec.wse(i) = blend(r, rec.wse(i), rec.wse0(i));
+      rec.ubnd(i) = blend(r, rec.ubnd(i), rec.ubnd0(i));
+      rec.vbnd(i) = blend(r, rec.vbnd(i), rec.vbnd0(i));
+    }
+  }
+}
+
 // Sum of the database constituents of cell i for one component.
 float constituent_sum(int ndb, const qel::Array1<float>& nodal_f, const qel::Array1<float>& speed,
                       const qel::Array1<float>& eq_arg, float tt, const qel::Array2<float>& amp,
@@ -161,6 +186,7 @@ void BND_EVAL() {
   single_level_boundaries(t, r);
   multiple_level_boundaries(t, r);
   multiple_level_velocity_boundaries(t, r);
+  nested_boundaries(r);
   database_level_boundaries(t, t0, r);
   database_level_velocity_boundaries(t, t0, r);
 }
