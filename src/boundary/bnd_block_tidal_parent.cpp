@@ -123,12 +123,12 @@ void BND_BLOCK_PARENT(std::string_view begin, bnd_block_work& w) {
     } else if (is_one_of(word, {"PARAMS_FILE", "PARAMETERS_FILE", "PARENT_PARAMETERS_FILE"})) {
       params_file = bnd::read_text(word, 200);
     } else if (is_one_of(word, {"SOL_FILE", "SOLUTION_FILE"})) {
-      w.parent_wse_file = bnd::read_text(word, 200);
+      w.parent_wse_file = located(bnd::read_text(word, 200));
       w.parent_vel_file = w.parent_wse_file;
     } else if (is_one_of(word, {"WSE_FILE", "PARENT_WSE_FILE", "WSE_OUT_FILE", "WSE_SOL_FILE"})) {
-      w.parent_wse_file = bnd::read_text(word, 200);
+      w.parent_wse_file = located(bnd::read_text(word, 200));
     } else if (is_one_of(word, {"VEL_FILE", "PARENT_VEL_FILE", "VEL_OUT_FILE", "VEL_SOL_FILE"})) {
-      w.parent_vel_file = bnd::read_text(word, 200);
+      w.parent_vel_file = located(bnd::read_text(word, 200));
     } else if (is_one_of(word, {"WSE_SOLUTION", "WSE_DATASET"})) {
       READ_DATASET_CARD(qel::card_unit(), params_file, ctl_dir, w.parent_wse_file, w.parent_wse_path);
     } else if (is_one_of(word, {"VEL_SOLUTION", "VEL_DATASET"})) {

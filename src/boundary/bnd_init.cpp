@@ -45,6 +45,15 @@ void build_open_bnd() {
 
 }  // namespace
 
+void bnd_assume_geographic(proj_rec& p) {
+  p.hdatum = 1;
+  p.hsystem = 0;
+  p.hunits = 4;
+  p.vdatum = 9;
+  p.vunits = 2;
+  p.voffset = 0.0f;
+}
+
 void BND_INIT() {
   BND_REMOVE_DUPLICATE_MULTI_WSE();
   BND_SETTLE_OLD_TIDAL();

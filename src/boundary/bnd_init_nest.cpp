@@ -90,12 +90,7 @@ void adcirc_parent(parent_sim_rec& p) {
   READ_ADCIRC_GRID(p.grid_file, p.nelem, p.npts_parent, p.x, p.y, depth, p.elem);
   if (p.proj.hdatum == 2) {
     DIAG_WARNING("No horizontal projection defined for ADCIRC grid", "   Assuming Geographic, NAD83, Degrees");
-    p.proj.hdatum = 1;
-    p.proj.hsystem = 0;
-    p.proj.hunits = 4;
-    p.proj.vdatum = 9;
-    p.proj.vunits = 2;
-    p.proj.voffset = 0.0f;
+    bnd_assume_geographic(p.proj);
   }
   check_geographic(p, p.x, p.y, 0.0f, 0.0f, 0.0f);
   CONVERT_PROJECTION(p.proj, GRID_DATA::grid_proj, p.npts_parent, p.x, p.y);

@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/strings.h"
+#include "boundary/bnd_init.h"
 #include "boundary/parent_runs.h"
 #include "grid/interp_mesh.h"
 #include "io/adcirc_files.h"
@@ -83,12 +84,7 @@ void NEST_SETUP_ADCIRC(std::string_view grid_file, int& npts, proj_rec& proj, in
   READ_ADCIRC_GRID(grid_file, nelem, npts, x, y, depth, elem);
   if (proj.hdatum == 2) {
     DIAG_WARNING("No horizontal projection defined for ADCIRC grid", "   Assuming Geographic, NAD83, Degrees");
-    proj.hdatum = 1;
-    proj.hsystem = 0;
-    proj.hunits = 4;
-    proj.vdatum = 9;
-    proj.vunits = 2;
-    proj.voffset = 0.0f;
+    bnd_assume_geographic(proj);
   }
   CONVERT_PROJECTION(proj, GRID_DATA::grid_proj, npts, x, y);
   ncoef = 3;
