@@ -161,6 +161,7 @@ void run_case(const Case& c) {
 
   std::vector<double> times, levels;
   double v0 = 0.0, wall = 0.0, cpu = 0.0;
+  long outer_iterations = 0;
   {
     qel::ConsoleCapture quiet;  // the step lines of the run
     FLOW_INIT();
@@ -174,6 +175,7 @@ void run_case(const Case& c) {
     while (tstop > timesec) {
       ADVANCE_TIME_STEP();
       FLOW_IMP();
+      outer_iterations += iter;
       FLOW_UPDATE();
       times.push_back(timesec);
       levels.push_back(p(probe) * gravinv);
@@ -199,9 +201,10 @@ void run_case(const Case& c) {
   const double simulated = hours * 3600.0;
   const double cell_steps = static_cast<double>(GRID_DATA::ncells) * static_cast<double>(FLOW_DATA::ntime);
   std::printf("%4dx%-4d dt %4.0f %-11s %2d thr | wall %8.2f s (cpu %8.2f s) | %9.0f sim s/s | %10.3e cell-steps/s |"
-              " peak %7.1f MB | period %8.1f s (%+6.3f %%) | amplitude end/start %6.3f | volume %+9.2e\n",
+              " %5.2f outer it/step | peak %7.1f MB | period %8.1f s (%+6.3f %%) | amplitude end/start %6.3f | volume %+9.2e\n",
               c.ni, c.nj, c.dt, c.three_level ? "three-level" : "two-level", c.threads, wall, cpu, simulated / wall,
-              cell_steps / wall, peak_memory_kb() / 1024.0, period,
+              cell_steps / wall,
+              static_cast<double>(outer_iterations) / static_cast<double>(std::max(FLOW_DATA::ntime, 1)), peak_memory_kb() / 1024.0, period,
               period > 0.0 ? 100.0 * (period / analytic_period - 1.0) : 0.0, last / start, volume() / v0 - 1.0);
   std::fflush(stdout);
   std::filesystem::remove_all(dir);
