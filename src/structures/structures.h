@@ -54,5 +54,16 @@ void STRUCT_FACE_FLUX();
 void STRUCT_VELFACE();
 void STRUCT_FLOW_OUT();
 // Raises the hard-bottom elevation of every tide-gate cell to the gate's
-// bottom elevation where that is higher (SED_DATA::hardzb).
+// bottom elevation where that is higher (SED_DATA::hardzb). The sediment
+// set-up calls it after the hard bottom is set.
 void STRUCT_HARDBOTTOM();
+// The sediment step, after the bed change of every iteration and before the
+// hard-bottom limit: no bed change at gate and weir cells, the bed change of
+// rubble-mound cells divided by their porosity (SED_DATA::dzb, dzbk).
+void STRUCT_SED_BED();
+// The structure terms of the concentration equation of size class k (acoef,
+// su, sp), the last step of its boundary terms (SED_BOUND).
+void STRUCT_SED_CONC(int k);
+// The structure terms of the salinity equation (sp, acoef and the explicit
+// source SAL_DATA::susal), the last step of its boundary terms (BOUND_SAL).
+void STRUCT_SAL();
