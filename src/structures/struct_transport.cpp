@@ -57,8 +57,8 @@ struct side_sums {
   float suspended_mean() const { return mean() * (weighted / (sum + tiny)); }
 };
 
-template <class Value, class Weight = float (*)(int)>
-side_sums sums_across(int c, int d, Value value, Weight weight = [](int) { return 1.0f; }) {
+template <class Value, class Weight>
+side_sums sums_across(int c, int d, Value value, Weight weight) {
   side_sums s;
   for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
     if (GRID_DATA::idirface(k, c) != d) continue;
@@ -73,6 +73,42 @@ side_sums sums_across(int c, int d, Value value, Weight weight = [](int) { retur
 // Cuts the link of neighbour n to the structure cell across face k of c.
 void cut_link(int k, int c) {
   FLOW_DATA::acoef(GRID_DATA::face_back(k, c), GRID_DATA::cell2cell(k, c)) = 0.0f;
+}
+
+// The faces of every through-flow cell towards its two sides: for each, the
+// side cell n, the face length, the structure flow into n and out of n per
+// unit width, and the sums of the opposite side; the link of n to the
+// structure cell is cut after `terms`.
+template <class Value, class Weight, class Terms>
+void exchange_faces(Value value, Weight weight, Terms terms) {
+  through_flow_cells([&](int c, float q, int fw, int bk) {
+    const side_sums back = sums_across(c, bk, value, weight);
+    const side_sums fore = sums_across(c, fw, value, weight);
+    const float q_plus = std::max(q, 0.0f), q_minus = std::max(-q, 0.0f);
+    for (int f = 1; f <= GRID_DATA::ncface(c); ++f) {
+      const int d = GRID_DATA::idirface(f, c);
+      if (d != bk && d != fw) continue;
+      const bool back_side = d == bk;
+      terms(GRID_DATA::cell2cell(f, c), GRID_DATA::ds(f, c), back_side ? q_minus : q_plus,
+            back_side ? q_plus : q_minus, back_side ? fore : back);
+      cut_link(f, c);
+    }
+  });
+}
+
+// Every culvert with a flow: its upstream and downstream end cells by the
+// sign of the flow, and the flow's size (m^3/s).
+template <class Terms>
+void culvert_ends(Terms terms) {
+  for (int i = 1; i <= ncv; ++i) {
+    const float q = cv_q(i);
+    if (q == 0.0f) continue;
+    if (q > 0.0f) {
+      terms(cv_cell(i, 1), cv_cell(i, 2), q);
+    } else {
+      terms(cv_cell(i, 2), cv_cell(i, 1), -q);
+    }
+  }
 }
 
 }  // namespace
@@ -134,66 +170,32 @@ void STRUCT_SED_CONC(int k) {
   // Gates and weirs: the suspended load of each side, r C averaged over its
   // neighbours, enters the cells of the other side with the structure flow;
   // the bed load stays.
-  through_flow_cells([&](int c, float q, int fw, int bk) {
-    const side_sums back = sums_across(c, bk, conc, susp);
-    const side_sums fore = sums_across(c, fw, conc, susp);
-    const float q_plus = std::max(q, 0.0f), q_minus = std::max(-q, 0.0f);
-    for (int f = 1; f <= GRID_DATA::ncface(c); ++f) {
-      const int d = GRID_DATA::idirface(f, c);
-      if (d != bk && d != fw) continue;
-      const int n = GRID_DATA::cell2cell(f, c);
-      const float len = GRID_DATA::ds(f, c);
-      const float inflow = d == bk ? q_minus : q_plus;
-      const float outflow = d == bk ? q_plus : q_minus;
-      const side_sums& other = d == bk ? fore : back;
-      su(n) += other.suspended_mean() * len * inflow;
-      sp(n) -= len * inflow;
-      sp(n) += len * outflow * (1.0f - rsk(n, k));
-      cut_link(f, c);
-    }
+  exchange_faces(conc, susp, [&](int n, float len, float inflow, float outflow, const side_sums& other) {
+    su(n) += other.suspended_mean() * len * inflow;
+    sp(n) -= len * inflow;
+    sp(n) += len * outflow * (1.0f - rsk(n, k));
   });
   // Culverts: the upstream end's suspended load reaches the downstream end.
-  for (int i = 1; i <= ncv; ++i) {
-    const float q = cv_q(i);
-    if (q == 0.0f) continue;
-    const int up = q > 0.0f ? cv_cell(i, 1) : cv_cell(i, 2);
-    const int dn = q > 0.0f ? cv_cell(i, 2) : cv_cell(i, 1);
-    const float flow = std::fabs(q);
+  culvert_ends([&](int up, int dn, float flow) {
     sp(up) += flow * (1.0f - rsk(up, k));
     su(dn) += flow * rsk(up, k) * Ctk(up, k);
     sp(dn) -= flow;
-  }
+  });
 }
 
 void STRUCT_SAL() {
   using FLOW_DATA::sp;
   using SAL_DATA::sal;
   using SAL_DATA::susal;
-  auto salt = [](int n) { return sal(n); };
   // Salt passes whole: the downstream side receives the flow at the mean
   // salinity of the upstream side.
-  through_flow_cells([&](int c, float q, int fw, int bk) {
-    const side_sums back = sums_across(c, bk, salt);
-    const side_sums fore = sums_across(c, fw, salt);
-    const float q_plus = std::max(q, 0.0f), q_minus = std::max(-q, 0.0f);
-    for (int f = 1; f <= GRID_DATA::ncface(c); ++f) {
-      const int d = GRID_DATA::idirface(f, c);
-      if (d != bk && d != fw) continue;
-      const int n = GRID_DATA::cell2cell(f, c);
-      const float len = GRID_DATA::ds(f, c);
-      const float inflow = d == bk ? q_minus : q_plus;
-      const side_sums& other = d == bk ? fore : back;
-      susal(n) += inflow * other.mean() * len;
-      sp(n) -= inflow * len;
-      cut_link(f, c);
-    }
+  exchange_faces([](int n) { return sal(n); }, [](int) { return 1.0f; },
+                 [&](int n, float len, float inflow, float, const side_sums& other) {
+                   susal(n) += inflow * other.mean() * len;
+                   sp(n) -= inflow * len;
+                 });
+  culvert_ends([&](int up, int dn, float flow) {
+    susal(dn) += flow * sal(up);
+    sp(dn) -= flow;
   });
-  for (int i = 1; i <= ncv; ++i) {
-    const float q = cv_q(i);
-    if (q == 0.0f) continue;
-    const int up = q > 0.0f ? cv_cell(i, 1) : cv_cell(i, 2);
-    const int dn = q > 0.0f ? cv_cell(i, 2) : cv_cell(i, 1);
-    susal(dn) += std::fabs(q) * sal(up);
-    sp(dn) -= std::fabs(q);
-  }
 }

@@ -10,6 +10,7 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "STRUCT_DATA.h"
+#include "structures/struct_input.h"
 #include "structures/structures.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
@@ -50,50 +51,57 @@ class StructStateTest : public ::testing::Test {
   static void one_gate(std::initializer_list<int> cells, int orient, float coef_fw, float coef_bk, float hopen,
                        float zbot, int method) {
     using namespace STRUCT_DATA;
-    const int m = static_cast<int>(cells.size());
     ntg = 1;
-    tg_ptr.allocate(0, 1);
-    tg_ptr(1) = m;
-    for (auto* a : {&tg_orient, &tg_dirfw, &tg_dirbk, &tg_meth, &tg_optype}) a->allocate(1);
-    for (auto* a : {&tg_hopen, &tg_zbot, &tg_q}) a->allocate(1);
-    tg_coef.allocate(1, 2);
-    tg_cell.allocate(m);
-    tg_open.allocate(m);
-    for (auto* a : {&tg_dist, &tg_qcell, &tg_dq1, &tg_dq2}) a->allocate(m);
+    structin::size_gates(1);
+    structin::size_schedule(1);
+    tg_ptr(1) = static_cast<int>(cells.size());
+    structin::size_gate_cells(tg_ptr(1));
     int j = 0;
     for (int c : cells) tg_cell(++j) = c;
     tg_dist.fill(1.0f);
     tg_open.fill(1);
-    tg_orient(1) = tg_dirfw(1) = orient;
-    tg_dirbk(1) = (orient + 1) % 4 + 1;
+    tg_orient(1) = orient;
+    structin::side_directions({}, "tide gate", 1, tg_orient, tg_dirfw, tg_dirbk);
     tg_coef(1, 1) = coef_fw;
     tg_coef(1, 2) = coef_bk;
     tg_hopen(1) = hopen;
     tg_zbot(1) = zbot;
     tg_meth(1) = method;
     tg_optype(1) = 4;
-    tg_schptr.allocate(0, 1);
-    tg_sched.allocate(0);
   }
   static void one_weir(std::initializer_list<int> cells, int orient, float coef_fw, float coef_bk, int method) {
     using namespace STRUCT_DATA;
-    const int m = static_cast<int>(cells.size());
     nwr = 1;
-    wr_ptr.allocate(0, 1);
-    wr_ptr(1) = m;
-    for (auto* a : {&wr_orient, &wr_dirfw, &wr_dirbk, &wr_meth, &wr_type}) a->allocate(1);
-    for (auto* a : {&wr_zcrest, &wr_q}) a->allocate(1);
-    wr_coef.allocate(1, 2);
-    wr_cell.allocate(m);
-    for (auto* a : {&wr_dist, &wr_qcell, &wr_dq1, &wr_dq2}) a->allocate(m);
+    structin::size_weirs(1);
+    wr_ptr(1) = static_cast<int>(cells.size());
+    structin::size_weir_cells(wr_ptr(1));
     int j = 0;
     for (int c : cells) wr_cell(++j) = c;
     wr_dist.fill(1.0f);
-    wr_orient(1) = wr_dirfw(1) = orient;
-    wr_dirbk(1) = (orient + 1) % 4 + 1;
+    wr_orient(1) = orient;
+    structin::side_directions({}, "weir", 1, wr_orient, wr_dirfw, wr_dirbk);
     wr_coef(1, 1) = coef_fw;
     wr_coef(1, 2) = coef_bk;
     wr_meth(1) = method;
+  }
+  // One culvert from cell e1 to cell e2 with the block defaults.
+  static void one_culvert(int e1, int e2) {
+    using namespace STRUCT_DATA;
+    ncv = 1;
+    structin::size_culverts(1);
+    cv_cell(1, 1) = e1;
+    cv_cell(1, 2) = e2;
+  }
+  // One rubble-mound entry on the given cells.
+  static void one_rubble_mound(std::initializer_list<int> cells, float porosity) {
+    using namespace STRUCT_DATA;
+    nrm = 1;
+    structin::size_rubble_mounds(1);
+    rm_ptr(1) = static_cast<int>(cells.size());
+    rm_cell.allocate(rm_ptr(1));
+    int j = 0;
+    for (int c : cells) rm_cell(++j) = c;
+    rm_poros(1) = porosity;
   }
 
   int ni = 0;

@@ -102,11 +102,7 @@ TEST_F(StructFlowOut, SeriesOfGatesAndWeirsByMethod) {
 TEST_F(StructFlowOut, NoEddyViscosityAcrossRubbleMoundFaces) {
   FLOW_DATA::visk.fill(1.0f);
   const int c = cell(3, 2);
-  nrm = 1;
-  rm_ptr.allocate(0, 1);
-  rm_ptr(1) = 1;
-  rm_cell.allocate(1);
-  rm_cell(1) = c;
+  one_rubble_mound({c}, 0.4f);
   STRUCT_EDDYVIS();
   using FLOW_DATA::visk;
   for (int k = 1; k <= 4; ++k) EXPECT_EQ(visk(k, c), 0.0f);

@@ -142,16 +142,7 @@ class StructCulvert : public StructFlux {
     StructFlux::SetUp();
     e1 = cell(1, 2);
     e2 = cell(5, 2);
-    ncv = 1;
-    cv_cell.allocate(1, 2);
-    cv_cell(1, 1) = e1;
-    cv_cell(1, 2) = e2;
-    for (auto* a : {&cv_rad, &cv_width, &cv_height, &cv_zinv1, &cv_zinv2, &cv_len, &cv_kent1, &cv_kexit1, &cv_kent2,
-                    &cv_kexit2, &cv_darcy, &cv_mann, &cv_angle1, &cv_angle2, &cv_q, &cv_dq1, &cv_dq2, &cv_vel})
-      a->allocate(1);
-    cv_type.allocate(1);
-    cv_flap.allocate(1);
-    cv_type(1) = 2;
+    one_culvert(e1, e2);
     cv_width(1) = 2.0f;
     cv_rad(1) = 1.0f;
     cv_height(1) = 1.0f;
@@ -343,11 +334,7 @@ TEST_F(StructFlux, PressureCorrectionTermsOfGateSides) {
 
 TEST_F(StructFlux, PressureCorrectionTermsOfACulvertAndARubbleMound) {
   const int e1 = cell(1, 1), e2 = cell(5, 3);
-  ncv = 1;
-  cv_cell.allocate(1, 2);
-  cv_cell(1, 1) = e1;
-  cv_cell(1, 2) = e2;
-  for (auto* a : {&cv_q, &cv_dq1, &cv_dq2}) a->allocate(1);
+  one_culvert(e1, e2);
   cv_q(1) = 1.5f;
   cv_dq1(1) = 2.0f;
   cv_dq2(1) = -3.0f;
@@ -355,13 +342,7 @@ TEST_F(StructFlux, PressureCorrectionTermsOfACulvertAndARubbleMound) {
   FLOW_DATA::pp(e2) = 0.2f;
   // Rubble mound on the middle cell, porosity 0.4; step 10 s, area 100 m^2.
   const int c = mid;
-  nrm = 1;
-  rm_ptr.allocate(0, 1);
-  rm_ptr(1) = 1;
-  rm_cell.allocate(1);
-  rm_cell(1) = c;
-  rm_poros.allocate(1);
-  rm_poros(1) = 0.4f;
+  one_rubble_mound({c}, 0.4f);
   FLOW_DATA::dt = 10.0f;
   FLOW_DATA::tscheme = 1;
   FLOW_DATA::p(c) = 1.0f;

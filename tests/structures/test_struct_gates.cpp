@@ -166,10 +166,7 @@ TEST_F(StructGates, KeepListOfThePondingPass) {
   // Gate cell dry; its west neighbour wet, its east neighbour dry.
   src(west(gate)) = 1;
   // A culvert from a dry cell to a wet one far away.
-  ncv = 1;
-  cv_cell.allocate(1, 2);
-  cv_cell(1, 1) = cell(1, 1);
-  cv_cell(1, 2) = cell(5, 3);
+  one_culvert(cell(1, 1), cell(5, 3));
   src(cell(5, 3)) = 1;
   STRUCT_WETDRY(src, dst);
   std::vector<int> kept;

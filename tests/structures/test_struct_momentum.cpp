@@ -127,11 +127,7 @@ TEST_F(StructMomentum, ResistanceOfAMethodTwoGate) {
 
 TEST_F(StructMomentum, CulvertJetAtTheOutlet) {
   const int e1 = cell(1, 1), e2 = cell(5, 3);
-  ncv = 1;
-  cv_cell.allocate(1, 2);
-  cv_cell(1, 1) = e1;
-  cv_cell(1, 2) = e2;
-  for (auto* a : {&cv_q, &cv_vel, &cv_angle1, &cv_angle2}) a->allocate(1);
+  one_culvert(e1, e2);
   cv_q(1) = 2.0f;
   cv_vel(1) = 1.5f;
   cv_angle1(1) = 3.1415927f;
@@ -212,13 +208,7 @@ TEST_F(StructMomentum, RubbleMoundDragAndReplacedSources) {
 }
 
 TEST_F(StructMomentum, RubbleMoundStepConstantTermsOfTheThreeLevelScheme) {
-  nrm = 1;
-  rm_ptr.allocate(0, 1);
-  rm_ptr(1) = 1;
-  rm_cell.allocate(1);
-  rm_cell(1) = mid;
-  rm_forcha.allocate(1);
-  rm_forchb.allocate(1);
+  one_rubble_mound({mid}, 0.4f);
   dt = 10.0f;
   tscheme = 2;
   tcoef2 = 2.0f;

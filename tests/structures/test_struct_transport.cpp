@@ -44,11 +44,7 @@ class StructTransport : public qel::test::StructStateTest {
     for (auto* a : {&SED_DATA::Ctk, &SED_DATA::rsk, &SED_DATA::dzbk}) a->deallocate();
   }
   void culvert(int e1, int e2, float q) {
-    ncv = 1;
-    cv_cell.allocate(1, 2);
-    cv_cell(1, 1) = e1;
-    cv_cell(1, 2) = e2;
-    cv_q.allocate(1);
+    one_culvert(e1, e2);
     cv_q(1) = q;
   }
   // The residual of a uniform field phi in every active cell of the system
@@ -74,13 +70,7 @@ TEST_F(StructTransport, BedChangeHeldAtGatesAndWeirsAndSpreadInARubbleMound) {
   one_gate({a}, 2, 0.6f, 0.6f, 1.0f, -2.0f, 2);
   tg_open(1) = 0;  // closed, method 2: held all the same
   one_weir({b}, 2, 0.6f, 0.6f, 1);
-  nrm = 1;
-  rm_ptr.allocate(0, 1);
-  rm_ptr(1) = 1;
-  rm_cell.allocate(1);
-  rm_cell(1) = r;
-  rm_poros.allocate(1);
-  rm_poros(1) = 0.4f;
+  one_rubble_mound({r}, 0.4f);
   SED_DATA::dzb.fill(0.01f);
   SED_DATA::dzbk.fill(0.002f);
   STRUCT_SED_BED();
