@@ -54,36 +54,6 @@ inline std::string read_file(const std::string& name) {
   return ss.str();
 }
 
-// A diagnostic file without the lines that carry clock readings or the
-// thread count, for comparing runs on different thread counts.
-inline std::string without_clock_lines(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, kept;
-  while (std::getline(in, line)) {
-    if (line.rfind("    20", 0) == 0 || line.find("Clock time") != std::string::npos ||
-        line.find("CPU time") != std::string::npos || line.find("Computational Speed") != std::string::npos ||
-        line.find("Number of Threads used") != std::string::npos)
-      continue;
-    kept += line + "\n";
-  }
-  return kept;
-}
-
-// The run files of a flow-only run of the card file `stem`.qelcards in
-// `directory` (ending with its separator), named as the start of a run
-// names them, for a start-up in process.
-inline void set_flow_run_files(const std::string& directory, const std::string& stem) {
-  RUN_DATA::flow_path = directory;
-  RUN_DATA::flow_name = stem;
-  RUN_DATA::card_file = directory + stem + ".qelcards";
-  RUN_DATA::params_file = directory + stem + "_mp.h5";
-  RUN_DATA::diag_file = directory + "QEL_DIAG.txt";
-  GRID_DATA::grid_file = directory + stem + "_grid.h5";
-  GRID_DATA::tel_file = directory + stem + ".tel";
-  STEER_DATA::run_mode = 2;
-  STEER_DATA::wave_on = false;
-}
-
 // Points the diagnostic file into a temporary directory for one test.
 class DiagFileScope {
  public:
@@ -102,6 +72,22 @@ class DiagFileScope {
   TempDir dir_;
 };
 
+// A diagnostic file without the lines that carry clock readings or the
+// number of threads in use, for comparing runs.
+inline std::string without_clock_lines(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, kept;
+  while (std::getline(in, line)) {
+    if (line.rfind("    20", 0) == 0 || line.find("Clock time") != std::string::npos ||
+        line.find("CPU time") != std::string::npos || line.find("Computational Speed") != std::string::npos ||
+        line.find("Elapsed Clock Time") != std::string::npos || line.find("Remaining Clock Time") != std::string::npos ||
+        line.find("Number of Threads used") != std::string::npos)
+      continue;
+    kept += line + "\n";
+  }
+  return kept;
+}
+
 // Runs `body`, which must stop the run; returns the exit status it asked for,
 // or -1 when it returned normally.
 inline int run_expecting_stop(const std::function<void()>& body) {
@@ -111,6 +97,21 @@ inline int run_expecting_stop(const std::function<void()>& body) {
     return stop.status;
   }
   return -1;
+}
+
+// The run files of a flow-only run of the card file `stem`.qelcards in
+// `directory` (ending with its separator), named as the start of a run
+// names them, for a start-up in process.
+inline void set_flow_run_files(const std::string& directory, const std::string& stem) {
+  RUN_DATA::flow_path = directory;
+  RUN_DATA::flow_name = stem;
+  RUN_DATA::card_file = directory + stem + ".qelcards";
+  RUN_DATA::params_file = directory + stem + "_mp.h5";
+  RUN_DATA::diag_file = directory + "QEL_DIAG.txt";
+  GRID_DATA::grid_file = directory + stem + "_grid.h5";
+  GRID_DATA::tel_file = directory + stem + ".tel";
+  STEER_DATA::run_mode = 2;
+  STEER_DATA::wave_on = false;
 }
 
 }  // namespace qel::test
