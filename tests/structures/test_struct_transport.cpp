@@ -245,3 +245,41 @@ TEST_F(StructTransport, SaltThroughAGateAndACulvert) {
   EXPECT_FLOAT_EQ(sp(cell(1, 1)), -2.0f);
   EXPECT_EQ(sp(cell(5, 3)), 0.0f);
 }
+
+TEST_F(StructTransport, SaltThroughAWeirEitherWayAndAtRest) {
+  one_weir({mid}, 2, 0.6f, 0.6f, 1);
+  const int w = west(mid), e = east(mid), n = north(mid);
+  SAL_DATA::sal(w) = 35.0f;
+  SAL_DATA::sal(e) = 5.0f;
+  struct Case {
+    float q;
+    double susal_w, sp_w, susal_e, sp_e;
+  };
+  // Faces 10 m long: the downstream side receives L |q| at the upstream
+  // side's salinity and L |q| on its diagonal; the upstream side gets no
+  // term; at rest nothing moves.
+  const Case cases[] = {
+      {0.5f, 0.0, 0.0, 5.0 * 35.0, -5.0},
+      {-0.5f, 5.0 * 5.0, -5.0, 0.0, 0.0},
+      {0.0f, 0.0, 0.0, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.q);
+    SAL_DATA::susal.fill(0.0f);
+    sp.fill(0.0f);
+    acoef.fill(1.0f);
+    wr_qcell(1) = c.q;
+    STRUCT_SAL();
+    EXPECT_NEAR(SAL_DATA::susal(w), c.susal_w, 1e-4);
+    EXPECT_NEAR(sp(w), c.sp_w, 1e-6);
+    EXPECT_NEAR(SAL_DATA::susal(e), c.susal_e, 1e-4);
+    EXPECT_NEAR(sp(e), c.sp_e, 1e-6);
+    // Both sides lose their link to the weir cell, whatever the flow; the
+    // cells beside it along the crest keep theirs and get nothing.
+    EXPECT_EQ(acoef(2, w), 0.0f);
+    EXPECT_EQ(acoef(4, e), 0.0f);
+    EXPECT_EQ(acoef(3, n), 1.0f);
+    EXPECT_EQ(SAL_DATA::susal(n), 0.0f);
+    EXPECT_EQ(sp(n), 0.0f);
+  }
+}
