@@ -11,24 +11,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "FLOW_DATA.h"
-#include "FRIC_DATA.h"
 #include "GRID_DATA.h"
 #include "RUN_DATA.h"
 #include "STEER_DATA.h"
 #include "STRUCT_DATA.h"
-#include "flow/flow.h"
 #include "flow/flow_parallel.h"
-#include "flow/friction.h"
 #include "run/flow_init.h"
-#include "run/flow_run.h"
 #include "structures/structures.h"
+#include "support/flow_run_helpers.h"
 #include "support/run_helpers.h"
 #include "support/xmdf_fixture.h"
 
@@ -62,36 +58,10 @@ void write_basins(const TempDir& dir, const std::vector<int>& open_cells, const 
                                 cards + "END_PARAMETERS\n");
 }
 
-// The grid column of active cell i (cell centres at (column - 1/2) x size).
-int column(int i) { return static_cast<int>(GRID_DATA::x(i) / cell_size) + 1; }
-
-// The west basin at `west` m and the east basin at 0 m, at rest, set on the
-// started state with the set-up passes that an initial condition makes.
-void set_basin_levels(float west) {
-  using namespace FLOW_DATA;
-  using namespace GRID_DATA;
-  for (int i = 1; i <= ncellsd; ++i) {
-    p(i) = 9.81f * (column(i) < 6 ? west : 0.0f);
-    h(i) = std::max(mindep, p(i) * gravinv - zb(i));
-    u(i) = v(i) = 0.0f;
-  }
-  FLOW_WETDRY(0);
-  for (int i = 1; i <= ncellsd; ++i) {
-    iwet1(i) = iwet(i);
-    eta(i) = iwet(i) == 1 ? p(i) * gravinv : -999.0f;
-  }
-  FLOW_GRAD_INTERP();
-  FLOW_CONVFLUX();
-  FRIC_EVAL();
-  FLOW_EDDYVIS();
-  for (int i = 1; i <= ncellsd; ++i) {
-    u1(i) = u(i);
-    v1(i) = v(i);
-    p1(i) = p(i);
-    h1(i) = h(i);
-    for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
-  }
-}
+// The grid column of a point at x (cell centres at (column - 1/2) x size),
+// and that of active cell i.
+int column_at(float x) { return static_cast<int>(x / cell_size) + 1; }
+int column(int i) { return column_at(GRID_DATA::x(i)); }
 
 // Volume and mean level of the cells west (or east) of column 6.
 struct basin {
@@ -148,7 +118,8 @@ case_run run_case(const std::vector<int>& open_cells, const std::string& cards, 
   omp_set_num_threads(threads);
   FLOW_INIT();
   omp_set_num_threads(threads);  // the start-up sets the card's count
-  set_basin_levels(west);
+  // The west basin at `west` m, the east basin at 0 m, at rest.
+  qel::test::set_initial_level([west](float x, float) { return column_at(x) < 6 ? west : 0.0f; });
   using namespace FLOW_DATA;
   using namespace STRUCT_DATA;
   int from = 0, to = 0;
@@ -169,12 +140,7 @@ case_run run_case(const std::vector<int>& open_cells, const std::string& cards, 
     run.steps.push_back(s);
   };
   record(0.0);
-  while (tstop > timesec) {
-    ADVANCE_TIME_STEP();
-    FLOW_IMP();
-    record(ncv > 0 ? cv_q(1) : nwr > 0 ? wr_q(1) : tg_q(1));
-    FLOW_UPDATE();
-  }
+  qel::test::time_loop([&] { record(ncv > 0 ? cv_q(1) : nwr > 0 ? wr_q(1) : tg_q(1)); });
   omp_set_num_threads(saved);
   RUN_DATA::diag_unit.close();
   STRUCT_DEFAULT();  // closes the series files
