@@ -12,6 +12,7 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "RUN_DATA.h"
+#include "SED_DATA.h"
 #include "STEER_DATA.h"
 #include "STRUCT_DATA.h"
 #include "run/flow_init.h"
@@ -206,6 +207,23 @@ TEST(StructProgram, ForchheimerCoefficientsTakeTheViscosityOfTheFlowSetUp) {
   EXPECT_FLOAT_EQ(STRUCT_DATA::rm_forcha(1), 360.0f * nu / (9.81f * 0.25f));
   EXPECT_FLOAT_EQ(STRUCT_DATA::rm_forchb(1), 1.0642201f / 0.5f);
   EXPECT_EQ(STRUCT_DATA::rm_cell(1), 4);
+  RUN_DATA::diag_unit.close();
+  STEER_DATA::run_mode = 3;
+  STRUCT_DEFAULT();
+}
+
+TEST(StructProgram, SedimentSetUpRaisesTheHardBottomToTheGateSills) {
+  // Gate 1 at input cells 7 and 12 with its bottom at -1.5 m; no hard-bottom
+  // dataset, so every other cell keeps "none" (-999).
+  qel::test::TempDir dir;
+  write_channel(dir, "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\n" + std::string(one_line_cards));
+  qel::ConsoleCapture console;
+  qel::test::set_flow_run_files(dir.dir(), "channel");
+  FLOW_INIT();
+  for (int c = 1; c <= GRID_DATA::ncells; ++c) {
+    const bool gate = c == STRUCT_DATA::tg_cell(1) || c == STRUCT_DATA::tg_cell(2);
+    EXPECT_EQ(SED_DATA::hardzb(c), gate ? -1.5f : -999.0f) << c;
+  }
   RUN_DATA::diag_unit.close();
   STEER_DATA::run_mode = 3;
   STRUCT_DEFAULT();
