@@ -23,8 +23,10 @@
 // unit width.
 #pragma once
 
+#include <array>
 #include <string>
 
+#include "base/platform.h"
 #include "qel_array.h"
 
 namespace STRUCT_DATA {
@@ -139,5 +141,12 @@ struct struct_place {
   int line = 0;
 };
 inline struct_place tg_place, sched_place, wr_place, cv_place, rm_place;
+
+// ---- Flow output ---------------------------------------------------------------------------
+// The series of the flows through tide gates and weirs, one file per kind
+// and method (gates of method 1 and 2, weirs of method 1 and 2), created
+// beside the card file at its first record and kept open to the end of the
+// run.
+inline std::array<qel::TextUnit, 4> flow_series;
 
 }  // namespace STRUCT_DATA

@@ -41,9 +41,6 @@ void STRUCT_GATE_STATE();
 void STRUCT_WETDRY(const qel::Array1<int>& src, qel::Array1<int>& dst);
 // No eddy viscosity on the faces of rubble-mound cells (both sides).
 void STRUCT_EDDYVIS();
-// Raises the hard-bottom elevation of every tide-gate cell to the gate's
-// bottom elevation where that is higher (SED_DATA::hardzb).
-void STRUCT_HARDBOTTOM();
 // The structures' terms in the flow step: the momentum systems after the
 // boundary conditions (BOUND_UV), the pressure-correction system after its
 // boundary conditions (BOUND_PP), and the face fluxes through structures
@@ -56,3 +53,17 @@ void STRUCT_FACE_FLUX();
 // (STRUCT_FLOW_OUT).
 void STRUCT_VELFACE();
 void STRUCT_FLOW_OUT();
+// Raises the hard-bottom elevation of every tide-gate cell to the gate's
+// bottom elevation where that is higher (SED_DATA::hardzb). The sediment
+// set-up calls it after the hard bottom is set.
+void STRUCT_HARDBOTTOM();
+// The sediment step, after the bed change of every iteration and before the
+// hard-bottom limit: no bed change at gate and weir cells, the bed change of
+// rubble-mound cells divided by their porosity (SED_DATA::dzb, dzbk).
+void STRUCT_SED_BED();
+// The structure terms of the concentration equation of size class k (acoef,
+// su, sp), the last step of its boundary terms (SED_BOUND).
+void STRUCT_SED_CONC(int k);
+// The structure terms of the salinity equation (sp, acoef and the explicit
+// source SAL_DATA::susal), the last step of its boundary terms (BOUND_SAL).
+void STRUCT_SAL();

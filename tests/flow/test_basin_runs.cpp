@@ -24,11 +24,14 @@
 #include "flow/friction.h"
 #include "run/flow_init.h"
 #include "run/flow_run.h"
+#include "support/flow_run_helpers.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "support/xmdf_fixture.h"
 
 using qel::test::read_file;
+using qel::test::set_initial_level;
+using qel::test::time_loop;
 using qel::test::without_clock_lines;
 using qel::test::TempDir;
 
@@ -66,46 +69,6 @@ void start_up(const TempDir& dir) {
   STEER_DATA::run_mode = 2;
   STEER_DATA::wave_on = false;
   FLOW_INIT();
-}
-
-// A level and zero velocity set on the started state, then the set-up
-// passes that reading an initial condition makes: wetting and drying, the
-// previous level, face values and fluxes, friction, eddy viscosity.
-void set_initial_level(const std::function<float(float, float)>& level) {
-  using namespace FLOW_DATA;
-  using namespace GRID_DATA;
-  for (int i = 1; i <= ncellsd; ++i) {
-    p(i) = 9.81f * level(x(i), y(i));
-    h(i) = std::max(mindep, p(i) * gravinv - zb(i));
-    u(i) = v(i) = 0.0f;
-  }
-  FLOW_WETDRY(0);
-  for (int i = 1; i <= ncellsd; ++i) {
-    iwet1(i) = iwet(i);
-    eta(i) = iwet(i) == 1 ? p(i) * gravinv : -999.0f;
-  }
-  FLOW_GRAD_INTERP();
-  FLOW_CONVFLUX();
-  FRIC_EVAL();
-  FLOW_EDDYVIS();
-  for (int i = 1; i <= ncellsd; ++i) {
-    u1(i) = u(i);
-    v1(i) = v(i);
-    p1(i) = p(i);
-    h1(i) = h(i);
-    for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
-  }
-}
-
-// The program's time loop, flow only.
-void time_loop(const std::function<void()>& after_step = [] {}) {
-  using namespace FLOW_DATA;
-  while (tstop > timesec) {
-    ADVANCE_TIME_STEP();
-    FLOW_IMP();
-    after_step();
-    FLOW_UPDATE();
-  }
 }
 
 double volume() {

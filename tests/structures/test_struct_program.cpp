@@ -12,6 +12,7 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "RUN_DATA.h"
+#include "SED_DATA.h"
 #include "STEER_DATA.h"
 #include "STRUCT_DATA.h"
 #include "run/flow_init.h"
@@ -118,23 +119,52 @@ const char* summary =
 }  // namespace
 
 TEST(StructProgram, EveryKindAsCardsAndAsBlocksOnOneAndFourThreads) {
-  for (const char* cards : {one_line_cards, block_cards}) {
-    SCOPED_TRACE(cards);
-    std::string diag[2];
+  // The still channel runs three steps of 60 s with every kind of structure
+  // in it: each step writes a record of zero flow for the through-flow gate
+  // and for the weir (method 1 on the cards, method 2 in the block) into
+  // their series files beside the card file, and a culvert line.
+  struct Case {
+    const char* cards;
+    std::vector<std::string> series;
+  };
+  const Case cases[] = {
+      {one_line_cards, {"channel_tide_gates_method1.txt", "channel_weirs_method1.txt"}},
+      {block_cards, {"channel_tide_gates_method1.txt", "channel_weirs_method2.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    std::string diag[2], series[2];
     int run = 0;
     for (const char* threads : {"1", "4"}) {
       qel::test::TempDir dir;
-      const std::string card_file = write_channel(dir, std::string("NUM_THREADS ") + threads + "\n" + cards);
+      const std::string card_file = write_channel(dir, std::string("NUM_THREADS ") + threads + "\n" + c.cards);
       const auto result = qel::test::run_program(qel::test::qel_program(), {card_file});
       EXPECT_EQ(result.exit_status, 0) << result.output;
       EXPECT_NE(result.output.find(summary), std::string::npos) << result.output;
       EXPECT_EQ(result.output.find(" not found"), std::string::npos) << result.output;
+      for (const std::string& name : c.series) series[run] += read_file(dir.file(name));
       diag[run++] = read_file(dir.file("QEL_DIAG.txt"));
     }
     EXPECT_NE(diag[0].find(summary), std::string::npos) << diag[0];
     EXPECT_EQ(diag[0].find("WARNING"), std::string::npos) << diag[0];
     EXPECT_NE(diag[0].find("  END OF SIMULATION"), std::string::npos);
     EXPECT_EQ(qel::test::without_clock_lines(diag[0]), qel::test::without_clock_lines(diag[1]));
+    size_t culvert_lines = 0;
+    for (size_t at = diag[0].find("\n   Culvert    1 Flow     0.00000 m^3/s\n"); at != std::string::npos;
+         at = diag[0].find("\n   Culvert    1 Flow     0.00000 m^3/s\n", at + 1))
+      ++culvert_lines;
+    EXPECT_EQ(culvert_lines, 3u) << diag[0];
+    // Three records in each file, at 1, 2 and 3 minutes.
+    std::istringstream in(series[0]);
+    std::vector<double> times;
+    double t = 0, q = 0;
+    while (in >> t >> q) {
+      times.push_back(t);
+      EXPECT_EQ(q, 0.0);
+    }
+    EXPECT_EQ(times.size(), 6u) << series[0];
+    for (size_t n = 0; n < times.size(); ++n) EXPECT_NEAR(times[n], (n % 3 + 1) / 60.0, 1e-6);
+    EXPECT_EQ(series[0], series[1]);
   }
 }
 
@@ -177,6 +207,23 @@ TEST(StructProgram, ForchheimerCoefficientsTakeTheViscosityOfTheFlowSetUp) {
   EXPECT_FLOAT_EQ(STRUCT_DATA::rm_forcha(1), 360.0f * nu / (9.81f * 0.25f));
   EXPECT_FLOAT_EQ(STRUCT_DATA::rm_forchb(1), 1.0642201f / 0.5f);
   EXPECT_EQ(STRUCT_DATA::rm_cell(1), 4);
+  RUN_DATA::diag_unit.close();
+  STEER_DATA::run_mode = 3;
+  STRUCT_DEFAULT();
+}
+
+TEST(StructProgram, SedimentSetUpRaisesTheHardBottomToTheGateSills) {
+  // Gate 1 at input cells 7 and 12 with its bottom at -1.5 m; no hard-bottom
+  // dataset, so every other cell keeps "none" (-999).
+  qel::test::TempDir dir;
+  write_channel(dir, "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\n" + std::string(one_line_cards));
+  qel::ConsoleCapture console;
+  qel::test::set_flow_run_files(dir.dir(), "channel");
+  FLOW_INIT();
+  for (int c = 1; c <= GRID_DATA::ncells; ++c) {
+    const bool gate = c == STRUCT_DATA::tg_cell(1) || c == STRUCT_DATA::tg_cell(2);
+    EXPECT_EQ(SED_DATA::hardzb(c), gate ? -1.5f : -999.0f) << c;
+  }
   RUN_DATA::diag_unit.close();
   STEER_DATA::run_mode = 3;
   STRUCT_DEFAULT();

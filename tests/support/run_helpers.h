@@ -54,21 +54,6 @@ inline std::string read_file(const std::string& name) {
   return ss.str();
 }
 
-// The run files of a flow-only run of the card file `stem`.qelcards in
-// `directory` (ending with its separator), named as the start of a run
-// names them, for a start-up in process.
-inline void set_flow_run_files(const std::string& directory, const std::string& stem) {
-  RUN_DATA::flow_path = directory;
-  RUN_DATA::flow_name = stem;
-  RUN_DATA::card_file = directory + stem + ".qelcards";
-  RUN_DATA::params_file = directory + stem + "_mp.h5";
-  RUN_DATA::diag_file = directory + "QEL_DIAG.txt";
-  GRID_DATA::grid_file = directory + stem + "_grid.h5";
-  GRID_DATA::tel_file = directory + stem + ".tel";
-  STEER_DATA::run_mode = 2;
-  STEER_DATA::wave_on = false;
-}
-
 // Points the diagnostic file into a temporary directory for one test.
 class DiagFileScope {
  public:
@@ -112,6 +97,21 @@ inline int run_expecting_stop(const std::function<void()>& body) {
     return stop.status;
   }
   return -1;
+}
+
+// The run files of a flow-only run of the card file `stem`.qelcards in
+// `directory` (ending with its separator), named as the start of a run
+// names them, for a start-up in process.
+inline void set_flow_run_files(const std::string& directory, const std::string& stem) {
+  RUN_DATA::flow_path = directory;
+  RUN_DATA::flow_name = stem;
+  RUN_DATA::card_file = directory + stem + ".qelcards";
+  RUN_DATA::params_file = directory + stem + "_mp.h5";
+  RUN_DATA::diag_file = directory + "QEL_DIAG.txt";
+  GRID_DATA::grid_file = directory + stem + "_grid.h5";
+  GRID_DATA::tel_file = directory + stem + ".tel";
+  STEER_DATA::run_mode = 2;
+  STEER_DATA::wave_on = false;
 }
 
 }  // namespace qel::test

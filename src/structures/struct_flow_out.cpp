@@ -1,0 +1,84 @@
+// struct_flow_out.cpp - the flows through the structures, once per
+// completed flow step: the flow of every tide gate and weir into its series
+// file, the flow of every culvert on a line of the diagnostic file and the
+// console.
+#include <mutex>
+#include <string>
+
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "RUN_DATA.h"
+#include "STRUCT_DATA.h"
+#include "base/messages.h"
+#include "base/platform.h"
+#include "base/text_format.h"
+#include "structures/structures.h"
+
+using namespace STRUCT_DATA;
+
+namespace {
+
+// The series files beside the card file: "<stem>_tide_gates_method1.txt",
+// "..._method2.txt", "<stem>_weirs_method1.txt", "..._method2.txt".
+qel::TextUnit& series(bool gates, int method) {
+  const int index = (gates ? 0 : 2) + method - 1;
+  qel::TextUnit& unit = flow_series[static_cast<size_t>(index)];
+  if (!unit.is_open()) {
+    const std::string name = RUN_DATA::flow_path + RUN_DATA::flow_name + (gates ? "_tide_gates" : "_weirs") +
+                             "_method" + std::to_string(method) + ".txt";
+    if (!unit.open(name, qel::TextUnit::Mode::Write)) DIAG_ERROR("Could not open file: ", name);
+  }
+  return unit;
+}
+
+// The flow of one gate or weir (m^3/s) over its cells (all of a weir's, the
+// open ones of a gate), taken at the faces of the back direction: method 1
+// the structure flow per unit width times the face length, method 2 the
+// inflow through those faces.
+float structure_flow(int method, int dirbk, const qel::Array1<int>& cells, const qel::Array1<float>& qcell,
+                     int first, int last, const qel::Array1<int>* open) {
+  float q = 0.0f;
+  for (int j = first; j <= last; ++j) {
+    if (open != nullptr && (*open)(j) != 1) continue;
+    const int c = cells(j);
+    for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
+      if (GRID_DATA::idirface(k, c) != dirbk) continue;
+      q += method == 1 ? qcell(j) * GRID_DATA::ds(k, c) : -FLOW_DATA::flux(k, c);
+    }
+  }
+  return q;
+}
+
+void series_record(bool gates, int method, float q) {
+  const float t = FLOW_DATA::timesec / 3600.0f;
+  series(gates, method).write_line(qel::text::list_line({t, q}));
+}
+
+}  // namespace
+
+void STRUCT_FLOW_OUT() {
+  for (int i = 1; i <= ntg; ++i) {
+    const int method = tg_meth(i);
+    if (method != 1 && method != 2) continue;
+    tg_q(i) = structure_flow(method, tg_dirbk(i), tg_cell, tg_qcell, tg_ptr(i - 1) + 1, tg_ptr(i), &tg_open);
+    series_record(true, method, tg_q(i));
+  }
+  for (int i = 1; i <= nwr; ++i) {
+    const int method = wr_meth(i);
+    if (method != 1 && method != 2) continue;
+    wr_q(i) = structure_flow(method, wr_dirbk(i), wr_cell, wr_qcell, wr_ptr(i - 1) + 1, wr_ptr(i), nullptr);
+    series_record(false, method, wr_q(i));
+  }
+  if (ncv <= 0) return;
+  // Each culvert line goes to the diagnostic file, then to the console.
+  std::lock_guard<std::recursive_mutex> lock(qel::message_mutex());
+  const bool was_open = RUN_DATA::diag_unit.is_open();
+  if (!was_open) RUN_DATA::diag_unit.open(RUN_DATA::diag_file, qel::TextUnit::Mode::Append);
+  for (int i = 1; i <= ncv; ++i) {
+    const std::string line =
+        "   Culvert " + qel::text::fmt_i(i, 4) + " Flow" + qel::text::fmt_f(cv_q(i), 12, 5) + " m^3/s";
+    RUN_DATA::diag_unit.write_line(line);
+    qel::console_write_line(line);
+  }
+  if (!was_open) RUN_DATA::diag_unit.close();
+}

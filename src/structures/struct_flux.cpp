@@ -1,0 +1,296 @@
+// struct_flux.cpp - the water the structures move: the flow through every
+// open through-flow tide-gate cell, every through-flow weir cell and every
+// culvert from the present water levels, with its derivatives in the levels
+// upstream and downstream (STRUCT_FACE_FLUX), and these flows in the
+// pressure-correction system, with the storage of rubble-mound cells reduced
+// to their pores (STRUCT_BOUND_PP).
+//
+// Levels are eta = p/9.81 (m). Gate and weir flows are per unit width
+// (m^2/s), positive from the back side to the forward side; culvert flows are
+// m^3/s, positive from end 1 to end 2. Upstream is the side with the higher
+// level; at equal levels the back side of a gate or weir counts as upstream.
+#include <algorithm>
+#include <cmath>
+
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "STRUCT_DATA.h"
+#include "structures/struct_sides.h"
+#include "structures/structures.h"
+
+using namespace STRUCT_DATA;
+using structside::side_level;
+
+namespace {
+
+constexpr float tiny = 1.0e-15f;
+constexpr float pi = 3.1415927f;
+
+// 0 when a neighbour across a face of either structure direction is dry:
+// no flow passes a structure into or out of a dry cell.
+float wet_factor(int c, int fw, int bk) {
+  for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
+    const int d = GRID_DATA::idirface(k, c);
+    if ((d == fw || d == bk) && FLOW_DATA::iwet(GRID_DATA::cell2cell(k, c)) == 0) return 0.0f;
+  }
+  return 1.0f;
+}
+
+// Flow through an open gate of height `hopen` under the head difference
+// between the two sides, q = C sqrt(delta) with C = hopen sqrt(2g) times the
+// cell's distribution and the flow coefficient, the opening reduced in
+// proportion when the upstream depth over the cell bed is below the gate
+// height. Returns q (signed) and its derivatives in the two side levels.
+void gate_cell_flow(int i, int j) {
+  const int c = tg_cell(j);
+  const auto bk = side_level(c, tg_dirbk(i));
+  const auto fw = side_level(c, tg_dirfw(i));
+  if (tg_open(j) != 1 || !bk.exists() || !fw.exists()) {
+    tg_qcell(j) = tg_dq1(j) = tg_dq2(j) = 0.0f;
+    return;
+  }
+  const float c0 = tg_hopen(i) * 4.429447f * tg_dist(j) * wet_factor(c, tg_dirfw(i), tg_dirbk(i));
+  const bool forward = bk.value >= fw.value;
+  const float up = forward ? bk.value : fw.value;
+  const float delta = forward ? bk.value - fw.value : fw.value - bk.value;
+  const float d = std::max(0.0f, up - GRID_DATA::zb(c));
+  const float e = std::max(tiny, up - tg_zbot(i));
+  const float r1 = std::min(1.0f, d / tg_hopen(i));
+  const float r2 = std::min(1.0f, d / e);
+  const float coef = r1 * tg_coef(i, forward ? 1 : 2) * r2 * c0;
+  const float root = std::sqrt(delta);
+  const float g = 0.5f * coef / (root + tiny);
+  if (forward) {
+    tg_qcell(j) = coef * root;
+    tg_dq1(j) = -g;
+    tg_dq2(j) = g;
+  } else {
+    tg_qcell(j) = -coef * root;
+    tg_dq1(j) = g;
+    tg_dq2(j) = -g;
+  }
+}
+
+// Flow over a weir crest: the free overflow Q = K d with K = coef sqrt(g d)
+// times the distribution, d the head over the crest (the bed of a weir cell
+// is at least the crest), reduced by the drowned factor 1 - s,
+// s = exp(-8.5 delta / d), which vanishes as the downstream level reaches the
+// upstream one.
+void weir_cell_flow(int i, int j) {
+  const int c = wr_cell(j);
+  const auto bk = side_level(c, wr_dirbk(i));
+  const auto fw = side_level(c, wr_dirfw(i));
+  if (!bk.exists() || !fw.exists()) {
+    wr_qcell(j) = wr_dq1(j) = wr_dq2(j) = 0.0f;
+    return;
+  }
+  const float w = wet_factor(c, wr_dirfw(i), wr_dirbk(i));
+  const bool forward = bk.value >= fw.value;
+  const float up = forward ? bk.value : fw.value;
+  const float delta = forward ? bk.value - fw.value : fw.value - bk.value;
+  const float d = std::max(0.0f, up - GRID_DATA::zb(c));
+  const float e = d + tiny;
+  const float s = std::exp(-8.5f * delta / e);
+  const float k = wr_coef(i, forward ? 1 : 2) * 3.132092f * wr_dist(j) * w * std::sqrt(d);
+  const float q = d * k;
+  if (forward) {
+    wr_qcell(j) = (1.0f - s) * q;
+    wr_dq1(j) = -(8.5f * s / e) * q;
+    wr_dq2(j) = 1.5f * (1.0f - s) * k + (8.5f * s * (e - delta) / (e * e)) * q;
+  } else {
+    wr_qcell(j) = -(1.0f - s) * q;
+    wr_dq1(j) = (8.5f * s / e) * q;
+    wr_dq2(j) = -(8.5f * s * (e - delta) / (e * e)) * q - 1.5f * (1.0f - s) * k;
+  }
+}
+
+// A culvert's flow magnitude and its derivatives in the upstream and
+// downstream levels, by its regime, with the flow area of that regime.
+struct barrel_flow {
+  float magnitude = 0.0f, d_up = 0.0f, d_dn = 0.0f, area = 0.0f;
+};
+
+// Part-full barrel of depth y: area, top width, wetted perimeter and the rate
+// of change of the top width with y (box, or circular segment below and above
+// the centre).
+struct section {
+  float area, top, perimeter, dtop;
+};
+
+section part_full_section(int i, float y) {
+  if (cv_type(i) != 1) return {y * cv_width(i), cv_width(i), 2.0f * y + cv_width(i), 0.0f};
+  const float r = cv_rad(i);
+  float theta, c, area, dtop;
+  // A depth beyond the diameter (a height given larger than it) is a full
+  // circle: the arguments are kept in range.
+  if (y <= r) {
+    theta = std::acos(std::clamp((r - y) / r, -1.0f, 1.0f));
+    c = std::sqrt(std::max(0.0f, r * r - (r - y) * (r - y)));
+    area = r * r * theta - (r - y) * c;
+    dtop = 2.0f * (r - y) / (c + tiny);
+  } else {
+    theta = pi - std::acos(std::clamp((y - r) / r, -1.0f, 1.0f));
+    c = std::sqrt(std::max(0.0f, r * r - (y - r) * (y - r)));
+    area = r * r * theta + (y - r) * c;
+    dtop = -2.0f * (y - r) / (c + tiny);
+  }
+  return {area, 2.0f * c + tiny, 2.0f * r * theta, dtop};
+}
+
+// Three regimes: outlet submerged (pipe flow under the level difference),
+// full barrel with a free outlet (pipe flow under the head to the top of the
+// outlet), part full (open-channel flow: critical flow, or the friction-
+// limited flow when that is smaller and the outlet is submerged above its
+// invert). ken and kex are the entry and exit loss coefficients.
+barrel_flow culvert_regime(int i, float up, float z_up, float dn, float z_dn, float ken, float kex) {
+  const float h = cv_height(i), len = cv_len(i);
+  float area_full, radius_full;
+  if (cv_type(i) == 1) {
+    area_full = pi * cv_rad(i) * cv_rad(i);
+    radius_full = 0.5f * cv_rad(i);
+  } else {
+    area_full = h * cv_width(i);
+    radius_full = 0.5f * area_full / (cv_width(i) + h);
+  }
+  barrel_flow f;
+  if (dn > z_dn + h) {
+    const float k = area_full * std::sqrt(19.62f / (ken + kex + cv_darcy(i) * 0.25f * len / radius_full));
+    const float root = std::sqrt(up - dn);
+    f = {k * root, 0.5f * k / (root + tiny), -0.5f * k / (root + tiny), area_full};
+  } else if (up > z_up + 1.5f * h) {
+    const float head = up - z_dn - h;
+    const float k = area_full * std::sqrt(19.62f / (ken + 1.0f + cv_darcy(i) * 0.25f * len / radius_full));
+    const float root = std::sqrt(head);
+    f = {k * root, 0.5f * k / (root + tiny), 0.0f, area_full};
+  } else {
+    const float y = std::max(0.6666f * (up - z_up), dn - z_dn);
+    const section s = part_full_section(i, y);
+    const float radius = s.area / (s.perimeter + tiny);
+    const float q_crit = s.area * std::sqrt(9.81f * s.area / s.top);
+    const float k = s.area * std::sqrt(19.62f / (ken + kex + 19.62f * cv_mann(i) * cv_mann(i) * len /
+                                                                  std::pow(radius, 1.3333f)));
+    const float root = std::sqrt(up - dn);
+    const float q_fric = k * root;
+    if (dn <= z_dn || q_crit < q_fric) {
+      const float d_crit =
+          std::sqrt(9.81f * s.area / (s.top * s.top * s.top)) * 0.5f * (3.0f * s.top * s.top - s.area * s.dtop);
+      f = {q_crit, d_crit, 0.0f, s.area};
+    } else {
+      f = {q_fric, 0.5f * k / (root + tiny), -0.5f * k / (root + tiny), s.area};
+    }
+  }
+  return f;
+}
+
+void culvert_flow(int i) {
+  const int e1 = cv_cell(i, 1), e2 = cv_cell(i, 2);
+  const float eta1 = structside::level(e1), eta2 = structside::level(e2);
+  float q_new = 0.0f, c1 = 0.0f, c2 = 0.0f;
+  if (eta1 > eta2 + tiny || eta2 > eta1 + tiny) {
+    const bool from1 = eta1 > eta2 + tiny;
+    // A flap gate at end 1 stops every flow from end 2.
+    // No flow while the upstream water stands below both inverts plus the
+    // minimum depth.
+    const float up = from1 ? eta1 : eta2;
+    if ((!from1 && cv_flap(i) == 1) || up <= std::max(cv_zinv1(i), cv_zinv2(i)) + FLOW_DATA::mindep) {
+      cv_q(i) = cv_dq1(i) = cv_dq2(i) = cv_vel(i) = 0.0f;
+      return;
+    }
+    const barrel_flow f = from1 ? culvert_regime(i, eta1, cv_zinv1(i), eta2, cv_zinv2(i), cv_kent1(i), cv_kexit2(i))
+                                : culvert_regime(i, eta2, cv_zinv2(i), eta1, cv_zinv1(i), cv_kent2(i), cv_kexit1(i));
+    q_new = from1 ? f.magnitude : -f.magnitude;
+    cv_vel(i) = q_new / (f.area + tiny);
+    c1 = from1 ? f.d_up : -f.d_dn;
+    c2 = from1 ? f.d_dn : -f.d_up;
+  } else {
+    cv_vel(i) = 0.0f;
+  }
+  // The flow moves halfway from its last value towards the new one at every
+  // call, so the repeated calls within a step settle on the flow of the
+  // present levels. No flow with a dry end.
+  const float w = static_cast<float>(FLOW_DATA::iwet(e1) * FLOW_DATA::iwet(e2));
+  cv_q(i) = 0.5f * (cv_q(i) + q_new) * w;
+  cv_dq1(i) = c1 * w;
+  cv_dq2(i) = c2 * w;
+}
+
+// The through-flow terms of one gate or weir cell in the pressure-correction
+// system: each side cell loses or gains the structure flow through its
+// shared face, and its diagonal grows by the flow's derivative in its own
+// level (upstream side by the upstream one, downstream side by the
+// downstream one; at q = 0 both by the upstream one).
+void side_cell_terms(int c, int fw, int bk, float q, float dq1, float dq2) {
+  using FLOW_DATA::sp;
+  using FLOW_DATA::su;
+  for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
+    const int d = GRID_DATA::idirface(k, c);
+    const int n = GRID_DATA::cell2cell(k, c);
+    const float len = GRID_DATA::ds(k, c);
+    if (d == bk) {
+      su(n) -= q * len;
+      sp(n) -= std::fabs(q >= 0.0f ? dq2 : dq1) * len / 9.81f;
+    } else if (d == fw) {
+      su(n) += q * len;
+      sp(n) -= std::fabs(q > 0.0f ? dq1 : dq2) * len / 9.81f;
+    }
+  }
+}
+
+}  // namespace
+
+void STRUCT_FACE_FLUX() {
+  for (int i = 1; i <= ntg; ++i) {
+    if (tg_meth(i) != 1) continue;
+    for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j) gate_cell_flow(i, j);
+  }
+  for (int i = 1; i <= nwr; ++i) {
+    if (wr_meth(i) != 1) continue;
+    for (int j = wr_ptr(i - 1) + 1; j <= wr_ptr(i); ++j) weir_cell_flow(i, j);
+  }
+  for (int i = 1; i <= ncv; ++i) culvert_flow(i);
+}
+
+void STRUCT_BOUND_PP() {
+  using FLOW_DATA::pp;
+  using FLOW_DATA::sp;
+  using FLOW_DATA::su;
+  for (int i = 1; i <= ntg; ++i) {
+    if (tg_meth(i) != 1) continue;
+    for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j)
+      if (tg_open(j) == 1) side_cell_terms(tg_cell(j), tg_dirfw(i), tg_dirbk(i), tg_qcell(j), tg_dq1(j), tg_dq2(j));
+  }
+  for (int i = 1; i <= nwr; ++i) {
+    if (wr_meth(i) != 1) continue;
+    for (int j = wr_ptr(i - 1) + 1; j <= wr_ptr(i); ++j)
+      side_cell_terms(wr_cell(j), wr_dirfw(i), wr_dirbk(i), wr_qcell(j), wr_dq1(j), wr_dq2(j));
+  }
+  // A culvert joins two cells that need not be neighbours: each end's own
+  // correction enters its diagonal, the other end's enters explicitly with
+  // its present value.
+  for (int i = 1; i <= ncv; ++i) {
+    const int e1 = cv_cell(i, 1), e2 = cv_cell(i, 2);
+    const float d1 = cv_dq1(i) / 9.81f, d2 = cv_dq2(i) / 9.81f;
+    su(e1) -= cv_q(i);
+    su(e2) += cv_q(i);
+    sp(e1) -= d1;
+    sp(e2) += d2;
+    su(e1) -= d2 * pp(e2);
+    su(e2) += d1 * pp(e1);
+  }
+  // Rubble mound: the solid fraction holds no water, so the storage term of
+  // the cell is porosity x area / (g dt); the time derivative of the
+  // pressure-correction system is corrected by the solid part.
+  using namespace FLOW_DATA;
+  for (int m = 1; m <= nrm; ++m) {
+    for (int j = rm_ptr(m - 1) + 1; j <= rm_ptr(m); ++j) {
+      const int c = rm_cell(j);
+      const float f = static_cast<float>(iwet(c)) * GRID_DATA::areap(c) / (9.81f * dt) * (1.0f - rm_poros(m));
+      if (tscheme == 1) {
+        su(c) += (p(c) - p1(c)) * f;
+      } else {
+        su(c) += (tcoef1 * p(c) - tcoef2 * p1(c) + tcoef3 * p2(c)) * f;
+      }
+      sp(c) += f;
+    }
+  }
+}
