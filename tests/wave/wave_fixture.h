@@ -130,6 +130,30 @@ inline void write_small_case(const TempDir& scope, const std::string& options = 
   scope.write("spectra.eng", spectrum_text({0.08f, 0.1f, 0.12f}, 5, 3));
 }
 
+// The blocks that a calm sea writes to the wave field file (hsig 0.01 m,
+// period 1 s, direction 0) and to the breaking file of flags (all 0), one per
+// record r = 1..records, for the ni x nj grid of write_small_case.
+inline std::string calm_field_blocks(int ni, int nj, int records, bool flags) {
+  std::string text;
+  auto rows = [&](const std::string& value) {
+    for (int j = 0; j < nj; ++j) {
+      for (int i = 0; i < ni; ++i) text += value;
+      text += "\n";
+    }
+  };
+  for (int r = 1; r <= records; ++r) {
+    text += "       " + std::to_string(r) + "\n";
+    if (flags) {
+      rows("    0");
+    } else {
+      rows("  0.010");
+      rows("  1.0");
+      rows("   0.0");
+    }
+  }
+  return text;
+}
+
 // The state of a pass ready for its spectrum: an ni x nj grid of depth(i, j)
 // and cell size dx read by the depth reader, a spectrum header of the given
 // frequencies and ndir direction bins, the pass reset (all E zero).
