@@ -51,7 +51,7 @@ int run(int threads, const std::string& dir) {
   std::ofstream out("heights.bin", std::ios::binary);
   for (int j = 1; j <= W::nj; ++j)
     for (int i = 1; i <= W::ni; ++i) {
-      const float h = W::hwave(i, j);
+      const float h = W::hsig(i, j);
       out.write(reinterpret_cast<const char*>(&h), sizeof h);
     }
   std::ofstream("seconds.txt") << seconds << "\n" << W::nfreq << " " << (W::ith2 - W::ith1 + 1) << "\n";

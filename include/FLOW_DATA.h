@@ -175,6 +175,7 @@ inline int start_date[6] = {0, 0, 0, 0, 0, 0};  // year, month, day, hour, minut
 inline double startjdate = 0.0;  // start as a fractional day number
 inline double starthrs = 0.0;    // start in hours since the day-number origin
 inline float start_hoy = 0.0f;   // hours of the start within its year
+inline double reftime = 0.0;     // Julian day of the start: reference time of the output datasets
 
 // ---- Other names by which parts of the model know these ----
 inline int& ndtreduce = ndtred;

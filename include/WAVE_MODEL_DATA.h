@@ -247,6 +247,20 @@ inline std::vector<int> runup_next;    // the next entry at the same cell
 inline int noskip = 0;                 // a dry or breaking column has ended the skipping of columns
 inline qel::Array1<float> freq_work;   // energy per frequency of one row
 
+// ---- Forcing and outputs (work kept between calls) ------------------------------------------
+inline Plane roller_r;                       // roller energy of the internal roller
+inline Plane other_fx, other_fy;             // the forcing of the other pass
+inline Plane dsxx_dx, dsxy_dx, dsxy_dy, dsyy_dy;  // differences of the radiation stresses
+inline Plane surface;                        // water surface plus crest, march grid
+inline Plane still_depth;                    // still-water depth of the depth file, input grid
+inline qel::Array1<float> xc_march, yc_march;  // cell centres of the march grid
+inline std::vector<float> xmdf_values;       // values of one XMDF time step
+inline double xmdf_first_day = 0.0;          // Julian day of the first dated record (0: none yet)
+inline double xmdf_last_time = 0.0;          // time of the last step written, hours
+inline int xmdf_steps = 0;                   // steps written by this run
+inline bool xmdf_counter_warned = false;     // the warning on keys that are neither indices nor dates was given
+inline bool xmdf_order_warned = false;       // the warning on times that do not increase was given
+
 // ---- Structures (structures file) ----------------------------------------------------
 struct land_rec {    // land, reef or trench feature
   int i = 0, j = 0;

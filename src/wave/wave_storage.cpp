@@ -67,6 +67,9 @@ void reset_wave_state() {
                   &W::break_out, &W::rads_out, &W::total_out, &W::swell_out, &W::sea_out, &W::setup_out, &W::pts_out})
     u->close();
   W::setup_done = false;
+  W::xmdf_first_day = W::xmdf_last_time = 0.0;
+  W::xmdf_steps = 0;
+  W::xmdf_counter_warned = W::xmdf_order_warned = false;
 }
 
 void allocate_grid_storage() {
@@ -79,11 +82,15 @@ void allocate_grid_storage() {
   W::depth.allocate(0, ni + 1, 0, nj + 1);
   W::weta.allocate(0, ni + 1, 0, nj + 1);
   W::wforce.allocate(1, ni, 1, nj, 1, 4);
+  W::still_depth.allocate(0, ni + 1, 0, nj + 1);
+  W::xmdf_values.assign(static_cast<std::size_t>(2 * ni * nj), 0.0f);
   for (auto* a : {&W::dxc, &W::dyr, &W::dmincol, &W::rucoef, &W::rus1, &W::srow, &W::row_dshift, &W::xrow,
                   &W::etot, &W::etot0, &W::hrow, &W::dirrow, &W::fprow, &W::pdirrow, &W::sgmr, &W::cpmr, &W::wlmr,
                   &W::hmr, &W::slpr, &W::dbrk, &W::rus2, &W::rus3, &W::work_t, &W::work_u})
     a->allocate(0, rows + 1);
   W::colstop.allocate(0, rows + 1);
+  W::xc_march.allocate(0, rows + 1);
+  W::yc_march.allocate(0, rows + 1);
   W::colvary.allocate(0, rows + 1);
   W::ncol = ni;
   W::nrow = nj;
@@ -114,7 +121,8 @@ void shape_march_planes(int ncol, int nrow) {
   for (W::Plane* p : {&W::rsfx, &W::rsfy, &W::hsig, &W::twave, &W::dwave, &W::dissw, &W::dep, &W::ucur, &W::vcur,
                       &W::fric_f, &W::mud_f, &W::wndu, &W::wndv, &W::hwave, &W::hwave1, &W::twave1, &W::dwave1,
                       &W::hswell, &W::tswell, &W::dswell, &W::hsea, &W::tsea, &W::dsea, &W::eflx, &W::efly, &W::sxx,
-                      &W::sxy, &W::syy, &W::crol})
+                      &W::sxy, &W::syy, &W::crol, &W::roller_r, &W::other_fx, &W::other_fy, &W::dsxx_dx,
+                      &W::dsxy_dx, &W::dsxy_dy, &W::dsyy_dy, &W::surface})
     shape(*p, ncol, nrow);
   shape(W::ibrk, ncol, nrow);
   shape(W::icode, ncol, nrow);

@@ -22,10 +22,10 @@ TEST(WaveProgram, SmallCaseSetsUpAndEndsCleanly) {
   ASSERT_NE(banner, std::string::npos) << out;
   EXPECT_NE(cells, std::string::npos);
   EXPECT_LT(banner, cells);
-  // The outputs the options ask for, with their headers.
+  // The outputs the options ask for: the header, then one block per (calm) condition.
   const std::string header = "            6           4   10.00000    \n";
-  EXPECT_EQ(read_file(dir.file("wavfld")), header);
-  EXPECT_EQ(read_file(dir.file("break")), header);
+  EXPECT_EQ(read_file(dir.file("wavfld")), header + qel::test::calm_field_blocks(6, 4, 3, false));
+  EXPECT_EQ(read_file(dir.file("break")), header + qel::test::calm_field_blocks(6, 4, 3, true));
   EXPECT_TRUE(std::filesystem::exists(dir.file("selhts.out")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("spec.out")));
   // The wave model writes its set-up on the console only; the log holds the reports of the run.

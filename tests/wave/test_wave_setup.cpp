@@ -45,8 +45,10 @@ TEST(WaveSetup, RunsItsStepsInOrder) {
   EXPECT_EQ(W::wind_on, 0); // iprp 1 closes the wind file at the end of the set-up
   EXPECT_FALSE(W::wind_file.is_open());
   EXPECT_FALSE(W::opts_file.is_open());  // closed at the return
-  EXPECT_EQ(scope.read("wavfld"), "            6           4   10.00000    \n");
-  EXPECT_EQ(scope.read("break"), "            6           4   10.00000    \n");
+  // The header of the set-up, then one block per (calm) condition.
+  const std::string header = "            6           4   10.00000    \n";
+  EXPECT_EQ(scope.read("wavfld"), header + qel::test::calm_field_blocks(6, 4, 3, false));
+  EXPECT_EQ(scope.read("break"), header + qel::test::calm_field_blocks(6, 4, 3, true));
 }
 
 TEST(WaveSetup, LaterCoupledCallReadsNothing) {

@@ -18,6 +18,7 @@
 #include "STEER_DATA.h"
 #include "WAVE_MODEL_DATA.h"
 #include "base/platform.h"
+#include "io/xmdf.h"
 #include "support/run_helpers.h"
 #include "wave/input/condition_fields.h"
 #include "wave/input/depth_grid.h"
@@ -128,6 +129,75 @@ inline void write_small_case(const TempDir& scope, const std::string& options = 
   depth += "10 10 12 12 14 14\n10 10 10 10\n";
   scope.write("depth.dat", depth);
   scope.write("spectra.eng", spectrum_text({0.08f, 0.1f, 0.12f}, 5, 3));
+}
+
+// The blocks that a calm sea writes to the wave field file (hsig 0.01 m,
+// period 1 s, direction 0) and to the breaking file of flags (all 0), one per
+// record r = 1..records, for the ni x nj grid of write_small_case.
+inline std::string calm_field_blocks(int ni, int nj, int records, bool flags) {
+  std::string text;
+  auto rows = [&](const std::string& value) {
+    for (int j = 0; j < nj; ++j) {
+      for (int i = 0; i < ni; ++i) text += value;
+      text += "\n";
+    }
+  };
+  for (int r = 1; r <= records; ++r) {
+    text += "       " + std::to_string(r) + "\n";
+    if (flags) {
+      rows("    0");
+    } else {
+      rows("  0.010");
+      rows("  1.0");
+      rows("   0.0");
+    }
+  }
+  return text;
+}
+
+// A dataset of the group "Dataset" of a wave XMDF output file, read whole:
+// its times, reference time and steps (vector pairs adjacent). `found` is
+// false when the file or the dataset is missing.
+struct WaveDataset {
+  bool found = false;
+  std::vector<double> times;
+  bool has_reftime = false;
+  double reftime = 0.0;
+  int location_i = -1, location_j = -1;
+  std::vector<std::vector<float>> steps;
+};
+
+inline WaveDataset read_wave_dataset(const std::string& file, const std::string& name) {
+  WaveDataset d;
+  hid_t fid = -1, gid = -1;
+  if (xmdf::open_file(file, true, fid) < 0) return d;
+  if (xmdf::open_group(fid, "Dataset/" + name, gid) >= 0) {
+    d.found = true;
+    int kind = 0, count = 0, n = 0;
+    xmdf::dataset_kind(gid, kind);
+    xmdf::num_timesteps(gid, count);
+    xmdf::num_values(gid, n);
+    d.times.resize(static_cast<std::size_t>(count));
+    if (count > 0) xmdf::read_times(gid, count, d.times.data());
+    d.has_reftime = xmdf::read_reftime(gid, d.reftime) >= 0;
+    if (kind == 2) {
+      xmdf::read_vector_data_locations(gid, d.location_i, d.location_j);
+    } else {
+      xmdf::read_scalar_data_location(gid, d.location_i);
+    }
+    for (int k = 1; k <= count; ++k) {
+      std::vector<float> v(static_cast<std::size_t>(n * (kind == 2 ? 2 : 1)));
+      if (kind == 2) {
+        xmdf::read_vector_timestep(gid, k, n, 2, v.data());
+      } else {
+        xmdf::read_scalar_timestep(gid, k, n, v.data());
+      }
+      d.steps.push_back(std::move(v));
+    }
+    xmdf::close_group(gid);
+  }
+  xmdf::close_file(fid);
+  return d;
 }
 
 // The state of a pass ready for its spectrum: an ni x nj grid of depth(i, j)
