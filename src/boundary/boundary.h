@@ -1,4 +1,5 @@
-// boundary.h - boundary conditions: defaults, cards and blocks, set-up and summary.
+// boundary.h - boundary conditions: defaults, cards and blocks, set-up and
+// summary, and their parts in the flow step.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // Stand-ins of the output, statistics and hot-start routines until they are
 // built: a run writes no solution files and starts cold.
 #include "output/hotstart.h"
+#include "output/debug_output.h"
 #include "output/output.h"
 #include "output/statistics.h"
 
@@ -76,3 +77,6 @@ void APPEND_TIME_SERIES(std::string_view file, int n, float time, const qel::Arr
   for (int k = 1; k <= n; ++k) line += qel::text::fmt_f(values(k), 11, 4);
   out << line << "\n";
 }
+// The debug dump of a failed step: nothing is written yet.
+void DEBUG_OUTPUT() {}
+void DEBUG_XMDF() {}

@@ -52,3 +52,8 @@ void STRUCT_HARDBOTTOM();
 void STRUCT_BOUND_UV();
 void STRUCT_BOUND_PP();
 void STRUCT_FACE_FLUX();
+// At the end of every flow step: the velocities beside open tide gates and
+// weirs (STRUCT_VELFACE), then the flow through every structure reported
+// (STRUCT_FLOW_OUT).
+void STRUCT_VELFACE();
+void STRUCT_FLOW_OUT();

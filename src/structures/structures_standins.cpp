@@ -9,3 +9,5 @@ void STRUCT_HARDBOTTOM() {}
 void STRUCT_BOUND_UV() {}
 void STRUCT_BOUND_PP() {}
 void STRUCT_FACE_FLUX() {}
+void STRUCT_VELFACE() {}
+void STRUCT_FLOW_OUT() {}
