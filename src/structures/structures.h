@@ -44,7 +44,6 @@ void STRUCT_EDDYVIS();
 // Raises the hard-bottom elevation of every tide-gate cell to the gate's
 // bottom elevation where that is higher (SED_DATA::hardzb).
 void STRUCT_HARDBOTTOM();
-
 // The structures' terms in the flow step: the momentum systems after the
 // boundary conditions (BOUND_UV), the pressure-correction system after its
 // boundary conditions (BOUND_PP), and the face fluxes through structures
