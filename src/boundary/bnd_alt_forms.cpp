@@ -22,16 +22,6 @@ using string_routine = void (*)(int, const qel::Array1<int>&, const qel::Array1<
 using flux_routine = void (*)(int, const qel::Array1<int>&, const qel::Array1<int>&);
 
 template <class Rec>
-void corrected(Rec& r, string_routine level_routine) {
-  if (r.wind_corr) {
-    BND_WSE_CORRECTION(r.nbcells, r.cells, r.faces, r.wse, r.wse_corr);
-    level_routine(r.nbcells, r.cells, r.faces, r.wse_corr);
-  } else {
-    level_routine(r.nbcells, r.cells, r.faces, r.wse);
-  }
-}
-
-template <class Rec>
 void plain(const Rec& r, string_routine level_routine) {
   level_routine(r.nbcells, r.cells, r.faces, r.wse);
 }
@@ -39,14 +29,14 @@ void plain(const Rec& r, string_routine level_routine) {
 // Flux strings, then the water-level strings of every kind but cross-shore.
 void walk_strings(flux_routine flux_string, string_routine level_routine) {
   for (int b = 1; b <= n_flux_bnd; ++b) flux_string(flux_bnd(b).nbcells, flux_bnd(b).cells, flux_bnd(b).faces);
-  for (int b = 1; b <= n_tide_bnd; ++b) corrected(tide_bnd(b), level_routine);
-  for (int b = 1; b <= n_wse_bnd; ++b) corrected(wse_bnd(b), level_routine);
+  for (int b = 1; b <= n_tide_bnd; ++b) bnd_string_level(tide_bnd(b), level_routine);
+  for (int b = 1; b <= n_wse_bnd; ++b) bnd_string_level(wse_bnd(b), level_routine);
   for (int b = 1; b <= n_mwse_bnd; ++b) plain(mwse_bnd(b), level_routine);
   for (int b = 1; b <= n_mwsevel_bnd; ++b) plain(mwsevel_bnd(b), level_routine);
   for (int b = 1; b <= n_nest_wse_bnd; ++b) plain(nest_wse_bnd(b), level_routine);
   for (int b = 1; b <= n_nest_wsevel_bnd; ++b) plain(nest_wsevel_bnd(b), level_routine);
-  for (int b = 1; b <= n_tdb_wse_bnd; ++b) corrected(tdb_wse_bnd(b), level_routine);
-  for (int b = 1; b <= n_tdb_wsevel_bnd; ++b) corrected(tdb_wsevel_bnd(b), level_routine);
+  for (int b = 1; b <= n_tdb_wse_bnd; ++b) bnd_string_level(tdb_wse_bnd(b), level_routine);
+  for (int b = 1; b <= n_tdb_wsevel_bnd; ++b) bnd_string_level(tdb_wsevel_bnd(b), level_routine);
 }
 
 void drop_flux_faces(int n, const qel::Array1<int>& cells, const qel::Array1<int>& faces) {

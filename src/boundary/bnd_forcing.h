@@ -49,6 +49,18 @@ float BND_FORCE_Y(int i);
 // and forcing, integrated outward from the reference position nbcells / 2.
 void BND_WSE_CORRECTION(int nbcells, const qel::Array1<int>& cells, const qel::Array1<int>& faces,
                         const qel::Array1<float>& wse, qel::Array1<float>& wse_corr);
+// The level of a string handed to `apply`(nbcells, cells, faces, level):
+// wse_corr, corrected for wind and waves first, where the string asks for
+// it, else wse.
+template <class Rec, class Apply>
+void bnd_string_level(Rec& r, Apply apply) {
+  if (r.wind_corr) {
+    BND_WSE_CORRECTION(r.nbcells, r.cells, r.faces, r.wse, r.wse_corr);
+    apply(r.nbcells, r.cells, r.faces, r.wse_corr);
+  } else {
+    apply(r.nbcells, r.cells, r.faces, r.wse);
+  }
+}
 // The x and y terms of the level step from cell j to cell i (no caller).
 float BND_DWSE_X(int i, int j);
 float BND_DWSE_Y(int i, int j);

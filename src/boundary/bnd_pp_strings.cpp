@@ -24,17 +24,6 @@ void drop_faces(int nbcells, const qel::Array1<int>& cells, const qel::Array1<in
   for (int j = 1; j <= nbcells; ++j) acoef(faces(j), cells(j)) = 0.0f;
 }
 
-// A string whose level may be corrected for wind and waves first.
-template <class Rec>
-void corrected_string(Rec& r) {
-  if (r.wind_corr) {
-    BND_WSE_CORRECTION(r.nbcells, r.cells, r.faces, r.wse, r.wse_corr);
-    BND_PP_WSE(r.nbcells, r.cells, r.faces, r.wse_corr);
-  } else {
-    BND_PP_WSE(r.nbcells, r.cells, r.faces, r.wse);
-  }
-}
-
 template <class Rec>
 void level_string(const Rec& r) {
   BND_PP_WSE(r.nbcells, r.cells, r.faces, r.wse);
@@ -81,8 +70,8 @@ void BND_PP_WSE(int nbcells, const qel::Array1<int>& cells, const qel::Array1<in
 
 void BND_PP_STRINGS() {
   for (int r = 1; r <= n_flux_bnd; ++r) drop_faces(flux_bnd(r).nbcells, flux_bnd(r).cells, flux_bnd(r).faces);
-  for (int r = 1; r <= n_tide_bnd; ++r) corrected_string(tide_bnd(r));
-  for (int r = 1; r <= n_wse_bnd; ++r) corrected_string(wse_bnd(r));
+  for (int r = 1; r <= n_tide_bnd; ++r) bnd_string_level(tide_bnd(r), BND_PP_WSE);
+  for (int r = 1; r <= n_wse_bnd; ++r) bnd_string_level(wse_bnd(r), BND_PP_WSE);
   for (int r = 1; r <= n_mwse_bnd; ++r) level_string(mwse_bnd(r));
   for (int r = 1; r <= n_mwsevel_bnd; ++r) level_string(mwsevel_bnd(r));
   if (n_cs_bnd > 0) {
@@ -91,6 +80,6 @@ void BND_PP_STRINGS() {
   }
   for (int r = 1; r <= n_nest_wse_bnd; ++r) level_string(nest_wse_bnd(r));
   for (int r = 1; r <= n_nest_wsevel_bnd; ++r) level_string(nest_wsevel_bnd(r));
-  for (int r = 1; r <= n_tdb_wse_bnd; ++r) corrected_string(tdb_wse_bnd(r));
-  for (int r = 1; r <= n_tdb_wsevel_bnd; ++r) corrected_string(tdb_wsevel_bnd(r));
+  for (int r = 1; r <= n_tdb_wse_bnd; ++r) bnd_string_level(tdb_wse_bnd(r), BND_PP_WSE);
+  for (int r = 1; r <= n_tdb_wsevel_bnd; ++r) bnd_string_level(tdb_wsevel_bnd(r), BND_PP_WSE);
 }

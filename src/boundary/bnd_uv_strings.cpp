@@ -118,6 +118,27 @@ void cross_shore_string(const cs_bnd_rec& r) {
   }
 }
 
+// One cell of a water-level string: the normal ghost velocity from the face
+// flux (or, with `damp` at inflow, the damped balance velocity), the
+// tangential one extrapolated; `axes` false treats every face as oblique.
+void level_string_cell(const bface& b, bool damp, bool axes) {
+  if (axes && std::fabs(fny(b.k, b.i)) > on_axis) {
+    u(b.g) = extrapolated(b, u);
+    v(b.g) = damp && b.F <= 0.0f ? damped_v(b.i) : face_velocity(b, fny(b.k, b.i));
+    sv(b.i) += b.a * v(b.g);
+  } else if (axes && std::fabs(fnx(b.k, b.i)) > on_axis) {
+    u(b.g) = damp && b.F <= 0.0f ? damped_u(b.i) : face_velocity(b, fnx(b.k, b.i));
+    v(b.g) = extrapolated(b, v);
+    su(b.i) += b.a * u(b.g);
+  } else {
+    u(b.g) = face_velocity(b, fnx(b.k, b.i));
+    v(b.g) = face_velocity(b, fny(b.k, b.i));
+    su(b.i) += b.a * u(b.g);
+    sv(b.i) += b.a * v(b.g);
+  }
+  close_face(b);
+}
+
 }  // namespace
 
 void BND_UV_FLUX(int nbcells, const qel::Array1<int>& cells, const qel::Array1<int>& faces) {
@@ -130,24 +151,7 @@ void BND_UV_FLUX(int nbcells, const qel::Array1<int>& cells, const qel::Array1<i
 }
 
 void BND_UV_WSE(int nbcells, const qel::Array1<int>& cells, const qel::Array1<int>& faces) {
-  for (int j = 1; j <= nbcells; ++j) {
-    const bface b = boundary_face(cells, faces, j);
-    if (std::fabs(fny(b.k, b.i)) > on_axis) {
-      v(b.g) = face_velocity(b, fny(b.k, b.i));
-      u(b.g) = extrapolated(b, u);
-      sv(b.i) += b.a * v(b.g);
-    } else if (std::fabs(fnx(b.k, b.i)) > on_axis) {
-      u(b.g) = face_velocity(b, fnx(b.k, b.i));
-      v(b.g) = extrapolated(b, v);
-      su(b.i) += b.a * u(b.g);
-    } else {
-      u(b.g) = face_velocity(b, fnx(b.k, b.i));
-      v(b.g) = face_velocity(b, fny(b.k, b.i));
-      su(b.i) += b.a * u(b.g);
-      sv(b.i) += b.a * v(b.g);
-    }
-    close_face(b);
-  }
+  for (int j = 1; j <= nbcells; ++j) level_string_cell(boundary_face(cells, faces, j), false, true);
 }
 
 void BND_UV_WSEVEL(int nbcells, const qel::Array1<int>& cells, const qel::Array1<int>& faces,
@@ -171,26 +175,9 @@ void BND_UV_WSEVEL(int nbcells, const qel::Array1<int>& cells, const qel::Array1
 
 void BND_UV_WSE_DAMPED(int nbcells, const qel::Array1<int>& cells, const qel::Array1<int>& faces) {
   const bool damped = bnd_damping >= 1.0e-6f;
-  for (int j = 1; j <= nbcells; ++j) {
-    const bface b = boundary_face(cells, faces, j);
-    // On a mesh with polygon cells every face is oblique: no damping.
-    const bool polygons = GRID_DATA::ncellpoly != 0;
-    if (!polygons && std::fabs(fny(b.k, b.i)) > on_axis) {
-      u(b.g) = extrapolated(b, u);
-      v(b.g) = damped && b.F <= 0.0f ? damped_v(b.i) : face_velocity(b, fny(b.k, b.i));
-      sv(b.i) += b.a * v(b.g);
-    } else if (!polygons && std::fabs(fnx(b.k, b.i)) > on_axis) {
-      u(b.g) = damped && b.F <= 0.0f ? damped_u(b.i) : face_velocity(b, fnx(b.k, b.i));
-      v(b.g) = extrapolated(b, v);
-      su(b.i) += b.a * u(b.g);
-    } else {
-      u(b.g) = face_velocity(b, fnx(b.k, b.i));
-      v(b.g) = face_velocity(b, fny(b.k, b.i));
-      su(b.i) += b.a * u(b.g);
-      sv(b.i) += b.a * v(b.g);
-    }
-    close_face(b);
-  }
+  // On a mesh with polygon cells every face is oblique: no damping.
+  const bool axes = GRID_DATA::ncellpoly == 0;
+  for (int j = 1; j <= nbcells; ++j) level_string_cell(boundary_face(cells, faces, j), damped, axes);
 }
 
 void BND_UV_STRINGS() {

@@ -9,6 +9,7 @@
 // active neighbours. A wet cell's system is left as assembled.
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "boundary/bnd_forcing.h"
 #include "boundary/boundary.h"
 #include "structures/structures.h"
 #include "flow/flow_parallel.h"
@@ -52,8 +53,9 @@ void dry_cells() {
 }  // namespace
 
 void BOUND_PP() {
-  // Dry cells first; the open-boundary strings of every kind follow (none
-  // until the boundary records exist), then structures.
+  // Dry cells first; the open-boundary strings of every kind follow, then
+  // structures.
   dry_cells();
+  BND_PP_STRINGS();
   STRUCT_BOUND_PP();
 }

@@ -14,6 +14,7 @@
 #include "FLOW_DATA.h"
 #include "FRIC_DATA.h"
 #include "GRID_DATA.h"
+#include "boundary/bnd_forcing.h"
 #include "boundary/boundary.h"
 #include "flow/friction.h"
 #include "structures/structures.h"
@@ -97,8 +98,10 @@ void dry_cells_and_walls() {
 }  // namespace
 
 void BOUND_UV() {
-  // The open-boundary strings of every kind come first (none until the
-  // boundary records exist), then dry cells and walls, then structures.
+  // The open-boundary strings of every kind come first, then dry cells and
+  // walls, then the cross-shore strings, then structures.
+  BND_UV_STRINGS();
   dry_cells_and_walls();
+  BND_UV_CROSS_SHORE();
   STRUCT_BOUND_UV();
 }

@@ -54,9 +54,6 @@ void HOT_READ() {}
 void HOT_INIT() {}
 void HOT_WRITE() {}
 
-// The debug dump of a failed step: nothing is written yet.
-void DEBUG_OUTPUT() {}
-void DEBUG_XMDF() {}
 // TIME_SERIES text files, in their plain form until the output writers land:
 // the two header lines, then one line per record (time, then the values).
 #include <fstream>
@@ -80,3 +77,6 @@ void APPEND_TIME_SERIES(std::string_view file, int n, float time, const qel::Arr
   for (int k = 1; k <= n; ++k) line += qel::text::fmt_f(values(k), 11, 4);
   out << line << "\n";
 }
+// The debug dump of a failed step: nothing is written yet.
+void DEBUG_OUTPUT() {}
+void DEBUG_XMDF() {}

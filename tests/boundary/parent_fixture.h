@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +124,22 @@ inline void write_adcirc_run(const TempDir& dir, const AdcircRun& r) {
   }
   dir.write(r.name + ".63", wl);
   dir.write(r.name + ".64", vel);
+}
+
+// The records of a TIME_SERIES text file: the rows of numbers after its two
+// header lines.
+inline std::vector<std::vector<float>> time_series_rows(const std::string& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::vector<std::vector<float>> rows;
+  for (int n = 0; std::getline(in, line); ++n) {
+    if (n < 2) continue;
+    std::istringstream s(line);
+    std::vector<float> row;
+    for (float x; s >> x;) row.push_back(x);
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 }  // namespace qel::test

@@ -31,9 +31,11 @@ std::string boundary_section(const std::string& text) {
   return out;
 }
 
-// The run's card file: the flow settings and the boundary cards.
+// The run's card file: the flow settings and the boundary cards. The run
+// ends at its start: its forcing (levels of metres on a grid of a few metres
+// depth) is there for the summary, not to be stepped through.
 std::string cards(const std::string& boundaries) {
-  return "QEL_VERSION 1.0\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\n" + boundaries + "END_PARAMETERS\n";
+  return "QEL_VERSION 1.0\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN 0 hrs\n" + boundaries + "END_PARAMETERS\n";
 }
 
 std::string block(const std::string& string, const std::string& body) {

@@ -1,8 +1,10 @@
 // Nested boundaries through the qel program: a child bay on a UTM grid nested
 // in a parent run of this model (card file, Cartesian XMDF grid, XMDF
 // solution) on its south side and in an ADCIRC run (grid, ".63", ".64") on
-// its east side gets through start-up with the nested tables of the summary;
-// a parent whose run has no solution file stops with exit status 1.
+// its east side gets through start-up with the nested tables of the summary
+// and runs its flow steps, writing the nested levels and currents it takes
+// from its parents; a parent whose run has no solution file stops with exit
+// status 1.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,7 +30,8 @@ void write_child(const qel::test::TempDir& dir, const std::string& boundaries) {
 
 std::string nest(const std::string& string, const std::string& parent, bool velocity) {
   return "BOUNDARY_BEGIN\n  CELLSTRING run.bid " + string + "\n  WSE_BEGIN\n    WSE_NEST\n    WSE_OUTPUT ON\n" +
-         "  WSE_END\n" + (velocity ? "  VEL_BEGIN\n    VEL_NEST\n  VEL_END\n" : "") + "  PARENT_BEGIN\n" + parent +
+         "  WSE_END\n" + (velocity ? "  VEL_BEGIN\n    VEL_NEST\n    VEL_OUTPUT ON\n  VEL_END\n" : "") +
+         "  PARENT_BEGIN\n" + parent +
          qel::test::utm_block + "  PARENT_END\nBOUNDARY_END\n";
 }
 
@@ -42,6 +45,7 @@ TEST(NestProgram, ChildOfBothParentKindsStartsUp) {
   p.level = [](float x, float, double t) { return 0.1f + 0.0001f * x + 0.05f * static_cast<float>(t); };
   qel::test::write_parent_run(dir, p);
   qel::test::AdcircRun a;
+  a.current = [](float, float, double) { return std::make_pair(0.2f, -0.1f); };
   qel::test::write_adcirc_run(dir, a);
   write_child(dir, nest("1", "    CONTROL_FILE parent.qelcards\n", false) +
                        nest("2", "    GRID_FILE adc.grd\n    WSE_FILE adc.63\n    VEL_FILE adc.64\n"
@@ -55,6 +59,24 @@ TEST(NestProgram, ChildOfBothParentKindsStartsUp) {
     EXPECT_NE(diag.find(line), std::string::npos) << line << "\n" << diag;
   EXPECT_NE(result.output.find("Reading parent QEL grid control file:\n" + dir.file("parent.qelcards")),
             std::string::npos);
+
+  // Beside the card file, what the steps took from the parents at each
+  // parent record: the level at the south row's centres (x 150 .. 650 m) at
+  // the record's time, and the ADCIRC current, u and v of each cell in turn.
+  const auto levels = qel::test::time_series_rows(dir.file("Nest_bnd_wse1.tsd"));
+  ASSERT_GE(levels.size(), 2u);
+  EXPECT_EQ(levels[0][0], 0.0f);
+  EXPECT_EQ(levels[1][0], 3600.0f);
+  for (const auto& row : levels) {
+    ASSERT_EQ(row.size(), 7u);
+    for (int k = 1; k <= 6; ++k)
+      EXPECT_NEAR(row[static_cast<size_t>(k)], 0.1f + 0.0001f * (50.0f + 100.0f * k) + 0.05f * row[0] / 3600.0f, 1e-4f)
+          << row[0] << " " << k;
+  }
+  const auto currents = qel::test::time_series_rows(dir.file("Nest_bnd_vel2.tsd"));
+  ASSERT_GE(currents.size(), 2u);
+  for (const auto& row : currents) EXPECT_EQ(std::vector<float>(row.begin() + 1, row.end()),
+                                             (std::vector<float>{0.2f, -0.1f, 0.2f, -0.1f}));
 }
 
 TEST(NestProgram, ParentWithoutSolutionStops) {

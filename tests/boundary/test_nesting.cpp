@@ -217,19 +217,7 @@ TEST_F(NestedUpdate, TimeSeriesOutput) {
   at(1.5f);
   UPDATE_NESTED_WSE(p, r);
   UPDATE_NESTED_VELOCITY(p, r);
-  auto records = [](const std::string& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::vector<std::vector<float>> rows;
-    for (int n = 0; std::getline(in, line); ++n) {
-      if (n < 2) continue;  // the two header lines
-      std::istringstream s(line);
-      std::vector<float> row;
-      for (float x; s >> x;) row.push_back(x);
-      rows.push_back(row);
-    }
-    return rows;
-  };
+  const auto records = qel::test::time_series_rows;
   EXPECT_EQ(records(r.wse_out_file), (std::vector<std::vector<float>>{{0, 1, 2}, {3600, 3, 4}, {7200, 5, 6}}));
   EXPECT_EQ(records(r.vel_out_file),
             (std::vector<std::vector<float>>{{0, 0, 0.5f, 0, 0.5f}, {3600, 0, 0.5f, 0, 0.5f}, {7200, 0, 0.5f, 0, 0.5f}}));

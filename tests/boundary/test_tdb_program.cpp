@@ -27,7 +27,7 @@ void write_bay(const qel::test::TempDir& dir, const std::string& boundaries) {
   dir.write("run.tel", qel::test::tel_grid_text(8, 4));
   dir.write("run.bid", qel::test::bid_text({{2, 3, 4, 5, 6, 7}, {16, 24}}));
   dir.write("run.qelcards",
-            "QEL_VERSION 1.0\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\n"
+            "QEL_VERSION 1.0\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\nDURATION_RAMP 1 hrs\n"
             "STARTING_DATE_TIME 2011-07-21 00:00:00\n"
             "GRID_ORIGIN_X 500000.0\nGRID_ORIGIN_Y 4000000.0\n"
             "HORIZONTAL_PROJECTION_BEGIN\n  HORIZONTAL_DATUM NAD83\n  COORDINATE_SYSTEM UTM\n"

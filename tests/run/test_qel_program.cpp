@@ -19,7 +19,7 @@ namespace {
 
 // The bundled example, copied into a fresh directory.
 std::string copy_example(const qel::test::TempDir& dir) {
-  for (const char* name : {"bay.qelcards", "bay.tel"}) {
+  for (const char* name : {"bay.qelcards", "bay.tel", "bay.bid"}) {
     std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/" + name, dir.file(name));
   }
   return dir.file("bay.qelcards");

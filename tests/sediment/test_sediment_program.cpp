@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "support/xmdf_fixture.h"
@@ -18,10 +19,10 @@ using qel::test::run_program;
 
 namespace {
 
-// A card file of the bundled example (a small telescoping grid) with the
+// A card file of a small bay (a telescoping grid of 6 x 4 cells) with the
 // given sediment cards, written into `dir`; returns its name.
 std::string example_with(const qel::test::TempDir& dir, const std::string& sediment_cards) {
-  std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.tel", dir.file("bay.tel"));
+  dir.write("bay.tel", qel::test::tel_grid_text(6, 4));
   dir.write("bay.qelcards", "QEL_VERSION 1.0\nHYDRO_TIMESTEP 60 sec\n" + sediment_cards + "END_PARAMETERS\n");
   return dir.file("bay.qelcards");
 }
@@ -201,7 +202,7 @@ TEST(SedimentProgram, BadSedimentInputEndsTheRun) {
 
 namespace {
 
-// A scalar dataset of the example's 24 cells in bed.h5 beside the card file.
+// A scalar dataset of the bay's 24 cells in bed.h5 beside the card file.
 void bed_dataset(const qel::test::TempDir& dir, const std::string& path, const std::vector<float>& values) {
   qel::test::write_dataset(dir.file("bed.h5"), qel::test::scalar_dataset(path, {0.0}, {values}));
 }
