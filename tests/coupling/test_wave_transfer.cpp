@@ -235,7 +235,7 @@ TEST_F(WaveTransfer, LevelAndCurrentMethods) {
       {0, 0, 0.0f, 0.0f, "   wse(wave_time,wave_grid) = 0.0 m\n   vel(wave_time,wave_grid)=0.0\n"},
       {1, 1, 0.2f, 0.3f,
        "   wse(wave_time,wave_grid) = wse(flow_time,flow_grid)\n   vel(wave_time,wave_grid)=vel(flow_time,flow_grid)\n"},
-      {2, 0, 0.35f, 0.0f, " " "   wse(wave_time,wave_grid) = tide(flow_time) = " + std::string("  0.350000012     m\n") +
+      {2, 0, 0.35f, 0.0f, std::string("    wse(wave_time,wave_grid) = tide(flow_time) =   0.3500000     m\n") +
                               "   vel(wave_time,wave_grid)=0.0\n"},
       {5, 0, 0.45f, 0.0f,
        "   wse(wave_time,wave_grid) = wse(flow_time,flow_grid)\n            + tide(wave_time) - tide(flow_time)\n"},
