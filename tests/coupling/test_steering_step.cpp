@@ -2,6 +2,9 @@
 // of run mode 4, the forced boundary level at a time and the wave fields at
 // wetting and drying.
 #include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <string>
@@ -236,8 +239,9 @@ TEST_F(FlowWaveFields, TimeLevelsAndRamp) {
 // Run mode 4: step n read when the flow time passes the stamp of step n - 1;
 // the fields are the ramped interpolation with the direction turned to the
 // grid; past the last step the reader stops the run.
-TEST_F(FlowWaveFields, DatasetStepsOfRunMode4) {
-  qel::test::TempDir dir;
+// Wave datasets of three steps (stamps 0, 3600, 7200 s) in the grid file, the
+// paths set, run mode 4, levels 1 and 2 as the start leaves them.
+void mode4_datasets(const qel::test::TempDir& dir) {
   const std::string file = dir.file("g.h5");
   GRID_DATA::grid_file = file;
   const int n = GRID_DATA::ncells;
@@ -269,6 +273,11 @@ TEST_F(FlowWaveFields, DatasetStepsOfRunMode4) {
     W::wunitx1(c) = W::wunitx2(c) = 1.0f;
     W::wunity1(c) = W::wunity2(c) = 0.0f;
   }
+}
+
+TEST_F(FlowWaveFields, DatasetStepsOfRunMode4) {
+  qel::test::TempDir dir;
+  mode4_datasets(dir);
   F::ramp = 1.0f;
   F::timesec = 3600.0f;  // not past the stamp of step 2: nothing read
   WAVE_EVAL();
@@ -293,6 +302,40 @@ TEST_F(FlowWaveFields, DatasetStepsOfRunMode4) {
   const std::string screen = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 1) << screen;
   EXPECT_EQ(S::steer_count, 4);
+  GRID_DATA::grid_angle = 0.0f;
+}
+
+// A sequence of steps (WAVE_EVAL, then WAVE_WETDRY) on 1 and 4 threads gives
+// identical fields.
+TEST_F(FlowWaveFields, Mode4SequenceIsTheSameOnOneAndFourThreads) {
+  F::wave_flux_on = true;
+  SED_DATA::sed_on = true;
+  F::iwet(2) = 0;
+  const int default_threads = omp_get_max_threads();
+  std::vector<std::vector<float>> runs;
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    ALLOCATE_FLOW_WAVE_FIELDS();  // every run from the same start
+    F::us.fill(0.0f);
+    F::vs.fill(0.0f);
+    qel::test::TempDir dir;
+    mode4_datasets(dir);
+    std::vector<float> fields;
+    for (float t = 600.0f; t <= 7200.0f; t += 900.0f) {
+      F::timesec = t;
+      F::ramp = std::min(1.0f, t / 3600.0f);
+      WAVE_EVAL();
+      WAVE_WETDRY();
+      for (int c = 1; c <= GRID_DATA::ncellsd; ++c)
+        for (float v : {W::Whgt(c), W::Wper(c), W::wunitx(c), W::wunity(c), W::wavestrx(c), W::Wdiss(c), W::Wlen(c),
+                        W::Worb(c), F::us(c), F::vs(c), W::wetmax(c)})
+          fields.push_back(v);
+    }
+    runs.push_back(fields);
+  }
+  omp_set_num_threads(default_threads);
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (std::size_t k = 0; k < runs[0].size(); ++k) ASSERT_EQ(runs[0][k], runs[1][k]) << k;
   GRID_DATA::grid_angle = 0.0f;
 }
 
