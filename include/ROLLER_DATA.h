@@ -3,11 +3,17 @@
 #pragma once
 
 #include "FLOW_DATA.h"
+#include "qel_array.h"
 
 namespace ROLLER_DATA {
 
+inline bool calc_roller = false;  // the roller is solved after each inline wave run
 inline float roller_diss = 0.1f;  // roller dissipation coefficient
 inline float roller_eff = 1.0f;   // share of the breaking dissipation that feeds the roller
+
+// Wave grid (ni_w x nj_w), while calc_roller is on: twice the roller energy per
+// unit area, kept from one wave run to the next.
+inline qel::Array2<float> rol_e2;
 
 // ---- Other names by which parts of the model know these ----
 inline float& rol_diss_coef = roller_diss;

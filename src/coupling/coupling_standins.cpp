@@ -14,8 +14,10 @@ void STEER_START() {
   if (STEER_DATA::wave_on) ALLOCATE_FLOW_WAVE_FIELDS();
 }
 
-void WAVE_EVAL() {}
-void WAVE_WETDRY() {}
+// The wave forcing stays as the wave model computed it.
+void WAVE_FLUX_FORCE_GRID() {}
+// No roller: the wave-grid dissipation and forcing pass unchanged.
+void ROL_SOLVE() {}
 
 // The roller settings the flow model reads, at their defaults.
 void ROL_DEFAULT() {

@@ -4,12 +4,41 @@
 
 #include <string_view>
 
+#include "qel_array.h"
+
 void STEERING_DEFAULTS();
 void READ_STEERING_CARD(std::string_view card);
 void STEER_CARDS(std::string_view card, bool& found);
 void STEER_SUMMARY();
 void STEER_START();
+// Once per flow step while waves are coupled: a new wave time when the flow
+// time has passed the last one (a wave run in mode 3, the next dataset step
+// in mode 4), then the current wave fields interpolated in time and ramped.
 void WAVE_EVAL();
+// WAVE_EVAL's alternative form, with the depth cap, wavelength, orbital
+// velocities and mass flux in place of the plain ramp. Nothing calls it.
+void WAVEINTERPOL();
+// The mean ramped forced water level (m) of the water-level boundaries at
+// `time` (s), each taken at the middle cell of its string; 0 without any.
+void FORCED_LEVEL_AT_TIME(float time, float& level);
+// Depth, water level and current of the flow grid onto the wave grid and into
+// the wave model's forcing planes, with the dry test.
+void SETWAVE();
+// The wave model's results onto the wave grid (orientation undone), masked,
+// smoothed and interpolated onto the new wave time of the flow-grid fields,
+// vectors turned to the flow grid's axes.
+void GETWAVE();
+// Reports every NaN of field(1..ni, 1..nj) (screen and diagnostic file),
+// replaces it by 0 and sets found; found unchanged for a clean field.
+void CHECK_WAVE_FIELD(int ni, int nj, qel::Array2<float>& field, std::string_view name, bool& found);
+// Wave-grid cell (is, js) of the wave model's march grid that holds the
+// result of wave-grid cell (i, j) of an ni x nj grid marched in orientation imod.
+void wave_source_cell(int imod, int ni, int nj, int i, int j, int& is, int& js);
+// Recomputes the wave forcing wxrs1, wyrs1 on the wave grid from the wave
+// model's fields (wave mass flux on).
+void WAVE_FLUX_FORCE_GRID();
+// The surface roller on the wave grid after a wave run (roller on).
+void ROL_SOLVE();
 // Keeps the wave fields on the flow grid in step with the wet/dry state of
 // the flow step.
 void WAVE_WETDRY();
