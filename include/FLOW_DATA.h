@@ -149,6 +149,7 @@ inline int start_date[6] = {0, 0, 0, 0, 0, 0};  // year, month, day, hour, minut
 inline double startjdate = 0.0;  // start as a fractional day number
 inline double starthrs = 0.0;    // start in hours since the day-number origin
 inline float start_hoy = 0.0f;   // hours of the start within its year
+inline double reftime = 0.0;     // Julian day of the start: reference time of the output datasets
 
 // ---- Other names by which parts of the model know these ----
 inline int& ndtreduce = ndtred;
@@ -156,5 +157,13 @@ inline int& nsteps_dt = ndtsteps;
 inline float& implicit_wfac = impl_weight;
 inline float& pres_target = pres_target_res;
 inline qel::Array1<int>& niter0 = niter_set;
+// The names of the output.
+inline double& xmdf_reftime = reftime;
+inline qel::Array1<float>& normres_u = resu;
+inline qel::Array1<float>& normres_v = resv;
+inline qel::Array1<float>& normres_p = resp;
+inline int& solution_scheme = sol_scheme;
+inline bool& predictor_corrector_on = predcorr_on;
+inline float& time_start_sec = tstart;
 
 }  // namespace FLOW_DATA

@@ -15,5 +15,9 @@ inline qel::Array1<float> wavestrx;  // x component of the wave forcing
 inline qel::Array1<float> wavestry;  // y component of the wave forcing
 inline qel::Array1<float> Worb;      // bottom orbital velocity, m/s
 inline qel::Array1<float> Worbrep;   // representative bottom orbital velocity, m/s
+inline qel::Array1<float> Wdiss;     // breaking dissipation
+inline qel::Array1<float> Wbrk;      // breaking field
+inline qel::Array1<float> wunitx, wunity;  // unit vector of the wave direction, flow-grid axes
+inline qel::Array1<float> Wroller;   // roller energy from the wave grid
 
 }  // namespace WAVE_FIELD_DATA

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "qel_array.h"
+
 void FLOW_DEFAULTS();
 void READ_HYDRO_CARD(std::string_view card, bool& found);
 void PREPARE_FLOW();
@@ -18,3 +20,8 @@ void FLOW_GRAD_INTERP();
 void FLOW_CONVFLUX();
 void FLOW_EDDYVIS();
 void FLOW_IMP();
+
+// The volume residual of the last step in every active cell (m^3): the
+// change of the cell's water volume plus what its faces carried out, less
+// rain and evaporation. Entries above ncells are not touched.
+void FLOW_VOLRES(qel::Array1<float>& res);

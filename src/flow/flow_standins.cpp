@@ -66,3 +66,21 @@ void FRIC_CARD(std::string_view, bool& found) { found = false; }
 void FRIC_INIT() {}
 void FRIC_PRINT() {}
 void FRIC_EVAL() {}
+
+// Without rain and evaporation (no meteorological forcing is built yet).
+void FLOW_VOLRES(qel::Array1<float>& res) {
+  using namespace FLOW_DATA;
+  const int n = GRID_DATA::ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= n; ++i) {
+    float outflow = 0.0f;
+    for (int k = 1; k <= GRID_DATA::ncface(i); ++k) outflow += flux(k, i);
+    const float change = tscheme == 1 ? h(i) - h1(i) : tcoef1 * h(i) - tcoef2 * h1(i) + tcoef3 * h2(i);
+    res(i) = change * GRID_DATA::areap(i) + dt * outflow;
+  }
+}
+
+float WAVE_FRIC_FACTOR(float uelwc, float speed, float cfrict) {
+  return std::min(std::exp(-1.0f - 0.4f / std::sqrt(std::max(uelwc * cfrict / std::max(speed, 1.0e-6f), 1.0e-5f))),
+                  0.01f);
+}

@@ -1,8 +1,14 @@
-// Stand-ins of the output, statistics and hot-start routines until they are
-// built: a run writes no solution files and starts cold.
+// Stand-ins of the output, statistics and hot-start routines not built yet:
+// no text output (ASCII super file, Tecplot, observation cells, save points),
+// no statistics, and a cold start.
+#include "output/ascii_output.h"
+#include "output/debug_output.h"
 #include "output/hotstart.h"
+#include "output/obs_cells.h"
 #include "output/output.h"
+#include "output/save_points.h"
 #include "output/statistics.h"
+#include "output/tecplot.h"
 
 #include "HOTSTART_DATA.h"
 #include "OUTPUT_DATA.h"
@@ -10,16 +16,20 @@
 #include "STATS_DATA.h"
 #include "base/messages.h"
 
-void OUTPUT_DEFAULT() {
-  OUTPUT_DATA::obs_on = false;
-  OUTPUT_DATA::save_points_on = false;
-}
-void OUTPUT_CARDS(std::string_view, bool& found) { found = false; }
-void OUTPUT_FILES_INIT() {}
 void OBS_CELL_FILES() {}
 void SAVE_POINT_FILES() {}
 void OUTPUT_PRINT() {}
-void OUTPUT_STEP() {}
+void WRITE_OBS_CELLS() {}
+void WRITE_SAVE_POINTS() {}
+void WRITE_TECPLOT_FIRST() {}
+void WRITE_TECPLOT_ZONE() {}
+void WRITE_SUPER_FILE(std::string_view) {}
+void WRITE_SCATTER_SET(std::string_view, std::string_view) {}
+void WRITE_SCALAR_DAT(std::string_view, std::string_view, std::string_view, const qel::Array1<float>&) {}
+void WRITE_VECTOR_DAT(std::string_view, std::string_view, std::string_view, const qel::Array1<float>&,
+                      const qel::Array1<float>&) {}
+void WRITE_GLOBAL_SUPER(bool&) {}
+void DEBUG_ASCII() {}
 
 void STATISTICS_DEFAULTS() {
   STATS_DATA::stat_global = {};
