@@ -55,16 +55,14 @@ std::vector<T> values(const std::string& file, const std::string& path) {
   return out;
 }
 
-inline bool exists(const std::string& file, const std::string& path) {
+inline bool exists(const std::string& file, std::string path) {
   Handle f = open_file(file);
-  std::string sofar;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    sofar += (sofar.empty() ? "" : "/") + path.substr(start, end - start);
-    if (H5Lexists(f.get(), sofar.c_str(), H5P_DEFAULT) <= 0) return false;
-    start = end + 1;
+  if (!path.empty() && path[0] == '/') path.erase(0, 1);
+  size_t end = 0;
+  while (end != std::string::npos) {
+    end = path.find('/', end + 1);
+    const std::string head = path.substr(0, end);
+    if (H5Lexists(f.get(), head.c_str(), H5P_DEFAULT) <= 0) return false;
   }
   return true;
 }
