@@ -8,6 +8,7 @@
 // intervals seconds. Arrays are 1-based; the groups and lists have fixed ids.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "base/platform.h"
@@ -100,6 +101,8 @@ inline std::string diag_xmdf_file;    // P + "_diag.h5"
 inline qel::TextUnit tecplot_his_unit;
 // False until this run's first debug dump has replaced an earlier debug file.
 inline bool diag_xmdf_started = false;
+// The ASCII dataset files this run has started (written anew on a cold start).
+inline std::set<std::string> ascii_files_started;
 
 // ---- Dataset switches ----
 inline bool wave_details_on = false;

@@ -19,5 +19,6 @@ inline qel::Array1<float> Wdiss;     // breaking dissipation
 inline qel::Array1<float> Wbrk;      // breaking field
 inline qel::Array1<float> wunitx, wunity;  // unit vector of the wave direction, flow-grid axes
 inline qel::Array1<float> Wroller;   // roller energy from the wave grid
+inline qel::Array1<float> Wang;      // wave direction, radians
 
 }  // namespace WAVE_FIELD_DATA

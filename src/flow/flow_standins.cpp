@@ -7,9 +7,11 @@
 #include <cmath>
 
 #include "FLOW_DATA.h"
+#include "FRIC_DATA.h"
 #include "GRID_DATA.h"
 #include "flow/flow.h"
 #include "flow/friction.h"
+#include "flow/q3d_profiles.h"
 #include "base/platform.h"
 #include "base/time_lib.h"
 
@@ -63,7 +65,16 @@ void FLOW_IMP() { FLOW_DATA::flow_status = 2; }
 
 void FRIC_DEFAULT() {}
 void FRIC_CARD(std::string_view, bool& found) { found = false; }
-void FRIC_INIT() {}
+// The friction arrays, without roughness: zero drag, a roughness length of 1e-5 m.
+void FRIC_INIT() {
+  const int nd = GRID_DATA::ncellsd;
+  for (auto* a : {&FRIC_DATA::cfrict, &FRIC_DATA::uelwc, &FRIC_DATA::taub}) {
+    a->allocate(nd);
+    a->fill(0.0f);
+  }
+  FRIC_DATA::z0.allocate(nd);
+  FRIC_DATA::z0.fill(1.0e-5f);
+}
 void FRIC_PRINT() {}
 void FRIC_EVAL() {}
 
@@ -83,4 +94,18 @@ void FLOW_VOLRES(qel::Array1<float>& res) {
 float WAVE_FRIC_FACTOR(float uelwc, float speed, float cfrict) {
   return std::min(std::exp(-1.0f - 0.4f / std::sqrt(std::max(uelwc * cfrict / std::max(speed, 1.0e-6f), 1.0e-5f))),
                   0.01f);
+}
+
+// No profile: the depth mean alone (kind 0); a dry cell gets zero profiles.
+void Q3D_PROFILE_POINT(int i, int n, const qel::Array1<float>&, int& kind, float& ue, float& ve, float& tx,
+                       float& ty, float& wrx, float& wry, float& z0h, float& ew, float& kappa, float& nu,
+                       float& nu_b, float& s, qel::Array1<float>& u, qel::Array1<float>& v) {
+  if (FLOW_DATA::iwet(i) == 0) {
+    for (int j = 1; j <= n; ++j) u(j) = v(j) = 0.0f;
+    return;
+  }
+  kind = 0;
+  ue = FLOW_DATA::u(i);
+  ve = FLOW_DATA::v(i);
+  tx = ty = wrx = wry = z0h = ew = kappa = nu = nu_b = s = 0.0f;
 }

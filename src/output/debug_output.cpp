@@ -18,11 +18,13 @@
 #include "GRID_DATA.h"
 #include "MET_DATA.h"
 #include "OUTPUT_DATA.h"
+#include "RUN_DATA.h"
 #include "SED_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_FIELD_DATA.h"
 #include "base/messages.h"
 #include "base/platform.h"
+#include "output/ascii_output.h"
 #include "output/xmdf_output.h"
 #include "sediment/sediment.h"
 
@@ -157,6 +159,28 @@ void write_wind(const DebugWriter& w) {
 }
 
 }  // namespace
+
+// The main flow fields as text datasets of the super file. Their short names
+// carry "_Debug", so a dump never adds a step to the solution's own text
+// datasets ("dpx", "vel", ...).
+void DEBUG_ASCII() {
+  using namespace FLOW_DATA;
+  const std::string prefix =
+      std::string(qel::trim_right(RUN_DATA::flow_path)) + std::string(qel::trim_right(RUN_DATA::flow_name));
+  clear_work();
+  WRITE_SCALAR_DAT(prefix, "Pressure_Debug", "pres_Debug", p);
+  WRITE_SCALAR_DAT(prefix, "dpx_Debug", "dpx_Debug", dpx);
+  WRITE_SCALAR_DAT(prefix, "dpy_Debug", "dpy_Debug", dpy);
+  WRITE_SCALAR_DAT(prefix, "Pressure_Correction_Debug", "pp_Debug", pp);
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) w1(i) = -GRID_DATA::zb(i);
+  WRITE_SCALAR_DAT(prefix, "Depth_Debug", "depth_Debug", w1);
+  WRITE_SCALAR_DAT(prefix, "Total_Depth_Debug", "totdep_Debug", h);
+  WRITE_SCALAR_DAT(prefix, "Eddy_Viscosity_Debug", "vis_Debug", vis);
+  WRITE_VECTOR_DAT(prefix, "Current_Velocity_Debug", "vel_Debug", u, v);
+  WRITE_SCALAR_DAT(prefix, "Vx_Norm_Res", "rsu_Debug", normres_u);
+  WRITE_SCALAR_DAT(prefix, "Vy_Norm_Res", "rsv_Debug", normres_v);
+  WRITE_SCALAR_DAT(prefix, "Pres_Norm_Res", "rsp_Debug", normres_p);
+}
 
 void DEBUG_OUTPUT() {
   DEBUG_XMDF();

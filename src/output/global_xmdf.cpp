@@ -31,6 +31,7 @@
 #include "flow/friction.h"
 #include "numerics/der_onecell.h"
 #include "output/output.h"
+#include "output/output_fields.h"
 #include "output/xmdf_output.h"
 #include "sediment/sediment.h"
 
@@ -45,19 +46,17 @@ constexpr int all = 1;  // mode: every active cell holds its value
 // Water level from pressure: 1 / 9.81.
 constexpr float gravinv = FLOW_DATA::gravinv;
 
-// Scratch of one pass, kept between passes (sized once for the grid).
-Array1<float> s1, s2, s3;
+// Scratch of one pass (see output_fields.h), sized for the grid by
+// size_scratch at the start of every pass.
+Array1<float>& s1 = qel::output_scratch(1);
+Array1<float>& s2 = qel::output_scratch(2);
+Array1<float>& s3 = qel::output_scratch(3);
 
 void size_scratch() {
-  const int n = GRID_DATA::ncellsd;
-  for (Array1<float>* a : {&s1, &s2, &s3})
-    if (!a->allocated() || a->size() != n) a->allocate(n);
+  for (int k = 1; k <= 3; ++k) qel::output_scratch(k);
 }
 
-// Ghost entries of a scratch array that only the active cells fill.
-void zero_ghosts(Array1<float>& a) {
-  for (int i = GRID_DATA::ncells + 1; i <= GRID_DATA::ncellsd; ++i) a(i) = 0.0f;
-}
+void zero_ghosts(Array1<float>& a) { qel::output_zero_ghosts(a); }
 
 // The writers of one due group: its file, the common group prefix and the
 // listed time that OUTPUT_TIME_DUE has just put on the clock.
@@ -76,31 +75,11 @@ struct GroupWriter {
   }
 };
 
-// out = sqrt(x^2 + y^2) for the active cells (ghost entries 0).
 void magnitude(const Array1<float>& x, const Array1<float>& y, Array1<float>& out) {
-  const int n = GRID_DATA::ncells;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) out(i) = std::sqrt(x(i) * x(i) + y(i) * y(i));
-  zero_ghosts(out);
+  qel::output_magnitude(x, y, out);
 }
-
-// out = f * a over every cell.
-void scaled(const Array1<float>& a, float f, Array1<float>& out) {
-  const int n = GRID_DATA::ncellsd;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) out(i) = f * a(i);
-}
-
-// The current without the wave mass flux: (u - us, v - vs) over every cell.
-void current(Array1<float>& cx, Array1<float>& cy) {
-  using namespace FLOW_DATA;
-  const int n = GRID_DATA::ncellsd;
-#pragma omp parallel for schedule(static)
-  for (int i = 1; i <= n; ++i) {
-    cx(i) = u(i) - us(i);
-    cy(i) = v(i) - vs(i);
-  }
-}
+void scaled(const Array1<float>& a, float f, Array1<float>& out) { qel::output_scaled(a, f, out); }
+void current(Array1<float>& cx, Array1<float>& cy) { qel::output_current(cx, cy); }
 
 // ---- Group 1: water level -------------------------------------------------------------
 
@@ -139,7 +118,7 @@ void write_wse(bool& written) {
     // The volume residual of the step as a percentage of the cell's water volume.
     FLOW_VOLRES(s1);
     const int n = GRID_DATA::ncells;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::output_parallel_min)
     for (int i = 1; i <= n; ++i) s1(i) = 100.0f * s1(i) / (h(i) * GRID_DATA::areap(i));
     zero_ghosts(s1);
     w.scalar("Vol_Per_Err", s1, "", wet);
@@ -188,7 +167,7 @@ void write_vel(bool& written) {
     // Curvature of the streamlines of the current (without the wave mass
     // flux), from the current's squared speed.
     const int n = GRID_DATA::ncells;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::output_parallel_min)
     for (int i = 1; i <= n; ++i) {
       const float cu = u(i) - us(i), cv = v(i) - vs(i);
       s1(i) = STREAMWISE_CURVATURE(cu, cv, cu * cu + cv * cv, dux(i), duy(i), dvx(i), dvy(i));
@@ -222,7 +201,7 @@ void write_sed(bool& written) {
   if (wave_sed_on) {
     // Wave-induced transport of all classes together, along the wave direction.
     const int n = GRID_DATA::ncells;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::output_parallel_min)
     for (int i = 1; i <= n; ++i) {
       float q = 0.0f;
       for (int k = 1; k <= nsed; ++k) q += qwsk(i, k);
@@ -231,7 +210,7 @@ void write_sed(bool& written) {
     zero_ghosts(s1);
     w.scalar("Wave_Sed_Trans_Onshore", s1, "m^2/s", wet);
     const int nd = GRID_DATA::ncellsd;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nd > qel::output_parallel_min)
     for (int i = 1; i <= nd; ++i) {
       s2(i) = s1(i) * WAVE_FIELD_DATA::wunitx(i);
       s3(i) = s1(i) * WAVE_FIELD_DATA::wunity(i);
@@ -249,7 +228,7 @@ void write_morph(bool& written) {
   scaled(GRID_DATA::zb, -1.0f, s1);
   w.scalar("Depth", s1, "m", all);
   if (out_morph) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::output_parallel_min)
     for (int i = 1; i <= n; ++i) s1(i) = GRID_DATA::zb(i) - SED_DATA::zb0(i);
     w.scalar("Morphology_Change", s1, "m", all);
   }
@@ -268,7 +247,7 @@ void write_wave(bool& written) {
   const int n = GRID_DATA::ncellsd;
   w.scalar("Wave_Height", Whgt, "m", wet);
   w.scalar("Wave_Period", Wper, "s", wet);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::output_parallel_min)
   for (int i = 1; i <= n; ++i) {
     s1(i) = Whgt(i) * wunitx(i);
     s2(i) = Whgt(i) * wunity(i);
@@ -409,14 +388,14 @@ void write_rough() {
   if (out_mean_shear) w.scalar("Bed_Shear_Stress_Mean", FRIC_DATA::taub, "Pa", wet);
   if (out_norm_app_rough) {
     // The apparent roughness of the wave-current flow relative to the depth.
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::output_parallel_min)
     for (int i = 1; i <= n; ++i) s1(i) = WAVE_FRIC_FACTOR(FRIC_DATA::uelwc(i), uv(i), FRIC_DATA::cfrict(i));
     zero_ghosts(s1);
     w.scalar("Norm_App_Rough", s1, "-", wet);
   }
   if (out_norm_rough) {
     // The bed roughness height ks (30 times the roughness length) over the depth.
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::output_parallel_min)
     for (int i = 1; i <= n; ++i) s1(i) = 30.0f * FRIC_DATA::z0(i) / h(i);
     zero_ghosts(s1);
     w.scalar("Norm_Rough", s1, "-", wet);

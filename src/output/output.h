@@ -14,7 +14,10 @@ void TIME_LIST_CARD(int n);
 // Names the output files, resolves the groups' time lists and the dataset
 // switches, deletes earlier files of a cold start, writes the cell areas.
 void OUTPUT_FILES_INIT();
+// Completes the observation groups and writes the headers of their files.
 void OBS_CELL_FILES();
+// Completes the save-point groups, writes the index and the data-file
+// headers, and moves every point to the active cell nearest to it.
 void SAVE_POINT_FILES();
 void OUTPUT_PRINT();
 
@@ -25,6 +28,9 @@ void OUTPUT_STEP();
 bool OUTPUT_TIME_DUE(int group);
 // Writes the progress line of a pass once (the flag says it is written).
 void OUTPUT_PROGRESS(bool& written, float time);
+
+// Closes the output files that stay open during the run (the Tecplot history).
+void CLOSE_OUTPUT_FILES();
 
 // One time step of every due group's datasets into its XMDF file.
 void WRITE_GLOBAL_XMDF(bool& written);

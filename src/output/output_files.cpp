@@ -28,6 +28,7 @@
 #include "base/strings.h"
 #include "io/xmdf.h"
 #include "output/ascii_output.h"
+#include "output/obs_cells.h"
 #include "output/output.h"
 #include "output/xmdf_output.h"
 
@@ -164,6 +165,10 @@ void delete_output_file(const std::string& file) {
 }  // namespace
 
 void OUTPUT_FILES_INIT() {
+  // Observation cells that name no active cell end the run before any
+  // output file is touched.
+  if (obs_on) CHECK_OBS_CELLS();
+
   // 1. Reference time of every dataset: the start date as a Julian day (a
   // start date the calendar cannot convert leaves it as it is).
   const int* sd = FLOW_DATA::start_date;
@@ -221,11 +226,15 @@ void OUTPUT_FILES_INIT() {
       if (out_group(g).on) delete_output_file(out_group(g).file);
   }
 
-  // 9. The ASCII super file lies beside the card file.
+  // 9. The ASCII super file lies beside the card file. A continued run keeps
+  // the earlier run's super file (with the DATA lines of the datasets it
+  // continues) and point set, and writes them only when they are missing.
   const std::string super_prefix = trimmed(RUN_DATA::flow_path) + trimmed(RUN_DATA::flow_name);
+  ascii_files_started.clear();
   if (super_on) {
-    WRITE_SUPER_FILE(super_prefix);
-    WRITE_SCATTER_SET(super_prefix, RUN_DATA::flow_name);
+    const bool cold = HOTSTART_DATA::cold_start;
+    if (cold || !qel::file_exists(super_prefix + "_sol.sup")) WRITE_SUPER_FILE(super_prefix);
+    if (cold || !qel::file_exists(super_prefix + ".xy")) WRITE_SCATTER_SET(super_prefix, RUN_DATA::flow_name);
   }
 
   // 10. Cell areas, once, always into the solution file.

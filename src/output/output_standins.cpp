@@ -1,35 +1,12 @@
-// Stand-ins of the output, statistics and hot-start routines not built yet:
-// no text output (ASCII super file, Tecplot, observation cells, save points),
-// no statistics, and a cold start.
-#include "output/ascii_output.h"
-#include "output/debug_output.h"
+// Stand-ins of the statistics and hot-start routines not built yet: no
+// statistics, and a cold start.
 #include "output/hotstart.h"
-#include "output/obs_cells.h"
-#include "output/output.h"
-#include "output/save_points.h"
 #include "output/statistics.h"
-#include "output/tecplot.h"
 
 #include "HOTSTART_DATA.h"
-#include "OUTPUT_DATA.h"
 #include "RUN_DATA.h"
 #include "STATS_DATA.h"
 #include "base/messages.h"
-
-void OBS_CELL_FILES() {}
-void SAVE_POINT_FILES() {}
-void OUTPUT_PRINT() {}
-void WRITE_OBS_CELLS() {}
-void WRITE_SAVE_POINTS() {}
-void WRITE_TECPLOT_FIRST() {}
-void WRITE_TECPLOT_ZONE() {}
-void WRITE_SUPER_FILE(std::string_view) {}
-void WRITE_SCATTER_SET(std::string_view, std::string_view) {}
-void WRITE_SCALAR_DAT(std::string_view, std::string_view, std::string_view, const qel::Array1<float>&) {}
-void WRITE_VECTOR_DAT(std::string_view, std::string_view, std::string_view, const qel::Array1<float>&,
-                      const qel::Array1<float>&) {}
-void WRITE_GLOBAL_SUPER(bool&) {}
-void DEBUG_ASCII() {}
 
 void STATISTICS_DEFAULTS() {
   STATS_DATA::stat_global = {};

@@ -28,17 +28,9 @@
 
 void OUTPUT_STEP() {
   using namespace OUTPUT_DATA;
-  const int ntime = FLOW_DATA::ntime;
   bool written = false;  // the progress line of this pass
 
-  if (tecplot_on) {
-    // The snapshot every second step, a history zone every twelfth; the
-    // history file is opened in the first pass and stays open.
-    if (ntime % 2 == 0) WRITE_TECPLOT_FIRST();
-    if (ntime == 0 && !tecplot_his_unit.open(tecplot_his_file, qel::TextUnit::Mode::Write))
-      DIAG_ERROR("Could not open file: ", tecplot_his_file);
-    if (ntime % 12 == 0) WRITE_TECPLOT_ZONE();
-  }
+  if (tecplot_on) TECPLOT_STEP();
   WRITE_GLOBAL_XMDF(written);
   if (super_on) WRITE_GLOBAL_SUPER(written);
   if (obs_on) WRITE_OBS_CELLS();

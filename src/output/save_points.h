@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "output/text_output.h"
+#include "qel_array.h"
+
 // The words read inside a save-point block (registered as card words).
 inline constexpr std::string_view save_point_block_words[] = {"NAME",   "LABEL",          "CELL",
                                                               "COORDINATES", "GROUPS", "SAVE_POINT_END",
@@ -21,5 +24,11 @@ void SAVE_POINT_BLOCK();
 void SAVE_POINT_GROUPS(std::string_view name, int cell, float x, float y, std::array<std::string, 4>& words);
 // Appends one point to group g.
 void SAVE_POINT_ADD(int g, std::string_view name, int cell, float x, float y);
+// Header lines 1 to 20 of the data file of variable j of group g.
+void SAVE_POINT_HEADER(qel::TextOutput& out, int npoints, int g, int j);
 // Appends the records of every save-point group that is due.
 void WRITE_SAVE_POINTS();
+// One record of variable j of group g: the values at the group's points
+// (a vector's two components as given, in world axes).
+void WRITE_SP_SCALAR(int g, int j, const qel::Array1<float>& values);
+void WRITE_SP_VECTOR(int g, int j, const qel::Array1<float>& values_x, const qel::Array1<float>& values_y);

@@ -5,3 +5,6 @@
 void WRITE_TECPLOT_FIRST();
 // Appends one timed zone to the open history file.
 void WRITE_TECPLOT_ZONE();
+// The Tecplot pass of one output: the snapshot every second step, a history
+// zone every twelfth; opens the history at the run's first Tecplot pass.
+void TECPLOT_STEP();

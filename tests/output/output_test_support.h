@@ -27,8 +27,12 @@ namespace qel::test {
 inline void fresh_output(const std::string& flow_path = "/runs/bay/") {
   RUN_DATA::flow_path = flow_path;
   RUN_DATA::flow_name = "bay";
+  // The salinity and meteorological defaults register their output cards;
+  // the salinity switch a test set stays.
+  const bool salinity = SAL_DATA::calc_salinity;
   SAL_DEFAULT();
   MET_DEFAULT();
+  SAL_DATA::calc_salinity = salinity;
   OUTPUT_DEFAULT();
 }
 

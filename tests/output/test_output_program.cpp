@@ -42,3 +42,47 @@ TEST(OutputProgram, FlowRunFileStopsAtStartUp) {
       << result.output;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no file written";
 }
+
+namespace {
+
+// The bundled example's grid and a card file beside it.
+void bay_case(const TempDir& dir, const std::string& cards) {
+  std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.tel", dir.file("bay.tel"));
+  dir.write("bay.qelcards", cards + "END_PARAMETERS\n");
+}
+
+}  // namespace
+
+// The text outputs of a run through the program: the super file and its
+// point set, the Tecplot files, the save-point and observation files. The
+// save point's wrong cell is reported on the screen only.
+TEST(OutputProgram, TextOutputsOfARun) {
+  TempDir dir;
+  bay_case(dir,
+           "GLOBAL_SUPER_FILES ON\nGLOBAL_TECPLOT_FILES ON\nSAVE_POINT Mouth 1 250 150 HYDRO\n"
+           "TIME_SERIES_OBS_CELLS_BEGIN\n3\n5\nELEV_OBS_CELLS_END\n");
+  const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string warning =
+      " WARNING: Specifie cell ID for Save Point may be incorrect\n"
+      "  Specified Cell ID:            1\n"
+      "  Calculated Cell ID:            9\n";
+  EXPECT_NE(result.output.find(warning), std::string::npos) << result.output;
+  EXPECT_EQ(qel::test::read_file(dir.file("QEL_DIAG.txt")).find("Specifie"), std::string::npos);
+
+  const std::string prefix = dir.file("bay");
+  EXPECT_EQ(qel::test::read_file(prefix + "_sol.sup"), "SUPER\nSCAT2D\t\"" + prefix + ".xy\"\n");
+  const std::string xy = qel::test::read_file(prefix + ".xy");
+  const std::string set_header = "SCAT2D\nBEGSET\nNAME  \"bay\"\nID 17255\nDELEV 0.0\nIXY     24\n";
+  EXPECT_EQ(xy.substr(0, set_header.size()), set_header);
+  EXPECT_NE(xy.find("\n24 550.0000 350.0000\n"), std::string::npos);
+  // The first pass writes the snapshot and the first history zone.
+  for (const char* name : {"_tecplot.dat", "_tecplot.his"})
+    EXPECT_EQ(qel::test::read_file(prefix + name).substr(0, 24), " title= \"QEL2D Results\"\n") << name;
+  EXPECT_NE(qel::test::read_file(prefix + "_tecplot.his").find(" zone t=\""), std::string::npos);
+  EXPECT_EQ(qel::test::read_file(prefix + ".spx").substr(0, 28), "QEL_FLOW_SAVE_PTS_FILENAMES\n");
+  const std::string sp = qel::test::read_file(prefix + "_eta.sp");
+  EXPECT_EQ(sp.substr(0, 23), "SAVE_POINT_OUTPUT   eta");
+  EXPECT_NE(sp.find("XY_BEGIN\n      250.0000     150.0000\nXY_END\n"), std::string::npos) << sp;
+  EXPECT_EQ(qel::test::read_file(prefix + "_u.txt").substr(0, 32), "% time(hrs)         3         5\n");
+}
