@@ -1,35 +1,44 @@
-// MET_DATA - meteorological forcing of the flow model: which forcing kinds are
-// in use, and the wind, wind stress and atmospheric pressure on the flow
-// cells at the current time.
+// MET_DATA - meteorological forcing of the flow model: which forcing kinds
+// are in use, the wind and pressure of the curves at the current time, the
+// per-cell wind, wind stress and atmospheric pressure gradient, and the rain
+// and evaporation rates.
 //
-// Holds the names the built code reads so far; the meteorological module
-// completes it.
+// Holds what the flow step reads so far; the meteorological subsystem
+// completes it. Wind stresses are per unit water density (m^2/s^2); per-cell
+// arrays have length ncellsd and are allocated by the meteorological set-up
+// only when their forcing is in use.
 #pragma once
 
 #include "qel_array.h"
 
 namespace MET_DATA {
 
-inline bool wind_curve_on = false;      // a spatially constant wind from a curve
-inline bool pres_curve_on = false;      // a spatially constant pressure from a curve
+// ---- Switches ----
+inline bool wind_curve_on = false;      // spatially constant wind from a curve
+inline bool pres_curve_on = false;      // spatially constant atmospheric pressure from a curve
 inline bool windpres_field_on = false;  // wind (or wind stress) fields from field files
-inline bool pres_field_on = false;      // pressure fields from field files
+inline bool pres_field_on = false;      // atmospheric pressure fields from field files
 inline bool metsta_on = false;          // meteorological stations
+inline bool rainevap_on = false;        // rain or evaporation given
+inline bool wind_lagrangian = false;    // wind stress from the wind relative to the current
 
+// ---- Scalars ----
+inline float rhoa_rhow = 0.0012f;  // air density over water density
+inline float wind_drag_k = 0.4f;   // drag parameter of the wind drag law
+inline float wind_curve_u = 0.0f, wind_curve_v = 0.0f;        // wind of the curve now, m/s
+inline float tauwind_curve_x = 0.0f, tauwind_curve_y = 0.0f;  // its stress per unit water density
 // Kind of field file: 0 Oceanweather, 1 Blended Sea Winds, 3 fleet, 6 single
 // wind-and-pressure file, 7 stress-and-pressure file.
 inline int windpres_field_type = 0;
+inline float rain_rate = 0.0f;  // precipitation, m/hr
+inline float evap_rate = 0.0f;  // evaporation, m/hr
 
-// The wind of the curve at the current time (m/s) and its stress per unit
-// water density (m^2/s^2).
-inline float wind_curve_u = 0.0f, wind_curve_v = 0.0f;
-inline float tauwind_curve_x = 0.0f, tauwind_curve_y = 0.0f;
-
-// Per cell (ncellsd): wind (m/s; for a stress-and-pressure file the stress
-// components), wind stress per unit water density (m^2/s^2), pressure (Pa).
-inline qel::Array1<float> wind_u, wind_v;
-inline qel::Array1<float> tauwindx, tauwindy;
-inline qel::Array1<float> pressatm;
+// ---- Per cell (ncellsd) ----
+inline qel::Array1<float> wind_u, wind_v;      // wind of the fields or stations, m/s
+inline qel::Array1<float> tauwindx, tauwindy;  // wind stress per unit water density (Eulerian frame)
+inline qel::Array1<float> wind_coef;           // Lagrangian wind-stress coefficient including the cell area, m^3/s
+inline qel::Array1<float> pressatm;            // atmospheric pressure, Pa
+inline qel::Array1<float> dpatmx, dpatmy;      // its smoothed gradient, Pa/m
 
 // ---- Other names by which parts of the model know these ----
 inline int& wind_field_type = windpres_field_type;

@@ -1,17 +1,24 @@
-// ROLLER_DATA - the surface roller: its switch and its fields on the wave
-// grid (ni x nj of the wave grid), written by the roller solution.
-//
-// Holds the names the built code reads so far; the roller completes it.
+// ROLLER_DATA - the surface roller: the settings that the flow model reads of
+// it so far (the roller subsystem completes the module).
 #pragma once
 
+#include "FLOW_DATA.h"
 #include "qel_array.h"
 
 namespace ROLLER_DATA {
 
+inline float roller_diss = 0.1f;  // roller dissipation coefficient
+inline float roller_eff = 1.0f;   // share of the breaking dissipation that feeds the roller
 inline bool calc_roller = false;  // the surface roller is solved
 
-// On the wave grid, existing while the roller is on.
-inline qel::Array2<float> rol_diss;          // roller dissipation
-inline qel::Array2<float> rol_fx, rol_fy;    // roller force per unit water density, wave-grid axes
+// On the wave grid (ni, nj), while the roller is on.
+inline qel::Array2<float> rol_diss;        // roller dissipation
+inline qel::Array2<float> rol_fx, rol_fy;  // roller force per unit water density, wave-grid axes
+
+// ---- Other names by which parts of the model know these ----
+inline float& rol_diss_coef = roller_diss;
+inline float& rol_eff_coef = roller_eff;
+// The roller's mass flux in the wave transport velocity: the flow card's switch.
+inline bool& roller_massflux = FLOW_DATA::roller_flux_on;
 
 }  // namespace ROLLER_DATA

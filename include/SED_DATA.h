@@ -13,6 +13,9 @@ inline bool single_size = true;   // one grain size, no sorting
 inline int conc_profile = 1;      // form of the total-load correction factor
 inline int nsed = 0;              // size classes
 inline int nlay = 0;              // bed layers (layer 1 is the mixing layer)
+// The bed changes in the current step (past the bed-change start, with a
+// morphological factor of at least 1e-6); set by the sediment step.
+inline bool morph_on = false;
 
 inline qel::Array1<float> zb1;    // bed elevation at the start of the step (per cell)
 inline qel::Array2<float> Ctk, Ctk1, ctk2;  // concentration (cell, class)
@@ -26,6 +29,7 @@ inline qel::Array1<float> alphat;    // total-load adaptation coefficient (cell)
 inline qel::Array1<float> dzb;       // bed change of the step (cell), m
 inline qel::Array2<float> dzbk;      // bed change per class (cell, class), m
 inline qel::Array1<float> wsfall;    // settling velocity (class), m/s
+inline qel::Array2<float> sed_prof_ref, sed_mix;  // profile parameter, mixing coefficient (cell, class)
 inline qel::Array2<float> Sb;        // bed-slope term (cell, class)
 inline qel::Array2<float> varsigma;  // hiding/exposure factor (cell, class)
 inline qel::Array2<float> CtstarP;   // potential transport capacity (cell, class)
@@ -59,7 +63,6 @@ inline qel::Array1<float> zb0;         // bed elevation at the start of the run 
 inline qel::Array1<float> lsus, ltot;  // suspended-load and total-load adaptation lengths (cell), m
 inline qel::Array1<float> sed_resmax;  // largest normalised residual over the classes (cell)
 inline qel::Array2<float> bsk;         // suspended-load correction factor (cell, class)
-inline qel::Array2<float> sed_mix;     // mixing coefficient (cell, class), m^2/s
 inline qel::Array2<float> qwsk;        // wave-induced transport (cell, class), m^2/s
 inline qel::Array1<float> diamlim;     // (nsed + 1) class bounds, m: class k spans k to k + 1
 inline qel::Array1<float> logdiamlim;  // their natural logarithms

@@ -13,7 +13,9 @@
 #include <initializer_list>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 using OptText = std::optional<std::string_view>;
 
@@ -46,6 +48,12 @@ namespace qel {
 // message (the message writers, the solver-failure report). Recursive, so a
 // writer may call another while it holds it.
 std::recursive_mutex& message_mutex();
+
+// A settings summary: every line on the console, then every line appended to
+// the diagnostic file (opened when it is not open, and then closed again).
+// Lines are written as given, trailing blanks included, under the message
+// lock, so no other message comes between them.
+void write_summary(const std::vector<std::string>& lines);
 
 // Text without its trailing blanks.
 std::string_view trim_right(std::string_view text);

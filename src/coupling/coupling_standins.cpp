@@ -1,21 +1,25 @@
 // Stand-ins of the steering routines not built yet: they keep the run going
 // without waves. Replace each body with the real routine.
+#include "ROLLER_DATA.h"
+#include "STEER_DATA.h"
 #include "coupling/roller.h"
-#include "coupling/interp_coefficients.h"
 #include "coupling/steering.h"
+#include "coupling/wave_fields.h"
 
 void STEER_SUMMARY() {}
-void STEER_START() {}
+
+// The wave fields on the flow grid exist with their start values whenever
+// waves are coupled, so the flow step can read them.
+void STEER_START() {
+  if (STEER_DATA::wave_on) ALLOCATE_FLOW_WAVE_FIELDS();
+}
+
 void WAVE_EVAL() {}
 
-void ROL_DEFAULT() {}
+// The roller settings the flow model reads, at their defaults.
+void ROL_DEFAULT() {
+  ROLLER_DATA::roller_diss = 0.1f;
+  ROLLER_DATA::roller_eff = 1.0f;
+}
 void ROL_CARDS(std::string_view, bool& found) { found = false; }
 void ROL_SUMMARY() {}
-
-// No wave grid yet: the flow cells get the null value.
-void TO_FLOW_GRID_SCALAR(const qel::Array2<float>&, qel::Array1<float>& out) { out.fill(-999.0f); }
-void TO_FLOW_GRID_VECTOR(const qel::Array2<float>&, const qel::Array2<float>&, qel::Array1<float>& outx,
-                         qel::Array1<float>& outy) {
-  outx.fill(-999.0f);
-  outy.fill(-999.0f);
-}

@@ -31,7 +31,7 @@
 #include "base/messages.h"
 #include "base/text_format.h"
 #include "base/text_list.h"
-#include "flow/q3d_profiles.h"
+#include "flow/q3d.h"
 #include "output/output.h"
 #include "output/output_fields.h"
 #include "output/text_output.h"
@@ -222,8 +222,8 @@ void WRITE_OBS_VELPRO() {
     const int i = grp.obs_cells(k);
     int kind = 0;
     float p[12] = {};
-    Q3D_PROFILE_POINT(i, nvgrid, sig_prof, kind, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10],
-                      p[11], u_prof, v_prof);
+    Q3D_PROFILE_POINT(i, nvgrid, sig_prof.data(), kind, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9],
+                      p[10], p[11], u_prof.data(), v_prof.data());
     std::string line = " " + fmt_f(timehrs, 9, 3) + " " + fmt_i(kind, 3);
     for (float value : {h(i), u(i), v(i), us(i), vs(i)}) line += " " + fmt_es(value, 11, 4, 2);
     for (float value : p) line += " " + fmt_es(value, 11, 4, 2);

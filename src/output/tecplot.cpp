@@ -10,7 +10,6 @@
 #include "output/tecplot.h"
 
 #include <string>
-#include <vector>
 
 #include "FLOW_DATA.h"
 #include "FRIC_DATA.h"
@@ -30,8 +29,10 @@
 
 namespace {
 
-using qel::text::free_line;
-using qel::text::Value;
+using qel::text::free_field;
+
+// A free-layout record: a blank, then the text.
+std::string record(std::string_view text) { return " " + std::string(text); }
 
 // Values per line of a block.
 constexpr int block_width = 8;
@@ -39,29 +40,28 @@ constexpr int block_width = 8;
 // The header of both files; the wave line differs between them.
 template <class Out>
 void header(Out& out, bool history) {
-  out.line(free_line({"title= \"QEL2D Results\""}));
-  out.line(free_line({"variables = \"x\",\"y\",\"u\",\"v\","}));
-  out.line(free_line({"\"uv\",\"h\",\"zs\",\"zb\",\"taub\",\"vis\",\"iwet\""}));
-  if (SED_DATA::sed_on) out.line(free_line({",\"sed\""}));
-  if (SAL_DATA::calc_salinity) out.line(free_line({",\"sal\""}));
+  out.line(record("title= \"QEL2D Results\""));
+  out.line(record("variables = \"x\",\"y\",\"u\",\"v\","));
+  out.line(record("\"uv\",\"h\",\"zs\",\"zb\",\"taub\",\"vis\",\"iwet\""));
+  if (SED_DATA::sed_on) out.line(record(",\"sed\""));
+  if (SAL_DATA::calc_salinity) out.line(record(",\"sal\""));
   if (STEER_DATA::run_mode == 3)
-    out.line(free_line({history ? ",\"wavestrx\",\"wavestry\",  \"waveh\",\"wavet\",\"waveob\",\"wavangle\",\"wavediss\""
-                                : ",\"wavestrx\",\"wavestry\", \"waveh\",\"wavet\",\"waveob\",\"waveangle\",\"wavediss\""}));
-  if (MET_DATA::wind_curve_on || MET_DATA::windpres_field_on) out.line(free_line({",\"tauwindx\",\"tauwindy\""}));
-  if (MET_DATA::pres_field_on) out.line(free_line({",\"pressatm\""}));
+    out.line(record(history ? ",\"wavestrx\",\"wavestry\",  \"waveh\",\"wavet\",\"waveob\",\"wavangle\",\"wavediss\""
+                            : ",\"wavestrx\",\"wavestry\", \"waveh\",\"wavet\",\"waveob\",\"waveangle\",\"wavediss\""));
+  if (MET_DATA::wind_curve_on || MET_DATA::windpres_field_on) out.line(record(",\"tauwindx\",\"tauwindy\""));
+  if (MET_DATA::pres_field_on) out.line(record(",\"pressatm\""));
 }
 
 // One block: the values of cells 1 to ncellsd, block_width to a line.
 template <class Out, class Array>
 void block(Out& out, const Array& a) {
   const int n = GRID_DATA::ncellsd;
-  std::vector<Value> row;
-  row.reserve(block_width);
+  std::string row = " ";
   for (int i = 1; i <= n; ++i) {
-    row.push_back(a(i));
-    if (static_cast<int>(row.size()) == block_width || i == n) {
-      out.line(free_line(std::span<const Value>(row)));
-      row.clear();
+    row += free_field(a(i));
+    if (i % block_width == 0 || i == n) {
+      out.line(row);
+      row = " ";
     }
   }
 }
@@ -107,8 +107,8 @@ struct HistoryLines {
 void WRITE_TECPLOT_FIRST() {
   qel::TextOutput out(OUTPUT_DATA::tecplot_file, qel::TextOutput::Mode::rewrite);
   header(out, false);
-  out.line(free_line({"zone f=block,"}));
-  out.line(free_line({"i =", GRID_DATA::ncellsd}));
+  out.line(record("zone f=block,"));
+  out.line(record("i =" + free_field(GRID_DATA::ncellsd)));
   zone_values(out);
   out.close();
 }
@@ -116,8 +116,8 @@ void WRITE_TECPLOT_FIRST() {
 void WRITE_TECPLOT_ZONE() {
   HistoryLines out;
   header(out, true);
-  out.line(free_line({"zone t=\"", FLOW_DATA::timesec / 3600.0f, "\",    f=block,"}));
-  out.line(free_line({"i =", GRID_DATA::ncellsd}));
+  out.line(record("zone t=\"" + free_field(FLOW_DATA::timesec / 3600.0f) + "\",    f=block,"));
+  out.line(record("i =" + free_field(GRID_DATA::ncellsd)));
   zone_values(out);
   OUTPUT_DATA::tecplot_his_unit.flush();
 }

@@ -2,7 +2,6 @@
 #include "output/time_series.h"
 
 #include <string>
-#include <vector>
 
 #include "base/messages.h"
 #include "base/platform.h"
@@ -65,17 +64,17 @@ void WRITE_TIME_SERIES_FILE(std::string_view file, std::string_view first_text, 
   if (!qel::file_exists(name)) DIAG_ERROR("Could not open file: ", name, "  File does not exist");
   TextOutput out(name, mode < 2 ? TextOutput::Mode::rewrite : TextOutput::Mode::append);
   if (mode < 2) {
-    out.line(qel::text::free_line({std::string(first_text), std::string(second_text), m, r,
-                                   date_text(start_date, false)}));
+    // A free-layout record: a blank, the texts as they are, the numbers in
+    // their free fields.
+    out.line(" " + std::string(first_text) + std::string(second_text) + qel::text::free_field(m) +
+             qel::text::free_field(r) + date_text(start_date, false));
   }
   if (mode >= 1) {
     // One line per record that the table holds.
-    std::vector<qel::text::Value> row;
     for (int t = 1; t <= r; ++t) {
-      row.clear();
-      row.push_back(times(t));
-      for (int j = 1; j <= m; ++j) row.push_back(values(j, t));
-      out.line(qel::text::free_line(std::span<const qel::text::Value>(row)));
+      std::string row = " " + qel::text::free_field(times(t));
+      for (int j = 1; j <= m; ++j) row += qel::text::free_field(values(j, t));
+      out.line(row);
     }
   }
   out.close();

@@ -67,6 +67,21 @@ inline bool exists(const std::string& file, std::string path) {
   return true;
 }
 
+// The names of the members of the group at `path`, in name order.
+inline std::vector<std::string> children(const std::string& file, const std::string& path) {
+  Handle f = open_file(file);
+  Handle g(H5Gopen2(f.get(), path.c_str(), H5P_DEFAULT), H5Gclose);
+  H5G_info_t info;
+  H5Gget_info(g.get(), &info);
+  std::vector<std::string> names;
+  for (hsize_t k = 0; k < info.nlinks; ++k) {
+    char name[256] = {};
+    H5Lget_name_by_idx(g.get(), ".", H5_INDEX_NAME, H5_ITER_INC, k, name, sizeof(name), H5P_DEFAULT);
+    names.emplace_back(name);
+  }
+  return names;
+}
+
 // An attribute of the object at `path` ("/" for the root group).
 inline std::string attr_string(const std::string& file, const std::string& path, const std::string& name) {
   Handle f = open_file(file);

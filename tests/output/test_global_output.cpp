@@ -137,9 +137,19 @@ void model_state() {
   tauwind_curve_x = 0.1f;
   tauwind_curve_y = 0.2f;
 
-  ROLLER_DATA::rol_diss.allocate(2, 2);
-  ROLLER_DATA::rol_fx.allocate(2, 2);
-  ROLLER_DATA::rol_fy.allocate(2, 2);
+  // A 2 x 2 wave grid whose cell (1, 1) gives every flow cell its value.
+  WAVE_FIELD_DATA::ni = WAVE_FIELD_DATA::nj = 2;
+  WAVE_FIELD_DATA::w2f_cells.allocate(2, nd);
+  WAVE_FIELD_DATA::w2f_cells.fill(1);
+  WAVE_FIELD_DATA::w2f_weights.allocate(4, nd);
+  for (int i = 1; i <= nd; ++i) WAVE_FIELD_DATA::w2f_weights(1, i) = 1.0f;
+  for (auto* a : {&ROLLER_DATA::rol_diss, &ROLLER_DATA::rol_fx, &ROLLER_DATA::rol_fy}) {
+    a->allocate(2, 2);
+    a->fill(0.0f);
+  }
+  ROLLER_DATA::rol_diss(1, 1) = 0.7f;
+  ROLLER_DATA::rol_fx(1, 1) = 0.3f;
+  ROLLER_DATA::rol_fy(1, 1) = -0.2f;
   SAL_DATA::sal.allocate(nd);
   SAL_DATA::sal.fill(30.0f);
 }
@@ -306,6 +316,10 @@ TEST_F(GlobalOutput, WaveMassFluxAndWaveDetails) {
   EXPECT_FLOAT_EQ(at("bay_wave.h5", "Wave_Height_Vec", a, 1), 0.8f * WAVE_FIELD_DATA::Whgt(a));
   EXPECT_FLOAT_EQ(at("bay_wave.h5", "Wave_Flux_Velocity_Magnitude", a), std::hypot(0.5f, 0.25f));
   EXPECT_FLOAT_EQ(at("bay_wave.h5", "Roller_Energy", a), 0.5f * WAVE_FIELD_DATA::Wroller(a));
+  // The roller's wave-grid fields interpolated to the flow cells.
+  EXPECT_FLOAT_EQ(at("bay_wave.h5", "Roller_Stress", a, 0), 0.3f);
+  EXPECT_FLOAT_EQ(at("bay_wave.h5", "Roller_Stress", a, 1), -0.2f);
+  EXPECT_FLOAT_EQ(at("bay_wave.h5", "Roller_Dissipation", a), 0.7f);
 }
 
 TEST_F(GlobalOutput, SedimentWithThreeClassesAndTwoLayers) {

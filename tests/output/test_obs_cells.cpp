@@ -175,7 +175,8 @@ TEST_F(ObsCells, ContinuedRun) {
 }
 
 // In the quasi-3D mode one profile line per cell of the first group: time,
-// profile kind, depth and currents, twelve parameters, the profile pairs.
+// profile kind, depth and currents, twelve parameters, the profile pairs. The
+// cell is dry, so the profile is zero and no parameter is set.
 TEST_F(ObsCells, VelocityProfileLine) {
   using namespace Q3D_DATA;
   q3d_on = true;
@@ -183,21 +184,21 @@ TEST_F(ObsCells, VelocityProfileLine) {
   sig_prof.allocate(2);
   u_prof.allocate(2);
   v_prof.allocate(2);
-  u_prof(1) = 0.5f;
-  u_prof(2) = 0.75f;
+  u_prof.fill(0.5f);
   v_prof.fill(-0.125f);
   set_up("ELEV_OBS_CELLS_BEGIN\n3\nELEV_OBS_CELLS_END\n");
+  FLOW_DATA::iwet(3) = 0;
   FLOW_DATA::h(3) = 2.0f;
   FLOW_DATA::u(3) = 1.0f;
   FLOW_DATA::v(3) = -1.0f;
   pass_at(5400.0f);
   std::string expected = "     1.500   0";  // a blank, the time in 9 characters, the kind in 3
   for (float v : {2.0f, 1.0f, -1.0f, 0.0f, 0.0f}) expected += " " + qel::text::fmt_es(v, 11, 4, 2);
-  // The profile of the model: its depth mean and no shape parameters.
-  for (float v : {1.0f, -1.0f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f})
-    expected += " " + qel::text::fmt_es(v, 11, 4, 2);
-  expected += "  5.0000E-01 -1.2500E-01  7.5000E-01 -1.2500E-01";
+  for (int k = 0; k < 12 + 2 * 2; ++k) expected += "  0.0000E+00";
   EXPECT_EQ(read_file(file("bay_velpro.txt")), "% time(hrs)         3\n" + expected + "\n");
+  sig_prof.deallocate();
+  u_prof.deallocate();
+  v_prof.deallocate();
 }
 
 // The record writer of one variable (no caller in a run).

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "h5_read.h"
 #include "support/mesh_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
@@ -20,7 +21,7 @@ TEST(OutputProgram, GridDebugFilesFollowTheirCards) {
   for (const bool on : {true, false}) {
     TempDir dir;
     dir.write("mesh.2dm", qel::test::mesh_tri_quad_text());
-    std::string cards = "GRID_FILE mesh.2dm\n";
+    std::string cards = "GRID_FILE mesh.2dm\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\n";
     if (on) cards += "OUTPUT_CELL_TO_CELL ON\nCELL_TO_NODE_OUTPUT ON\nNODE_TO_CELL_OUTPUT ON\nGEO_CELLS_OUTPUT ON\n";
     dir.write("run.qelcards", cards + "END_PARAMETERS\n");
     const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
@@ -48,7 +49,7 @@ namespace {
 // The bundled example's grid and a card file beside it.
 void bay_case(const TempDir& dir, const std::string& cards) {
   std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.tel", dir.file("bay.tel"));
-  dir.write("bay.qelcards", cards + "END_PARAMETERS\n");
+  dir.write("bay.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\n" + cards + "END_PARAMETERS\n");
 }
 
 }  // namespace
@@ -85,4 +86,50 @@ TEST(OutputProgram, TextOutputsOfARun) {
   EXPECT_EQ(sp.substr(0, 23), "SAVE_POINT_OUTPUT   eta");
   EXPECT_NE(sp.find("XY_BEGIN\n      250.0000     150.0000\nXY_END\n"), std::string::npos) << sp;
   EXPECT_EQ(qel::test::read_file(prefix + "_u.txt").substr(0, 32), "% time(hrs)         3         5\n");
+}
+
+// A run with a time list writes the water-level and velocity groups at the
+// listed times: into the one solution file without QEL_VERSION 3.8, into a
+// file per group with it; with default switches, exactly these datasets.
+TEST(OutputProgram, SolutionFilesOfARunByInputVersion) {
+  namespace h5 = qel::test::h5;
+  for (const bool per_group : {false, true}) {
+    TempDir dir;
+    bay_case(dir, std::string(per_group ? "QEL_VERSION 3.8\n" : "") +
+                      "TIME_LIST_1 1 0 1 0.25\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n");
+    const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    // Steps of 600 s (1/6 h): 0.25 and 0.75 h lie between two steps and are passed over.
+    const std::vector<double> times = {0.0, 0.5, 1.0};
+    const std::string wse = dir.file(per_group ? "bay_wse.h5" : "bay_sol.h5");
+    const std::string vel = dir.file(per_group ? "bay_vel.h5" : "bay_sol.h5");
+    if (per_group) {
+      EXPECT_EQ(h5::children(wse, "/Simulation"), (std::vector<std::string>{"Water_Elevation"}));
+      EXPECT_EQ(h5::children(vel, "/Simulation"), (std::vector<std::string>{"Current_Magnitude", "Current_Velocity"}));
+      EXPECT_FALSE(std::filesystem::exists(dir.file("bay_sol.h5")));
+    } else {
+      EXPECT_EQ(h5::children(wse, "/Simulation"),
+                (std::vector<std::string>{"Current_Magnitude", "Current_Velocity", "Water_Elevation"}));
+    }
+    EXPECT_EQ(h5::values<double>(wse, "/Simulation/Water_Elevation/Times"), times);
+    EXPECT_EQ(h5::values<double>(vel, "/Simulation/Current_Velocity/Times"), times);
+    EXPECT_EQ(h5::dims(vel, "/Simulation/Current_Velocity/Values"), (std::vector<hsize_t>{3, 24, 2}));
+    // One progress line per listed time written.
+    EXPECT_NE(result.output.find(" WRITING GLOBAL OUTPUT -     0.5000 hrs.\n"), std::string::npos);
+  }
+}
+
+// The bundled example leaves its solution file beside its card file.
+TEST(OutputProgram, ExampleWritesItsSolution) {
+  namespace h5 = qel::test::h5;
+  TempDir dir;
+  for (const char* name : {"bay.qelcards", "bay.tel"})
+    std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/" + name, dir.file(name));
+  const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string sol = dir.file("bay_sol.h5");
+  EXPECT_EQ(h5::children(sol, "/Simulation"),
+            (std::vector<std::string>{"Current_Magnitude", "Current_Velocity", "Water_Elevation"}));
+  EXPECT_EQ(h5::values<double>(sol, "/Simulation/Water_Elevation/Times"),
+            (std::vector<double>{0.0, 0.5, 1.0, 1.5, 2.0}));
 }

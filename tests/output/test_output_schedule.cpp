@@ -188,8 +188,6 @@ void every_module_on() {
   MET_DATA::wind_curve_on = true;
 }
 
-std::string base_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
 }  // namespace
 
 TEST_F(OutputFiles, FileNamesByInputVersion) {
@@ -325,8 +323,11 @@ TEST_F(OutputFiles, WaveSwitches) {
   qel::test::fresh_output(diag.dir().dir());
   STEER_DATA::wave_on = false;
   set_up(cards + "WAVE_DISS_OUTPUT ON\nWAVE_LENGTH_OUTPUT ON\n");
-  for (bool* s : details)
-    if (s != &out_wave_break_index) EXPECT_FALSE(*s);
+  for (bool* s : details) {
+    if (s != &out_wave_break_index) {
+      EXPECT_FALSE(*s);
+    }
+  }
   EXPECT_FALSE(wave_details_on || out_wave_vel || out_wave_vel_mag || out_wave_diss_coef);
 }
 
