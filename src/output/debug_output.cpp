@@ -25,6 +25,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "output/ascii_output.h"
+#include "output/text_output.h"
 #include "output/xmdf_output.h"
 #include "sediment/sediment.h"
 
@@ -165,8 +166,7 @@ void write_wind(const DebugWriter& w) {
 // datasets ("dpx", "vel", ...).
 void DEBUG_ASCII() {
   using namespace FLOW_DATA;
-  const std::string prefix =
-      std::string(qel::trim_right(RUN_DATA::flow_path)) + std::string(qel::trim_right(RUN_DATA::flow_name));
+  const std::string prefix = qel::run_prefix();
   clear_work();
   WRITE_SCALAR_DAT(prefix, "Pressure_Debug", "pres_Debug", p);
   WRITE_SCALAR_DAT(prefix, "dpx_Debug", "dpx_Debug", dpx);

@@ -16,11 +16,11 @@
 #include "SED_DATA.h"
 #include "WAVE_FIELD_DATA.h"
 #include "base/messages.h"
-#include "base/water_props.h"
 #include "coupling/interp_coefficients.h"
 #include "numerics/der_onecell.h"
 #include "output/ascii_output.h"
 #include "output/output.h"
+#include "output/text_output.h"
 #include "output/output_fields.h"
 
 namespace {
@@ -31,8 +31,7 @@ using namespace OUTPUT_DATA;
 // One dataset step of the super file's datasets: prefix, dataset name and
 // short name (the file).
 struct SuperWriter {
-  std::string prefix =
-      std::string(qel::trim_right(RUN_DATA::flow_path)) + std::string(qel::trim_right(RUN_DATA::flow_name));
+  std::string prefix = qel::run_prefix();
   void scalar(std::string_view name, std::string_view short_name, const Array1<float>& values) const {
     WRITE_SCALAR_DAT(prefix, name, short_name, values);
   }
@@ -99,13 +98,7 @@ void write_vel(const SuperWriter& w, bool& written) {
     w.scalar("d2vdy2", "d2vdy2", s2);
   }
   if (out_stream_curv) {
-    const int n = GRID_DATA::ncells;
-#pragma omp parallel for schedule(static) if (n > qel::output_parallel_min)
-    for (int i = 1; i <= n; ++i) {
-      const float cu = u(i) - us(i), cv = v(i) - vs(i);
-      s1(i) = STREAMWISE_CURVATURE(cu, cv, cu * cu + cv * cv, dux(i), duy(i), dvx(i), dvy(i));
-    }
-    qel::output_zero_ghosts(s1);
+    qel::output_streamwise_curvature(s1);
     w.scalar("curv", "curv", s1);
   }
   if (out_vel_res) {

@@ -25,7 +25,6 @@
 #include "WAVE_FIELD_DATA.h"
 #include "base/messages.h"
 #include "base/text_format.h"
-#include "base/water_props.h"
 #include "coupling/interp_coefficients.h"
 #include "flow/flow.h"
 #include "flow/friction.h"
@@ -164,15 +163,8 @@ void write_vel(bool& written) {
     w.scalar("d2vdy2", s2, "1/m/s", wet);
   }
   if (out_stream_curv) {
-    // Curvature of the streamlines of the current (without the wave mass
-    // flux), from the current's squared speed.
-    const int n = GRID_DATA::ncells;
-#pragma omp parallel for schedule(static) if (n > qel::output_parallel_min)
-    for (int i = 1; i <= n; ++i) {
-      const float cu = u(i) - us(i), cv = v(i) - vs(i);
-      s1(i) = STREAMWISE_CURVATURE(cu, cv, cu * cu + cv * cv, dux(i), duy(i), dvx(i), dvy(i));
-    }
-    zero_ghosts(s1);
+    // Curvature of the streamlines of the current (without the wave mass flux).
+    qel::output_streamwise_curvature(s1);
     w.scalar("Streamwise_Curvature", s1, "1/m", wet);
   }
   if (out_vel_res) {

@@ -134,8 +134,7 @@ void CHECK_OBS_CELLS() {
 }
 
 void OBS_CELL_FILES() {
-  const std::string prefix =
-      std::string(qel::trim_right(RUN_DATA::flow_path)) + std::string(qel::trim_right(RUN_DATA::flow_name));
+  const std::string prefix = qel::run_prefix();
   for (int g = 1; g <= nobs_groups; ++g) {
     obs_group_rec& grp = obs_group(g);
     if (!grp.on) {

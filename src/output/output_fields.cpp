@@ -5,6 +5,7 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "base/water_props.h"
 
 namespace qel {
 
@@ -40,6 +41,18 @@ void output_current(Array1<float>& cx, Array1<float>& cy) {
     cx(i) = u(i) - us(i);
     cy(i) = v(i) - vs(i);
   }
+}
+
+void output_streamwise_curvature(Array1<float>& out) {
+  using namespace FLOW_DATA;
+  const int n = GRID_DATA::ncells;
+  // The curvature takes the squared speed of the velocity it is given.
+#pragma omp parallel for schedule(static) if (n > output_parallel_min)
+  for (int i = 1; i <= n; ++i) {
+    const float cu = u(i) - us(i), cv = v(i) - vs(i);
+    out(i) = STREAMWISE_CURVATURE(cu, cv, cu * cu + cv * cv, dux(i), duy(i), dvx(i), dvy(i));
+  }
+  output_zero_ghosts(out);
 }
 
 }  // namespace qel

@@ -21,6 +21,9 @@ void output_magnitude(const Array1<float>& x, const Array1<float>& y, Array1<flo
 void output_scaled(const Array1<float>& a, float f, Array1<float>& out);
 // The current without the wave mass flux, (u - us, v - vs), over every cell.
 void output_current(Array1<float>& cx, Array1<float>& cy);
+// The curvature of the streamlines of the current (u - us, v - vs), 1/m,
+// over the active cells; ghost entries 0.
+void output_streamwise_curvature(Array1<float>& out);
 // Ghost entries (above ncells) of an array that only the active cells fill.
 void output_zero_ghosts(Array1<float>& a);
 

@@ -30,6 +30,7 @@
 #include "output/ascii_output.h"
 #include "output/obs_cells.h"
 #include "output/output.h"
+#include "output/text_output.h"
 #include "output/xmdf_output.h"
 
 namespace {
@@ -229,7 +230,7 @@ void OUTPUT_FILES_INIT() {
   // 9. The ASCII super file lies beside the card file. A continued run keeps
   // the earlier run's super file (with the DATA lines of the datasets it
   // continues) and point set, and writes them only when they are missing.
-  const std::string super_prefix = trimmed(RUN_DATA::flow_path) + trimmed(RUN_DATA::flow_name);
+  const std::string super_prefix = qel::run_prefix();
   ascii_files_started.clear();
   if (super_on) {
     const bool cold = HOTSTART_DATA::cold_start;

@@ -15,7 +15,6 @@
 #include "SAL_DATA.h"
 #include "SED_DATA.h"
 #include "base/messages.h"
-#include "base/platform.h"
 #include "base/strings.h"
 #include "base/text_format.h"
 #include "output/output.h"
@@ -94,18 +93,4 @@ std::vector<std::string> summary_lines() {
 
 }  // namespace
 
-void OUTPUT_PRINT() {
-  const std::vector<std::string> lines = summary_lines();
-  for (const auto& line : lines) qel::console_write_line(line);
-
-  // The diagnostic file is opened for appending unless a caller holds it
-  // open already, and closed again only when opened here.
-  qel::TextUnit& diag = RUN_DATA::diag_unit;
-  const bool opened_here = !(diag.is_open() && diag.name() == RUN_DATA::diag_file);
-  if (opened_here) {
-    diag.close();
-    if (RUN_DATA::diag_file.empty() || !diag.open(RUN_DATA::diag_file, qel::TextUnit::Mode::Append)) return;
-  }
-  for (const auto& line : lines) diag.write_line(line);
-  if (opened_here) diag.close();
-}
+void OUTPUT_PRINT() { qel::write_summary(summary_lines()); }

@@ -42,10 +42,6 @@ constexpr float deg2rad = 0.017453292f;
 // A record is due within this many seconds after a multiple of the interval.
 constexpr float due_window = 0.5f;
 
-std::string run_prefix() {
-  return std::string(qel::trim_right(RUN_DATA::flow_path)) + std::string(qel::trim_right(RUN_DATA::flow_name));
-}
-
 std::string quoted_label() { return "\"" + std::string(qel::trim_right(save_point_label)) + "\""; }
 
 // A keyword padded to the 20 columns of the header.
@@ -203,7 +199,7 @@ void SAVE_POINT_HEADER(qel::TextOutput& out, int npoints, int g, int j) {
 }
 
 void SAVE_POINT_FILES() {
-  const std::string prefix = run_prefix();
+  const std::string prefix = qel::run_prefix();
 
   // 1 and 2. Files, and the groups that write.
   for (int g = 1; g <= nsp_groups; ++g) {

@@ -1,9 +1,14 @@
 // text_output.cpp - opening, writing and completing the output's text files.
 #include "output/text_output.h"
 
+#include "RUN_DATA.h"
 #include "base/messages.h"
 
 namespace qel {
+
+std::string run_prefix() {
+  return std::string(trim_right(RUN_DATA::flow_path)) + std::string(trim_right(RUN_DATA::flow_name));
+}
 
 void output_file_failed(std::string_view file) { DIAG_ERROR("Could not write output file: ", trim_right(file)); }
 

@@ -38,6 +38,10 @@ class TextOutput {
   bool closed_ = false;
 };
 
+// The prefix of the run's text outputs beside the card file: its directory
+// and the run name, without trailing blanks.
+std::string run_prefix();
+
 // Ends the run: a text output file that cannot be written.
 [[noreturn]] void output_file_failed(std::string_view file);
 
