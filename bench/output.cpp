@@ -2,10 +2,14 @@
 // velocity groups written at every step on a 200 x 100 Cartesian grid, with
 // the default dataset switches and with every flow dataset switched on.
 // Prints the cost of one pass and of one dataset step (each opens, appends
-// to and closes its file).
+// to and closes its file). Then the cost of the flow statistics' writing
+// step (finalisation, the smoothness of the cell sizes over every pair of
+// cells, 28 datasets of two steps) on grids of 200 x 100 and 1000 x 1000
+// cells whose sizes vary.
 //
 // Build: cmake --build <dir> --target qel_bench_output
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -26,6 +30,8 @@
 #include "met/met.h"
 #include "numerics/der_settings.h"
 #include "output/output.h"
+#include "output/statistics.h"
+#include "STATS_DATA.h"
 #include "output/xmdf_output.h"
 #include "run/flow_init.h"
 #include "base/platform.h"
@@ -33,17 +39,24 @@
 
 namespace {
 
-constexpr int ni = 200, nj = 100;
+constexpr int ni = 200, nj = 100;  // the output pass
 constexpr int passes = 100;
 constexpr float step = 60.0f;  // s
 
-void make_grid() {
-  std::vector<float> ci(ni), cj(nj);
-  for (int i = 0; i < ni; ++i) ci[static_cast<size_t>(i)] = 10.0f * static_cast<float>(i + 1);
-  for (int j = 0; j < nj; ++j) cj[static_cast<size_t>(j)] = 10.0f * static_cast<float>(j + 1);
+// A Cartesian grid of ni x nj cells; with `varying`, column widths and row
+// heights from 5 to 15 m.
+void make_grid(int ni, int nj, bool varying) {
+  std::vector<float> ci(static_cast<size_t>(ni)), cj(static_cast<size_t>(nj));
+  float edge = 0.0f;
+  for (int i = 0; i < ni; ++i)
+    ci[static_cast<size_t>(i)] = edge += varying ? 10.0f + 5.0f * std::sin(0.13f * static_cast<float>(i)) : 10.0f;
+  edge = 0.0f;
+  for (int j = 0; j < nj; ++j)
+    cj[static_cast<size_t>(j)] = edge += varying ? 10.0f + 5.0f * std::cos(0.07f * static_cast<float>(j)) : 10.0f;
   GRID_DEFAULTS();
   GRID_DATA::igridtype = 0;
-  qel::build_grid_cart(ni, nj, std::vector<int>(ni * nj, 1), ci, cj, std::vector<float>(ni * nj, 5.0f));
+  const size_t n = static_cast<size_t>(ni) * static_cast<size_t>(nj);
+  qel::build_grid_cart(ni, nj, std::vector<int>(n, 1), ci, cj, std::vector<float>(n, 5.0f));
   GRID_GEOMETRY();
 }
 
@@ -68,6 +81,33 @@ void make_state() {
   INTERP_WEIGHTS_INIT();
   DER_DEFAULTS();
   DER_INIT();
+}
+
+// The flow statistics of one sample over a window of no length: the
+// sample and the whole writing step.
+void time_flow_statistics(const std::string& dir, int ni, int nj) {
+  make_grid(ni, nj, true);
+  make_state();
+  STATISTICS_DEFAULTS();
+  STATS_DATA::stat_file = dir + "bench_stat.h5";
+  std::filesystem::remove(STATS_DATA::stat_file);
+  STATS_DATA::stat_flow.on = true;
+  STATS_DATA::stat_flow.tstart = STATS_DATA::stat_flow.tend = 0.0f;
+  STATS_DATA::stat_flow.tinterval = step;
+  PREPARE_STATISTICS();
+  FLOW_DATA::timesec = FLOW_DATA::timehrs = 0.0f;
+  qel::Array1<float> s(GRID_DATA::ncellsd);
+  auto start = std::chrono::steady_clock::now();
+  GRID_QUALITY_SMOOTHNESS(s);
+  const double smooth = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  start = std::chrono::steady_clock::now();
+  {
+    qel::ConsoleCapture quiet;
+    FLOW_STAT();
+  }
+  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("  %4d x %4d cells: flow statistics written in %8.3f s (smoothness %8.3f s)\n", ni, nj, total, smooth);
+  RELEASE_FLOW_ARRAYS();
 }
 
 // Sets the output up with the given cards (a time list of every step for
@@ -117,7 +157,7 @@ int main() {
   RUN_DATA::flow_path = dir;
   RUN_DATA::flow_name = "bench";
   RUN_DATA::diag_file = dir + "QEL_DIAG.txt";
-  make_grid();
+  make_grid(ni, nj, false);
   make_state();
 
   const std::string all_flow =
@@ -137,7 +177,11 @@ int main() {
     std::printf("  %-20s %3d datasets per pass: %8.3f ms per pass, %7.3f ms per dataset step\n", name.c_str(),
                 datasets / passes, 1e3 * seconds / passes, 1e3 * seconds / datasets);
   }
-  std::printf("  (one flow step on the same grid: run qel_bench_flow_basin)\n");
+  std::printf("  (the flow step is not built yet: no flow-step cost beside these)\n");
+  qel::set_thread_count(qel::parallel_max_threads());
+  std::printf("Flow statistics, cell sizes from 5 to 15 m, %d threads\n", qel::thread_count());
+  time_flow_statistics(dir, 200, 100);
+  time_flow_statistics(dir, 1000, 1000);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -10,5 +10,6 @@ inline bool calc_salinity = false;
 inline qel::Array1<float> sal;
 inline qel::Array1<float> sal_old;
 inline qel::Array1<float> sal_old2;  // three-level scheme only
+inline qel::Array1<float> sal_normres;  // normalised residual of the last salinity solve (cell)
 
 }  // namespace SAL_DATA

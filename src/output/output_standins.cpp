@@ -1,26 +1,9 @@
-// Stand-ins of the statistics and hot-start routines not built yet: no
-// statistics, and a cold start.
+// Stand-ins of the hot-start routines not built yet: a cold start.
 #include "output/hotstart.h"
-#include "output/statistics.h"
 
 #include "HOTSTART_DATA.h"
 #include "RUN_DATA.h"
-#include "STATS_DATA.h"
 #include "base/messages.h"
-
-void STATISTICS_DEFAULTS() {
-  STATS_DATA::stat_global = {};
-  STATS_DATA::stat_flow = {};
-  STATS_DATA::stat_sed = {};
-  STATS_DATA::stat_sal = {};
-  STATS_DATA::stat_wave = {};
-}
-void READ_STATISTICS_CARD(std::string_view, bool& found) { found = false; }
-void PREPARE_STATISTICS() {}
-void REPORT_STATISTICS() {}
-void FLOW_STAT() {}
-void SED_STAT() {}
-void SAL_STAT() {}
 
 void HOT_DEFAULT() {
   using namespace HOTSTART_DATA;

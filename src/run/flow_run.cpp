@@ -47,6 +47,7 @@ void output_pass() {
     if (STATS_DATA::stat_flow.on) FLOW_STAT();
     if (STATS_DATA::stat_sed.on) SED_STAT();
     if (STATS_DATA::stat_sal.on) SAL_STAT();
+    if (STATS_DATA::stat_wave.on) WAVE_STAT();
   }
 }
 
@@ -83,6 +84,7 @@ void RUN_FLOW_MODEL() {
   }
 
   CLOSE_OUTPUT_FILES();
+  FINISH_STATISTICS();
   WRITE_END_REPORT();
   RELEASE_FLOW_ARRAYS();
 }
