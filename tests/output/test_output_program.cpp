@@ -2,7 +2,9 @@
 // the test, the program run as a child process, its files checked.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <vector>
 #include <string>
 
 #include "h5_read.h"
@@ -132,4 +134,30 @@ TEST(OutputProgram, ExampleWritesItsSolution) {
             (std::vector<std::string>{"Current_Magnitude", "Current_Velocity", "Water_Elevation"}));
   EXPECT_EQ(h5::values<double>(sol, "/Simulation/Water_Elevation/Times"),
             (std::vector<double>{0.0, 0.5, 1.0, 1.5, 2.0}));
+}
+
+// The statistics of a run through the program: the same on one thread and
+// on four, value for value, every dataset with its two steps.
+TEST(OutputProgram, StatisticsDoNotDependOnTheThreadCount) {
+  namespace h5 = qel::test::h5;
+  std::vector<std::vector<float>> values[2];
+  std::vector<std::string> names;
+  for (const int threads : {1, 4}) {
+    TempDir dir;
+    bay_case(dir, "NUM_THREADS " + std::to_string(threads) + "\nGLOBAL_STATISTICS 0 1 0.5\n");
+    const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_NE(result.output.find("Writing Flow Statistics at:    1.00 hrs"), std::string::npos);
+    const std::string file = dir.file("bay_stat.h5");
+    names = h5::children(file, "/Simulation");
+    for (const std::string& name : names) {
+      values[threads == 1 ? 0 : 1].push_back(h5::values<float>(file, "/Simulation/" + name + "/Values"));
+      EXPECT_EQ(h5::values<double>(file, "/Simulation/" + name + "/Times"), (std::vector<double>{0.0, 1.0}));
+    }
+  }
+  EXPECT_EQ(names.size(), 28u);
+  ASSERT_EQ(values[0].size(), values[1].size());
+  for (size_t k = 0; k < values[0].size(); ++k)
+    EXPECT_EQ(std::memcmp(values[0][k].data(), values[1][k].data(), values[0][k].size() * sizeof(float)), 0)
+        << names[k];
 }
