@@ -27,7 +27,7 @@
 #include "output/ascii_output.h"
 #include "output/text_output.h"
 #include "output/xmdf_output.h"
-#include "sediment/sediment.h"
+#include "sediment/bed_composition.h"
 
 namespace {
 

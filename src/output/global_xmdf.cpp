@@ -32,7 +32,7 @@
 #include "output/output.h"
 #include "output/output_fields.h"
 #include "output/xmdf_output.h"
-#include "sediment/sediment.h"
+#include "sediment/bed_composition.h"
 
 namespace {
 

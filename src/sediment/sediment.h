@@ -12,6 +12,6 @@ void PREPARE_SEDIMENT();
 void REPORT_SEDIMENT_SETTINGS();
 void SED_IMP();
 
-// The grain diameter (m) below which `percentile` percent of the mixing-layer
-// material lies, in every active cell of `diameters`.
-void SEDPERCENTILE(int percentile, qel::Array1<float>& diameters);
+// Reads the sediment boundary and source series of the cell strings named by
+// the sediment cell-string cards.
+void READ_SEDIMENT_BOUNDARY_DATA();

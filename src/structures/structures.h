@@ -22,3 +22,6 @@ void STRUCT_GATE_STATE();
 void STRUCT_WETDRY(const qel::Array1<int>& src, qel::Array1<int>& dst);
 // No eddy viscosity on the faces of rubble-mound cells (both sides).
 void STRUCT_EDDYVIS();
+// Raises the hard-bottom elevation of every tide-gate cell to the gate's
+// bottom elevation where that is higher (SED_DATA::hardzb).
+void STRUCT_HARDBOTTOM();

@@ -8,3 +8,4 @@ void STRUCT_PRINT() {}
 void STRUCT_GATE_STATE() {}
 void STRUCT_WETDRY(const qel::Array1<int>&, qel::Array1<int>&) {}
 void STRUCT_EDDYVIS() {}
+void STRUCT_HARDBOTTOM() {}
