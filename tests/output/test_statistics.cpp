@@ -2,6 +2,7 @@
 // smoothness of the cell sizes, the layout of the statistics file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "grid/face_interp.h"
 #include "h5_read.h"
 #include "numerics/der_settings.h"
+#include "output/output.h"
 #include "output/statistics.h"
 #include "output_test_support.h"
 #include "support/grid_fixtures.h"
@@ -326,6 +328,89 @@ TEST_F(Statistics, NineteenFlowDatasetsOnAMesh) {
     EXPECT_EQ(name.find("Courant"), std::string::npos) << name;
     EXPECT_EQ(name.find("Froude"), std::string::npos) << name;
   }
+}
+
+// The statistics agree with the series the same output passes write: the
+// maximum level, the current maxima, the residual current and the
+// hydroperiod recomputed from the written "Water_Elevation",
+// "Current_Magnitude" and "Current_Velocity" (a null level is dry, a null
+// velocity is zero) over fields that vary and cells that wet and dry.
+TEST_F(Statistics, AgreeWithTheWrittenSeries) {
+  using namespace FLOW_DATA;
+  cards("TIME_LIST_1 1 0 2 0.5\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nFLOW_STATISTICS 0 2 0.5\n");
+  {
+    qel::ConsoleCapture console;
+    OUTPUT_FILES_INIT();
+  }
+  const int n = GRID_DATA::ncells;
+  int k = 0;
+  for (float t = 0.0f; t <= 7200.0f; t += 600.0f) {
+    clock(t);
+    if (std::fmod(t, 1800.0f) == 0.0f) {
+      for (int i = 1; i <= n; ++i) {
+        const bool wet = (i + k) % 3 != 0 || i == 1;
+        iwet(i) = wet ? 1 : 0;
+        const float fi = static_cast<float>(i), fk = static_cast<float>(k);
+        // Levels below 0 in some samples; a dry cell holds the null level and no current.
+        eta(i) = wet ? 0.3f * std::sin(fi + 1.7f * fk) - 0.2f : -999.0f;
+        u(i) = wet ? 0.5f * std::cos(1.3f * fi + 0.7f * fk) : 0.0f;
+        v(i) = wet ? -0.4f * std::sin(0.9f * fi - 1.1f * fk) : 0.0f;
+        uv(i) = std::sqrt(u(i) * u(i) + v(i) * v(i));
+      }
+      ++k;
+    }
+    qel::ConsoleCapture console;
+    OUTPUT_STEP();
+    if (stat_flow.on) FLOW_STAT();
+  }
+  ASSERT_EQ(k, 5);
+  ASSERT_FALSE(stat_flow.on);
+
+  const auto series = [&](const std::string& file, const std::string& name) {
+    return h5::values<float>(diag.dir().file(file), "/Simulation/" + name + "/Values");
+  };
+  const auto level = series("bay_sol.h5", "Water_Elevation");
+  const auto speed = series("bay_sol.h5", "Current_Magnitude");
+  const auto velocity = series("bay_sol.h5", "Current_Velocity");
+  const auto stat = [&](const std::string& name) {
+    const auto values = series("bay_stat.h5", name);
+    return std::vector<float>(values.begin() + static_cast<long>(values.size() / 2), values.end());
+  };
+  const auto level_max = stat("Water_Level_Max"), speed_max = stat("Current_Max_Mag");
+  const auto current_max = stat("Current_Max"), residual = stat("Current_Residual");
+  const auto hydroperiod_stat = stat("Hydroperiod");
+  const size_t points = static_cast<size_t>(GRID_DATA::ncellsfull);
+  ASSERT_EQ(level.size(), 5 * points);
+  const auto or_zero = [](float value) { return value == -999.0f ? 0.0f : value; };
+  int dry_samples = 0, below_zero = 0;
+  for (size_t p = 0; p < points; ++p) {
+    float top = -999.0f, fastest = 0.0f, ux = 0.0f, uy = 0.0f, sum_x = 0.0f, sum_y = 0.0f, wet = 0.0f;
+    for (size_t s = 0; s < 5; ++s) {
+      const float z = level[s * points + p];
+      if (z != -999.0f) {
+        top = top == -999.0f ? z : std::max(top, z);
+        wet += 1.0f;
+      } else {
+        ++dry_samples;
+      }
+      fastest = std::max(fastest, or_zero(speed[s * points + p]));
+      const float vx = or_zero(velocity[(s * points + p) * 2]), vy = or_zero(velocity[(s * points + p) * 2 + 1]);
+      if (std::fabs(vx) > std::fabs(ux)) ux = vx;
+      if (std::fabs(vy) > std::fabs(uy)) uy = vy;
+      sum_x += vx;
+      sum_y += vy;
+    }
+    if (top < 0.0f && top != -999.0f) ++below_zero;
+    EXPECT_FLOAT_EQ(level_max[p], top) << "point " << p;
+    EXPECT_FLOAT_EQ(speed_max[p], fastest) << "point " << p;
+    EXPECT_FLOAT_EQ(current_max[2 * p], ux) << "point " << p;
+    EXPECT_FLOAT_EQ(current_max[2 * p + 1], uy) << "point " << p;
+    EXPECT_NEAR(residual[2 * p], sum_x / 5.0f, 1e-6f) << "point " << p;
+    EXPECT_NEAR(residual[2 * p + 1], sum_y / 5.0f, 1e-6f) << "point " << p;
+    EXPECT_FLOAT_EQ(hydroperiod_stat[p], wet / 5.0f) << "point " << p;
+  }
+  EXPECT_GT(dry_samples, 0) << "cells wet and dry";
+  EXPECT_GT(below_zero, 0) << "a highest level below 0";
 }
 
 // ---- Smoothness -----------------------------------------------------------------------------
