@@ -6,8 +6,6 @@
 
 #include <string_view>
 
-#include "qel_array.h"
-
 // Defaults of every hydrodynamic setting; registers the hydrodynamic card
 // words with the card-value layer.
 void FLOW_DEFAULTS();
@@ -24,12 +22,13 @@ void ALLOCATE_FLOW_ARRAYS();
 void RELEASE_FLOW_ARRAYS();
 
 void FLOW_WETDRY(int option);
+// Set-up of a new flow state: velocity gradients, face pressures, face
+// depths and the pressure gradient (FLOW_GRAD_INTERP), then the first face
+// fluxes from the interpolated cell velocities (FLOW_CONVFLUX).
 void FLOW_GRAD_INTERP();
 void FLOW_CONVFLUX();
 void FLOW_EDDYVIS();
+// One implicit flow step: outer iterations of the U and V momentum and the
+// pressure-correction equations until the convergence test is met, then the
+// end-of-step update; flow_status tells the time loop how it ended.
 void FLOW_IMP();
-
-// The volume residual of the last step in every active cell (m^3): the
-// change of the cell's water volume plus what its faces carried out, less
-// rain and evaporation. Entries above ncells are not touched.
-void FLOW_VOLRES(qel::Array1<float>& res);

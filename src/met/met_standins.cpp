@@ -1,5 +1,6 @@
-// Stand-ins of the meteorological routines until they are built: no wind, no pressure;
-// the wind output group's time-list card is taken.
+// Stand-ins of the meteorological routines until they are built: no wind, no
+// pressure, no rain; the wind output group's time-list card is taken. The
+// evaluators are called only behind switches that nothing sets yet.
 #include "met/met.h"
 
 #include "OUTPUT_DATA.h"
@@ -14,3 +15,9 @@ void MET_CARDS(std::string_view card, bool& found) {
 }
 void MET_INIT() {}
 void MET_PRINT() {}
+
+void WIND_CURVE_EVAL() {}
+void PRESSURE_CURVE_EVAL() {}
+void WINDPRESFIELD_EVAL() {}
+void METSTA_EVAL() {}
+void WIND_LAGRANGIAN_UPDATE() {}

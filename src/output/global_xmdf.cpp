@@ -27,6 +27,7 @@
 #include "base/text_format.h"
 #include "coupling/interp_coefficients.h"
 #include "flow/flow.h"
+#include "flow/flow_step.h"
 #include "flow/friction.h"
 #include "numerics/der_onecell.h"
 #include "output/output.h"
