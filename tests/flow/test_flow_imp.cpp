@@ -15,6 +15,7 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "OUTPUT_DATA.h"
 #include "RUN_DATA.h"
 #include "flow/flow.h"
 #include "flow/flow_step.h"
@@ -92,6 +93,7 @@ class FlowImpTest : public ::testing::Test {
     // A failed step dumps the model state beside the card file.
     RUN_DATA::flow_path = diag.dir().dir();
     RUN_DATA::flow_name = "imp";
+    OUTPUT_DATA::diag_xmdf_file = diag.dir().file("imp_diag.h5");
     // The logic of the step, on one thread (a few cells gain nothing from more).
     threads = omp_get_max_threads();
     omp_set_num_threads(1);
