@@ -184,5 +184,13 @@ inline float& implicit_wfac = impl_weight;
 inline float& pres_target = pres_target_res;
 inline qel::Array1<int>& niter0 = niter_set;
 inline float& tyear0 = start_hoy;  // the boundary forcing's name: hours from 1 January to the start
+// The names of the output.
+inline double& xmdf_reftime = reftime;
+inline qel::Array1<float>& normres_u = resu;
+inline qel::Array1<float>& normres_v = resv;
+inline qel::Array1<float>& normres_p = resp;
+inline int& solution_scheme = sol_scheme;
+inline bool& predictor_corrector_on = predcorr_on;
+inline float& time_start_sec = tstart;
 
 }  // namespace FLOW_DATA

@@ -20,6 +20,13 @@ inline bool hot_recurring = false;
 inline float hot_interval = 0.0f;                 // h
 inline std::string hot_file = "Hot_Start.h5";
 inline std::string hot_path = "Datasets/";
+inline bool hot_file_named = false;               // a card named hot_file
+// The schedule of this run's writes: set at the first step; the single time
+// written, the multiples of the interval passed so far, the files written.
+inline bool hot_schedule_set = false;
+inline bool hot_time_written = false;
+inline double hot_intervals_passed = 0.0;
+inline int hot_writes = 0;
 
 // Names by which the run driver knows two of these.
 inline bool& hot_write_on = hot_out_on;

@@ -27,6 +27,9 @@ inline float rhoa_rhow = 0.0012f;  // air density over water density
 inline float wind_drag_k = 0.4f;   // drag parameter of the wind drag law
 inline float wind_curve_u = 0.0f, wind_curve_v = 0.0f;        // wind of the curve now, m/s
 inline float tauwind_curve_x = 0.0f, tauwind_curve_y = 0.0f;  // its stress per unit water density
+// Kind of field file: 0 Oceanweather, 1 Blended Sea Winds, 3 fleet, 6 single
+// wind-and-pressure file, 7 stress-and-pressure file.
+inline int windpres_field_type = 0;
 inline float rain_rate = 0.0f;  // precipitation, m/hr
 inline float evap_rate = 0.0f;  // evaporation, m/hr
 
@@ -36,5 +39,8 @@ inline qel::Array1<float> tauwindx, tauwindy;  // wind stress per unit water den
 inline qel::Array1<float> wind_coef;           // Lagrangian wind-stress coefficient including the cell area, m^3/s
 inline qel::Array1<float> pressatm;            // atmospheric pressure, Pa
 inline qel::Array1<float> dpatmx, dpatmy;      // its smoothed gradient, Pa/m
+
+// ---- Other names by which parts of the model know these ----
+inline int& wind_field_type = windpres_field_type;
 
 }  // namespace MET_DATA

@@ -60,4 +60,7 @@ inline qel::Array1<float> u_prof, v_prof;             // (nvgrid) velocities of 
 inline qel::Array1<float> sig_lay;                    // (nlayers) heights of the layers
 inline qel::Array2<float> u_lay, v_lay;               // (nlayers, ncellsd) layer velocities
 
+// ---- Other names by which parts of the model know these ----
+inline int& q3d_npts = nvgrid;
+
 }  // namespace Q3D_DATA

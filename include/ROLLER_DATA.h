@@ -11,6 +11,10 @@ inline bool calc_roller = false;  // the roller is solved after each inline wave
 inline float roller_diss = 0.1f;  // roller dissipation coefficient
 inline float roller_eff = 1.0f;   // share of the breaking dissipation that feeds the roller
 
+// On the wave grid (ni, nj), while the roller is on.
+inline qel::Array2<float> rol_diss;        // roller dissipation
+inline qel::Array2<float> rol_fx, rol_fy;  // roller force per unit water density, wave-grid axes
+
 // Wave grid (ni_w x nj_w), while calc_roller is on: twice the roller energy per
 // unit area, kept from one wave run to the next.
 inline qel::Array2<float> rol_e2;

@@ -224,4 +224,8 @@ inline float prof_y0_exp = 0.0f, prof_dy_exp = 0.0f;
 inline int prof_ny_rouse = 0;
 inline float prof_y0_rouse = 0.0f, prof_dy_rouse = 0.0f;
 
+// ---- Other names by which parts of the model know these ----
+inline std::array<bool, n_perc>& pct_used = perc_on;
+inline qel::Array1<float>& ln_diamlim = logdiamlim;
+
 }  // namespace SED_DATA

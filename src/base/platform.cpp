@@ -178,20 +178,60 @@ bool copy_file(std::string_view from, std::string_view to) {
   return !ec;
 }
 
+bool rename_file(std::string_view from, std::string_view to) {
+  std::error_code ec;
+  std::filesystem::rename(std::filesystem::path(from), std::filesystem::path(to), ec);
+  return !ec;
+}
+
+bool remove_last_line(std::string_view name, std::string_view line) {
+  const std::string path(name);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  // The last line and its line end, read from the end of the file.
+  const long want = static_cast<long>(line.size()) + 2;
+  std::fseek(f, 0, SEEK_END);
+  const long size = std::ftell(f);
+  const long from = size > want ? size - want : 0;
+  std::string tail(static_cast<size_t>(size - from), '\0');
+  std::fseek(f, from, SEEK_SET);
+  const size_t got = std::fread(tail.data(), 1, tail.size(), f);
+  std::fclose(f);
+  if (got != tail.size()) return false;
+  std::string ending = std::string(line) + "\n";
+  size_t cut = std::string::npos;
+  if (tail.size() >= ending.size() && tail.compare(tail.size() - ending.size(), ending.size(), ending) == 0) {
+    cut = tail.size() - ending.size();
+  } else if (tail.size() >= line.size() && tail.compare(tail.size() - line.size(), line.size(), line) == 0) {
+    cut = tail.size() - line.size();  // a last line without its line end
+  }
+  if (cut == std::string::npos) return false;
+  // The text must be a whole line, not the end of a longer one.
+  const bool line_start = from + static_cast<long>(cut) == 0 || (cut > 0 && tail[cut - 1] == '\n');
+  if (!line_start) return false;
+  std::error_code ec;
+  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(from) + cut, ec);
+  return !ec;
+}
+
 TextUnit::~TextUnit() { close(); }
 
 bool TextUnit::open(std::string_view name, Mode mode) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (file_) std::fclose(file_);
   name_ = std::string(name);
+  failed_ = false;
   file_ = std::fopen(name_.c_str(), mode == Mode::Append ? "a" : "w");
   return file_ != nullptr;
 }
 
-void TextUnit::close() {
+bool TextUnit::close() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (file_) std::fclose(file_);
+  bool ok = !failed_;
+  if (file_) ok = std::fclose(file_) == 0 && ok;
   file_ = nullptr;
+  failed_ = false;
+  return ok;
 }
 
 bool TextUnit::is_open() const {
@@ -202,8 +242,8 @@ bool TextUnit::is_open() const {
 void TextUnit::write_line(std::string_view line) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!file_) return;
-  std::fwrite(line.data(), 1, line.size(), file_);
-  std::fputc('\n', file_);
+  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fputc('\n', file_) == EOF)
+    failed_ = true;
 }
 
 void TextUnit::flush() {

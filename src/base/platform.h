@@ -74,6 +74,11 @@ int thread_count();               // the count in force
 bool file_exists(std::string_view name);     // a regular file of that name exists
 bool delete_file(std::string_view name);     // true when the file was removed
 bool copy_file(std::string_view from, std::string_view to);  // overwrites `to`
+bool rename_file(std::string_view from, std::string_view to);  // replaces `to` in one step
+// Removes the last line of a text file when it reads `line` (without its
+// line end); true when it did. Used to reopen a text file in front of its
+// closing line.
+bool remove_last_line(std::string_view name, std::string_view line);
 
 // ---- Text files opened by the model ----------------------------------------------
 // A handle on which a text file is opened, written line by line and closed.
@@ -88,7 +93,8 @@ class TextUnit {
   TextUnit& operator=(const TextUnit&) = delete;
 
   bool open(std::string_view name, Mode mode);  // false when the file cannot be opened
-  void close();
+  // Closes the file; false when a write since opening or the close failed.
+  bool close();
   bool is_open() const;
   const std::string& name() const { return name_; }
   void write_line(std::string_view line);  // one record; ignored when closed
@@ -97,6 +103,7 @@ class TextUnit {
  private:
   std::FILE* file_ = nullptr;
   std::string name_;
+  bool failed_ = false;
   mutable std::recursive_mutex mutex_;
 };
 

@@ -1,13 +1,36 @@
-// output.h - solution output: defaults, cards, output files, the per-step
-// output pass and the output summary.
+// output.h - solution output: defaults and cards, the output files, the
+// per-step output pass with its schedule, and the output summary.
 #pragma once
 
 #include <string_view>
 
+// Defaults of every output setting; registers the output card words.
 void OUTPUT_DEFAULT();
+// The output module's card routine.
 void OUTPUT_CARDS(std::string_view card, bool& found);
+// Redefines time list n (1 to 4) from the ranges on the current card line.
+void TIME_LIST_CARD(int n);
+
+// Names the output files, resolves the groups' time lists and the dataset
+// switches, deletes earlier files of a cold start, writes the cell areas.
 void OUTPUT_FILES_INIT();
+// Completes the observation groups and writes the headers of their files.
 void OBS_CELL_FILES();
+// Completes the save-point groups, writes the index and the data-file
+// headers, and moves every point to the active cell nearest to it.
 void SAVE_POINT_FILES();
 void OUTPUT_PRINT();
+
+// The output pass of one model time.
 void OUTPUT_STEP();
+// True when output group `group` is on and its next listed time is the model
+// time; then timehrs and timesec are moved onto the listed time.
+bool OUTPUT_TIME_DUE(int group);
+// Writes the progress line of a pass once (the flag says it is written).
+void OUTPUT_PROGRESS(bool& written, float time);
+
+// Closes the output files that stay open during the run (the Tecplot history).
+void CLOSE_OUTPUT_FILES();
+
+// One time step of every due group's datasets into its XMDF file.
+void WRITE_GLOBAL_XMDF(bool& written);

@@ -269,9 +269,14 @@ void FLOW_INIT() {
   module_defaults();
   read_cards();
 
-  // 4. An old hot-start file is not left to be mistaken for this run's.
-  if (HOTSTART_DATA::cold_start && HOTSTART_DATA::hot_out_on && qel::file_exists(HOTSTART_DATA::hot_file)) {
-    qel::delete_file(HOTSTART_DATA::hot_file);
+  // 4. An earlier hot-start file stays until this run's first one replaces
+  // it; one of the default name is announced.
+  {
+    using namespace HOTSTART_DATA;
+    if (hot_out_on && !hot_file_named && qel::file_exists(hot_file) && (cold_start || ic_file != hot_file)) {
+      DIAG_WARNING("The hot start file of an earlier run will be replaced: ",
+                   "  " + std::string(qel::trim_right(hot_file)));
+    }
   }
 
   read_grid();

@@ -47,6 +47,7 @@ void output_pass() {
     if (STATS_DATA::stat_flow.on) FLOW_STAT();
     if (STATS_DATA::stat_sed.on) SED_STAT();
     if (STATS_DATA::stat_sal.on) SAL_STAT();
+    if (STATS_DATA::stat_wave.on) WAVE_STAT();
   }
 }
 
@@ -82,6 +83,9 @@ void RUN_FLOW_MODEL() {
     FLOW_UPDATE();
   }
 
+  CLOSE_OUTPUT_FILES();
+  FINISH_STATISTICS();
+  FINISH_HOT_START();
   WRITE_END_REPORT();
   RELEASE_FLOW_ARRAYS();
 }

@@ -137,13 +137,14 @@ void take_sim_file(const std::string& name, const std::string& directory, const 
   STEER_DATA::run_mode = 3;
 }
 
-// A flow run file of the preset-output kind: a flow run in its directory
-// that names no card file of its own.
-void take_flow_run_file(const std::string& name, const std::string& directory, const std::string& stem) {
+// A flow run file of the preset-output kind names no card file, and the
+// flow model is set up by nothing else: with no output times it would run
+// and write nothing. The run stops before any file is written.
+void take_flow_run_file(const std::string& name, const std::string&, const std::string&) {
   if (!qel::file_exists(name)) run_file_stop("ERROR: " + name + " does not exist");
-  RUN_DATA::flow_path = directory;
-  RUN_DATA::flow_name = stem;
-  STEER_DATA::flow_on = true;
+  qel::console_stop({free_line({"ERROR: The flow run file " + name + " names no card file"}),
+                     free_line({"  Start the flow run with its card file (.qelcards)"}),
+                     free_line({"Press any key to continue."})});
 }
 
 // One run file, told apart by its extension (compared exactly).

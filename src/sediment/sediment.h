@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "qel_array.h"
+
 void SEDIMENT_DEFAULTS();
 void READ_SEDIMENT_CARD(std::string_view card, bool& found);
 void PREPARE_SEDIMENT();

@@ -15,6 +15,8 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "OUTPUT_DATA.h"
+#include "RUN_DATA.h"
 #include "flow/flow.h"
 #include "flow/flow_step.h"
 #include "support/flow_step_fixture.h"
@@ -88,6 +90,10 @@ class FlowImpTest : public ::testing::Test {
     qel::test::closed_domain(0.5f);
     qel::test::keep_as_previous();
     qel::flow::flow_solve = scripted_solve;
+    // A failed step dumps the model state beside the card file.
+    RUN_DATA::flow_path = diag.dir().dir();
+    RUN_DATA::flow_name = "imp";
+    OUTPUT_DATA::diag_xmdf_file = diag.dir().file("imp_diag.h5");
     // The logic of the step, on one thread (a few cells gain nothing from more).
     threads = omp_get_max_threads();
     omp_set_num_threads(1);

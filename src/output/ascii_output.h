@@ -1,0 +1,19 @@
+// ascii_output.h - the ASCII super file, its scatter point set and its text
+// datasets, and the global ASCII output written through them.
+#pragma once
+
+#include <string_view>
+
+#include "qel_array.h"
+
+// Starts the super file S + "_sol.sup".
+void WRITE_SUPER_FILE(std::string_view prefix);
+// Writes the scatter point set S + ".xy" of the cell centres.
+void WRITE_SCATTER_SET(std::string_view prefix, std::string_view set_name);
+// Appends one step of a scalar (vector) dataset to S + "_" + short name + ".dat".
+void WRITE_SCALAR_DAT(std::string_view prefix, std::string_view name, std::string_view short_name,
+                      const qel::Array1<float>& values);
+void WRITE_VECTOR_DAT(std::string_view prefix, std::string_view name, std::string_view short_name,
+                      const qel::Array1<float>& values_x, const qel::Array1<float>& values_y);
+// One step of every due group's ASCII datasets.
+void WRITE_GLOBAL_SUPER(bool& written);

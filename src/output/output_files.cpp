@@ -1,0 +1,247 @@
+// output_files.cpp - the global output of a run, prepared once after the
+// cards and the grid are read.
+//
+// It fixes the reference time of every dataset (the run's start date), names
+// the output files, gives each of the thirteen groups its time list and
+// file, switches off what the modules that are off cannot produce, deletes
+// what an earlier run left under this run's names, starts the ASCII super
+// file and writes the cell areas.
+//
+// Files. Card files older than version 3.8 put every group into one solution
+// file P + "_sol.h5"; from 3.8 on each group has its own file (P the output
+// path and the run name). A hot start keeps and continues the files of the
+// run it continues.
+#include <string>
+
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "HOTSTART_DATA.h"
+#include "MET_DATA.h"
+#include "OUTPUT_DATA.h"
+#include "ROLLER_DATA.h"
+#include "RUN_DATA.h"
+#include "SAL_DATA.h"
+#include "SED_DATA.h"
+#include "STEER_DATA.h"
+#include "base/messages.h"
+#include "base/platform.h"
+#include "base/strings.h"
+#include "io/xmdf.h"
+#include "output/ascii_output.h"
+#include "output/obs_cells.h"
+#include "output/output.h"
+#include "output/text_output.h"
+#include "output/xmdf_output.h"
+
+namespace {
+
+using namespace OUTPUT_DATA;
+
+// Name and file suffix of each group; group 12 shares the wave file.
+struct GroupName {
+  std::string_view name, suffix;
+};
+const GroupName group_names[ngroups] = {
+    {"WSE", "_wse.h5"},         {"VEL", "_vel.h5"},     {"EDDY", "_visc.h5"},       {"SED", "_sed.h5"},
+    {"MORPH", "_morph.h5"},     {"SALT", "_salt.h5"},   {"WAVE", "_wave.h5"},       {"MET", "_met.h5"},
+    {"TRANS", "_trans.h5"},     {"BEDCOMP", "_bedcomp.h5"}, {"SEDFRAC", "_sedfrac.h5"}, {"WAVEADV", "_wave.h5"},
+    {"ROUGH", "_rough.h5"}};
+
+// The first card-file version whose groups write files of their own.
+constexpr float per_group_files_version = 3.8f;
+// A listed time this close before the start (h) is still written.
+constexpr double start_tolerance = 0.0001;
+
+std::string trimmed(std::string_view text) { return std::string(qel::trim_right(text)); }
+
+// Group `to` follows group `from`: its name, switch, list, position, times
+// (a copy) and file.
+void follow(int to, int from) {
+  const out_group_rec& src = out_group(from);
+  out_group_rec& dst = out_group(to);
+  dst.name = src.name;
+  dst.on = src.on;
+  dst.list_no = src.list_no;
+  dst.next_time = src.next_time;
+  dst.ntimes = src.ntimes;
+  dst.times = src.times;
+  dst.file = src.file;
+}
+
+// Clears the switches of datasets that the run cannot produce.
+void reconcile_switches() {
+  using FLOW_DATA::wave_flux_on;
+  const bool sed_on = SED_DATA::sed_on;
+  const bool salinity = SAL_DATA::calc_salinity;
+  const bool wave_on = STEER_DATA::wave_on;
+
+  // Predicted fields exist only with the predictor-corrector scheme, and
+  // this model computes none: their datasets are never written.
+  if (!FLOW_DATA::predictor_corrector_on) out_pred_depth = out_pred_wse = out_pred_vel = false;
+  if (out_pred_depth || out_pred_wse || out_pred_vel) {
+    DIAG_WARNING("No predicted fields are computed; these datasets are not written:",
+                 out_pred_depth ? OptText("  Pred_Water_Depth") : OptText(),
+                 out_pred_wse ? OptText("  Pred_Water_Elevation") : OptText(),
+                 out_pred_vel ? OptText("  Predicted_Current_Velocity") : OptText());
+    out_pred_depth = out_pred_wse = out_pred_vel = false;
+  }
+
+  if (!sed_on) {
+    for (int g : {grp_sed, grp_morph, grp_bedcomp, grp_sedfrac}) out_group(g).list_no = 0;
+  } else if (SED_DATA::single_size) {
+    out_group(grp_bedcomp).list_no = 0;
+    out_group(grp_sedfrac).list_no = 0;
+  } else if (out_group(grp_bedcomp).list_no == 0) {
+    // The bed composition follows the morphology times into its file.
+    follow(grp_bedcomp, grp_morph);
+    out_group(grp_bedcomp).on = true;
+  }
+
+  if (!salinity) {
+    out_group(grp_salt).list_no = 0;
+    if (!sed_on) out_group(grp_trans).list_no = 0;
+  }
+
+  if (!wave_on) {
+    out_group(grp_wave).list_no = 0;
+    out_group(grp_waveadv).list_no = 0;
+    wave_details_on = out_wave_diss = out_wave_rad = out_wave_frac_break = out_wave_diss_coef = false;
+    out_wave_orb_vel = out_wave_length = out_wave_vel = out_wave_vel_mag = false;
+    out_roller_energy = out_roller_stress = false;
+  } else {
+    if (wave_details_on) {
+      out_wave_diss = out_wave_break_index = out_wave_rad = out_wave_frac_break = true;
+      out_wave_orb_vel = out_wave_length = out_roller_energy = out_roller_stress = true;
+    }
+    if (!ROLLER_DATA::calc_roller) out_roller_energy = out_roller_stress = out_roller_diss = false;
+    if (!wave_flux_on) out_wave_vel = out_wave_vel_mag = false;
+  }
+
+  if (!MET_DATA::metsta_on && !MET_DATA::wind_curve_on && !MET_DATA::windpres_field_on) {
+    out_group(grp_met).list_no = 0;
+    out_wind_mag = out_wind_stress = out_wind_stress_mag = false;
+  }
+  if (!MET_DATA::pres_curve_on && !MET_DATA::pres_field_on) out_atm_pres = false;
+
+  // The residuals of the implicit solves are shown in debug mode; the other
+  // schemes have none.
+  if (FLOW_DATA::solution_scheme == 0 && FLOW_DATA::debug_mode) {
+    out_pres_res = out_vel_res = true;
+  } else if (FLOW_DATA::solution_scheme > 0) {
+    out_pres_res = out_vel_res = false;
+  }
+}
+
+// Gives group g the times of its list and its first time still to come.
+void resolve_list(int g) {
+  out_group_rec& grp = out_group(g);
+  if (grp.list_no == 0) {
+    grp.on = false;
+    grp.ntimes = 0;
+    return;
+  }
+  const time_list_rec& list = time_list(grp.list_no);
+  grp.ntimes = list.ntimes;
+  if (grp.ntimes == 0) {
+    grp.on = false;
+    return;
+  }
+  grp.times = list.times;
+  grp.next_time = 1;
+  grp.on = true;
+  // Times before the start (of a hot start) are passed over; a group whose
+  // times all lie before it is never due.
+  while (grp.next_time <= grp.ntimes &&
+         static_cast<double>(FLOW_DATA::timehrs) > grp.times(grp.next_time) + start_tolerance)
+    ++grp.next_time;
+  std::string directory, base, extension;
+  SPLIT_PATH(grp.file, directory, base, extension);
+  if (directory.empty()) grp.file = trimmed(RUN_DATA::flow_path) + grp.file;
+}
+
+void delete_output_file(const std::string& file) {
+  if (qel::file_exists(file) && !qel::delete_file(file)) DIAG_ERROR("Could not access output file ");
+}
+
+}  // namespace
+
+void OUTPUT_FILES_INIT() {
+  // Observation cells that name no active cell end the run before any
+  // output file is touched.
+  if (obs_on) CHECK_OBS_CELLS();
+
+  // 1. Reference time of every dataset: the start date as a Julian day (a
+  // start date the calendar cannot convert leaves it as it is).
+  const int* sd = FLOW_DATA::start_date;
+  double julian = 0.0;
+  if (xmdf::calendar_to_julian(0, sd[0], sd[1], sd[2], sd[3], sd[4], sd[5], julian) >= 0)
+    FLOW_DATA::reftime = julian;
+
+  // 2. File names.
+  const std::string prefix = trimmed(out_path) + trimmed(RUN_DATA::flow_name);
+  tecplot_his_file = prefix + "_tecplot.his";
+  tecplot_file = prefix + "_tecplot.dat";
+  sol_file = prefix + "_sol.h5";
+  diag_xmdf_file = prefix + "_diag.h5";
+  diag_xmdf_started = false;
+  const bool one_file = RUN_DATA::input_version < per_group_files_version;
+
+  // 3. Groups.
+  for (int g = 1; g <= ngroups; ++g) {
+    out_group_rec& grp = out_group(g);
+    grp.name = std::string(group_names[g - 1].name);
+    grp.file = one_file ? sol_file : prefix + std::string(group_names[g - 1].suffix);
+    grp.on = false;
+    grp.next_time = 1;
+  }
+
+  // 4. What the modules that are on cannot produce.
+  reconcile_switches();
+
+  // 5. Times of each group.
+  for (int g = 1; g <= ngroups; ++g) resolve_list(g);
+
+  // 6. Groups that borrow another's list and file: sediment and salinity
+  // follow the transport group, the wave details the wave group.
+  if (out_group(grp_trans).list_no > 0) {
+    if (out_group(grp_sed).list_no == 0 && SED_DATA::sed_on) follow(grp_sed, grp_trans);
+    if (out_group(grp_salt).list_no == 0 && SAL_DATA::calc_salinity) follow(grp_salt, grp_trans);
+  }
+  if (out_group(grp_wave).list_no > 0 && out_group(grp_waveadv).list_no == 0 && wave_details_on &&
+      STEER_DATA::wave_on)
+    follow(grp_waveadv, grp_wave);
+
+  // 7. Without the wave mass flux the total velocity is the current.
+  if (!FLOW_DATA::wave_flux_on) out_total_vel = out_total_vel_mag = out_wave_vel = out_wave_vel_mag = false;
+  if (!out_total_vel) out_total_vel_mag = false;
+
+  // 8. A cold start asks for this run's output under the run's own names:
+  // what an earlier run left there goes. The single solution file goes only
+  // when this run writes into it. The debug file is replaced by this run's
+  // first dump; a hot start continues every file.
+  if (HOTSTART_DATA::cold_start) {
+    bool any_on = false;
+    for (int g = 1; g <= ngroups; ++g) any_on = any_on || out_group(g).on;
+    if ((one_file && any_on) || out_cell_area) delete_output_file(sol_file);
+    for (int g = 1; g <= ngroups; ++g)
+      if (out_group(g).on) delete_output_file(out_group(g).file);
+  }
+
+  // 9. The ASCII super file lies beside the card file. A continued run keeps
+  // the earlier run's super file (with the DATA lines of the datasets it
+  // continues) and point set, and writes them only when they are missing.
+  const std::string super_prefix = qel::run_prefix();
+  ascii_files_started.clear();
+  if (super_on) {
+    const bool cold = HOTSTART_DATA::cold_start;
+    if (cold || !qel::file_exists(super_prefix + "_sol.sup")) WRITE_SUPER_FILE(super_prefix);
+    if (cold || !qel::file_exists(super_prefix + ".xy")) WRITE_SCATTER_SET(super_prefix, RUN_DATA::flow_name);
+  }
+
+  // 10. Cell areas, once, always into the solution file.
+  if (out_cell_area) {
+    if (super_on) WRITE_SCALAR_DAT(super_prefix, "area", "area", GRID_DATA::areap);
+    WRITE_XMDF_SCALAR(sol_file, trimmed(sim_label) + "/", "Cell_Area", GRID_DATA::areap, "m^2", FLOW_DATA::timehrs,
+                      1);
+  }
+}

@@ -1,0 +1,278 @@
+// save_points.cpp - the save-point files: an index "<run>.spx" and one data
+// file "<run>_<variable>.sp" per variable of every group in use, each with a
+// header and then one record per output time, the values at the group's
+// points in world axes.
+//
+// A point is placed in the active cell whose centre is nearest to its
+// coordinates, whatever cell the card gave (a different one is reported on
+// the screen). A group writes when the model time lies within 0.5 s above a
+// multiple of its interval; a run continued from an earlier one skips its
+// start time, which the earlier run wrote.
+#include "output/save_points.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "HOTSTART_DATA.h"
+#include "OUTPUT_DATA.h"
+#include "RUN_DATA.h"
+#include "SAL_DATA.h"
+#include "SED_DATA.h"
+#include "STEER_DATA.h"
+#include "WAVE_FIELD_DATA.h"
+#include "base/messages.h"
+#include "base/platform.h"
+#include "base/text_format.h"
+#include "output/output_fields.h"
+#include "output/text_output.h"
+
+namespace {
+
+using namespace OUTPUT_DATA;
+using qel::TextOutput;
+using qel::text::fmt_es;
+using qel::text::fmt_f;
+using qel::text::fmt_i;
+
+// Degrees to radians, in the single precision of the grid angle.
+constexpr float deg2rad = 0.017453292f;
+// A record is due within this many seconds after a multiple of the interval.
+constexpr float due_window = 0.5f;
+
+std::string quoted_label() { return "\"" + std::string(qel::trim_right(save_point_label)) + "\""; }
+
+// A keyword padded to the 20 columns of the header.
+std::string key(std::string_view word) {
+  std::string k(word);
+  k.resize(20, ' ');
+  return k;
+}
+
+// year-mm-dd hh:mm of a date.
+std::string date_minutes(int year, int month, int day, int hour, int minute) {
+  return fmt_i(year, 4) + "-" + fmt_i(month, 2, 2) + "-" + fmt_i(day, 2, 2) + " " + fmt_i(hour, 2, 2) + ":" +
+         fmt_i(minute, 2, 2);
+}
+
+// The groups whose model takes part in the run.
+bool model_runs(int g) {
+  if (g == 2) return SED_DATA::sed_on;
+  if (g == 3) return SAL_DATA::calc_salinity;
+  if (g == 4) return STEER_DATA::wave_on;
+  return true;
+}
+
+// The active cell whose centre is nearest to (px, py): among equally near
+// cells the lowest number.
+int nearest_cell(float px, float py) {
+  using namespace GRID_DATA;
+  const bool local = ncellpoly > 0;  // mesh centres in the mesh's own coordinates
+  float best = 1.0e10f;
+  int cell = 1;
+  for (int i = 1; i <= ncells; ++i) {
+    const float dx = (local ? x(i) : xglob(i)) - px;
+    const float dy = (local ? y(i) : yglob(i)) - py;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (d < best) {
+      best = d;
+      cell = i;
+    }
+  }
+  return cell;
+}
+
+// One record: the time and the values at the group's points.
+void write_record(int g, int j, const qel::Array1<float>& x, const qel::Array1<float>* y) {
+  const save_point_group_rec& grp = save_point_group(g);
+  std::string line = " " + fmt_f(FLOW_DATA::timehrs, 10, 4);
+  for (int k = 1; k <= grp.npoints; ++k) {
+    line += " " + fmt_es(x(grp.cells(k)), 11, 4, 2);
+    if (y) line += " " + fmt_es((*y)(grp.cells(k)), 11, 4, 2);
+  }
+  TextOutput out(grp.files(j), TextOutput::Mode::append);
+  out.line(line);
+  out.close();
+}
+
+// (x, y) of every cell turned from the grid's axes to the world's.
+void rotate(const qel::Array1<float>& x, const qel::Array1<float>& y, qel::Array1<float>& wx,
+            qel::Array1<float>& wy) {
+  const float theta = GRID_DATA::grid_angle * deg2rad;
+  const float c = std::cos(theta), s = std::sin(theta);
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+    const float a = x(i), b = y(i);
+    wx(i) = c * a - s * b;
+    wy(i) = s * a + c * b;
+  }
+}
+
+void write_hydro() {
+  using namespace FLOW_DATA;
+  qel::Array1<float>& cx = qel::output_scratch(1);
+  qel::Array1<float>& cy = qel::output_scratch(2);
+  WRITE_SP_SCALAR(1, 1, eta);
+  // The current without the wave mass flux, and the flux per unit width.
+  qel::output_current(cx, cy);
+  rotate(cx, cy, cx, cy);
+  WRITE_SP_VECTOR(1, 2, cx, cy);
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+    cx(i) = h(i) * cx(i);
+    cy(i) = h(i) * cy(i);
+  }
+  WRITE_SP_VECTOR(1, 3, cx, cy);
+  WRITE_SP_SCALAR(1, 4, h);
+}
+
+void write_sediment() {
+  using namespace SED_DATA;
+  using FLOW_DATA::iwet;
+  qel::Array1<float>& a = qel::output_scratch(1);
+  qel::Array1<float>& b = qel::output_scratch(2);
+  const int nd = GRID_DATA::ncellsd;
+  for (int i = 1; i <= nd; ++i) a(i) = rs(i) * Ct(i) * static_cast<float>(iwet(i));
+  WRITE_SP_SCALAR(2, 1, a);
+  rotate(qtx, qty, a, b);
+  WRITE_SP_VECTOR(2, 2, a, b);
+  // Mixing coefficient and suspended-load factor of the mixing layer's
+  // material, zero at dry cells.
+  for (int i = 1; i <= nd; ++i) a(i) = b(i) = 0.0f;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    float mix = 0.0f, beta = 0.0f;
+    for (int k = 1; k <= nsed; ++k) {
+      mix += sed_mix(i, k) * pbk(i, k, 1);
+      beta += bsk(i, k) * pbk(i, k, 1);
+    }
+    a(i) = static_cast<float>(iwet(i)) * mix;
+    b(i) = static_cast<float>(iwet(i)) * beta;
+  }
+  WRITE_SP_SCALAR(2, 3, a);
+  WRITE_SP_SCALAR(2, 4, b);
+}
+
+void write_waves() {
+  using namespace WAVE_FIELD_DATA;
+  qel::Array1<float>& a = qel::output_scratch(1);
+  qel::Array1<float>& b = qel::output_scratch(2);
+  WRITE_SP_SCALAR(4, 1, Whgt);
+  WRITE_SP_SCALAR(4, 2, Wper);
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+    a(i) = Whgt(i) * wunitx(i);
+    b(i) = Whgt(i) * wunity(i);
+  }
+  rotate(a, b, a, b);
+  WRITE_SP_VECTOR(4, 3, a, b);
+  WRITE_SP_SCALAR(4, 4, Wdiss);
+}
+
+}  // namespace
+
+void SAVE_POINT_HEADER(qel::TextOutput& out, int npoints, int g, int j) {
+  const save_point_group_rec& grp = save_point_group(g);
+  const int* sd = FLOW_DATA::start_date;
+  const qel::DateTime now = qel::local_date_time();
+  std::string units = grp.var_units(j);
+  units.resize(10, ' ');
+  out.line(key("SAVE_POINT_OUTPUT") + std::string(qel::trim_right(grp.var_names(j))));
+  out.line(key("REFERENCE_TIME") + date_minutes(sd[0], sd[1], sd[2], sd[3], sd[4]) + ":00 UTC");
+  out.line(key("SAVE_POINT_LABEL") + quoted_label());
+  out.line(key("CREATION_DATE") + date_minutes(now.year, now.month, now.day, now.hour, now.minute));
+  out.line(std::string("QEL_VERSION").append(8, ' ') + fmt_f(RUN_DATA::ver_number, 5, 2) + "." +
+           fmt_i(RUN_DATA::ver_revision, 2, 2));
+  out.line(key("HORIZ_PROJECTION") + std::string(qel::trim_right(GRID_DATA::hproj_text)));
+  out.line(key("VERT_DATUM") + std::string(qel::trim_right(GRID_DATA::vproj_text)));
+  out.line(key("TIME_UNITS") + "hrs");
+  out.line(key("OUTPUT_UNITS") + units);
+  out.line(key("NUMBER_POINTS") + std::to_string(npoints));
+  out.line(" ");
+  out.line("NAME_BEGIN");
+  for (int k = 1; k <= npoints; ++k) out.line("  " + std::string(qel::trim_right(grp.point_names(k))));
+  out.line("NAME_END");
+  out.line(" ");
+  out.line("XY_BEGIN");
+  for (int k = 1; k <= npoints; ++k) out.line("  " + fmt_f(grp.point_x(k), 12, 4) + " " + fmt_f(grp.point_y(k), 12, 4));
+  out.line("XY_END");
+  out.line(" ");
+  out.line(grp.var_kinds(j) == 2 ? "VECTOR_TS_BEGIN    !Global space" : "SCALAR_TS_BEGIN");
+}
+
+void SAVE_POINT_FILES() {
+  const std::string prefix = qel::run_prefix();
+
+  // 1 and 2. Files, and the groups that write.
+  for (int g = 1; g <= nsp_groups; ++g) {
+    save_point_group_rec& grp = save_point_group(g);
+    if (grp.interval < FLOW_DATA::dt) grp.interval = FLOW_DATA::dt;
+    grp.units.allocate(grp.nvars);
+    grp.files.allocate(grp.nvars);
+    for (int j = 1; j <= grp.nvars; ++j) {
+      grp.units(j) = 50 + g * j;
+      grp.files(j) = prefix + "_" + std::string(qel::trim_right(grp.var_names(j))) + ".sp";
+    }
+    if (!grp.on) grp.interval = -1.0f;
+    if (!model_runs(g)) grp.on = false;
+  }
+
+  // 3 and 4. The index (a cold start only) and the headers: a cold start
+  // writes every file of the groups in use anew; a continued run keeps the
+  // earlier files and only starts the missing ones.
+  const bool cold = HOTSTART_DATA::cold_start;
+  std::unique_ptr<TextOutput> index;
+  if (cold) {
+    index = std::make_unique<TextOutput>(prefix + ".spx", TextOutput::Mode::rewrite);
+    index->line("QEL_FLOW_SAVE_PTS_FILENAMES");
+    index->line(key("SAVE_POINT_LABEL") + quoted_label());
+  }
+  for (int g = 1; g <= nsp_groups; ++g) {
+    const save_point_group_rec& grp = save_point_group(g);
+    if (!grp.on) continue;
+    for (int j = 1; j <= grp.nvars; ++j) {
+      if (index) index->line(qel::text::fmt_a(grp.files(j) + std::string(200, ' '), 200));
+      if (!cold && qel::file_exists(grp.files(j))) continue;
+      TextOutput out(grp.files(j), TextOutput::Mode::rewrite);
+      SAVE_POINT_HEADER(out, grp.npoints, g, j);
+      out.close();
+    }
+  }
+  if (index) index->close();
+
+  // 5 and 6. Every point in the active cell nearest to it.
+  for (int g = 1; g <= nsp_groups; ++g) {
+    save_point_group_rec& grp = save_point_group(g);
+    if (!grp.on) continue;
+    for (int k = 1; k <= grp.npoints; ++k) {
+      const int given = grp.cells(k);
+      const int nearest = nearest_cell(grp.point_x(k), grp.point_y(k));
+      if (given >= 1 && given <= GRID_DATA::ncells && given != nearest) {
+        qel::console_write_line(qel::text::free_line({"WARNING: Specifie cell ID for Save Point may be incorrect"}));
+        qel::console_write_line(qel::text::free_line({" Specified Cell ID: ", given}));
+        qel::console_write_line(qel::text::free_line({" Calculated Cell ID: ", nearest}));
+      }
+      grp.cells(k) = nearest;
+    }
+  }
+}
+
+void WRITE_SP_SCALAR(int g, int j, const qel::Array1<float>& values) { write_record(g, j, values, nullptr); }
+
+void WRITE_SP_VECTOR(int g, int j, const qel::Array1<float>& values_x, const qel::Array1<float>& values_y) {
+  write_record(g, j, values_x, &values_y);
+}
+
+void WRITE_SAVE_POINTS() {
+  using FLOW_DATA::timesec;
+  // The start time of a continued run is already in the earlier run's files.
+  if (!HOTSTART_DATA::cold_start && timesec / 3600.0f == HOTSTART_DATA::hot_start_time) return;
+  for (int g = 1; g <= nsp_groups; ++g) {
+    const save_point_group_rec& grp = save_point_group(g);
+    if (!grp.on || !(std::fabs(std::fmod(timesec, grp.interval)) < due_window) || !model_runs(g)) continue;
+    switch (g) {
+      case 1: write_hydro(); break;
+      case 2: write_sediment(); break;
+      case 3: WRITE_SP_SCALAR(3, 1, SAL_DATA::sal); break;
+      case 4: write_waves(); break;
+    }
+  }
+}

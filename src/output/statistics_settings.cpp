@@ -1,0 +1,225 @@
+// statistics_settings.cpp - the statistics windows: defaults, cards, the
+// settling of the windows at set-up, the summary, and the end-of-run check.
+//
+// A kind takes the global window when it has none of its own (no end); a
+// sampling interval is at least the input time step. The sediment, salinity
+// and wave kinds are on only when their models take part in the run.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "HOTSTART_DATA.h"
+#include "OUTPUT_DATA.h"
+#include "RUN_DATA.h"
+#include "SAL_DATA.h"
+#include "SED_DATA.h"
+#include "STATS_DATA.h"
+#include "STEER_DATA.h"
+#include "base/card_values.h"
+#include "base/messages.h"
+#include "base/platform.h"
+#include "base/text_format.h"
+#include "base/text_list.h"
+#include "output/statistics.h"
+#include "output/text_output.h"
+#include "output/xmdf_output.h"
+
+namespace {
+
+using namespace STATS_DATA;
+using qel::Array1;
+
+struct StatisticsCard {
+  std::string_view keyword, synonym;
+  stat_window_rec* window;
+};
+
+const StatisticsCard statistics_cards[] = {
+    {"GLOBAL_STATISTICS", {}, &stat_global},         {"HYDRO_STATISTICS", "FLOW_STATISTICS", &stat_flow},
+    {"SEDIMENT_STATISTICS", "SED_STATISTICS", &stat_sed}, {"SALINITY_STATISTICS", "SALT_STATISTICS", &stat_sal},
+    {"WAVE_STATISTICS", {}, &stat_wave}};
+
+void allocate(std::initializer_list<Array1<float>*> arrays) {
+  for (Array1<float>* a : arrays) {
+    a->allocate(GRID_DATA::ncellsd);
+    a->fill(0.0f);
+  }
+}
+
+// The window rule of a kind: the global window when it has no end of its
+// own, else an interval of at least one input step.
+void settle_window(stat_window_rec& w) {
+  if (w.tend < 0.0f) {
+    w.tstart = stat_global.tstart;
+    w.tend = stat_global.tend;
+    w.tinterval = stat_global.tinterval;
+  } else {
+    w.tinterval = std::max(w.tinterval, FLOW_DATA::dt0);
+  }
+}
+
+// The grid-quality start values from the flow state at set-up: the time a
+// surface wave takes to cross the cell over the step, and the Froude number
+// scaled the same way. Dry cells do not enter.
+void grid_quality_start() {
+  using namespace FLOW_DATA;
+  using GRID_DATA::dx;
+  using GRID_DATA::dy;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    if (iwet(i) != 1) continue;
+    const float c = std::sqrt(9.81f * h(i));
+    gq_courant_x(i) = (dx(i) / dt) / (std::fabs(u(i)) + c);
+    gq_courant_y(i) = (dy(i) / dt) / (std::fabs(v(i)) + c);
+    gq_froude_x(i) = (dx(i) / dt) * std::fabs(u(i)) / c;
+    gq_froude_y(i) = (dy(i) / dt) * std::fabs(v(i)) / c;
+  }
+}
+
+std::vector<std::string> window_lines(const char* title, const stat_window_rec& w) {
+  auto hours = [](float seconds) { return qel::text::fmt_f(seconds / 3600.0f, 7, 2) + " hrs"; };
+  return {"", title, "  Starting at:                " + hours(w.tstart),
+          "  Ending at:                  " + hours(w.tend), "  Interval:                   " + hours(w.tinterval)};
+}
+
+}  // namespace
+
+void STATISTICS_DEFAULTS() {
+  for (const auto& c : statistics_cards) {
+    qel::register_card_word(c.keyword);
+    qel::register_card_word(c.synonym);
+    *c.window = stat_window_rec{};
+  }
+  stat_file = qel::run_prefix() + "_stat.h5";
+}
+
+void READ_STATISTICS_CARD(std::string_view card, bool& found) {
+  found = true;
+  const std::string_view word = qel::trim_right(card);
+  for (const auto& c : statistics_cards) {
+    if (word != c.keyword && (c.synonym.empty() || word != c.synonym)) continue;
+    stat_window_rec& w = *c.window;
+    // The card's own line: start, end and interval in hours. The read stops
+    // at the first value missing or unreadable; that one and those after it
+    // keep their values. All three then become seconds.
+    qel::text::LineFile& file = qel::card_unit();
+    file.backspace();
+    std::string line;
+    file.read_text(line, qel::card_line_length);
+    qel::text::ListCursor cursor(line);
+    std::string name;
+    float values[3] = {w.tstart, w.tend, w.tinterval};
+    if (cursor.read(name) == qel::text::ListStatus::ok)
+      for (float& v : values) {
+        float read = v;
+        if (cursor.read(read) != qel::text::ListStatus::ok) break;
+        v = read;
+      }
+    w.tstart = values[0] * 3600.0f;
+    w.tend = values[1] * 3600.0f;
+    w.tinterval = values[2] * 3600.0f;
+    w.on = true;
+    return;
+  }
+  found = false;
+}
+
+void PREPARE_STATISTICS() {
+  stat_path = std::string(qel::trim_right(OUTPUT_DATA::sim_label)) + "/";
+  const bool waves = STEER_DATA::run_mode >= 3;
+
+  // The global window switches every kind on whose model runs.
+  if (stat_global.on) {
+    stat_flow.on = true;
+    if (waves) stat_wave.on = true;
+    stat_global.tinterval = std::max(stat_global.tinterval, FLOW_DATA::dt0);
+    if (SED_DATA::sed_on) stat_sed.on = true;
+    if (SAL_DATA::calc_salinity) stat_sal.on = true;
+  }
+  if (stat_flow.on) {
+    settle_window(stat_flow);
+    allocate({&cur_max_mag, &cur_max_x, &cur_max_y, &water_level_max, &cur_res_mag, &cur_res_x, &cur_res_y, &flow_curv,
+              &hydroperiod, &water_level_grad_max, &cur_grad_max, &pres_res_avg, &velx_res_avg, &vely_res_avg, &pres_res_max,
+              &velx_res_max, &vely_res_max, &courant_max_x, &courant_max_y, &froude_max_x, &froude_max_y, &dudx_max,
+              &dudy_max, &dvdx_max, &dvdy_max, &gq_courant_x, &gq_courant_y, &gq_froude_x, &gq_froude_y});
+    // The maximum level is that of the samples in which the cell was wet:
+    // the null value until it is first wet.
+    water_level_max.fill(-999.0f);
+    if (GRID_DATA::ncellpoly == 0) grid_quality_start();
+  }
+  if (!SED_DATA::sed_on) stat_sed.on = false;
+  if (stat_sed.on) {
+    settle_window(stat_sed);
+    allocate({&sed_max_x, &sed_max_y, &sed_max_mag, &sed_net_x, &sed_net_y, &sed_net_mag, &sed_gross_mag, &conc_res});
+  }
+  if (!SAL_DATA::calc_salinity) stat_sal.on = false;
+  if (stat_sal.on) {
+    settle_window(stat_sal);
+    allocate({&sal_avg, &sal_res});
+  }
+  if (!waves) stat_wave.on = false;
+  if (stat_wave.on) {
+    // An interval of 0 would sample at every call: at least one input step.
+    if (stat_wave.tinterval <= 0.0f) stat_wave.tinterval = FLOW_DATA::dt0;
+    if (stat_wave.tend < 0.0f) {
+      stat_wave.tstart = stat_global.tstart;
+      stat_wave.tend = stat_global.tend;
+      stat_wave.tinterval = stat_global.tinterval;
+    }
+    allocate({&whgt_max, &ursell_max, &wbrk_max});
+  }
+
+  // A cold start that writes statistics replaces an earlier run's file; a
+  // run without statistics leaves it alone, a continued run continues it.
+  const bool any = stat_flow.on || stat_sed.on || stat_sal.on || stat_wave.on;
+  if (HOTSTART_DATA::cold_start && any && qel::file_exists(stat_file)) qel::delete_file(stat_file);
+}
+
+void REPORT_STATISTICS() {
+  std::vector<std::string> lines;
+  const std::pair<const char*, const stat_window_rec*> kinds[] = {
+      {"Flow Statistics:                ON", &stat_flow},
+      {"Sediment Statistics:            ON", &stat_sed},
+      {"Salinity Statistics:            ON", &stat_sal},
+      {"Wave Statistics:                ON", &stat_wave}};
+  for (const auto& [title, w] : kinds)
+    if (w->on)
+      for (std::string& line : window_lines(title, *w)) lines.push_back(std::move(line));
+  qel::write_summary(lines);
+}
+
+void FINISH_STATISTICS() {
+  const std::pair<const char*, const stat_window_rec*> kinds[] = {
+      {"Flow", &stat_flow}, {"Sediment", &stat_sed}, {"Salinity", &stat_sal}, {"Wave", &stat_wave}};
+  for (const auto& [kind, w] : kinds) {
+    if (!w->on) continue;
+    auto hours = [](float seconds) { return qel::text::fmt_f(seconds / 3600.0f, 10, 4); };
+    DIAG_WARNING(std::string(kind) + " statistics were not written: no sample met the end of the window",
+                 "  Window:" + hours(w->tstart) + " to" + hours(w->tend) + " hrs, every" + hours(w->tinterval) +
+                     " hrs");
+  }
+}
+
+namespace qel {
+
+bool statistics_sample_due(const STATS_DATA::stat_window_rec& window, float t) {
+  if (window.tstart > t + 1.0e-4f) return false;
+  return !(std::fmod(t, window.tinterval) > 1.0e-4f);
+}
+
+void write_statistics_scalar(const STATS_DATA::stat_window_rec& window, std::string_view name,
+                             std::string_view units, const Array1<float>& first, const Array1<float>& second) {
+  WRITE_XMDF_SCALAR(stat_file, stat_path, name, first, units, window.tstart, 1);
+  WRITE_XMDF_SCALAR(stat_file, stat_path, name, second, units, window.tend, 1);
+}
+
+void write_statistics_vector(const STATS_DATA::stat_window_rec& window, std::string_view name,
+                             std::string_view units, const Array1<float>& first_x, const Array1<float>& first_y,
+                             const Array1<float>& second_x, const Array1<float>& second_y) {
+  WRITE_XMDF_VECTOR(stat_file, stat_path, name, first_x, first_y, units, window.tstart, 1);
+  WRITE_XMDF_VECTOR(stat_file, stat_path, name, second_x, second_y, units, window.tend, 1);
+}
+
+}  // namespace qel

@@ -1,0 +1,154 @@
+// xmdf_output.cpp - the XMDF solution dataset writers.
+//
+// One call: map the cell values onto the output points, open the file (or
+// create it), open the dataset (or create it with its fixed attributes),
+// append one step, close dataset and file. The file is complete on disk
+// after every call, so several writers can take turns on one file and a run
+// that stops leaves every step written so far readable.
+//
+// Output points are the cells of the input grid (inactive and land cells
+// included) or, on a mesh, its nodes. A cell value reaches a mesh node as the
+// weighted mean of the cells around it.
+#include "output/xmdf_output.h"
+
+#include <string>
+
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "OUTPUT_DATA.h"
+#include "base/messages.h"
+#include "grid/cell_maps.h"
+#include "grid/node_maps.h"
+#include "io/xmdf.h"
+
+namespace {
+
+// The null value of every output dataset.
+constexpr float null_value = -999.0f;
+// Data location code of every value: the cell (or node) itself.
+constexpr int data_location = 0;
+
+qel::XmdfStepHook& step_hook() {
+  static qel::XmdfStepHook hook;
+  return hook;
+}
+
+// The mapped values of one call, kept between calls so that a pass of the
+// output allocates nothing once the first dataset has been written.
+qel::Array1<float> full_scalar;
+qel::Array2<float> full_vector;
+
+const qel::Array1<float>& mapped_scalar(const qel::Array1<float>& values, int mode) {
+  const int n = GRID_DATA::ncellsfull;
+  if (!full_scalar.allocated() || full_scalar.size() != n) full_scalar.allocate(n);
+  if (GRID_DATA::ncellpoly > 0) {
+    CELL2NODE_SCAL(values, full_scalar, mode);
+  } else {
+    ACT2FULL_SCAL(values, full_scalar, mode);
+  }
+  return full_scalar;
+}
+
+const qel::Array2<float>& mapped_vector(const qel::Array1<float>& x, const qel::Array1<float>& y, int mode) {
+  const int n = GRID_DATA::ncellsfull;
+  if (!full_vector.allocated() || full_vector.size(2) != n) full_vector.allocate(2, n);
+  if (GRID_DATA::ncellpoly > 0) {
+    CELL2NODE_VEC(x, y, full_vector, mode);
+  } else {
+    ACT2FULL_VEC(x, y, full_vector, mode);
+  }
+  return full_vector;
+}
+
+std::string dataset_path(std::string_view group, std::string_view name) {
+  return std::string(qel::trim_right(group)) + std::string(qel::trim_right(name));
+}
+
+// How far opening or creating a dataset got.
+enum class Opened { existing, created, not_created, attributes_failed };
+
+// Opens the dataset at `path` or creates it with the fixed attributes: units,
+// time units "Hours", the run's compression, the reference time, the null
+// value, local vector axes and the data locations.
+Opened open_or_create(hid_t file_id, const std::string& path, int kind, std::string_view units, hid_t& dataset_id,
+                      int& status) {
+  status = xmdf::open_group(file_id, path, dataset_id);
+  if (status >= 0) return Opened::existing;
+  const int compression = OUTPUT_DATA::xmdf_compression;
+  status = kind == xmdf::SCALAR
+               ? xmdf::create_scalar_dataset(file_id, path, units, "Hours", compression, dataset_id)
+               : xmdf::create_vector_dataset(file_id, path, units, "Hours", compression, dataset_id);
+  if (status <= 0) {
+    if (status == 0) status = xmdf::ERR_CREATE_DATASET;
+    return Opened::not_created;
+  }
+  int s = xmdf::write_reftime(dataset_id, FLOW_DATA::reftime);
+  if (s >= 0) s = xmdf::write_null_value(dataset_id, null_value);
+  if (kind == xmdf::SCALAR) {
+    if (s >= 0) s = xmdf::write_scalar_data_location(dataset_id, data_location);
+  } else {
+    if (s >= 0) s = xmdf::write_vectors_in_local_coords(dataset_id);
+    if (s >= 0) s = xmdf::write_vector_data_locations(dataset_id, data_location, data_location);
+  }
+  if (s < 0) {
+    status = s;
+    return Opened::attributes_failed;
+  }
+  return Opened::created;
+}
+
+[[noreturn]] void write_failed(std::string_view file, const std::string& path) {
+  DIAG_ERROR("Could not write XMDF dataset", "  File: " + std::string(qel::trim_right(file)), "  Path: " + path);
+}
+
+// Steps 3 to 6 of both writers: the file, the dataset, one step, the closes.
+void append_step(std::string_view file, const std::string& path, int kind, std::string_view units, float time,
+                 int mode, const float* values) {
+  const std::string name(qel::trim_right(file));
+  hid_t raw_file = H5I_INVALID_HID;
+  if (xmdf::open_file(name, false, raw_file) < 0 && xmdf::create_file(name, false, raw_file) < 0)
+    raw_file = H5I_INVALID_HID;
+  xmdf::Id file_guard(raw_file);
+
+  const char* create_message =
+      kind == xmdf::SCALAR ? "Could not create scalar dataset: " : "Could not create vector dataset: ";
+  if (!file_guard.valid()) DIAG_ERROR(create_message, path);
+  hid_t raw_dataset = H5I_INVALID_HID;
+  int status = 0;
+  const Opened opened = open_or_create(raw_file, path, kind, units, raw_dataset, status);
+  xmdf::Id dataset_guard(raw_dataset);
+  if (opened == Opened::not_created) DIAG_ERROR(create_message, path);
+  if (opened == Opened::attributes_failed) write_failed(file, path);
+
+  const int n = GRID_DATA::ncellsfull;
+  status = kind == xmdf::SCALAR
+               ? xmdf::write_scalar_timestep(raw_dataset, static_cast<double>(time), n, values)
+               : xmdf::write_vector_timestep(raw_dataset, static_cast<double>(time), n, 2, values);
+  if (status < 0) write_failed(file, path);
+  if (xmdf::close_group(dataset_guard.release()) < 0) write_failed(file, path);
+  if (xmdf::close_file(file_guard.release()) < 0) write_failed(file, path);
+  if (step_hook()) step_hook()(name, path, units, kind, mode);
+}
+
+}  // namespace
+
+void WRITE_XMDF_SCALAR(std::string_view file, std::string_view group, std::string_view name,
+                       const qel::Array1<float>& values, std::string_view units, float time, int mode) {
+  const qel::Array1<float>& mapped = mapped_scalar(values, mode);
+  append_step(file, dataset_path(group, name), xmdf::SCALAR, units, time, mode, mapped.data());
+}
+
+void WRITE_XMDF_VECTOR(std::string_view file, std::string_view group, std::string_view name,
+                       const qel::Array1<float>& values_x, const qel::Array1<float>& values_y,
+                       std::string_view units, float time, int mode) {
+  const qel::Array2<float>& mapped = mapped_vector(values_x, values_y, mode);
+  append_step(file, dataset_path(group, name), xmdf::VECTOR, units, time, mode, mapped.data());
+}
+
+void WRITE_XMDF_DATASET(hid_t file_id, std::string_view path, hid_t& dataset_id, int kind, std::string_view units,
+                        int& status) {
+  if (kind != xmdf::SCALAR && kind != xmdf::VECTOR) return;
+  open_or_create(file_id, std::string(path), kind, units, dataset_id, status);
+}
+
+void qel::set_xmdf_step_hook(XmdfStepHook hook) { step_hook() = std::move(hook); }

@@ -1,0 +1,46 @@
+// xmdf_output.h - the solution datasets of a flow run: one call appends one
+// time step of one scalar or vector dataset to an XMDF file.
+//
+// Every dataset a flow run writes (global output, cell areas, debug dumps,
+// statistics, hot-start files) goes through these writers: values of the
+// active cells mapped onto the points of the input grid (full-grid cells, or
+// the nodes of a mesh), -999.0 where a point has no value, times in hours,
+// the run's reference time, the property "nullvalue" = -999.0.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include <hdf5.h>
+
+#include "qel_array.h"
+
+// Appends one step at `time` (h) to the scalar dataset group + name of
+// `file`, creating the file and the dataset when they are missing. mode 1
+// writes every active cell, any other mode wet cells only. A dataset that
+// cannot be created, or a step that cannot be written, ends the run.
+void WRITE_XMDF_SCALAR(std::string_view file, std::string_view group, std::string_view name,
+                       const qel::Array1<float>& values, std::string_view units, float time, int mode);
+// The same for a vector given by its two components (grid axes).
+void WRITE_XMDF_VECTOR(std::string_view file, std::string_view group, std::string_view name,
+                       const qel::Array1<float>& values_x, const qel::Array1<float>& values_y,
+                       std::string_view units, float time, int mode);
+
+// On an open file: opens the dataset at the full path or, when it is absent,
+// creates it with the attributes of a solution dataset (kind 1 scalar, 2
+// vector; any other kind does nothing). Returns the dataset group in
+// dataset_id (the caller closes it) and the layer's status, negative on
+// failure.
+void WRITE_XMDF_DATASET(hid_t file_id, std::string_view path, hid_t& dataset_id, int kind, std::string_view units,
+                        int& status);
+
+namespace qel {
+
+// Test support: while set, the hook is told of every step written by
+// WRITE_XMDF_SCALAR and WRITE_XMDF_VECTOR (file, dataset path, units, kind 1
+// scalar or 2 vector, mode), after the step is written.
+using XmdfStepHook = std::function<void(std::string_view file, std::string_view path, std::string_view units,
+                                        int kind, int mode)>;
+void set_xmdf_step_hook(XmdfStepHook hook);
+
+}  // namespace qel

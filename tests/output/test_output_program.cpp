@@ -1,0 +1,163 @@
+// The output of the qel program end to end: card files and grids written by
+// the test, the program run as a child process, its files checked.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+#include <string>
+
+#include "h5_read.h"
+#include "support/mesh_fixtures.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+
+using qel::test::qel_program;
+using qel::test::run_program;
+using qel::test::TempDir;
+
+// The grid's debug text files follow the four output cards and lie beside
+// the card file.
+TEST(OutputProgram, GridDebugFilesFollowTheirCards) {
+  const char* files[] = {"run_cell2cell.txt", "run_cell2node.txt", "run_node2cell.txt", "run_geo.txt"};
+  for (const bool on : {true, false}) {
+    TempDir dir;
+    dir.write("mesh.2dm", qel::test::mesh_tri_quad_text());
+    std::string cards = "GRID_FILE mesh.2dm\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\n";
+    if (on) cards += "OUTPUT_CELL_TO_CELL ON\nCELL_TO_NODE_OUTPUT ON\nNODE_TO_CELL_OUTPUT ON\nGEO_CELLS_OUTPUT ON\n";
+    dir.write("run.qelcards", cards + "END_PARAMETERS\n");
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(result.output.find("not found"), std::string::npos) << result.output;
+    for (const char* name : files) EXPECT_EQ(std::filesystem::exists(dir.file(name)), on) << name;
+  }
+}
+
+// A flow run file names no card file: the run stops before writing anything.
+TEST(OutputProgram, FlowRunFileStopsAtStartUp) {
+  TempDir dir;
+  dir.write("bay.flp", "");
+  const auto result = run_program(qel_program(), {dir.file("bay.flp")}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  EXPECT_NE(result.output.find(" ERROR: The flow run file " + dir.file("bay.flp") +
+                               " names no card file\n   Start the flow run with its card file (.qelcards)\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no file written";
+}
+
+namespace {
+
+// The bundled example's grid and a card file beside it.
+void bay_case(const TempDir& dir, const std::string& cards) {
+  std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.tel", dir.file("bay.tel"));
+  dir.write("bay.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\n" + cards + "END_PARAMETERS\n");
+}
+
+}  // namespace
+
+// The text outputs of a run through the program: the super file and its
+// point set, the Tecplot files, the save-point and observation files. The
+// save point's wrong cell is reported on the screen only.
+TEST(OutputProgram, TextOutputsOfARun) {
+  TempDir dir;
+  bay_case(dir,
+           "GLOBAL_SUPER_FILES ON\nGLOBAL_TECPLOT_FILES ON\nSAVE_POINT Mouth 1 250 150 HYDRO\n"
+           "TIME_SERIES_OBS_CELLS_BEGIN\n3\n5\nELEV_OBS_CELLS_END\n");
+  const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string warning =
+      " WARNING: Specifie cell ID for Save Point may be incorrect\n"
+      "  Specified Cell ID:            1\n"
+      "  Calculated Cell ID:            9\n";
+  EXPECT_NE(result.output.find(warning), std::string::npos) << result.output;
+  EXPECT_EQ(qel::test::read_file(dir.file("QEL_DIAG.txt")).find("Specifie"), std::string::npos);
+
+  const std::string prefix = dir.file("bay");
+  EXPECT_EQ(qel::test::read_file(prefix + "_sol.sup"), "SUPER\nSCAT2D\t\"" + prefix + ".xy\"\n");
+  const std::string xy = qel::test::read_file(prefix + ".xy");
+  const std::string set_header = "SCAT2D\nBEGSET\nNAME  \"bay\"\nID 17255\nDELEV 0.0\nIXY     24\n";
+  EXPECT_EQ(xy.substr(0, set_header.size()), set_header);
+  EXPECT_NE(xy.find("\n24 550.0000 350.0000\n"), std::string::npos);
+  // The first pass writes the snapshot and the first history zone.
+  for (const char* name : {"_tecplot.dat", "_tecplot.his"})
+    EXPECT_EQ(qel::test::read_file(prefix + name).substr(0, 24), " title= \"QEL2D Results\"\n") << name;
+  EXPECT_NE(qel::test::read_file(prefix + "_tecplot.his").find(" zone t=\""), std::string::npos);
+  EXPECT_EQ(qel::test::read_file(prefix + ".spx").substr(0, 28), "QEL_FLOW_SAVE_PTS_FILENAMES\n");
+  const std::string sp = qel::test::read_file(prefix + "_eta.sp");
+  EXPECT_EQ(sp.substr(0, 23), "SAVE_POINT_OUTPUT   eta");
+  EXPECT_NE(sp.find("XY_BEGIN\n      250.0000     150.0000\nXY_END\n"), std::string::npos) << sp;
+  EXPECT_EQ(qel::test::read_file(prefix + "_u.txt").substr(0, 32), "% time(hrs)         3         5\n");
+}
+
+// A run with a time list writes the water-level and velocity groups at the
+// listed times: into the one solution file without QEL_VERSION 3.8, into a
+// file per group with it; with default switches, exactly these datasets.
+TEST(OutputProgram, SolutionFilesOfARunByInputVersion) {
+  namespace h5 = qel::test::h5;
+  for (const bool per_group : {false, true}) {
+    TempDir dir;
+    bay_case(dir, std::string(per_group ? "QEL_VERSION 3.8\n" : "") +
+                      "TIME_LIST_1 1 0 1 0.25\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n");
+    const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    // Steps of 600 s (1/6 h): 0.25 and 0.75 h lie between two steps and are passed over.
+    const std::vector<double> times = {0.0, 0.5, 1.0};
+    const std::string wse = dir.file(per_group ? "bay_wse.h5" : "bay_sol.h5");
+    const std::string vel = dir.file(per_group ? "bay_vel.h5" : "bay_sol.h5");
+    if (per_group) {
+      EXPECT_EQ(h5::children(wse, "/Simulation"), (std::vector<std::string>{"Water_Elevation"}));
+      EXPECT_EQ(h5::children(vel, "/Simulation"), (std::vector<std::string>{"Current_Magnitude", "Current_Velocity"}));
+      EXPECT_FALSE(std::filesystem::exists(dir.file("bay_sol.h5")));
+    } else {
+      EXPECT_EQ(h5::children(wse, "/Simulation"),
+                (std::vector<std::string>{"Current_Magnitude", "Current_Velocity", "Water_Elevation"}));
+    }
+    EXPECT_EQ(h5::values<double>(wse, "/Simulation/Water_Elevation/Times"), times);
+    EXPECT_EQ(h5::values<double>(vel, "/Simulation/Current_Velocity/Times"), times);
+    EXPECT_EQ(h5::dims(vel, "/Simulation/Current_Velocity/Values"), (std::vector<hsize_t>{3, 24, 2}));
+    // One progress line per listed time written.
+    EXPECT_NE(result.output.find(" WRITING GLOBAL OUTPUT -     0.5000 hrs.\n"), std::string::npos);
+  }
+}
+
+// The bundled example leaves its solution file beside its card file.
+TEST(OutputProgram, ExampleWritesItsSolution) {
+  namespace h5 = qel::test::h5;
+  TempDir dir;
+  for (const char* name : {"bay.qelcards", "bay.tel"})
+    std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/" + name, dir.file(name));
+  const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string sol = dir.file("bay_sol.h5");
+  EXPECT_EQ(h5::children(sol, "/Simulation"),
+            (std::vector<std::string>{"Current_Magnitude", "Current_Velocity", "Water_Elevation"}));
+  EXPECT_EQ(h5::values<double>(sol, "/Simulation/Water_Elevation/Times"),
+            (std::vector<double>{0.0, 0.5, 1.0, 1.5, 2.0}));
+}
+
+// The statistics of a run through the program: the same on one thread and
+// on four, value for value, every dataset with its two steps.
+TEST(OutputProgram, StatisticsDoNotDependOnTheThreadCount) {
+  namespace h5 = qel::test::h5;
+  std::vector<std::vector<float>> values[2];
+  std::vector<std::string> names;
+  for (const int threads : {1, 4}) {
+    TempDir dir;
+    bay_case(dir, "NUM_THREADS " + std::to_string(threads) + "\nGLOBAL_STATISTICS 0 1 0.5\n");
+    const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_NE(result.output.find("Writing Flow Statistics at:    1.00 hrs"), std::string::npos);
+    const std::string file = dir.file("bay_stat.h5");
+    names = h5::children(file, "/Simulation");
+    for (const std::string& name : names) {
+      values[threads == 1 ? 0 : 1].push_back(h5::values<float>(file, "/Simulation/" + name + "/Values"));
+      EXPECT_EQ(h5::values<double>(file, "/Simulation/" + name + "/Times"), (std::vector<double>{0.0, 1.0}));
+    }
+  }
+  EXPECT_EQ(names.size(), 28u);
+  ASSERT_EQ(values[0].size(), values[1].size());
+  for (size_t k = 0; k < values[0].size(); ++k)
+    EXPECT_EQ(std::memcmp(values[0][k].data(), values[1][k].data(), values[0][k].size() * sizeof(float)), 0)
+        << names[k];
+}
