@@ -1,12 +1,23 @@
-// Stand-ins of the meteorological routines until they are built: no wind, no
-// pressure, no rain. The evaluators are called only behind switches that
-// nothing sets yet.
+// Stand-ins of the meteorological routines until they are built. The
+// set-up refuses every forcing whose input it cannot read yet, so a run never
+// goes on silently calm; the constant rain and evaporation rates need no
+// set-up. The evaluators are reached only behind switches of such forcing.
+#include <string>
+
+#include "MET_DATA.h"
+#include "base/messages.h"
 #include "met/met.h"
 
-void MET_DEFAULT() {}
-void MET_CARDS(std::string_view, bool& found) { found = false; }
-void MET_INIT() {}
-void MET_PRINT() {}
+void MET_INIT() {
+  using namespace MET_DATA;
+  const char* kind = wind_curve_on       ? "wind curve"
+                     : pres_curve_on     ? "atmospheric pressure curve"
+                     : windpres_field_on ? "wind field files"
+                     : pres_field_on     ? "atmospheric pressure field files"
+                     : metsta_on         ? "meteorological stations"
+                                         : nullptr;
+  if (kind) DIAG_ERROR(std::string("Meteorological forcing not available in this build: ") + kind);
+}
 
 void WIND_CURVE_EVAL() {}
 void PRESSURE_CURVE_EVAL() {}
