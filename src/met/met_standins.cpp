@@ -17,6 +17,11 @@ void MET_INIT() {
                      : metsta_on         ? "meteorological stations"
                                          : nullptr;
   if (kind) DIAG_ERROR(std::string("Meteorological forcing not available in this build: ") + kind);
+  // Rain and evaporation curves are named on their cards but never read.
+  for (const std::string* file : {&rainevap_file, &rain_file, &evap_file})
+    if (!file->empty())
+      DIAG_WARNING("Rain and evaporation curves are not read: " + *file,
+                   "  Only the constant precipitation and evaporation rates apply");
 }
 
 void WIND_CURVE_EVAL() {}
