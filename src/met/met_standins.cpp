@@ -1,20 +1,28 @@
-// Stand-ins of the meteorological routines until they are built: no wind, no
-// pressure, no rain; the wind output group's time-list card is taken. The
-// evaluators are called only behind switches that nothing sets yet.
+// Stand-ins of the meteorological routines until they are built. The
+// set-up refuses every forcing whose input it cannot read yet, so a run never
+// goes on silently calm; the constant rain and evaporation rates need no
+// set-up. The evaluators are reached only behind switches of such forcing.
+#include <string>
+
+#include "MET_DATA.h"
+#include "base/messages.h"
 #include "met/met.h"
 
-#include "OUTPUT_DATA.h"
-#include "base/card_values.h"
-#include "base/messages.h"
-
-void MET_DEFAULT() { qel::register_card_word("WIND_OUT_TIMES_LIST"); }
-// Takes only the time list of the wind output group.
-void MET_CARDS(std::string_view card, bool& found) {
-  found = qel::trim_right(card) == "WIND_OUT_TIMES_LIST";
-  if (found) qel::read_card_value(card, OUTPUT_DATA::out_group(OUTPUT_DATA::grp_met).list_no);
+void MET_INIT() {
+  using namespace MET_DATA;
+  const char* kind = wind_curve_on       ? "wind curve"
+                     : pres_curve_on     ? "atmospheric pressure curve"
+                     : windpres_field_on ? "wind field files"
+                     : pres_field_on     ? "atmospheric pressure field files"
+                     : metsta_on         ? "meteorological stations"
+                                         : nullptr;
+  if (kind) DIAG_ERROR(std::string("Meteorological forcing not available in this build: ") + kind);
+  // Rain and evaporation curves are named on their cards but never read.
+  for (const std::string* file : {&rainevap_file, &rain_file, &evap_file})
+    if (!file->empty())
+      DIAG_WARNING("Rain and evaporation curves are not read: " + *file,
+                   "  Only the constant precipitation and evaporation rates apply");
 }
-void MET_INIT() {}
-void MET_PRINT() {}
 
 void WIND_CURVE_EVAL() {}
 void PRESSURE_CURVE_EVAL() {}

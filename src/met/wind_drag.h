@@ -10,3 +10,10 @@ float WIND_DRAG_CD(float w);
 // exp(1 - 0.4 / sqrt(Cd)) of the wind (wx, wy): the relative roughness of the
 // logarithmic surface layer that the wind drives (0.4 a literal).
 float WIND_PROFILE_FACTOR(float wx, float wy);
+
+// Drag coefficient of a wind of speed w (m/s) over a logarithmic profile of
+// parameter z: (0.4 / (16.11 - 0.5 ln max(z, 0.001) - 2.48 ln max(w, 0.01)))^2.
+float WIND_DRAG_LOGPROFILE(float w, float z);
+
+// y0 for x <= x0, y1 for x > x1, linear between (x0, y0) and (x1, y1).
+float LINEAR_RAMP_VALUE(float x, float x0, float x1, float y0, float y1);

@@ -1,0 +1,493 @@
+// met_cards.cpp - MET_DEFAULT and MET_CARDS: the settings of the
+// meteorological forcing and the cards that set them, with the four blocks
+// (wind curve, Oceanweather files, single wind-and-pressure file, station).
+//
+// The cards only decide which forcing is in use and where its data come
+// from; the data files are read at start-up by MET_INIT.
+//
+// A block is read to its end card, however long it is. Comment lines are
+// passed over; a word the block does not know is warned about (naming the
+// word and the block) and skipped; a projection block inside any of the four
+// fills the one projection of the meteorological coordinates. The card file
+// ending inside a block ends the block with a warning naming its begin line.
+//
+// Station longitudes are entered in degrees west: a value below 180 is
+// stored negated (75.0 becomes -75.0), 180 and above unchanged.
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "MET_DATA.h"
+#include "OUTPUT_DATA.h"
+#include "RUN_DATA.h"
+#include "base/card_values.h"
+#include "base/messages.h"
+#include "base/strings.h"
+#include "base/text_format.h"
+#include "base/text_list.h"
+#include "grid/grid_cards.h"
+#include "io/projection.h"
+#include "met/met.h"
+
+using qel::text::ListCursor;
+using qel::text::ListStatus;
+
+namespace {
+
+using Words = std::initializer_list<std::string_view>;
+
+bool is_one_of(std::string_view word, Words words) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// ---- Card words --------------------------------------------------------------------
+
+const Words frame_cards = {"WIND_REFERENCE_FRAME", "WIND_RELATIVE_VELOCITY"};
+const Words factor_cards = {"WIND_FACTOR", "WIND_VELOCITY_FACTOR"};
+const Words ambient_cards = {"AMBIENT_ATM_PRESSURE", "AMBIENT_ATMOSPHERIC_PRESSURE", "ATMOSPHERIC_PRESSURE",
+                                 "AMB_ATM_PRESSURE", "AMB_ATM_PRES"};
+const Words pres_curve_cards = {"ATM_PRESSURE_INPUT_CURVE", "ATM_PRESSURE_CURVE", "PRESSURE_INPUT_CURVE",
+                                    "PRESSURE_CURVE"};
+const Words ow_pres_cards = {"OCEANWEATHER_PRES_FILE", "OCEANWEATHER_PRESSURE_FILE"};
+const Words single_file_cards = {"WIND_PRESSURE_SINGLE_FILE", "WIND_PRESSURE_FLEET_FILE", "WIND_AND_PRESSURE_FILE"};
+const Words xy_file_cards = {"WIND_PRESSURE_XY_FILE", "WIND_PRES_XY_FILE", "WIND_PRESSURE_COORDINATES_FILE"};
+const Words grid_param_cards = {"WIND_PRESSURE_GRID_PARAM", "WIND_GRID_PARAMETERS",
+                                    "STRESS_PRESSURE_GRID_PARAMETERS"};
+const Words time_inc_cards = {"WIND_PRESSURE_TIME_INCREMENT", "WIND_TIME_INCREMENT",
+                                  "STRESS_PRESSURE_TIME_INCREMENT"};
+const Words single_begin_cards = {"WIND_PRESSURE_SINGLE_BEGIN", "WIND_PRESSURE_BEGIN"};
+const Words single_end_cards = {"WIND_PRESSURE_SINGLE_END", "WIND_PRESSURE_END"};
+const Words station_begin_cards = {"MET_STATION_BEGIN", "METEOROLOGICAL_STATION_BEGIN", "MET_STA_BEGIN"};
+const Words station_end_cards = {"MET_STATION_END", "METEOROLOGICAL_STATION_END", "MET_STA_END"};
+const Words rainevap_curve_cards = {"RAIN_EVAP_INPUT_CURVE", "PRECIP_EVAP_INPUT_CURVE", "RAIN_EVAP_CURVE",
+                                        "PRECIP_EVAP_CURVE"};
+const Words rain_curve_cards = {"RAIN_INPUT_CURVE", "PRECIPITATION_INPUT_CURVE", "RAIN_CURVE",
+                                    "PRECIPITATION_CURVE"};
+const Words evap_curve_cards = {"EVAP_INPUT_CURVE", "EVAPORATION_INPUT_CURVE", "EVAP_CURVE", "EVAPORATION_CURVE"};
+const Words rain_value_cards = {"RAIN_VALUE", "RAIN", "RAIN_CONSTANT", "PRECIPITATION_CONSTANT",
+                                    "PRECIPITATION_VALUE"};
+const Words evap_value_cards = {"EVAPORATION_VALUE", "EVAPORATION", "EVAPORATION_CONSTANT"};
+const Words hproj_cards = {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"};
+
+// Words read inside the blocks only.
+const Words block_words = {
+    "WIND_FILE", "STATION_NAME", "STATION_PATH", "WIND_CURVE_END", "PRESSURE_FILE", "PRES_FILE", "PRESS_FILE",
+    "OCEANWEATHER_END", "FILE", "WIND_PRESSURE_FILE", "GRID_PARAM", "GRID_PARAMETERS", "TIME_INCREMENT", "XY_FILE",
+    "COORDINATES_FILE", "UNDEFINED_VELOCITY", "VELOCITY_UNDEFINED", "DEFAULT_VELOCITY", "VELOCITY_DEFAULT",
+    "UNDEFINED_PRESSURE", "PRESSURE_UNDEFINED", "DEFAULT_PRESSURE", "PRESSURE_DEFAULT", "NAME", "MET_FILE",
+    "METEOROLOGICAL_FILE", "WIND_DATASET", "WIND_DATA", "WIND_PATH", "PATH", "WIND_CURVE", "COORDINATES",
+    "LATITUDE_LONGITUDE", "LATITUDE", "LONGITUDE", "TIME_SMOOTH_ITER", "SMOOTHING_ITERATIONS", "TIME_SMOOTH_WIDTH",
+    "SMOOTHING_WIDTH", "POWER_PARAMETER"};
+
+// One-line cards not in the lists above.
+const Words single_cards = {"WIND_OUT_TIMES_LIST",   "WIND_DRAG_COEFFICIENT",  "WIND_DRAG_SCALE_FACTOR",
+                                "ANEMOMETER_HEIGHT",     "WIND_INPUT_CURVE",       "WIND_SPEED_CURVE",
+                                "WIND_DIRECTION_CURVE",  "WIND_CURVE_BEGIN",       "OCEANWEATHER_WIND_FILE",
+                                "OCEANWEATHER_XY_FILE",  "OCEANWEATHER_BEGIN",     "WIND_FLEET_FILE",
+                                "STRESS_PRESSURE_SINGLE_FILE"};
+
+void register_met_card_words() {
+  for (Words list : {frame_cards, factor_cards, ambient_cards, pres_curve_cards, ow_pres_cards, single_file_cards,
+                     xy_file_cards, grid_param_cards, time_inc_cards, single_begin_cards, single_end_cards,
+                     station_begin_cards, station_end_cards, rainevap_curve_cards, rain_curve_cards,
+                     evap_curve_cards, rain_value_cards, evap_value_cards, hproj_cards, block_words, single_cards})
+    qel::register_card_words(list);
+}
+
+// ---- Values of the card just read ------------------------------------------------------
+
+float real_value(std::string_view card) {
+  float value = 0.0f;
+  qel::read_card_value(card, value);
+  return value;
+}
+
+int integer_value(std::string_view card) {
+  int value = 0;
+  qel::read_card_value(card, value);
+  return value;
+}
+
+// A real in `default_unit` (or the unit word that follows it) as `wanted_unit`.
+float unit_value(std::string_view default_unit, std::string_view wanted_unit) {
+  float value = 0.0f;
+  int status = 0;
+  READ_VALUE_WITH_UNIT(qel::card_unit(), default_unit, wanted_unit, value, status);
+  return value;
+}
+
+// A file name or text as written (at most one card line long).
+std::string text_value(std::string_view card) {
+  std::string value;
+  qel::read_card_path(card, value);
+  if (value.size() > static_cast<size_t>(qel::card_line_length)) value.resize(qel::card_line_length);
+  return value;
+}
+
+// A dataset card into (file, path), the model-parameters file the default
+// file and the card-file directory the directory.
+void dataset_value(std::string& file, std::string& path) {
+  READ_DATASET_CARD(qel::card_unit(), RUN_DATA::params_file, RUN_DATA::flow_path, file, path);
+}
+
+// The card's line read again from its start through a list cursor that stays
+// on that line.
+template <class... T>
+void line_values(std::string_view card, T&... items) {
+  qel::text::LineFile& unit = qel::card_unit();
+  unit.backspace();
+  ListCursor cursor(unit);
+  cursor.hold_record();
+  std::string word;
+  ListStatus status = cursor.read(word);
+  ((status = status == ListStatus::ok ? cursor.read(items) : status), ...);
+  if (status != ListStatus::ok) qel::card_value_missing(card);
+}
+
+// Card, file name and path on one line (the h5 form of the curve cards).
+void file_and_path(std::string_view card, std::string& file, std::string& path) {
+  qel::text::LineFile& unit = qel::card_unit();
+  unit.backspace();
+  ListCursor cursor(unit);
+  cursor.hold_record();
+  std::string word, f, p;
+  if (cursor.read(word) != ListStatus::ok || cursor.read_path(f) != ListStatus::ok ||
+      cursor.read_path(p) != ListStatus::ok || f.empty() || p.empty())
+    qel::card_value_missing(card);
+  file = f;
+  path = p;
+}
+
+// A speed or direction curve card: a file of extension "h5" names the file
+// and the group path, both cards naming the same group; any other file name
+// goes to `target` alone.
+void curve_file(std::string_view card, std::string& file, std::string& path, std::string& target) {
+  const std::string name = text_value(card);
+  if (FILE_EXTENSION(name) == "h5") {
+    file_and_path(card, file, path);
+  } else {
+    target = name;
+  }
+}
+
+void frame_value(std::string_view card) {
+  std::string word;
+  qel::read_card_value(card, word);
+  MET_DATA::wind_lagrangian = word.rfind("LAG", 0) == 0;
+}
+
+void grid_parameters(std::string_view card) {
+  using namespace MET_DATA;
+  line_values(card, wind_grid_ny, wind_grid_nx, wind_grid_ymax, wind_grid_xmin, wind_grid_dy, wind_grid_dx);
+}
+
+// Longitudes are entered in degrees west.
+float west_longitude(float lon) { return lon < 180.0f ? -lon : lon; }
+
+// A station given geographically puts the meteorological coordinates in
+// degrees of latitude and longitude (the datum is kept).
+void geographic_projection() {
+  MET_DATA::met_proj.hsystem = 0;
+  MET_DATA::met_proj.hunits = 4;
+}
+
+// The cards shared by the one-line form and the wind curve block.
+bool common_card(std::string_view card) {
+  using namespace MET_DATA;
+  if (is_one_of(card, frame_cards)) {
+    frame_value(card);
+  } else if (card == "WIND_DRAG_COEFFICIENT") {
+    wind_drag_k = real_value(card);
+  } else if (card == "WIND_DRAG_SCALE_FACTOR") {
+    wind_drag_k = 0.4f * real_value(card);
+  } else if (is_one_of(card, factor_cards)) {
+    wind_factor = real_value(card);
+  } else if (card == "ANEMOMETER_HEIGHT") {
+    anemometer_height = unit_value("m", "m");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// ---- Blocks ----------------------------------------------------------------------------
+
+// Reads the lines after a begin card up to one of `end_words`. Each line's
+// first word goes to `line` (blank and comment lines passed over), which
+// returns false for a word the block does not know.
+void read_block(std::string_view begin_word, Words end_words, const std::function<bool(const std::string&)>& line) {
+  qel::text::LineFile& unit = qel::card_unit();
+  const int begin_line = unit.line_number();
+  std::string record;
+  for (;;) {
+    if (!unit.read(record)) {
+      DIAG_WARNING("Missing card: " + std::string(*end_words.begin()),
+                   qel::text::free_line({"  Block " + std::string(begin_word) + " opened on line", begin_line,
+                                         " of the card file ends with the file"}));
+      return;
+    }
+    std::string word;
+    if (qel::text::read_list(std::string_view(record), word) != ListStatus::ok || word.empty()) continue;
+    word = std::string(qel::trim_right(qel::card_word(word)));
+    if (word[0] == '!' || word[0] == '#') continue;
+    if (is_one_of(word, end_words)) return;
+    if (is_one_of(word, hproj_cards)) {
+      HPROJ_BLOCK(unit, MET_DATA::met_proj);
+    } else if (!line(word)) {
+      DIAG_WARNING("Card " + word + " not found in block " + std::string(begin_word));
+    }
+  }
+}
+
+}  // namespace
+
+void WIND_CURVE_BLOCK() {
+  using namespace MET_DATA;
+  wind_curve_on = true;
+  read_block("WIND_CURVE_BEGIN", {"WIND_CURVE_END"}, [](const std::string& card) {
+    if (card == "WIND_FILE") {
+      dataset_value(wind_file, wind_path);
+      if (wind_file.empty()) {
+        wind_file = wind_path;
+        wind_path.clear();
+      }
+    } else if (card == "STATION_NAME") {
+      wind_file = text_value(card);
+    } else if (card == "STATION_PATH") {
+      wind_path = text_value(card);
+    } else if (is_one_of(card, {"AMBIENT_ATM_PRESSURE", "AMBIENT_ATMOSPHERIC_PRESSURE", "ATMOSPHERIC_PRESSURE"})) {
+      patm_amb = unit_value("mb", "Pa");
+    } else {
+      return common_card(card);
+    }
+    return true;
+  });
+  // Station files are looked for in the card-file directory by default.
+  if (wind_path.empty()) wind_path = RUN_DATA::flow_path;
+}
+
+void OCEANWEATHER_BLOCK() {
+  using namespace MET_DATA;
+  windpres_field_type = 0;
+  read_block("OCEANWEATHER_BEGIN", {"OCEANWEATHER_END"}, [](const std::string& card) {
+    if (card == "WIND_FILE") {
+      wind_file = text_value(card);
+      windpres_field_on = true;
+    } else if (is_one_of(card, {"PRESSURE_FILE", "PRES_FILE", "PRESS_FILE"})) {
+      pres_file = text_value(card);
+      pres_field_on = true;
+    } else {
+      return false;
+    }
+    return true;
+  });
+}
+
+void WIND_PRESSURE_BLOCK() {
+  using namespace MET_DATA;
+  windpres_field_on = true;
+  pres_field_on = true;
+  windpres_field_type = 6;
+  read_block("WIND_PRESSURE_BEGIN", single_end_cards, [](const std::string& card) {
+    if (is_one_of(card, {"FILE", "WIND_PRESSURE_FILE"})) {
+      wind_file = text_value(card);
+    } else if (is_one_of(card, {"GRID_PARAM", "GRID_PARAMETERS"})) {
+      grid_parameters(card);
+    } else if (card == "TIME_INCREMENT") {
+      windpres_time_inc = unit_value("sec", "hrs");
+    } else if (is_one_of(card, {"XY_FILE", "COORDINATES_FILE"})) {
+      windpres_xy_file = text_value(card);
+      windpres_xy_on = true;
+    } else if (is_one_of(card, {"UNDEFINED_VELOCITY", "VELOCITY_UNDEFINED"})) {
+      wind_undef = real_value(card);
+    } else if (is_one_of(card, {"DEFAULT_VELOCITY", "VELOCITY_DEFAULT"})) {
+      wind_default = real_value(card);
+    } else if (is_one_of(card, {"UNDEFINED_PRESSURE", "PRESSURE_UNDEFINED"})) {
+      pres_undef = real_value(card);
+    } else if (is_one_of(card, {"DEFAULT_PRESSURE", "PRESSURE_DEFAULT"})) {
+      pres_default = real_value(card);
+    } else {
+      return false;
+    }
+    return true;
+  });
+}
+
+void MET_STATION_BLOCK() {
+  using namespace MET_DATA;
+  metsta_on = true;
+  ++nmetsta;
+  met_station.resize_keep(nmetsta);
+  met_station(nmetsta) = met_station_rec{};
+  read_block("MET_STATION_BEGIN", station_end_cards, [](const std::string& card) {
+    met_station_rec& s = met_station(nmetsta);
+    if (is_one_of(card, {"NAME", "STATION_NAME"})) {
+      s.name = text_value(card);
+      if (s.name.size() > 100) s.name.resize(100);
+    } else if (is_one_of(card, {"MET_FILE", "METEOROLOGICAL_FILE", "FILE", "WIND_DATASET", "WIND_DATA"})) {
+      s.file = text_value(card);
+    } else if (is_one_of(card, {"WIND_PATH", "PATH"})) {
+      s.path = text_value(card);
+    } else if (is_one_of(card, {"WIND_INPUT_CURVE", "WIND_CURVE"})) {
+      file_and_path(card, s.file, s.path);
+    } else if (card == "WIND_SPEED_CURVE") {
+      curve_file(card, s.file, s.path, s.file);
+    } else if (card == "WIND_DIRECTION_CURVE") {
+      curve_file(card, s.file, s.path, s.path);
+    } else if (card == "COORDINATES") {
+      line_values(card, s.xsta, s.ysta);
+    } else if (card == "LATITUDE_LONGITUDE") {
+      float lat = 0.0f, lon = 0.0f;
+      line_values(card, lat, lon);
+      s.lat = lat;
+      s.lon = west_longitude(lon);
+      geographic_projection();
+    } else if (card == "LATITUDE") {
+      s.lat = real_value(card);
+      geographic_projection();
+    } else if (card == "LONGITUDE") {
+      s.lon = west_longitude(real_value(card));
+      geographic_projection();
+    } else if (is_one_of(card, factor_cards)) {
+      s.wind_factor = real_value(card);
+    } else if (card == "ANEMOMETER_HEIGHT") {
+      s.anemometer_height = unit_value("m", "m");
+    } else if (is_one_of(card, {"TIME_SMOOTH_ITER", "SMOOTHING_ITERATIONS"})) {
+      s.smooth_iter = integer_value(card);
+    } else if (is_one_of(card, {"TIME_SMOOTH_WIDTH", "SMOOTHING_WIDTH"})) {
+      s.smooth_width = integer_value(card);
+      if (s.smooth_width % 2 == 0) ++s.smooth_width;  // a window centred on its sample
+    } else if (card == "POWER_PARAMETER") {
+      s.power = std::clamp(real_value(card), 1.0f, 5.0f);
+    } else {
+      return false;
+    }
+    return true;
+  });
+}
+
+void MET_DEFAULT() {
+  using namespace MET_DATA;
+  register_met_card_words();
+  wind_curve_on = pres_curve_on = windpres_field_on = pres_field_on = false;
+  metsta_on = rainevap_on = wind_lagrangian = windpres_xy_on = false;
+  rhoa_rhow = 0.0012f;
+  anemometer_height = 10.0f;
+  wind_factor = 1.0f;
+  wind_drag_k = 0.4f;
+  patm_amb = 101325.0f;
+  wind_curve_u = wind_curve_v = 0.0f;
+  tauwind_curve_x = tauwind_curve_y = 0.0f;
+  nwind_curve = 0;
+  wind_curve_hint = 1;
+  npres_curve = 0;
+  pres_curve_hint = 1;
+  nmetsta = 0;
+  windpres_field_type = 0;
+  wind_grid_ny = wind_grid_nx = 0;
+  wind_grid_ymax = wind_grid_xmin = wind_grid_dy = wind_grid_dx = 0.0f;
+  windpres_time_inc = 0.0f;
+  DEFAULT_PROJECTION(met_proj);
+  wind_time0 = wind_time1 = pres_time0 = pres_time1 = -1.0f;
+  wind_undef = -9999.0f;
+  wind_min = -100.0f;
+  wind_max = 100.0f;
+  wind_default = 0.0f;
+  pres_undef = -9999.0f;
+  pres_min = 100000.0f;
+  pres_max = 110000.0f;
+  pres_default = -9999.0f;
+  dpatm_smooth_iter = 3;
+  rain_rate = evap_rate = 0.0f;
+  for (std::string* s : {&wind_file, &wind_path, &pres_file, &pres_path, &windpres_xy_file, &wind_intp_file,
+                         &rainevap_file, &rain_file, &evap_file})
+    s->clear();
+  for (std::vector<float>* v :
+       {&wind_curve_times, &wind_curve_useries, &wind_curve_vseries, &pres_curve_times, &pres_curve_values})
+    v->clear();
+  met_station.deallocate();
+  metsta_wgt.deallocate();
+  for (qel::Array1<float>* a : {&wind_u, &wind_v, &tauwindx, &tauwindy, &wind_coef, &pressatm, &dpatmx, &dpatmy})
+    a->deallocate();
+}
+
+void MET_CARDS(std::string_view card_in, bool& found) {
+  using namespace MET_DATA;
+  const std::string card(qel::trim_right(card_in));
+  found = true;
+  if (card == "WIND_OUT_TIMES_LIST") {
+    // The time list of the meteorological output group, kept with the output settings.
+    OUTPUT_DATA::out_group(OUTPUT_DATA::grp_met).list_no = integer_value(card);
+  } else if (common_card(card)) {
+  } else if (is_one_of(card, ambient_cards)) {
+    patm_amb = unit_value("mb", "Pa");
+  } else if (card == "WIND_INPUT_CURVE") {
+    dataset_value(wind_file, wind_path);
+    wind_curve_on = true;
+  } else if (card == "WIND_SPEED_CURVE") {
+    curve_file(card, wind_file, wind_path, wind_file);
+    wind_curve_on = true;
+  } else if (card == "WIND_DIRECTION_CURVE") {
+    curve_file(card, wind_file, wind_path, wind_path);
+    wind_curve_on = true;
+  } else if (card == "WIND_CURVE_BEGIN") {
+    WIND_CURVE_BLOCK();
+  } else if (is_one_of(card, pres_curve_cards)) {
+    dataset_value(pres_file, pres_path);
+    pres_curve_on = true;
+  } else if (card == "OCEANWEATHER_WIND_FILE") {
+    wind_file = text_value(card);
+    windpres_field_on = true;
+    windpres_field_type = 0;
+  } else if (is_one_of(card, ow_pres_cards)) {
+    pres_file = text_value(card);
+    pres_field_on = true;
+    windpres_field_type = 0;
+  } else if (card == "OCEANWEATHER_XY_FILE") {
+    windpres_xy_file = text_value(card);
+    windpres_xy_on = true;
+    windpres_field_type = 0;
+  } else if (card == "OCEANWEATHER_BEGIN") {
+    OCEANWEATHER_BLOCK();
+  } else if (card == "WIND_FLEET_FILE") {
+    wind_file = text_value(card);
+    windpres_field_on = true;
+    pres_field_on = false;
+    windpres_field_type = 3;
+  } else if (is_one_of(card, single_file_cards) || card == "STRESS_PRESSURE_SINGLE_FILE") {
+    wind_file = text_value(card);
+    windpres_field_on = true;
+    pres_field_on = true;
+    windpres_field_type = card == "STRESS_PRESSURE_SINGLE_FILE" ? 7 : 6;
+  } else if (is_one_of(card, xy_file_cards)) {
+    windpres_xy_file = text_value(card);
+    windpres_xy_on = true;
+  } else if (is_one_of(card, grid_param_cards)) {
+    grid_parameters(card);
+  } else if (is_one_of(card, time_inc_cards)) {
+    windpres_time_inc = unit_value("sec", "hrs");
+  } else if (is_one_of(card, single_begin_cards)) {
+    WIND_PRESSURE_BLOCK();
+  } else if (is_one_of(card, station_begin_cards)) {
+    MET_STATION_BLOCK();
+  } else if (is_one_of(card, rainevap_curve_cards)) {
+    rainevap_file = text_value(card);
+    rainevap_on = true;
+  } else if (is_one_of(card, rain_curve_cards)) {
+    rain_file = text_value(card);
+    rainevap_on = true;
+  } else if (is_one_of(card, evap_curve_cards)) {
+    evap_file = text_value(card);
+    rainevap_on = true;
+  } else if (is_one_of(card, rain_value_cards)) {
+    rain_rate = unit_value("m/hr", "m/hr");
+    rainevap_on = true;
+  } else if (is_one_of(card, evap_value_cards)) {
+    evap_rate = unit_value("m/hr", "m/hr");
+    rainevap_on = true;
+  } else {
+    found = false;
+  }
+}
