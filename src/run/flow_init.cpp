@@ -114,10 +114,21 @@ void read_cards() {
   qel::card_unit().close();
 }
 
-// 5. The grid and its geometry.
-void read_grid() {
+// 5. The grid and its geometry. `named_grid_file` and `named_tel_file` are the
+// names the run files gave the two grid files, before the cards.
+void read_grid(const std::string& named_grid_file, const std::string& named_tel_file) {
+  using GRID_DATA::grid_file, GRID_DATA::tel_file;
   console_write_line(free_line({"Reading Grid"}));
-  if (qel::file_exists(GRID_DATA::tel_file)) GRID_DATA::igridtype = 1;
+  if (qel::file_exists(tel_file)) {
+    // A telescoping grid file named after the card file and lying beside it
+    // is read whatever grid the cards name: the modeller is told when they
+    // named another one.
+    if (tel_file == named_tel_file && (GRID_DATA::igridtype == 2 || grid_file != named_grid_file)) {
+      DIAG_WARNING("The telescoping grid file beside the card file replaces the grid file",
+                   "  Grid read:          " + tel_file, "  Grid file of cards: " + grid_file);
+    }
+    GRID_DATA::igridtype = 1;
+  }
   switch (GRID_DATA::igridtype) {
     case 0: READ_GRID_CART(); break;
     case 1: READ_GRID_TEL(); break;
@@ -262,6 +273,7 @@ void read_card_chain(int max_words) {
 void FLOW_INIT() {
   qel::read_input_version();
   module_defaults();
+  const std::string named_grid_file = GRID_DATA::grid_file, named_tel_file = GRID_DATA::tel_file;
   read_cards();
 
   // 4. An old hot-start file is not left to be mistaken for this run's.
@@ -269,7 +281,7 @@ void FLOW_INIT() {
     qel::delete_file(HOTSTART_DATA::hot_file);
   }
 
-  read_grid();
+  read_grid(named_grid_file, named_tel_file);
   module_init();
   module_summaries();
 
