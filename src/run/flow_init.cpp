@@ -6,7 +6,10 @@
 // initialisation; the settings summaries follow when everything is resolved.
 #include "run/flow_init.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "DER_LIB.h"
 #include "FLOW_DATA.h"
@@ -178,6 +181,34 @@ void module_summaries() {
   HOT_SUMMARY();
 }
 
+// Bed slopes. With the cell reconstruction a gradient carries a lagged term
+// (the previous gradient of the reconstruction members), which one evaluation
+// leaves at the zero of the geometry: the evaluation is repeated, as the flow
+// step repeats its own, until the slopes settle (a linear bed after one more
+// call, to the last digits).
+void bed_slopes() {
+  using GRID_DATA::dzbx, GRID_DATA::dzby;
+  constexpr int max_evaluations = 10;
+  const int ncells = GRID_DATA::ncells;
+  DER_GRAD_EVAL(DER_LIB::der_op_all, 0, GRID_DATA::zb, dzbx, dzby);
+  if (DER_LIB::der_op_all.method != 2) return;
+  std::vector<float> previous(2 * static_cast<std::size_t>(ncells));
+  for (int n = 2; n <= max_evaluations; ++n) {
+    for (int i = 1; i <= ncells; ++i) {
+      previous[2 * static_cast<std::size_t>(i - 1)] = dzbx(i);
+      previous[2 * static_cast<std::size_t>(i - 1) + 1] = dzby(i);
+    }
+    DER_GRAD_EVAL(DER_LIB::der_op_all, 0, GRID_DATA::zb, dzbx, dzby);
+    float change = 0.0f, largest = 0.0f;
+    for (int i = 1; i <= ncells; ++i) {
+      change = std::max({change, std::fabs(dzbx(i) - previous[2 * static_cast<std::size_t>(i - 1)]),
+                         std::fabs(dzby(i) - previous[2 * static_cast<std::size_t>(i - 1) + 1])});
+      largest = std::max({largest, std::fabs(dzbx(i)), std::fabs(dzby(i))});
+    }
+    if (change <= 1.0e-6f * largest) break;
+  }
+}
+
 // 10 to 15. The first wet/dry state and the first face values, fluxes,
 // friction and eddy viscosity.
 void first_state() {
@@ -185,13 +216,16 @@ void first_state() {
   const int ncells = GRID_DATA::ncells;
   const int ncellsd = GRID_DATA::ncellsd;
 
+  // The gradient operator of wet cells follows every wet/dry pass.
   FLOW_WETDRY(0);
+  DER_WETDRY_UPDATE();
   int ndry = 0;
   for (int i = 1; i <= ncells; ++i) ndry += iwet(i) == 0 ? 1 : 0;
   if (ncells > 0 && ndry == ncells) {
     // Every cell dry: let water pond and wet/dry again.
     ponding_on = true;
     FLOW_WETDRY(0);
+    DER_WETDRY_UPDATE();
   }
 
   for (int i = 1; i <= ncellsd; ++i) iwet1(i) = iwet(i);
@@ -204,7 +238,7 @@ void first_state() {
   }
 
   // Bed slopes and face bed elevations.
-  DER_GRAD_EVAL(DER_LIB::der_op_all, 0, GRID_DATA::zb, GRID_DATA::dzbx, GRID_DATA::dzby);
+  bed_slopes();
   INTERP_SCAL_CELL2FACE(GRID_DATA::zb, 0, &GRID_DATA::dzbx, &GRID_DATA::dzby, GRID_DATA::zbk);
 
   FLOW_GRAD_INTERP();
@@ -216,6 +250,8 @@ void first_state() {
 }  // namespace
 
 namespace qel {
+
+void first_flow_state() { first_state(); }
 
 void read_input_version() {
   RUN_DATA::input_version = 0.0f;
