@@ -86,5 +86,6 @@ inline qel::Array2<float>& wbrkflag = wbreak;
 inline qel::Array1<float>& wavediss = Wdiss;
 inline qel::Array1<float>& wavediss1 = Wdiss1;
 inline qel::Array1<float>& wavediss2 = Wdiss2;
+inline qel::Array1<float>& waveangle = Wang;
 
 }  // namespace WAVE_FIELD_DATA

@@ -12,6 +12,7 @@
 #include "base/card_values.h"
 #include "base/platform.h"
 #include "base/text_list.h"
+#include "support/card_fixtures.h"
 #include "support/run_helpers.h"
 
 using namespace GRID_DATA;
@@ -22,24 +23,9 @@ using qel::text::LineFile;
 
 namespace {
 
-// Puts `text` on the card unit and offers its first word to GRID_CARDS, as the
-// card-file loop does; returns the found flag.
-bool offer_first_card(const std::string& text) {
-  LineFile& unit = qel::card_unit();
-  unit.open_text(text, "bay.qelcards");
-  std::string word;
-  qel::text::read_list(unit, word);
-  bool found = false;
-  GRID_CARDS(qel::card_word(word), found);
-  return found;
-}
-
-// The first word of the next line the card loop would read.
-std::string next_card_word() {
-  std::string word;
-  qel::text::read_list(qel::card_unit(), word);
-  return word;
-}
+// Offers the first card of `text` to GRID_CARDS as the card loop does.
+bool offer_first_card(const std::string& text) { return qel::test::offer_first_card(text, GRID_CARDS); }
+using qel::test::next_card_word;
 
 // A fresh grid module with the run-file names a card file "bay.qelcards" in
 // /runs/bay/ gives.
