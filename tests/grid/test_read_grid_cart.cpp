@@ -51,6 +51,16 @@ void expect_ghosts(const std::vector<Ghost>& ghosts) {
   }
 }
 
+// Writes the grid file `file` from the fixture and names it, with the paths of
+// its depth dataset and cell types, in a fresh grid module.
+void use_grid_file(const std::string& file, const qel::test::GridFixture& grid) {
+  qel::test::write_grid_file(file, grid);
+  GRID_DEFAULTS();
+  grid_file = file;
+  bathy_path = "MyGrid/Datasets/Depth";
+  celltypes_path = "MyGrid/PROPERTIES/CellTypes";
+}
+
 }  // namespace
 
 TEST(GridCart, AllActiveGridNumbersCellsAndGhostsInOrder) {
@@ -194,11 +204,7 @@ TEST(GridCart, DegenerateGridFileValuesStop) {
     g.coords_j = c.cj;
     g.depth = c.depth;
     g.cell_types = c.types;
-    qel::test::write_grid_file(diag.dir().file("g.h5"), g);
-    GRID_DEFAULTS();
-    grid_file = diag.dir().file("g.h5");
-    bathy_path = "MyGrid/Datasets/Depth";
-    celltypes_path = "MyGrid/PROPERTIES/CellTypes";
+    use_grid_file(diag.dir().file("g.h5"), g);
     EXPECT_EQ(run_expecting_stop([] { READ_GRID_CART(); }), 1) << c.lines;
     const std::string text = diag.text();
     EXPECT_EQ(text.find("\nERROR: Problem reading grid file\n  File: " + grid_file + "\n"), 0u) << text;
@@ -209,11 +215,7 @@ TEST(GridCart, DegenerateGridFileValuesStop) {
   qel::test::GridFixture g;
   g.cell_types = {1, 0, 1, 1, 1, 1};
   g.depth = {1, nan, 3, 4, 5, 6};
-  qel::test::write_grid_file(dir.file("g.h5"), g);
-  GRID_DEFAULTS();
-  grid_file = dir.file("g.h5");
-  bathy_path = "MyGrid/Datasets/Depth";
-  celltypes_path = "MyGrid/PROPERTIES/CellTypes";
+  use_grid_file(dir.file("g.h5"), g);
   READ_GRID_CART();
   EXPECT_EQ(ncells, 5);
 }
