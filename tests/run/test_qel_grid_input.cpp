@@ -150,7 +150,7 @@ TEST(QelGridInput, TelescopingFileBesideTheCardFileReplacesTheNamedGrid) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     qel::test::TempDir dir;
-    dir.write("run.qelcards", c.cards + "END_PARAMETERS\n");
+    dir.write("run.qelcards", c.cards + "HYDRO_TIMESTEP 60\nEND_PARAMETERS\n");
     dir.write("run.tel", two_cells_tel);
     dir.write("mesh.2dm", "E3T 1 1 2 3\n" + mesh_nodes);
     const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
