@@ -53,7 +53,8 @@ void console_write_line(std::string_view line) {
     capture().output.push_back('\n');
     return;
   }
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  // An empty view may hold no buffer at all, and fwrite takes none.
+  if (!line.empty()) std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
@@ -202,7 +203,7 @@ bool TextUnit::is_open() const {
 void TextUnit::write_line(std::string_view line) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!file_) return;
-  std::fwrite(line.data(), 1, line.size(), file_);
+  if (!line.empty()) std::fwrite(line.data(), 1, line.size(), file_);
   std::fputc('\n', file_);
 }
 
