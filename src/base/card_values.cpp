@@ -11,6 +11,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/strings.h"
+#include "base/text_format.h"
 #include "base/text_list.h"
 #include "base/unitconv.h"
 
@@ -75,6 +76,17 @@ bool is_card_line(std::string_view record) {
 
 void card_value_missing(std::string_view card) {
   DIAG_ERROR("Could not read value of card: ", trim_right(card_word(card)));
+}
+
+void check_card_range(std::string_view card, float value, float low, float high) {
+  if (value >= low && value <= high) return;
+  auto number = [](float v) {
+    const std::string field = text::free_field(v);
+    const auto first = field.find_first_not_of(' ');
+    return first == std::string::npos ? field : std::string(trim_right(field.substr(first)));
+  };
+  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), "  Value: " + number(value),
+             "  Range: " + number(low) + " to " + number(high));
 }
 
 namespace {
@@ -184,6 +196,8 @@ void READ_VALUE_WITH_UNIT(qel::text::LineFile& file, std::string_view default_un
   if (status == -1 || unit.empty() || unit[0] == ' ' || unit[0] == '!' || unit[0] == '#')
     unit = std::string(default_unit);
   UNITCONV(unit, wanted_unit, value);
+  // A number the unit conversion takes beyond the single-precision range.
+  if (!std::isfinite(value)) DIAG_ERROR("Could not read value of card: ", qel::card_word(word));
 }
 
 void READ_ON_OFF_CARD(qel::text::LineFile& file, bool& value, int& status) {

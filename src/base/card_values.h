@@ -78,15 +78,21 @@ void read_card_path(std::string_view card, std::string& value, bool may_continue
 // The fatal report of a card that lacks its value.
 [[noreturn]] void card_value_missing(std::string_view card);
 
+// A value with a physical range is checked where it becomes model state: a
+// value outside [low, high] ends the run, "Value of card out of range: ", the
+// card word, the value and the range.
+void check_card_range(std::string_view card, float value, float low, float high);
+
 }  // namespace qel
 
 // Card form: word, number, optional unit word. The number is converted from
 // the unit word (the default unit when the word is missing or begins with
 // "!" or "#") to the wanted unit. status: 0 when the unit word was read, -1
 // when the line ended before it. A number that cannot be read, or a card
-// without its number (also an empty value between commas), is fatal: the
-// lines "Could not read value of card: " and the card word. An
-// unknown unit word or a unit of another kind is fatal in UNITCONV.
+// without its number (also an empty value between commas), or one that
+// overflows in the conversion, is fatal: the lines "Could not read value of
+// card: " and the card word. An unknown unit word or a unit of another kind
+// is fatal in UNITCONV.
 void READ_VALUE_WITH_UNIT(qel::text::LineFile& file, std::string_view default_unit, std::string_view wanted_unit,
                           float& value, int& status);
 

@@ -6,6 +6,8 @@
 // The fatal writers always close it.
 #include "base/messages.h"
 
+#include <omp.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +16,12 @@
 #include "base/platform.h"
 
 namespace qel {
+
+void require_serial(std::string_view routine) {
+  if (!omp_in_parallel()) return;
+  DIAG_ERROR("Internal error: " + std::string(routine) + " called inside a parallel region",
+             "  It keeps work storage between calls and must be called from serial code");
+}
 
 std::string_view trim_right(std::string_view text) {
   const auto last = text.find_last_not_of(' ');

@@ -68,5 +68,16 @@ void write_diag_line(std::string_view line);
 // Text without its trailing blanks.
 std::string_view trim_right(std::string_view text);
 
+// Stops the run when called from inside a parallel region: `routine` keeps
+// work storage between calls (static work vectors, lagged gradients, partial
+// sums) that the threads of a team would share. Such routines call it through
+// QEL_SERIAL_ONLY, which debug builds keep and release builds drop.
+void require_serial(std::string_view routine);
 
 }  // namespace qel
+
+#ifdef NDEBUG
+#define QEL_SERIAL_ONLY(routine) ((void)0)
+#else
+#define QEL_SERIAL_ONLY(routine) ::qel::require_serial(routine)
+#endif

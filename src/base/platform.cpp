@@ -53,7 +53,8 @@ void console_write_line(std::string_view line) {
     capture().output.push_back('\n');
     return;
   }
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  // An empty view may hold no buffer at all, and fwrite takes none.
+  if (!line.empty()) std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
@@ -242,7 +243,9 @@ bool TextUnit::is_open() const {
 void TextUnit::write_line(std::string_view line) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!file_) return;
-  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fputc('\n', file_) == EOF)
+  // An empty line passes no buffer to fwrite (its data pointer may be null).
+  if ((!line.empty() && std::fwrite(line.data(), 1, line.size(), file_) != line.size()) ||
+      std::fputc('\n', file_) == EOF)
     failed_ = true;
 }
 

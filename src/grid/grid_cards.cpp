@@ -143,7 +143,11 @@ void modification_number_card(std::string_view card) {
 void grid_angle_card(std::string_view) { GRID_DATA::grid_angle = 360.0f - value_card("deg", "deg"); }
 void origin_x_card(std::string_view) { GRID_DATA::xorigin = value_card("m", "m"); }
 void origin_y_card(std::string_view) { GRID_DATA::yorigin = value_card("m", "m"); }
-void average_latitude_card(std::string_view) { GRID_DATA::avg_lat = value_card("deg", "deg"); }
+void average_latitude_card(std::string_view card) {
+  const float latitude = value_card("deg", "deg");
+  qel::check_card_range(card, latitude, -90.0f, 90.0f);
+  GRID_DATA::avg_lat = latitude;
+}
 
 void cell_latitudes_card(std::string_view) {
   READ_DATASET_CARD(qel::card_unit(), RUN_DATA::params_file, RUN_DATA::flow_path, GRID_DATA::lat_dataset_file,

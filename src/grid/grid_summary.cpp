@@ -38,8 +38,9 @@ std::vector<std::string> grid_summary_lines() {
   lines.emplace_back("");
   lines.emplace_back("Grid ");
 
+  // The file the grid was read from: a telescoping grid comes from its own file.
   std::string dir, base, ext;
-  SPLIT_PATH(grid_file, dir, base, ext);
+  SPLIT_PATH(igridtype == 1 ? tel_file : grid_file, dir, base, ext);
   lines.push_back("  Grid File:                   " + std::string(" ") + std::string(trim_right(base + "." + ext)));
 
   // Orientation and origin belong to the Cartesian and telescoping grids; a

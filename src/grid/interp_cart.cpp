@@ -114,17 +114,11 @@ bool face_triangle_of_cell(const FlowGridRef& g, int c, float xn, float yn, int*
 }
 
 int nearest_cell(const FlowGridRef& g, int lo, int hi, float xn, float yn, float& dist) {
-  int best = 0;
-  dist = 1e20f;
-  for (int c = lo; c <= hi; ++c) {
-    const float ddx = g.x(c) - xn, ddy = g.y(c) - yn;
-    const float d = std::sqrt(1e-15f + ddx * ddx + ddy * ddy);
-    if (d < dist) {
-      dist = d;
-      best = c;
-    }
-  }
-  return best;
+  NearestPoint nearest;
+  for (int c = lo; c <= hi; ++c)
+    nearest.offer(search_distance(g.x(c) - xn, g.y(c) - yn, 1e-15f, SumOrder::dx_first), c);
+  dist = nearest.dist;
+  return nearest.i;
 }
 
 }  // namespace qel::interp

@@ -43,6 +43,7 @@
 // are not rotated here: callers turn vectors between grid orientations.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "BND_DATA.h"
@@ -163,8 +164,43 @@ bool rectangle_of_centres(const FlowGridRef& g, const std::vector<unsigned char>
 // point: its cells and linear weights.
 bool face_triangle_of_cell(const FlowGridRef& g, int c, float xn, float yn, int* cells, float* w);
 
-// Nearest cell of lo..hi by sqrt(1e-15 + dx^2 + dy^2), from 1e20, strictly
-// smaller replacing; 0 and 1e20 when the range is empty.
+// ---- Nearest-point searches ----
+// Every builder that falls back on the nearest source point measures a
+// distance as the square root of a small offset plus the two squared
+// differences, in single precision. Floating-point addition is not
+// associative: the order of the sum decides the distance to the last bit,
+// hence the point chosen (the first point in search order keeps a tie; a later
+// one must be strictly nearer) and the taper weight kept in the coefficient
+// records that the coupling caches. Each search keeps the order its records
+// were built with; the orders are named here so that a tidy-up cannot change
+// them. (The offset and the first square commute exactly; only which square
+// comes last matters.)
+enum class SumOrder {
+  dx_first,  // sqrt((offset + dx^2) + dy^2)
+  dy_first,  // sqrt((offset + dy^2) + dx^2)
+};
+
+inline float search_distance(float ddx, float ddy, float offset, SumOrder order) {
+  return order == SumOrder::dx_first ? std::sqrt(offset + ddx * ddx + ddy * ddy)
+                                     : std::sqrt(offset + ddy * ddy + ddx * ddx);
+}
+
+// The nearest point offered so far, from the distance 1e20 and no point: a
+// point replaces the kept one only when it is strictly nearer.
+struct NearestPoint {
+  float dist = 1e20f;
+  int i = 0, j = 0;  // the point (j for points numbered by two indices)
+  void offer(float d, int ii, int jj = 0) {
+    if (d < dist) {
+      dist = d;
+      i = ii;
+      j = jj;
+    }
+  }
+};
+
+// Nearest cell of lo..hi by sqrt((1e-15 + dx^2) + dy^2); 0 and 1e20 when the
+// range is empty.
 int nearest_cell(const FlowGridRef& g, int lo, int hi, float xn, float yn, float& dist);
 
 }  // namespace qel::interp

@@ -40,19 +40,13 @@ void triangle_mesh_entry(int ntri, int nnod, const qel::Array1<float>& xn, const
     nodes[2] = tri(3, e);
     return;
   }
-  float best = 1e20f;
-  int nearest = 0;
-  for (int q = 1; q <= nnod; ++q) {
-    const float ddx = x - xn(q), ddy = y - yn(q);
-    const float d = std::sqrt(ddx * ddx + 1e-15f + ddy * ddy);
-    if (d < best) {
-      best = d;
-      nearest = q;
-    }
-  }
+  using qel::interp::SumOrder;
+  qel::interp::NearestPoint nearest;
+  for (int q = 1; q <= nnod; ++q)
+    nearest.offer(qel::interp::search_distance(x - xn(q), y - yn(q), 1e-15f, SumOrder::dx_first), q);
   count = 0;
-  nodes[0] = nearest;
-  w[0] = qel::interp::extrap_taper(best, D);
+  nodes[0] = nearest.i;
+  w[0] = qel::interp::extrap_taper(nearest.dist, D);
 }
 
 }  // namespace
@@ -144,19 +138,12 @@ void POLY2CART_COEF(int ncells, int ncellsd, int nmaxfaces, const qel::Array1<fl
       }
       // D: outside; the nearest cell with the taper of its distance.
       if (pass == 0) {
-        float best = 1e20f;
-        int nearest = 0;
-        for (int c = 1; c <= ncells; ++c) {
-          const float ddx = xw - x(c), ddy = yw - y(c);
-          const float d = std::sqrt(ddy * ddy + 1e-15f + ddx * ddx);
-          if (d < best) {
-            best = d;
-            nearest = c;
-          }
-        }
+        NearestPoint nearest;
+        for (int c = 1; c <= ncells; ++c)
+          nearest.offer(search_distance(xw - x(c), yw - y(c), 1e-15f, SumOrder::dy_first), c);
         tel2cart_ind(0, i, j) = 1;
-        tel2cart_ind(1, i, j) = nearest;
-        tel2cart_w(1, i, j) = extrap_taper(best, D);
+        tel2cart_ind(1, i, j) = nearest.i;
+        tel2cart_w(1, i, j) = extrap_taper(nearest.dist, D);
         pass = 4;
       }
       status(i, j) = pass;
@@ -219,19 +206,12 @@ void MESH2PTS_COEF(int ncells, int ncellsd, int /*nmaxfaces*/, float xorigin, fl
     }
     // D: outside; the nearest active cell.
     if (count < 0) {
-      float best = 1e20f;
-      int nearest = 0;
-      for (int c = 1; c <= ncells; ++c) {
-        const float ddx = x(c) - xn, ddy = y(c) - yn;
-        const float d = std::sqrt(ddx * ddx + 1e-15f + ddy * ddy);
-        if (d < best) {
-          best = d;
-          nearest = c;
-        }
-      }
+      NearestPoint nearest;
+      for (int c = 1; c <= ncells; ++c)
+        nearest.offer(search_distance(x(c) - xn, y(c) - yn, 1e-15f, SumOrder::dx_first), c);
       count = 0;
-      cells[0] = nearest;
-      wt[0] = extrap_taper(best, D);
+      cells[0] = nearest.i;
+      wt[0] = extrap_taper(nearest.dist, D);
     }
     ind(0, t) = count;
     for (int e = 1; e <= std::max(count, 1); ++e) {

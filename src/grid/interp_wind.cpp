@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/messages.h"
+#include "grid/interp_cart.h"
 #include "base/text_format.h"
 
 namespace {
@@ -76,20 +77,14 @@ void WIND_GRID_LOOKUP(int ni, int nj, const qel::Array2<float>& xw, const qel::A
     const std::string where = qel::text::free_line({"  Cell=", t, ", x=", px, "m, y=", py, "m"}).substr(0, 200);
     DIAG_WARNING("No wind grid cell found for: ", where, "  Using nearest neighbor");
     if (!has_cells) continue;
-    float best = 1e20f;
-    int bi = 0, bj = 0;
+    qel::interp::NearestPoint nearest;
     for (int i = 1; i <= nci; ++i)
-      for (int j = 1; j <= ncj; ++j) {
-        const float ddx = px - xw(i, j), ddy = py - yw(i, j);
-        const float d = std::sqrt(ddx * ddx + 1e-20f + ddy * ddy);
-        if (d < best) {
-          best = d;
-          bi = i;
-          bj = j;
-        }
-      }
-    curv2tel_ind(1, t) = bi;
-    curv2tel_ind(2, t) = bj;
+      for (int j = 1; j <= ncj; ++j)
+        nearest.offer(qel::interp::search_distance(px - xw(i, j), py - yw(i, j), 1e-20f,
+                                                   qel::interp::SumOrder::dx_first),
+                      i, j);
+    curv2tel_ind(1, t) = nearest.i;
+    curv2tel_ind(2, t) = nearest.j;
     curv2tel_w(1, 1, t) = 1.0f;
     curv2tel_w(2, 1, t) = 0.0f;
     curv2tel_w(1, 2, t) = 0.0f;

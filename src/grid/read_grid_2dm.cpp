@@ -2,6 +2,8 @@
 #include "grid/read_grid_2dm.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "base/text_format.h"
 #include "base/text_lines.h"
 #include "base/text_list.h"
+#include "grid/grid_errors.h"
 
 namespace {
 
@@ -28,10 +31,6 @@ constexpr std::size_t kWordLength = 10;
 // Cells around a node that the node lists hold at least; a mesh with busier
 // nodes widens them.
 constexpr int kMinCellsPerNode = 8;
-
-// First string of the mesh being read in BND_DATA::grid_strings (strings that
-// were in the list before belong to no ghost cells of this mesh).
-int first_mesh_string = 1;
 
 std::string trimmed(const std::string& s) { return std::string(qel::trim_right(s)); }
 
@@ -78,6 +77,8 @@ std::vector<int> read_node_string(qel::text::LineFile& in) {
       ids.push_back(id);
       // The first id never closes a string.
       if (ids.size() >= 2 && id < 0) {
+        // The most negative int has no positive counterpart.
+        if (id == std::numeric_limits<int>::min()) bad_line(in.line_number(), "  Node: " + free_field(id));
         ids.back() = -id;
         return ids;
       }
@@ -130,24 +131,26 @@ void count_mesh(qel::text::LineFile& in, int& nstring_ghosts) {
   }
 }
 
-// Every node of every string of this mesh must be a node of the mesh.
-void check_string_nodes() {
+// Every node of every string of this mesh (the strings from first_string on
+// in BND_DATA::grid_strings) must be a node of the mesh.
+void check_string_nodes(int first_string) {
   using namespace BND_DATA;
-  for (int s = first_mesh_string; s <= n_grid_strings; ++s) {
+  for (int s = first_string; s <= n_grid_strings; ++s) {
     const grid_string_rec& rec = grid_strings(s);
     for (int j = 1; j <= rec.nnodes; ++j) {
       const int id = rec.nodes(j);
       if (id < 1 || id > GRID_DATA::nnodes)
-        DIAG_ERROR("Problem reading 2dm file", file_line(), "  Node string: " + free_field(s - first_mesh_string + 1),
+        DIAG_ERROR("Problem reading 2dm file", file_line(), "  Node string: " + free_field(s - first_string + 1),
                    "  Node: " + free_field(id), "  Nodes in file: " + free_field(GRID_DATA::nnodes));
     }
   }
 }
 
 // Second pass: element nodes and node coordinates, every id checked before it
-// indexes a table.
-void read_elements_and_nodes(qel::text::LineFile& in) {
+// indexes a table. element_line(e) is the file line of element e.
+void read_elements_and_nodes(qel::text::LineFile& in, std::vector<int>& element_line) {
   using namespace GRID_DATA;
+  element_line.assign(static_cast<std::size_t>(ncells) + 1, 0);
   int count = 0;  // running count of "ND" lines
   std::string record;
   while (in.read(record)) {
@@ -169,6 +172,7 @@ void read_elements_and_nodes(qel::text::LineFile& in) {
           bad_line(line, "  Node: " + free_field(nodes[m]), "  Nodes in file: " + free_field(nnodes));
       for (int m = 0; m < corners; ++m) cell2node(m + 1, e) = nodes[m];
       ncface(e) = corners;
+      element_line[static_cast<std::size_t>(e)] = line;
     } else if (word == "ND") {
       ++count;
       int j = 0;
@@ -185,6 +189,32 @@ void read_elements_and_nodes(qel::text::LineFile& in) {
   // Element ids must run 1..ncells without gaps.
   for (int e = 1; e <= ncells; ++e)
     if (ncface(e) == 0) DIAG_ERROR("Problem reading 2dm file", file_line(), "  Element missing: " + free_field(e));
+}
+
+// A cell needs an area and sides of non-zero length: its centre, face
+// normals and face weights divide by them. An element whose corners coincide
+// or lie on one line (within the single precision of the geometry) ends the
+// run, naming its line.
+void check_element_areas(const std::vector<int>& element_line) {
+  using namespace GRID_DATA;
+  for (int e = 1; e <= ncells; ++e) {
+    const int n = ncface(e);
+    double twice_area = 0.0, longest = 0.0, shortest = std::numeric_limits<double>::max();
+    const double x0 = xnode(cell2node(1, e)), y0 = ynode(cell2node(1, e));
+    for (int m = 1; m <= n; ++m) {
+      const int a = cell2node(m, e), b = cell2node(m == n ? 1 : m + 1, e);
+      const double xa = xnode(a) - x0, ya = ynode(a) - y0, xb = xnode(b) - x0, yb = ynode(b) - y0;
+      twice_area += xa * yb - xb * ya;
+      const double side = std::hypot(xb - xa, yb - ya);
+      longest = std::max(longest, side);
+      shortest = std::min(shortest, side);
+    }
+    // Single precision resolves areas down to about 1e-7 of the square of the
+    // longest side.
+    if (shortest == 0.0 || std::fabs(0.5 * twice_area) <= 1.0e-7 * longest * longest)
+      bad_line(element_line[static_cast<std::size_t>(e)], "  Element: " + free_field(e),
+               "  Element has no area: its corners coincide or lie on one line");
+  }
 }
 
 // Faces of cell i for the connectivity: an active cell's edges, or the two
@@ -204,7 +234,8 @@ void READ_GRID_2DM() {
   ncellsimple = 0;
   ncelljoint = 0;
   nnodes = 0;
-  first_mesh_string = BND_DATA::n_grid_strings + 1;
+  // Strings already in the list belong to no ghost cell of this mesh.
+  const int first_string = BND_DATA::n_grid_strings + 1;
 
   const std::string file = trimmed(grid_file);
   qel::text::LineFile in;
@@ -212,9 +243,11 @@ void READ_GRID_2DM() {
 
   int nstring_ghosts = 0;
   count_mesh(in, nstring_ghosts);
-  check_string_nodes();
+  check_string_nodes(first_string);
 
   ncells = ncellsimple + ncelljoint + ncellpoly;
+  // An empty, binary or truncated file holds no element the reader knows.
+  if (ncells == 0) qel::grid_has_no_cells(file);
   ncellsd = ncells + nstring_ghosts;
   cell2node.allocate(nmaxfaces, ncellsd);
   ncface.allocate(ncellsd);
@@ -223,10 +256,12 @@ void READ_GRID_2DM() {
   znode.allocate(nnodes);
 
   in.rewind();
-  read_elements_and_nodes(in);
+  std::vector<int> element_line;
+  read_elements_and_nodes(in, element_line);
   in.close();
+  check_element_areas(element_line);
 
-  STRING_GHOSTS_2DM();
+  STRING_GHOSTS_2DM(first_string);
   NODE2CELL_2DM();
   CELL2CELL_2DM();
   WALL_GHOSTS_2DM();
@@ -235,11 +270,11 @@ void READ_GRID_2DM() {
   ncellsfull = nnodes;
 }
 
-void STRING_GHOSTS_2DM() {
+void STRING_GHOSTS_2DM(int first_string) {
   using namespace GRID_DATA;
   for (int g = ncells + 1; g <= ncellsd; ++g) ncface(g) = 0;
   int g = ncells + 1;
-  for (int s = first_mesh_string; s <= BND_DATA::n_grid_strings; ++s) {
+  for (int s = first_string; s <= BND_DATA::n_grid_strings; ++s) {
     const grid_string_rec& rec = BND_DATA::grid_strings(s);
     for (int j = 1; j <= rec.nnodes - 1; ++j) {
       cell2node(1, g) = rec.nodes(j);

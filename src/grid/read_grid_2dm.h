@@ -16,7 +16,8 @@
 //
 // Every count and id read from the file is checked before it indexes a table;
 // element kinds that cannot be made into cells ("E4R", "E5J"), nodes out of
-// order and broken node strings end the run naming the file.
+// order, broken node strings, elements without area and a file without any
+// element end the run naming the file.
 #pragma once
 
 // Reads GRID_DATA::grid_file and builds cell2node, ncface, the node tables,
@@ -26,8 +27,10 @@
 void READ_GRID_2DM();
 
 // The connectivity steps, in the order READ_GRID_2DM calls them (the node
-// lists are built twice: before and after the wall ghosts exist).
-void STRING_GHOSTS_2DM();
+// lists are built twice: before and after the wall ghosts exist). The string
+// ghosts are made from the strings of BND_DATA::grid_strings from
+// first_string on: those the mesh being read appended.
+void STRING_GHOSTS_2DM(int first_string);
 void NODE2CELL_2DM();
 void CELL2CELL_2DM();
 void WALL_GHOSTS_2DM();

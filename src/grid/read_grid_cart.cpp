@@ -1,12 +1,14 @@
 // READ_GRID_CART - the Cartesian grid of an XMDF grid file.
 #include "grid/read_grid_cart.h"
 
+#include <cmath>
 #include <string>
 
 #include "GRID_DATA.h"
 #include "io/xmdf.h"
 #include "base/messages.h"
 #include "base/text_format.h"
+#include "grid/grid_errors.h"
 
 namespace {
 
@@ -20,10 +22,24 @@ constexpr int kWest = 4;
 
 // A grid file whose object cannot be read would otherwise leave a grid of
 // garbage sizes; the run stops naming the file and the object.
-[[noreturn]] void grid_object_error(std::string_view object) {
+[[noreturn]] void grid_object_error(std::string_view object, OptText detail = {}, OptText reason = {}) {
   const std::string file = "  File: " + std::string(qel::trim_right(GRID_DATA::grid_file));
   const std::string what = "  Object: " + std::string(object);
-  DIAG_ERROR("Problem reading grid file", file, what);
+  DIAG_ERROR("Problem reading grid file", file, what, detail, reason);
+}
+
+// The far edges of the columns (or rows) lie at increasing distances from the
+// origin, the first one beyond it: every column has a positive width.
+void check_edges(const std::vector<float>& edges, const std::string& object, const char* label) {
+  float previous = 0.0f;
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const float edge = edges[i];
+    if (!std::isfinite(edge) || !(edge > previous))
+      grid_object_error(object, std::string("  ") + label + qel::text::free_field(static_cast<int>(i) + 1) +
+                                    qel::text::free_field(edge),
+                        "  Cell widths must be positive");
+    previous = edge;
+  }
 }
 
 // Opens a group below the file; an empty path is the file's root.
@@ -71,6 +87,7 @@ void build_grid_cart(int ni_in, int nj_in, const std::vector<int>& celltypes, co
       if (i == 1 || !active(f - 1)) ++nghost;
     }
   }
+  if (ncells == 0) grid_has_no_cells(grid_file);
   ncellsd = ncells + nghost;
 
   full2act.allocate(ncellsfull);
@@ -204,6 +221,18 @@ void READ_GRID_CART() {
   if (xmdf::read_property_int(group_a, "CellTypes", nfull, celltypes.data()) < 0)
     grid_object_error(types_group + "CellTypes");
   xmdf::close_file(file_guard.release());
+
+  check_edges(coordsi, coords_group + "CoordsI", "Column:");
+  check_edges(coordsj, coords_group + "CoordsJ", "Row:");
+  // The bed of an active cell enters every equation.
+  for (int f = 1; f <= nfull; ++f) {
+    const float depth = depths[static_cast<std::size_t>(f - 1)];
+    if (celltypes[static_cast<std::size_t>(f - 1)] >= 1 && !std::isfinite(depth)) {
+      const int i = (f - 1) % ni_read + 1, j = (f - 1) / ni_read + 1;
+      grid_object_error(bathy, "  Cell: i=" + qel::text::fmt_i(i, 6) + " j=" + qel::text::fmt_i(j, 6),
+                        "  Depth is not a number");
+    }
+  }
 
   qel::build_grid_cart(ni_read, nj_read, celltypes, coordsi, coordsj, depths);
 }

@@ -10,6 +10,7 @@
 #include "base/text_format.h"
 #include "base/text_lines.h"
 #include "base/text_list.h"
+#include "grid/grid_errors.h"
 
 namespace {
 
@@ -63,13 +64,16 @@ void build_grid_tel(const std::vector<TelCell>& cells, std::string_view file) {
   std::vector<std::array<int, kPlaces>> place(static_cast<std::size_t>(ncellsfull) + 1);
   for (int k = 1; k <= ncellsfull; ++k) place[static_cast<std::size_t>(k)] = cell(k).nb;
 
-  // Neighbour numbers index the cell table: 0 or a cell of the file.
+  // Neighbour numbers index the cell table: 0 or another cell of the file.
   for (int k = 1; k <= ncellsfull; ++k) {
     for (int m = 1; m <= kPlaces; ++m) {
       const int v = place[static_cast<std::size_t>(k)][static_cast<std::size_t>(m - 1)];
       if (v < 0 || v > ncellsfull)
         bad_file(file, "  Cell: " + text::free_field(k), "  Neighbor: " + text::free_field(v),
                  "  Cells in file: " + text::free_field(ncellsfull));
+      if (v == k)
+        bad_file(file, "  Cell: " + text::free_field(k), "  Neighbor: " + text::free_field(v),
+                 "  A cell cannot be its own neighbor");
     }
   }
 
@@ -92,6 +96,12 @@ void build_grid_tel(const std::vector<TelCell>& cells, std::string_view file) {
       full2act(k) = 0;
       continue;
     }
+    // Sizes of an active cell place its faces and ghosts and divide its
+    // fluxes: they must be positive.
+    if (!(cell(k).dx > 0.0f && cell(k).dy > 0.0f))
+      bad_file(file, "  Cell: " + text::free_field(k),
+               "  Cell sizes: " + text::free_field(cell(k).dx) + text::free_field(cell(k).dy),
+               "  Cell sizes must be positive");
     ++ncells;
     full2act(k) = ncells;
     auto& p = place[static_cast<std::size_t>(k)];
@@ -124,6 +134,7 @@ void build_grid_tel(const std::vector<TelCell>& cells, std::string_view file) {
       bad_file(file, "  Cell: " + text::free_field(k), "  Faces: " + text::free_field(faces),
                "  Maximum faces: " + text::free_field(kMaxFaces));
   }
+  if (ncells == 0) grid_has_no_cells(file);
   ncellsd = ncells + nghost;
 
   act2full.allocate(ncellsd);

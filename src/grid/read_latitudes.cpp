@@ -7,6 +7,7 @@
 #include "GRID_DATA.h"
 #include "RUN_DATA.h"
 #include "io/xmdf.h"
+#include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
 
@@ -52,6 +53,13 @@ void READ_LATITUDES() {
   if (ncellsfull >= 2) lats[0] = lats[1];
   for (int i = 1; i <= ncellsfull; ++i) {
     const int a = full2act(i);
-    if (a != 0) cell_lat(a) = lats[static_cast<size_t>(i - 1)];
+    if (a == 0) continue;
+    const float lat = lats[static_cast<size_t>(i - 1)];
+    // A latitude enters the Coriolis parameter of its cell.
+    if (!(lat >= -90.0f && lat <= 90.0f))
+      DIAG_ERROR("Invalid latitude in dataset", "  File: " + std::string(qel::trim_right(RUN_DATA::params_file)),
+                 "  Dataset: " + std::string(qel::trim_right(lat_dataset_path)), "  Cell: " + qel::text::free_field(i),
+                 "  Value: " + qel::text::free_field(lat));
+    cell_lat(a) = lat;
   }
 }

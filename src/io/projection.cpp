@@ -181,12 +181,9 @@ void convert_nad83(const proj_rec& source, const proj_rec& target, int n, float*
   } else if (from == 1 && to == 0) {
     UtmZone zone;
     double cm = 0.0;
+    // The hemisphere and the polar caps come from the grid's average latitude
+    // through the band, as in the forward conversion.
     UTM_ZONE(6.0 * (source.hzone - 1) - 177.0, avg_lat, zone, cm);
-    // The hemisphere of UTM northings comes from the grid's average latitude.
-    // Its band rounds latitudes from -4 up to 0 to the equator band, which
-    // would read southern northings as northern: a negative average latitude
-    // always means the southern hemisphere.
-    if (avg_lat < 0.0f && 8 * zone.band - 80 >= 0) zone.band = 9;
     if (avg_lat == 0.0f)
       DIAG_WARNING("UTM coordinates are taken as northern hemisphere:",
                    "AVERAGE_LATITUDE is 0; give it for a grid south of the equator");

@@ -2,6 +2,7 @@
 // stereographic series of USGS Professional Paper 1395, Snyder 1987).
 #include "io/utm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -38,21 +39,24 @@ bool ellipsoid_of(int datum, Ellipsoid& ell) {
   return true;
 }
 
-// Central meridian of a zone record as the inverse sees it: from the zone's
-// western edge and the band latitude, with the Norway and Svalbard exceptions.
-double inverse_central_meridian(const UtmZone& zone) {
-  const double u = 8.0 * zone.band - 80.0;
-  const double w = 6.0 * (zone.zone - 1) - 180.0;
-  double cm;
-  if (u > 56.0 && u < 64.0 && w > 0.0 && w < 12.0) {
-    cm = w < 3.0 ? 1.5 : 7.5;
-  } else if (u > 72.0 && w > 0.0 && w < 42.0) {
-    cm = w < 9.0 ? 4.5 : w < 21.0 ? 15.0 : w < 33.0 ? 27.0 : 37.5;
-  } else {
-    cm = w + 3.0;
-  }
-  return cm / kDeg;
+// The projection a zone record stands for. One rule, read from the band in
+// both directions, so that a point converted one way comes back the other:
+// north of 84 degrees the polar stereographic projection of the north, south
+// of -80 degrees that of the south, else transverse Mercator, its northings
+// counted from 10000000 m at the equator in the southern hemisphere.
+enum class Branch { north, south, polar_north, polar_south };
+
+Branch branch_of(const UtmZone& zone) {
+  const double u = 8.0 * zone.band - 80.0;  // latitude of the band
+  if (u > 84.0) return Branch::polar_north;
+  if (u < -80.0) return Branch::polar_south;
+  return u < 0.0 ? Branch::south : Branch::north;
 }
+
+// The central meridian of a zone, 6 zone - 183 degrees, in radians. The zone
+// exceptions around Norway and Svalbard move zone boundaries, never a zone's
+// central meridian.
+double zone_central_meridian(int zone) { return (6.0 * zone - 183.0) / kDeg; }
 
 void report_bad_zone(const UtmZone& zone) {
   qel::console_write_line(qel::text::list_line({"Invalid grid zone format: ", zone.zone, zone.band}));
@@ -93,33 +97,37 @@ double ups_latitude(const Ellipsoid& ell, double dx, double dy) {
 
 void UTM_ZONE(double longitude, double latitude, UtmZone& zone, double& central_meridian) {
   zone.zone = static_cast<int>(std::trunc((180.0 + longitude) / 6.0)) + 1;
-  zone.band = static_cast<int>(std::lround((80.0 + latitude) / 8.0));
-  double cm;
-  if (latitude < -80.0 || latitude > 84.0) {
-    cm = 0.0;
-  } else if (latitude > 72.0 && longitude > 0.0 && longitude < 42.0) {
-    cm = longitude < 9.0 ? 4.5 : longitude < 21.0 ? 15.0 : longitude < 33.0 ? 27.0 : 37.5;
-  } else if (latitude > 56.0 && latitude < 64.0 && longitude > 0.0 && longitude < 12.0) {
-    cm = longitude < 3.0 ? 1.5 : 7.5;
-  } else {
-    cm = 6.0 * (zone.zone - 1) - 177.0;
+  // The band whose latitude 8 band - 80 is nearest (halves away from zero),
+  // kept on the same side of the equator and of the polar limits as the
+  // latitude itself: the band alone then decides the projection both ways.
+  int band = static_cast<int>(std::lround((80.0 + latitude) / 8.0));
+  if (latitude < -80.0) {
+    band = std::min(band, -1);
+  } else if (latitude < 0.0) {
+    band = std::min(band, 9);
+  } else if (latitude <= 84.0) {
+    band = std::min(band, 20);
   }
-  central_meridian = cm / kDeg;
+  zone.band = band;
+  const Branch branch = branch_of(zone);
+  central_meridian =
+      branch == Branch::polar_north || branch == Branch::polar_south ? 0.0 : zone_central_meridian(zone.zone);
 }
 
-int GEO_TO_UTM(double longitude, double latitude, double& easting, double& northing, const UtmZone& /*zone*/,
+int GEO_TO_UTM(double longitude, double latitude, double& easting, double& northing, const UtmZone& zone,
                double central_meridian, int datum) {
   Ellipsoid ell{};
   if (!ellipsoid_of(datum, ell)) return -1;
   const double lam = longitude / kDeg;
   const double phi = latitude / kDeg;
-  if (latitude > 84.0) {
+  const Branch branch = branch_of(zone);
+  if (branch == Branch::polar_north) {
     const double rho = ups_rho(ell, phi);
     easting = kUpsOrigin + rho * std::sin(lam - central_meridian);
     northing = kUpsOrigin - rho * std::cos(lam - central_meridian);
     return 0;
   }
-  if (latitude < -80.0) {
+  if (branch == Branch::polar_south) {
     const double rho = ups_rho(ell, -phi);
     easting = kUpsOrigin + rho * std::sin(lam - central_meridian);
     northing = kUpsOrigin + rho * std::cos(lam - central_meridian);
@@ -143,7 +151,7 @@ int GEO_TO_UTM(double longitude, double latitude, double& easting, double& north
   northing = kK0 * (m + n * tn *
                             (a2 / 2.0 + (5.0 - t + 9.0 * cc + 4.0 * cc * cc) * a4 / 24.0 +
                              (61.0 - 58.0 * t + t * t + 600.0 * cc - 330.0 * ep2) * a6 / 720.0));
-  if (northing < 0.0) northing += 10000000.0;
+  if (branch == Branch::south) northing += 10000000.0;
   return 0;
 }
 
@@ -155,21 +163,21 @@ int UTM_TO_GEO(double easting, double northing, double& longitude, double& latit
     qel::console_write_line(qel::text::list_line({"Unable to translate UTM to LL"}));
     return -1;
   }
-  const double u = 8.0 * zone.band - 80.0;
+  const Branch branch = branch_of(zone);
   double phi = 0.0, lam = 0.0;
-  if (u > 84.0) {
+  if (branch == Branch::polar_north) {
     const double dx = easting - kUpsOrigin, dy = northing - kUpsOrigin;
     phi = ups_latitude(ell, dx, dy);
     lam = std::atan2(dx, -dy);
-  } else if (u < -80.0) {
+  } else if (branch == Branch::polar_south) {
     const double dx = -(easting - kUpsOrigin), dy = -(northing - kUpsOrigin);
     phi = -ups_latitude(ell, dx, dy);
     lam = -std::atan2(dx, -dy);
   } else {
-    const double lam0 = inverse_central_meridian(zone);
+    const double lam0 = zone_central_meridian(zone.zone);
     const double e2 = ell.e2, e4 = e2 * e2, e6 = e4 * e2;
     const double ep2 = e2 / (1.0 - e2);
-    const double y = u < 0.0 ? northing - 10000000.0 : northing;
+    const double y = branch == Branch::south ? northing - 10000000.0 : northing;
     const double m = y / kK0;
     const double mu = m / (ell.a * (1.0 - e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0));
     const double r1e = std::sqrt(1.0 - e2);
@@ -204,6 +212,7 @@ void UTM_ZONE_FROM_GRID(const UtmZone& zone, double& central_meridian, int& stat
     return;
   }
   status = 0;
-  const double u = 8.0 * zone.band - 80.0;
-  central_meridian = (u < -80.0 || u > 84.0) ? 0.0 : inverse_central_meridian(zone);
+  const Branch branch = branch_of(zone);
+  central_meridian =
+      branch == Branch::polar_north || branch == Branch::polar_south ? 0.0 : zone_central_meridian(zone.zone);
 }

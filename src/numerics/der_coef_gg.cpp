@@ -1,6 +1,7 @@
 // der_coef_gg.cpp - Green-Gauss gradient weights and the shared packing.
 #include "numerics/der_coef_gg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -72,6 +73,7 @@ void DER_COEF_ZERO_SUM(der_op_rec& op, int i) {
 }
 
 void DER_COEF_GG(der_op_rec& op, int ncellsd, int ncellder, const qel::Array1<int>& idcellder) {
+  QEL_SERIAL_ONLY("DER_COEF_GG");
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
   const int nw = nmaxfaces + 1;
@@ -94,10 +96,14 @@ void DER_COEF_GG(der_op_rec& op, int ncellsd, int ncellder, const qel::Array1<in
     std::fill(memx.begin(), memx.end(), 0);
     std::fill(memy.begin(), memy.end(), 0);
     memx[0] = memy[0] = i;
+    float outline = 0.0f;  // sum of the face lengths
+    int wet_neighbours = 0;
     for (int k = 1; k <= ncface(i); ++k) {
       const int n = cell2cell(k, i);
       memx[k] = memy[k] = n;
+      outline += ds(k, i);
       if (op.iwetdry == 0 || iwet(n) == 1) {
+        ++wet_neighbours;
         const float f = der_face_weight(k, i);
         wcxt[0] += (1.0f - f) * dsx(k, i);
         wcyt[0] += (1.0f - f) * dsy(k, i);
@@ -109,19 +115,28 @@ void DER_COEF_GG(der_op_rec& op, int ncellsd, int ncellder, const qel::Array1<in
         wcyt[0] += dsy(k, i);
       }
     }
-    float sumwx = 0.0f, sumwy = 0.0f, mx = 0.0f, my = 0.0f;
+    // A wet cell whose neighbours are all dry (a pool left by a falling tide)
+    // has no gradient to form: its own weight is only the rounding of its
+    // outline. It takes a zero gradient, as a dry cell does.
+    if (wet_neighbours == 0) {
+      op.nstenx(i) = 0;
+      op.nsteny(i) = 0;
+      continue;
+    }
+    float sumwx = 0.0f, sumwy = 0.0f;
     for (int j = 0; j < nw; ++j) {
       wcxt[j] /= areap(i);
       wcyt[j] /= areap(i);
       sumwx += wcxt[j];
       sumwy += wcyt[j];
-      mx = std::max(mx, std::fabs(wcxt[j]));
-      my = std::max(my, std::fabs(wcyt[j]));
     }
     // A closed outline has face-area vectors summing to zero, so the weights
-    // of each component sum to zero. The test is relative to the largest
-    // weight so that it does not depend on the cell size.
-    if (std::fabs(sumwx) > 1e-5f * mx || std::fabs(sumwy) > 1e-5f * my) {
+    // of each component sum to zero. The test is relative to the size of the
+    // face vectors (the outline over the area), so that the rounding of a
+    // mesh outline passes whatever the cell size, and an outline that does
+    // not close fails.
+    const float scale = outline / areap(i);
+    if (std::fabs(sumwx) > 1e-5f * scale || std::fabs(sumwy) > 1e-5f * scale) {
       DIAG_ERROR("Problem calculating gradient coefficients",
                  qel::text::list_line({i, sumwx, sumwy}).substr(0, 100), der_diag_line("wcxt: ", wcxt),
                  der_diag_line("wcyt: ", wcyt));

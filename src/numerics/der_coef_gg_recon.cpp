@@ -6,6 +6,7 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "base/messages.h"
 #include "numerics/der_coef_gg.h"
 
 namespace {
@@ -80,12 +81,19 @@ void polygon_branch(der_op_rec& op, int i) {
   for (int k = 1; k <= ncface(i); ++k) {
     const int n = cell2cell(k, i);
     if (op.iwetdry == 1 && iwet(n) == 0) continue;
+    // A ghost cell carries no gradient: at a face towards it the cell's own
+    // lagged gradient takes the whole offset of the face centre (weight 1,
+    // not 1 - f). With a ghost holding the linear extension of the field (an
+    // open side), the gradient of a linear field is then exact at boundary
+    // cells too; a closed side's ghost mirrors the cell's value.
+    const bool ghost = n > ncells;
     const float f = der_face_weight(k, i);
-    sxx += (1.0f - f) * dsx(k, i) * rpx(k, i) / a;
-    sxy += (1.0f - f) * dsx(k, i) * rpy(k, i) / a;
-    syx += (1.0f - f) * dsy(k, i) * rpx(k, i) / a;
-    syy += (1.0f - f) * dsy(k, i) * rpy(k, i) / a;
-    if (n > ncells) continue;  // a ghost cell carries no gradient: only the cell's own side
+    const float own = ghost ? 1.0f : 1.0f - f;
+    sxx += own * dsx(k, i) * rpx(k, i) / a;
+    sxy += own * dsx(k, i) * rpy(k, i) / a;
+    syx += own * dsy(k, i) * rpx(k, i) / a;
+    syy += own * dsy(k, i) * rpy(k, i) / a;
+    if (ghost) continue;
     const int kb = face_back(k, i);
     const int m = ++op.nrecx(i);
     op.nrecy(i) = m;
@@ -104,6 +112,7 @@ void polygon_branch(der_op_rec& op, int i) {
 }  // namespace
 
 void DER_COEF_GG_RECON(der_op_rec& op, int ncellsd, int ncellder, const qel::Array1<int>& idcellder) {
+  QEL_SERIAL_ONLY("DER_COEF_GG_RECON");
   using namespace GRID_DATA;
   // A mesh has no axis directions or owned-face lists: every cell of a mesh
   // is a general polygon cell, joint (E5J) elements included.

@@ -12,6 +12,7 @@
 #include "base/text_format.h"
 
 void DER_COEF_WLS(der_op_rec& op, int ncellsd, int ncellder, const qel::Array1<int>& idcellder) {
+  QEL_SERIAL_ONLY("DER_COEF_WLS");
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
   const int npos = op.nstenmax;  // positions 0..nstenmax-1
@@ -40,10 +41,14 @@ void DER_COEF_WLS(der_op_rec& op, int ncellsd, int ncellder, const qel::Array1<i
     std::fill(memx.begin(), memx.end(), 0);
     memx[0] = i;
     float sxx = 0.0f, syy = 0.0f, sxy = 0.0f;
+    bool dried = false;  // a neighbour left out as dry
     for (int s = 1; s <= last; ++s) {
       const int n = (s <= ncface(i)) ? cell2cell(s, i) : cell_ext(s - ncface(i), i);
       memx[s] = n;
-      if (!(op.iwetdry == 0 || iwet(n) == 1)) continue;
+      if (!(op.iwetdry == 0 || iwet(n) == 1)) {
+        dried = true;
+        continue;
+      }
       used[s] = 1;
       const float ddx = x(n) - x(i);
       const float ddy = y(n) - y(i);
@@ -63,8 +68,17 @@ void DER_COEF_WLS(der_op_rec& op, int ncellsd, int ncellder, const qel::Array1<i
     // two directions. The test is relative (det / (Sxx Syy) is the squared
     // sine of the angle between the two offset columns), so it does not
     // depend on the cell size or on the distance power.
-    if (!(std::fabs(static_cast<double>(det)) > 1e-6 * static_cast<double>(sxx) * static_cast<double>(syy)))
+    if (!(std::fabs(static_cast<double>(det)) > 1e-6 * static_cast<double>(sxx) * static_cast<double>(syy))) {
+      // Neighbours lost to drying (every one of them around a pool left by
+      // the tide, or all but those of a narrow channel): the cell takes a
+      // zero gradient, as a dry cell does; a drying event never ends the run.
+      if (dried) {
+        op.nstenx(i) = 0;
+        op.nsteny(i) = 0;
+        continue;
+      }
       DIAG_ERROR("Problem in Cell-based weighted least-squares method", "  Ill conditioned matrix");
+    }
     const float inv = 1.0f / det;
     std::fill(wcxt.begin(), wcxt.end(), 0.0f);
     std::fill(wcyt.begin(), wcyt.end(), 0.0f);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GRID_DATA.h"
+#include "base/messages.h"
 #include "numerics/limiters.h"
 
 namespace {
@@ -24,7 +25,8 @@ float sum_y(const der_op_rec& op, int i, const Array1<float>& f) {
 
 // The previous gradients read by the lagged reconstruction terms. Kept
 // between calls and grown once to the largest extent asked for, so that the
-// time loop allocates nothing. The evaluators are called from serial code.
+// time loop allocates nothing. The evaluators are called from serial code
+// (debug builds check it).
 std::vector<float> xold1, yold1, xold2, yold2;
 
 void reserve_previous(size_t n, bool two_fields) {
@@ -99,6 +101,7 @@ void DER_LIMITVEC(const Array1<float>& u, const Array1<float>& v, int option, Ar
 
 void DER_GRAD_EVAL(const der_op_rec& op, int option, const Array1<float>& phi, Array1<float>& dphix,
                    Array1<float>& dphiy) {
+  QEL_SERIAL_ONLY("DER_GRAD_EVAL");
   const int ncells = GRID_DATA::ncells;
   const int nj = joint_count();
   const int np = GRID_DATA::ncellpoly;
@@ -131,6 +134,7 @@ void DER_GRAD_EVAL(const der_op_rec& op, int option, const Array1<float>& phi, A
 
 void DER_GRADVEC_EVAL(const der_op_rec& op, int option, const Array1<float>& u, const Array1<float>& v,
                       Array1<float>& dux, Array1<float>& duy, Array1<float>& dvx, Array1<float>& dvy) {
+  QEL_SERIAL_ONLY("DER_GRADVEC_EVAL");
   const int ncells = GRID_DATA::ncells;
   const int nj = joint_count();
   const int np = GRID_DATA::ncellpoly;
@@ -172,6 +176,7 @@ void DER_GRADVEC_EVAL(const der_op_rec& op, int option, const Array1<float>& u, 
 
 void DER_GRAD_EVAL_RECON(const der_op_rec& op, int option, const Array1<float>& phi, Array1<float>& dphix,
                          Array1<float>& dphiy) {
+  QEL_SERIAL_ONLY("DER_GRAD_EVAL_RECON");
   if (GRID_DATA::ncellpoly > 0) {
     DER_GRAD_EVAL(op, option, phi, dphix, dphiy);
     return;

@@ -89,25 +89,42 @@ void bound_test(LimiterFunction limiter, float d, float dmax, float dmin, float&
   factor = std::min(factor, limiter(r));
 }
 
-// One axis of a simple cell over the faces it owns on that axis.
-void bj_simple_axis(LimiterFunction limiter, const Array1<float>& phi, float& g, int i, int nf,
-                    const qel::Array2<int>& faces, const qel::Array2<float>& offset) {
+// A simple cell is limited axis by axis over both faces of the axis (its
+// east and west faces for x, north and south for y): the reconstruction must
+// stay within bounds at every face of the cell, not only at the faces the
+// cell owns. `axis` holds the two face directions of the axis.
+struct Axis {
+  int first, second;  // face directions (1 north, 2 east, 3 south, 4 west)
+};
+constexpr Axis x_axis{2, 4};
+constexpr Axis y_axis{1, 3};
+
+bool on_axis(int k, int i, Axis axis) {
+  const int dir = GRID_DATA::idirface(k, i);
+  return dir == axis.first || dir == axis.second;
+}
+
+void bj_simple_axis(LimiterFunction limiter, const Array1<float>& phi, float& g, int i, Axis axis,
+                    const qel::Array2<float>& offset) {
   using GRID_DATA::cell2cell;
+  const int nf = GRID_DATA::ncface(i);
   float pmax = phi(i), pmin = phi(i);
-  for (int j = 1; j <= nf; ++j) {
-    const float pn = phi(cell2cell(faces(j, i), i));
+  for (int k = 1; k <= nf; ++k) {
+    if (!on_axis(k, i, axis)) continue;
+    const float pn = phi(cell2cell(k, i));
     pmax = std::max(pmax, pn);
     pmin = std::min(pmin, pn);
   }
   float factor = 1.0f;
-  for (int j = 1; j <= nf; ++j) bound_test(limiter, g * offset(faces(j, i), i), pmax - phi(i), pmin - phi(i), factor);
+  for (int k = 1; k <= nf; ++k)
+    if (on_axis(k, i, axis)) bound_test(limiter, g * offset(k, i), pmax - phi(i), pmin - phi(i), factor);
   g = factor * g;
 }
 
 void bj_simple(LimiterFunction limiter, const Array1<float>& phi, Array1<float>& gx, Array1<float>& gy, int i) {
   using namespace GRID_DATA;
-  bj_simple_axis(limiter, phi, gx(i), i, nface_x(i), face_x, rx);
-  bj_simple_axis(limiter, phi, gy(i), i, nface_y(i), face_y, ry);
+  bj_simple_axis(limiter, phi, gx(i), i, x_axis, rx);
+  bj_simple_axis(limiter, phi, gy(i), i, y_axis, ry);
 }
 
 // Joint and polygon cells: all faces, one factor for both components.
@@ -154,21 +171,19 @@ void threshold_test(LimiterFunction limiter, float d, float delta, float& factor
   factor = std::min(factor, limiter(r));
 }
 
-void lcd_simple_axis(LimiterFunction limiter, const Array1<float>& phi, float& g, int i, int nf,
-                     const qel::Array2<int>& faces, const qel::Array2<float>& offset) {
+void lcd_simple_axis(LimiterFunction limiter, const Array1<float>& phi, float& g, int i, Axis axis,
+                     const qel::Array2<float>& offset) {
   using GRID_DATA::cell2cell;
   float factor = 1.0f;
-  for (int j = 1; j <= nf; ++j) {
-    const int k = faces(j, i);
-    interval_test(limiter, g * offset(k, i), phi(cell2cell(k, i)) - phi(i), factor);
-  }
+  for (int k = 1; k <= GRID_DATA::ncface(i); ++k)
+    if (on_axis(k, i, axis)) interval_test(limiter, g * offset(k, i), phi(cell2cell(k, i)) - phi(i), factor);
   g = factor * g;
 }
 
 void lcd_simple(LimiterFunction limiter, const Array1<float>& phi, Array1<float>& gx, Array1<float>& gy, int i) {
   using namespace GRID_DATA;
-  lcd_simple_axis(limiter, phi, gx(i), i, nface_x(i), face_x, rx);
-  lcd_simple_axis(limiter, phi, gy(i), i, nface_y(i), face_y, ry);
+  lcd_simple_axis(limiter, phi, gx(i), i, x_axis, rx);
+  lcd_simple_axis(limiter, phi, gy(i), i, y_axis, ry);
 }
 
 void lcd_general(LimiterFunction limiter, const Array1<float>& phi, Array1<float>& gx, Array1<float>& gy, int i,

@@ -6,7 +6,10 @@
 // initialisation; the settings summaries follow when everything is resolved.
 #include "run/flow_init.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "DER_LIB.h"
 #include "FLOW_DATA.h"
@@ -114,10 +117,21 @@ void read_cards() {
   qel::card_unit().close();
 }
 
-// 5. The grid and its geometry.
-void read_grid() {
+// 5. The grid and its geometry. `named_grid_file` and `named_tel_file` are the
+// names the run files gave the two grid files, before the cards.
+void read_grid(const std::string& named_grid_file, const std::string& named_tel_file) {
+  using GRID_DATA::grid_file, GRID_DATA::tel_file;
   console_write_line(free_line({"Reading Grid"}));
-  if (qel::file_exists(GRID_DATA::tel_file)) GRID_DATA::igridtype = 1;
+  if (qel::file_exists(tel_file)) {
+    // A telescoping grid file named after the card file and lying beside it
+    // is read whatever grid the cards name: the modeller is told when they
+    // named another one.
+    if (tel_file == named_tel_file && (GRID_DATA::igridtype == 2 || grid_file != named_grid_file)) {
+      DIAG_WARNING("The telescoping grid file beside the card file replaces the grid file",
+                   "  Grid read:          " + tel_file, "  Grid file of cards: " + grid_file);
+    }
+    GRID_DATA::igridtype = 1;
+  }
   switch (GRID_DATA::igridtype) {
     case 0: READ_GRID_CART(); break;
     case 1: READ_GRID_TEL(); break;
@@ -169,6 +183,34 @@ void module_summaries() {
   HOT_SUMMARY();
 }
 
+// Bed slopes. With the cell reconstruction a gradient carries a lagged term
+// (the previous gradient of the reconstruction members), which one evaluation
+// leaves at the zero of the geometry: the evaluation is repeated, as the flow
+// step repeats its own, until the slopes settle (a linear bed after one more
+// call, to the last digits).
+void bed_slopes() {
+  using GRID_DATA::dzbx, GRID_DATA::dzby;
+  constexpr int max_evaluations = 10;
+  const int ncells = GRID_DATA::ncells;
+  DER_GRAD_EVAL(DER_LIB::der_op_all, 0, GRID_DATA::zb, dzbx, dzby);
+  if (DER_LIB::der_op_all.method != 2) return;
+  std::vector<float> previous(2 * static_cast<std::size_t>(ncells));
+  for (int n = 2; n <= max_evaluations; ++n) {
+    for (int i = 1; i <= ncells; ++i) {
+      previous[2 * static_cast<std::size_t>(i - 1)] = dzbx(i);
+      previous[2 * static_cast<std::size_t>(i - 1) + 1] = dzby(i);
+    }
+    DER_GRAD_EVAL(DER_LIB::der_op_all, 0, GRID_DATA::zb, dzbx, dzby);
+    float change = 0.0f, largest = 0.0f;
+    for (int i = 1; i <= ncells; ++i) {
+      change = std::max({change, std::fabs(dzbx(i) - previous[2 * static_cast<std::size_t>(i - 1)]),
+                         std::fabs(dzby(i) - previous[2 * static_cast<std::size_t>(i - 1) + 1])});
+      largest = std::max({largest, std::fabs(dzbx(i)), std::fabs(dzby(i))});
+    }
+    if (change <= 1.0e-6f * largest) break;
+  }
+}
+
 // 10 to 15. The first wet/dry state and the first face values, fluxes,
 // friction and eddy viscosity.
 void first_state() {
@@ -198,7 +240,7 @@ void first_state() {
   }
 
   // Bed slopes and face bed elevations.
-  DER_GRAD_EVAL(DER_LIB::der_op_all, 0, GRID_DATA::zb, GRID_DATA::dzbx, GRID_DATA::dzby);
+  bed_slopes();
   INTERP_SCAL_CELL2FACE(GRID_DATA::zb, 0, &GRID_DATA::dzbx, &GRID_DATA::dzby, GRID_DATA::zbk);
 
   FLOW_GRAD_INTERP();
@@ -210,6 +252,8 @@ void first_state() {
 }  // namespace
 
 namespace qel {
+
+void first_flow_state() { first_state(); }
 
 void read_input_version() {
   RUN_DATA::input_version = 0.0f;
@@ -267,6 +311,7 @@ void read_card_chain(int max_words) {
 void FLOW_INIT() {
   qel::read_input_version();
   module_defaults();
+  const std::string named_grid_file = GRID_DATA::grid_file, named_tel_file = GRID_DATA::tel_file;
   read_cards();
 
   // 4. An earlier hot-start file stays until this run's first one replaces
@@ -279,7 +324,7 @@ void FLOW_INIT() {
     }
   }
 
-  read_grid();
+  read_grid(named_grid_file, named_tel_file);
   module_init();
   module_summaries();
 

@@ -16,6 +16,14 @@ namespace qel {
 // file.
 void read_input_version();
 
+// The last steps of FLOW_INIT, on an initialised grid and flow state: the
+// first wet/dry pass (repeated with ponding when every cell is dry) with the
+// refresh of the wet-cell gradient operator after each, the previous-level
+// flags, the first water-surface elevations (-999 on dry cells), the
+// water-balance depth, the bed slopes and face bed elevations, and the first
+// face values, fluxes, friction and eddy viscosity.
+void first_flow_state();
+
 // The card loop of FLOW_INIT on an open card file: the first word of at
 // most max_words non-blank lines is offered to the card routines in their
 // fixed order; a word no routine takes is reported " not found".

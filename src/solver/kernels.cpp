@@ -3,9 +3,12 @@
 
 #include <cmath>
 
+#include "base/messages.h"
+
 namespace qel::solver {
 
 std::vector<float>& chunk_partials(int nchunks) {
+  QEL_SERIAL_ONLY("A chunked sum");
   static std::vector<float> partials;
   if (static_cast<int>(partials.size()) < nchunks) partials.resize(static_cast<std::size_t>(nchunks));
   return partials;

@@ -93,3 +93,35 @@ TEST(PlatformDeathTest, FatalStopFromInsideAParallelLoop) {
   EXPECT_NE(qel::test::read_file(diag).find("ERROR: Stopped in a worker thread\n  cell 3001\n"), std::string::npos);
   ::unsetenv("QEL_TEST_FATAL_DIAG");
 }
+
+// A routine that keeps work storage between calls, called by one thread of a
+// running team: the run stops with a message naming it (debug builds check
+// the gradient evaluators, the gradient-coefficient routines and the
+// solvers' chunked sums this way).
+void serial_routine_in_a_team(const std::string& diag) {
+  qel::set_stop_hook(nullptr);
+  RUN_DATA::diag_file = diag;
+#pragma omp parallel num_threads(2)
+  {
+#pragma omp master
+    qel::require_serial("DER_GRAD_EVAL");
+  }
+}
+
+TEST(PlatformDeathTest, SerialRoutineCalledInsideAParallelRegionStops) {
+  // Outside a region, and in a region that runs on one thread, it returns.
+  qel::require_serial("DER_GRAD_EVAL");
+#pragma omp parallel if (false)
+  qel::require_serial("DER_GRAD_EVAL");
+
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  qel::test::TempDir dir;
+  if (!std::getenv("QEL_TEST_SERIAL_DIAG")) ::setenv("QEL_TEST_SERIAL_DIAG", dir.file("QEL_DIAG.txt").c_str(), 1);
+  const std::string diag = std::getenv("QEL_TEST_SERIAL_DIAG");
+  EXPECT_EXIT(serial_routine_in_a_team(diag), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(qel::test::read_file(diag).find(
+                "ERROR: Internal error: DER_GRAD_EVAL called inside a parallel region\n"
+                "  It keeps work storage between calls and must be called from serial code\n"),
+            std::string::npos);
+  ::unsetenv("QEL_TEST_SERIAL_DIAG");
+}

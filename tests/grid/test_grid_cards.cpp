@@ -1,6 +1,7 @@
 // The grid cards and the horizontal and vertical projection blocks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -186,8 +187,10 @@ TEST_F(GridCardsTest, ProjectionValueNeverTakesTheNextLine) {
 }
 
 TEST_F(GridCardsTest, UnreadableValueIsFatalNamingTheCard) {
+  // A number that the unit conversion takes beyond the single-precision range
+  // is as unreadable as one that overflows on the card.
   const char* lines[] = {"GRID_MODIFICATION_NUMBER abc", "GRID_MODIFICATION_NUMBER 2.5", "GRID_ANGLE north",
-                         "GRID_ORIGIN_X", "GRID_FILE"};
+                         "GRID_ORIGIN_X", "GRID_FILE", "GRID_ORIGIN_X 1e38 km", "GRID_ANGLE 1e38 rad"};
   for (const char* line : lines) {
     DiagFileScope scope;
     ConsoleCapture capture;
@@ -202,6 +205,32 @@ TEST_F(GridCardsTest, UnreadableValueIsFatalNamingTheCard) {
     if (at != std::string::npos) {
       EXPECT_NE(text.find(word + "\n", at + 36), std::string::npos) << line << "\n" << text;
     }
+  }
+}
+
+// A latitude outside -90..90 degrees is refused where it becomes the grid's.
+TEST_F(GridCardsTest, AverageLatitudeOutsideItsRangeIsFatal) {
+  struct Case {
+    const char* line;
+    const char* value;
+  };
+  const Case bad[] = {{"AVERAGE_LATITUDE 1000 deg", "1000.000"}, {"LATITUDE_AVERAGE -90.5", "-90.50000"},
+                      {"AVERAGE_LATITUDE 2 rad", "114.5916"}};
+  for (const Case& c : bad) {
+    DiagFileScope scope;
+    ConsoleCapture capture;
+    avg_lat = 7.0f;
+    EXPECT_EQ(run_expecting_stop([&] { offer_first_card(c.line); }), 1) << c.line;
+    std::string word(c.line);
+    word = word.substr(0, word.find(' '));
+    EXPECT_EQ(scope.text(), "\nERROR: Value of card out of range:\n" + word + "\n  Value: " + c.value +
+                                "\n  Range: -90.00000 to 90.00000\n")
+        << c.line;
+    EXPECT_EQ(avg_lat, 7.0f);
+  }
+  for (const char* line : {"AVERAGE_LATITUDE 90", "AVERAGE_LATITUDE -90 deg", "AVERAGE_LATITUDE 1.5 rad"}) {
+    EXPECT_TRUE(offer_first_card(line));
+    EXPECT_LE(std::abs(avg_lat), 90.0f) << line;
   }
 }
 

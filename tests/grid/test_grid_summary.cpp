@@ -22,6 +22,7 @@ class GridSummaryTest : public ::testing::Test {
  protected:
   void TearDown() override {
     grid_file.clear();
+    tel_file.clear();
     bathy_path.clear();
     GRID_DEFAULTS();
   }
@@ -72,12 +73,14 @@ TEST_F(GridSummaryTest, TelescopingGridOnLocalProjection) {
   qel::test::grid_tel_transition();  // 5 active cells, 12 ghosts, 1 simple, 4 joint
   igridtype = 1;
   grid_file = "C:\\runs\\bay_grid.h5";
+  tel_file = "C:\\runs\\bay.tel";
   bathy_path.clear();
-  // A local system has no datum and zone lines.
+  // The grid was read from the telescoping file, and the summary names it. A
+  // local system has no datum and zone lines.
   EXPECT_EQ(summary(),
             "\n"
             "Grid \n"
-            "  Grid File:                    bay_grid.h5\n"
+            "  Grid File:                    bay.tel\n"
             "  Depth Dataset:                \n"
             "  Orientation:                    0.000 deg\n"
             "  x-Origin:                            0.000 m\n"

@@ -497,3 +497,28 @@ TEST_F(InterpCart, ClampedTwoAndThreePointInterpolators) {
   EXPECT_FLOAT_EQ(interp_3pt(xb, yb, 1.5f), 2.25f);
   EXPECT_EQ(interp_3pt(xb, yb, 3.0f), 4.0f);
 }
+
+// The nearest-point searches: the two sums are told apart (to the last bit
+// near coincident points, where the offset is not lost), and a later point
+// replaces the kept one only when strictly nearer.
+TEST(NearestPointSearch, SumOrderAndTies) {
+  using qel::interp::search_distance;
+  using qel::interp::SumOrder;
+  const float ddx = 1.3e-9f, ddy = 3.171e-8f;
+  const float offset = 1e-15f;
+  EXPECT_EQ(search_distance(ddx, ddy, offset, SumOrder::dx_first), std::sqrt((offset + ddx * ddx) + ddy * ddy));
+  EXPECT_EQ(search_distance(ddx, ddy, offset, SumOrder::dy_first), std::sqrt((offset + ddy * ddy) + ddx * ddx));
+  EXPECT_NE(search_distance(ddx, ddy, offset, SumOrder::dx_first), search_distance(ddx, ddy, offset, SumOrder::dy_first));
+
+  qel::interp::NearestPoint nearest;
+  EXPECT_EQ(nearest.i, 0);
+  EXPECT_EQ(nearest.dist, 1e20f);
+  nearest.offer(2.0f, 3);
+  nearest.offer(2.0f, 4);  // a tie keeps the first
+  nearest.offer(5.0f, 5);
+  EXPECT_EQ(nearest.i, 3);
+  nearest.offer(1.0f, 6, 7);
+  EXPECT_EQ(nearest.i, 6);
+  EXPECT_EQ(nearest.j, 7);
+  EXPECT_EQ(nearest.dist, 1.0f);
+}

@@ -239,6 +239,29 @@ TEST_F(ReadGrid2dm, BrokenFilesEndTheRunNamingTheFile) {
       {"interior string", "E3T 1 1 2 4\nE3T 2 1 4 3\n" + nodes + "NS 1 -4\n",
        {"Problem calculating backwards cell to cell connectivity", "  Cell: " + num(1),
         "  Neighbor: " + num(3)}},
+      // Degenerate elements would give NaN centres, normals and face weights.
+      {"repeated node", "E3T 1 1 2 3\nE3T 2 2 4 4\n" + nodes,
+       {"Problem reading 2dm file", file, line(2), "  Element: " + num(2),
+        "  Element has no area: its corners coincide or lie on one line"}},
+      {"corners on one line", "E3T 1 1 2 5\n" + nodes + "ND 5 2 0 0\n",
+       {"Problem reading 2dm file", file, line(1), "  Element: " + num(1),
+        "  Element has no area: its corners coincide or lie on one line"}},
+      {"quadrilateral with two corners at one point", "E4Q 1 1 2 4 5\n" + nodes + "ND 5 1 1 0\n",
+       {"Problem reading 2dm file", file, line(1), "  Element: " + num(1),
+        "  Element has no area: its corners coincide or lie on one line"}},
+      {"node coordinate not a number", "E3T 1 1 2 3\nND 1 0 0 0\nND 2 nan 0 0\nND 3 0 1 0\n",
+       {"Problem reading 2dm file", file, line(3)}},
+      {"node depth infinite", "E3T 1 1 2 3\nND 1 0 0 0\nND 2 1 0 0\nND 3 0 1 -inf\n",
+       {"Problem reading 2dm file", file, line(4)}},
+      {"node depth overflowing", "E3T 1 1 2 3\nND 1 0 0 0\nND 2 1 0 0\nND 3 0 1 1e39\n",
+       {"Problem reading 2dm file", file, line(4)}},
+      // The most negative int closes a string but has no positive node id.
+      {"string closed by the most negative id", "E3T 1 1 2 3\n" + nodes + "NS 1 -2147483648\n",
+       {"Problem reading 2dm file", file, line(6), "  Node:  -2147483648"}},
+      // Nothing the reader knows as an element: no cell to compute on.
+      {"no element", nodes, {"Grid has no active cells", file}},
+      {"empty file", "", {"Grid has no active cells", file}},
+      {"binary file", std::string("\x89HDF\r\n\x1a\n\0\0\0\0\x01\0", 14), {"Grid has no active cells", file}},
   };
   for (const auto& c : cases) {
     qel::ConsoleCapture console;
@@ -247,6 +270,21 @@ TEST_F(ReadGrid2dm, BrokenFilesEndTheRunNamingTheFile) {
     for (const auto& l : c.lines) expected += l + "\n";
     EXPECT_EQ(console.text().substr(0, expected.size()), expected) << c.name;
   }
+}
+
+// Strings that were in the list before the mesh was read (another mesh's)
+// get no ghost cells in this one.
+TEST_F(ReadGrid2dm, GhostsComeOnlyFromTheStringsOfThisMesh) {
+  read_mesh(dir, qel::test::mesh_tri_quad_text(), false);  // its string runs along nodes 3 and 6
+  ASSERT_EQ(BND_DATA::n_grid_strings, 1);
+  dir.write("plain.2dm", qel::test::mesh_two_triangles_text(2.0f));
+  GRID_DATA::grid_file = dir.file("plain.2dm");
+  READ_GRID_2DM();
+  using namespace GRID_DATA;
+  EXPECT_EQ(BND_DATA::n_grid_strings, 1);
+  EXPECT_EQ(ncellsd, 6);  // four wall ghosts, no string ghost
+  EXPECT_EQ(col(cell2node, 3, 2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(col(cell2node, 6, 2), (std::vector<int>{4, 1}));
 }
 
 TEST_F(ReadGrid2dm, MissingFile) {

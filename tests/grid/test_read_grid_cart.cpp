@@ -2,6 +2,7 @@
 // reading from an XMDF grid file.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,16 @@ void expect_ghosts(const std::vector<Ghost>& ghosts) {
     EXPECT_EQ(y(g.number), g.y);
     EXPECT_EQ(cell_i(g.number), 0);
   }
+}
+
+// Writes the grid file `file` from the fixture and names it, with the paths of
+// its depth dataset and cell types, in a fresh grid module.
+void use_grid_file(const std::string& file, const qel::test::GridFixture& grid) {
+  qel::test::write_grid_file(file, grid);
+  GRID_DEFAULTS();
+  grid_file = file;
+  bathy_path = "MyGrid/Datasets/Depth";
+  celltypes_path = "MyGrid/PROPERTIES/CellTypes";
 }
 
 }  // namespace
@@ -139,6 +150,74 @@ TEST(GridCart, SizesThatDoNotMultiplyUpStop) {
             }),
             1);
   EXPECT_EQ(diag.text(), "\nERROR: Grid structure is not understood by this code\n");
+}
+
+// Grids with nothing to compute on stop, naming the grid file.
+TEST(GridCart, GridWithoutActiveCellsStops) {
+  struct Case {
+    int ni, nj;
+    std::vector<float> ci, cj;
+    std::vector<int> types;
+  };
+  const std::vector<Case> cases = {{0, 0, {}, {}, {}}, {2, 1, {1, 2}, {1}, {0, -1}}};
+  for (const auto& c : cases) {
+    DiagFileScope diag;
+    qel::ConsoleCapture console;
+    GRID_DEFAULTS();
+    grid_file = "g.h5";
+    EXPECT_EQ(run_expecting_stop([&] {
+                qel::build_grid_cart(c.ni, c.nj, c.types, c.ci, c.cj, std::vector<float>(c.types.size(), 1.0f));
+              }),
+              1);
+    EXPECT_EQ(diag.text(), "\nERROR: Grid has no active cells\n  File: g.h5\n");
+  }
+}
+
+// Cell widths must be positive and the bed of an active cell a number; the
+// message names the grid file, the object and the column, row or cell.
+TEST(GridCart, DegenerateGridFileValuesStop) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::vector<float> ci, cj, depth;
+    std::vector<int> types;
+    std::string lines;
+  };
+  const std::vector<int> all(6, 1);
+  const std::vector<float> d = {1, 2, 3, 4, 5, 6};
+  const std::vector<Case> cases = {
+      {{10, 10, 30}, {10, 20}, d, all,
+       "  Object: MyGrid/CoordsI\n  Column:           2   10.00000\n  Cell widths must be positive\n"},
+      {{0, 10, 30}, {10, 20}, d, all, "  Object: MyGrid/CoordsI\n  Column:           1  0.0000000E+00\n"},
+      {{10, 20, 30}, {10, nan}, d, all, "  Object: MyGrid/CoordsJ\n  Row:           2            NaN\n"},
+      {{10, 20, 30}, {-5, 20}, d, all, "  Object: MyGrid/CoordsJ\n  Row:           1  -5.000000\n"},
+      {{10, 20, inf}, {10, 20}, d, all, "  Object: MyGrid/CoordsI\n  Column:           3       Infinity\n"},
+      {{10, 20, 30}, {10, 20}, {1, 2, 3, 4, nan, 6}, all,
+       "  Object: MyGrid/Datasets/Depth\n  Cell: i=     2 j=     2\n  Depth is not a number\n"},
+      {{10, 20, 30}, {10, 20}, {1, 2, 3, 4, -inf, 6}, all, "  Cell: i=     2 j=     2\n"},
+  };
+  for (const auto& c : cases) {
+    DiagFileScope diag;  // its directory also holds the grid file
+    qel::ConsoleCapture console;
+    qel::test::GridFixture g;
+    g.coords_i = c.ci;
+    g.coords_j = c.cj;
+    g.depth = c.depth;
+    g.cell_types = c.types;
+    use_grid_file(diag.dir().file("g.h5"), g);
+    EXPECT_EQ(run_expecting_stop([] { READ_GRID_CART(); }), 1) << c.lines;
+    const std::string text = diag.text();
+    EXPECT_EQ(text.find("\nERROR: Problem reading grid file\n  File: " + grid_file + "\n"), 0u) << text;
+    EXPECT_NE(text.find(c.lines), std::string::npos) << text;
+  }
+  // An inactive cell's depth is not read into the grid: a fill value there is harmless.
+  qel::test::TempDir dir;
+  qel::test::GridFixture g;
+  g.cell_types = {1, 0, 1, 1, 1, 1};
+  g.depth = {1, nan, 3, 4, 5, 6};
+  use_grid_file(dir.file("g.h5"), g);
+  READ_GRID_CART();
+  EXPECT_EQ(ncells, 5);
 }
 
 TEST(GridCart, ReadsTheGridFile) {

@@ -181,6 +181,14 @@ TEST(GridTel, InvalidNeighbourNumbersAndFaceCountsStop) {
       // Three sides split in two: seven faces.
       {{tel_cell(0, 0, 20, {2, 2, 2, 2, 2, 2, 0, 0}, 1.0f), tel_cell(10, 0, 10, {0, 0, 0, 0, 0, 0, 1, 0}, 1.0f)},
        "  Maximum faces:            6"},
+      // A cell across its own side.
+      {{tel_cell(0, 0, 10, {0, 0, 2, 0, 0, 0, 0, 1}, 1.0f), tel_cell(10, 0, 10, {0, 0, 0, 0, 0, 0, 1, 0}, 1.0f)},
+       "  A cell cannot be its own neighbor"},
+      // Sizes that are not positive.
+      {{tel_cell(0, 0, 0, {0, 0, 2, 0, 0, 0, 0, 0}, 1.0f), tel_cell(10, 0, 10, {0, 0, 0, 0, 0, 0, 1, 0}, 1.0f)},
+       "  Cell sizes must be positive"},
+      {{tel_cell(0, 0, 10, {0, 0, 2, 0, 0, 0, 0, 0}, 1.0f), tel_cell(10, 0, -10, {0, 0, 0, 0, 0, 0, 1, 0}, 1.0f)},
+       "  Cell:            2\n  Cell sizes:   -10.00000      -10.00000\n  Cell sizes must be positive"},
   };
   for (const auto& c : cases) {
     DiagFileScope diag;
@@ -189,6 +197,19 @@ TEST(GridTel, InvalidNeighbourNumbersAndFaceCountsStop) {
     const std::string text = diag.text();
     EXPECT_NE(text.find("ERROR: Problem reading telescoping file\n  File: test.tel\n"), std::string::npos) << text;
     EXPECT_NE(text.find(c.line), std::string::npos) << text;
+  }
+}
+
+// A grid that has nothing to compute on stops, naming its file.
+TEST(GridTel, GridWithoutActiveCellsStops) {
+  for (const std::string text : {"title\n0 0 0 0\n", "title\n0 0 0 1\n1 5 5 10 10 0 0 0 0 0 0 0 0 -999\n"}) {
+    DiagFileScope diag;
+    qel::ConsoleCapture console;
+    diag.dir().write("empty.tel", text);
+    GRID_DEFAULTS();
+    tel_file = diag.dir().file("empty.tel");
+    EXPECT_EQ(run_expecting_stop([] { READ_GRID_TEL(); }), 1) << text;
+    EXPECT_EQ(diag.text(), "\nERROR: Grid has no active cells\n  File: " + diag.dir().file("empty.tel") + "\n");
   }
 }
 
@@ -222,6 +243,10 @@ TEST(GridTel, UnreadableFilesStop) {
       {"title\n0 0 0 -1\n", "  Number of cells:           -1"},
       {"title\n0 0 0 2\n1 5 5 10 10 0 0 2 0 0 0 0 0 1\n2 15 5 x 10 0 0 0 0 0 0 1 0 1\n", "  Line:            4"},
       {"title\n", "  Line:            2"},
+      // Reals that are not numbers, or overflow, are unreadable where they stand.
+      {"title\n0 0 0 2\n1 5 5 10 10 0 0 2 0 0 0 0 0 1\n2 15 5 10 10 0 0 0 0 0 0 1 0 nan\n", "  Line:            4"},
+      {"title\n0 0 0 2\n1 inf 5 10 10 0 0 2 0 0 0 0 0 1\n2 15 5 10 10 0 0 0 0 0 0 1 0 1\n", "  Line:            3"},
+      {"title\n0 0 0 2\n1 5 5 1e39 10 0 0 2 0 0 0 0 0 1\n2 15 5 10 10 0 0 0 0 0 0 1 0 1\n", "  Line:            3"},
   };
   for (const auto& c : cases) {
     DiagFileScope diag;

@@ -1,6 +1,7 @@
 // Per-cell latitudes read from the model-parameters file.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,31 @@ TEST_F(ReadLatitudesTest, GridWithoutInputMapTakesZeroLatitudes) {
     READ_LATITUDES();
     for (int i = 1; i <= ncellsd; ++i) EXPECT_EQ(cell_lat(i), 0.0f) << shorter << ", cell " << i;
     EXPECT_EQ(capture.text(), " Error reading all Latitudes - setting latitude to zero.\n");
+  }
+}
+
+// A latitude that is not one (out of -90..90, not a number) at an active cell
+// ends the run naming the file, the dataset and the input cell.
+TEST_F(ReadLatitudesTest, InvalidLatitudeAtAnActiveCellIsFatal) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    std::vector<float> lats;
+    std::string cell;
+  } cases[] = {{{10, 20, 30, 40, 95, 60}, "  Cell:            5\n  Value:    95.00000\n"},
+               {{10, 20, 30, nan, 50, 60}, "  Cell:            4\n  Value:             NaN\n"},
+               {{10, 20, 30, 40, 50, -90.01f}, "  Cell:            6\n  Value:   -90.01000\n"}};
+  // Input cell 1 takes cell 2's value: the value stored for it is not used.
+  write_lats_file(RUN_DATA::params_file, "Bay/Latitudes", {500, 20, 30, 40, 50, 60});
+  READ_LATITUDES();
+  EXPECT_EQ(cell_lat(1), 20.0f);
+  for (const auto& c : cases) {
+    qel::test::DiagFileScope diag;  // (its directory is the fixture's, made afresh)
+    ConsoleCapture capture;
+    write_lats_file(RUN_DATA::params_file, "Bay/Latitudes", c.lats);
+    EXPECT_EQ(qel::test::run_expecting_stop([] { READ_LATITUDES(); }), 1);
+    EXPECT_EQ(diag.text(), "\nERROR: Invalid latitude in dataset\n  File: " + RUN_DATA::params_file +
+                               "\n  Dataset: Bay/Latitudes/Values\n" + c.cell)
+        << c.cell;
   }
 }
 

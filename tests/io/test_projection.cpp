@@ -156,7 +156,7 @@ TEST_F(ConvertProjection, Nad83GeographicAndUtmRoundTrip) {
   // On the central meridian of zone 17 the easting is the false easting.
   EXPECT_NEAR(x(1), 500000.0f, 0.01f);
   double e = 0.0, n = 0.0;
-  GEO_TO_UTM(-82.25, 28.5, e, n, UtmZone{}, -81.0 / 57.29577951308232, 3);
+  GEO_TO_UTM(-82.25, 28.5, e, n, UtmZone{17, 14}, -81.0 / 57.29577951308232, 3);  // band of 30 N
   EXPECT_EQ(x(2), static_cast<float>(e));
   EXPECT_EQ(y(2), static_cast<float>(n));
   CONVERT_PROJECTION(utm, geo, 3, x, y);
@@ -169,7 +169,7 @@ TEST_F(ConvertProjection, Nad83GeographicAndUtmRoundTrip) {
 TEST_F(ConvertProjection, SouthernUtmNorthingsFollowTheSignOfTheAverageLatitude) {
   const proj_rec geo = record(1, 0, 0, 4), utm = record(1, 1, 17, 2);
   double e = 0.0, n = 0.0;
-  GEO_TO_UTM(-80.5, -2.0, e, n, UtmZone{}, -81.0 / 57.29577951308232, 3);
+  GEO_TO_UTM(-80.5, -2.0, e, n, UtmZone{17, 9}, -81.0 / 57.29577951308232, 3);  // southern band
   // An average latitude of -2 rounds to the equator band, yet the grid lies
   // south of the equator.
   GRID_DATA::avg_lat = -2.0f;
@@ -239,7 +239,7 @@ TEST_F(ConvertProjection, Nad27GoesThroughGctpPointByPoint) {
     CONVERT_PROJECTION(geo, utm_m, 2, x.data(), y.data());
   }
   double e = 0.0, n = 0.0;
-  GEO_TO_UTM(-82.5, 28.0, e, n, UtmZone{}, -81.0 / 57.29577951308232, 1);
+  GEO_TO_UTM(-82.5, 28.0, e, n, UtmZone{17, 14}, -81.0 / 57.29577951308232, 1);
   EXPECT_NEAR(x[1], e, 0.05);
   EXPECT_NEAR(y[1], n, 0.5);  // single precision at 3e6 m
   // Same system in other units: GCTP converts metres to US survey feet.

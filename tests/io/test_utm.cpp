@@ -1,6 +1,6 @@
 // UTM and UPS: the zone rule, a published transverse Mercator example, the
 // GCTP package as an independent reference, the hemisphere and polar
-// decisions, and the refusals with their console lines.
+// decisions of the band, and the refusals with their console lines.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,25 +18,33 @@ namespace {
 constexpr double kDeg = 57.29577951308232;
 }
 
-TEST(UtmZone, ZoneBandAndCentralMeridianFollowTheExceptions) {
+// The zone is that of the longitude, the central meridian that of the zone
+// (the exceptions around Norway and Svalbard move zone boundaries only), the
+// band the nearest one on the latitude's side of the equator, of 84 N and of
+// 80 S.
+TEST(UtmZone, ZoneBandAndCentralMeridian) {
   struct Case {
     double lon, lat;
     int zone, band;
     double cm_deg;
   };
   const Case cases[] = {
-      {3.0, 60.0, 31, 18, 7.5},      // Norway: only the central meridian changes
-      {2.9, 60.0, 31, 18, 1.5},
-      {9.0, 75.0, 32, 19, 15.0},     // Svalbard
-      {5.0, 75.0, 31, 19, 4.5},
-      {35.0, 75.0, 36, 19, 37.5},
+      {3.0, 60.0, 31, 18, 3.0},  // Norway: the zone's own central meridian
+      {2.9, 60.0, 31, 18, 3.0},
+      {9.0, 75.0, 32, 19, 9.0},  // Svalbard
+      {5.0, 75.0, 31, 19, 3.0},
+      {35.0, 75.0, 36, 19, 33.0},
       {-177.0, 0.0, 1, 10, -177.0},
       {-81.0, 30.0, 17, 14, -81.0},
-      {-81.0, 84.0, 17, 21, -81.0},  // 84 exactly is not polar
-      {-81.0, 84.0001, 17, 21, 0.0},  // north of 84: UPS, central meridian 0
-      {10.0, -80.0001, 32, 0, 0.0},
-      {-60.0, -4.0, 21, 10, -57.0},  // (80 - 4) / 8 = 9.5 rounds away from zero
+      {-81.0, 84.0, 17, 20, -81.0},    // 84 exactly is not polar, nor is its band
+      {-81.0, 84.0001, 17, 21, 0.0},   // north of 84: UPS, central meridian 0
+      {10.0, -80.0, 32, 0, 9.0},       // 80 S exactly is not polar
+      {10.0, -80.0001, 32, -1, 0.0},   // south of it the band is polar too
+      {10.0, -83.9, 32, -1, 0.0},
+      {-60.0, -4.0, 21, 9, -57.0},     // (80 - 4) / 8 = 9.5 would round to the equator band
+      {-60.0, -0.001, 21, 9, -57.0},
       {-60.0, -4.1, 21, 9, -57.0},
+      {-60.0, 0.0, 21, 10, -57.0},
   };
   for (const Case& c : cases) {
     UtmZone z;
@@ -90,15 +98,25 @@ TEST(UtmConvert, AgreesWithGctpUtmOnGrs80ToCentimetres) {
   }
 }
 
-TEST(UtmConvert, HemisphereFollowsTheNorthingAndTheBand) {
-  double e = 0.0, n = 0.0;
-  GEO_TO_UTM(-81.0, -0.001, e, n, UtmZone{}, -81.0 / kDeg, 3);
-  EXPECT_LT(n, 10000000.0);
-  EXPECT_GT(n, 10000000.0 - 200.0);
+// The band of the zone record decides the projection in both directions: a
+// point just south of the equator has a northing just below 10000000 m in a
+// southern band and a small negative one in a northern band; read back with
+// the band it was made with it returns, with the other band it does not.
+TEST(UtmConvert, TheBandDecidesTheHemisphereBothWays) {
+  double south_e = 0.0, south_n = 0.0, north_e = 0.0, north_n = 0.0;
+  GEO_TO_UTM(-81.0, -0.001, south_e, south_n, UtmZone{17, 9}, -81.0 / kDeg, 3);
+  GEO_TO_UTM(-81.0, -0.001, north_e, north_n, UtmZone{17, 10}, -81.0 / kDeg, 3);
+  EXPECT_LT(south_n, 10000000.0);
+  EXPECT_GT(south_n, 10000000.0 - 200.0);
+  EXPECT_LT(north_n, 0.0);
+  EXPECT_GT(north_n, -200.0);
+  EXPECT_NEAR(south_n - north_n, 10000000.0, 1e-6);
   double lon = 0.0, lat = 0.0;
-  UTM_TO_GEO(e, n, lon, lat, UtmZone{17, 9}, 3);  // band latitude -8: southern
+  UTM_TO_GEO(south_e, south_n, lon, lat, UtmZone{17, 9}, 3);
   EXPECT_NEAR(lat, -0.001, 1e-9);
-  UTM_TO_GEO(e, n, lon, lat, UtmZone{17, 10}, 3);  // band latitude 0: read as northern
+  UTM_TO_GEO(north_e, north_n, lon, lat, UtmZone{17, 10}, 3);
+  EXPECT_NEAR(lat, -0.001, 1e-9);
+  UTM_TO_GEO(south_e, south_n, lon, lat, UtmZone{17, 10}, 3);  // a southern northing read as northern
   EXPECT_GT(lat, 89.0);
 }
 
@@ -106,7 +124,7 @@ TEST(UtmConvert, PolarPointsRoundTripThroughUps) {
   for (const auto& [lon, lat, band] : {std::tuple{30.0, 85.0, 21}, std::tuple{-120.0, 88.5, 21},
                                        std::tuple{30.0, -85.0, -1}, std::tuple{-150.0, -81.0, -1}}) {
     double e = 0.0, n = 0.0;
-    GEO_TO_UTM(lon, lat, e, n, UtmZone{}, 0.0, 3);
+    GEO_TO_UTM(lon, lat, e, n, UtmZone{31, band}, 0.0, 3);
     EXPECT_NEAR(std::hypot(e - 2000000.0, n - 2000000.0), (90.0 - std::fabs(lat)) * 111400.0 * 0.994,
                 0.01 * (90.0 - std::fabs(lat)) * 111400.0);
     double lon2 = 0.0, lat2 = 0.0;

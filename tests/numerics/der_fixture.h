@@ -5,7 +5,9 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "DER_LIB.h"
 #include "FLOW_DATA.h"
@@ -53,6 +55,43 @@ inline qel::Array1<float> filled(float value) {
   qel::Array1<float> a(GRID_DATA::ncellsd);
   a.fill(value);
   return a;
+}
+
+// A rough field: values in [0, 1] from a fixed pseudo-random sequence, at
+// every cell (ghosts included).
+inline qel::Array1<float> rough_field(unsigned seed = 7u) {
+  qel::Array1<float> a(GRID_DATA::ncellsd);
+  unsigned state = seed;
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+    state = state * 1103515245u + 12345u;
+    a(i) = static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
+  }
+  return a;
+}
+
+// Active cells at one of whose faces the reconstruction phi(i) + g . r leaves
+// the range of phi over the cell and its face neighbours (by more than what
+// the limiters' face tests let through: a change of 1e-6, and rounding).
+inline std::vector<int> cells_out_of_bounds(const qel::Array1<float>& phi, const qel::Array1<float>& gx,
+                                            const qel::Array1<float>& gy) {
+  using namespace GRID_DATA;
+  std::vector<int> out;
+  for (int i = 1; i <= ncells; ++i) {
+    float lo = phi(i), hi = phi(i);
+    for (int k = 1; k <= ncface(i); ++k) {
+      lo = std::min(lo, phi(cell2cell(k, i)));
+      hi = std::max(hi, phi(cell2cell(k, i)));
+    }
+    const float tol = 2e-6f + 1e-5f * (hi - lo);
+    for (int k = 1; k <= ncface(i); ++k) {
+      const float face = phi(i) + gx(i) * rx(k, i) + gy(i) * ry(k, i);
+      if (face > hi + tol || face < lo - tol) {
+        out.push_back(i);
+        break;
+      }
+    }
+  }
+  return out;
 }
 
 class ThreadScope {

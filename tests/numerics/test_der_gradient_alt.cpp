@@ -10,6 +10,7 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "numerics/der_fixture.h"
+#include "numerics/der_coef_wls.h"
 #include "numerics/der_grad.h"
 #include "numerics/der_onecell.h"
 #include "numerics/der_settings.h"
@@ -81,14 +82,40 @@ TEST(DerGradientAlt, LeastSquaresLinearField) {
   }
 }
 
-TEST(DerGradientAlt, LeastSquaresWithoutWetNeighboursStopsTheRun) {
+// A wet cell whose neighbours dried (all of them, or all but those on one
+// line) has no least-squares fit: it takes a zero gradient, and the run goes
+// on. A stencil that cannot be fitted with every neighbour wet is a fault of
+// the grid and stops the run.
+TEST(DerGradientAlt, LeastSquaresAfterDryingGivesZeroGradientAndOnlyABrokenStencilStops) {
+  struct Case {
+    std::string name;
+    std::vector<int> dry_faces;  // faces of the centre cell whose neighbour dries
+  };
+  const std::vector<Case> cases = {{"every neighbour dry", {1, 2, 3, 4}}, {"only east and west wet", {1, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qel::test::grid_cart_uniform(3, 3, 10.0f);
+    qel::test::der_build(6);
+    const int i = centre_cell(3, 3);
+    for (int k : c.dry_faces) FLOW_DATA::iwet(GRID_DATA::cell2cell(k, i)) = 0;
+    DER_WETDRY_UPDATE();
+    EXPECT_EQ(DER_LIB::der_op_wet.nstenx(i), 0);
+    EXPECT_EQ(DER_LIB::der_op_wet.nsteny(i), 0);
+    const auto phi = field([](float x, float y) { return 2.0f * x - y; });
+    auto gx = filled(5.0f), gy = filled(5.0f);
+    DER_GRAD_EVAL(DER_LIB::der_op_wet, 0, phi, gx, gy);
+    EXPECT_EQ(gx(i), 0.0f);
+    EXPECT_EQ(gy(i), 0.0f);
+  }
+  // Every neighbour of the centre cell moved onto the cell's own row.
   qel::test::DiagFileScope diag;
   qel::ConsoleCapture console;
   qel::test::grid_cart_uniform(3, 3, 10.0f);
   qel::test::der_build(6);
   const int i = centre_cell(3, 3);
-  for (int k = 1; k <= 4; ++k) FLOW_DATA::iwet(GRID_DATA::cell2cell(k, i)) = 0;
-  EXPECT_EQ(qel::test::run_expecting_stop([] { DER_WETDRY_UPDATE(); }), 1);
+  for (int k = 1; k <= 4; ++k) GRID_DATA::y(GRID_DATA::cell2cell(k, i)) = GRID_DATA::y(i);
+  DER_LIB::idcellder(1) = i;
+  EXPECT_EQ(qel::test::run_expecting_stop([] { DER_COEF_WLS(DER_LIB::der_op_all, GRID_DATA::ncellsd, 1, DER_LIB::idcellder); }), 1);
   EXPECT_NE(diag.text().find("ERROR: Problem in Cell-based weighted least-squares method\n  Ill conditioned matrix\n"),
             std::string::npos)
       << diag.text();

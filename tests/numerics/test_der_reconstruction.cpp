@@ -19,23 +19,6 @@ using qel::test::filled;
 
 namespace {
 float linear(float x, float y) { return 3.0f + 0.5f * x - 0.25f * y; }
-
-// Offsets along each face from a cell centre to the centre of the face: the
-// centre of the overlap of the two cells' sides, which on a refinement face
-// is the centre of the smaller cell. (The grid sets y(n) - y(i) also when the
-// neighbour is the larger cell.)
-void face_centre_offsets() {
-  using namespace GRID_DATA;
-  for (int i = 1; i <= ncells; ++i)
-    for (int k = 1; k <= ncface(i); ++k) {
-      const int n = cell2cell(k, i);
-      const int dir = idirface(k, i);
-      if (dir == 2 || dir == 4)
-        rpy(k, i) = dy(n) < dy(i) ? y(n) - y(i) : 0.0f;
-      else
-        rpx(k, i) = dx(n) < dx(i) ? x(n) - x(i) : 0.0f;
-    }
-}
 }  // namespace
 
 TEST(DerReconstruction, TermsOnlyAtTransitions) {
@@ -61,12 +44,11 @@ TEST(DerReconstruction, TermsOnlyAtTransitions) {
 
 // The lagged term: with zero gradients on entry the first call is plain
 // Green-Gauss; a second call changes the joint cells only; repeated calls
-// converge, with offsets to the face centres, to the exact slope of a linear
+// converge, on the grid's own face offsets, to the exact slope of a linear
 // field at every cell, joint cells included (their terms cover every face,
 // and a face towards a ghost keeps the cell's own side).
 TEST(DerReconstruction, LaggedIterationConverges) {
   qel::test::grid_tel_transition();
-  face_centre_offsets();
   qel::test::der_build(2);
   const auto phi = field(linear);
   auto gx = filled(0.0f), gy = filled(0.0f);

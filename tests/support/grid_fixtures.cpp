@@ -62,4 +62,43 @@ void grid_tel_transition(bool with_geometry) {
   if (with_geometry) GRID_GEOMETRY();
 }
 
+void grid_tel_two_level(int coarse, int fine, int rows, float h, bool with_geometry) {
+  // Cell numbers: coarse cells first, row by row, then the fine cells.
+  const int fine_cols = 2 * fine, fine_rows = 2 * rows;
+  auto coarse_id = [&](int c, int r) { return 1 + c + r * coarse; };
+  auto fine_id = [&](int c, int r) { return 1 + coarse * rows + c + r * fine_cols; };
+  std::vector<qel::TelCell> cells(static_cast<std::size_t>(coarse * rows + fine_cols * fine_rows));
+  auto place = [&](int id, float x, float y, float size, std::array<int, 8> nb) {
+    qel::TelCell& t = cells[static_cast<std::size_t>(id - 1)];
+    t.id = id;
+    t.x = x;
+    t.y = y;
+    t.dx = t.dy = size;
+    t.nb = nb;
+    t.depth = 1.0f;
+  };
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < coarse; ++c) {
+      const int north = r + 1 < rows ? coarse_id(c, r + 1) : 0, south = r > 0 ? coarse_id(c, r - 1) : 0;
+      const int west = c > 0 ? coarse_id(c - 1, r) : 0;
+      // East: the next coarse cell, or the two fine cells (north one first).
+      const int e1 = c + 1 < coarse ? coarse_id(c + 1, r) : fine_id(0, 2 * r + 1);
+      const int e2 = c + 1 < coarse ? 0 : fine_id(0, 2 * r);
+      place(coarse_id(c, r), 2.0f * h * (c + 0.5f), 2.0f * h * (r + 0.5f), 2.0f * h,
+            {north, 0, e1, e2, south, 0, west, 0});
+    }
+  for (int r = 0; r < fine_rows; ++r)
+    for (int c = 0; c < fine_cols; ++c) {
+      const int north = r + 1 < fine_rows ? fine_id(c, r + 1) : 0, south = r > 0 ? fine_id(c, r - 1) : 0;
+      const int east = c + 1 < fine_cols ? fine_id(c + 1, r) : 0;
+      const int west = c > 0 ? fine_id(c - 1, r) : coarse_id(coarse - 1, r / 2);
+      place(fine_id(c, r), 2.0f * h * coarse + h * (c + 0.5f), h * (r + 0.5f), h,
+            {north, 0, east, 0, south, 0, west, 0});
+    }
+  GRID_DEFAULTS();
+  GRID_DATA::igridtype = 1;
+  qel::build_grid_tel(cells, "fixture.tel");
+  if (with_geometry) GRID_GEOMETRY();
+}
+
 }  // namespace qel::test

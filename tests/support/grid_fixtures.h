@@ -79,5 +79,10 @@ inline std::string tel_grid_text(int ni, int nj) {
     }
   return s.str();
 }
+// A two-level telescoping grid: `coarse` columns of cells of side 2 h on the
+// west, `2 fine` columns of cells of side h on the east, over `rows` coarse
+// rows (2 rows of fine cells per coarse row); all active. The last coarse
+// column and the first fine column are joint cells; the rest are simple.
+void grid_tel_two_level(int coarse, int fine, int rows, float h, bool with_geometry = true);
 
 }  // namespace qel::test

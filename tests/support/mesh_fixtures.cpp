@@ -1,6 +1,7 @@
 // Test helper: small 2dm meshes (see mesh_fixtures.h).
 #include "support/mesh_fixtures.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "BND_DATA.h"
@@ -59,6 +60,28 @@ std::string mesh_grid_text(int nx, int ny, float size) {
   for (int j = 0; j <= ny; ++j)
     for (int i = 0; i <= nx; ++i)
       s << "ND " << node(i, j) << ' ' << size * i << ' ' << size * j << ' ' << 1 + 0.1 * (i + j) << '\n';
+  return s.str();
+}
+
+std::string mesh_jittered_text(int nx, int ny, float size, float jitter, float angle) {
+  std::string text = mesh_grid_text(nx, ny, size);
+  const std::string nodes_from = "ND ";
+  text.erase(text.find(nodes_from));  // the elements, without their nodes
+  std::ostringstream s;
+  s.precision(9);
+  s << text;
+  const double a = angle * 3.14159265358979323846 / 180.0;
+  unsigned state = 12345u;
+  auto next = [&] {  // uniform in [-1, 1], a fixed sequence
+    state = state * 1103515245u + 12345u;
+    return static_cast<double>((state >> 8) & 0xFFFF) / 32767.5 - 1.0;
+  };
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const double x = size * (i + jitter * next()), y = size * (j + jitter * next());
+      s << "ND " << 1 + i + j * (nx + 1) << ' ' << std::cos(a) * x - std::sin(a) * y << ' '
+        << std::sin(a) * x + std::cos(a) * y << ' ' << 1 + 0.1 * (i + j) << '\n';
+    }
   return s.str();
 }
 

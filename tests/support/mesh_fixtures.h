@@ -42,6 +42,12 @@ std::string mesh_tri_quad_text();
 // checkerboard) is split into two triangles along its rising diagonal.
 std::string mesh_grid_text(int nx, int ny, float size);
 
+// The same mesh with every node moved by up to `jitter` times the side in x
+// and y (a fixed pseudo-random pattern; boundary nodes too), then turned by
+// `angle` degrees about the origin: cells of every shape, whose boundary faces
+// have centroids off their normals.
+std::string mesh_jittered_text(int nx, int ny, float size, float jitter, float angle);
+
 // Resets the grid module and the boundary string list, writes `text` to
 // dir/mesh.2dm, names dir/ and "mesh" as flow_path and flow_name (so the debug
 // files land in dir), and reads it with READ_GRID_2DM; then, unless asked

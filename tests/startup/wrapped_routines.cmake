@@ -1,0 +1,79 @@
+# The routines FLOW_INIT calls, by their linker names: the start-up test
+# (test_startup.cpp) is linked with each of them wrapped, so that it can record
+# the calls in their order.
+set(QEL_STARTUP_WRAPPED
+  _Z13GRID_DEFAULTSv
+  _Z13FLOW_DEFAULTSv
+  _Z15SOLVER_DEFAULTSv
+  _Z12FRIC_DEFAULTv
+  _Z11BND_DEFAULTv
+  _Z14STRUCT_DEFAULTv
+  _Z11HOT_DEFAULTv
+  _Z17SEDIMENT_DEFAULTSv
+  _Z11SAL_DEFAULTv
+  _Z11MET_DEFAULTv
+  _Z11ROL_DEFAULTv
+  _Z14OUTPUT_DEFAULTv
+  _Z19STATISTICS_DEFAULTSv
+  _Z12DER_DEFAULTSv
+  _Z11STEER_CARDSSt17basic_string_viewIcSt11char_traitsIcEERb
+  _Z10GRID_CARDSSt17basic_string_viewIcSt11char_traitsIcEERb
+  _Z15READ_HYDRO_CARDSt17basic_string_viewIcSt11char_traitsIcEERb
+  _Z8BND_CARDSt17basic_string_viewIcSt11char_traitsIcEERb
+  _Z11STRUCT_CARDSt17basic_string_viewIcSt11char_traitsIcEERb
+  _Z9FRIC_CARDSt17basic_string_viewIcSt11char_traitsIcEERb
+  _Z9HOT_CARDSSt17basic_string_viewIcSt11char_traitsIcEERb
+  _Z18READ_SEDIMENT_CARDSt17basic_string_viewIcSt11char_traitsIcEERb
+  _Z8SAL_CARDSt17basic_string_viewIcSt11char_traitsIcEERb
+  _Z9MET_CARDSSt17basic_string_viewIcSt11char_traitsIcEERb
+  _Z9ROL_CARDSSt17basic_string_viewIcSt11char_traitsIcEERb
+  _Z12OUTPUT_CARDSSt17basic_string_viewIcSt11char_traitsIcEERb
+  _Z9DER_CARDSSt17basic_string_viewIcSt11char_traitsIcEERb
+  _Z20READ_STATISTICS_CARDSt17basic_string_viewIcSt11char_traitsIcEERb
+  _Z14READ_GRID_CARTv
+  _Z13READ_GRID_TELv
+  _Z13READ_GRID_2DMv
+  _Z13GRID_GEOMETRYv
+  _Z17GRID_GEOMETRY_2DMv
+  _Z8BND_INITv
+  _Z11STRUCT_INITv
+  _Z21PREPARE_SOLVER_ARRAYSv
+  _Z12PREPARE_FLOWv
+  _Z19INTERP_WEIGHTS_INITv
+  _Z8DER_INITv
+  _Z9FRIC_INITv
+  _Z8MET_INITv
+  _Z16PREPARE_SEDIMENTv
+  _Z8SAL_INITv
+  _Z17OUTPUT_FILES_INITv
+  _Z14OBS_CELL_FILESv
+  _Z16SAVE_POINT_FILESv
+  _Z18PREPARE_STATISTICSv
+  _Z13STEER_SUMMARYv
+  _Z12GRID_SUMMARYv
+  _Z21REPORT_HYDRO_SETTINGSv
+  _Z9BND_PRINTv
+  _Z12STRUCT_PRINTv
+  _Z10FRIC_PRINTv
+  _Z9MET_PRINTv
+  _Z24REPORT_SEDIMENT_SETTINGSv
+  _Z9SAL_PRINTv
+  _Z12OUTPUT_PRINTv
+  _Z17REPORT_STATISTICSv
+  _Z11ROL_SUMMARYv
+  _Z11HOT_SUMMARYv
+  _Z8HOT_READv
+  _Z8HOT_INITv
+  _Z11STEER_STARTv
+  _Z17DER_WETDRY_UPDATEv
+  _Z16FLOW_GRAD_INTERPv
+  _Z13FLOW_CONVFLUXv
+  _Z9FRIC_EVALv
+  _Z12FLOW_EDDYVISv
+  _Z11FLOW_WETDRYi
+  _Z13DER_GRAD_EVALRK10der_op_reciRKN3qel6Array1IfEERS4_S7_
+  _Z21INTERP_SCAL_CELL2FACERKN3qel6Array1IfEEiPS2_S4_RNS_6Array2IfEE
+)
+foreach(symbol ${QEL_STARTUP_WRAPPED})
+  target_link_options(test_startup PRIVATE "LINKER:--wrap=${symbol}")
+endforeach()
