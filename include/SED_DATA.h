@@ -168,7 +168,9 @@ inline float gred = 0.0f;            // reduced gravity (rhosed / rho_water - 1)
 inline float dstar_fac = 0.0f;       // D* = d dstar_fac
 inline float a_watanabe_eff = 0.0f;  // Watanabe coefficient over rho_water 9.81
 inline float roller_sus_fac = 1.0f, asym_bed_fac = 1.0f, undertow_sus_fac = 1.0f, undertow_bed_fac = 1.0f;
-inline float sed_bal_cum = 0.0f;     // cumulative term of the sediment balance
+inline float sed_bal_cum = 0.0f;     // net sediment efflux since the first balance step, m^3 of grains
+inline bool sed_bal_started = false;  // the balance has taken its start storage
+inline double sed_bal_store0 = 0.0;   // water-column storage at the start of the first balance step, m^3
 inline qel::Array1<std::string> class_label;  // "01", "02", ... for output names
 
 // ---- Size classes (m after the set-up) ----
@@ -223,5 +225,17 @@ inline int prof_ny_exp = 0;
 inline float prof_y0_exp = 0.0f, prof_dy_exp = 0.0f;
 inline int prof_ny_rouse = 0;
 inline float prof_y0_rouse = 0.0f, prof_dy_rouse = 0.0f;
+
+// ---- Other names by which parts of the model know these ----
+inline float& gsub = gred;
+inline float& rho_sed = rhosed;
+inline qel::Array1<float>& taucrit = taucr;
+inline float& bedload_scale = bedload_fac;
+inline float& suspload_scale = suspload_fac;
+inline float& sed_schmidt = schmidt;
+inline float& watanabe_coef = a_watanabe_eff;
+inline float& roller_susp_fac = roller_sus_fac;
+inline float& undertow_susp_fac = undertow_sus_fac;
+inline float& sed_efflux_cum = sed_bal_cum;
 
 }  // namespace SED_DATA
