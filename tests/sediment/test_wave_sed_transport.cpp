@@ -3,10 +3,13 @@
 // west side, exposed hard bottom, and Sb across calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/platform.h"
 #include "sediment/sediment_step.h"
+#include "sediment/wave_transport.h"
 #include "sediment_state_fixture.h"
 
 using namespace SED_DATA;
@@ -175,6 +178,34 @@ TEST_F(WaveTransport, LargeSourceIsReported) {
       " Ctk(i,ks)  0.5000000    \n"
       " Ctkstar(i,ks)  0.2500000    \n";
   EXPECT_EQ(console.text(), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The orbital velocity of the constant wave by linear theory, in double,
+// with the explicit wave-length fit; the height limited to 0.78 h.
+double constant_wave_orbital(double h, double hgt, double t) {
+  const double l0 = 4.905 * t * t / M_PI + 1e-15;
+  const double l = l0 * std::pow(std::tanh(std::pow(2.0 * M_PI * h / l0, 0.75)), 0.66667);
+  return M_PI * std::min(hgt, 0.78 * h) / (t * std::sinh(std::min(2.0 * M_PI * h / l, 20.0)));
+}
+
+TEST_F(WaveTransport, ConstantWaveOrbitalVelocity) {
+  const float depths[] = {0.2f, 1.0f, 3.0f, 200.0f};
+  for (int i = 1; i <= 4; ++i) FLOW_DATA::h(i) = depths[i - 1];
+  const_whgt = 0.5f;
+  const_wper = 4.0f;
+  CONSTANT_WAVE_ORBITAL();
+  for (int i = 1; i <= 4; ++i) {
+    const double expected = constant_wave_orbital(depths[i - 1], 0.5, 4.0);
+    EXPECT_NEAR(WAVE_FIELD_DATA::Worb(i), expected, 1e-5 * expected + 1e-12) << depths[i - 1];
+  }
+  EXPECT_LT(WAVE_FIELD_DATA::Worb(4), 1e-6f);  // deep water: k h held at 20
+  const_whgt = 0.0f;
+  CONSTANT_WAVE_ORBITAL();
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) EXPECT_EQ(WAVE_FIELD_DATA::Worb(i), 0.0f);
 }
 
 }  // namespace
