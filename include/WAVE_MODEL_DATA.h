@@ -121,6 +121,7 @@ inline int nest_cycle = 0; // nested record blocks skipped before each record ("
 inline bool nest_on_file = false;  // "nest.dat" replaces the spectrum file
 inline bool mud_on_file = false;   // the mud file exists
 inline int rec_date_hi = 0, rec_date_lo = 0;  // date key of the record
+inline bool setup_done = false;    // the set-up of the first call has run
 
 // ---- Spectrum header ----------------------------------------------------------------
 inline int nfreq_in = 0;            // frequencies of the spectrum file
@@ -129,6 +130,7 @@ inline int npts = 1;                // spectra per record time, nested form
 inline int npts2 = 1;               // spectra per record time, second file
 inline float nest_angle = 0.0f;     // grid angle of the parent run, degrees
 inline qel::Array1<float> freq_in;  // the frequencies of the file, Hz
+inline int nfreq2 = 0, ndir2 = 0;   // counts of the second spectrum file's header
 
 // ---- Structures (structures file) ----------------------------------------------------
 struct land_rec {    // land, reef or trench feature

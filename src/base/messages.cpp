@@ -82,6 +82,14 @@ void console_stop(std::initializer_list<std::string_view> lines) {
   stop_run(1);
 }
 
+void block_stop(const std::vector<std::string>& lines) {
+  std::lock_guard<std::recursive_mutex> lock(message_mutex());
+  for (const auto& line : lines) console_write_line(trim_right(line));
+  if (RUN_DATA::diag_unit.is_open())
+    for (const auto& line : lines) RUN_DATA::diag_unit.write_line(trim_right(line));
+  stop_run(1);
+}
+
 }  // namespace qel
 
 using qel::add_optional;

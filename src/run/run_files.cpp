@@ -379,6 +379,7 @@ int MAIN__(const std::vector<std::string>& args) {
   RUN_DATA::ver_release = version_release;
   RUN_DATA::ver_date = version_date;
 
+  RUN_DATA::run_args = args;
   STEERING_DEFAULTS();
   GET_RUN_FILES(args);
   WRITE_BANNER();

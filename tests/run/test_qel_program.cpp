@@ -142,7 +142,12 @@ TEST(QelProgram, ByteOrderMarkBeforeTheFirstCard) {
 
 TEST(QelProgram, WaveOnlyRunHasNoSpeedLine) {
   qel::test::TempDir dir;
+  // An empty simulation file: the wave model takes its default file names in
+  // the working directory.
   dir.write("waves.sim", "");
+  dir.write("options.std", "1\n");
+  dir.write("dep.in", "2 2 10.\n3 3\n3 3\n");
+  dir.write("spec.in", "1 3\n0.1\n");
   const auto result = run_program(qel_program(), {dir.file("waves.sim")}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 0) << result.output;
   const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
