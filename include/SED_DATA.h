@@ -162,6 +162,12 @@ struct bed_layer_rec {
 inline qel::Array1<sed_class_rec> sed_class;
 inline qel::Array1<bed_layer_rec> bed_layer;
 
+// ---- Residual measures of the outer iteration of a step ----
+inline float Ctk_res = 0.0f;       // largest class residual of the concentration equations
+inline float errpbk = 0.0f;        // largest change of a mixing-layer fraction in the iteration
+inline float Ctk_res_prev = 0.0f;  // the same one iteration back
+inline float errpbk_prev = 0.0f;
+
 // ---- Derived constants of the set-up ----
 inline float solid_frac = 0.6f;      // 1 - porosity
 inline float gred = 0.0f;            // reduced gravity (rhosed / rho_water - 1) 9.81, m/s^2

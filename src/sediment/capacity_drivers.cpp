@@ -29,6 +29,7 @@
 #include "sediment/capacity_kernels.h"
 #include "sediment/lundvrax_kernels.h"
 #include "sediment/sediment_step.h"
+#include "sediment/sediment_parallel.h"
 
 using namespace SED_DATA;
 namespace wf = WAVE_FIELD_DATA;
@@ -130,8 +131,11 @@ void SEDCAPAC_LUNDVRAX() {
       sed_prof_ref(i, k) = cr;
       sed_mix(i, k) = eps;
       LUNDVRAX_BEDLOAD(rho_sed, rhow, tauc_s, taucwm_s, taucwmax_s, taucrit(k), qb);
-      qb = bedload_scale * qb / varsigma(i, k);
-      qs = suspload_scale * qs / varsigma(i, k);
+      // The Dey slope factor can make varsigma 0 (no resistance to motion):
+      // the rates then stay finite, and the step's cap bounds the capacity.
+      const float xi = std::max(varsigma(i, k), 1.0e-6f);
+      qb = bedload_scale * qb / xi;
+      qs = suspload_scale * qs / xi;
       CtstarP(i, k) = waves ? rho_sed * (qb + qs) / (u * h + 1.0e-15f) : rho_sed * (qb + qs) / std::max(u * h, 1.0e-15f);
       // A class without transport counts as all suspended.
       rsk(i, k) = std::max(qs, 1.0e-15f) / std::max(qb + qs, 1.0e-15f);
@@ -145,7 +149,7 @@ void SEDCAPAC_LUNDVRAX() {
 void SEDCAPAC_VANRIJN() {
   const bool waves = STEER_DATA::waves_on_flow_grid();
   const int ncells = GRID_DATA::ncells;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (qel::sediment::team(GRID_DATA::ncells))
   for (int i = 1; i <= ncells; ++i) {
     if (FLOW_DATA::iwet(i) == 0) {
       dry_cell(i);
@@ -169,7 +173,7 @@ void SEDCAPAC_VANRIJN() {
 void SEDCAPAC_WATANABE() {
   const bool waves = STEER_DATA::waves_on_flow_grid();
   const int ncells = GRID_DATA::ncells;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (qel::sediment::team(GRID_DATA::ncells))
   for (int i = 1; i <= ncells; ++i) {
     const float u = FLOW_DATA::uv(i);
     if (static_cast<float>(FLOW_DATA::iwet(i)) * u <= 1.0e-4f) {
@@ -196,7 +200,7 @@ void SEDCAPAC_WATANABE() {
 void SEDCAPAC_SOULSBY() {
   const bool waves = STEER_DATA::waves_on_flow_grid();
   const int ncells = GRID_DATA::ncells;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (qel::sediment::team(GRID_DATA::ncells))
   for (int i = 1; i <= ncells; ++i) {
     if (FLOW_DATA::iwet(i) == 0) {
       dry_cell(i);

@@ -22,6 +22,7 @@
 #include "SED_DATA.h"
 #include "sediment/capacity_kernels.h"
 #include "sediment/sediment_step.h"
+#include "sediment/sediment_parallel.h"
 
 using namespace SED_DATA;
 
@@ -33,7 +34,7 @@ float bounded(float xi) { return std::min(std::max(xi, 0.1f), 10.0f); }
 template <typename Kernel>
 void mean_diameter_hiding(Kernel kernel) {
   const int ncells = GRID_DATA::ncells;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (qel::sediment::team(GRID_DATA::ncells))
   for (int i = 1; i <= ncells; ++i) {
     float dm = 0.0f;
     for (int k = 1; k <= nsed; ++k) dm += diam(k) * pbk(i, k, 1);
@@ -56,7 +57,7 @@ void HIDEXPHAYASHI() { mean_diameter_hiding(HIDING_HAYASHI); }
 void HIDEXPPARKER() {
   const int npairs = GRID_DATA::ncells * nsed;
   const float m = hidexp_coef;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (qel::sediment::team(GRID_DATA::ncells))
   for (int n = 0; n < npairs; ++n) {
     const int i = n / nsed + 1;
     const int k = n % nsed + 1;
@@ -69,7 +70,7 @@ void HIDEXPWU() {
   const size_t need = static_cast<size_t>(omp_get_max_threads()) * static_cast<size_t>(nsed);
   if (wu_scratch.size() < need) wu_scratch.resize(need);
   const float m = hidexp_coef;
-#pragma omp parallel
+#pragma omp parallel if (qel::sediment::team(GRID_DATA::ncells))
   {
     float* p = wu_scratch.data() + static_cast<size_t>(omp_get_thread_num()) * static_cast<size_t>(nsed);
 #pragma omp for schedule(static)

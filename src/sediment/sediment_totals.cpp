@@ -20,13 +20,14 @@
 #include "base/messages.h"
 #include "base/text_format.h"
 #include "sediment/sediment_step.h"
+#include "sediment/sediment_parallel.h"
 
 using namespace SED_DATA;
 
 void SED_TOTAL() {
   const int ncells = GRID_DATA::ncells;
   const float rschmidt = 1.0f / sed_schmidt;
-#pragma omp parallel
+#pragma omp parallel if (qel::sediment::team(GRID_DATA::ncells))
   {
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncells; ++i) {
@@ -94,7 +95,7 @@ int grid_id(int cell) { return GRID_DATA::ncellsimple > 0 ? GRID_DATA::act2full(
 void SED_STEP_STAT() {
   const int ncells = GRID_DATA::ncells;
   Largest conc, bed, comp;
-#pragma omp parallel
+#pragma omp parallel if (qel::sediment::team(GRID_DATA::ncells))
   {
     Largest c, z, p;
 #pragma omp for schedule(static) nowait

@@ -28,6 +28,7 @@
 #include "sediment/capacity_kernels.h"
 #include "sediment/profile_tables.h"
 #include "sediment/sediment_step.h"
+#include "sediment/sediment_parallel.h"
 
 using namespace SED_DATA;
 
@@ -44,7 +45,7 @@ float grain_stress(int i) {
 template <typename Factor>
 void total_load_factors(Factor factor) {
   const int ncells = GRID_DATA::ncells;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (qel::sediment::team(GRID_DATA::ncells))
   for (int i = 1; i <= ncells; ++i) {
     if (FLOW_DATA::iwet(i) == 0) {
       for (int k = 1; k <= nsed; ++k) btk(i, k) = 1.0f;

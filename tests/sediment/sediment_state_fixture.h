@@ -44,6 +44,11 @@ class SedimentStateTest : public ::testing::Test {
   // (ghosts too) wet at depth 1 m, at rest, with a bed stress of 0.
   void grid(int ni, int nj, float size = 10.0f) {
     grid_cart_uniform(ni, nj, size);
+    fields();
+  }
+
+  // The same fields on the grid GRID_DATA holds (a telescoping grid, a mesh).
+  void fields() {
     FACE_WEIGHTS();
     const int ncd = GRID_DATA::ncellsd;
     FLOW_DATA::iwet.allocate(ncd);

@@ -275,8 +275,12 @@ TEST_F(Capacity, LundVraxWaveRelatedTransport) {
       const double surf = 2.2 * qst - 0.55 * qsu - 0.35 * qbu;
       const double expected = kRs * (asym + taper * surf);
       EXPECT_NEAR(qwsk_lund(i, k), expected, 1e-4 * (kRs * (std::fabs(asym) + std::fabs(surf))) + 1e-12);
-      if (i == 4) EXPECT_NEAR(qwsk_lund(i, k), kRs * asym, 1e-5 * kRs * std::fabs(asym));  // beyond the surf zone
-      if (i == 2) EXPECT_NE(surf, 0.0);
+      if (i == 4) {
+        EXPECT_NEAR(qwsk_lund(i, k), kRs * asym, 1e-5 * kRs * std::fabs(asym));  // beyond the surf zone
+      }
+      if (i == 2) {
+        EXPECT_NE(surf, 0.0);
+      }
     }
   }
   EXPECT_EQ(qwsk_lund(1, 1), 0.0f);  // dry
