@@ -132,6 +132,121 @@ inline float nest_angle = 0.0f;     // grid angle of the parent run, degrees
 inline qel::Array1<float> freq_in;  // the frequencies of the file, Hz
 inline int nfreq2 = 0, ndir2 = 0;   // counts of the second spectrum file's header
 
+// ---- Working spectrum of the pass (restored from the header every pass) ----------
+// Frequency arrays hold nfreq_in + 3 entries (the preparation may insert 0.1 Hz
+// and add a frequency at either end); direction arrays ndir bins.
+inline int nfmax = 0;               // capacity of the frequency arrays
+inline int nfreq = 0;               // frequencies in use
+inline qel::Array1<float> freq;     // Hz
+inline qel::Array1<float> dfreq;    // bin widths, Hz
+inline qel::Array2<float> espec;    // E(f, m): energy density, then energy per bin after the preparation
+inline int ith1 = 1, ith2 = 0;      // first and last direction bin in use
+inline float dtheta = 0.0f;         // bin width, rad
+inline qel::Array1<float> theta, cth, sth;  // bin directions (rad, march grid), their cosines and sines
+inline int iwindow = 0;             // 0 all bins, 1 a seven-bin window, 2 regrouped bins
+inline float hs_in = 0.0f;          // incident significant height, m
+inline float hs_pretrim = 0.0f;     // incident height before the frequency trimming, m
+inline float fp = 0.0f;             // peak frequency of the record, Hz
+inline float tpeak = 0.0f;          // peak period, s
+inline float wlen0 = 0.0f;          // deep-water length 1.56 Ts^2, m
+inline int kpk = 1;                 // frequency index nearest the peak
+inline float wspd = 0.0f;           // wind speed, m/s
+inline float wdir = 0.0f;           // wind direction (degrees while prepared, radians from then on)
+inline float tide = 0.0f;           // water level of the record, m
+inline qel::Array1<float> wsdir;    // wind-sea level per bin; element 0 the wind-sea frequency limit
+inline float dir_inc = 0.0f;        // incident direction of the march, rad
+inline qel::Array1<float> srow;     // energy factor of the boundary spectrum per row
+inline qel::Array1<float> row_dshift;  // direction shift of the boundary spectrum per row, bins
+inline qel::Array1<float> xrow;     // reference wave height per row, m
+inline qel::Array1<float> nest_x, nest_y, nest_h;  // nest points of a record time: x, y, wave height
+inline int nest_block = 0;          // record blocks read from "nest.dat" since it was last rewound
+
+// ---- March grid of the pass ----------------------------------------------------------
+inline int ncol = 0, nrow = 0;      // columns and rows of the march grid
+inline Plane dep;                   // total depth, m
+inline IPlane icode;                // cell code: -1 blocked, 0 dry, 1 wet, 2 edge row, 4..9 next to dry cells
+inline Plane ucur, vcur;            // current along the march axes, m/s
+inline Plane fric_f;                // bottom friction coefficient
+inline float fric_max = 0.0f;       // its largest value
+inline Plane mud_f;                 // mud field
+inline Plane wndu, wndv;            // wind along the march axes, m/s
+inline Plane depn, ucurn, vcurn;    // depth and current at the cell corners (0..ncol+2, 0..nrow+2)
+inline qel::Array1<float> dxc, dyr; // column and row widths of the march grid, m
+inline qel::Array1<float> dmincol;  // smallest depth of each column
+inline qel::Array1<int> colstop;    // 1 from the first column whose depth varies across the rows
+inline qel::Array1<int> colvary;    // 1 from the first column whose three-column depth varies
+inline int istr1 = 10000;           // first structure column of the march grid, minus 1
+inline int ndeep = 1;               // leading deep columns
+inline int block_on = 0;            // "block.dat" was found for the pass
+inline int refl_f_on = 0, refl_b_on = 0;  // forward and backward reflection of the pass
+inline qel::Array1<float> rucoef;   // run-up coefficient per row
+inline qel::Array1<float> rus1;     // run-up row statistic H/sqrt(Qp)
+inline int float_flag = 0;          // the march met a floating breakwater
+
+// ---- Results of the march ---------------------------------------------------------------
+inline Plane hwave, hwave1, twave1, dwave1;          // height, and the copies of pass 1 or the reflected field
+inline Plane hswell, tswell, dswell, hsea, tsea, dsea;  // swell and sea height, period, direction
+inline Plane eflx, efly;            // energy flux
+inline Plane sxx, sxy, syy;         // radiation stresses per unit density, m3/s2
+inline Plane crol;                  // roller celerity
+
+// ---- Column state of the march --------------------------------------------------------
+// Rows 1..max(ni, nj); frequencies 1..nfmax; direction bins 1..ndir.
+inline qel::Array3<float> ecol;     // energy per bin of the current column, (j, f, m)
+inline qel::Array3<float> ecol0;    // of the last finished column (or the increments of skipped columns)
+inline qel::Array3<float> wkn;      // wave number of the current column, rad/m
+inline qel::Array1<float> etot, etot0;      // energy totals per row
+inline qel::Array1<float> hrow, dirrow;     // height and mean direction per row of the last column
+inline qel::Array1<float> fprow, pdirrow;   // peak frequency and peak direction per row
+inline float dxs = 0.0f;            // length of the step to the next computed column, m
+inline int ibackw = 0;              // 1 while the backward-reflection march runs
+inline int& ibref = ibackw;         // the name by which the breaking formulas know it
+inline qel::Array3<float> spo;      // spectra saved at the selected and nest cells, (n, f, m)
+inline qel::Array3<float> spb;      // forward spectra of the backward-reflection cells, (m, f, k)
+
+// ---- Column solution ------------------------------------------------------------------
+// Values of the rows of the column being solved, for the mean wave direction
+// of each row: intrinsic frequency, phase speed, wavelength, depth used, bed
+// slope along the direction. They are kept by grid row (the row index k of
+// the segment routines is the grid row), so every segment holds its rows.
+inline qel::Array1<float> sgmr, cpmr, wlmr, hmr, slpr;
+inline qel::Array1<float> dbrk;     // breaking dissipation rate of each segment row, 1/s
+// Per direction bin: the bin faces theta - dtheta/2 and theta + dtheta/2 and
+// their cosines and sines, (1..6, m).
+inline qel::Array2<float> bin_faces;
+
+// The work of one column solve, one set per thread that solves frequencies
+// (sized from the grid once; nothing is allocated per column).
+struct column_work_rec {
+  qel::Array2<float> wcol;   // (j, m): action of one frequency, energy after the solve
+  qel::Array2<float> sig;    // (j, m): intrinsic frequency at the column, -1 where not evaluated
+  qel::Array2<float> sigp;   // (j, m): intrinsic frequency at the previous column
+  qel::Array2<float> wsave;  // (j, m): copy of wcol
+  qel::Array1<float> wsum;   // incoming action per row
+  qel::Array2<float> acf;    // (s, n): the five coefficients of equation n
+  qel::Array2<int> jcf;      // (s, n): the variable each coefficient multiplies
+  qel::Array1<float> rhs, xsol, xold;
+  qel::Array2<float> gs_a;   // (t, n): the neighbour terms of equation n that can enter a sweep
+  qel::Array2<int> gs_j;     // (t, n): their variables, negative outside the sweep block of n
+  qel::Array1<int> gs_count; // their number (-1: equation not updated)
+  qel::Array3<float> cnl, cgnl;  // (k, s, m): phase and group speed on the corner lines
+  qel::Array1<float> rowsum;     // energy of the frequency per row, added to etot in frequency order
+  std::vector<std::string> messages;  // solver lines of the frequency, written in frequency order
+  std::vector<float> thomas_c, thomas_d;  // line solves of ADI_SOLVE
+  int iflag = 0;
+};
+inline std::vector<column_work_rec> column_work;
+
+// ---- March work (sized from the grid once, kept between calls) ---------------------------
+inline Plane icode_saved;              // the cell codes at the start of the march, as reals
+inline qel::Array1<float> rus2, rus3;  // run-up row statistics of the height
+inline qel::Array1<float> work_t, work_u;  // work rows of the set-up smoothing
+inline std::vector<int> bcol_cell;     // backward-reflection cells of the column being finished
+inline IPlane runup_first;             // first run-up entry at each march cell (0: none)
+inline std::vector<int> runup_next;    // the next entry at the same cell
+inline int noskip = 0;                 // a dry or breaking column has ended the skipping of columns
+inline qel::Array1<float> freq_work;   // energy per frequency of one row
+
 // ---- Structures (structures file) ----------------------------------------------------
 struct land_rec {    // land, reef or trench feature
   int i = 0, j = 0;

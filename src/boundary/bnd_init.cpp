@@ -16,7 +16,7 @@ using namespace BND_DATA;
 
 namespace {
 
-// Parent runs, nested boundaries and tidal databases are prepared by parts
+// Parent runs and nested boundaries are prepared by parts
 // of the boundary forcing this build does not hold: such a boundary stops the
 // run instead of becoming a wall.
 template <class Rec>
@@ -29,8 +29,6 @@ void refuse(int count, const qel::Array1<Rec>& records, const char* kind) {
 void refuse_unbuilt_kinds() {
   refuse(n_nest_wse_bnd, nest_wse_bnd, "Nested water level");
   refuse(n_nest_wsevel_bnd, nest_wsevel_bnd, "Nested water level and velocity");
-  refuse(n_tdb_wse_bnd, tdb_wse_bnd, "Tidal database water level");
-  refuse(n_tdb_wsevel_bnd, tdb_wsevel_bnd, "Tidal database water level and velocity");
 }
 
 template <class Rec>
@@ -71,6 +69,8 @@ void BND_INIT() {
   BND_INIT_MULTI_WSEVEL();
   BND_INIT_CROSS_SHORE();
   refuse_unbuilt_kinds();
+  BND_INIT_TDB_WSE();
+  BND_INIT_TDB_WSEVEL();
   build_open_bnd();
   BND_WALL_LIST();
 }

@@ -17,6 +17,8 @@ void BND_INIT_WSE();
 void BND_INIT_MULTI_WSE();
 void BND_INIT_MULTI_WSEVEL();
 void BND_INIT_CROSS_SHORE();
+void BND_INIT_TDB_WSE();     // tidal-database water level
+void BND_INIT_TDB_WSEVEL();  // tidal-database water level and velocity
 
 // The factor that turns a flux given in flux units code `units` (0 m^3/s per
 // cell, 1 m^3/s for the boundary, 2 ft^3/s for the boundary, 3 ft^3/s per

@@ -29,8 +29,3 @@ void BREAK_DISS_EXP_TERMS(float hmax, float hrms, float f, float& qb, float& dis
 // four are 0. Below H = 1e-4 m as BREAK_DISS_EXP_TERMS.
 void BREAK_DISS_ERF_TERMS(float h, float hmax, float hrms, float f, float& qb, float& diss, int& flag,
                           float& rate);
-
-// Fraction of breaking waves exp(-(Hm/Hrms)^2) for the rms height Hrms in the
-// depth h, with the breaking height Hm = 0.88/k tanh(gamma k h / 0.88) of the
-// wave number k = 2 pi / L of the wave length L and the breaker index gamma.
-void BREAK_FRACTION(float h, float hrms, float wlen, float gamma, float& qb);

@@ -1,10 +1,7 @@
 // Stand-ins of the steering routines not built yet: they keep the run going
 // without waves. Replace each body with the real routine.
-#include <cmath>
-
 #include "ROLLER_DATA.h"
 #include "STEER_DATA.h"
-#include "coupling/breaking_formulas.h"
 #include "coupling/roller.h"
 #include "coupling/steering.h"
 #include "coupling/wave_fields.h"
@@ -26,12 +23,3 @@ void ROL_DEFAULT() {
 }
 void ROL_CARDS(std::string_view, bool& found) { found = false; }
 void ROL_SUMMARY() {}
-
-// The fraction of breaking waves the sediment capacity reads, by its formula,
-// until the wave model's breaking routines land with it.
-void BREAK_FRACTION(float h, float hrms, float wlen, float gamma, float& qb) {
-  const float kw = 6.2831855f / wlen;
-  const float hm = 0.88f / kw * std::tanh(gamma * kw * h / 0.88f);
-  const float r = hm / hrms;
-  qb = std::exp(-(r * r));
-}

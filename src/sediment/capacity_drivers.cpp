@@ -25,7 +25,7 @@
 #include "SED_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_FIELD_DATA.h"
-#include "coupling/breaking_formulas.h"
+#include "coupling/breaking_dissipation.h"
 #include "sediment/capacity_kernels.h"
 #include "sediment/lundvrax_kernels.h"
 #include "sediment/sediment_step.h"

@@ -117,6 +117,7 @@ void wave_setup() {
   if (W::iprp == 1 && W::spec2_on == 0) W::iview = 0;
   if (W::ibnd != 0) open_nest_input();
   read_spectrum_header();
+  allocate_spectral_storage();
   write_spec_out_header();
   skip_hot_start_spectra();
   open_spectra_files();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,21 @@ inline std::string bid_text(const std::vector<std::vector<int>>& strings) {
     t += "\n";
   }
   return t;
+}
+
+// A telescoping grid file of ni x nj square cells of 100 m, numbered row by
+// row from the south-west; the depth grows eastwards, 2 m + 0.25 m a column.
+inline std::string tel_grid_text(int ni, int nj) {
+  std::ostringstream s;
+  s << "Boundary test grid\n0.0 0.0 0.0 " << ni * nj << "\n";
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) {
+      const int id = i + ni * (j - 1);
+      const int n = j < nj ? id + ni : 0, e = i < ni ? id + 1 : 0, so = j > 1 ? id - ni : 0, w = i > 1 ? id - 1 : 0;
+      s << id << ' ' << 100 * i - 50 << ".0 " << 100 * j - 50 << ".0 100.0 100.0 " << n << " 0 " << e << " 0 " << so
+        << " 0 " << w << " 0 " << 2.0 + 0.25 * (i - 1) << "\n";
+    }
+  return s.str();
 }
 
 // An XMDF group: its "Cells" (a cell string, when given), "Times" (when

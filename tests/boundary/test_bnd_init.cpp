@@ -322,10 +322,10 @@ TEST_F(BoundaryInit, KindsOfTheForcingStillToComeStop) {
   qel::test::grid_cart_uniform(5, 5, 100.0f);
   diag.dir().write("s.bid", bid_text({row(5, 1, 1, 5)}));
   const std::string text =
-      stopped_text("! comment\n" + block("WSE_BEGIN\nWSE_CONSTITUENTS TIDAL_DATABASE\nWSE_END\n"
-                                         "TIDAL_DATABASE_BEGIN\nNAME LEPROVOST\nTIDAL_DATABASE_END",
+      stopped_text("! comment\n" + block("WSE_BEGIN\nWSE_NEST\nWSE_END\n"
+                                         "PARENT_BEGIN\nGRID_FILE parent_grid.h5\nPARENT_END",
                                          "CELLSTRING s.bid 1"));
-  EXPECT_NE(text.find("\nERROR: Tidal database water level boundary not available in this build\n"
+  EXPECT_NE(text.find("\nERROR: Nested water level boundary not available in this build\n"
                       "  Boundary defined on line 2 of the card file\n"),
             std::string::npos)
       << text;

@@ -18,21 +18,6 @@ using qel::test::run_program;
 
 namespace {
 
-// A telescoping grid file of ni x nj square cells of 100 m, numbered row by
-// row from the south-west; the depth grows eastwards, 2 m + 0.25 m a column.
-std::string tel_grid(int ni, int nj) {
-  std::ostringstream s;
-  s << "Boundary test grid\n0.0 0.0 0.0 " << ni * nj << "\n";
-  for (int j = 1; j <= nj; ++j)
-    for (int i = 1; i <= ni; ++i) {
-      const int id = i + ni * (j - 1);
-      const int n = j < nj ? id + ni : 0, e = i < ni ? id + 1 : 0, so = j > 1 ? id - ni : 0, w = i > 1 ? id - 1 : 0;
-      s << id << ' ' << 100 * i - 50 << ".0 " << 100 * j - 50 << ".0 100.0 100.0 " << n << " 0 " << e << " 0 " << so
-        << " 0 " << w << " 0 " << 2.0 + 0.25 * (i - 1) << "\n";
-    }
-  return s.str();
-}
-
 // The lines of the boundary section of a report: "  Boundaries" and the
 // indented lines after it.
 std::string boundary_section(const std::string& text) {
@@ -57,7 +42,7 @@ std::string block(const std::string& string, const std::string& body) {
 
 // Grid, strings and series of the fixture in `dir`.
 void write_fixture(const qel::test::TempDir& dir) {
-  dir.write("run.tel", tel_grid(8, 4));
+  dir.write("run.tel", qel::test::tel_grid_text(8, 4));
   // Strings 1 flux (west), 2 tidal (south), 3 old-form tidal (south),
   // 4 single level (east), 5 levels and velocities (north), 6 cross-shore (north).
   dir.write("run.bid", qel::test::bid_text({{9, 17}, {2, 3, 4}, {5, 6, 7}, {16, 24}, {28, 29}, {30, 31}}));

@@ -19,6 +19,13 @@
 #include "WAVE_MODEL_DATA.h"
 #include "base/platform.h"
 #include "support/run_helpers.h"
+#include "wave/input/condition_fields.h"
+#include "wave/input/depth_grid.h"
+#include "wave/loop/cell_codes.h"
+#include "wave/loop/orientation.h"
+#include "wave/loop/spectrum_prep.h"
+#include "wave/march/spec_to_grid.h"
+#include "wave/loop/spectrum_loop.h"
 #include "wave/wave_storage.h"
 
 namespace qel::test {
@@ -121,6 +128,53 @@ inline void write_small_case(const TempDir& scope, const std::string& options = 
   depth += "10 10 12 12 14 14\n10 10 10 10\n";
   scope.write("depth.dat", depth);
   scope.write("spectra.eng", spectrum_text({0.08f, 0.1f, 0.12f}, 5, 3));
+}
+
+// The state of a pass ready for its spectrum: an ni x nj grid of depth(i, j)
+// and cell size dx read by the depth reader, a spectrum header of the given
+// frequencies and ndir direction bins, the pass reset (all E zero).
+template <class F>
+void spectral_state(const WaveScope& scope, int ni, int nj, float dx, F depth, const std::vector<float>& freqs,
+                    int ndir) {
+  namespace W = WAVE_MODEL_DATA;
+  scope.write("state.dep", depth_text(ni, nj, dx, depth));
+  W::depth_file.open("state.dep");
+  qel::wave::read_depth_grid();
+  W::nfreq_in = static_cast<int>(freqs.size());
+  W::ndir = ndir;
+  W::freq_in.allocate(1, W::nfreq_in);
+  for (int k = 1; k <= W::nfreq_in; ++k) W::freq_in(k) = freqs[static_cast<std::size_t>(k - 1)];
+  qel::wave::allocate_spectral_storage();
+  qel::wave::reset_pass();
+}
+
+// A wave condition ready for the march: the pass state of spectral_state,
+// the densities set by `fill`, then every step of the preparation in the
+// order of the spectrum loop, up to the boundary spectrum of column 1.
+template <class F, class Fill>
+void prepared_condition(const WaveScope& scope, int ni, int nj, float dx, F depth, const std::vector<float>& freqs,
+                        int ndir, Fill fill) {
+  spectral_state(scope, ni, nj, dx, depth, freqs, ndir);
+  fill();
+  qel::wave::prepare_spectrum_first();
+  qel::wave::cap_incident_height();
+  qel::wave::choose_orientation();
+  qel::wave::build_march_grid();
+  qel::wave::take_friction();
+  qel::wave::take_mud();
+  qel::wave::take_current();
+  qel::wave::take_wind();
+  qel::wave::classify_cells();
+  qel::wave::prepare_spectrum_second();
+  qel::wave::prepare_march();
+  SPEC_TO_GRID();
+}
+
+// The number that follows `label` in a console text (0 when absent).
+inline double number_after(const std::string& text, const std::string& label) {
+  const auto at = text.find(label);
+  if (at == std::string::npos) return 0.0;
+  return std::stod(text.substr(at + label.size()));
 }
 
 }  // namespace qel::test

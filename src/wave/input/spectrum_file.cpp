@@ -8,6 +8,7 @@
 // must be positive and increasing.
 #include "wave/input/spectrum_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -112,6 +113,187 @@ bool skip_record(qel::text::LineFile& file, int nf, int nd) {
   for (int k = 0; k < nf * nd; ++k)
     if (cursor.read(e) != ListStatus::ok) return false;
   return true;
+}
+
+}  // namespace qel::wave
+
+// ---- Records ------------------------------------------------------------------------
+
+namespace {
+
+using W::spec_file;
+
+[[noreturn]] void stop_end_of_spectrum(const qel::text::LineFile& file) {
+  qel::wave::stop({"end of file encountered reading boundary spectrum", "  File: " + file.name(),
+                   "  Line: " + std::to_string(file.line_number())});
+}
+
+// Rewinds the spectrum file to its first record (header and frequencies read again).
+void rewind_spectrum_file() {
+  spec_file.rewind();
+  std::string line;
+  spec_file.read(line);
+  qel::Array1<float> freq;
+  read_frequencies(spec_file, W::nfreq_in, freq);
+  W::nest_block = 0;
+}
+
+// One record time of the nested form: npts records.
+bool skip_block(qel::text::LineFile& file) {
+  for (int p = 0; p < W::npts; ++p)
+    if (!qel::wave::skip_record(file, W::nfreq_in, W::ndir)) return false;
+  ++W::nest_block;
+  return true;
+}
+
+// Decodes a nested header line into the record values and point 1; the key
+// follows only a complete line. False when the line is unreadable.
+bool decode_nested_header(const std::string& line) {
+  double date = 0.0;
+  W::nest_h(1) = 0.0f;
+  qel::text::ListCursor cursor(qel::text::fixed_text(line, 150));
+  const auto s = cursor.read_all(date, W::wspd, W::wdir, W::fp, W::tide, W::nest_x(1), W::nest_y(1), W::nest_h(1));
+  if (s == ListStatus::unreadable) return false;
+  if (s == ListStatus::ok) qel::wave::set_date_key(date);
+  return true;
+}
+
+// The header of the next nested record. At the end of the file a wave-only
+// run has no more records; "nest.dat" otherwise starts again from the last
+// block that holds a record (once per record: a second failure is fatal).
+bool read_nested_header() {
+  std::string line;
+  bool ended = false, ok = true;
+  for (int c = 0; c < W::nest_cycle && ok; ++c) {
+    ok = skip_block(spec_file);
+    ended = !ok && spec_file.eof();
+  }
+  if (ok) {
+    ok = spec_file.read(line);
+    ended = !ok;
+    if (ok) ok = decode_nested_header(line);
+  }
+  if (ok) return true;
+  if (ended && !qel::wave::coupled()) return false;
+  if (!W::nest_on_file) return false;
+  const int k = W::nest_block + 1;
+  qel::wave::screen({""});
+  qel::wave::screen(qel::text::free_line({" *** Reset Input Spectrum to No.", k - 1}));
+  qel::wave::screen({""});
+  rewind_spectrum_file();
+  for (int c = 0; c < k - 2; ++c)
+    if (!skip_block(spec_file)) break;
+  if (spec_file.read(line) && decode_nested_header(line)) return true;
+  qel::wave::stop({"QEL-Wave input error: the nested spectrum file holds no record to start again from",
+                   "  File: " + spec_file.name(), "  Record time: " + std::to_string(k)});
+}
+
+bool read_plain_header(double& date) {
+  const auto s = qel::text::read_list(spec_file, date, W::wspd, W::wdir, W::fp, W::tide);
+  return s != ListStatus::end_of_file;
+}
+
+}  // namespace
+
+namespace qel::wave {
+
+void set_date_key(double date) {
+  if (date < 1.0e8) {
+    W::rec_date_hi = 0;
+    W::rec_date_lo = static_cast<int>(date);
+  } else {
+    W::rec_date_hi = static_cast<int>(date / 100000.0);
+    W::rec_date_lo = static_cast<int>(std::fmod(date, 100000.0));
+  }
+}
+
+void write_date_line() {
+  using qel::text::format;
+  std::string line;
+  if (W::rec_date_hi < 1) {
+    W::rec_date_lo = std::max({W::iidate, W::itms, W::rec_date_lo});
+    line = format("(A,I8)", {"Wave Input Index =", W::rec_date_lo})[0];
+  } else if (W::rec_date_lo > 9999) {
+    line = format("(A,I8,I5)", {"Wave Input Index =", W::rec_date_hi, W::rec_date_lo})[0];
+  } else {
+    line = format("(A,I7,I6)", {"Wave Input Index =", W::rec_date_hi / 10,
+                                W::rec_date_lo + (W::rec_date_hi % 10) * 100000})[0];
+  }
+  screen(line);
+  screen("");
+}
+
+bool read_record_header() {
+  bool found;
+  if (W::ibnd != 0) {
+    found = read_nested_header();
+  } else {
+    double date = 0.0;
+    found = read_plain_header(date);
+    if (found) set_date_key(date);
+  }
+  if (!found) {
+    if (!coupled()) return false;
+    // A coupled run never runs out of wave conditions: the file starts again.
+    screen({"", " *** Reset Input Spectrum ***", ""});
+    rewind_spectrum_file();
+    double date = 0.0;
+    bool again;
+    if (W::ibnd != 0) {
+      std::string line;
+      again = spec_file.read(line) && decode_nested_header(line);
+    } else {
+      again = read_plain_header(date);
+    }
+    if (!again) stop_end_of_spectrum(spec_file);
+    if (W::ibnd == 0) {
+      W::rec_date_hi = static_cast<int>(date / 100000.0);
+      W::rec_date_lo = W::itms + static_cast<int>(std::fmod(date, 100000.0)) - 1;
+    }
+  }
+  if (W::iprp_w == 1) W::wspd = 0.0f;
+  write_date_line();
+  return true;
+}
+
+bool spectrum_file_ended() {
+  for (int n = spec_file.line_number() + 1; n <= spec_file.record_count(); ++n)
+    if (spec_file.record(n).find_first_not_of(" \t") != std::string_view::npos) return false;
+  return true;
+}
+
+void read_second_record_header() {
+  auto& file = W::spec2_file;
+  std::string line;
+  if (!file.read(line))
+    stop({"QEL-Wave input error: the second spectrum file ends before the spectrum file", "  File: " + file.name(),
+          "  Line: " + std::to_string(file.line_number())});
+  double date = 0.0;
+  float ws = 0.0f, wd = 0.0f, f = 0.0f, level = 0.0f, x = 0.0f, y = 0.0f, h = 0.0f;
+  qel::text::read_list(qel::text::fixed_text(line, 150), date, ws, wd, f, level, x, y, h);
+  if (std::fabs(ws) < 0.001f) wd = 0.0f;
+  W::wspd = ws;
+  W::wdir = wd;
+  if (std::fabs(f) > 0.001f) W::fp = f;
+  if (W::iprp_w == 1) W::wspd = 0.0f;
+  screen(qel::text::free_line({"Wave Spc Input Index =", date}));
+}
+
+void read_energy_block(qel::text::LineFile& file, int nf, int nd, qel::Array2<float>& e) {
+  qel::text::ListCursor cursor(file);
+  for (int i = 1; i <= nf; ++i)
+    for (int m = 1; m <= nd; ++m) {
+      const auto s = cursor.read(e(i, m));
+      if (s == ListStatus::end_of_file) stop_end_of_spectrum(file);
+      if (s != ListStatus::ok)
+        stop_input("cannot read value " + std::to_string(m) + " of frequency " + std::to_string(i) +
+                       " of an energy block",
+                   file);
+    }
+  if (cursor.rest().find_first_not_of(" ,") != std::string_view::npos)
+    stop_input("an energy block ends with values left over: the header's " + std::to_string(nf) + " frequencies and " +
+                   std::to_string(nd) + " directions do not match the block",
+               file);
 }
 
 }  // namespace qel::wave
