@@ -60,6 +60,10 @@ std::recursive_mutex& message_mutex();
 // lock, so no other message comes between them.
 void write_summary(const std::vector<std::string>& lines);
 
+// Lines appended to the diagnostic file only, as given, under the message
+// lock (the file opened when it is not open, and then closed again).
+void write_diag_lines(const std::vector<std::string>& lines);
+
 // Text without its trailing blanks.
 std::string_view trim_right(std::string_view text);
 

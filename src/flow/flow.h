@@ -26,3 +26,6 @@ void FLOW_GRAD_INTERP();
 void FLOW_CONVFLUX();
 void FLOW_EDDYVIS();
 void FLOW_IMP();
+// Reports every NaN of the assembled system (su, sp, acoef) of equation ieq
+// with its cell; flow_status 0 when one was found, 1 otherwise.
+void NAN_REPORT(int ieq);

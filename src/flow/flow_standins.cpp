@@ -7,3 +7,4 @@
 void FLOW_GRAD_INTERP() {}
 void FLOW_CONVFLUX() {}
 void FLOW_IMP() { FLOW_DATA::flow_status = 2; }
+void NAN_REPORT(int) { FLOW_DATA::flow_status = 1; }

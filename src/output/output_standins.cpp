@@ -20,6 +20,7 @@ void OBS_CELL_FILES() {}
 void SAVE_POINT_FILES() {}
 void OUTPUT_PRINT() {}
 void OUTPUT_STEP() {}
+void DEBUG_OUTPUT() {}
 
 void STATISTICS_DEFAULTS() {
   STATS_DATA::stat_global = {};

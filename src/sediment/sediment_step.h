@@ -9,6 +9,8 @@
 // flow grid (STEER_DATA::waves_on_flow_grid()).
 #pragma once
 
+#include "qel_array.h"
+
 // ---- Hiding and exposure: varsigma(i, k) of every active cell, wet or dry ----
 // Mean-diameter family, bounded to 0.1..10.
 void HIDEXPEGIAZAROFF();
@@ -28,6 +30,17 @@ void SEDCAPAC_LUNDVRAX();
 void SEDCAPAC_VANRIJN();
 void SEDCAPAC_WATANABE();
 void SEDCAPAC_SOULSBY();
+
+// Wu's fractional loads of non-uniform sediment; serial, at most 200 kg/m^3.
+void SEDIMENT_CAPACITY_WU();
+
+// ---- Adaptation: alphat(i) = U h / (L ws), 0 in dry cells ----
+void ADAPTCOEF();
+// The bed-load length lbed by adapt_bed_method (methods 2, 4, 5).
+void ADAPTLENBED();
+// The suspended-load length lsus by adapt_sus_method (methods 2..8), with the
+// settling velocity ws of every cell.
+void ADAPTLENSUS(const qel::Array1<float>& ws);
 
 // ---- Total-load correction btk(i, k) and suspended-load correction bsk(i, k) ----
 // Logarithmic velocity profile with an exponential (EXP) or Rouse (ROUSE)

@@ -44,3 +44,9 @@ void STRUCT_EDDYVIS();
 // Raises the hard-bottom elevation of every tide-gate cell to the gate's
 // bottom elevation where that is higher (SED_DATA::hardzb).
 void STRUCT_HARDBOTTOM();
+
+// The structures in the sediment step: no bed change at tide-gate and weir
+// cells, the rubble-mound reduction (after the bed change of an iteration);
+// the structure terms of the system of class k (after its boundary terms).
+void STRUCT_SED_BED();
+void STRUCT_SED_CONC(int k);

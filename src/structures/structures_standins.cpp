@@ -6,3 +6,5 @@ void STRUCT_GATE_STATE() {}
 void STRUCT_WETDRY(const qel::Array1<int>&, qel::Array1<int>&) {}
 void STRUCT_EDDYVIS() {}
 void STRUCT_HARDBOTTOM() {}
+void STRUCT_SED_BED() {}
+void STRUCT_SED_CONC(int) {}

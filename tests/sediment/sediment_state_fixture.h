@@ -99,9 +99,11 @@ class SedimentStateTest : public ::testing::Test {
       taucr(k) = 0.2f * static_cast<float>(k);
       ++k;
     }
-    for (qel::Array1<float>* a : {&d50, &d90, &zb0, &zb1, &Ct, &Ctstar, &rs, &qtx, &qty, &dzb, &alphat, &hardzb})
+    for (qel::Array1<float>* a :
+         {&d50, &d90, &zb0, &zb1, &Ct, &Ctstar, &rs, &qtx, &qty, &dzb, &alphat, &hardzb, &sed_res, &sed_resmax})
       a->allocate(ncd);
-    for (qel::Array1<float>* a : {&d50, &d90, &zb0, &zb1, &Ct, &Ctstar, &rs, &qtx, &qty, &dzb}) a->fill(0.0f);
+    for (qel::Array1<float>* a : {&d50, &d90, &zb0, &zb1, &Ct, &Ctstar, &rs, &qtx, &qty, &dzb, &sed_res, &sed_resmax})
+      a->fill(0.0f);
     alphat.fill(1.0f);
     hardzb.fill(-999.0f);
     d50.fill(diam(1));
