@@ -159,7 +159,22 @@ struct bed_layer_rec {
   std::array<perc_entry_rec, n_perc> perc{};
 };
 
+// A sediment series of a boundary or source cell string: its cells and
+// their open-boundary faces, the series times (h) and values (kg/s; kinds 1
+// and 3 use column 1), and the current interval, which only moves forward.
+struct sed_bnd_rec {
+  int ncells = 0;
+  qel::Array1<int> cells, faces;
+  int ntimes = 0;
+  int itime = 1;
+  int kind = 0;  // 1 boundary total, 2 boundary per class, 3 source total, 4 source per class
+  qel::Array1<float> times;
+  qel::Array2<float> values;
+};
+
 inline qel::Array1<sed_class_rec> sed_class;
+inline qel::Array1<sed_bnd_rec> sed_bnd;  // boundary records 1..n_flux_cs, then the sources
+inline qel::Array2<float> sed_bnd_rate;   // (n_sed_cs, nsed) inflow rate of the step, kg/s
 inline qel::Array1<bed_layer_rec> bed_layer;
 
 // ---- Residual measures of the outer iteration of a step ----
