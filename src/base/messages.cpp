@@ -74,10 +74,10 @@ void write_summary(const std::vector<std::string>& lines) {
   if (opened) RUN_DATA::diag_unit.close();
 }
 
-void write_diag_lines(const std::vector<std::string>& lines) {
+void write_diag_line(std::string_view line) {
   std::lock_guard<std::recursive_mutex> lock(message_mutex());
   const bool opened = open_diag_if_closed();
-  for (const auto& line : lines) RUN_DATA::diag_unit.write_line(line);
+  RUN_DATA::diag_unit.write_line(trim_right(line));
   if (opened) RUN_DATA::diag_unit.close();
 }
 

@@ -11,5 +11,3 @@ void OBS_CELL_FILES();
 void SAVE_POINT_FILES();
 void OUTPUT_PRINT();
 void OUTPUT_STEP();
-// The debug datasets of the current state, written before a failed run ends.
-void DEBUG_OUTPUT();

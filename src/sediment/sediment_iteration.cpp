@@ -17,11 +17,11 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
-#include "flow/flow.h"
+#include "flow/flow_step.h"
 #include "numerics/defcor.h"
 #include "numerics/defcor_grad.h"
 #include "numerics/der_grad.h"
-#include "output/output.h"
+#include "output/debug_output.h"
 #include "sediment/bed_evolution.h"
 #include "sediment/sediment_iteration.h"
 #include "sediment/sediment_step.h"
@@ -166,6 +166,7 @@ int SED_OUTER_ITERATION() {
 
 void SED_ITERATION_SUMMARY(int iter) {
   const std::string line = sed_iteration_line(iter);
-  qel::write_diag_lines({sed_iteration_header(), line});
+  qel::write_diag_line(sed_iteration_header());
+  qel::write_diag_line(line);
   if (iter % 10 != 0 && iter < sed_maxiter - 1) qel::console_write_line(qel::trim_right(line));
 }
