@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "BND_DATA.h"
@@ -130,6 +131,29 @@ class SedimentStateTest : public ::testing::Test {
     for (int k = 1; k <= GRID_DATA::ncface(c); ++k)
       if (GRID_DATA::idirface(k, c) == dir) return k;
     return 0;
+  }
+
+  // Open-boundary strings, each a list of (cell, face) pairs; replaces any held.
+  static void open_strings(std::initializer_list<std::vector<std::pair<int, int>>> strings) {
+    BND_DATA::n_open_bnd = static_cast<int>(strings.size());
+    BND_DATA::open_bnd.allocate(BND_DATA::n_open_bnd);
+    int n = 1;
+    for (const auto& pairs : strings) {
+      open_bnd_rec& s = BND_DATA::open_bnd(n++);
+      s.nbcells = static_cast<int>(pairs.size());
+      s.cells.allocate(s.nbcells);
+      s.faces.allocate(s.nbcells);
+      for (int j = 1; j <= s.nbcells; ++j) {
+        s.cells(j) = pairs[j - 1].first;
+        s.faces(j) = pairs[j - 1].second;
+      }
+    }
+  }
+  // The cells of column 1 with their west faces, rows 1..nj.
+  static std::vector<std::pair<int, int>> west_side(int nj) {
+    std::vector<std::pair<int, int>> pairs;
+    for (int j = 1; j <= nj; ++j) pairs.push_back({cell(1, j), face(cell(1, j), 4)});
+    return pairs;
   }
 
   static std::vector<qel::Array1<float>*> wave_fields() {

@@ -126,14 +126,7 @@ TEST_F(BedSlope, OpenBoundaryAndExposedHardBottom) {
   const int west_ghost = GRID_DATA::cell2cell(face(1, 4), 1);
   qbk(west_ghost, 1) = 0.5f;  // as if the ghost moved bed load
   zb1(west_ghost) = 0.0f;
-  BND_DATA::n_open_bnd = 1;
-  BND_DATA::open_bnd.allocate(1);
-  open_bnd_rec& s = BND_DATA::open_bnd(1);
-  s.nbcells = 1;
-  s.cells.allocate(1);
-  s.faces.allocate(1);
-  s.cells(1) = 1;
-  s.faces(1) = face(1, 4);
+  open_strings({{{1, face(1, 4)}}});
   for (int i = 1; i <= 3; ++i) GRID_DATA::zb(i) = zb1(i) = -1.0f - 0.1f * float(i);
   // Cell 2 at its hard bottom: higher west neighbour, lower east neighbour.
   nhard = 1;

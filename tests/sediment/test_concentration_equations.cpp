@@ -194,17 +194,7 @@ TEST_F(Equations, OpenBoundaryValues) {
   const int in = cell(1, 2), out = cell(3, 2);
   const int fin = face(in, 4), fout = face(out, 2);
   const int gin = GRID_DATA::cell2cell(fin, in), gout = GRID_DATA::cell2cell(fout, out);
-  BND_DATA::n_open_bnd = 2;
-  BND_DATA::open_bnd.allocate(2);
-  const int cells[] = {in, out}, faces[] = {fin, fout};
-  for (int s = 1; s <= 2; ++s) {
-    open_bnd_rec& r = BND_DATA::open_bnd(s);
-    r.nbcells = 1;
-    r.cells.allocate(1);
-    r.faces.allocate(1);
-    r.cells(1) = cells[s - 1];
-    r.faces(1) = faces[s - 1];
-  }
+  open_strings({{{in, fin}}, {{out, fout}}});
   FLOW_DATA::flux(fin, in) = -3.0f;
   FLOW_DATA::flux(fout, out) = 3.0f;
   CtstarP(gin, 1) = 8.0f;

@@ -26,16 +26,7 @@ class Balance : public qel::test::SedimentStateTest {
     FLOW_DATA::dt = 60.0f;
     for (int i = 1; i <= GRID_DATA::ncellsd; ++i) zb0(i) = GRID_DATA::zb(i) = -1.0f;
   }
-  void open_east() {
-    BND_DATA::n_open_bnd = 1;
-    BND_DATA::open_bnd.allocate(1);
-    open_bnd_rec& s = BND_DATA::open_bnd(1);
-    s.nbcells = 1;
-    s.cells.allocate(1);
-    s.faces.allocate(1);
-    s.cells(1) = 2;
-    s.faces(1) = face(2, 2);
-  }
+  void open_east() { open_strings({{{2, face(2, 2)}}}); }
   std::string run() {
     qel::ConsoleCapture console;
     SEDIMENT_BALANCE();

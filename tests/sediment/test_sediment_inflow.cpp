@@ -29,15 +29,9 @@ class Inflow : public qel::test::SedimentStateTest {
     FLOW_DATA::flux.allocate(GRID_DATA::nmaxfaces, GRID_DATA::ncellsd);
     FLOW_DATA::flux.fill(0.0f);
     rhosed = 2650.0f;
-    BND_DATA::n_open_bnd = 1;
-    BND_DATA::open_bnd.allocate(1);
-    open_bnd_rec& r = BND_DATA::open_bnd(1);
-    r.nbcells = 3;
-    r.cells.allocate(3);
-    r.faces.allocate(3);
+    open_strings({west_side(3)});
+    const open_bnd_rec& r = BND_DATA::open_bnd(1);
     for (int j = 1; j <= 3; ++j) {
-      r.cells(j) = cell(1, j);
-      r.faces(j) = face(cell(1, j), 4);
       FLOW_DATA::flux(r.faces(j), r.cells(j)) = -2.0f;  // inflow
       FLOW_DATA::h(r.cells(j)) = 2.0f;
       FLOW_DATA::uv(r.cells(j)) = 0.5f;

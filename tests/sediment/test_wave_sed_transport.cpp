@@ -34,17 +34,8 @@ class WaveTransport : public qel::test::SedimentStateTest {
   }
   // The west column as one open-boundary string.
   void open_west() {
-    BND_DATA::n_open_bnd = 1;
-    BND_DATA::open_bnd.allocate(1);
-    open_bnd_rec& s = BND_DATA::open_bnd(1);
-    s.kind = 3;
-    s.nbcells = 3;
-    s.cells.allocate(3);
-    s.faces.allocate(3);
-    for (int j = 1; j <= 3; ++j) {
-      s.cells(j) = cell(1, j);
-      s.faces(j) = face(cell(1, j), 4);
-    }
+    open_strings({west_side(3)});
+    BND_DATA::open_bnd(1).kind = 3;
   }
   static int ghost(int c, int dir) { return GRID_DATA::cell2cell(face(c, dir), c); }
 };
