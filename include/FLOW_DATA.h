@@ -183,6 +183,9 @@ inline int& nsteps_dt = ndtsteps;
 inline float& implicit_wfac = impl_weight;
 inline float& pres_target = pres_target_res;
 inline qel::Array1<int>& niter0 = niter_set;
+inline float& wt_new = tcoef1;    // weight of the new level in the three-level time derivative
+inline float& wt_old = tcoef2;    // of the previous level
+inline float& wt_older = tcoef3;  // of the level before
 inline float& tyear0 = start_hoy;  // the boundary forcing's name: hours from 1 January to the start
 // The names of the output.
 inline double& xmdf_reftime = reftime;

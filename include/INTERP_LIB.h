@@ -14,4 +14,7 @@ inline qel::Array2<float> fintp;  // (nmaxfaces, ncellsd)
 // each column sums to 1 over the active cells around the node.
 inline qel::Array2<float> cell2node_wt;  // (nncellmax, nnodes), meshes only
 
+// ---- Other names by which parts of the model know these ----
+inline qel::Array2<float>& face_wt = fintp;
+
 }  // namespace INTERP_LIB

@@ -159,8 +159,29 @@ struct bed_layer_rec {
   std::array<perc_entry_rec, n_perc> perc{};
 };
 
+// A sediment series of a boundary or source cell string: its cells and
+// their open-boundary faces, the series times (h) and values (kg/s; kinds 1
+// and 3 use column 1), and the current interval, which only moves forward.
+struct sed_bnd_rec {
+  int ncells = 0;
+  qel::Array1<int> cells, faces;
+  int ntimes = 0;
+  int itime = 1;
+  int kind = 0;  // 1 boundary total, 2 boundary per class, 3 source total, 4 source per class
+  qel::Array1<float> times;
+  qel::Array2<float> values;
+};
+
 inline qel::Array1<sed_class_rec> sed_class;
+inline qel::Array1<sed_bnd_rec> sed_bnd;  // boundary records 1..n_flux_cs, then the sources
+inline qel::Array2<float> sed_bnd_rate;   // (n_sed_cs, nsed) inflow rate of the step, kg/s
 inline qel::Array1<bed_layer_rec> bed_layer;
+
+// ---- Residual measures of the outer iteration of a step ----
+inline float Ctk_res = 0.0f;       // largest class residual of the concentration equations
+inline float errpbk = 0.0f;        // largest change of a mixing-layer fraction in the iteration
+inline float Ctk_res_prev = 0.0f;  // the same one iteration back
+inline float errpbk_prev = 0.0f;
 
 // ---- Derived constants of the set-up ----
 inline float solid_frac = 0.6f;      // 1 - porosity
@@ -168,7 +189,9 @@ inline float gred = 0.0f;            // reduced gravity (rhosed / rho_water - 1)
 inline float dstar_fac = 0.0f;       // D* = d dstar_fac
 inline float a_watanabe_eff = 0.0f;  // Watanabe coefficient over rho_water 9.81
 inline float roller_sus_fac = 1.0f, asym_bed_fac = 1.0f, undertow_sus_fac = 1.0f, undertow_bed_fac = 1.0f;
-inline float sed_bal_cum = 0.0f;     // cumulative term of the sediment balance
+inline float sed_bal_cum = 0.0f;     // net sediment efflux since the first balance step, m^3 of grains
+inline bool sed_bal_started = false;  // the balance has taken its start storage
+inline double sed_bal_store0 = 0.0;   // water-column storage at the start of the first balance step, m^3
 inline qel::Array1<std::string> class_label;  // "01", "02", ... for output names
 
 // ---- Size classes (m after the set-up) ----
@@ -227,5 +250,15 @@ inline float prof_y0_rouse = 0.0f, prof_dy_rouse = 0.0f;
 // ---- Other names by which parts of the model know these ----
 inline std::array<bool, n_perc>& pct_used = perc_on;
 inline qel::Array1<float>& ln_diamlim = logdiamlim;
+inline float& gsub = gred;
+inline float& rho_sed = rhosed;
+inline qel::Array1<float>& taucrit = taucr;
+inline float& bedload_scale = bedload_fac;
+inline float& suspload_scale = suspload_fac;
+inline float& sed_schmidt = schmidt;
+inline float& watanabe_coef = a_watanabe_eff;
+inline float& roller_susp_fac = roller_sus_fac;
+inline float& undertow_susp_fac = undertow_sus_fac;
+inline float& sed_efflux_cum = sed_bal_cum;
 
 }  // namespace SED_DATA

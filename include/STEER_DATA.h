@@ -10,7 +10,14 @@ namespace STEER_DATA {
 
 inline bool flow_on = false;   // a flow card file was given
 inline bool wave_on = false;   // waves are coupled to the flow run
-inline int run_mode = 3;       // 1 wave alone, 2 flow alone, 3 flow + inline waves, 4 flow + wave datasets
+inline int run_mode = 3;       // 1 wave alone, 2 flow alone, 3 flow + inline waves, 4 flow + wave datasets,
+                               // 5 flow + constant waves given on the sediment cards
+
+// Wave fields exist on the flow grid (WAVE_FIELD_DATA: Whgt, Whgt2, Wper, Wlen,
+// Worb, Worbrep, Wang, wunitx/y, Wdiss): coupled waves (modes 3, 4) or the
+// constant waves of the sediment cards (mode 5). Every wave-current form of
+// the sediment step chooses by this one test.
+inline bool waves_on_flow_grid() { return run_mode >= 3 && run_mode <= 5; }
 inline int steer_count = 0;    // wave conditions taken (mode 3) or dataset steps read (mode 4)
 
 // Flow-to-wave transfer methods.

@@ -15,3 +15,9 @@ void SED_IMP();
 // Reads the sediment boundary and source series of the cell strings named by
 // the sediment cell-string cards.
 void READ_SEDIMENT_BOUNDARY_DATA();
+
+// Inflow capacities of the ghost cells behind inflow faces of open
+// boundaries, before the equations of a step; the bed change and elevation of
+// open-boundary cells copied to their ghosts at the end of the step.
+void SET_SEDIMENT_INFLOW();
+void COPY_SEDIMENT_AT_BOUNDARY();

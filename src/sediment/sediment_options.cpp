@@ -12,6 +12,7 @@
 #include "STEER_DATA.h"
 #include "base/messages.h"
 #include "base/strings.h"
+#include "coupling/wave_fields.h"
 #include "sediment/bed_composition.h"
 #include "sediment/profile_tables.h"
 #include "sediment/sediment.h"
@@ -106,11 +107,17 @@ void constant_waves() {
     return;
   }
   STEER_DATA::run_mode = 5;
+  // The flow step reads every wave field of the flow grid in this mode, as
+  // in the coupled ones: all of them at their start values (no radiation
+  // stress), then the constant waves.
+  ALLOCATE_FLOW_WAVE_FIELDS();
   CONST_WAVE_FIELDS();
 }
 
 void wave_transport() {
   sed_bal_cum = 0.0f;
+  sed_bal_started = false;
+  sed_bal_store0 = 0.0;
   if (STEER_DATA::run_mode < 3) wave_sed_on = false;
   if (!wave_sed_on) return;
   roller_sus_fac = suspload_fac * onshore_fac * roller_fac;

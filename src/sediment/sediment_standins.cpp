@@ -1,10 +1,8 @@
-// Stand-ins of the sediment routines until they are built: no sediment transport.
+// Stand-ins of the sediment routines not built yet.
 #include "sediment/sediment.h"
 
 #include "SED_DATA.h"
 #include "base/messages.h"
-
-void SED_IMP() {}
 
 // Sediment series of cell strings are not read yet: a run that names one
 // stops instead of running without it.

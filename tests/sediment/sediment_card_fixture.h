@@ -31,6 +31,9 @@ inline void fresh_sediment_module() {
   source_cs_names.clear();
   mix_coef = 0.0f;
   sed_inflow_rate = 0.0f;
+  sed_bal_cum = 0.0f;
+  sed_bal_started = false;
+  sed_bal_store0 = 0.0;
   adapt_len_file.clear();
   adapt_len_path.clear();
   hardbot_file.clear();

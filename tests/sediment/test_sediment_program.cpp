@@ -210,18 +210,23 @@ void bed_dataset(const qel::test::TempDir& dir, const std::string& path, const s
 }  // namespace
 
 TEST(SedimentProgram, RunsWithSedimentReachTheTimeLoop) {
-  struct Case { const char* what; const char* cards; };
+  // Every step runs the sediment step: its iteration summary (with the
+  // fraction change for several classes) and its step line are in the
+  // diagnostic file.
+  struct Case { const char* what; const char* cards; const char* header; };
+  const char* one = " Sediment: iter      Ctk_res\n";
+  const char* several = " Sediment: iter      Ctk_res       errpbk\n";
   const Case cases[] = {
-      {"single size", "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\n"},
+      {"single size", "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\n", one},
       {"constant waves in a flow-only run",
-       "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\nCONSTANT_WAVE_HEIGHT 0.5\nCONSTANT_WAVE_PERIOD 6\n"},
+       "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\nCONSTANT_WAVE_HEIGHT 0.5\nCONSTANT_WAVE_PERIOD 6\n", one},
       {"three classes in five layers by a fraction list",
        "CALC_SEDIMENT_TRANSPORT ON\nMULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\nBED_LAYERS_MAX_NUMBER 5\n"
-       "SEDIMENT_SIZE_CLASS_FRACTIONS 3 1 1 1\n"},
+       "SEDIMENT_SIZE_CLASS_FRACTIONS 3 1 1 1\n", several},
       {"three classes in five layers by percentile datasets",
        "CALC_SEDIMENT_TRANSPORT ON\nMULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\nBED_LAYERS_MAX_NUMBER 5\n"
        "BED_LAYER_BEGIN\n  D16_DATASET bed.h5 Bed/D16\n  D50_DATASET bed.h5 Bed/D50\n  D84_DATASET bed.h5 Bed/D84\n"
-       "BED_LAYER_END\n"},
+       "BED_LAYER_END\n", several},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,10 +234,12 @@ TEST(SedimentProgram, RunsWithSedimentReachTheTimeLoop) {
     bed_dataset(dir, "Bed/D16", std::vector<float>(24, 0.12f));
     bed_dataset(dir, "Bed/D50", std::vector<float>(24, 0.2f));
     bed_dataset(dir, "Bed/D84", std::vector<float>(24, 0.35f));
-    const auto result = run_program(qel_program(), {example_with(dir, c.cards)});
+    const auto result = run_program(qel_program(), {example_with(dir, std::string("DURATION_RUN 180 sec\n") + c.cards)});
     EXPECT_EQ(result.exit_status, 0) << result.output;
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
     EXPECT_NE(diag.find("  END OF SIMULATION "), std::string::npos) << diag;
+    EXPECT_NE(diag.find(c.header), std::string::npos) << diag;
+    EXPECT_NE(diag.find("   Ct("), std::string::npos) << diag;
   }
 }
 

@@ -1,0 +1,39 @@
+// bed_evolution.h - the bed routines of the sediment step: bed-slope terms
+// and corrections, the bed change of one grain size and of several classes
+// with sorting, the hard-bottom limit, the mixing layer and the gradation of
+// the substrate, and avalanching.
+//
+// Each works on the sediment state of SED_DATA in place over the active
+// cells; none allocates after its first call.
+#pragma once
+
+// Bed-slope diffusion: qbk(i, k) the bed-load rate, Sb(i, k) = bedslope_coef /
+// A sum_f K_f (zb1(j) - zb1(i)) with K_f the harmonic mean of the bed-load
+// rates on the face; acoef holds the face diffusivities afterwards.
+void BEDSLOPE();
+
+// varsigma times the Dey factor of the slopes along and across the current.
+void BEDSLOPECOR_DEY();
+
+// CtstarP and rsk corrected by the Bailard factors of the slope along the current.
+void BEDSLOPECOR_BAILARD();
+
+// dzb of a single grain size from the net deposition of the iteration.
+void BEDCHANGE();
+
+// dzb, dzbk and the mixing-layer fractions of several classes, with the
+// composition pbkstar that crosses the bottom of the mixing layer; raises
+// SED_DATA::errpbk to the largest change of a fraction.
+void BEDCHANGESORT();
+
+// CtstarP x 0.7 at hard-bottom cells whose bed would cut into the hard bottom.
+void HARD_BOTTOM_LIMIT();
+
+// Thickness db(i, 1) of the mixing layer.
+void MIXING_LAYER();
+
+// Layers 2..nlay after the exchange with the mixing layer: kept, merged or split.
+void BEDGRAD();
+
+// Relaxes faces steeper than the angle of repose; adds the change to zb and dzb.
+void AVALANCHE();

@@ -1,0 +1,172 @@
+// concentration_equations.cpp - the transport equation of one size class and
+// its open-boundary values.
+//
+// Per cell of area A, for the depth-averaged concentration C (kg/m^3) of a
+// class,
+//
+//   d(h C / bt)/dt + div(q C) - div(rs eps h grad C) = alphat ws (C* - C),
+//
+// with bt the total-load correction factor btk, q the face volume fluxes, eps
+// the face diffusivity diffk / schmidt + mix_coef (only the suspended share
+// rsk of the load diffuses), ws the settling velocity and C* = pbk CtstarP
+// the equilibrium concentration. Assembled in the shared linear-system form:
+// a source su, a linearised sink sp and one coefficient acoef per face.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "BND_DATA.h"
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "INTERP_LIB.h"
+#include "SED_DATA.h"
+#include "base/messages.h"
+#include "sediment/sediment_iteration.h"
+#include "sediment/sediment_parallel.h"
+#include "solver/solver_failure.h"
+#include "structures/structures.h"
+
+using namespace SED_DATA;
+using FLOW_DATA::acoef;
+using FLOW_DATA::sp;
+using FLOW_DATA::su;
+
+namespace {
+
+// Time term. Two levels: h C / bt changes from the previous level; three
+// levels with the weights tcoef1 (new), tcoef2 (previous), tcoef3 (the one
+// before).
+void time_term(int k) {
+  using namespace FLOW_DATA;
+  const int n = GRID_DATA::ncells;
+  const bool two_level = tscheme == 1;
+#pragma omp parallel for schedule(static) if (qel::sediment::team(n))
+  for (int i = 1; i <= n; ++i) {
+    const float a = static_cast<float>(iwet(i)) * GRID_DATA::areap(i) / dt;
+    if (two_level) {
+      su(i) = Ctk1(i, k) * h1(i) * a / btk1(i, k);
+      sp(i) = -(h1(i) + (1.0f / btk(i, k) - 1.0f) * h(i)) * a;
+    } else {
+      su(i) = (Ctk1(i, k) * tcoef2 * h1(i) / btk1(i, k) - ctk2(i, k) * tcoef3 * h2(i) / btk2(i, k)) * a;
+      sp(i) = -(tcoef2 * h1(i) - tcoef3 * h2(i) + tcoef1 * h(i) * (1.0f / btk(i, k) - 1.0f)) * a;
+    }
+  }
+}
+
+// Erosion of a class at a hard-bottom cell in one step is limited to the
+// sediment of that class above the hard bottom: the capacity is lowered to
+// the concentration whose exchange over the step removes no more. Cells that
+// exchange nothing with the bed (alphat ws at most 1e-6) have nothing to limit.
+void hard_bottom_capacity(int k) {
+  const float rho_bed = rhosed * (1.0f - porosity);
+  const float steps = std::max(morph_fac, 1.0f) * FLOW_DATA::dt;
+  for (int m = 1; m <= nhard; ++m) {
+    const int b = hard_cells(m);
+    const float exchange = alphat(b) * wsfall(k);
+    if (!(exchange > 1.0e-6f)) continue;
+    const float deficit = rho_bed * pbk(b, k, 1) * (GRID_DATA::zb(b) - hardzb(b)) / (steps * exchange);
+    const float c = std::max(deficit + Ctk(b, k) + Sb(b, k) / (exchange + 1.0e-6f), 0.0f);
+    CtstarP(b, k) = std::min(CtstarP(b, k), c / std::max(pbk(b, k, 1), 1.0e-6f));
+  }
+}
+
+// Exchange with the bed and the face coefficients of wet cells; a dry cell
+// takes the mean of its wet neighbours, or with none the dsxy-weighted mean
+// of its active neighbours. Returns the lowest cell with an unusable face
+// coefficient (INT_MAX when none).
+int exchange_and_faces(conv_fn w, int k) {
+  using namespace GRID_DATA;
+  using FLOW_DATA::iwet;
+  const int n = ncells;
+  const float rschmidt = 1.0f / schmidt;
+  int bad = INT_MAX;
+#pragma omp parallel for schedule(static) reduction(min : bad) if (qel::sediment::team(n))
+  for (int i = 1; i <= n; ++i) {
+    Ctkstar(i, k) = CtstarP(i, k) * pbk(i, k, 1);
+    const float r = areap(i) * alphat(i) * wsfall(k);
+    sp(i) -= r;
+    su(i) += Ctkstar(i, k) * r;
+    for (int j = 1; j <= ncface(i); ++j) {
+      const int nb = cell2cell(j, i);
+      const float f = INTERP_LIB::face_wt(j, i);
+      const float eps = FLOW_DATA::diffk(j, i) * rschmidt + mix_coef;
+      const float d = eps * FLOW_DATA::hk(j, i) * dsxy(j, i) * ((1.0f - f) * rsk(i, k) + f * rsk(nb, k));
+      float flux = FLOW_DATA::flux(j, i);
+      acoef(j, i) = w(d, flux);
+      if (std::isnan(acoef(j, i)) || std::fabs(acoef(j, i)) > 1.0e20f) bad = std::min(bad, i);
+    }
+    if (iwet(i) == 1) {
+      for (int j = 1; j <= ncface(i); ++j)
+        if (iwet(cell2cell(j, i)) == 0) acoef(j, i) = 0.0f;
+    } else if (iwet(i) == 0) {
+      int s = 0;
+      for (int j = 1; j <= ncface(i); ++j) {
+        const int nb = cell2cell(j, i);
+        if (nb <= n && iwet(nb) == 1) ++s;
+      }
+      for (int j = 1; j <= ncface(i); ++j) {
+        const int nb = cell2cell(j, i);
+        if (s >= 1) {
+          acoef(j, i) = nb <= n && iwet(nb) == 1 ? 1.0f : 0.0f;
+        } else {
+          acoef(j, i) = nb <= n ? dsxy(j, i) : 0.0f;
+        }
+      }
+      su(i) = 0.0f;
+      sp(i) = 0.0f;
+    }
+  }
+  return bad;
+}
+
+// A dry cell starts the solve from the concentration of its wet neighbour;
+// where several border it, the highest-numbered one, as a pass in cell order
+// gives. Serial over the cells.
+void dry_neighbours_take_wet_values(int k) {
+  using namespace GRID_DATA;
+  for (int i = 1; i <= ncells; ++i) {
+    if (FLOW_DATA::iwet(i) != 1) continue;
+    for (int j = 1; j <= ncface(i); ++j) {
+      const int nb = cell2cell(j, i);
+      if (FLOW_DATA::iwet(nb) == 0) Ctk(nb, k) = Ctk(i, k);
+    }
+  }
+}
+
+}  // namespace
+
+void COEFFSOURCESINK_C(conv_fn w, int k) {
+  time_term(k);
+  hard_bottom_capacity(k);
+  const int bad = exchange_and_faces(w, k);
+  if (bad != INT_MAX) {
+    DIAG_SOLVER_FAILURE(bad, 4);
+    DIAG_ERROR("Problem calculating transport capacity");
+  }
+  dry_neighbours_take_wet_values(k);
+}
+
+// Inflow faces let in the ghost's inflow capacity times the cell's fraction;
+// outflow faces copy the cell's concentration and fraction to the ghost. The
+// face is then closed, its known value moved into the source.
+void SED_BOUND(int k) {
+  using namespace BND_DATA;
+  for (int s = 1; s <= n_open_bnd; ++s) {
+    const open_bnd_rec& str = open_bnd(s);
+    for (int m = 1; m <= str.nbcells; ++m) {
+      const int i = str.cells(m), j = str.faces(m);
+      const int g = GRID_DATA::cell2cell(j, i);
+      if (FLOW_DATA::flux(j, i) < 0.0f) {
+        const float v = pbk(i, k, 1) * CtstarP(g, k);
+        Ctk(g, k) = v;
+        su(i) += v * acoef(j, i);
+        sp(i) -= acoef(j, i);
+      } else {
+        Ctk(g, k) = Ctk(i, k);
+        pbk(g, k, 1) = pbk(i, k, 1);
+      }
+      acoef(j, i) = 0.0f;
+    }
+  }
+  STRUCT_SED_CONC(k);
+}

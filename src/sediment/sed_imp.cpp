@@ -1,0 +1,152 @@
+// sed_imp.cpp - the sediment transport step of a flow step.
+//
+// It brings the sediment state of the new time level up to date in a fixed
+// order: hiding and exposure, the slope correction of the threshold,
+// transport capacities, vertical mixing, the slope correction of the
+// capacity, the cap, inflow at open boundaries, the switches of the step,
+// adaptation, total-load correction and the mixing layer; then the outer
+// iteration of the concentrations and the bed; then the bed update, the new
+// depths and concentrations, the totals, the step line, the balance and the
+// bed of the ghost cells.
+#include <algorithm>
+
+#include "DER_LIB.h"
+#include "FLOW_DATA.h"
+#include "FRIC_DATA.h"
+#include "GRID_DATA.h"
+#include "SED_DATA.h"
+#include "STEER_DATA.h"
+#include "base/platform.h"
+#include "flow/q3d.h"
+#include "grid/face_interp.h"
+#include "numerics/der_grad.h"
+#include "sediment/bed_composition.h"
+#include "sediment/bed_evolution.h"
+#include "sediment/sediment.h"
+#include "sediment/sediment_iteration.h"
+#include "sediment/sediment_parallel.h"
+#include "sediment/sediment_step.h"
+#include "sediment/wave_transport.h"
+
+using namespace SED_DATA;
+
+namespace {
+
+void transport_capacity() {
+  switch (cap_form) {
+    case 1: SEDCAPAC_LUNDVRAX(); break;
+    case 2: SEDCAPAC_VANRIJN(); break;
+    case 3: SEDCAPAC_WATANABE(); break;
+    case 4: SEDCAPAC_SOULSBY(); break;
+    case 5: SEDIMENT_CAPACITY_WU(); break;
+    default: break;
+  }
+}
+
+// Vertical mixing of the sediment from the eddy viscosity of the quasi-3D
+// model over the Schmidt number, on the calling thread. With the quasi-3D
+// coefficients at their defaults this is 0, and the exponential profile's
+// lookups then floor the mixing (the Peclet number sits at the table's edge).
+void vertical_mixing() {
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    float sx = 0.0f, sy = 0.0f, us = 0.0f;
+    WAVE_TRANSPORT_VEL(i, sx, sy, us);
+    const float e = Q3D_VERT_EDDYVIS(FLOW_DATA::h(i), FRIC_DATA::taub(i), us);
+    for (int k = 1; k <= nsed; ++k) sed_mix(i, k) = e / schmidt;
+  }
+}
+
+// Every capacity within 0..200 kg/m^3 (a slope correction can make one negative).
+void cap_capacity() {
+  for (int k = 1; k <= nsed; ++k)
+    for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+      if (CtstarP(i, k) > 200.0f) CtstarP(i, k) = 200.0f;
+      if (CtstarP(i, k) < 0.0f) CtstarP(i, k) = 0.0f;
+    }
+}
+
+void total_load_correction() {
+  if (conc_profile == 1) BTKLOGEXP();
+  if (conc_profile == 2) BTKLOGROUSE();
+}
+
+// The new bed, its slopes and face values, the new depth under the same
+// water level; the concentrations keep the suspended mass of each column
+// that is wet before and after.
+void update_bed() {
+  APPLY_BED_CHANGE();
+  if (aval_on) AVALANCHE();
+  DER_GRAD_EVAL(DER_LIB::der_op_wet, 0, GRID_DATA::zb, GRID_DATA::dzbx, GRID_DATA::dzby);
+  INTERP_SCAL_CELL2FACE(GRID_DATA::zb, 0, GRID_DATA::zbk, GRID_DATA::dzbx, GRID_DATA::dzby);
+  using FLOW_DATA::h;
+  const int n = GRID_DATA::ncells;
+  const float wet_depth = 2.0f * FLOW_DATA::drydep;
+#pragma omp parallel for schedule(static) if (qel::sediment::team(n))
+  for (int i = 1; i <= n; ++i) {
+    const float h0 = h(i);
+    h(i) = std::max(FLOW_DATA::p(i) * 0.101936795f - GRID_DATA::zb(i), FLOW_DATA::drydep);
+    if (h(i) > wet_depth && h0 > wet_depth)
+      for (int k = 1; k <= nsed; ++k) Ctk(i, k) *= h0 / h(i);
+  }
+}
+
+void no_bed_change() {
+  const int n = GRID_DATA::ncells;
+#pragma omp parallel if (qel::sediment::team(n))
+  {
+#pragma omp for schedule(static)
+    for (int i = 1; i <= n; ++i) dzb(i) = 0.0f;
+    if (nsed >= 2) {
+#pragma omp for schedule(static)
+      for (int i = 1; i <= n; ++i)
+        for (int k = 1; k <= nsed; ++k) dzbk(i, k) = 0.0f;
+    }
+  }
+}
+
+}  // namespace
+
+void SED_IMP() {
+  // The flow step's status is its own: the class solves must not replace a
+  // request it left for the next step.
+  const int flow_status = FLOW_DATA::flow_status;
+  if (STEER_DATA::run_mode == 5) CONST_WAVE_FIELDS();
+
+  HIDING_EXPOSURE();
+  if (bedslope_form == 1) BEDSLOPECOR_DEY();
+  transport_capacity();
+  if (cap_form != 1) vertical_mixing();
+  if (bedslope_form == 2) BEDSLOPECOR_BAILARD();
+  cap_capacity();
+  SET_SEDIMENT_INFLOW();
+
+  const float now = FLOW_DATA::timehrs;
+  morph_on = morph_start <= now && morph_fac >= 1.0e-6f;
+  const bool grading = bedcomp_on && bedcomp_start <= now;
+
+  ADAPTCOEF();
+  total_load_correction();
+  if (nsed >= 2) MIXING_LAYER();
+
+  qel::console_write_line(sed_iteration_header());
+  const int iter = SED_OUTER_ITERATION();
+  FLOW_DATA::resnorm(4) = Ctk_res;
+  if (!single_size && grading) BEDGRAD();
+  SED_ITERATION_SUMMARY(iter);
+  if (!single_size) {
+    SEDPERCENTILE(50, d50);
+    SEDPERCENTILE(90, d90);
+  }
+
+  if (morph_on) {
+    update_bed();
+  } else {
+    no_bed_change();
+  }
+
+  SED_TOTAL();
+  SED_STEP_STAT();
+  if (sed_balance_on && morph_on) SEDIMENT_BALANCE();
+  COPY_SEDIMENT_AT_BOUNDARY();
+  FLOW_DATA::flow_status = flow_status;
+}

@@ -1,0 +1,172 @@
+// sediment_iteration.cpp - the outer iteration of the sediment step.
+//
+// Each iteration solves the transport equation of every size class in class
+// order and then the bed change, which feeds back into the next iteration
+// through the mixing-layer fractions and the hard-bottom limit of the
+// capacity. It stops when the largest class residual (and with several
+// classes the change of the fractions) has settled, or after sed_maxiter
+// iterations. A class is solved through a contiguous copy of its column.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "DER_LIB.h"
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "SED_DATA.h"
+#include "base/messages.h"
+#include "base/platform.h"
+#include "base/text_format.h"
+#include "flow/flow_step.h"
+#include "numerics/defcor.h"
+#include "numerics/defcor_grad.h"
+#include "numerics/der_grad.h"
+#include "output/debug_output.h"
+#include "sediment/bed_evolution.h"
+#include "sediment/sediment_iteration.h"
+#include "sediment/sediment_step.h"
+#include "solver/solve.h"
+#include "structures/structures.h"
+
+using namespace SED_DATA;
+
+namespace {
+
+// The class being solved and its gradients, as whole arrays; kept between steps.
+qel::Array1<float> conc, conc_x, conc_y;
+
+void prepare_columns() {
+  const int ncd = GRID_DATA::ncellsd;
+  if (conc.allocated() && conc.size() == ncd) return;
+  conc.allocate(ncd);
+  conc_x.allocate(ncd);
+  conc_y.allocate(ncd);
+}
+
+void load_class(int k) {
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+    conc(i) = Ctk(i, k);
+    conc_x(i) = dCtkx(i, k);
+    conc_y(i) = dCtky(i, k);
+  }
+}
+
+void store_class(int k) {
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+    Ctk(i, k) = conc(i);
+    dCtkx(i, k) = conc_x(i);
+    dCtky(i, k) = conc_y(i);
+  }
+}
+
+// Deferred correction of the higher-order advection schemes into su, with
+// the gradients of the latest solve of the class.
+void deferred_correction() {
+  const int scheme = FLOW_DATA::adv_scheme;
+  const nvd_fn nvd = nvd_for_scheme(scheme);
+  if (defcor_neighbour_forms()) {
+    if (scheme == 5) DEFCORHLPA(conc, FLOW_DATA::su);
+    if (nvd != nullptr) DEFCORGAMMA(nvd, conc, FLOW_DATA::su);
+    return;
+  }
+  if (scheme == 5) {
+    DEFCORHLPAGRAD(conc, conc_x, conc_y, FLOW_DATA::su);
+  } else if (nvd != nullptr) {
+    DEFCORGAMMAGRAD(nvd, conc, conc_x, conc_y, FLOW_DATA::su);
+  } else if (FLOW_DATA::skew_corr) {
+    DEFCORPARAGRAD(conc_x, conc_y, FLOW_DATA::su);
+  }
+}
+
+void solve_class(int k) {
+  load_class(k);
+  COEFFSOURCESINK_C(conv_weight_transport(FLOW_DATA::adv_scheme), k);
+  // The dry-cell values the assembly set are part of the start of the solve.
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) conc(i) = Ctk(i, k);
+  deferred_correction();
+  SED_BOUND(k);
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) conc(i) = Ctk(i, k);
+  if (FLOW_DATA::debug_mode) NAN_REPORT(4);
+  SOLVE(FLOW_DATA::acoef, FLOW_DATA::su, FLOW_DATA::sp, sed_res, conc, 4);
+  // A failed solve (NaN or Inf included): SOLVE has named the cell.
+  if (FLOW_DATA::flow_status == 0) {
+    DEBUG_OUTPUT();
+    qel::stop_run(1);
+  }
+  Ctk_res = std::max(Ctk_res, FLOW_DATA::resnorm(4));
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+    sed_resmax(i) = std::max(sed_resmax(i), sed_res(i));
+    float c = conc(i);
+    if (c < 0.0f) c = 0.0f;
+    if (c > 200.0f) c = 200.0f;
+    conc(i) = c;
+  }
+  DER_GRAD_EVAL(DER_LIB::der_op_all, DER_LIB::ilimiter, conc, conc_x, conc_y);
+  store_class(k);
+}
+
+void bed_coupling() {
+  if (bedslope_on) BEDSLOPE();
+  if (wave_sed_on) CALC_WAVE_SED_TRANS();
+  if (single_size) {
+    BEDCHANGE();
+  } else {
+    BEDCHANGESORT();
+  }
+  STRUCT_SED_BED();
+  HARD_BOTTOM_LIMIT();
+}
+
+bool shows_fractions() { return nsed >= 2 && sed_coupling; }
+
+// A settled measure: small, or changed little since the last tested
+// iteration. A NaN never settles.
+bool settled(float now, float prev, float tol, float abs_change) {
+  const float change = std::fabs(now - prev);
+  return now <= tol || change <= abs_change || change / std::max(prev, tol) <= 0.01f;
+}
+
+bool converged() {
+  if (single_size) return settled(Ctk_res, Ctk_res_prev, ctk_tol, 1.0e-8f);
+  return settled(Ctk_res, Ctk_res_prev, ctk_tol, 1.0e-7f) && settled(errpbk, errpbk_prev, pbk_tol, 1.0e-6f);
+}
+
+}  // namespace
+
+std::string sed_iteration_header() {
+  return shows_fractions() ? " Sediment: iter      Ctk_res       errpbk" : " Sediment: iter      Ctk_res";
+}
+
+std::string sed_iteration_line(int iter) {
+  using qel::text::fmt_e;
+  std::string line = "     " + qel::text::fmt_i(iter, 10) + " " + fmt_e(Ctk_res, 13, 4, 0, 2);
+  if (shows_fractions()) line += " " + fmt_e(errpbk, 13, 4, 0, 2);
+  return line;
+}
+
+int SED_OUTER_ITERATION() {
+  prepare_columns();
+  Ctk_res_prev = 0.0f;
+  errpbk_prev = 0.0f;
+  int iter = 1;
+  for (; iter <= sed_maxiter; ++iter) {
+    Ctk_res = 0.0f;
+    errpbk = 0.0f;
+    sed_resmax.fill(0.0f);
+    for (int k = 1; k <= nsed; ++k) solve_class(k);
+    bed_coupling();
+    if (iter == 1 || iter % 10 == 0) qel::console_write_line(qel::trim_right(sed_iteration_line(iter)));
+    if (iter < sed_maxiter / 2 && !(Ctk_res < 1.0e-12f)) continue;
+    if (converged()) return iter;
+    Ctk_res_prev = Ctk_res;
+    if (!single_size) errpbk_prev = errpbk;
+  }
+  return iter;  // sed_maxiter + 1: not converged
+}
+
+void SED_ITERATION_SUMMARY(int iter) {
+  const std::string line = sed_iteration_line(iter);
+  qel::write_diag_line(sed_iteration_header());
+  qel::write_diag_line(line);
+  if (iter % 10 != 0 && iter < sed_maxiter - 1) qel::console_write_line(qel::trim_right(line));
+}

@@ -1,0 +1,34 @@
+// sediment_iteration.h - the outer iteration of the sediment step: the
+// transport equation of each size class, solved in class order and coupled
+// with the bed change of every iteration.
+#pragma once
+
+#include <string>
+
+#include "numerics/conv_schemes.h"
+
+// Assembles the system of class k into FLOW_DATA::su, sp and acoef with the
+// convection weighting w; forms Ctkstar(., k), limits CtstarP at hard-bottom
+// cells and gives dry cells the value of a wet neighbour. Ends the run on an
+// unusable face coefficient.
+void COEFFSOURCESINK_C(conv_fn w, int k);
+
+// Open-boundary values of class k (inflow from the ghost's inflow capacity,
+// outflow copied out) and the structure terms.
+void SED_BOUND(int k);
+
+// The iterations of one step: every class assembled, corrected, bounded,
+// solved, clipped to 0..200 kg/m^3 and its gradients taken; then the bed
+// change. Progress lines on the console. Returns the count of the last
+// iteration, sed_maxiter + 1 when it did not converge. A failed class solve
+// writes the debug output and ends the run.
+int SED_OUTER_ITERATION();
+
+// The header and result lines of the iteration in the diagnostic file, and
+// the result line on the console where the progress lines did not show it.
+void SED_ITERATION_SUMMARY(int iter);
+
+// " Sediment: iter      Ctk_res" (with "       errpbk" when the fractions
+// are shown) and a line of the iteration count and the measures.
+std::string sed_iteration_header();
+std::string sed_iteration_line(int iter);

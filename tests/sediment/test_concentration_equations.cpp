@@ -1,0 +1,224 @@
+// The assembled transport equation of a size class on small grids: the time
+// terms, the exchange with the bed, diffusion of the suspended share, the
+// dry-cell rules and their copy at every thread count, the hard-bottom limit
+// of the capacity, the fatal face coefficient and the open-boundary values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include <omp.h>
+
+#include "INTERP_LIB.h"
+#include "base/platform.h"
+#include "sediment/sediment_iteration.h"
+#include "sediment_state_fixture.h"
+#include "support/run_helpers.h"
+
+using namespace SED_DATA;
+using FLOW_DATA::acoef;
+using FLOW_DATA::sp;
+using FLOW_DATA::su;
+
+namespace {
+
+class Equations : public qel::test::SedimentStateTest {
+ protected:
+  void SetUp() override {
+    SedimentStateTest::SetUp();
+    grid(3, 3, 10.0f);
+    classes({0.2e-3f, 0.4e-3f});
+    const int nf = GRID_DATA::nmaxfaces, ncd = GRID_DATA::ncellsd;
+    for (qel::Array2<float>* a : {&FLOW_DATA::flux, &FLOW_DATA::hk, &FLOW_DATA::diffk}) {
+      a->allocate(nf, ncd);
+      a->fill(0.0f);
+    }
+    FLOW_DATA::dt = 20.0f;
+    schmidt = 1.0f;
+    mix_coef = 0.0f;
+    rhosed = 2650.0f;
+    porosity = 0.4f;
+    morph_fac = 1.0f;
+  }
+  static float area(int i) { return GRID_DATA::areap(i); }
+};
+
+// Two levels: -sp dt / A = h / btk + (h1 - h) and su = C1 h1 A / (dt btk1);
+// three levels with the weights of the new, previous and older level. No
+// exchange (alphat 0), no faces.
+TEST_F(Equations, TimeTerms) {
+  alphat.fill(0.0f);
+  const int c = cell(2, 2);
+  Ctk1(c, 2) = 3.0f;
+  ctk2(c, 2) = 2.5f;
+  FLOW_DATA::h(c) = 1.2f;
+  FLOW_DATA::h1(c) = 1.5f;
+  FLOW_DATA::h2(c) = 1.7f;
+  btk(c, 2) = 0.5f;
+  btk1(c, 2) = 0.8f;
+  btk2(c, 2) = 0.9f;
+  COEFFSOURCESINK_C(CONV_UPWIND, 2);
+  const double a = area(c) / 20.0;
+  EXPECT_NEAR(su(c), 3.0 * 1.5 * a / 0.8, 1e-5 * su(c));
+  EXPECT_NEAR(-sp(c) / a, 1.2 / 0.5 + (1.5 - 1.2), 1e-5);
+
+  // Plain storage with h = h1 and btk = 1.
+  const int p = cell(1, 1);
+  EXPECT_NEAR(sp(p), -1.0 * area(p) / 20.0, 1e-5);
+
+  FLOW_DATA::tscheme = 2;
+  FLOW_DATA::tcoef1 = 1.25f;
+  FLOW_DATA::tcoef2 = 1.5f;
+  FLOW_DATA::tcoef3 = 0.25f;
+  COEFFSOURCESINK_C(CONV_UPWIND, 2);
+  EXPECT_NEAR(su(c), (3.0 * 1.5 * 1.5 / 0.8 - 2.5 * 0.25 * 1.7 / 0.9) * a, 1e-5 * su(c));
+  EXPECT_NEAR(sp(c), -(1.5 * 1.5 - 0.25 * 1.7 + 1.25 * 1.2 * (1.0 / 0.5 - 1.0)) * a, 1e-5 * std::fabs(sp(c)));
+}
+
+// The exchange alphat ws (C* - C) with C* = pbk CtstarP; the face
+// coefficient of upwind convection with diffusion of the suspended share
+// only, weighted between the two cells.
+TEST_F(Equations, ExchangeAndFaces) {
+  const int c = cell(2, 2), e = cell(3, 2);
+  const int fe = face(c, 2);
+  alphat(c) = 0.5f;
+  CtstarP(c, 1) = 4.0f;
+  pbk(c, 1, 1) = 0.25f;
+  rsk(c, 1) = 0.2f;
+  rsk(e, 1) = 0.6f;
+  FLOW_DATA::diffk(fe, c) = 0.3f;
+  FLOW_DATA::hk(fe, c) = 2.0f;
+  FLOW_DATA::flux(fe, c) = -1.5f;  // water enters c through its east face
+  mix_coef = 0.1f;
+  schmidt = 0.5f;
+  COEFFSOURCESINK_C(CONV_UPWIND, 1);
+  EXPECT_FLOAT_EQ(Ctkstar(c, 1), 1.0f);
+  const double r = area(c) * 0.5 * wsfall(1);
+  EXPECT_NEAR(su(c), 1.0 * r, 1e-6);  // Ctk1 = 0: the exchange alone
+  EXPECT_NEAR(sp(c), -area(c) / 20.0 - r, 1e-4);
+  const double w = INTERP_LIB::face_wt(fe, c);
+  const double d = (0.3 / 0.5 + 0.1) * 2.0 * GRID_DATA::dsxy(fe, c) * ((1.0 - w) * 0.2 + w * 0.6);
+  EXPECT_NEAR(acoef(fe, c), 1.5 + d, 1e-5);
+  // A face with no suspended load on either side does not diffuse.
+  const int fw = face(c, 4);
+  EXPECT_EQ(acoef(fw, c), 0.0f);
+}
+
+// Dry cells: with wet neighbours the mean of them (coefficient 1 towards
+// each wet active neighbour), with none the dsxy-weighted mean of the active
+// neighbours, nothing towards ghosts, no source or sink; a wet cell's face to
+// a dry cell is closed even with a flux, and the dry cell starts from the
+// highest-numbered wet neighbour's value, at 1 and 4 threads.
+TEST_F(Equations, DryCells) {
+  const int saved = omp_get_max_threads();
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+      Ctk(i, 1) = float(i);
+      FLOW_DATA::iwet(i) = 1;
+    }
+    // Dry: (1,1) and its neighbours (2,1), (1,2) of which (2,1) borders wet cells.
+    const int corner = cell(1, 1), side = cell(2, 1), up = cell(1, 2);
+    FLOW_DATA::iwet(corner) = FLOW_DATA::iwet(side) = FLOW_DATA::iwet(up) = 0;
+    const int wet = cell(2, 2);
+    FLOW_DATA::flux(face(wet, 3), wet) = 2.0f;
+    FLOW_DATA::hk.fill(1.0f);
+    FLOW_DATA::diffk.fill(0.1f);
+    rsk.fill(1.0f);
+    COEFFSOURCESINK_C(CONV_UPWIND, 1);
+    EXPECT_EQ(acoef(face(wet, 3), wet), 0.0f) << threads;
+    for (int f = 1; f <= GRID_DATA::ncface(corner); ++f) {
+      const int nb = GRID_DATA::cell2cell(f, corner);
+      const float expected = nb <= GRID_DATA::ncells ? GRID_DATA::dsxy(f, corner) : 0.0f;
+      EXPECT_EQ(acoef(f, corner), expected) << threads;
+    }
+    EXPECT_EQ(su(corner), 0.0f);
+    EXPECT_EQ(sp(corner), 0.0f);
+    for (int f = 1; f <= GRID_DATA::ncface(side); ++f) {
+      const int nb = GRID_DATA::cell2cell(f, side);
+      const bool wet_nb = nb <= GRID_DATA::ncells && FLOW_DATA::iwet(nb) == 1;
+      EXPECT_EQ(acoef(f, side), wet_nb ? 1.0f : 0.0f) << threads;
+    }
+    // (2,1) borders (3,1) and (2,2): the higher cell number wins.
+    EXPECT_EQ(Ctk(side, 1), float(std::max(cell(3, 1), cell(2, 2)))) << threads;
+    EXPECT_EQ(Ctk(corner, 1), float(corner)) << "no wet neighbour: unchanged";
+  }
+  omp_set_num_threads(saved);
+}
+
+// Hard bottom: a bed on the hard bottom without a bed-slope term cannot
+// erode, C* <= C / pbk; a bed above it may erode what lies above; a cell
+// that exchanges nothing keeps its capacity.
+TEST_F(Equations, HardBottomCapacity) {
+  const int a = cell(1, 1), b = cell(2, 1), c = cell(3, 1);
+  nhard = 3;
+  hard_cells.allocate(3);
+  hard_cells(1) = a;
+  hard_cells(2) = b;
+  hard_cells(3) = c;
+  for (int i : {a, b, c}) {
+    GRID_DATA::zb(i) = -1.0f;
+    hardzb(i) = -1.0f;
+    CtstarP(i, 1) = 5.0f;
+    Ctk(i, 1) = 0.4f;
+    pbk(i, 1, 1) = 0.5f;
+  }
+  GRID_DATA::zb(b) = -0.999f;  // 1 mm above the hard bottom
+  alphat(c) = 0.0f;
+  COEFFSOURCESINK_C(CONV_UPWIND, 1);
+  EXPECT_NEAR(CtstarP(a, 1), 0.4 / 0.5, 1e-6);
+  const double e = 2650.0 * 0.6 * 0.5 * 0.001 / (20.0 * wsfall(1) * 1.0);
+  EXPECT_NEAR(CtstarP(b, 1), std::min(5.0, (e + 0.4) / 0.5), 2e-3);
+  EXPECT_EQ(CtstarP(c, 1), 5.0f);
+  nhard = 0;
+}
+
+// A face coefficient beyond 1e20 ends the run with its message; 1e20 passes.
+TEST_F(Equations, UnusableFaceCoefficientStops) {
+  qel::test::DiagFileScope diag;
+  qel::ConsoleCapture console;
+  const int c = cell(2, 2);
+  const int f = face(c, 1);
+  FLOW_DATA::flux(f, c) = -1.0e20f;
+  COEFFSOURCESINK_C(CONV_UPWIND, 1);
+  EXPECT_EQ(acoef(f, c), 1.0e20f);
+  FLOW_DATA::flux(f, c) = -2.0e20f;
+  EXPECT_EQ(qel::test::run_expecting_stop([] { COEFFSOURCESINK_C(CONV_UPWIND, 1); }), 1);
+  EXPECT_NE(diag.text().find("ERROR: Problem calculating transport capacity"), std::string::npos);
+}
+
+// Open boundaries: inflow takes pbk CtstarP of the ghost into the source and
+// the ghost; outflow copies the cell's concentration and fraction out; both
+// faces closed afterwards.
+TEST_F(Equations, OpenBoundaryValues) {
+  const int in = cell(1, 2), out = cell(3, 2);
+  const int fin = face(in, 4), fout = face(out, 2);
+  const int gin = GRID_DATA::cell2cell(fin, in), gout = GRID_DATA::cell2cell(fout, out);
+  open_strings({{{in, fin}}, {{out, fout}}});
+  FLOW_DATA::flux(fin, in) = -3.0f;
+  FLOW_DATA::flux(fout, out) = 3.0f;
+  CtstarP(gin, 1) = 8.0f;
+  pbk(in, 1, 1) = 0.25f;
+  Ctk(out, 1) = 1.5f;
+  pbk(out, 1, 1) = 0.7f;
+  COEFFSOURCESINK_C(CONV_UPWIND, 1);
+  const float su_in = su(in), sp_in = sp(in), a_in = acoef(fin, in);
+  EXPECT_EQ(a_in, 3.0f);
+  SED_BOUND(1);
+  EXPECT_EQ(Ctk(gin, 1), 2.0f);
+  EXPECT_FLOAT_EQ(su(in), su_in + 2.0f * a_in);
+  EXPECT_FLOAT_EQ(sp(in), sp_in - a_in);
+  EXPECT_EQ(acoef(fin, in), 0.0f);
+  EXPECT_EQ(Ctk(gout, 1), 1.5f);
+  EXPECT_EQ(pbk(gout, 1, 1), 0.7f);
+  EXPECT_EQ(acoef(fout, out), 0.0f);
+  // Clear water at the inflow ghost: no source.
+  CtstarP(gin, 1) = 0.0f;
+  COEFFSOURCESINK_C(CONV_UPWIND, 1);
+  const float su_clear = su(in);
+  SED_BOUND(1);
+  EXPECT_EQ(Ctk(gin, 1), 0.0f);
+  EXPECT_EQ(su(in), su_clear);
+}
+
+}  // namespace
