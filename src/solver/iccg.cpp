@@ -118,7 +118,10 @@ void ICCGSTAB5(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
   for (int c = 1; c <= n; ++c) {
     const float pivot = ap(c) - acoef(4, c) * acoef(4, c) * D[cell2cell(4, c)] -
                         acoef(3, c) * acoef(3, c) * D[cell2cell(3, c)];
-    D[c] = 1.0f / pivot + eps;
+    // The symmetric reading of a convective coupling can drive the pivot to
+    // zero or below: floored as in ICCG5 (a NaN pivot included).
+    const float P = pivot > 0.001f ? pivot : 0.001f;
+    D[c] = 1.0f / P + eps;
   }
 #pragma omp parallel for schedule(static) if (nd > qel::solver::parallel_min)
   for (int i = 1; i <= nd; ++i) {

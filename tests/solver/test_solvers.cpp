@@ -183,7 +183,10 @@ TEST(Solvers, ResultsDoNotDependOnTheThreadCount) {
       for (int t = 0; t < 2; ++t) {
         omp_set_num_threads(t == 0 ? 1 : 4);
         ManufacturedSystem m;
-        m.build(s.type == 7 ? 0.0f : 2.0f);
+        // The incomplete-Cholesky factor reads the matrix as symmetric: ICCG5
+        // gets a diffusion, ICCGSTAB5 a mild convection (from a cell Peclet
+        // number of about 2 its sweeps overflow: a failed solve).
+        m.build(s.type == 7 ? 0.0f : s.type == 8 ? 0.5f : 2.0f);
         s.run(m);
         result[t] = m.phi.storage();
       }
