@@ -14,6 +14,7 @@
 
 #include "GRID_DATA.h"
 #include "SOLVER_DATA.h"
+#include "base/platform.h"
 #include "solver/bicgstab.h"
 #include "solver/csr.h"
 #include "solver/gmres.h"
@@ -112,7 +113,8 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  qel::settle_thread_wait(argv);
   make_grid();
   System s;
   build(s);

@@ -71,11 +71,6 @@ inline qel::Array1<float> ap;      // (ncells) the relaxed diagonal of the curre
 inline qel::Array2<float> work;    // (ncellsd, nwork) work vectors of the solvers
 inline constexpr int nwork = 8;
 
-// Stationary sweeps update fixed blocks of consecutive cells, each in
-// Gauss-Seidel order; across block borders a sweep reads the values of the
-// previous sweep, so the result does not depend on the number of threads.
-inline int gs_block_cells = 8192;
-
 // ---- What the arrays were prepared for ----
 inline int prepared_type = -1;   // solver type of the last preparation, -1 none
 inline int prepared_ncells = -1; // grid size of the last preparation

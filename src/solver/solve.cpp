@@ -19,6 +19,7 @@
 #include "solver/kernels.h"
 #include "solver/sip.h"
 #include "solver/stationary.h"
+#include "solver/wavefront.h"
 
 namespace {
 
@@ -97,6 +98,9 @@ void PREPARE_SOLVER_ARRAYS() {
   }
   prepared_type = solver_type;
   prepared_ncells = n;
+  // Schedules of the sweeps over the connectivity (stationary and five-point
+  // solvers, and the Gauss-Seidel half of HYBRID).
+  qel::solver::build_grid_wavefronts();
   if (!uses_compressed_rows(solver_type)) return;
 
   ilu_fill = solver_type == 4 ? 8 : 35;
