@@ -1,51 +1,113 @@
-// Wavefront schedules: progress storage, the parallelism estimate, the wait.
+// Wavefront schedules: the parallelism estimate, the wait, and the
+// schedules of the sweeps over the cell connectivity.
 #include "solver/wavefront.h"
 
-#include "GRID_DATA.h"
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
-#include <sched.h>
+#include <climits>
+#include <ctime>
+
+#include <algorithm>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
+#include "GRID_DATA.h"
+
 namespace qel::solver {
 
 void wavefront_finish(Wavefront& w) {
-  const int nseg = w.nseg();
-  if (w.progress_size < nseg) {
-    w.progress = std::make_unique<WavefrontProgress[]>(static_cast<std::size_t>(nseg));
-    w.progress_size = nseg;
+  const int nband = w.nband();
+  if (w.timed_n != w.n) {  // a sweep of another size is timed afresh
+    w.time_serial = w.time_parallel = 0.0;
+    w.runs = 0;
+    w.timed_n = w.n;
+  }
+  if (w.progress_size < nband) {
+    w.progress = std::make_unique<WavefrontProgress[]>(static_cast<std::size_t>(nband));
+    w.progress_size = nband;
     w.tag = 0;
   }
-  // Critical path: each segment starts as soon as its waits allow, if every
-  // row took the same time and threads were unlimited.
+  // Critical path: each band starts as soon as its waits allow, if every row
+  // took the same time and threads were unlimited.
   auto& start = w.start;
-  start.assign(static_cast<std::size_t>(nseg), 0.0);
+  start.assign(static_cast<std::size_t>(nband), 0.0);
   double path = 0.0;
-  for (int s = 0; s < nseg; ++s) {
+  for (int b = 0; b < nband; ++b) {
     double t0 = 0.0;
-    for (int k = w.wait_start[s]; k < w.wait_start[s + 1]; ++k) {
+    for (int k = w.wait_start[b]; k < w.wait_start[b + 1]; ++k) {
       const WavefrontWait& wt = w.waits[k];
-      const double ready = start[wt.seg] + (wt.until - w.seg_start[wt.seg] + 1) - (wt.at - w.seg_start[s]);
-      t0 = std::max(t0, ready);
+      t0 = std::max(t0, start[wt.band] + (wt.until + 1) - wt.at);
     }
-    start[s] = t0;
-    path = std::max(path, t0 + (w.seg_start[s + 1] - w.seg_start[s]));
+    start[b] = t0;
+    path = std::max(path, t0 + (w.band_start[b + 1] - w.band_start[b]));
   }
   w.gain = path > 0.0 ? w.n / path : 1.0;
 }
 
-void wavefront_wait(const WavefrontProgress& progress, std::uint64_t target) {
-  int spins = 0;
-  while (progress.value.load(std::memory_order_acquire) < target) {
-    if (++spins < 4000) {
-#if defined(__x86_64__) || defined(__i386__)
-      _mm_pause();
-#endif
-    } else {
-      sched_yield();
-    }
+// The choice: serial when the sweep is short, offers little parallelism or
+// runs on one thread. Otherwise both ways are timed once (again when the
+// thread count changed), then the faster is used, and every 50th run tries
+// the other way again, so a change in the machine's load is followed.
+// Recent times are smoothed (each new time counts one quarter).
+bool wavefront_choose_parallel(Wavefront& w) {
+  const int threads = omp_get_max_threads();
+  if (w.n < wavefront_min_rows || w.gain < wavefront_min_gain || w.nband() < 2 || threads < 2) return false;
+  if (wavefront_always_parallel) return true;
+  if (w.threads_timed != threads) {
+    w.threads_timed = threads;
+    w.time_parallel = 0.0;
   }
+  if (w.time_parallel == 0.0) return true;
+  if (w.time_serial == 0.0) return false;
+  ++w.runs;
+  const bool faster_parallel = w.time_parallel < w.time_serial;
+  return w.runs % 50 == 0 ? !faster_parallel : faster_parallel;
+}
+
+void wavefront_record(Wavefront& w, bool parallel, double seconds) {
+  double& t = parallel ? w.time_parallel : w.time_serial;
+  t = t == 0.0 ? seconds : 0.75 * t + 0.25 * seconds;
+}
+
+// Waiting: about 1000 pauses (some tens of microseconds) of spinning, the
+// spin of the program's other waits, then sleep on the band's wake word. A
+// sleeper first counts itself in and states the progress it waits for, then
+// looks at the progress once more; a publisher stores the progress, then
+// looks at the count and the progress wanted. With the fence of a band's
+// last publication one of the two sees the other, so no sleeper is missed at
+// the end of a band; within a band the next row's publication wakes it. The
+// sleep is also bounded (two milliseconds), as a safeguard.
+void wavefront_wait(WavefrontProgress& progress, std::uint64_t target) {
+  for (int spins = 0; spins < 1000; ++spins) {
+    if (progress.value.load(std::memory_order_acquire) >= target) return;
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+  }
+  progress.sleepers.fetch_add(1, std::memory_order_seq_cst);
+  for (;;) {
+    // Ask to be woken at target (the least of the sleepers' targets stands).
+    // A value left from an earlier run (an older tag) does not stand.
+    std::uint64_t w = progress.wanted.load(std::memory_order_relaxed);
+    while ((w > target || (w >> 32) < (target >> 32)) &&
+           !progress.wanted.compare_exchange_weak(w, target, std::memory_order_seq_cst)) {
+    }
+    const int word = progress.wake_count.load(std::memory_order_acquire);
+    if (progress.value.load(std::memory_order_seq_cst) >= target) break;
+    const timespec limit{0, 2000000};
+    syscall(SYS_futex, reinterpret_cast<int*>(&progress.wake_count), FUTEX_WAIT_PRIVATE, word, &limit, nullptr, 0);
+  }
+  progress.sleepers.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void wavefront_wake(WavefrontProgress& progress) {
+  // Every sleeper wakes; those that need more ask again.
+  progress.wanted.store(UINT64_MAX, std::memory_order_relaxed);
+  progress.wake_count.fetch_add(1, std::memory_order_release);
+  syscall(SYS_futex, reinterpret_cast<int*>(&progress.wake_count), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
 namespace {

@@ -128,10 +128,8 @@ TEST(IncompleteLU, ColumnExchangesKeepTheCopyAndInvertTheMatrix) {
   for (int i = 1; i <= GRID_DATA::ncells; i += 3) m.ap(i) = 0.05f;
   const int n = GRID_DATA::ncells;
   using namespace SOLVER_DATA;
-  ilu_fill = n;
+  ilu_fill = n;  // the factors grow their storage for this fill themselves
   ilu_droptol = 0.0f;
-  ilu_val.allocate(n + 2 + n * (2 * n - 1));
-  ilu_col.allocate(n + 2 + n * (2 * n - 1));
   const std::vector<int> columns_before = csr_col.storage();
   for (int pass = 1; pass <= 2; ++pass) {
     SCOPED_TRACE(pass);
@@ -164,14 +162,13 @@ TEST(IncompleteLU, FillLimitAndZeroRow) {
   ILUTP(n, ierr);
   bool limit_reached = false;
   for (int i = 1; i <= n; ++i) {
-    const int nl = ilu_urow(i) - ilu_col(i), nu = ilu_col(i + 1) - ilu_urow(i);
+    const int nl = ilu_nlow(i), nu = ilu_nupp(i);
     EXPECT_LE(nl, 2);
     EXPECT_LE(nu, 1);
     if (nl == 2) limit_reached = true;
-    EXPECT_TRUE(std::isfinite(ilu_val(i))) << "row " << i;
+    EXPECT_TRUE(std::isfinite(ilu_diag(i))) << "row " << i;
   }
   EXPECT_TRUE(limit_reached);
-  EXPECT_LE(ilu_col(n + 1) - 1, static_cast<int>(ilu_val.storage().size()));
 }
 
 TEST(IncompleteLU, RowSort) {

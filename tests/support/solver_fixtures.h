@@ -305,11 +305,13 @@ class ForceParallel {
     qel::solver::parallel_min = 0;
     qel::solver::wavefront_min_rows = 0;
     qel::solver::wavefront_min_gain = 0.0;
+    qel::solver::wavefront_always_parallel = true;
   }
   ~ForceParallel() {
     qel::solver::parallel_min = min_;
     qel::solver::wavefront_min_rows = rows_;
     qel::solver::wavefront_min_gain = gain_;
+    qel::solver::wavefront_always_parallel = false;
   }
   ForceParallel(const ForceParallel&) = delete;
   ForceParallel& operator=(const ForceParallel&) = delete;
