@@ -71,7 +71,7 @@ ilu_entry* take_entries(EntryCursor& cursor, int count) {
     if (b >= ilu_blocks.size() || ilu_block_sizes[b] < need) {
       const std::size_t size = std::max(default_block_entries, need);
       ilu_blocks.insert(ilu_blocks.begin() + static_cast<std::ptrdiff_t>(std::min(b, ilu_blocks.size())),
-                        std::make_unique<ilu_entry[]>(size));
+                        std::unique_ptr<ilu_entry[]>(new ilu_entry[size]));  // left uninitialised
       ilu_block_sizes.insert(ilu_block_sizes.begin() + static_cast<std::ptrdiff_t>(std::min(b, ilu_block_sizes.size())),
                              size);
       b = std::min(b, ilu_blocks.size() - 1);
@@ -248,18 +248,21 @@ void factor_row(int i, RowWork& w, Places& pl, EntryCursor& cursor) {
   ilu_diag(i) = 1.0f / diag;
 }
 
-// Schedules of the two substitutions with the factors just built.
-qel::solver::Wavefront forward_sweep, backward_sweep;
-
+// Schedules of the two substitutions with the factors just built, made when
+// a substitution first runs in parallel.
 void build_substitution_schedules(int n) {
   using namespace SOLVER_DATA;
-  qel::solver::wavefront_build(forward_sweep, true, n, [](int i, auto&& f) {
-    const ilu_entry* e = ilu_row(i);
-    for (int q = 0, m = ilu_nlow(i); q < m; ++q) f(e[q].col);
+  qel::solver::wavefront_invalidate(qel::solver::ilu_forward, true, n, [n] {
+    qel::solver::wavefront_build(qel::solver::ilu_forward, true, n, [](int i, auto&& f) {
+      const ilu_entry* e = ilu_row(i);
+      for (int q = 0, m = ilu_nlow(i); q < m; ++q) f(e[q].col);
+    });
   });
-  qel::solver::wavefront_build(backward_sweep, false, n, [](int i, auto&& f) {
-    const ilu_entry* e = ilu_row(i) + ilu_nlow(i);
-    for (int q = 0, m = ilu_nupp(i); q < m; ++q) f(e[q].col);
+  qel::solver::wavefront_invalidate(qel::solver::ilu_backward, false, n, [n] {
+    qel::solver::wavefront_build(qel::solver::ilu_backward, false, n, [](int i, auto&& f) {
+      const ilu_entry* e = ilu_row(i) + ilu_nlow(i);
+      for (int q = 0, m = ilu_nupp(i); q < m; ++q) f(e[q].col);
+    });
   });
 }
 
@@ -301,32 +304,8 @@ void ILUTP(int n, int& ierr) {
 }
 
 void CSR_SUBSTITUTE(int n, const float* y, float* x) {
-  using namespace SOLVER_DATA;
-  const float* yv = y - 1;  // 1-based views
-  float* xv = x - 1;
-  const ilu_entry* const* rows = ilu_row.data() - 1;
-  const int* nlow = ilu_nlow.data() - 1;
-  const int* nupp = ilu_nupp.data() - 1;
-  const float* diag = ilu_diag.data() - 1;
-  qel::solver::wavefront_run(forward_sweep, [&](int i) {
-    const ilu_entry* e = rows[i];
-    float s = yv[i];
-    for (int q = 0, m = nlow[i]; q < m; ++q) s -= e[q].val * xv[e[q].col];
-    xv[i] = s;
-  });
-  qel::solver::wavefront_run(backward_sweep, [&](int i) {
-    const ilu_entry* e = rows[i] + nlow[i];
-    float s = xv[i];
-    for (int q = 0, m = nupp[i]; q < m; ++q) s -= e[q].val * xv[e[q].col];
-    xv[i] = s * diag[i];
-  });
-  // The factors solved for the columns in their exchanged order: the value
-  // at place k belongs to cell ilu_cellof(k).
-  if (ilu_permuted) {
-    float* t = ilu_perm_work.data();
-    for (int k = 0; k < n; ++k) t[k] = x[k];
-    for (int k = 1; k <= n; ++k) x[ilu_cellof(k) - 1] = t[k - 1];
-  }
+  const float* y1 = y - 1;  // 1-based views
+  qel::solver::ilu_apply(x - 1, [&](int i) { return y1[i]; }, [](int, float) {});
 }
 
 void ILU0(int n) {

@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -76,7 +77,9 @@ struct Wavefront {
   std::vector<WavefrontWait> waits;  // the waits, band by band, by position
   std::unique_ptr<WavefrontProgress[]> progress;  // (nband) grown, never shrunk
   int progress_size = 0;
-  double gain = 1.0;                 // n over the estimated critical path: the parallelism on offer
+  double gain = 1.0e9;               // n over the estimated critical path: the parallelism on offer
+  bool stale = false;                // out of date: rebuild() before running in parallel
+  std::function<void()> rebuild;
   double time_serial = 0.0;          // recent seconds per run, serially and in parallel (0: not yet timed)
   double time_parallel = 0.0;
   int threads_timed = 0;             // the thread count the parallel time was taken with
@@ -117,6 +120,7 @@ template <class Deps>
 void wavefront_build(Wavefront& w, bool forward, int n, Deps&& deps) {
   w.forward = forward;
   w.n = n;
+  w.stale = false;
   // Chains: a step whose row does not read the row of the step before
   // starts a new chain (the start of a grid row on a Cartesian grid).
   w.unit_of.resize(static_cast<std::size_t>(n) + 1);
@@ -246,12 +250,26 @@ inline void wavefront_publish(WavefrontProgress& progress, std::uint64_t value, 
 bool wavefront_choose_parallel(Wavefront& w);
 void wavefront_record(Wavefront& w, bool parallel, double seconds);
 
+// Marks w out of date for a sweep over rows 1..n: a run goes serially, or
+// calls rebuild() first when it would go in parallel (a schedule costs about
+// two sweeps to build, so one that is not used is not built).
+inline void wavefront_invalidate(Wavefront& w, bool forward, int n, std::function<void()> rebuild) {
+  w.forward = forward;
+  w.n = n;
+  w.stale = true;
+  w.rebuild = std::move(rebuild);
+}
+
 // Runs row(i) for every row of w, each after the rows it depends on: in
 // sweep order on one thread, as a wavefront on several.
 template <class Row>
 void wavefront_run(Wavefront& w, Row&& row) {
+  bool parallel = wavefront_choose_parallel(w);
+  if (parallel && w.stale) {
+    w.rebuild();
+    parallel = wavefront_choose_parallel(w);
+  }
   const int n = w.n;
-  const bool parallel = wavefront_choose_parallel(w);
   const double t0 = omp_get_wtime();
   if (!parallel) {
     if (w.forward) {
