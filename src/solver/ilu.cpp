@@ -40,7 +40,6 @@ using SOLVER_DATA::ilu_entry;
 // ---- Entry storage ----------------------------------------------------------
 // A factorisation fills the blocks in order; a row never straddles two. A
 // block is added only when the fill outgrows all earlier factorisations.
-constexpr std::size_t default_block_entries = std::size_t{1} << 20;
 
 struct EntryCursor {
   std::size_t block = 0;  // block in use
@@ -69,7 +68,7 @@ ilu_entry* take_entries(EntryCursor& cursor, int count) {
     std::lock_guard<std::mutex> lock(block_mutex);
     std::size_t b = next_block++;
     if (b >= ilu_blocks.size() || ilu_block_sizes[b] < need) {
-      const std::size_t size = std::max(default_block_entries, need);
+      const std::size_t size = std::max(qel::solver::ilu_block_entries, need);
       ilu_blocks.insert(ilu_blocks.begin() + static_cast<std::ptrdiff_t>(std::min(b, ilu_blocks.size())),
                         std::unique_ptr<ilu_entry[]>(new ilu_entry[size]));  // left uninitialised
       ilu_block_sizes.insert(ilu_block_sizes.begin() + static_cast<std::ptrdiff_t>(std::min(b, ilu_block_sizes.size())),

@@ -28,6 +28,9 @@ void ILU0(int n);
 
 namespace qel::solver {
 
+// Entries per block of factor storage (a row needing more gets a block of its own).
+inline std::size_t ilu_block_entries = std::size_t{1} << 20;
+
 // Schedules of the two substitutions with the factors of the last factorisation.
 inline Wavefront ilu_forward;
 inline Wavefront ilu_backward;

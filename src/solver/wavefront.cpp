@@ -54,7 +54,8 @@ void wavefront_finish(Wavefront& w) {
 // Recent times are smoothed (each new time counts one quarter).
 bool wavefront_choose_parallel(Wavefront& w) {
   const int threads = omp_get_max_threads();
-  if (w.n < wavefront_min_rows || w.gain < wavefront_min_gain || w.nband() < 2 || threads < 2) return false;
+  if (w.n < wavefront_min_rows || w.gain < wavefront_min_gain || threads < 2) return false;
+  if (!w.stale && w.nband() < 2) return false;
   if (wavefront_always_parallel) return true;
   if (w.threads_timed != threads) {
     w.threads_timed = threads;

@@ -141,8 +141,8 @@ void wavefront_build(Wavefront& w, bool forward, int n, Deps&& deps) {
   for (int p = 1; p <= n;) {
     w.band_start.push_back(p);
     int end = std::min(n + 1, p + size);
-    for (int q = end; q <= n && q < end + 4 * size; ++q)
-      if (chain_start[q]) {
+    for (int q = end; q <= n + 1 && q < end + 4 * size; ++q)
+      if (q == n + 1 || chain_start[q]) {
         end = q;
         break;
       }

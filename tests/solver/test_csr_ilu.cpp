@@ -8,6 +8,7 @@
 #include "SOLVER_DATA.h"
 #include "solver/csr.h"
 #include "solver/ilu.h"
+#include "solver/kernels.h"
 #include "solver/solve.h"
 #include "support/solver_fixtures.h"
 
@@ -169,6 +170,53 @@ TEST(IncompleteLU, FillLimitAndZeroRow) {
     EXPECT_TRUE(std::isfinite(ilu_diag(i))) << "row " << i;
   }
   EXPECT_TRUE(limit_reached);
+}
+
+// The factors' storage grows block by block with the fill produced: small
+// blocks (many of them, and rows larger than a block in blocks of their own)
+// hold the same factors as one large block.
+TEST(IncompleteLU, StorageInSmallBlocksHoldsTheSameFactors) {
+  qel::test::make_refined(8);
+  SOLVER_DEFAULTS();
+  SOLVER_DATA::solver_type = 3;  // fill 35: long rows
+  PREPARE_SOLVER_ARRAYS();
+  ManufacturedSystem m;
+  m.build();
+  const int n = GRID_DATA::ncells;
+  std::vector<float> y(n);
+  for (int i = 0; i < n; ++i) y[i] = std::cos(0.3f * i);
+  auto factor_and_apply = [&] {
+    COEF2CSR(m.acoef, m.ap);
+    int ierr = 0;
+    ILUTP(n, ierr);
+    std::vector<float> x(n);
+    CSR_SUBSTITUTE(n, y.data(), x.data());
+    return x;
+  };
+  const std::vector<float> one_block = factor_and_apply();
+  const std::size_t saved = qel::solver::ilu_block_entries;
+  for (const std::size_t entries : {std::size_t{64}, std::size_t{5}}) {
+    SCOPED_TRACE(entries);
+    SOLVER_DATA::ilu_blocks.clear();
+    SOLVER_DATA::ilu_block_sizes.clear();
+    qel::solver::ilu_block_entries = entries;
+    EXPECT_EQ(factor_and_apply(), one_block);
+    EXPECT_GT(SOLVER_DATA::ilu_blocks.size(), 10u);
+    // Every row lies inside one block.
+    for (int i = 1; i <= n; ++i) {
+      const auto* first = SOLVER_DATA::ilu_row(i);
+      const auto* last = first + SOLVER_DATA::ilu_nlow(i) + SOLVER_DATA::ilu_nupp(i);
+      bool inside = SOLVER_DATA::ilu_nlow(i) + SOLVER_DATA::ilu_nupp(i) == 0;
+      for (std::size_t b = 0; b < SOLVER_DATA::ilu_blocks.size() && !inside; ++b) {
+        const auto* lo = SOLVER_DATA::ilu_blocks[b].get();
+        inside = first >= lo && last <= lo + SOLVER_DATA::ilu_block_sizes[b];
+      }
+      ASSERT_TRUE(inside) << "row " << i;
+    }
+  }
+  qel::solver::ilu_block_entries = saved;
+  SOLVER_DATA::ilu_blocks.clear();
+  SOLVER_DATA::ilu_block_sizes.clear();
 }
 
 TEST(IncompleteLU, RowSort) {
