@@ -2,9 +2,11 @@
 // the compressed-row copy of the active-cell system, its incomplete LU
 // factors and the work storage of the solvers.
 //
-// Everything here is allocated once at initialisation (PREPARE_SOLVER_ARRAYS)
-// from the grid counts and kept to the end of the run; no solve allocates.
-// Indices are 1-based; reals single precision.
+// Everything here is allocated at initialisation (PREPARE_SOLVER_ARRAYS) from
+// the grid counts and kept to the end of the run; the storage of the factor
+// entries is sized by the first factorisation from the fill it produces and
+// grows only when a later one needs more. Indices are 1-based; reals single
+// precision.
 #pragma once
 
 #include <cstddef>
