@@ -1,9 +1,12 @@
 # qel_library(<folder> <dependency folders...>)
-# Builds src/<folder>/*.cpp into the static library qel_<folder>. Headers are
-# included as "<folder>/<name>.h" (src/ is on the include path) and the shared
-# module state as "<MODULE>.h" (include/ is on the include path).
+# Builds src/<folder>/*.cpp and the sources of its sub-folders into the static
+# library qel_<folder> (the program's entry, src/run/driver/, stays out: it
+# belongs to the executable). Headers are included as "<folder>/<name>.h" or
+# "<folder>/<sub>/<name>.h" (src/ is on the include path) and the shared module
+# state as "<MODULE>.h" (include/ is on the include path).
 function(qel_library folder)
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/src/run/driver/")
   if(NOT sources)
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()

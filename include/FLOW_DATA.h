@@ -8,11 +8,25 @@
 // p * gravinv. Suffix 1 is the previous time level, suffix 2 two steps back.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "qel_array.h"
 
 namespace FLOW_DATA {
 
 inline constexpr float gravinv = 0.101936795f;  // inverse of gravity, s^2/m
+
+// Names of the turbulence models by turb_model code 0..5, blank-padded to 32
+// characters (the card TURBULENCE_MODEL and the settings summary use them).
+inline constexpr std::array<std::string_view, 6> turb_names = {
+    "CONSTANT                        ",  // 0
+    "FALCONER                        ",  // 1
+    "PARABOLIC                       ",  // 2
+    "SUBGRID-WU                      ",  // 3
+    "MIXING-LENGTH                   ",  // 4
+    "SUBGRID                         ",  // 5
+};
 
 // ---- Arrays of every run ----
 inline qel::Array1<int> iwet, iwet1;  // wet (1) or dry (0), new and previous level
@@ -123,7 +137,7 @@ inline int iter = 0;
 inline int nprint = 10;
 inline int flow_status = 1;     // 1 going on, 0 failed, 2 converged, 3 reduce the time step
 inline int nthreads = 1;
-inline int maxthreads = 1;
+inline int maxthreads = 0;      // run-time maximum recorded by NUM_THREADS; 0 until then
 inline bool debug_mode = false;
 inline int make_flow_1d = 0;
 inline int spinup_iter = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/platform.h"
 
@@ -18,6 +19,9 @@ inline std::string ver_date;  // mm/dd/yyyy
 // the model opens, writes and closes the file through it.
 inline qel::TextUnit diag_unit;
 inline std::string diag_file;  // directory + "QEL_DIAG.txt"
+
+// The command-line arguments of the program, as the run driver received them.
+inline std::vector<std::string> run_args;
 
 // Card file and the names derived from it.
 inline std::string flow_path;    // directory of the card file with its final separator, or empty

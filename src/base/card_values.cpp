@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <set>
 
 #include "base/messages.h"
 #include "base/platform.h"
@@ -16,11 +18,107 @@ namespace qel {
 
 text::LineFile& card_unit() {
   static text::LineFile unit;
+  // Set on every call: a file assigned over the unit brings no guard.
+  unit.set_continuation_guard(is_card_line);
   return unit;
 }
 
 std::string card_word(std::string_view word) {
   return std::string(word.substr(0, std::min(word.size(), static_cast<size_t>(card_word_length))));
+}
+
+namespace {
+
+std::string_view trim_left(std::string_view t) {
+  const size_t first = t.find_first_not_of(" \t");
+  return first == std::string_view::npos ? std::string_view{} : t.substr(first);
+}
+
+// The registered card words, cut to the card-word length. Filled by the
+// defaults routines at start-up, before any card is read; read afterwards.
+std::set<std::string, std::less<>>& card_words() {
+  static std::set<std::string, std::less<>> words;
+  return words;
+}
+
+std::mutex& card_words_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+}  // namespace
+
+void register_card_word(std::string_view word) {
+  const std::string w(trim_right(card_word(trim_left(word))));
+  if (w.empty()) return;
+  std::lock_guard<std::mutex> lock(card_words_mutex());
+  card_words().insert(w);
+}
+
+void register_card_words(std::initializer_list<std::string_view> words) {
+  for (std::string_view w : words) register_card_word(w);
+}
+
+bool is_card_word(std::string_view word) {
+  const std::string w(trim_right(card_word(trim_left(word))));
+  if (w.empty()) return false;
+  if (w == "END_PARAMETERS") return true;
+  std::lock_guard<std::mutex> lock(card_words_mutex());
+  return card_words().count(w) > 0;
+}
+
+bool is_card_line(std::string_view record) {
+  const std::string_view t = trim_left(record);
+  const size_t end = t.find_first_of(" \t,");
+  return is_card_word(t.substr(0, end == std::string_view::npos ? t.size() : end));
+}
+
+void card_value_missing(std::string_view card) {
+  DIAG_ERROR("Could not read value of card: ", trim_right(card_word(card)));
+}
+
+namespace {
+
+// The card's own line again: the card word, then the value as a text (a null
+// value leaves it empty).
+std::string card_value_text(std::string_view card, bool path, bool may_continue) {
+  text::LineFile& file = card_unit();
+  file.backspace();
+  text::ListCursor cursor(file);
+  if (!may_continue) cursor.hold_record();
+  std::string word, value;
+  text::ListStatus status = cursor.read(word);
+  if (status == text::ListStatus::ok) status = path ? cursor.read_path(value) : cursor.read(value);
+  if (status != text::ListStatus::ok || value.empty()) card_value_missing(card);
+  return value;
+}
+
+}  // namespace
+
+void read_card_value(std::string_view card, int& value, bool may_continue) {
+  const auto v = text::parse_integer(card_value_text(card, false, may_continue));
+  if (!v || *v < INT_MIN || *v > INT_MAX) card_value_missing(card);
+  value = static_cast<int>(*v);
+}
+
+void read_card_value(std::string_view card, float& value, bool may_continue) {
+  const auto v = text::parse_real_single(card_value_text(card, false, may_continue));
+  if (!v) card_value_missing(card);
+  value = *v;
+}
+
+void read_card_value(std::string_view card, double& value, bool may_continue) {
+  const auto v = text::parse_real(card_value_text(card, false, may_continue));
+  if (!v) card_value_missing(card);
+  value = *v;
+}
+
+void read_card_value(std::string_view card, std::string& value, bool may_continue) {
+  value = card_value_text(card, false, may_continue);
+}
+
+void read_card_path(std::string_view card, std::string& value, bool may_continue) {
+  value = card_value_text(card, true, may_continue);
 }
 
 }  // namespace qel
@@ -92,7 +190,9 @@ void READ_ON_OFF_CARD(qel::text::LineFile& file, bool& value, int& status) {
   status = 0;
   file.backspace();
   std::string word, setting;
-  const ListStatus s = qel::text::read_list(file, word, setting);
+  ListCursor cursor(file);
+  const ListStatus s = cursor.read_all(word, setting);
+  if (cursor.stopped_at_guard()) qel::card_value_missing(word);
   word = qel::card_word(word);
   if (s == ListStatus::end_of_file || s == ListStatus::unreadable) {
     DIAG_WARNING("Could not read QEL-Flow Control file card: ", word);
@@ -118,6 +218,7 @@ void READ_DATASET_CARD(qel::text::LineFile& file, std::string_view default_file,
   std::string word, name;
   cursor.read(word);
   const ListStatus name_status = cursor.read_path(name);
+  if (cursor.stopped_at_guard()) qel::card_value_missing(word);
   if (name_status != ListStatus::ok) DIAG_ERROR("Could not read dataset card: ", qel::card_word(word));
 
   std::string dir, base, ext;
@@ -169,6 +270,7 @@ void READ_BOUNDARY_ID_FILE(std::string_view directory, std::string& file_name, s
   cursor.read(word);
   cursor.read_path(name);
   const ListStatus s = cursor.read_path(text);
+  if (cursor.stopped_at_guard()) qel::card_value_missing(word);
   if (s != ListStatus::ok) DIAG_ERROR("Could not read Boundary ID card: ", qel::card_word(word));
 
   std::string dir, base, ext;

@@ -19,6 +19,7 @@
 // READ_BOUNDARY_ID_FILE always reads the run's own card file.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,45 @@ inline constexpr int card_line_length = 200;
 
 // A word cut to the card-word length.
 std::string card_word(std::string_view word);
+
+// ---- Card words ----------------------------------------------------------------
+// Every module registers all the words its card routine takes (synonyms,
+// block begin and end words, the keywords read inside its blocks) from its
+// defaults routine. A value is read from the card's own line; where a read
+// may go on to the following line, it never does when that line's first
+// word is a registered card word or END_PARAMETERS: the card is then
+// missing its value, which is fatal ("Could not read value of card: " and
+// the word), instead of the next card being taken for the value.
+void register_card_word(std::string_view word);
+void register_card_words(std::initializer_list<std::string_view> words);
+template <class Range>
+void register_card_words(const Range& words) {
+  for (const auto& w : words) register_card_word(w);
+}
+// True when `word` (cut to the card-word length, trailing blanks ignored) is
+// a registered card word or END_PARAMETERS.
+bool is_card_word(std::string_view word);
+// True when the first item of a record is a card word.
+bool is_card_line(std::string_view record);
+
+// ---- Plain values ----------------------------------------------------------------
+// Card form: word, one value (anything after the value is ignored). The value
+// is read from the card's own line; with `may_continue` (the cards whose value
+// is read as a list that goes on to the next lines) a line holding only the
+// word takes its value from the next line, unless that line is a card. A
+// missing value, an empty value between commas, or a value that cannot be
+// read as its kind, ends the run: "Could not read value of card: " and the
+// card word. The value is unchanged until it is read.
+void read_card_value(std::string_view card, int& value, bool may_continue = false);
+void read_card_value(std::string_view card, float& value, bool may_continue = false);
+void read_card_value(std::string_view card, double& value, bool may_continue = false);
+// A word: ends at a blank, a comma or a slash (quoted, it may hold them).
+void read_card_value(std::string_view card, std::string& value, bool may_continue = false);
+// A file name or dataset path: slashes stay in it; ends at a blank or comma.
+void read_card_path(std::string_view card, std::string& value, bool may_continue = false);
+
+// The fatal report of a card that lacks its value.
+[[noreturn]] void card_value_missing(std::string_view card);
 
 }  // namespace qel
 

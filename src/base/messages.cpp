@@ -66,11 +66,27 @@ void add_optional(std::vector<std::string>& lines, const OptText& text) {
 
 }  // namespace
 
+void write_summary(const std::vector<std::string>& lines) {
+  std::lock_guard<std::recursive_mutex> lock(message_mutex());
+  for (const auto& line : lines) console_write_line(line);
+  const bool opened = open_diag_if_closed();
+  for (const auto& line : lines) RUN_DATA::diag_unit.write_line(line);
+  if (opened) RUN_DATA::diag_unit.close();
+}
+
 void console_stop(std::initializer_list<std::string_view> lines) {
   std::lock_guard<std::recursive_mutex> lock(message_mutex());
   for (auto line : lines) console_write_line(trim_right(line));
   std::string answer;
   console_read_line(answer);
+  stop_run(1);
+}
+
+void block_stop(const std::vector<std::string>& lines) {
+  std::lock_guard<std::recursive_mutex> lock(message_mutex());
+  for (const auto& line : lines) console_write_line(trim_right(line));
+  if (RUN_DATA::diag_unit.is_open())
+    for (const auto& line : lines) RUN_DATA::diag_unit.write_line(trim_right(line));
   stop_run(1);
 }
 

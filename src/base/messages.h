@@ -13,7 +13,9 @@
 #include <initializer_list>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 using OptText = std::optional<std::string_view>;
 
@@ -42,12 +44,24 @@ namespace qel {
 // exit status 1. Nothing is written to the diagnostic file.
 [[noreturn]] void console_stop(std::initializer_list<std::string_view> lines);
 
+// The fatal stop of an input error that ends the run without a key prompt:
+// the lines on the console and, when it is open, in the diagnostic file;
+// then the run ends with exit status 1.
+[[noreturn]] void block_stop(const std::vector<std::string>& lines);
+
 // The lock under which every writer of the diagnostic file writes one whole
 // message (the message writers, the solver-failure report). Recursive, so a
 // writer may call another while it holds it.
 std::recursive_mutex& message_mutex();
 
+// A settings summary: every line on the console, then every line appended to
+// the diagnostic file (opened when it is not open, and then closed again).
+// Lines are written as given, trailing blanks included, under the message
+// lock, so no other message comes between them.
+void write_summary(const std::vector<std::string>& lines);
+
 // Text without its trailing blanks.
 std::string_view trim_right(std::string_view text);
+
 
 }  // namespace qel

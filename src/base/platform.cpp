@@ -2,6 +2,8 @@
 // run-time and file system for a POSIX machine.
 #include "base/platform.h"
 
+#include "base/messages.h"
+
 #include <omp.h>
 
 #include <chrono>
@@ -91,14 +93,21 @@ std::string ConsoleCapture::text() const {
 
 void set_stop_hook(std::function<void(int)> hook) { stop_hook() = std::move(hook); }
 
+// The run may be stopped from any thread, also from inside a parallel loop
+// while other threads still work. std::exit would run the static destructors
+// under their feet (the message lock among them), so the process ends with
+// std::_Exit once the diagnostic file is closed (under the message lock) and
+// every output stream is flushed.
 void stop_run(int status) {
   if (stop_hook()) {
     stop_hook()(status);
   }
-  RUN_DATA::diag_unit.close();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::exit(status);
+  {
+    std::lock_guard<std::recursive_mutex> lock(message_mutex());
+    RUN_DATA::diag_unit.close();
+  }
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 double cpu_seconds() {

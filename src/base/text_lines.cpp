@@ -23,6 +23,9 @@ bool LineFile::open(std::string_view name) {
 void LineFile::open_text(std::string text, std::string_view name) {
   close();
   text_ = std::move(text);
+  // A UTF-8 byte-order mark (written by some Windows editors) is no part of
+  // the first record: left in, it would hide the first card word.
+  if (text_.rfind("\xEF\xBB\xBF", 0) == 0) text_.erase(0, 3);
   name_ = std::string(name);
   open_ = true;
   index_records();

@@ -58,6 +58,14 @@ class LineFile {
   // Record n (1-based) without moving; empty when out of range.
   std::string_view record(int n) const;
 
+  // A test that keeps a list-directed read from going on into the next
+  // record: when it holds for that record, the read ends there as if the
+  // file had ended (the record is not used up). The card file sets one, so
+  // that a card without its value never takes the next card for it.
+  using ContinuationGuard = bool (*)(std::string_view record);
+  void set_continuation_guard(ContinuationGuard guard) { guard_ = guard; }
+  ContinuationGuard continuation_guard() const { return guard_; }
+
  private:
   std::string text_;
   std::vector<size_t> starts_;  // start of each record; the end follows from the next start
@@ -66,6 +74,7 @@ class LineFile {
   bool at_eof_ = false;
   bool open_ = false;
   std::string name_;
+  ContinuationGuard guard_ = nullptr;
 
   void index_records();
 };

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace qel::text {
@@ -16,13 +17,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
-bool equals_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
-
 // A real number text in the Fortran input forms, rewritten for strtod:
 // [sign] (digits [. [digits]] | . digits) [(E|D|Q) [sign] digits | sign digits].
 // `implied` decimals are applied when the text has no decimal point.
@@ -32,11 +26,6 @@ std::optional<std::string> normal_real(std::string_view t, int implied) {
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
     if (t[i] == '-') sign = "-";
     ++i;
-  }
-  {
-    std::string_view rest = t.substr(i);
-    if (equals_nocase(rest, "NAN")) return sign + "nan";
-    if (equals_nocase(rest, "INF") || equals_nocase(rest, "INFINITY")) return sign + "inf";
   }
   std::string mant;
   int int_digits = 0, frac_digits = 0;
@@ -111,11 +100,13 @@ std::optional<long long> parse_integer(std::string_view t) {
   return static_cast<long long>(v);
 }
 
+// A value beyond the range of its type is unreadable, not infinite: a card
+// such as "GRID_ANGLE 1e39" must not enter the model as Inf.
 std::optional<double> parse_real(std::string_view text) {
   auto n = normal_real(text, 0);
   if (!n) return std::nullopt;
-  errno = 0;
   const double v = std::strtod(n->c_str(), nullptr);
+  if (!std::isfinite(v)) return std::nullopt;
   return v;
 }
 
@@ -123,7 +114,9 @@ std::optional<float> parse_real_single(std::string_view text) {
   auto n = normal_real(text, 0);
   if (!n) return std::nullopt;
   // strtof rounds the decimal once, straight to single precision.
-  return std::strtof(n->c_str(), nullptr);
+  const float v = std::strtof(n->c_str(), nullptr);
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
 }
 
 std::optional<bool> parse_logical(std::string_view t) {
@@ -153,7 +146,9 @@ std::optional<double> read_f(std::string_view field, int d) {
   if (packed.empty()) return 0.0;
   auto n = normal_real(packed, d < 0 ? 0 : d);
   if (!n) return std::nullopt;
-  return std::strtod(n->c_str(), nullptr);
+  const double v = std::strtod(n->c_str(), nullptr);
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
 }
 
 // ---- List cursor ----------------------------------------------------------------------
@@ -163,7 +158,15 @@ ListCursor::ListCursor(std::string_view record) : record_(record), have_record_(
 ListCursor::ListCursor(LineFile& file) : file_(&file) { have_record_ = next_record(); }
 
 bool ListCursor::next_record() {
-  if (!file_ || hold_) return false;
+  if (!file_ || hold_ || guarded_) return false;
+  if (started_) {
+    const LineFile::ContinuationGuard guard = file_->continuation_guard();
+    if (guard && file_->line_number() < file_->record_count() && guard(file_->record(file_->line_number() + 1))) {
+      guarded_ = true;
+      return false;
+    }
+  }
+  started_ = true;
   if (!file_->read(record_)) return false;
   pos_ = 0;
   return true;

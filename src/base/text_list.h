@@ -19,8 +19,10 @@
 // Items: int, long long, float, double, bool (".TRUE.", "T", "F", "false";
 // a letter T or F after an optional "."), std::string (quoted or unquoted).
 // An integer item does not accept "3.5" or "1e3"; a real item accepts the
-// Fortran forms 1, 1., .5, 1.5E3, 1.5D3, 1.5+3. A value that does not fit its
-// item leaves the item unchanged and ends the read as unreadable.
+// Fortran forms 1, 1., .5, 1.5E3, 1.5D3, 1.5+3; "NaN" and "Inf" are not
+// numbers, and a real beyond the range of its item (1e39 for a float) is
+// unreadable. A value that does not fit its item leaves the item unchanged and
+// ends the read as unreadable.
 #pragma once
 
 #include <cstddef>
@@ -84,6 +86,10 @@ class ListCursor {
   // (end_of_file) instead of going on with the next record of the file.
   void hold_record() { hold_ = true; }
 
+  // True when the read ended because the next record of the file failed its
+  // continuation guard (see LineFile::set_continuation_guard).
+  bool stopped_at_guard() const { return guarded_; }
+
   // The status of the last read (ok before any).
   ListStatus status() const { return status_; }
   // True when the list has ended (slash, end of file or unreadable value).
@@ -103,6 +109,8 @@ class ListCursor {
   size_t pos_ = 0;
   bool have_record_ = false;
   bool hold_ = false;
+  bool started_ = false;  // the first record is taken; later ones are continuation
+  bool guarded_ = false;
   bool after_value_ = false;  // a value was just taken: the next comma is its separator
   int repeat_left_ = 0;
   Token repeat_token_;
@@ -136,7 +144,8 @@ std::optional<long long> read_i(std::string_view field);
 
 // Fw.d: blanks ignored; a field without a decimal point has d implied
 // decimals ("1234" in F6.2 is 12.34); an exponent (E, D, or a sign after the
-// digits) may follow. A field of blanks is 0. nullopt when unreadable.
+// digits) may follow. A field of blanks is 0. nullopt when unreadable (also
+// NaN, Inf and values beyond the range of a double).
 std::optional<double> read_f(std::string_view field, int d);
 
 // Parsers of one list-directed value text (exposed for callers that split

@@ -85,8 +85,8 @@ const std::array<KindTable, kKinds + 1>& unit_defs() {
     d[7][3] = {1.0f, 0.0f};
     d[7][4] = {7.48915f, 0.0f};   // ounce per US gallon
     d[7][5] = {1729.99f, 0.0f};
-    d[7][6] = {27680.0f, 0.0f};
-    d[7][7] = {16.02f, 0.0f};
+    d[7][6] = {27679.9f, 0.0f};   // pound per cubic inch
+    d[7][7] = {16.01846f, 0.0f};  // pound per cubic foot
     d[7][8] = {0.593276f, 0.0f};
     d[7][9] = {1328.94f, 0.0f};   // long ton per cubic yard
     // 8 pressure (pascal)

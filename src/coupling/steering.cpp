@@ -100,24 +100,6 @@ SteerCard classify(std::string_view card) {
   return SteerCard::none;
 }
 
-// Reads the card's line again from its start: the word, then `value`.
-template <class T>
-void reread(std::string_view card, T& value, bool path = false) {
-  qel::text::LineFile& file = qel::card_unit();
-  file.backspace();
-  qel::text::ListCursor cursor(file);
-  std::string word;
-  auto status = cursor.read(word);
-  if (status == qel::text::ListStatus::ok) {
-    if constexpr (std::is_same_v<T, std::string>) {
-      status = path ? cursor.read_path(value) : cursor.read(value);
-    } else {
-      status = cursor.read(value);
-    }
-  }
-  if (status != qel::text::ListStatus::ok) DIAG_ERROR("Could not read value of card: ", qel::trim_right(card));
-}
-
 // A dataset card of run mode 4: the file item is read and discarded; the
 // datasets are read from the flow grid file at the path.
 void reread_dataset(std::string_view card, std::string& path) {
@@ -160,6 +142,8 @@ int bed_method_of(const std::string& value) {
 
 void STEERING_DEFAULTS() {
   using namespace STEER_DATA;
+  for (const auto& k : keywords) qel::register_card_word(k.word);
+  qel::register_card_word("QEL_VERSION");
   run_mode = 3;
   flow_on = false;
   wave_on = false;
@@ -190,7 +174,7 @@ void READ_STEERING_CARD(std::string_view card) {
   switch (kind) {
     case SteerCard::sim_file: {
       std::string name, directory, base, extension;
-      reread(card, name, true);
+      qel::read_card_path(card, name, true);
       SPLIT_PATH(name, directory, base, extension);
       wave_path = directory;
       wave_name = base;
@@ -208,19 +192,19 @@ void READ_STEERING_CARD(std::string_view card) {
       break;
     case SteerCard::wse: {
       std::string value;
-      reread(card, value);
+      qel::read_card_value(card, value, true);
       wse_method = wse_method_of(value);
       break;
     }
     case SteerCard::vel: {
       std::string value;
-      reread(card, value);
+      qel::read_card_value(card, value, true);
       vel_method = vel_method_of(value);
       break;
     }
     case SteerCard::bed: {
       std::string value;
-      reread(card, value);
+      qel::read_card_value(card, value, true);
       bed_method = bed_method_of(value);
       break;
     }
@@ -237,10 +221,10 @@ void READ_STEERING_CARD(std::string_view card) {
     case SteerCard::period: reread_dataset(card, wave_period_path); break;
     case SteerCard::direction: reread_dataset(card, wave_dir_path); break;
     case SteerCard::diss: reread_dataset(card, wave_diss_path); break;
-    case SteerCard::break_iter: reread(card, break_smooth_iter); break_smooth_iter = clamp_passes(break_smooth_iter); break;
-    case SteerCard::diss_iter: reread(card, diss_smooth_iter); diss_smooth_iter = clamp_passes(diss_smooth_iter); break;
-    case SteerCard::stress_iter: reread(card, stress_smooth_iter); stress_smooth_iter = clamp_passes(stress_smooth_iter); break;
-    case SteerCard::period_iter: reread(card, period_smooth_iter); period_smooth_iter = clamp_passes(period_smooth_iter); break;
+    case SteerCard::break_iter: qel::read_card_value(card, break_smooth_iter, true); break_smooth_iter = clamp_passes(break_smooth_iter); break;
+    case SteerCard::diss_iter: qel::read_card_value(card, diss_smooth_iter, true); diss_smooth_iter = clamp_passes(diss_smooth_iter); break;
+    case SteerCard::stress_iter: qel::read_card_value(card, stress_smooth_iter, true); stress_smooth_iter = clamp_passes(stress_smooth_iter); break;
+    case SteerCard::period_iter: qel::read_card_value(card, period_smooth_iter, true); period_smooth_iter = clamp_passes(period_smooth_iter); break;
     default: break;
   }
 }

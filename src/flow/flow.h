@@ -6,8 +6,16 @@
 
 #include <string_view>
 
+// Defaults of every hydrodynamic setting; registers the hydrodynamic card
+// words with the card-value layer.
 void FLOW_DEFAULTS();
+void REGISTER_HYDRO_CARD_WORDS();
+// Card routine of the hydrodynamics: `found` comes back true when `card` (the
+// card word, letter case significant, trailing blanks ignored) is one of its
+// keywords, whose value has then been read from the card's line.
 void READ_HYDRO_CARD(std::string_view card, bool& found);
+// Resolves the settings and prepares the state of the first flow step; a run
+// without a valid time step ends here ("Invalid time step: ").
 void PREPARE_FLOW();
 void REPORT_HYDRO_SETTINGS();
 void ALLOCATE_FLOW_ARRAYS();

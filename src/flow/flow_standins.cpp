@@ -1,68 +1,9 @@
 // Stand-ins of the hydrodynamic routines not built yet. They keep the run
-// going: no hydrodynamic card is taken, the flow step leaves the state as it
-// is, and PREPARE_FLOW does only what the time loop needs (clock, ramp,
-// temporal scheme, arrays, previous levels). Replace each body with the real
-// routine.
-#include <algorithm>
-#include <cmath>
-
+// going: the flow step leaves the state as it is and reports convergence.
+// Replace each body with the real routine.
 #include "FLOW_DATA.h"
-#include "GRID_DATA.h"
 #include "flow/flow.h"
-#include "flow/friction.h"
-#include "base/platform.h"
-#include "base/time_lib.h"
 
-void READ_HYDRO_CARD(std::string_view, bool& found) { found = false; }
-
-void PREPARE_FLOW() {
-  using namespace FLOW_DATA;
-  // Ramp and clock.
-  ramp = 1.0f;
-  if (dt > 0.0f) {
-    rampdur = std::max(rampdur, dt / 3600.0f);
-    nramp = static_cast<int>(rampdur * 3600.0f / dt);
-    if (nramp > 1) ramp = time_ramp(timehrs, rampdur);
-  }
-  timesec = tstart;
-  timehrs = tstart / 3600.0f;
-  ndtred = 0;
-  ntime = 0;
-  ndtsteps = 0;
-  // Temporal scheme and the interval of the clock reports.
-  if (impl_weight > 1e-4f && sol_scheme == 0) {
-    tscheme = 2;
-    nreport = 20;
-  } else {
-    tscheme = 1;
-    if (sol_scheme == 0) nreport = 20;
-    if (sol_scheme == 1 || sol_scheme == 2) nreport = 4000;
-  }
-  ALLOCATE_FLOW_ARRAYS();
-  mindep = drydep;
-  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
-    u1(i) = u(i);
-    v1(i) = v(i);
-    p1(i) = p(i);
-    h1(i) = h(i);
-  }
-  for (int k = 1; k <= 5; ++k) {
-    resnorm0(k) = 1e10f;
-    resnorm(k) = 0.0f;
-  }
-  flow_status = 1;
-  if (nthreads > 0) qel::set_thread_count(nthreads);
-}
-
-void REPORT_HYDRO_SETTINGS() {}
-void FLOW_WETDRY(int) {}
 void FLOW_GRAD_INTERP() {}
 void FLOW_CONVFLUX() {}
-void FLOW_EDDYVIS() {}
 void FLOW_IMP() { FLOW_DATA::flow_status = 2; }
-
-void FRIC_DEFAULT() {}
-void FRIC_CARD(std::string_view, bool& found) { found = false; }
-void FRIC_INIT() {}
-void FRIC_PRINT() {}
-void FRIC_EVAL() {}

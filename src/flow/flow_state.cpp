@@ -6,6 +6,7 @@
 
 void FLOW_DEFAULTS() {
   using namespace FLOW_DATA;
+  REGISTER_HYDRO_CARD_WORDS();
   // Water properties, wetting and drying.
   eos_mode = 2;
   rho_water = 1025.0f;
@@ -69,6 +70,7 @@ void FLOW_DEFAULTS() {
   nprint = 10;
   flow_status = 1;
   nthreads = 1;
+  maxthreads = 0;
   debug_mode = false;
   make_flow_1d = 0;
   spinup_iter = 0;

@@ -69,9 +69,11 @@ bool is_one_of(std::string_view word, std::initializer_list<std::string_view> ke
 }
 
 // Goes back over the line just read and reads it again as a list: the card
-// word, then the values through `read_values`. A slash on the line ends the
-// list and leaves the remaining values as they were; a value that cannot be
-// read, or a file that ends before it, ends the run naming the card.
+// word, then the values through `read_values`. Values missing from the line
+// are taken from the following lines, never from a card line. A slash on
+// the line ends the list and leaves the remaining values as they were; a
+// value that cannot be read, or a file or line that ends before it, ends the
+// run naming the card.
 void reread_line(LineFile& file, std::string_view card, const std::function<ListStatus(ListCursor&)>& read_values) {
   file.backspace();
   ListCursor cursor(file);
@@ -101,8 +103,8 @@ float value_card(std::string_view default_unit, std::string_view wanted_unit) {
 
 void grid_file_card(std::string_view card) {
   using namespace GRID_DATA;
-  std::string name = grid_file;
-  reread_line(qel::card_unit(), card, [&](ListCursor& c) { return c.read_path(name); });
+  std::string name;
+  qel::read_card_path(card, name, true);
   grid_file = beside_card_file(name);
   // A 2dm mesh is told by its extension; only three characters are compared,
   // in any letter case.
@@ -113,8 +115,8 @@ void grid_file_card(std::string_view card) {
 }
 
 void telescoping_card(std::string_view card) {
-  std::string name = GRID_DATA::tel_file;
-  reread_line(qel::card_unit(), card, [&](ListCursor& c) { return c.read_path(name); });
+  std::string name;
+  qel::read_card_path(card, name, true);
   GRID_DATA::tel_file = beside_card_file(name);
 }
 
@@ -130,11 +132,11 @@ void bathymetry_card(std::string_view card) {
 }
 
 void cell_types_card(std::string_view card) {
-  reread_line(qel::card_unit(), card, [&](ListCursor& c) { return c.read_path(GRID_DATA::celltypes_path); });
+  qel::read_card_path(card, GRID_DATA::celltypes_path, true);
 }
 
 void modification_number_card(std::string_view card) {
-  reread_line(qel::card_unit(), card, [&](ListCursor& c) { return c.read(GRID_DATA::grid_mod_number); });
+  qel::read_card_value(card, GRID_DATA::grid_mod_number, true);
 }
 
 // The card value is the angle of the grid axes; the model keeps 360 minus it.
@@ -212,7 +214,22 @@ std::string text_value(LineFile& unit, std::string_view word) {
   return value.substr(0, std::min(value.size(), value_length));
 }
 
+// The words read inside the projection blocks.
+constexpr std::string_view projection_block_words[] = {
+    "COORDINATE_DATUM", "HORIZONTAL_DATUM", "DATUM", "COORDINATE_SYSTEM", "COORD_SYSTEM", "SYSTEM",
+    "HORIZONTAL_COORDINATE_SYSTEM", "COORDINATE_ZONE", "ZONE", "COORDINATE_UNITS", "HORIZONTAL_UNITS", "UNITS",
+    "HORIZONTAL_PROJECTION_END", "HORIZ_PROJ_END", "VERTICAL_DATUM", "VERTICAL_UNITS", "OFFSET", "VERTICAL_OFFSET",
+    "VERTICAL_PROJECTION_END", "VERT_PROJ_END"};
+
 }  // namespace
+
+void REGISTER_GRID_CARD_WORDS() {
+  for (const GridCard& c : grid_cards) {
+    qel::register_card_word(c.keyword);
+    if (!c.synonym.empty()) qel::register_card_word(c.synonym);
+  }
+  qel::register_card_words(projection_block_words);
+}
 
 void GRID_CARDS(std::string_view card, bool& found) {
   for (const GridCard& c : grid_cards) {

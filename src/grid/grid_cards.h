@@ -21,6 +21,10 @@
 // `found` comes back true when the word is a grid card, which has then been
 // read whole. A card whose value cannot be read ends the run with
 // "Could not read value of card: " and the card word.
+// Registers every grid card word, and the words of the projection blocks,
+// with the card-value layer (called by GRID_DEFAULTS).
+void REGISTER_GRID_CARD_WORDS();
+
 void GRID_CARDS(std::string_view card, bool& found);
 
 // Horizontal projection block: at most 10 further lines of `unit` (comment

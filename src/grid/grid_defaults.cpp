@@ -1,6 +1,8 @@
 // GRID_DEFAULTS - starting values of the grid module.
 #include "grid/grid_defaults.h"
 
+#include "grid/grid_cards.h"
+
 #include <initializer_list>
 #include <string>
 
@@ -22,6 +24,7 @@ void fill_names(qel::Array1<std::string>& table, int lo, std::initializer_list<c
 
 void GRID_DEFAULTS() {
   using namespace GRID_DATA;
+  REGISTER_GRID_CARD_WORDS();
 
   ncellsfull = 0;
   ncells = 0;

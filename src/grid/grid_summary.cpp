@@ -75,18 +75,4 @@ std::vector<std::string> grid_summary_lines() {
 
 }  // namespace qel
 
-void GRID_SUMMARY() {
-  const std::vector<std::string> lines = qel::grid_summary_lines();
-  for (const auto& line : lines) qel::console_write_line(line);
-
-  // The diagnostic file is opened for appending unless a caller holds it
-  // open already, and closed again only when opened here.
-  qel::TextUnit& diag = RUN_DATA::diag_unit;
-  const bool opened_here = !(diag.is_open() && diag.name() == RUN_DATA::diag_file);
-  if (opened_here) {
-    diag.close();
-    if (RUN_DATA::diag_file.empty() || !diag.open(RUN_DATA::diag_file, qel::TextUnit::Mode::Append)) return;
-  }
-  for (const auto& line : lines) diag.write_line(line);
-  if (opened_here) diag.close();
-}
+void GRID_SUMMARY() { qel::write_summary(qel::grid_summary_lines()); }

@@ -208,7 +208,7 @@ void READ_GRID_2DM() {
 
   const std::string file = trimmed(grid_file);
   qel::text::LineFile in;
-  if (!in.open(file)) DIAG_ERROR("Could not open 2dm file: " + file);
+  if (!in.open(file)) DIAG_ERROR("Could not open 2dm file: ", file);
 
   int nstring_ghosts = 0;
   count_mesh(in, nstring_ghosts);

@@ -123,9 +123,11 @@ void WRITE_ADCIRC_GRID(std::string_view file_name, std::string_view title, int n
 void EXTRACT_SUBGRID(int ne, int np, const qel::Array1<float>& x, const qel::Array1<float>& y,
                      const qel::Array1<float>& z, const qel::Array2<int>& elem, float xlo, float xhi, float ylo,
                      float yhi, int& ne_sub, int& np_sub, qel::Array1<float>& xs, qel::Array1<float>& ys,
-                     qel::Array1<float>& zs, qel::Array2<int>& elem_sub, qel::Array1<int>& node_map) {
+                     qel::Array1<float>& zs, qel::Array2<int>& elem_sub, qel::Array1<int>& node_map,
+                     bool keep_overlapping) {
   // An element belongs to the subgrid when any of its nodes lies in the
-  // rectangle; then all three of its nodes do.
+  // rectangle (or, when asked, its bounding box meets the rectangle); then
+  // all three of its nodes do.
   qel::Array1<int> elem_flag(ne), node_flag(np);
   elem_flag.fill(0);
   node_flag.fill(0);
@@ -134,6 +136,13 @@ void EXTRACT_SUBGRID(int ne, int np, const qel::Array1<float>& x, const qel::Arr
     for (int k = 1; k <= 3; ++k) {
       const int n = elem(k, i);
       if (x(n) >= xlo && x(n) <= xhi && y(n) >= ylo && y(n) <= yhi) inside = true;
+    }
+    if (!inside && keep_overlapping) {
+      const float ex0 = std::min({x(elem(1, i)), x(elem(2, i)), x(elem(3, i))});
+      const float ex1 = std::max({x(elem(1, i)), x(elem(2, i)), x(elem(3, i))});
+      const float ey0 = std::min({y(elem(1, i)), y(elem(2, i)), y(elem(3, i))});
+      const float ey1 = std::max({y(elem(1, i)), y(elem(2, i)), y(elem(3, i))});
+      inside = ex0 <= xhi && ex1 >= xlo && ey0 <= yhi && ey1 >= ylo;
     }
     if (inside) {
       elem_flag(i) = 1;

@@ -46,11 +46,14 @@ void WRITE_ADCIRC_GRID(std::string_view file, std::string_view title, int ne, in
 // included): every element with at least one node inside, with all three of
 // its nodes (also those outside). Nodes are renumbered 1..np_sub in the order
 // of their old numbers, node_map(new) = old; elements keep their order and
-// their node order. The five output arrays are allocated here.
+// their node order. The five output arrays are allocated here. With
+// `keep_overlapping`, an element whose own bounding box meets the rectangle
+// is kept too, so that a rectangle lying inside one large element keeps it.
 void EXTRACT_SUBGRID(int ne, int np, const qel::Array1<float>& x, const qel::Array1<float>& y,
                      const qel::Array1<float>& z, const qel::Array2<int>& elem, float xlo, float xhi, float ylo,
                      float yhi, int& ne_sub, int& np_sub, qel::Array1<float>& xs, qel::Array1<float>& ys,
-                     qel::Array1<float>& zs, qel::Array2<int>& elem_sub, qel::Array1<int>& node_map);
+                     qel::Array1<float>& zs, qel::Array2<int>& elem_sub, qel::Array1<int>& node_map,
+                     bool keep_overlapping = false);
 
 // Reads the next time record of a water-level file that the caller has opened
 // and positioned: the time (s) and wl(1..np). The file is never opened,

@@ -164,6 +164,8 @@ int write_scalar_timestep(hid_t dataset_id, double time, int n, const float* val
 int write_vector_timestep(hid_t dataset_id, double time, int n, int ncomp, const float* values);
 
 int num_timesteps(hid_t dataset_id, int& count);
+// Values per time step of a scalar or vector dataset (points, not components).
+int num_values(hid_t dataset_id, int& count);
 // `count` must equal the number of steps (ERR_NOT_DATASET otherwise).
 int read_times(hid_t dataset_id, int count, double* times);
 int read_mins(hid_t dataset_id, int count, float* mins);

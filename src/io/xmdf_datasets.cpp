@@ -338,6 +338,17 @@ int write_vector_timestep(hid_t dataset_id, double time, int n, int ncomp, const
   return write_timestep(dataset_id, VECTOR, time, n, ncomp, values);
 }
 
+int num_values(hid_t dataset_id, int& count) {
+  int kind = 0;
+  if (int s = kind_of(dataset_id, kind); s != OK) return s;
+  Id vals = open_dataset(dataset_id, kValues);
+  if (!vals.valid()) return ERR_NOT_DATASET;
+  hsize_t dims[3] = {0, 0, 0};
+  if (int s = values_extent(vals.get(), kind == VECTOR ? 3 : 2, dims); s != OK) return s;
+  count = static_cast<int>(dims[1]);
+  return OK;
+}
+
 int num_timesteps(hid_t dataset_id, int& count) {
   int kind = 0;
   if (int s = kind_of(dataset_id, kind); s != OK) return s;

@@ -19,21 +19,6 @@ namespace {
 // Work array of DER_WETDRY_UPDATE: 1 for every cell whose stencil is redone.
 qel::Array1<int> touched;
 
-// The card's line again, from its start: the card word, then the value.
-// A line that holds no readable value is fatal, naming the card.
-template <class T>
-void read_card_value(std::string_view card, T& value) {
-  qel::text::LineFile& file = qel::card_unit();
-  file.backspace();
-  qel::text::ListCursor cursor(file);
-  cursor.hold_record();  // the value belongs to this line; never take the next card's words
-  std::string word;
-  T read_value = value;
-  if (cursor.read_all(word, read_value) != qel::text::ListStatus::ok)
-    DIAG_ERROR("Could not read value of card: ", qel::trim_right(card));
-  value = read_value;
-}
-
 // Runs the coefficient routine(s) of op's method on the listed cells.
 void build_weights(der_op_rec& op) {
   using DER_LIB::idcellder;
@@ -77,6 +62,8 @@ bool ratios_wanted() {
 }  // namespace
 
 void DER_DEFAULTS() {
+  qel::register_card_words({"SPATIAL_DERIVATIVE_METHOD", "SPATIAL_DERIVATIVE_SCHEME", "SPATIAL_DERIVATIVE",
+                            "SPATIAL_DERIVATIVES", "INVERSE_DISTANCE_POWER", "SLOPE_LIMITER"});
   DER_LIB::der_method = 2;
   DER_LIB::idw_power = 2;
   DER_LIB::ilimiter = 0;
@@ -87,7 +74,7 @@ void DER_CARDS(std::string_view card, bool& found) {
   if (card == "SPATIAL_DERIVATIVE_METHOD" || card == "SPATIAL_DERIVATIVE_SCHEME" || card == "SPATIAL_DERIVATIVE" ||
       card == "SPATIAL_DERIVATIVES") {
     std::string value;
-    read_card_value(card, value);
+    qel::read_card_value(card, value);
     value = qel::card_word(value);
     for (int code = 1; code <= 8; ++code) {
       if (value == qel::trim_right(DER_LIB::method_names[code]) || value == DER_LIB::method_long_names[code]) {
@@ -104,11 +91,11 @@ void DER_CARDS(std::string_view card, bool& found) {
     DIAG_ERROR("Invalid spatial derivative method or scheme");
   } else if (card == "INVERSE_DISTANCE_POWER") {
     int power = DER_LIB::idw_power;
-    read_card_value(card, power);
+    qel::read_card_value(card, power);
     DER_LIB::idw_power = std::clamp(power, 0, 2);
   } else if (card == "SLOPE_LIMITER") {
     std::string value;
-    read_card_value(card, value);
+    qel::read_card_value(card, value);
     value = qel::card_word(value);
     for (int option = 0; option <= 8; ++option) {
       if (value == qel::trim_right(DER_LIB::limiter_names[option])) {

@@ -174,13 +174,16 @@ void first_state() {
   const int ncells = GRID_DATA::ncells;
   const int ncellsd = GRID_DATA::ncellsd;
 
+  // The gradient operator of wet cells follows every wet/dry pass.
   FLOW_WETDRY(0);
+  DER_WETDRY_UPDATE();
   int ndry = 0;
   for (int i = 1; i <= ncells; ++i) ndry += iwet(i) == 0 ? 1 : 0;
   if (ncells > 0 && ndry == ncells) {
     // Every cell dry: let water pond and wet/dry again.
     ponding_on = true;
     FLOW_WETDRY(0);
+    DER_WETDRY_UPDATE();
   }
 
   for (int i = 1; i <= ncellsd; ++i) iwet1(i) = iwet(i);

@@ -47,6 +47,11 @@ constexpr int prescan_max_words = 1000;
   qel::console_stop({free_line({line}), free_line({"Press any key to continue."})});
 }
 
+[[noreturn]] void run_file_stop(const std::string& line1, const std::string& line2, const std::string& line3) {
+  qel::console_stop(
+      {free_line({line1}), free_line({line2}), free_line({line3}), free_line({"Press any key to continue."})});
+}
+
 // The console line that holds the answer to a prompt. A free-form read goes
 // on past blank lines until it meets a value, so blank lines are passed over.
 // False when the console input ends first.
@@ -64,7 +69,9 @@ bool answer_line(std::string& line) {
 // console input has ended.
 std::string prompt_answer() {
   std::string line;
-  answer_line(line);
+  // Without an answer there is no file to look for: say so, rather than
+  // report a file with an empty name.
+  if (!answer_line(line)) run_file_stop("ERROR: Could not read the answer: the console input has ended");
   std::string value;
   qel::text::ListCursor cursor(line);
   cursor.read_path(value);
@@ -154,6 +161,16 @@ void take_run_file(const std::string& name) {
   }
 }
 
+// The model a run file belongs to: 1 flow (card file or flow run file),
+// 2 wave (simulation file), 0 neither.
+int run_file_model(const std::string& name) {
+  std::string directory, stem, extension;
+  SPLIT_PATH(name, directory, stem, extension);
+  if (extension == "qelcards" || extension == "flp") return 1;
+  if (extension == "sim") return 2;
+  return 0;
+}
+
 // "0" or "none" at a prompt for the second run file means no second model.
 bool answer_is_none(const std::string& answer) {
   return (!answer.empty() && answer[0] == '0') || answer.substr(0, 4) == "none";
@@ -173,6 +190,13 @@ void GET_RUN_FILES(const std::vector<std::string>& args) {
     prompt({"Type name of QEL-Flow Card File or ", "QEL-Wave Sim File and Press <RETURN>"});
     take_run_file(prompt_answer());
   } else {
+    // Two files of one model would replace the first one's names while its
+    // card pre-scan stayed in force: refuse the pair.
+    if (n >= 2 && run_file_model(args[0]) != 0 && run_file_model(args[0]) == run_file_model(args[1])) {
+      run_file_stop(run_file_model(args[0]) == 1 ? "ERROR: Two QEL-Flow run files were given:"
+                                                  : "ERROR: Two QEL-Wave simulation files were given:",
+                    args[0], args[1]);
+    }
     take_run_file(args[0]);
     if (n >= 2) take_run_file(args[1]);
   }
@@ -355,6 +379,7 @@ int MAIN__(const std::vector<std::string>& args) {
   RUN_DATA::ver_release = version_release;
   RUN_DATA::ver_date = version_date;
 
+  RUN_DATA::run_args = args;
   STEERING_DEFAULTS();
   GET_RUN_FILES(args);
   WRITE_BANNER();

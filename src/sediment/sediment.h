@@ -9,3 +9,7 @@ void READ_SEDIMENT_CARD(std::string_view card, bool& found);
 void PREPARE_SEDIMENT();
 void REPORT_SEDIMENT_SETTINGS();
 void SED_IMP();
+
+// Reads the sediment boundary and source series of the cell strings named by
+// the sediment cell-string cards.
+void READ_SEDIMENT_BOUNDARY_DATA();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 #include "base/card_values.h"
 #include "base/text_list.h"
@@ -274,6 +275,99 @@ TEST(CardValues, ParseStringId) {
     PARSE_STRING_ID(c.text, id);
     EXPECT_EQ(id, c.id) << c.text;
   }
+}
+
+// ---- Card words and plain values ---------------------------------------------
+
+TEST(CardValues, CardLinesAreToldByTheirFirstWord) {
+  qel::register_card_words({"TEST_CARD_ALPHA", "TEST_BLOCK_BEGIN"});
+  struct Case {
+    const char* record;
+    bool card;
+  } cases[] = {
+      {"TEST_CARD_ALPHA 3", true},   {"  TEST_CARD_ALPHA,3", true}, {"TEST_BLOCK_BEGIN", true},
+      {"END_PARAMETERS", true},      {"test_card_alpha 3", false},  {"TEST_CARD_ALPHABET 3", false},
+      {" 12.5", false},              {"", false},                   {"Datasets/Depth", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qel::is_card_line(c.record), c.card) << c.record;
+}
+
+TEST(CardValues, PlainValuesOnTheCardLine) {
+  DiagFileScope diag;
+  ConsoleCapture console;
+  qel::card_unit() = card_file("TEST_INT 42 ! comment\nTEST_CARD_ALPHA 1\n");
+  int i = 0;
+  qel::read_card_value("TEST_INT", i);
+  EXPECT_EQ(i, 42);
+  qel::card_unit() = card_file("TEST_REAL, 2.5e-3\n");
+  double d = 0;
+  qel::read_card_value("TEST_REAL", d);
+  EXPECT_DOUBLE_EQ(d, 2.5e-3);
+  qel::card_unit() = card_file("TEST_PATH data/grid.h5 extra\n");
+  std::string path;
+  qel::read_card_path("TEST_PATH", path);
+  EXPECT_EQ(path, "data/grid.h5");
+  qel::card_unit() = card_file("TEST_WORD GMRES\n");
+  std::string word;
+  qel::read_card_value("TEST_WORD", word);
+  EXPECT_EQ(word, "GMRES");
+  // A list card may take its value from the next line when that is no card.
+  qel::card_unit() = card_file("TEST_INT\n  7\nTEST_CARD_ALPHA 1\n");
+  qel::read_card_value("TEST_INT", i, true);
+  EXPECT_EQ(i, 7);
+  EXPECT_EQ(qel::card_unit().line_number(), 2);
+  qel::card_unit().close();
+}
+
+TEST(CardValues, MissingPlainValueIsFatalAndNeverTakesTheNextCard) {
+  qel::register_card_words({"TEST_CARD_ALPHA"});
+  struct Case {
+    const char* text;
+    bool may_continue;
+  } cases[] = {
+      {"TEST_REAL\nTEST_CARD_ALPHA 30\n", true},   // the next line is a card
+      {"TEST_REAL\nEND_PARAMETERS\n", true},       // or the end of the list
+      {"TEST_REAL\n 30\n", false},                 // an own-line value never continues
+      {"TEST_REAL ,\n", false},                     // an empty value between commas
+      {"TEST_REAL abc\n", false},                   // not a number
+      {"TEST_REAL NaN\n", false},                   // not a number either
+      {"TEST_REAL 1e39\n", false},                  // beyond a float
+      {"TEST_REAL\n", true},                        // the file ends
+  };
+  for (const auto& c : cases) {
+    DiagFileScope diag;
+    ConsoleCapture console;
+    qel::card_unit() = card_file(c.text);
+    float value = 1.0f;
+    EXPECT_EQ(run_expecting_stop([&] { qel::read_card_value("TEST_REAL", value, c.may_continue); }), 1) << c.text;
+    EXPECT_EQ(diag.text(), "\nERROR: Could not read value of card:\nTEST_REAL\n") << c.text;
+    EXPECT_EQ(value, 1.0f) << c.text;
+  }
+  qel::card_unit().close();
+}
+
+TEST(CardValues, ListReadersStopAtTheNextCard) {
+  // The readers that read their line as a list go on to the following lines
+  // for a missing value, but never into a card: the card lacks its value.
+  qel::register_card_words({"GRID_ANGLE_TEST"});
+  DiagFileScope diag;
+  ConsoleCapture console;
+  auto expect_missing = [&](const char* text, const std::function<void()>& read) {
+    qel::card_unit() = card_file(text);
+    EXPECT_EQ(run_expecting_stop(read), 1) << text;
+    EXPECT_NE(diag.text().find("ERROR: Could not read value of card:\n"), std::string::npos) << text;
+  };
+  bool on = false;
+  int status = 0;
+  expect_missing("USE_THING\nGRID_ANGLE_TEST 30\n", [&] { READ_ON_OFF_CARD(qel::card_unit(), on, status); });
+  std::string file, path;
+  expect_missing("DEPTH_DATASET\nGRID_ANGLE_TEST 30\n",
+                 [&] { READ_DATASET_CARD(qel::card_unit(), "mp.h5", diag.dir().dir(), file, path); });
+  std::string id_text;
+  int id = 0;
+  expect_missing("BOUNDARY_CELLSTRING bay.bid\nGRID_ANGLE_TEST 30\n",
+                 [&] { READ_BOUNDARY_ID_FILE(diag.dir().dir(), file, id_text, id); });
+  qel::card_unit().close();
 }
 
 }  // namespace

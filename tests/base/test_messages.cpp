@@ -93,6 +93,23 @@ TEST(Messages, ConsoleStopWritesNothingToTheDiagnosticFile) {
   EXPECT_FALSE(std::filesystem::exists(RUN_DATA::diag_file));
 }
 
+TEST(Messages, BlockStopWritesTheOpenDiagnosticFileAndAsksForNoKey) {
+  DiagFileScope diag;
+  {
+    // Closed diagnostic file: the console only, and no console line is read.
+    ConsoleCapture console("never read\n");
+    EXPECT_EQ(run_expecting_stop([] { qel::block_stop({"first   ", "second"}); }), 1);
+    EXPECT_EQ(console.text(), "first\nsecond\n");
+    EXPECT_FALSE(std::filesystem::exists(RUN_DATA::diag_file));
+  }
+  ConsoleCapture console;
+  ASSERT_TRUE(RUN_DATA::diag_unit.open(RUN_DATA::diag_file, qel::TextUnit::Mode::Append));
+  EXPECT_EQ(run_expecting_stop([] { qel::block_stop({"first", "second"}); }), 1);
+  RUN_DATA::diag_unit.close();
+  EXPECT_EQ(console.text(), "first\nsecond\n");
+  EXPECT_EQ(diag.text(), "first\nsecond\n");
+}
+
 TEST(Messages, UnopenableDiagnosticFileIsToldOnceAndMessagesStillReachTheConsole) {
   DiagFileScope diag;
   RUN_DATA::diag_file = diag.dir().file("no_such_dir/QEL_DIAG.txt");

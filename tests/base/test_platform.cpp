@@ -1,6 +1,10 @@
 // Platform layer: console reads at end of input, floating-point environment,
 // thread counts and file operations.
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include "RUN_DATA.h"
+#include "base/messages.h"
+#include <omp.h>
 
 #include <cfloat>
 #include <cmath>
@@ -71,4 +75,31 @@ TEST(Platform, ClocksAdvanceAndDateIsPlausible) {
   EXPECT_TRUE(now.month >= 1 && now.month <= 12);
   EXPECT_TRUE(now.millisecond >= 0 && now.millisecond < 1000);
   EXPECT_GT(qel::clock_rate(), 0);
+}
+
+// Four threads work through a loop; one of them meets a fatal error.
+void fatal_in_worker(const std::string& diag) {
+  qel::set_stop_hook(nullptr);
+  RUN_DATA::diag_file = diag;
+  omp_set_num_threads(4);
+  double sums[4] = {0, 0, 0, 0};
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= 4000; ++i) {
+    if (i == 3001) DIAG_ERROR("Stopped in a worker thread", "  cell 3001");
+    for (int k = 0; k < 20000; ++k) sums[omp_get_thread_num() % 4] += 1.0;
+  }
+}
+
+TEST(PlatformDeathTest, FatalStopFromInsideAParallelLoop) {
+  // A fatal message from a worker thread while the others still run ends the
+  // process with status 1, its lines written and the diagnostic file closed.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child process runs this test again from its start: it finds the
+  // parent's file name in the environment it inherits.
+  qel::test::TempDir dir;
+  if (!std::getenv("QEL_TEST_FATAL_DIAG")) ::setenv("QEL_TEST_FATAL_DIAG", dir.file("QEL_DIAG.txt").c_str(), 1);
+  const std::string diag = std::getenv("QEL_TEST_FATAL_DIAG");
+  EXPECT_EXIT(fatal_in_worker(diag), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(qel::test::read_file(diag).find("ERROR: Stopped in a worker thread\n  cell 3001\n"), std::string::npos);
+  ::unsetenv("QEL_TEST_FATAL_DIAG");
 }

@@ -80,3 +80,15 @@ TEST(TextLines, FixedText) {
 
 }  // namespace
 }  // namespace qel::text
+
+TEST(TextLines, ByteOrderMarkIsNoPartOfTheFirstRecord) {
+  qel::text::LineFile f;
+  f.open_text("\xEF\xBB\xBF" "FIRST 1\nSECOND\n");
+  std::string record;
+  ASSERT_TRUE(f.read(record));
+  EXPECT_EQ(record, "FIRST 1");
+  qel::text::LineFile g;
+  g.open_text("FIRST \xEF\xBB\xBF\n");  // elsewhere the bytes are text
+  g.read(record);
+  EXPECT_EQ(record, "FIRST \xEF\xBB\xBF");
+}

@@ -91,8 +91,53 @@ TEST(TextList, RealForms) {
     EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
   }
   for (const char* bad : {"abc", ".", "1.5e", "1..2", "0x10", "1,5", "--1", ""}) EXPECT_FALSE(parse_real(bad)) << bad;
-  EXPECT_TRUE(std::isnan(*parse_real("NaN")));
   EXPECT_EQ(*parse_real_single("0.1"), 0.1f);
+}
+
+TEST(TextList, NonNumbersAndOverflowsAreUnreadable) {
+  // NaN and Inf are not numbers a modeller writes; a value beyond the range
+  // of its item must not enter the model as infinity.
+  for (const char* bad : {"NaN", "nan", "-NAN", "Inf", "-inf", "Infinity", "1e39", "-3.5e38", "1e99999"})
+    EXPECT_FALSE(parse_real_single(bad)) << bad;
+  for (const char* bad : {"NaN", "inf", "1e309", "-1.0D400"}) EXPECT_FALSE(parse_real(bad)) << bad;
+  // Within range, and below the smallest number (rounds to zero): readable.
+  EXPECT_DOUBLE_EQ(*parse_real("1e39"), 1e39);
+  EXPECT_EQ(*parse_real_single("3.4e38"), 3.4e38f);
+  EXPECT_EQ(*parse_real_single("1e-50"), 0.0f);
+  EXPECT_FALSE(read_f("   NaN", 2));
+  EXPECT_FALSE(read_f("  1E400", 2));
+  // Through a list read: the item keeps its value and the read is unreadable.
+  float x = 7.0f;
+  EXPECT_EQ(read_list("1e39", x), ListStatus::unreadable);
+  EXPECT_EQ(x, 7.0f);
+}
+
+// Blocks the continuation onto a record whose first word is "STOP".
+bool stop_line(std::string_view record) { return record.rfind("STOP", 0) == 0; }
+
+TEST(TextList, ContinuationGuardKeepsTheNextRecord) {
+  LineFile f;
+  f.open_text("CARD 1\nSTOP 5\n");
+  f.set_continuation_guard(stop_line);
+  std::string word;
+  int a = 0, b = 0;
+  ListCursor cursor(f);
+  EXPECT_EQ(cursor.read_all(word, a, b), ListStatus::end_of_file);
+  EXPECT_TRUE(cursor.stopped_at_guard());
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(f.line_number(), 1);  // the guarded record is not used up
+  // The guard does not apply to the first record of a read.
+  EXPECT_EQ(read_list(f, word, a), ListStatus::ok);
+  EXPECT_EQ(word, "STOP");
+  // A record that passes the guard is a continuation as before.
+  LineFile g;
+  g.open_text("CARD 1\n 2\n");
+  g.set_continuation_guard(stop_line);
+  ListCursor more(g);
+  EXPECT_EQ(more.read_all(word, a, b), ListStatus::ok);
+  EXPECT_EQ(b, 2);
+  EXPECT_FALSE(more.stopped_at_guard());
 }
 
 TEST(TextList, ReadContinuesOntoFollowingRecords) {

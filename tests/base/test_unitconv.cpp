@@ -266,3 +266,20 @@ TEST(UnitConv, NoUnitAgainstAUnitIsAMismatch) {
             1);
   EXPECT_NE(console.text().find("do not match"), std::string::npos);
 }
+
+TEST(Unitconv, DensityFactorsFromTheDefinitions) {
+  // From the exact definitions: 1 lb = 0.45359237 kg, 1 oz = lb/16,
+  // 1 in = 0.0254 m, 1 US gal = 231 in^3, 1 long ton = 2240 lb.
+  const double lb = 0.45359237, oz = lb / 16.0, in3 = 0.0254 * 0.0254 * 0.0254;
+  const double ft3 = 1728.0 * in3, yd3 = 27.0 * ft3, gal = 231.0 * in3;
+  struct Case {
+    const char* unit;
+    double factor;
+  } cases[] = {{"oz/gal", oz / gal},  {"oz/in^3", oz / in3}, {"lb/in^3", lb / in3},
+               {"lb/ft^3", lb / ft3}, {"lb/yd^3", lb / yd3}, {"ton/yd^3", 2240.0 * lb / yd3}};
+  for (const auto& c : cases) {
+    float value = 1.0f;
+    UNITCONV(c.unit, "kg/m^3", value);
+    EXPECT_NEAR(value, c.factor, 0.6e-5 * c.factor) << c.unit;  // six significant digits
+  }
+}

@@ -11,6 +11,7 @@
 #include "base/card_values.h"
 #include "base/platform.h"
 #include "base/text_list.h"
+#include "support/card_fixtures.h"
 #include "support/run_helpers.h"
 
 using namespace GRID_DATA;
@@ -21,24 +22,9 @@ using qel::text::LineFile;
 
 namespace {
 
-// Puts `text` on the card unit and offers its first word to GRID_CARDS, as the
-// card-file loop does; returns the found flag.
-bool offer_first_card(const std::string& text) {
-  LineFile& unit = qel::card_unit();
-  unit.open_text(text, "bay.qelcards");
-  std::string word;
-  qel::text::read_list(unit, word);
-  bool found = false;
-  GRID_CARDS(qel::card_word(word), found);
-  return found;
-}
-
-// The first word of the next line the card loop would read.
-std::string next_card_word() {
-  std::string word;
-  qel::text::read_list(qel::card_unit(), word);
-  return word;
-}
+// Offers the first card of `text` to GRID_CARDS as the card loop does.
+bool offer_first_card(const std::string& text) { return qel::test::offer_first_card(text, GRID_CARDS); }
+using qel::test::next_card_word;
 
 // A fresh grid module with the run-file names a card file "bay.qelcards" in
 // /runs/bay/ gives.
@@ -168,6 +154,35 @@ TEST_F(GridCardsTest, ValueOnTheFollowingLine) {
   EXPECT_TRUE(offer_first_card("GRID_MODIFICATION_NUMBER\n 12\nNEXT_CARD\n"));
   EXPECT_EQ(grid_mod_number, 12);
   EXPECT_EQ(next_card_word(), "NEXT_CARD");
+}
+
+TEST_F(GridCardsTest, CardWithoutItsValueNeverTakesTheNextCard) {
+  // The value of each card is missing and the next line is another card:
+  // the card is fatal, and the next card is not taken for its value.
+  const char* cards[] = {"BATHYMETRY_DATASET grid.h5", "CELL_LATITUDES", "TELESCOPING", "GRID_FILE",
+                         "GRID_CELL_TYPES", "GRID_MODIFICATION_NUMBER", "CELL_LONGITUDES"};
+  const char* next_cards[] = {"GRID_ANGLE 30", "END_PARAMETERS", "HORIZONTAL_PROJECTION_BEGIN"};
+  for (const char* card : cards) {
+    for (const char* next : next_cards) {
+      DiagFileScope scope;
+      ConsoleCapture capture;
+      const std::string text = std::string(card) + "\n" + next + "\n";
+      EXPECT_EQ(run_expecting_stop([&] { offer_first_card(text); }), 1) << text;
+      std::string word(card);
+      word = word.substr(0, word.find(' '));
+      EXPECT_EQ(scope.text(), "\nERROR: Could not read value of card:\n" + word + "\n") << text;
+    }
+  }
+}
+
+TEST_F(GridCardsTest, ProjectionValueNeverTakesTheNextLine) {
+  DiagFileScope scope;
+  ConsoleCapture capture;
+  EXPECT_EQ(run_expecting_stop([&] {
+              offer_first_card("HORIZONTAL_PROJECTION_BEGIN\nZONE\nHORIZONTAL_PROJECTION_END\nGRID_ANGLE 30\n");
+            }),
+            1);
+  EXPECT_EQ(scope.text(), "\nERROR: Could not read value of card:\nZONE\n");
 }
 
 TEST_F(GridCardsTest, UnreadableValueIsFatalNamingTheCard) {

@@ -253,7 +253,7 @@ TEST_F(ReadGrid2dm, MissingFile) {
   GRID_DATA::grid_file = dir.file("none.2dm");
   qel::ConsoleCapture console;
   EXPECT_EQ(run_expecting_stop([] { READ_GRID_2DM(); }), 1);
-  EXPECT_NE(console.text().find("ERROR: Could not open 2dm file: " + dir.file("none.2dm") + "\n"), std::string::npos);
+  EXPECT_NE(console.text().find("ERROR: Could not open 2dm file:\n" + dir.file("none.2dm") + "\n"), std::string::npos);
 }
 
 }  // namespace

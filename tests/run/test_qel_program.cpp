@@ -2,6 +2,10 @@
 // prompts, with the console input closed so that no run can wait forever.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <algorithm>
+
 #include <filesystem>
 
 #include "support/run_helpers.h"
@@ -51,7 +55,17 @@ TEST(QelProgram, ClosedConsoleInputEndsTheRunWithFailure) {
   // No arguments and nothing to read: the prompt gets no file name.
   const auto at_prompt = run_program(qel_program(), {}, "", dir.dir());
   EXPECT_EQ(at_prompt.exit_status, 1) << at_prompt.output;
-  EXPECT_NE(at_prompt.output.find(" File not found:\n"), std::string::npos);
+  EXPECT_NE(at_prompt.output.find(" ERROR: Could not read the answer: the console input has ended\n"),
+            std::string::npos)
+      << at_prompt.output;
+  EXPECT_EQ(at_prompt.output.find("does not exist"), std::string::npos) << at_prompt.output;
+  EXPECT_EQ(at_prompt.output.find("File not found"), std::string::npos) << at_prompt.output;
+  // The same at the prompt for the second file.
+  const auto second = run_program(qel_program(), {}, copy_example(dir) + "\n", dir.dir());
+  EXPECT_EQ(second.exit_status, 1) << second.output;
+  EXPECT_NE(second.output.find(" ERROR: Could not read the answer: the console input has ended\n"),
+            std::string::npos)
+      << second.output;
 
   const auto missing = run_program(qel_program(), {dir.file("missing.qelcards")});
   EXPECT_EQ(missing.exit_status, 1);
@@ -68,9 +82,72 @@ TEST(QelProgram, FatalErrorInTheCardsEndsWithStatusOne) {
   EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
 }
 
+TEST(QelProgram, CardWithoutItsValueStopsInsteadOfTakingTheNextCard) {
+  // The depth path is missing: the grid angle on the next line must not be
+  // taken for it (the run would go on with the wrong path and no angle).
+  qel::test::TempDir dir;
+  dir.write("bad.qelcards", "BATHYMETRY_DATASET grid.h5\nGRID_ANGLE 30\n");
+  const auto result = run_program(qel_program(), {dir.file("bad.qelcards")});
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  const std::string lines = "\nERROR: Could not read value of card:\nBATHYMETRY_DATASET\n";
+  EXPECT_NE(result.output.find(lines), std::string::npos) << result.output;
+  EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"QEL_DIAG.txt", "bad.qelcards"}));
+}
+
+TEST(QelProgram, NonNumbersOnCardsAreUnreadable) {
+  for (const char* line : {"GRID_ANGLE 1e39", "GRID_ANGLE NaN", "GRID_ORIGIN_X inf m"}) {
+    qel::test::TempDir dir;
+    dir.write("bad.qelcards", std::string(line) + "\n");
+    const auto result = run_program(qel_program(), {dir.file("bad.qelcards")});
+    EXPECT_EQ(result.exit_status, 1) << line << result.output;
+    std::string word(line);
+    word = word.substr(0, word.find(' '));
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("\nERROR: Could not read value of card:\n" + word + "\n"),
+              std::string::npos)
+        << line;
+  }
+}
+
+TEST(QelProgram, TwoFilesOfOneModelAreRefused) {
+  qel::test::TempDir dir;
+  for (const char* name : {"a.qelcards", "b.qelcards", "a.sim", "b.sim", "c.flp"}) dir.write(name, "");
+  struct Case {
+    const char *first, *second, *line;
+  } cases[] = {{"a.qelcards", "b.qelcards", " ERROR: Two QEL-Flow run files were given:\n"},
+               {"a.sim", "b.sim", " ERROR: Two QEL-Wave simulation files were given:\n"},
+               {"c.flp", "a.qelcards", " ERROR: Two QEL-Flow run files were given:\n"}};
+  for (const auto& c : cases) {
+    const auto result = run_program(qel_program(), {dir.file(c.first), dir.file(c.second)}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    EXPECT_NE(result.output.find(std::string(c.line) + " " + dir.file(c.first) + "\n " + dir.file(c.second) + "\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("QEL_DIAG.txt")));
+  }
+}
+
+TEST(QelProgram, ByteOrderMarkBeforeTheFirstCard) {
+  qel::test::TempDir dir;
+  dir.write("bom.qelcards", "\xEF\xBB\xBFGRID_ANGLE abc\n");
+  const auto result = run_program(qel_program(), {dir.file("bom.qelcards")});
+  // The first card is found (and its bad value reported), not "not found".
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("ERROR: Could not read value of card:\nGRID_ANGLE\n"),
+            std::string::npos);
+}
+
 TEST(QelProgram, WaveOnlyRunHasNoSpeedLine) {
   qel::test::TempDir dir;
+  // An empty simulation file: the wave model takes its default file names in
+  // the working directory.
   dir.write("waves.sim", "");
+  dir.write("options.std", "1\n");
+  dir.write("dep.in", "2 2 10.\n3 3\n3 3\n");
+  dir.write("spec.in", "1 3\n0.1\n");
   const auto result = run_program(qel_program(), {dir.file("waves.sim")}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 0) << result.output;
   const std::string diag = read_file(dir.file("QEL_DIAG.txt"));

@@ -1,0 +1,217 @@
+// bnd_block.h - the boundary block of the card file (BOUNDARY_BEGIN ...
+// BOUNDARY_END), its sub-block readers, the parent-file completion, and the
+// line reading they share with the old-form constituent blocks.
+//
+// A block names the boundary's cell string and holds sub-blocks that say
+// what drives it. The sub-block readers fill one set of working values
+// (bnd_block_work); the kind of boundary follows from the sub-blocks read
+// (the last one decides, a parent or tidal-database sub-block overrides), and
+// the block then appends one record of that kind, filled from the working
+// values.
+//
+// Every block and sub-block is read to its own end card, however long it is;
+// a card file that ends first, or a BOUNDARY_END inside a sub-block, stops
+// the run naming the missing end card and the line of its begin card.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "GRID_DATA.h"
+#include "base/text_lines.h"
+#include "boundary/tidal_table.h"
+#include "qel_array.h"
+
+// Working values of one boundary block, with their values at the start of
+// every block. Angles are stored as the records hold them.
+struct bnd_block_work {
+  int begin_line = 0;            // card-file line of BOUNDARY_BEGIN
+  std::string bid_file;          // boundary ID file
+  std::string bid_path;          // ID text
+  int id = -999;                 // string number
+  int string_type = -999;        // 1 cell string, 2 node string
+  std::string name;              // NAME (100 characters), kept in no record
+  int kind = -999;               // boundary kind: -999 none, 0 undecided, 1 .. 10
+
+  // FLUX sub-block
+  int flux_type = 2;
+  float qconst = 0.0f;
+  int flux_units = 0;
+  std::string flux_file, flux_path;
+  float inflow_angle = -999.0f;  // degrees in grid frame
+  float conv_coef = 0.667f;
+  int flux_interp_order = 1, flux_tsmooth_iter = 0, flux_tsmooth_width = 0;
+
+  // WSE sub-block
+  float wse_const = 0.0f, wse_offset = 0.0f;
+  float dwsedx = 0.0f, dwsedy = 0.0f;  // grid frame
+  std::string wse_file, wse_path;      // also the output file of a nested boundary
+  int wse_interp_order = 2;
+  int wse_tsmooth_iter = 0, wse_tsmooth_width = 0, wse_ssmooth_iter = 0, wse_ssmooth_width = 0;
+  bool wse_out = false;
+  bool wind_corr = true;
+  bool nodal = true;
+
+  // TIDAL or HARMONIC sub-block
+  int nconst = 0;
+  qel::Array1<float> amplitude, phase, speed;  // m, rad, rad/h
+  qel::Array1<float> nodal_f, eq_arg;          // sized by a TIDAL sub-block only
+  qel::Array1<std::string> cname;              // sized by a TIDAL sub-block only
+  float incident_angle = -999.0f;              // rad in grid frame
+
+  // VEL sub-block
+  std::string vel_file, vel_path;  // also the velocity output file of a nested boundary
+  int vel_interp_order = 1;
+  int vel_tsmooth_iter = 0, vel_tsmooth_width = 0, vel_ssmooth_iter = 0, vel_ssmooth_width = 0;
+  bool vel_out = false;
+
+  // PARENT sub-block
+  std::string parent_ctl_file, parent_grid_file;
+  std::string parent_wse_file, parent_wse_path, parent_vel_file, parent_vel_path;
+  double parent_start_day = -999.0;  // day number
+  float parent_start_hrs = -999.0f;  // h after this run's start
+  proj_rec parent_proj;
+  bool parent_proj_given = false;
+
+  // TIDAL_DATABASE sub-block
+  std::string db_name, db_path;
+  proj_rec db_proj;
+  int db_nconst = 0;
+  qel::Array1<std::string> db_cname;
+  int db_ssmooth_iter = -999, db_ssmooth_width = -999;
+
+  // Sub-blocks read
+  bool flux_seen = false, wse_seen = false, vel_seen = false, parent_seen = false, tdb_seen = false;
+};
+
+// Reads a boundary block; the card file is positioned after BOUNDARY_BEGIN.
+// Appends at most one boundary record and at most one parent record.
+void BND_BLOCK();
+
+// The sub-block readers, called by BND_BLOCK with the card file after the
+// sub-block's begin card (`begin` is that card's word).
+void BND_BLOCK_FLUX(std::string_view begin, bnd_block_work& w);
+void BND_BLOCK_WSE(std::string_view begin, bnd_block_work& w);
+void BND_BLOCK_VEL(std::string_view begin, bnd_block_work& w);
+void BND_BLOCK_TIDAL(std::string_view begin, bnd_block_work& w);
+void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w);
+void BND_BLOCK_PARENT(std::string_view begin, bnd_block_work& w);
+void BND_BLOCK_TIDAL_DATABASE(std::string_view begin, bnd_block_work& w);
+
+// Completes whichever of the parent grid file and parent card file is blank
+// from the other, and checks that both exist (fatal otherwise).
+void BND_PARENT_FILES(std::string& grid_file, std::string& ctl_file);
+
+// ---- Constituent and component lines -------------------------------------------------------
+// The constituents the lines of a TIDAL sub-block or an old-form tidal block
+// list: the table of the start year, the table index of every line taken,
+// and the last amplitude and phase given for each constituent (a constituent
+// named twice is listed twice, both times with the values of its last line).
+struct bnd_constituent_lines {
+  std::array<std::string, ntide_const> names;
+  std::array<float, ntide_const> speeds{}, nodal_factors{}, args{};
+  std::array<int, ntide_const> species{};
+  std::array<float, ntide_const> amp_of{}, phase_of{};
+  std::vector<int> listed;
+};
+
+// One harmonic component as given: speed, amplitude, phase (card units).
+using bnd_component = std::array<float, 3>;
+
+namespace bnd {
+
+// The constituent table for the start year FLOW_DATA::start_date[0] as it
+// stands now (year 0, neutral, before any start-date card).
+void load_constituent_table(bnd_constituent_lines& c);
+// The table index (from 0) of a constituent name, compared exactly; -1, with
+// a warning naming it and its card-file line, when the table has no such name.
+int constituent_index(const bnd_constituent_lines& c, const std::string& name);
+void list_constituent(bnd_constituent_lines& c, int index, float amplitude, float phase);
+// Sizes the arrays to the lines taken and stores, line by line, amplitude
+// and phase (times their unit factors), speed (rad/h), nodal factor,
+// equilibrium argument (rad) and name.
+void store_constituents(const bnd_constituent_lines& c, float amp_factor, float phase_factor,
+                        qel::Array1<float>& amplitude, qel::Array1<float>& phase, qel::Array1<float>& speed,
+                        qel::Array1<float>& nodal_f, qel::Array1<float>& eq_arg, qel::Array1<std::string>& cname);
+// Sizes the arrays to the components and stores them times their unit
+// factors (speed_factor turns the card's speed unit into rad/h).
+void store_components(const std::vector<bnd_component>& components, float speed_factor, float amp_factor,
+                      float phase_factor, qel::Array1<float>& speed, qel::Array1<float>& amplitude,
+                      qel::Array1<float>& phase);
+
+}  // namespace bnd
+
+// ---- Line reading shared by the boundary blocks ----------------------------------------
+namespace bnd {
+
+// True when the word (trailing blanks ignored) is one of `keywords`; card
+// words are compared exactly, letter case included.
+bool is_one_of(std::string_view word, std::initializer_list<std::string_view> keywords);
+
+// Reads the next line of the card file and its first word, cut to the
+// card-word length (empty for a blank line). False at the end of the file.
+bool next_word(std::string& word);
+
+// True for a comment word ("!" or "#" first).
+bool is_comment(std::string_view word);
+
+// Reads the lines of a block after its begin card `begin` (read on line
+// `begin_line`) up to one of `end_words`, handing every other first word to
+// `on_word` (comments and blank lines are skipped). A card file that ends
+// first is fatal, as is a BOUNDARY_END inside a sub-block (`sub_block`).
+template <class OnWord>
+void read_block_lines(std::string_view begin, int begin_line, std::initializer_list<std::string_view> end_words,
+                      bool sub_block, OnWord&& on_word);
+
+// The fatal report of a block without its end card: the card file ended, or
+// (`boundary_end`) the line just read is a BOUNDARY_END inside a sub-block.
+[[noreturn]] void missing_end_card(std::string_view begin, int begin_line, bool boundary_end);
+
+// The end card that belongs to a begin card: "_BEGIN" becomes "_END".
+std::string end_card_of(std::string_view begin);
+
+// Card values, read from the card's own line through the shared card-value
+// reader; a missing or unreadable value ends the run naming the card.
+int read_int(std::string_view card);
+float read_real(std::string_view card);
+// One text value cut to `width` characters: a word, or (paths) a file name
+// or dataset path in which slashes stay.
+std::string read_text(std::string_view card, int width);
+
+// Several values of one card's own line after the word: reals, or a name
+// (cut to `width`) and reals. Missing or unreadable values are fatal.
+void read_reals(std::string_view card, float& a, float& b);
+void read_reals(std::string_view card, float& a, float& b, float& c);
+void read_name_and_reals(std::string_view card, int width, std::string& name, float& a, float& b);
+// A count n and then n names (each cut to `width`) on the card's own line.
+// A negative count, or fewer names than the count, is fatal.
+void read_count_and_names(std::string_view card, int width, int& n, qel::Array1<std::string>& names);
+
+// Clamps of the integer cards.
+int clamped(int value, int lo, int hi);
+// Smoothing along a string takes an even width: an odd one is raised by one.
+int even_width(int width);
+// The spellings of the spatial smoothing cards.
+bool is_space_smooth_iter(std::string_view word);
+bool is_space_smooth_width(std::string_view word);
+
+// A direction in degrees folded into [0, 360] by whole turns.
+float fold_direction(float degrees);
+
+}  // namespace bnd
+
+template <class OnWord>
+void bnd::read_block_lines(std::string_view begin, int begin_line, std::initializer_list<std::string_view> end_words,
+                           bool sub_block, OnWord&& on_word) {
+  std::string word;
+  for (;;) {
+    if (!next_word(word)) missing_end_card(begin, begin_line, false);
+    if (word.empty() || is_comment(word)) continue;
+    if (is_one_of(word, end_words)) return;
+    if (sub_block && is_one_of(word, {"BOUNDARY_END"})) missing_end_card(begin, begin_line, true);
+    on_word(word);
+  }
+}

@@ -1,0 +1,184 @@
+// bnd_block_tidal_parent.cpp - the TIDAL and HARMONIC sub-blocks (tidal
+// constituents by name, harmonic components by speed), the PARENT sub-block
+// (the parent run of a nested boundary) and the TIDAL_DATABASE sub-block.
+#include <string>
+#include <vector>
+
+#include "FLOW_DATA.h"
+#include "RUN_DATA.h"
+#include "base/card_values.h"
+#include "base/messages.h"
+#include "base/platform.h"
+#include "base/strings.h"
+#include "base/time_lib.h"
+#include "base/unitconv.h"
+#include "boundary/bnd_block.h"
+#include "grid/grid_cards.h"
+
+namespace {
+
+using bnd::is_one_of;
+
+constexpr float deg2rad = 0.017453292f;
+
+// Direction from which the tide comes in, from the card's frame (degrees
+// counter-clockwise from east) to radians in the grid frame.
+float incident_direction(std::string_view card) {
+  return bnd::fold_direction(90.0f - GRID_DATA::grid_angle - bnd::read_real(card)) * deg2rad;
+}
+
+// A parent file named without a directory that is not found as named is
+// taken beside the card file when it is there.
+std::string located(std::string name) {
+  std::string dir, base, ext;
+  SPLIT_PATH(name, dir, base, ext);
+  if (!name.empty() && dir.empty() && !qel::file_exists(name)) {
+    std::string beside = std::string(qel::trim_right(RUN_DATA::flow_path)) + name;
+    if (qel::file_exists(beside)) return beside;
+  }
+  return name;
+}
+
+}  // namespace
+
+void BND_BLOCK_TIDAL(std::string_view begin, bnd_block_work& w) {
+  bnd_constituent_lines lines;
+  bnd::load_constituent_table(lines);
+  std::string amp_units = "m", phase_units = "deg";
+  w.kind = 2;
+  const int begin_line = qel::card_unit().line_number();
+  const std::initializer_list<std::string_view> end_words = {"TIDAL_CONSTITUENTS_END", "TIDAL_END"};
+  bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
+    if (is_one_of(word, {"AMPLITUDE_UNITS"})) {
+      amp_units = bnd::read_text(word, 6);
+    } else if (is_one_of(word, {"PHASE_UNITS"})) {
+      phase_units = bnd::read_text(word, 6);
+    } else if (is_one_of(word, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
+      w.incident_angle = incident_direction(word);
+    } else if (is_one_of(word, {"CONSTITUENT"})) {
+      std::string name;
+      float amplitude = 0.0f, phase = 0.0f;
+      bnd::read_name_and_reals(word, 6, name, amplitude, phase);
+      const int j = bnd::constituent_index(lines, name);
+      if (j >= 0) bnd::list_constituent(lines, j, amplitude, phase);
+    }
+  });
+
+  // The units named anywhere in the sub-block apply to all its lines.
+  float amp_factor = 1.0f, phase_factor = 1.0f;
+  UNIT_CONVERSION(amp_units, "m", amp_factor);
+  UNIT_CONVERSION(phase_units, "rad", phase_factor);
+  w.nconst = static_cast<int>(lines.listed.size());
+  bnd::store_constituents(lines, amp_factor, phase_factor, w.amplitude, w.phase, w.speed, w.nodal_f, w.eq_arg,
+                          w.cname);
+}
+
+void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
+  std::string amp_units = "m", phase_units = "deg", speed_units = "deg";
+  std::vector<bnd_component> components;
+  w.kind = 2;
+  const int begin_line = qel::card_unit().line_number();
+  const std::initializer_list<std::string_view> end_words = {"HARMONIC_CONSTITUENTS_END", "HARMONIC_END"};
+  bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
+    if (is_one_of(word, {"AMPLITUDE_UNITS"})) {
+      amp_units = bnd::read_text(word, 6);
+    } else if (is_one_of(word, {"PHASE_UNITS"})) {
+      phase_units = bnd::read_text(word, 6);
+    } else if (is_one_of(word, {"SPEED_UNITS"})) {
+      // Speeds are per hour; only their angle unit is named.
+      speed_units = bnd::read_text(word, 6);
+    } else if (is_one_of(word, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
+      w.incident_angle = incident_direction(word);
+    } else if (is_one_of(word, {"HARMONIC", "CONSTITUENT"})) {
+      bnd_component c{};
+      bnd::read_reals(word, c[0], c[1], c[2]);
+      components.push_back(c);
+    }
+  });
+
+  float amp_factor = 1.0f, phase_factor = 1.0f, speed_factor = 1.0f;
+  UNIT_CONVERSION(amp_units, "m", amp_factor);
+  UNIT_CONVERSION(phase_units, "rad", phase_factor);
+  UNIT_CONVERSION(speed_units, "rad", speed_factor);
+  w.nconst = static_cast<int>(components.size());
+  bnd::store_components(components, speed_factor, amp_factor, phase_factor, w.speed, w.amplitude, w.phase);
+  // Components carry no nodal factors, arguments or names.
+  w.nodal_f.deallocate();
+  w.eq_arg.deallocate();
+  w.cname.deallocate();
+}
+
+void BND_BLOCK_PARENT(std::string_view begin, bnd_block_work& w) {
+  std::string params_file;  // default file of the dataset cards below
+  std::string ctl_dir;      // directory of the parent card file
+  const int begin_line = qel::card_unit().line_number();
+  const std::initializer_list<std::string_view> end_words = {"PARENT_END", "PARENT_SIMULATION_END"};
+  bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
+    if (is_one_of(word, {"CONTROL_FILE", "PARENT_CONTROL_FILE", "PARENT_CTL_FILE", "CTL_FILE"})) {
+      w.parent_ctl_file = located(bnd::read_text(word, 200));
+      std::string base, ext;
+      SPLIT_PATH(w.parent_ctl_file, ctl_dir, base, ext);
+    } else if (is_one_of(word, {"GRID_FILE", "PARENT_GRID_FILE"})) {
+      w.parent_grid_file = located(bnd::read_text(word, 200));
+    } else if (is_one_of(word, {"PARAMS_FILE", "PARAMETERS_FILE", "PARENT_PARAMETERS_FILE"})) {
+      params_file = bnd::read_text(word, 200);
+    } else if (is_one_of(word, {"SOL_FILE", "SOLUTION_FILE"})) {
+      w.parent_wse_file = bnd::read_text(word, 200);
+      w.parent_vel_file = w.parent_wse_file;
+    } else if (is_one_of(word, {"WSE_FILE", "PARENT_WSE_FILE", "WSE_OUT_FILE", "WSE_SOL_FILE"})) {
+      w.parent_wse_file = bnd::read_text(word, 200);
+    } else if (is_one_of(word, {"VEL_FILE", "PARENT_VEL_FILE", "VEL_OUT_FILE", "VEL_SOL_FILE"})) {
+      w.parent_vel_file = bnd::read_text(word, 200);
+    } else if (is_one_of(word, {"WSE_SOLUTION", "WSE_DATASET"})) {
+      READ_DATASET_CARD(qel::card_unit(), params_file, ctl_dir, w.parent_wse_file, w.parent_wse_path);
+    } else if (is_one_of(word, {"VEL_SOLUTION", "VEL_DATASET"})) {
+      READ_DATASET_CARD(qel::card_unit(), params_file, ctl_dir, w.parent_vel_file, w.parent_vel_path);
+    } else if (is_one_of(word, {"STARTING_DATE_TIME", "START_DATE_TIME", "PARENT_STARTING_DATE_TIME"})) {
+      int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+      READ_DATE_CARD(qel::card_unit(), year, month, day, hour, minute, second);
+      w.parent_start_day = time_cal2jul(year, month, day, hour, minute, second);
+      w.parent_start_hrs = static_cast<float>((w.parent_start_day - FLOW_DATA::startjdate) * 24.0);
+    } else if (is_one_of(word, {"RELATIVE_START_TIME", "REFERENCE_TIME", "PARENT_STARTING_TIME"})) {
+      float hours = 0.0f;
+      int status = 0;
+      READ_VALUE_WITH_UNIT(qel::card_unit(), "hrs", "hrs", hours, status);
+      w.parent_start_hrs = hours;
+      w.parent_start_day = static_cast<double>(hours) / 24.0 + FLOW_DATA::startjdate;
+    } else if (is_one_of(word, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
+      w.wse_interp_order = bnd::clamped(bnd::read_int(word), 1, 3);
+    } else if (is_one_of(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
+      HPROJ_BLOCK(qel::card_unit(), w.parent_proj);
+      w.parent_proj_given = true;
+    }
+  });
+}
+
+void BND_BLOCK_TIDAL_DATABASE(std::string_view begin, bnd_block_work& w) {
+  const int begin_line = qel::card_unit().line_number();
+  const std::initializer_list<std::string_view> end_words = {"TIDAL_DATABASE_END", "DATABASE_END"};
+  bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
+    if (is_one_of(word, {"CONSTITUENTS"})) {
+      bnd::read_count_and_names(word, 6, w.db_nconst, w.db_cname);
+    } else if (is_one_of(word, {"TIDAL_DATABASE_NAME", "DATABASE_NAME", "NAME"})) {
+      w.db_name = bnd::read_text(word, 10);
+    } else if (is_one_of(word, {"TIDAL_DATABASE_PATH", "DATABASE_PATH", "PATH"})) {
+      // The database files are named by appending to the path: it must end
+      // in a separator. A path written with backslashes only gets one;
+      // otherwise it gets this platform's slash.
+      std::string path = bnd::read_text(word, 200);
+      const std::string_view trimmed = qel::trim_right(path);
+      if (!trimmed.empty() && trimmed.back() != '\\' && trimmed.back() != '/') {
+        const bool backslashes = trimmed.find('\\') != std::string_view::npos &&
+                                 trimmed.find('/') == std::string_view::npos;
+        path = std::string(trimmed) + (backslashes ? "\\" : "/");
+      }
+      w.db_path = path;
+    } else if (is_one_of(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
+      HPROJ_BLOCK(qel::card_unit(), w.db_proj);
+    } else if (bnd::is_space_smooth_iter(word)) {
+      w.db_ssmooth_iter = bnd::read_int(word);
+    } else if (bnd::is_space_smooth_width(word)) {
+      w.db_ssmooth_width = bnd::even_width(bnd::read_int(word));
+    }
+  });
+}

@@ -1,0 +1,224 @@
+// bnd_init_kinds.cpp - the preparation of each boundary kind whose forcing
+// is read from the card file and its series files: flux, tidal and harmonic
+// constituents, single water level, one water level (and velocity) per cell,
+// cross-shore. Every record first resolves its boundary string.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "BND_DATA.h"
+#include "GRID_DATA.h"
+#include "base/messages.h"
+#include "base/series_smooth.h"
+#include "boundary/bnd_init.h"
+#include "boundary/bnd_series.h"
+#include "boundary/bnd_strings.h"
+
+using namespace BND_DATA;
+
+namespace {
+
+constexpr float ft3_to_m3 = 0.028316848f;  // cubic metres per cubic foot
+
+void resolve_string(bnd_string_rec& r) {
+  READ_BOUNDARY_STRINGS(r.bid_file, r.bid_path, r.string_type, r.id, r.nbcells, r.cells, r.faces);
+}
+
+void zeroed(qel::Array1<float>& a, int n) {
+  a.allocate(n);
+  a.fill(0.0f);
+}
+
+// A series interpolated with order p needs p + 1 points.
+int clamped_order(int order, int ntimes) { return std::max(1, std::min(order, ntimes - 1)); }
+
+// Temporal smoothing of one series of n samples, when asked for.
+void smooth_in_time(int iter, int& width, int n, float* values) {
+  if (iter > 0 && width > 0) SMOOTH_SERIES(iter, width, n, values);
+}
+
+// Spatial smoothing of per-cell series values(t, 1..nbcells) along the string,
+// time by time; a width of 2 or less never smooths.
+void smooth_along_string(int iter, int& width, int ntimes, int nbcells, qel::Array2<float>& values) {
+  if (iter <= 0 || width <= 2) return;
+  std::vector<float> row(static_cast<size_t>(nbcells));
+  for (int t = 1; t <= ntimes; ++t) {
+    for (int k = 1; k <= nbcells; ++k) row[static_cast<size_t>(k - 1)] = values(t, k);
+    SMOOTH_SERIES(iter, width, nbcells, row.data());
+    for (int k = 1; k <= nbcells; ++k) values(t, k) = row[static_cast<size_t>(k - 1)];
+  }
+}
+
+void smooth_each_cell_in_time(int iter, int& width, int ntimes, int nbcells, qel::Array2<float>& values) {
+  for (int k = 1; k <= nbcells; ++k) smooth_in_time(iter, width, ntimes, values.column(k));
+}
+
+// The steady level deviation of each cell from the water-level gradients:
+// zero at the reference cell, linear in the distance from it.
+void level_deviation(const bnd_string_rec& r, float dwsedx, float dwsedy, qel::Array1<float>& dwse) {
+  const int ref = r.cells(bnd_reference_position(r.nbcells));
+  for (int k = 1; k <= r.nbcells; ++k) {
+    const int c = r.cells(k);
+    dwse(k) = (GRID_DATA::x(c) - GRID_DATA::x(ref)) * dwsedx + (GRID_DATA::y(c) - GRID_DATA::y(ref)) * dwsedy;
+  }
+}
+
+}  // namespace
+
+float bnd_flux_factor(int units, int nbcells) {
+  switch (units) {
+    case 0: return static_cast<float>(nbcells);
+    case 2: return ft3_to_m3;
+    case 3: return ft3_to_m3 * static_cast<float>(nbcells);
+    default: return 1.0f;
+  }
+}
+
+void BND_INIT_FLUX() {
+  for (int i = 1; i <= n_flux_bnd; ++i) {
+    flux_bnd_rec& r = flux_bnd(i);
+    resolve_string(r);
+    // Without a given direction the flow enters along the inward normal of
+    // the reference face: degrees counter-clockwise from the grid's x axis.
+    if (r.angle < -900.0f) {
+      const int m = bnd_reference_position(r.nbcells);
+      const int c = r.cells(m), k = r.faces(m);
+      if (r.string_type == 1) {
+        r.angle = static_cast<float>(4 - GRID_DATA::idirface(k, c)) * 90.0f;
+      } else {
+        r.angle = std::atan2(GRID_DATA::ry(k, c), GRID_DATA::rx(k, c)) * 57.29578f - 180.0f;
+      }
+    }
+    // The flux becomes cubic metres per second for the whole string.
+    const float f = bnd_flux_factor(r.units, r.nbcells);
+    if (r.flux_type == 2) {
+      READ_FLUX_BND_SERIES(r.flux_file, r.flux_path, r.ntimes, r.times, r.values);
+      r.interp_order = clamped_order(r.interp_order, r.ntimes);
+      smooth_in_time(r.tsmooth_iter, r.tsmooth_width, r.ntimes, r.values.data());
+      for (int t = 1; t <= r.ntimes; ++t) r.values(t) *= f;
+    } else {
+      r.qconst *= f;
+    }
+  }
+}
+
+void BND_INIT_TIDAL() {
+  for (int i = 1; i <= n_tide_bnd; ++i) {
+    tide_bnd_rec& r = tide_bnd(i);
+    resolve_string(r);
+    const int nb = r.nbcells;
+    if (nb < 3) r.wind_corr = false;
+    zeroed(r.wse0, nb);
+    zeroed(r.wse, nb);
+    zeroed(r.dwse, nb);
+    if (r.wind_corr) zeroed(r.wse_corr, nb);
+    r.phase_lag.allocate(nb, r.nconst);
+    r.phase_lag.fill(0.0f);
+
+    // With an incident direction the tide runs along the string as a long
+    // wave of speed sqrt(g h): each cell lags the reference cell by the
+    // travel time of its distance along the direction, in hours.
+    const bool incident = r.angle > -900.0f;
+    float s = 0.0f, co = 0.0f, p = 0.0f;
+    if (incident) {
+      float sum = 0.0f;
+      for (int k = 1; k <= nb; ++k) sum += r.offset - GRID_DATA::zb(r.cells(k));
+      const float h = (1.0f / static_cast<float>(nb)) * sum;
+      if (!(h > 0.0f))
+        DIAG_ERROR("Tidal boundary with an incident direction lies dry",
+                   "  Boundary defined on line " + std::to_string(r.card_line) + " of the card file",
+                   "  Mean depth below the water level offset: " + std::to_string(h) + " m");
+      s = static_cast<float>(std::sin(static_cast<double>(r.angle)));
+      co = static_cast<float>(std::cos(static_cast<double>(r.angle)));
+      p = 1.0f / std::sqrt(9.81f * h);
+    }
+    level_deviation(r, r.dwsedx, r.dwsedy, r.dwse);
+    if (!incident) continue;
+    const int ref = r.cells(bnd_reference_position(nb));
+    for (int k = 1; k <= nb; ++k) {
+      const int c = r.cells(k);
+      const float dx = GRID_DATA::x(c) - GRID_DATA::x(ref), dy = GRID_DATA::y(c) - GRID_DATA::y(ref);
+      const float lag = (dx * co + dy * s) * p / 3600.0f;
+      for (int j = 1; j <= r.nconst; ++j) r.phase_lag(k, j) += r.speed(j) * lag;
+    }
+  }
+}
+
+void BND_INIT_WSE() {
+  for (int i = 1; i <= n_wse_bnd; ++i) {
+    wse_bnd_rec& r = wse_bnd(i);
+    resolve_string(r);
+    const int nb = r.nbcells;
+    if (nb < 3) r.wind_corr = false;
+    // Without a series file the boundary holds its constant level.
+    if (!qel::trim_right(r.wse_file).empty()) {
+      READ_WSE_BND_SERIES(r.wse_file, r.wse_path, r.ntimes, r.times, r.values);
+      r.interp_order = clamped_order(r.interp_order, r.ntimes);
+      smooth_in_time(r.tsmooth_iter, r.tsmooth_width, r.ntimes, r.values.data());
+    }
+    zeroed(r.wse0, nb);
+    zeroed(r.wse, nb);
+    zeroed(r.dwse, nb);
+    if (r.wind_corr) zeroed(r.wse_corr, nb);
+    if (std::fabs(r.dwsedx) > 1e-20f || std::fabs(r.dwsedy) > 1e-20f) level_deviation(r, r.dwsedx, r.dwsedy, r.dwse);
+  }
+}
+
+void BND_INIT_MULTI_WSE() {
+  for (int i = 1; i <= n_mwse_bnd; ++i) {
+    mwse_bnd_rec& r = mwse_bnd(i);
+    resolve_string(r);
+    READ_MULTI_WSE_BND_SERIES(r.wse_file, r.wse_path, r.nbcells, r.cells, r.ntimes, r.times, r.values);
+    // Along the string first, then in time.
+    smooth_along_string(r.ssmooth_iter, r.ssmooth_width, r.ntimes, r.nbcells, r.values);
+    if (r.tsmooth_iter > 0 && r.tsmooth_width > 0)
+      smooth_each_cell_in_time(r.tsmooth_iter, r.tsmooth_width, r.ntimes, r.nbcells, r.values);
+    zeroed(r.wse, r.nbcells);
+    zeroed(r.wse0, r.nbcells);
+  }
+}
+
+void BND_INIT_MULTI_WSEVEL() {
+  for (int i = 1; i <= n_mwsevel_bnd; ++i) {
+    mwsevel_bnd_rec& r = mwsevel_bnd(i);
+    resolve_string(r);
+    const int nb = r.nbcells;
+    READ_MULTI_WSE_BND_SERIES(r.wse_file, r.wse_path, nb, r.cells, r.ntimes, r.times, r.values);
+    READ_MULTI_WSEVEL_BND_SERIES(r.vel_file, r.vel_path, nb, r.cells, r.vel_ntimes, r.vel_times, r.u_values,
+                                 r.v_values);
+    smooth_along_string(r.ssmooth_iter, r.ssmooth_width, r.ntimes, nb, r.values);
+    smooth_along_string(r.vel_ssmooth_iter, r.vel_ssmooth_width, r.vel_ntimes, nb, r.u_values);
+    smooth_along_string(r.vel_ssmooth_iter, r.vel_ssmooth_width, r.vel_ntimes, nb, r.v_values);
+    if (r.tsmooth_iter > 0 && r.tsmooth_width > 0)
+      smooth_each_cell_in_time(r.tsmooth_iter, r.tsmooth_width, r.ntimes, nb, r.values);
+    if (r.vel_tsmooth_iter > 0 && r.vel_tsmooth_width > 0) {
+      smooth_each_cell_in_time(r.vel_tsmooth_iter, r.vel_tsmooth_width, r.vel_ntimes, nb, r.u_values);
+      smooth_each_cell_in_time(r.vel_tsmooth_iter, r.vel_tsmooth_width, r.vel_ntimes, nb, r.v_values);
+    }
+    for (auto* a : {&r.wse, &r.wse0, &r.ubnd, &r.ubnd0, &r.vbnd, &r.vbnd0}) zeroed(*a, nb);
+  }
+}
+
+void BND_INIT_CROSS_SHORE() {
+  if (n_cs_bnd > 0 && GRID_DATA::ncellpoly > 0) DIAG_ERROR("Cross-shore boundary condition not supported");
+  for (int i = 1; i <= n_cs_bnd; ++i) {
+    cs_bnd_rec& r = cs_bnd(i);
+    resolve_string(r);
+    const int nb = r.nbcells;
+    // The cross-shore computation runs along the string from one end to the
+    // other: it needs two cells at least.
+    if (nb < 2)
+      DIAG_ERROR("Cross-shore boundary string has fewer than two cells",
+                 "  Boundary defined on line " + std::to_string(r.card_line) + " of the card file");
+    // The string starts at its deeper end.
+    if (GRID_DATA::zb(r.cells(nb)) < GRID_DATA::zb(r.cells(1))) {
+      for (int k = 1; k <= nb / 2; ++k) {
+        std::swap(r.cells(k), r.cells(nb + 1 - k));
+        std::swap(r.faces(k), r.faces(nb + 1 - k));
+      }
+    }
+    zeroed(r.wse, nb);
+    zeroed(r.cs_aux1, nb);
+    zeroed(r.cs_aux2, nb);
+  }
+}

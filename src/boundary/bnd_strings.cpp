@@ -1,0 +1,225 @@
+// bnd_strings.cpp - resolution of boundary strings from their boundary
+// identification files.
+#include "boundary/bnd_strings.h"
+
+#include <string>
+#include <vector>
+
+#include "BND_DATA.h"
+#include "GRID_DATA.h"
+#include "base/messages.h"
+#include "base/platform.h"
+#include "base/strings.h"
+#include "base/text_lines.h"
+#include "base/text_list.h"
+#include "grid/cell_maps.h"
+#include "io/xmdf.h"
+
+namespace {
+
+using qel::text::ListCursor;
+using qel::text::ListStatus;
+
+std::string file_line(std::string_view file) { return "  File: " + std::string(qel::trim_right(file)); }
+
+// The line naming a string: its number in a ".bid" or ".2dm" file, its group
+// path in an XMDF file.
+std::string string_line(std::string_view path, int id, bool xmdf) {
+  return xmdf ? "  Path: " + std::string(qel::trim_right(path)) : "  String: " + std::to_string(id);
+}
+
+// The string number written at the start of the path text.
+int id_from_text(std::string_view file, std::string_view path) {
+  int id = 0;
+  if (qel::text::read_list(path, id) != ListStatus::ok)
+    DIAG_ERROR("Could not read Boundary ID: " + std::string(qel::trim_right(path)), file_line(file));
+  return id;
+}
+
+[[noreturn]] void unreadable_bid(std::string_view file, std::optional<std::string> detail = {}) {
+  if (detail) DIAG_ERROR("Could not read Boundary ID File: ", qel::trim_right(file), *detail);
+  DIAG_ERROR("Could not read Boundary ID File: ", qel::trim_right(file));
+}
+
+}  // namespace
+
+void READ_BOUNDARY_STRINGS(std::string_view file, std::string_view path, int string_type, int& id, int& nbcells,
+                           qel::Array1<int>& cells, qel::Array1<int>& faces) {
+  std::string ext = FILE_EXTENSION(qel::trim_right(file));
+  TO_LOWER(ext);
+  const bool xmdf = ext == "h5";
+  int n = 0;
+  qel::Array1<int> list;
+  bool cell_list = false;
+  if (xmdf) {
+    if (string_type == 2) DIAG_ERROR("Only cellstrings allowed in *.h5 files");
+    READ_XMDF_CELLSTRING(file, path, n, list);
+    cell_list = true;
+  } else if (ext == "bid") {
+    if (id == 0) id = id_from_text(file, path);
+    READ_BID_STRING(file, id, n, list);
+    cell_list = string_type == 1;
+  } else if (ext == "2dm") {
+    if (string_type == 1) DIAG_ERROR("Only nodestrings allowed in *.2dm files");
+    if (id == 0) id = id_from_text(file, path);
+    GET_GRID_NODESTRING(id, n, list);
+  } else {
+    DIAG_ERROR("Unsupported Boundary ID File type: ", qel::trim_right(file), "  File must be *.h5, *.2dm, or *.bid");
+  }
+
+  if (cell_list) {
+    if (string_type != 1) DIAG_ERROR("Invalid boundary string type");
+    // The open faces of the end cells come from their neighbours along the
+    // string, so a string needs two cells at least.
+    if (n < 2)
+      DIAG_ERROR("Cell string has fewer than two cells", file_line(file), string_line(path, id, xmdf),
+                 "  Cells: " + std::to_string(n));
+    GRID_MAP_CELL(n, list);
+    CELLSTRING_FACES(n, list, faces);
+    cells = std::move(list);
+  } else {
+    if (string_type != 2) DIAG_ERROR("Invalid boundary string type");
+    qel::Array1<int> nodes = std::move(list);
+    NODESTRING_TO_CELLS(n, nodes, n, cells, faces);
+    for (int i = 1; i <= n; ++i)
+      if (cells(i) == 0)
+        DIAG_ERROR("Node string segment bounds no active cell", file_line(file), string_line(path, id, xmdf),
+                   "  Nodes: " + std::to_string(nodes(i)) + " " + std::to_string(nodes(i + 1)));
+  }
+  // A string without an open face would leave the boundary closed unnoticed.
+  if (n < 1) DIAG_ERROR("Boundary string has no open face", file_line(file), string_line(path, id, xmdf));
+  nbcells = n;
+}
+
+void READ_BID_STRING(std::string_view file, int id, int& n, qel::Array1<int>& entries) {
+  const std::string name(qel::trim_right(file));
+  qel::text::LineFile in;
+  if (!qel::file_exists(name) || !in.open(name)) DIAG_ERROR("Could not find the Boundary ID file: ", name);
+
+  // Each count begins on a new line; the entries of a string follow from the
+  // next line on, as many lines as they need.
+  auto read_count = [&](int& value) {
+    if (qel::text::read_list(in, value) != ListStatus::ok) unreadable_bid(name);
+  };
+  int nstrings = 0;
+  read_count(nstrings);
+  if (id > nstrings)
+    DIAG_ERROR("Boundary ID number is larger than the number of ", "  strings in the Boundary ID File: ", name);
+  if (nstrings < 1 || id < 1) unreadable_bid(name);
+
+  // The entries of one string, checked against what the file holds before
+  // anything is sized by the count.
+  auto read_entries = [&](int s, int count, std::vector<int>* keep) {
+    if (count < 0) unreadable_bid(name, "  String " + std::to_string(s) + ": count " + std::to_string(count));
+    if (count == 0) return;
+    ListCursor cursor(in);
+    for (int k = 0; k < count; ++k) {
+      int v = 0;
+      if (cursor.read(v) != ListStatus::ok)
+        unreadable_bid(name, "  String " + std::to_string(s) + ": " + std::to_string(k) + " of " +
+                                 std::to_string(count) + " entries read");
+      if (keep) keep->push_back(v);
+    }
+  };
+  int count = 0;
+  read_count(count);
+  for (int s = 1; s < id; ++s) {
+    read_entries(s, count, nullptr);
+    read_count(count);
+  }
+  std::vector<int> values;
+  read_entries(id, count, &values);
+  n = static_cast<int>(values.size());
+  entries.allocate(n);
+  for (int k = 1; k <= n; ++k) entries(k) = values[static_cast<size_t>(k - 1)];
+}
+
+void READ_XMDF_CELLSTRING(std::string_view file_in, std::string_view path_in, int& n, qel::Array1<int>& cells) {
+  const std::string file(qel::trim_right(file_in));
+  const std::string path(qel::trim_right(path_in));
+  hid_t fid = -1, gid = -1;
+  if (xmdf::open_file(file, true, fid) < 0)
+    DIAG_ERROR("Could not open XMDF Boundary ID File: ", file, "  Check the input and rerun");
+  if (xmdf::open_group(fid, path, gid) < 0) {
+    xmdf::close_file(fid);
+    DIAG_ERROR("Incorrect Boundary ID Path", "  File " + file, "  Path " + path, "  Check the input and rerun");
+  }
+  int count = 0;
+  std::vector<int> values;
+  const bool has_cells = xmdf::property_length(gid, "Cells", count) >= 0;
+  // A string lists each cell once at most: it cannot be longer than the grid.
+  const bool fits = has_cells && count <= GRID_DATA::ncells;
+  bool read = false;
+  if (fits && count > 0) {
+    values.resize(static_cast<size_t>(count));
+    read = xmdf::read_property_int(gid, "Cells", count, values.data()) >= 0;
+  }
+  xmdf::close_group(gid);
+  xmdf::close_file(fid);
+  if (!has_cells || (count > 0 && fits && !read))
+    DIAG_ERROR("Could not read the Cells of the cell string", "  File " + file, "  Path " + path);
+  if (!fits)
+    DIAG_ERROR("Cell string longer than the number of active cells", "  File " + file, "  Path " + path,
+               "  Cells: " + std::to_string(count) + ", active cells: " + std::to_string(GRID_DATA::ncells));
+  n = count;
+  cells.allocate(std::max(count, 0));
+  for (int k = 1; k <= count; ++k) cells(k) = values[static_cast<size_t>(k - 1)];
+}
+
+void NODESTRING_TO_CELLS(int n, const qel::Array1<int>& nodes, int& m, qel::Array1<int>& cells,
+                         qel::Array1<int>& faces) {
+  using namespace GRID_DATA;
+  m = std::max(n - 1, 0);
+  cells.allocate(m);
+  faces.allocate(m);
+  cells.fill(0);
+  faces.fill(0);
+  for (int i = 1; i <= m; ++i) {
+    const int p = nodes(i), q = nodes(i + 1);
+    // The first active cell around p, in node2cell order, with an edge p-q.
+    for (int j = 1; j <= nncell(p) && cells(i) == 0; ++j) {
+      const int K = node2cell(j, p);
+      if (K < 1 || K > ncells) continue;
+      for (int k = 1; k <= ncface(K); ++k) {
+        const int a = cell2node(k, K);
+        const int b = cell2node(k == ncface(K) ? 1 : k + 1, K);
+        if ((a == p && b == q) || (a == q && b == p)) {
+          cells(i) = K;
+          faces(i) = k;
+          break;
+        }
+      }
+    }
+  }
+}
+
+void CELLSTRING_FACES(int& m, qel::Array1<int>& cells, qel::Array1<int>& faces) {
+  using namespace GRID_DATA;
+  std::vector<int> entry_cell, entry_face;
+  // Cell `c` takes the ghost faces of cell `from` (itself, or for an end cell
+  // its neighbour along the string).
+  auto take = [&](int c, int from) {
+    for (int k = 1; k <= ncface(from); ++k)
+      if (cell2cell(k, from) > ncells) {
+        entry_cell.push_back(c);
+        entry_face.push_back(k);
+      }
+  };
+  take(cells(1), cells(2));
+  for (int i = 2; i <= m - 1; ++i) take(cells(i), cells(i));
+  take(cells(m), cells(m - 1));
+  m = static_cast<int>(entry_cell.size());
+  cells.allocate(m);
+  faces.allocate(m);
+  for (int k = 1; k <= m; ++k) {
+    cells(k) = entry_cell[static_cast<size_t>(k - 1)];
+    faces(k) = entry_face[static_cast<size_t>(k - 1)];
+  }
+}
+
+void GET_GRID_NODESTRING(int id, int& n, qel::Array1<int>& nodes) {
+  if (id < 1 || id > BND_DATA::n_grid_strings) DIAG_ERROR("Boundary ID does not exist");
+  const grid_string_rec& s = BND_DATA::grid_strings(id);
+  n = s.nnodes;
+  nodes = s.nodes;
+}

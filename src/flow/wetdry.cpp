@@ -1,0 +1,320 @@
+// wetdry.cpp - wetting and drying: which cells hold water.
+//
+// From the pressure p = 9.81 (water level) each cell's depth is
+// h = p / 9.81 - zb; a cell shallower than the drying depth is dry and keeps
+// the minimum depth. On top of that depth test the pass
+//   - keeps the ghost cells of closed sides dry,
+//   - lets the structures set the flags of their own cells,
+//   - dries cells too isolated or too narrow to carry flow (one-cell-wide
+//     strips shallower than drydep1, two-cell-wide ones shallower than
+//     drydep2, dead ends) unless narrow channels are allowed,
+//   - removes ponds (wet areas cut off from every open boundary and
+//     structure) unless ponding is allowed,
+//   - flags wet cells with two or more dry neighbours for the eddy viscosity,
+//   - starts newly wetted cells from their neighbours' velocity and viscosity,
+//   - closes every face with a dry side: no flux, no face viscosity.
+//
+// Order and threads. The serial drying tests and the newly-wetted sweeps
+// visit cells in increasing order on one thread: each test reads the flags as
+// the earlier cells left them, and a newly wetted cell next to another one
+// sees its new values, which a parallel sweep could not reproduce. The depth
+// test, the narrow-channel sweep, the flags and the face closing are
+// parallel loops; each iteration writes its own cell or the faces it owns.
+#include "flow/wetdry.h"
+
+#include "BND_DATA.h"
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "INTERP_LIB.h"
+#include "flow/eddy_viscosity.h"
+#include "flow/flow.h"
+#include "structures/structures.h"
+
+namespace {
+
+using FLOW_DATA::iwet;
+using GRID_DATA::cell2cell;
+using GRID_DATA::idirface;
+using GRID_DATA::ncface;
+
+// Connection flags of the pond search (1..ncellsd), kept between calls.
+qel::Array1<int> conn;
+
+// The wet flag of a neighbour; a face without a neighbour counts as dry.
+inline int wet(int n) { return n >= 1 ? iwet(n) : 0; }
+
+// Sum of the wet flags across the faces of cell i that point in direction
+// `dir` (all faces when dir is 0).
+int wet_sum(int i, int dir) {
+  int sum = 0;
+  for (int k = 1; k <= ncface(i); ++k)
+    if (dir == 0 || idirface(k, i) == dir) sum += wet(cell2cell(k, i));
+  return sum;
+}
+
+// Sum of the wet flags two cells away in direction `dir`: across the `dir`
+// faces of each `dir` neighbour of i (a ghost neighbour has no directed faces).
+int wet_sum_beyond(int i, int dir) {
+  int sum = 0;
+  for (int k = 1; k <= ncface(i); ++k) {
+    if (idirface(k, i) != dir) continue;
+    const int n = cell2cell(k, i);
+    if (n >= 1) sum += wet_sum(n, dir);
+  }
+  return sum;
+}
+
+// 1. Depths and flags of every cell, ghosts included. Mode 1 only dries;
+// a dry cell keeps at least the minimum depth.
+void depths_and_flags(int mode) {
+  using namespace FLOW_DATA;
+  const int ncellsd = GRID_DATA::ncellsd;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncellsd; ++i) {
+    const float d = p(i) * gravinv - GRID_DATA::zb(i);
+    if (d < drydep) {
+      iwet(i) = 0;
+      h(i) = d > mindep ? d : mindep;
+    } else {
+      if (mode == 0) iwet(i) = 1;
+      h(i) = d;
+    }
+  }
+}
+
+// 2. The ghost cells of closed sides are dry.
+void dry_closed_sides() {
+  using namespace BND_DATA;
+  for (int j = 1; j <= nwallface; ++j) iwet(cell2cell(wallface(j), wallcell(j))) = 0;
+}
+
+// Narrow channels allowed: a sweep dries every wet cell with no wet
+// neighbour. Drying such a cell changes no other cell's test, so the sweep
+// may run in any order.
+int dry_cells_without_wet_neighbour() {
+  const int ncells = GRID_DATA::ncells;
+  int dried = 0;
+#pragma omp parallel for schedule(static) reduction(+ : dried)
+  for (int i = 1; i <= ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    if (ncface(i) == 0 || wet_sum(i, 0) == 0) {
+      iwet(i) = 0;
+      ++dried;
+    }
+  }
+  return dried;
+}
+
+// Narrow channels not allowed: a sweep in cell order through five tests, each
+// on the flags as they stand. Dead ends and cells with one wet neighbour go
+// whatever their depth; one-cell-wide strips shallower than drydep1 and
+// two-cell-wide strips shallower than drydep2 go too. On the north-south
+// axis only the northern cell of a two-cell strip is tested; the southern one
+// follows through the first test once its partner is dry.
+int dry_narrow_cells() {
+  using namespace GRID_DATA;
+  using FLOW_DATA::drydep1;
+  using FLOW_DATA::drydep2;
+  using FLOW_DATA::h;
+  int dried = 0;
+  for (int i = 1; i <= ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    // Only the cell's own flag changes between the tests, and it is in none
+    // of the sums.
+    const int n = wet_sum(i, 1);
+    const int e = wet_sum(i, 2);
+    const int s = wet_sum(i, 3);
+    const int w = wet_sum(i, 4);
+    const bool dead_end = ncface(i) == 0 || wet_sum(i, 0) <= 1;
+    const bool one_cell = (n + s == 0 || e + w == 0) && h(i) < drydep1;
+    const bool two_cell = h(i) < drydep2 && (n + wet_sum_beyond(i, 3) == 0 || e + wet_sum_beyond(i, 4) == 0 ||
+                                             w + wet_sum_beyond(i, 2) == 0);
+    if (dead_end || one_cell || two_cell) {
+      iwet(i) = 0;
+      ++dried;
+    }
+  }
+  return dried;
+}
+
+// 4. Sweeps until one dries nothing.
+void dry_isolated_cells() {
+  if (FLOW_DATA::narrow_on) {
+    while (dry_cells_without_wet_neighbour() > 0) {
+    }
+  } else {
+    while (dry_narrow_cells() > 0) {
+    }
+  }
+}
+
+// 6. A wet cell with two or more dry neighbours (read by the eddy viscosity).
+// A mesh keeps the flags it has.
+void flag_dry_neighbours() {
+  using namespace GRID_DATA;
+  if (ncellpoly > 0) return;
+  using FLOW_DATA::idrynb;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    int dry = 0;
+    for (int k = 1; k <= ncface(i); ++k) dry += wet(cell2cell(k, i)) == 0 ? 1 : 0;
+    idrynb(i) = (iwet(i) == 1 && dry >= 2) ? 1 : 0;
+  }
+}
+
+// 7. A cell wet now and dry at the previous step starts with 1/1.25 of the
+// mean velocity of its wet neighbours and their mean eddy viscosity (the sums
+// run over all neighbours, dry ones holding no velocity). Five sweeps in cell
+// order, so that a run of newly wetted cells fills from the wet side.
+void start_new_cells() {
+  using namespace FLOW_DATA;
+  const int ncells = GRID_DATA::ncells;
+  for (int sweep = 1; sweep <= 5; ++sweep) {
+    for (int i = 1; i <= ncells; ++i) {
+      if (iwet(i) != 1 || iwet1(i) != 0) continue;
+      float nwet = 0.0f, su_ = 0.0f, sv_ = 0.0f, svis = 0.0f;
+      for (int k = 1; k <= ncface(i); ++k) {
+        const int n = cell2cell(k, i);
+        if (n < 1) continue;
+        nwet += static_cast<float>(iwet(n));
+        su_ += u(n);
+        sv_ += v(n);
+        svis += vis(n);
+      }
+      u(i) = su_ / (nwet + 1.0e-15f) / 1.25f;
+      v(i) = sv_ / (nwet + 1.0e-15f) / 1.25f;
+      vis(i) = svis / (nwet + 1.0e-15f);
+    }
+  }
+}
+
+// Steps 3 to 8, shared by both forms of the pass.
+void structures_narrow_ponds_and_new_cells() {
+  STRUCT_GATE_STATE();
+  dry_isolated_cells();
+  if (!FLOW_DATA::ponding_on) FLOW_POND();
+  flag_dry_neighbours();
+  start_new_cells();
+  if (FLOW_DATA::turb_model == 4) DISTANCE2WALL(FLOW_DATA::dwall);
+}
+
+// 9. No flux and no face viscosity through a face with a dry side.
+void close_dry_faces() {
+  using namespace GRID_DATA;
+  using FLOW_DATA::flux;
+  using FLOW_DATA::visk;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    for (int m = 1; m <= nface_own(i); ++m) {
+      const int f = face_own(m, i);
+      const int nb = cell2cell(f, i);
+      if (iwet(i) * wet(nb) != 0) continue;
+      flux(f, i) = 0.0f;
+      visk(f, i) = 0.0f;
+      if (nb >= 1) {
+        const int b = face_back(f, i);
+        flux(b, nb) = 0.0f;
+        visk(b, nb) = 0.0f;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void FLOW_WETDRY(int mode) {
+  if (mode == 0 || mode == 1) depths_and_flags(mode);
+  dry_closed_sides();
+  structures_narrow_ponds_and_new_cells();
+  close_dry_faces();
+}
+
+void FLOW_POND() {
+  using namespace GRID_DATA;
+  using namespace BND_DATA;
+  if (!conn.allocated() || conn.size() != ncellsd) conn.allocate(ncellsd);
+
+  // 1. Nothing is connected yet.
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncellsd; ++i) conn(i) = 0;
+
+  // 2. Seeds at the open boundaries: the boundary cells and their ghosts, when wet.
+  for (int s = 1; s <= n_open_bnd; ++s) {
+    const open_bnd_rec& b = open_bnd(s);
+    for (int k = 1; k <= b.nbcells; ++k) {
+      const int c = b.cells(k);
+      const int g = cell2cell(b.faces(k), c);
+      conn(c) = iwet(c);
+      if (g >= 1) conn(g) = iwet(g);
+    }
+  }
+
+  // 3. Seeds at the structures.
+  STRUCT_WETDRY(iwet, conn);
+
+  // 4. Spread through wet neighbours, sweeping up and then down the cell
+  // numbers in each cycle, until a cycle connects nothing new. Ghost cells
+  // receive connection but pass none on.
+  auto spread = [&](int i) {
+    int added = 0;
+    if (conn(i) != 1) return added;
+    for (int k = 1; k <= ncface(i); ++k) {
+      const int n = cell2cell(k, i);
+      if (n < 1) continue;
+      if (conn(n) == 0 && iwet(n) == 1) ++added;
+      conn(n) = iwet(n);
+    }
+    return added;
+  };
+  int added = 1;
+  while (added > 0) {
+    added = 0;
+    for (int i = 1; i <= ncells; ++i) added += spread(i);
+    for (int i = ncells; i >= 1; --i) added += spread(i);
+  }
+
+  // 5. Wet cells left unconnected are a pond.
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncellsd; ++i)
+    if (conn(i) == 0 && iwet(i) == 1) iwet(i) = 0;
+}
+
+void FLOW_WETDRY0() {
+  using namespace GRID_DATA;
+  using namespace FLOW_DATA;
+  depths_and_flags(0);
+  dry_closed_sides();
+  // Open-boundary ghosts follow their boundary cell.
+  for (int s = 1; s <= BND_DATA::n_open_bnd; ++s) {
+    const open_bnd_rec& b = BND_DATA::open_bnd(s);
+    for (int k = 1; k <= b.nbcells; ++k) iwet(cell2cell(b.faces(k), b.cells(k))) = iwet(b.cells(k));
+  }
+  structures_narrow_ponds_and_new_cells();
+
+  // Only faces whose wet state changed since the previous step: a closed face
+  // loses its flux and viscosity, an opened one gets the interpolated normal
+  // velocity times the face area and the interpolated viscosity. The face
+  // depth hk is kept as it is.
+  for (int i = 1; i <= ncells; ++i) {
+    for (int m = 1; m <= nface_own(i); ++m) {
+      const int f = face_own(m, i);
+      const int nb = cell2cell(f, i);
+      if (nb < 1) continue;
+      const int now = iwet(i) * iwet(nb);
+      if (now == iwet1(i) * iwet1(nb)) continue;
+      if (now == 0) {
+        flux(f, i) = 0.0f;
+        visk(f, i) = 0.0f;
+      } else {
+        const float w = INTERP_LIB::fintp(f, i);
+        const float un_nb = u(nb) * fnx(f, i) + v(nb) * fny(f, i);
+        const float un_i = u(i) * fnx(f, i) + v(i) * fny(f, i);
+        flux(f, i) = ds(f, i) * hk(f, i) * (w * un_nb + (1.0f - w) * un_i);
+        visk(f, i) = w * vis(nb) + (1.0f - w) * vis(i);
+      }
+      const int b = face_back(f, i);
+      flux(b, nb) = -flux(f, i);
+      visk(b, nb) = visk(f, i);
+    }
+  }
+}

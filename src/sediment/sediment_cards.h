@@ -1,0 +1,57 @@
+// sediment_cards.h - the sediment card routine's helpers shared with the
+// size-class and bed-layer blocks, the record growth and the block readers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel_array.h"
+
+// Makes SED_DATA::sed_class hold nsed records, SED_DATA::bed_layer nlay
+// records (nlay 0 is first raised to 1). Earlier records keep their index (a
+// layer with its fractions), a shrinking resize drops the last ones, new
+// records take the values of a new record.
+void GROW_SIZE_CLASSES();
+void GROW_BED_LAYERS();
+
+// Read one block from the card file, after its BEGIN card, to its END card.
+// A size class is added as class nsed + 1 and the classes are then sorted
+// from fine to coarse; a bed layer fills layer lay_count + 1 unless the block
+// names its layer.
+void READ_SIZE_CLASS_BLOCK();
+void READ_BED_LAYER_BLOCK();
+
+// Registers every word the sediment cards and blocks take.
+void REGISTER_SEDIMENT_CARD_WORDS();
+
+namespace sedcards {
+
+// The position of the first name of `table` between codes first and last
+// whose first `n` characters equal those of `word` (both blank-padded); -1
+// when none does.
+int match_name(const qel::Array1<std::string>& table, int first, int last, std::string_view word, size_t n);
+
+// The word that follows the card word on its line (fatal when missing).
+std::string name_value(std::string_view card);
+
+// File and path texts that follow the card word, stored as written.
+void file_and_path(std::string_view card, std::string& file, std::string& path);
+
+// The percentile of a word "Dnn_DATASET" when nn is one of the listed
+// percentiles; 0 for any other word.
+int percentile_card(std::string_view word);
+
+// Ends the run when a grain diameter (mm) is not positive, naming where it
+// was given.
+void check_diameter(float diameter, std::string_view where);
+
+// Ends the run when fractions hold a negative or non-finite value or do not
+// add up to a positive sum.
+void check_fractions(const std::vector<float>& values, std::string_view where);
+
+// The count error of a list of classes: the system's two lines (the second
+// after `lead`) and a third naming the card read and its line.
+[[noreturn]] void fraction_count_error(std::string_view lead, std::string_view card);
+
+}  // namespace sedcards

@@ -1,0 +1,332 @@
+// column_coef.cpp - the action balance of one column segment and frequency.
+//
+// The steady action balance
+//     d(cx N)/dx + d(cy N)/dy + d(ctheta N)/dtheta = S / sigma
+// is advanced from the previous column by an upwind step in x (the march
+// direction) and is implicit in y (rows) and theta (direction bins) inside
+// the column. cx, cy are the group velocity plus the current along the
+// axes, ctheta the turning of the wave rays by depth and current gradients.
+// A diffraction term (strength akap) spreads action across the rows and the
+// bins; the sinks and sources are rates on the diagonal. Equation n reads
+//     acf(1, n) N(n) + sum_{s=2..5} acf(s, n) N(jcf(s, n)) = rhs(n)
+// with slot 2 the row below, 3 the row above, 4 the bin below, 5 the bin above.
+#include "wave/march/column_coef.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "WAVE_MODEL_DATA.h"
+#include "wave/march/column_sources.h"
+#include "wave/march/wave_column.h"
+#include "wave/march/wavenumbers.h"
+
+namespace W = WAVE_MODEL_DATA;
+using qel::wave::WavePath;
+
+namespace {
+
+constexpr float g = 9.806f;
+
+// Terms of one face direction that depend only on the wave number answer.
+struct FaceWave {
+  float c, cg, sg, k;
+  WavePath path;
+};
+
+// The edge row of a segment: its coupling outward folded, dropped, kept or
+// reflected into the mirror bin of the same row.
+void edge_row(W::column_work_rec& w, int i, int r, int k, int nb, int nunk, bool first) {
+  const int slot = first ? 2 : 3;
+  const int code = W::icode(i, r);
+  const bool reflects = first ? (code == 4 || code == 6) : (code == 5 || code == 7);
+  for (int m = W::ith1; m <= W::ith2; ++m) {
+    const int n = k * nb + (m - W::ith1) + 1;
+    float& a = w.acf(slot, n);
+    int& j = w.jcf(slot, n);
+    if (code == 2) {
+      w.acf(1, n) += a;  // the missing neighbour counts as equal to the cell
+      a = 0.0f;
+      j = 0;
+    } else if (code == 3 || code == 9) {
+      a = 0.0f;
+      j = 0;
+      if (code == 9) w.rhs(n) = 0.0f;
+    } else if (reflects) {
+      const float coef = W::refl_f_on == 1 ? REFL_COEF(i, r) : 0.0f;
+      const float alpha = REFL_ANGLE(i, r) * W::pi / 180.0f;
+      const float th = W::theta(m);
+      const bool toward = first ? alpha <= th : th <= alpha;
+      const float value = toward ? a * coef * coef : 0.0f;
+      a = 0.0f;
+      j = 0;
+      const int offset = nb + 1 - 2 * W::ith1 - (m - W::ith1) + static_cast<int>(2.0f * alpha / W::dtheta);
+      const int mirror = W::ith1 + offset;
+      if (mirror < W::ith1 || mirror > W::ith2) continue;  // no such bin: the coupling is dropped
+      const int target = k * nb + offset + 1;
+      bool added = false;
+      for (int s = 1; s <= 5 && !added; ++s)
+        if (w.jcf(s, n) == target) {
+          w.acf(s, n) += value;
+          added = true;
+        }
+      if (!added) {
+        a = value;
+        j = target;
+      }
+    } else if (j < 1 || j > nunk) {
+      a = 0.0f;  // a kept coupling outside the segment contributes nothing
+      j = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int ilim) {
+  auto& w = qel::wave::work();
+  const int m1 = W::ith1, m2 = W::ith2, nb = m2 - m1 + 1;
+  nunk = (je - js + 1) * nb;
+  for (int n = 1; n <= nunk; ++n) {
+    for (int s = 1; s <= 5; ++s) {
+      w.acf(s, n) = 0.0f;
+      w.jcf(s, n) = 0;
+    }
+    w.rhs(n) = 0.0f;
+  }
+  const float om = W::twopi * fr, dth = W::dtheta, dx = W::dxs;
+  const bool forward = W::ibackw == 0;
+
+  // 1. Diffraction strength.
+  float kappa = W::akap;
+  if (i <= ilim && W::akap >= 1.0f) kappa = 1.0f;
+  if (W::colstop(i) == 0) kappa = std::min(kappa, 1.0f);
+  const float kp = kappa * 0.0001f;
+
+  // 2. Source constants of the frequency.
+  float cwc = 0.01f * std::pow(om, 3.5f) / (g * dth * df);
+  float cwind = 2.0e-5f * om * om / (g * dth * 0.03f);
+  if (W::dxc(i) > 300.0f) {
+    cwc *= std::pow(300.0f / W::dxc(i), 0.6f);
+    cwind *= std::sqrt(300.0f / W::dxc(i));
+  }
+  const float uf = W::wspd * std::tanh(50.0f * i / W::dxc(1));
+  float pm = 1.0e30f;  // no wind sea without wind
+  float cap = 10.0f;
+  if (W::wspd >= 0.1f) {
+    const float r = std::min(1.25f, 3.0f * W::wsdir(0)) / om;
+    pm = std::exp(0.74f * std::min(10.0f, r * r * r * r)) * std::pow(om, 5.0f) / (dth * 0.03f);
+    cap = W::hs_in < 0.5f ? 1.5f : 10.0f;
+  }
+  const float wf = W::iwindow == 2 ? std::pow(static_cast<float>(W::ndir + 1) / (W::ith2 + 1), 1.4f) : 1.0f;
+  const float c1nl = 2.0f * std::pow(om, 8.0f) / ((W::twopi * dth) * (W::twopi * dth) * df * df * df * g);
+  const float c2nl = 0.5f * std::pow(om, 5.0f) / (W::twopi * W::twopi * df * df * df * df * g);
+  const float cf0 = 0.5f * om * om / std::sqrt(g);
+
+  // 3. Rows beside dry cells (for the damping of the refraction).
+  int beside_dry = 0;
+  if (W::igrav == 1)
+    for (int r = js; r <= je; ++r) beside_dry += (W::icode(i, r) == 4 || W::icode(i, r) == 5) ? 1 : 0;
+  const bool damp_turning = W::igrav >= 2 || (W::igrav == 1 && beside_dry >= 2);
+
+  for (int r = js; r <= je; ++r) {
+    const int k = r - js;
+    const int code = W::icode(i, r);
+    // Corner-averaged current and depth gradients of the cell.
+    const float ua = W::ucurn(i, r), ub = W::ucurn(i, r + 1), uc = W::ucurn(i + 1, r), ud = W::ucurn(i + 1, r + 1);
+    const float va = W::vcurn(i, r), vb = W::vcurn(i, r + 1), vc = W::vcurn(i + 1, r), vd = W::vcurn(i + 1, r + 1);
+    const float da = W::depn(i, r), db = W::depn(i, r + 1), dc = W::depn(i + 1, r), ddn = W::depn(i + 1, r + 1);
+    const float uL = (ua + ub) / 2.0f, uR = (uc + ud) / 2.0f;
+    const float vB = (va + vc) / 2.0f, vT = (vb + vd) / 2.0f;
+    const float dxU = uR - uL, dyV = vT - vB;
+    const float dyU = (ub + ud) / 2.0f - (ua + uc) / 2.0f, dxV = (vc + vd) / 2.0f - (va + vb) / 2.0f;
+    const float dxD = (dc + ddn) / 2.0f - (da + db) / 2.0f, dyD = (db + ddn) / 2.0f - (da + dc) / 2.0f;
+    const float dy = W::dyr(r);
+    const float h = std::max(W::dep(i, r), 0.01f);
+    const float dbr = W::dbrk(r);
+    const bool inner = r != js && r != je;
+
+    // Wave numbers of the bin faces: the current-free part once for the row.
+    qel::wave::Dispersion disp;
+    qel::wave::current_free(h, om, disp);
+    const float ucell = W::ucur(i, r), vcell = W::vcur(i, r);
+    auto turning_factor = [&](float k_, float sg) {
+      const float ch = std::cosh(std::min(k_ * h, 10.0f));
+      return (g / 2.0f) * k_ * k_ / (ch * ch * sg);
+    };
+    const float g_start = turning_factor(disp.k0, disp.sg_a), g_free = turning_factor(disp.k0, disp.sg_b);
+    const float kh_same = (disp.k0 * h + disp.k0 * h) / 2.0f;  // both faces at k0
+    const float sinh_same = std::sinh(std::min(kh_same, 5.0f));
+
+    // Wind, period and height of the row.
+    float wind = W::wspd;
+    if (W::wind_on > 0) {
+      const float wu = W::wndu(i, r), wv = W::wndv(i, r);
+      wind = std::sqrt(wu * wu + wv * wv);
+      W::wspd = wind;
+      W::wdir = std::atan2(wv, wu);
+    }
+    float period = i >= 2 ? W::twave(i - 1, r) : (W::hmax1 < 0.01f ? 1.0f : W::tpeak);
+    if (wind > 0.1f) {
+      period += 1.0f;
+      if (W::nonln == 1) cwind *= 1.5f;
+    }
+    const float rf = (W::twopi / period) / om;
+    const float d = W::dep(i, r);
+    const float h_prev = i >= 2 ? W::hwave(i - 1, r) : W::hs_in;  // height of the row at the previous column
+    const float turn_damping =
+        damp_turning ? std::tanh(5.0f * fr * h_prev * h_prev) * std::tanh(std::sqrt(g * h_prev) / (wind + 0.01f)) : 1.0f;
+    // Nonlinear transfer.
+    const bool nonlinear = W::nonln == 1 && rf < cap;
+    float a1 = 0.0f, a2 = 0.0f;
+    if (W::nonln == 1) {
+      const float x = std::min(std::cosh(std::min(om * om * std::fabs(d) / g, 9.424f)) / 6200.0f,
+                               std::tanh((d / 100.0f) * (d / 100.0f)));
+      const float rf12 = std::pow(std::min(rf, cap), 12.0f);
+      a1 = c1nl * rf12 * x * x;
+      a2 = c2nl * rf12 * x * x;
+    }
+    // Mud and bottom friction.
+    const float mu = std::min(1.0f, h_prev / (std::fabs(d) + 0.01f));
+    const float numud = W::imud < 0 ? std::sqrt(2.0f * W::mud_f(i, r) / om) * mu : W::mud_f(i, r) * mu;
+    const float phi = i >= 2 ? W::hwave(i - 1, r) / std::sqrt(std::max(W::dep(i, r), 0.01f)) : 0.01f;
+    float cf = W::fric_f(i, r);
+    if (cf > 0.08f && phi > 0.5f) cf = 0.08f + (cf - 0.08f) * (W::tpeak < 8.0f ? 0.5f : 0.25f);
+    const float whitecap_limit = forward ? 1.0f + 5.0f * std::tanh(W::xrow(r)) : 1.0f;
+
+    for (int m = m1; m <= m2; ++m) {
+      const int n = k * nb + (m - m1) + 1;
+      // 1. Face speeds from the corners.
+      const float cgL = (w.cgnl(k, 1, m) + w.cgnl(k + 1, 1, m)) / 2.0f;
+      const float cgR = (w.cgnl(k, 2, m) + w.cgnl(k + 1, 2, m)) / 2.0f;
+      const float cgB = (w.cgnl(k, 1, m) + w.cgnl(k, 2, m)) / 2.0f;
+      const float cgT = (w.cgnl(k + 1, 1, m) + w.cgnl(k + 1, 2, m)) / 2.0f;
+      const float cL = (w.cnl(k, 1, m) + w.cnl(k + 1, 1, m)) / 2.0f;
+      const float cR = (w.cnl(k, 2, m) + w.cnl(k + 1, 2, m)) / 2.0f;
+      const float cB = (w.cnl(k, 1, m) + w.cnl(k, 2, m)) / 2.0f;
+      const float cT = (w.cnl(k + 1, 1, m) + w.cnl(k + 1, 2, m)) / 2.0f;
+      const float pL = cL * cgL, pR = cR * cgR, pB = cB * cgB, pT = cT * cgT;
+      const float pbar = (pB + pT) / 2.0f, sbar = (pL + pR) / 2.0f;
+      // 2. Propagation rates (1/s).
+      const float cxL = (cgL * W::cth(m) + uL) / dx, cxR = (cgR * W::cth(m) + uR) / dx;
+      const float cyB = (cgB * W::sth(m) + vB) / dy, cyT = (cgT * W::sth(m) + vT) / dy;
+      // 3. Diffraction.
+      const float dcoef = (2.0f / om) / (dy * dy) * kp;
+      const float dxd = (kp / (2.0f * om)) * (sbar / (dy * dy) + pbar / (dx * dx));
+      // 4. Refraction on the two bin faces.
+      FaceWave fm, fp;
+      fm.path = qel::wave::with_current(disp, W::bin_faces(1, m), W::bin_faces(3, m), W::bin_faces(4, m), ucell, vcell,
+                                        fm.c, fm.cg, fm.sg, fm.k);
+      fp.path = qel::wave::with_current(disp, W::bin_faces(2, m), W::bin_faces(5, m), W::bin_faces(6, m), ucell, vcell,
+                                        fp.c, fp.cg, fp.sg, fp.k);
+      auto face_g = [&](const FaceWave& fw) {
+        if (fw.path == WavePath::start) return g_start;
+        if (fw.path == WavePath::current_free) return g_free;
+        return turning_factor(fw.k, fw.sg);
+      };
+      auto turning = [&](float cs, float sn, float gk) {
+        return (dxU * sn * cs / dx + dxV * sn * sn / dx - (dyV * sn * cs + dyU * cs * cs) / dy +
+                gk * (dxD * sn / dx - dyD * cs / dy)) /
+               dth;
+      };
+      const float ctm = turning(W::bin_faces(3, m), W::bin_faces(4, m), face_g(fm) / fm.k) * turn_damping;
+      const float ctp = turning(W::bin_faces(5, m), W::bin_faces(6, m), face_g(fp) / fp.k) * turn_damping;
+      // 5. Angular diffusion.
+      const float kbar = (fm.k + fp.k) / 2.0f, cgbar = (fm.cg + fp.cg) / 2.0f;
+      const bool same = fm.path != WavePath::iterated && fp.path != WavePath::iterated;
+      const float khbar = same ? kh_same : (fm.k * h + fp.k * h) / 2.0f;
+      const float nratio = (fm.cg + fp.cg) / (fm.c + fp.c);
+      const float dthd = kbar * cgbar / (dth * dth) * kp;
+
+      // 6. Sources and sinks.
+      float action = w.wcol(r, m);
+      const float thr = W::theta(m);
+      float dwc = 0.0f, bin = 0.0f;
+      if (!(forward && wind < 0.01f)) {
+        const float s = action > 0.0f ? 2.0f * std::sqrt(action * om) / cB : 0.0f;
+        const float rel = std::min(2.0f, (1.0f + 0.3f * wind) /
+                                             std::sqrt(wind * wind + 2.0f * cgB * wind * std::cos(W::wdir - thr) +
+                                                       cgB * cgB + 0.1f));
+        dwc = cgB * cwc * rel * std::pow(s, 1.5f) / std::tanh(khbar);
+      }
+      if (forward) {
+        dwc /= whitecap_limit;
+        if (wind >= 0.1f) {
+          const float c1 = std::cos((W::wdir - thr) / 2.0f);
+          float vw = std::cos(W::wdir - thr) * uf - cgB;
+          if (d < 5.0f) vw *= 2.0f - std::tanh(d / 2.0f);
+          const float vpos = W::nonln == 1 ? std::max(vw, 1.0f) : std::max(vw, 0.0f);
+          const float rho = wind > cgB ? wind / cgB : 1.0f;
+          float ain = wf * W::wsdir(m) * vpos / (rho * pm);
+          bin = cwind * vpos * std::log10(rho) / rho;
+          if (i >= 2) {
+            const float cc = c1 * std::cos((W::pdirrow(r) - W::wdir) / 2.0f);
+            const float c = cc * cc;
+            bin *= c * c * c * c * c;
+            bin /= 0.5f * (1.0f - std::tanh(d / 5.0f)) + 0.8f + 3.0f * std::tanh(W::xrow(r));
+            if (W::dep(i - 1, r) < 0.1f) ain = 0.0f;
+          }
+          // The wind-sea floor only raises the incoming action.
+          action = std::max(action, ain);
+          w.wcol(r, m) = action;
+        }
+      }
+      bin *= std::sqrt(wf);
+      if (!forward) bin = 0.0f;
+      if (W::iprp_w == 3 && code == 2) {
+        bin = 0.0f;
+        dwc = 0.0f;
+      }
+      if (forward && wind < 0.01f) dwc = 0.0f;
+      const float sh = same ? sinh_same : std::sinh(std::min(khbar, 5.0f));
+      const float dfric = cf0 * phi * cf / (sh * sh);
+      const float dmud = W::imud >= 0 ? 4.0f * om * om / (cB * cB) * numud
+                                      : kbar * kbar * numud * cgbar / (2.0f * khbar + std::sinh(std::min(2.0f * khbar, 5.0f)));
+      float nl = 0.0f;
+      if (nonlinear) {
+        const float nm = m > m1 ? w.wcol(r, m - 1) : action;
+        const float np = m < m2 ? w.wcol(r, m + 1) : action;
+        const float nn = nratio;
+        const float j = (((2.0f * nn - 1.0f) * (2.0f * nn - 1.0f) * std::cosh(std::min(2.0f * khbar, 10.0f)) + 1.0f) /
+                             (2.0f * nn * nn) -
+                         1.0f) /
+                        (nn * om);
+        const float e = W::ecol(r, f, m);
+        const float em = f > 1 ? W::ecol(r, f - 1, m) : 0.0f;
+        const float ep = f < W::nfreq ? W::ecol(r, f + 1, m) : 0.0f;
+        const float k3 = kbar * kbar * kbar;
+        if (khbar < W::pi) nl = k3 * a1 * j * std::pow(nn, 4.0f) * (nm * nm * nm - 2.0f * action * action * action + np * np * np) / (action + 1.0e-10f);
+        nl += k3 * a2 * std::pow(nn, 5.0f) * (3.0f * ep * ep * ep - em * em * em - 2.0f * e * e * e) / (action + 1.0e-10f);
+      }
+
+      // 7. Diagonal.
+      float diag = dmud + std::max(cxR, 0.0f) + dcoef * pbar + dfric - bin + std::max(dbr, dwc) - nl +
+                   std::max(cyT, 0.0f) + std::max(-cyB, 0.0f) + std::max(ctp, 0.0f) + std::max(-ctm, 0.0f) +
+                   2.0f * dthd;
+      if (inner) diag += dxd;
+      w.acf(1, n) = diag;
+      w.jcf(1, n) = n;
+      // 8. Couplings.
+      w.acf(2, n) = dcoef * (pbar / 2.0f - pB) - std::max(cyB, 0.0f);
+      w.jcf(2, n) = n - nb;
+      w.acf(3, n) = dcoef * (pbar / 2.0f - pT) + std::min(cyT, 0.0f);
+      w.jcf(3, n) = n + nb;
+      if (m > m1) {
+        w.acf(4, n) = -std::max(ctm, 0.0f) - dthd;
+        w.jcf(4, n) = n - 1;
+      }
+      if (m < m2) {
+        w.acf(5, n) = std::min(ctp, 0.0f) - dthd;
+        w.jcf(5, n) = n + 1;
+      }
+      // 9. What comes in from the previous column (nothing behind a dry cell).
+      if (code >= 6 && code <= 9) {
+        w.rhs(n) = 0.0f;
+      } else {
+        w.rhs(n) = std::max(cxL, 0.0f) * action;
+        if (inner) w.rhs(n) += dxd * action;
+      }
+    }
+    if (r == js) edge_row(w, i, r, k, nb, nunk, true);
+    if (r == je) edge_row(w, i, r, k, nb, nunk, false);
+  }
+}

@@ -1,0 +1,153 @@
+// column_sources.cpp - breaking formulas of the column rows and the
+// forward-reflection lookups.
+//
+// Every formula gives a rate D (1/s) that enters the diagonal of the column
+// system for all direction bins of the row, and records the cell's breaking
+// flag and dissipation for the outputs. The common function
+// Q(q) = (1 + pi q / 4) exp(-pi q / 4) (0 beyond q = 25) is the share of
+// waves higher than a height whose squared ratio to the row's height is q.
+#include "wave/march/column_sources.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "WAVE_MODEL_DATA.h"
+#include "coupling/breaking_dissipation.h"
+
+namespace W = WAVE_MODEL_DATA;
+
+namespace {
+
+constexpr float g = 9.806f;
+
+float share_above(float q) {
+  if (q > 25.0f) return 0.0f;
+  const float a = W::pi * q / 4.0f;
+  return (1.0f + a) * std::exp(-a);
+}
+
+// D from the breaking height Hb and its change over the step delta.
+float rate_from_band(float hb, float delta, int k, int r) {
+  const float hp = (hb + delta) * 1.6f / W::hrow(r), hm = (hb - delta) * 1.6f / W::hrow(r);
+  const float qp = share_above(hp * hp), qm = share_above(hm * hm);
+  return (qm - qp) / (1.0f - qp) * W::cpmr(k) / W::dxs;
+}
+
+}  // namespace
+
+void BREAK_DISS_SLOPE(float& d, int code, int i, int k, int r, float u, float v) {
+  (void)code;
+  const float s = W::slpr(k);
+  if (s < 0.0f) {
+    d = 0.0f;
+    W::ibrk(i, r) = 0;
+    W::dissw(i, r) = 0.0f;
+    return;
+  }
+  const float l0 = W::wlen0, tp = W::tpeak;
+  float gamma = 1.0f;
+  if (u < 0.0f) {
+    // An opposing current lowers the breaker height.
+    const float x = std::sqrt(u * u + v * v) * l0 * std::pow(s, 0.25f) / (96.15763f * tp * tp * tp);
+    if (x >= 0.0005f) gamma = x < 0.0024f ? 1.13f - 260.0f * x : 0.506f;
+  }
+  const float slope_term = 1.0f + 15.0f * std::pow(s, 4.0f / 3.0f);
+  const float e = std::exp(-4.712389f * W::hmr(k) * slope_term / l0);
+  const float hb = 0.17f * l0 * (1.0f - e) * gamma;
+  const float delta = 0.1275f * W::pi * W::dxs * slope_term * s * e * gamma;
+  d = rate_from_band(hb, delta, k, r);
+  const float hrms = W::hrow(r) / 1.4142135f;
+  if (d > 1.0e-10f) {
+    W::dissw(i, r) = -0.125f * g * d * hrms * hrms;
+    W::ibrk(i, r) = 1;
+  } else {
+    W::dissw(i, r) = 0.0f;
+    W::ibrk(i, r) = 0;
+  }
+}
+
+void BREAK_DISS_STEEP(float& d, int code, int i, int k, int r) {
+  const float l = W::wlmr(k);
+  d = 0.0f;
+  if (l <= 0.0f || W::ibref == 1 || code >= 6) {
+    W::dissw(i, r) = 0.0f;
+    W::ibrk(i, r) = 0;
+    return;
+  }
+  const float s = W::slpr(k);
+  const float f = s <= 0.1f ? 0.8f + 5.0f * s : 1.3f;
+  const float x = std::min(7.14f * f * W::hmr(k) / l, 10.0f);
+  const float hm = 0.14f * l * std::tanh(x);
+  const float hrms = W::hrow(r) / 1.4142135f;
+  if (hm >= hrms) {
+    W::ibrk(i, r) = 0;
+    // Breaking goes on while the same row of the previous column broke.
+    if (W::ibrk(std::max(i - 1, 1), r) != 1) {
+      W::dissw(i, r) = 0.0f;
+      return;
+    }
+  }
+  const float ch = std::cosh(x);
+  const float delta = 0.5f * s * W::dxs * f / (ch * ch);
+  d = rate_from_band(hm, delta, k, r);
+  W::dissw(i, r) = -0.125f * g * d * hrms * hrms;
+  W::ibrk(i, r) = 1;
+}
+
+void BREAK_DISS_RMS(float& d, int code, int i, int k, int r) {
+  (void)code;
+  const float kappa = W::twopi / W::wlmr(k);
+  if (kappa < 0.0f) {
+    d = 0.0f;
+    W::dissw(i, r) = 0.0f;
+    W::ibrk(i, r) = 0;
+    return;
+  }
+  const float hrms = W::hrow(r) / 1.4142135f;
+  if (hrms < 1.0e-4f) {  // no wave: nothing to dissipate (and no division by a zero energy)
+    d = 0.0f;
+    W::dissw(i, r) = 0.0f;
+    W::ibrk(i, r) = 0;
+    return;
+  }
+  const float t = std::tanh(W::hmr(k) * kappa);
+  const float a = kappa / t;
+  const float m = 1.0f + (hrms * a / 0.6f) * (hrms * a / 0.6f);
+  const float o = 0.02116f * kappa * std::sqrt(g * a) * (a / 0.6f) * (a / 0.6f) * (1.0f - std::pow(m, -2.5f)) *
+                  std::pow(hrms, 5.0f);
+  d = 8.0f * o / (g * hrms * hrms);
+  W::dissw(i, r) = -o;
+  W::ibrk(i, r) = o > 1.0e-6f ? 1 : 0;
+}
+
+float REFL_COEF(int i, int r) {
+  for (int n = 0; n < W::nfref; ++n)
+    if (W::fref_i[n] == i && W::fref_j[n] == r) return W::fref_c(n + 1);
+  return 0.0f;
+}
+
+float REFL_ANGLE(int i, int r) {
+  for (int n = 0; n < W::nfref; ++n)
+    if (W::fref_i[n] == i && W::fref_j[n] == r) return W::fref_dir(n + 1);
+  return 0.0f;
+}
+
+namespace qel::wave {
+
+void row_breaking(int i, int js, int je) {
+  for (int r = js; r <= je; ++r) {
+    const int k = r;  // the row values are kept by grid row
+    const int code = W::icode(i, r);
+    float d = 0.0f;
+    switch (W::iwvbk) {
+      case 1: BREAK_DISS_STEEP(d, code, i, k, r); break;
+      case 2: BREAK_DISS_EXP(d, code, i, k, r); break;
+      case 3: BREAK_DISS_RMS(d, code, i, k, r); break;
+      case 4: BREAK_DISS_ERF(d, code, i, k, r); break;
+      default: BREAK_DISS_SLOPE(d, code, i, k, r, W::ucur(i, r), W::vcur(i, r)); break;
+    }
+    W::dbrk(k) = d;
+  }
+}
+
+}  // namespace qel::wave

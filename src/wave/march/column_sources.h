@@ -1,0 +1,21 @@
+// column_sources.h - the breaking formulas of the column solution and the
+// forward-reflection lookups of its edge rows.
+#pragma once
+
+// Breaking dissipation rate d (1/s, >= 0) of row k of the row values (grid row
+// r, cell code `code`, column i); each sets dissw and ibrk of the cell.
+void BREAK_DISS_SLOPE(float& d, int code, int i, int k, int r, float u, float v);  // by the bed slope
+void BREAK_DISS_STEEP(float& d, int code, int i, int k, int r);                    // by the steepness
+void BREAK_DISS_RMS(float& d, int code, int i, int k, int r);                      // of the rms height
+
+// Coefficient and angle (degrees) of the forward-reflection cell (i, r); 0
+// when the cell is not in the list.
+float REFL_COEF(int i, int r);
+float REFL_ANGLE(int i, int r);
+
+namespace qel::wave {
+
+// The breaking rate of every row of a segment by the formula of iwvbk, in dbrk.
+void row_breaking(int i, int js, int je);
+
+}  // namespace qel::wave

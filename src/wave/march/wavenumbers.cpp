@@ -1,0 +1,218 @@
+// wavenumbers.cpp - wave numbers with a current.
+//
+// With a current U the intrinsic frequency is sigma = omega - k un (un the
+// current along the wave direction) and sigma^2 = g k tanh(k h). The
+// current-free wave number comes from an explicit approximation
+// k0 h = x^2 / (1 - exp(-x^2.5))^0.4, x = omega sqrt(h / g); with a current
+// along the waves (|cos| >= 0.5) of at least 0.01 m/s an iteration with the
+// slope of the start goes on from there to the relation itself. Without a current the result does not depend on the direction,
+// so a column evaluates the current-free part once per depth and frequency
+// and the direction only through the current (the same arithmetic as
+// WAVENUMBER_CUR, so the results are the same bit for bit).
+#include "wave/march/wavenumbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "WAVE_MODEL_DATA.h"
+#include "wave/march/wave_column.h"
+
+namespace W = WAVE_MODEL_DATA;
+
+using qel::wave::Dispersion;
+using qel::wave::WavePath;
+
+namespace {
+
+constexpr float g = 9.806f;
+
+// Phase speed, group velocity and intrinsic frequency of a wave number.
+void from_wavenumber(float k, float h, float& c, float& cg, float& sg) {
+  const float q = std::min(k * h, 10.0f);
+  sg = std::sqrt(g * k * std::tanh(q));
+  c = sg / k;
+  const float n = 0.5f + k * h / std::sinh(std::min(2.0f * q, 10.0f));
+  cg = n * c;
+}
+
+}  // namespace
+
+namespace qel::wave {
+
+void current_free(float h, float om, Dispersion& d) {
+  d.h = h;
+  d.om = om;
+  const float x = om * std::sqrt(h / g);
+  d.kh0 = x * x / std::pow(1.0f - std::exp(-std::pow(x, 2.5f)), 0.4f);
+  d.k0 = d.kh0 / h;
+  from_wavenumber(d.k0, h, d.c_a, d.cg_a, d.sg_a);
+  d.sg_b = om;
+  d.c_b = om / d.k0;
+  d.cg_b = (0.5f + d.kh0 / std::sinh(std::min(2.0f * d.kh0, 10.0f))) * d.c_b;
+}
+
+}  // namespace qel::wave
+
+namespace {
+
+void answer_b(const Dispersion& d, float& c, float& cg, float& sg, float& wk) {
+  wk = d.k0;
+  sg = d.sg_b;
+  c = d.c_b;
+  cg = d.cg_b;
+}
+
+// Iteration on F(k) = (k U a - om)^2 - g k tanh(k h) = 0 with the slope of F
+// taken at the current-free start and kept (its hyperbolic terms fixed); false
+// when it fails.
+bool iterate(const Dispersion& d, float U, float a, float un, float& k) {
+  const float h = d.h, om = d.om;
+  const float q = std::min(d.k0 * h, 10.0f);
+  const float T = g * std::tanh(q);
+  const float ch = std::cosh(q);
+  const float S = ch * ch;
+  k = d.k0;
+  for (int n = 1; n <= 40; ++n) {
+    const float f1 = 2.0f * (k * U * a - om) * un - T - k * g * h / S;
+    if (std::fabs(f1) < 1.0e-10f) return false;
+    const float r = k * U * a - om;
+    const float knew = k - (r * r - k * g * std::tanh(std::min(k * h, 10.0f))) / f1;
+    if (std::fabs(knew - k) / knew < 1.0e-5f) {
+      k = knew;
+      return true;
+    }
+    if (std::fabs(knew * h) >= 30.0f || knew * h <= 0.0f) return false;
+    k = knew;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace qel::wave {
+
+WavePath with_current(const Dispersion& d, float th, float cos_th, float sin_th, float u, float v, float& c, float& cg,
+                      float& sg, float& wk) {
+  const float U = std::sqrt(u * u + v * v);
+  const float un = u * cos_th + v * sin_th;
+  float k = d.k0;
+  if (U >= 0.01f) {
+    const float a = std::cos(th - std::atan2(v, u));
+    if (std::fabs(a) >= 0.5f) {
+      if (!iterate(d, U, a, un, k) || k < 1.0e-5f) {
+        answer_b(d, c, cg, sg, wk);
+        return WavePath::current_free;
+      }
+      from_wavenumber(k, d.h, c, cg, sg);
+      if (un + cg <= 0.0f) {
+        answer_b(d, c, cg, sg, wk);
+        return WavePath::current_free;
+      }
+      wk = k;
+      return WavePath::iterated;
+    }
+  }
+  if (k < 1.0e-5f) {
+    answer_b(d, c, cg, sg, wk);
+    return WavePath::current_free;
+  }
+  // No iteration: k0 through the relation, unless the waves cannot travel
+  // against the current.
+  if (un + d.cg_a <= 0.0f) {
+    answer_b(d, c, cg, sg, wk);
+    return WavePath::current_free;
+  }
+  wk = d.k0;
+  sg = d.sg_a;
+  c = d.c_a;
+  cg = d.cg_a;
+  return WavePath::start;
+}
+
+}  // namespace qel::wave
+
+using qel::wave::current_free;
+using qel::wave::with_current;
+
+void WAVENUMBER_CUR(float th, float h, float u, float v, float om, float& c, float& cg, float& sg, float& wk) {
+  Dispersion d;
+  current_free(h, om, d);
+  with_current(d, th, std::cos(th), std::sin(th), u, v, c, cg, sg, wk);
+}
+
+void COLUMN_WAVENUMBERS(int i, int js, int je, int f) {
+  auto& w = qel::wave::work();
+  const float om = W::twopi * W::freq(f);
+  float c, cg;
+  for (int j = js; j <= je; ++j) {
+    Dispersion d;
+    current_free(std::max(W::dep(i, j), 0.01f), om, d);
+    const float u = W::ucur(i, j), v = W::vcur(i, j);
+    for (int m = W::ith1; m <= W::ith2; ++m)
+      with_current(d, W::theta(m), W::cth(m), W::sth(m), u, v, c, cg, w.sig(j, m), W::wkn(j, f, m));
+    if (i >= 2) {
+      Dispersion dp;
+      current_free(std::max(W::dep(i - 1, j), 0.01f), om, dp);
+      const float up = W::ucur(i - 1, j), vp = W::vcur(i - 1, j);
+      float kp;
+      for (int m = W::ith1; m <= W::ith2; ++m)
+        with_current(dp, W::theta(m), W::cth(m), W::sth(m), up, vp, c, cg, w.sigp(j, m), kp);
+    } else {
+      for (int m = W::ith1; m <= W::ith2; ++m) w.sigp(j, m) = w.sig(j, m);
+    }
+  }
+}
+
+namespace qel::wave {
+
+void corner_celerities(int i, int js, int je, float fr) {
+  auto& w = work();
+  const float om = W::twopi * fr;
+  float sg, wk;
+  for (int k = 0; k <= je - js + 1; ++k)
+    for (int s = 1; s <= 2; ++s) {
+      const int ci = i + s - 1, cj = js + k;
+      Dispersion d;
+      current_free(std::max(W::depn(ci, cj), 0.01f), om, d);
+      const float u = W::ucurn(ci, cj), v = W::vcurn(ci, cj);
+      for (int m = W::ith1; m <= W::ith2; ++m)
+        with_current(d, W::theta(m), W::cth(m), W::sth(m), u, v, w.cnl(k, s, m), w.cgnl(k, s, m), sg, wk);
+    }
+}
+
+void row_celerities(int i, int js, int je) {
+  // The row values are kept by grid row (k = r), so that the rows of every
+  // segment of the column hold theirs at once.
+  for (int r = js; r <= je; ++r) {
+    const int k = r;
+    // The period of the row: that of the previous column, the peak period in the first.
+    float period = i >= 2 ? W::twave(i - 1, r) : (W::hmax1 < 0.01f ? 1.0f : W::tpeak);
+    const float om = W::twopi / period;
+    const float d1 = std::max(W::depn(i, r), 0.01f), d2 = std::max(W::depn(i, r + 1), 0.01f);
+    const float d3 = std::max(W::depn(i + 1, r), 0.01f), d4 = std::max(W::depn(i + 1, r + 1), 0.01f);
+    float depth = (d1 + d2 + d3 + d4) / 4.0f;
+    if (W::refl_f_on == 1 && W::icode(i, r) >= 4) depth = W::dep(i, r);
+    if (W::refl_b_on == 1 && W::dep(i, r) > 0.01f && W::dep(i + 1, r) <= 0.0f) depth = W::dep(i, r);
+    depth = std::max(depth, 0.01f);
+    W::hmr(k) = depth;
+    float c, cg, sg, wk;
+    WAVENUMBER_CUR(W::dirrow(r), depth, W::ucur(i, r), W::vcur(i, r), om, c, cg, sg, wk);
+    W::sgmr(k) = sg;
+    W::cpmr(k) = c;
+    W::wlmr(k) = W::twopi / wk;
+    // Bed slope along the mean direction, positive where the water gets shallower.
+    if (W::icode(i, r) >= 6) {
+      W::slpr(k) = 0.0f;
+    } else {
+      W::slpr(k) = ((d1 + d2) - (d3 + d4)) / (W::dxc(i) + W::dxc(i + 1)) * std::cos(W::dirrow(r)) +
+                   ((d1 + d3) - (d2 + d4)) / (W::dyr(r) + W::dyr(r + 1)) * std::sin(W::dirrow(r));
+    }
+  }
+}
+
+}  // namespace qel::wave
+
+void COLUMN_CELERITIES(int i, int js, int je, float fr) {
+  qel::wave::corner_celerities(i, js, je, fr);
+  qel::wave::row_celerities(i, js, je);
+}

@@ -1,0 +1,43 @@
+// wavenumbers.h - the linear dispersion relation with a current, and the
+// wave numbers and propagation speeds of a column segment.
+#pragma once
+
+// Phase speed c and group velocity cg (relative to the water), intrinsic
+// frequency sg and wave number wk of direction th (rad), depth h (m), current
+// (u, v) (m/s) and absolute angular frequency om (rad/s): sg^2 = g k tanh(k h)
+// with sg = om - k un. Never fails outward: without a solution (no
+// convergence, blocking by the current) the current-free answer is returned.
+void WAVENUMBER_CUR(float th, float h, float u, float v, float om, float& c, float& cg, float& sg, float& wk);
+
+// sig, wkn of column i and sigp of column i - 1 for the rows js..je of a
+// segment, frequency index f.
+void COLUMN_WAVENUMBERS(int i, int js, int je, int f);
+
+// Phase and group speeds on the two corner lines of column i for frequency
+// fr (Hz), and the values of each row for its mean wave direction.
+void COLUMN_CELERITIES(int i, int js, int je, float fr);
+
+namespace qel::wave {
+
+// The parts of WAVENUMBER_CUR, for callers that solve many directions of one
+// depth and frequency: the current-free part once, then each direction.
+struct Dispersion {
+  float h = 0.0f, om = 0.0f;
+  float kh0 = 0.0f, k0 = 0.0f;                 // current-free start
+  float c_a = 0.0f, cg_a = 0.0f, sg_a = 0.0f;  // k0 through the relation (no iteration)
+  float c_b = 0.0f, cg_b = 0.0f, sg_b = 0.0f;  // the current-free answer (sg = om)
+};
+// Which answer a direction took: k0 through the relation, the current-free
+// answer, or the iterated wave number.
+enum class WavePath { start, current_free, iterated };
+
+void current_free(float h, float om, Dispersion& d);
+WavePath with_current(const Dispersion& d, float th, float cos_th, float sin_th, float u, float v, float& c, float& cg,
+                      float& sg, float& wk);
+
+// The two halves of COLUMN_CELERITIES: the corner speeds (for the frequency)
+// and the row values (which depend on the row's period, not on the frequency).
+void corner_celerities(int i, int js, int je, float fr);
+void row_celerities(int i, int js, int je);
+
+}  // namespace qel::wave

@@ -1,0 +1,57 @@
+// wave_io.cpp - the wave model's console, its log lines and its fatal stops.
+#include "wave/wave_io.h"
+
+#include <mutex>
+
+#include "RUN_DATA.h"
+#include "STEER_DATA.h"
+#include "base/messages.h"
+#include "base/platform.h"
+
+namespace qel::wave {
+
+bool coupled() { return STEER_DATA::run_mode == 3; }
+
+void screen(std::string_view line) { qel::console_write_line(qel::trim_right(line)); }
+
+void log_line(std::string_view line) {
+  if (!coupled()) return;
+  std::lock_guard<std::recursive_mutex> lock(qel::message_mutex());
+  // The coupling holds the file open around the call; a direct call (a test,
+  // a set-up outside the steering cycle) opens it for the line.
+  if (RUN_DATA::diag_unit.is_open()) {
+    RUN_DATA::diag_unit.write_line(qel::trim_right(line));
+    return;
+  }
+  if (RUN_DATA::diag_file.empty()) return;
+  if (!RUN_DATA::diag_unit.open(RUN_DATA::diag_file, qel::TextUnit::Mode::Append)) return;
+  RUN_DATA::diag_unit.write_line(qel::trim_right(line));
+  RUN_DATA::diag_unit.close();
+}
+
+void screen_log(std::string_view line) {
+  screen(line);
+  log_line(line);
+}
+
+void screen(std::initializer_list<std::string_view> lines) {
+  for (auto line : lines) screen(line);
+}
+
+void screen_log(std::initializer_list<std::string_view> lines) {
+  for (auto line : lines) screen_log(line);
+}
+
+void stop(const std::vector<std::string>& lines) { qel::block_stop(lines); }
+
+void stop_input(std::string_view what, std::string_view file, int line) {
+  std::vector<std::string> lines{"QEL-Wave input error: " + std::string(what), "  File: " + std::string(file)};
+  if (line > 0) lines.push_back("  Line: " + std::to_string(line));
+  stop(lines);
+}
+
+void stop_input(std::string_view what, const qel::text::LineFile& file) {
+  stop_input(what, file.name(), file.line_number());
+}
+
+}  // namespace qel::wave

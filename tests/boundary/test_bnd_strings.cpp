@@ -1,0 +1,192 @@
+// Boundary strings: cell strings from ".bid" and XMDF files on a Cartesian
+// grid (the faces of the ends come from their neighbours), node strings on a
+// mesh, the string number taken from the text, and the refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BND_DATA.h"
+#include "GRID_DATA.h"
+#include "boundary/bnd_strings.h"
+#include "bnd_file_fixture.h"
+#include "support/grid_fixtures.h"
+#include "support/mesh_fixtures.h"
+#include "support/run_helpers.h"
+
+using qel::test::run_expecting_stop;
+
+namespace {
+
+using qel::test::bid_text;
+using qel::test::east;
+using qel::test::north;
+using qel::test::south;
+using qel::test::west;
+
+int face(int c, int dir) { return qel::test::face_of(c, dir); }
+
+using Entries = std::vector<std::pair<int, int>>;  // (cell, face)
+
+Entries entries(int n, const qel::Array1<int>& cells, const qel::Array1<int>& faces) {
+  Entries e;
+  for (int k = 1; k <= n; ++k) e.emplace_back(cells(k), faces(k));
+  return e;
+}
+
+void write_cellstring(const std::string& file, const std::string& group, const std::vector<int>& cells) {
+  qel::test::XmdfGroupFixture g;
+  g.group = group;
+  g.cells = cells;
+  qel::test::write_xmdf_groups(file, {g});
+}
+
+class BoundaryStrings : public ::testing::Test {
+ protected:
+  void SetUp() override { qel::test::grid_cart_uniform(5, 5, 100.0f); }
+  Entries resolve(const std::string& file, const std::string& path, int type, int& id) {
+    int n = 0;
+    qel::Array1<int> cells, faces;
+    READ_BOUNDARY_STRINGS(file, path, type, id, n, cells, faces);
+    return entries(n, cells, faces);
+  }
+  qel::test::DiagFileScope diag;
+  qel::ConsoleCapture console;
+};
+
+}  // namespace
+
+// On a 5 x 5 grid of 100 m cells (cell = i + 5 (j - 1)), strings along and
+// near the west side, whose ghosts lie behind the west faces of column 1 and
+// the south faces of row 1.
+TEST_F(BoundaryStrings, CellStringFaces) {
+  // The two ghost faces of the corner cell 1, in face order.
+  const int lo = std::min(face(1, south), face(1, west)), hi = std::max(face(1, south), face(1, west));
+  const struct {
+    const char* what;
+    std::vector<int> cells;
+    Entries expected;
+  } cases[] = {
+      {"straight side", {6, 11, 16}, {{6, face(6, west)}, {11, face(11, west)}, {16, face(16, west)}}},
+      // The corner cell takes only the side its neighbour along the string has outside.
+      {"corner end", {1, 6, 11}, {{1, face(6, west)}, {6, face(6, west)}, {11, face(6, west)}}},
+      // The corner in the middle gives two entries; each end takes both its neighbour's faces.
+      {"corner inside", {6, 1, 2}, {{6, lo}, {6, hi}, {1, lo}, {1, hi}, {2, lo}, {2, hi}}},
+      {"cell without a ghost face", {6, 7, 11, 16}, {{11, face(11, west)}, {16, face(11, west)}}},
+      {"two cells", {6, 11}, {{6, face(11, west)}, {11, face(6, west)}}},
+  };
+  ASSERT_EQ(face(1, south), face(2, south));
+  std::vector<std::vector<int>> strings;
+  for (const auto& c : cases) strings.push_back(c.cells);
+  diag.dir().write("strings.bid", bid_text(strings));
+  for (size_t s = 0; s < std::size(cases); ++s) {
+    int id = static_cast<int>(s) + 1;
+    EXPECT_EQ(resolve(diag.dir().file("strings.bid"), "", 1, id), cases[s].expected) << cases[s].what;
+  }
+}
+
+TEST_F(BoundaryStrings, IdFromTheTextAndCapitalExtensions) {
+  diag.dir().write("STRINGS.BID", bid_text({{1, 2}, {21, 22, 23}, {10, 15}}));
+  int id = 0;
+  const Entries e = resolve(diag.dir().file("STRINGS.BID"), "3", 1, id);
+  EXPECT_EQ(id, 3);
+  EXPECT_EQ(e, (Entries{{10, face(15, east)}, {15, face(10, east)}}));
+  // Strings before the one asked for are skipped whatever their layout.
+  id = 2;
+  EXPECT_EQ(resolve(diag.dir().file("STRINGS.BID"), "", 1, id).size(), 3u);
+}
+
+TEST_F(BoundaryStrings, XmdfCellString) {
+  const std::string file = diag.dir().file("strings.h5");
+  write_cellstring(file, "Strings/North", {21, 22, 23, 24, 25});
+  int id = 1;
+  const Entries e = resolve(file, "Strings/North", 1, id);
+  ASSERT_EQ(e.size(), 5u);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(e[static_cast<size_t>(k)], std::make_pair(21 + k, face(23, north)));
+}
+
+TEST_F(BoundaryStrings, NodeStringsOnAMesh) {
+  // Bottom edge of the triangle/quad mesh: nodes 1, 2, 3 bound cell 1 (edge 1-2,
+  // its first face) and cell 2 (edge 2-3, its first face).
+  qel::test::read_mesh(diag.dir(), qel::test::mesh_tri_quad_text());
+  diag.dir().write("nodes.bid", bid_text({{1, 2, 3}, {3, 2, 1}, {1, 3}, {4}}));
+  const std::string bid = diag.dir().file("nodes.bid");
+  int id = 1;
+  EXPECT_EQ(resolve(bid, "", 2, id), (Entries{{1, 1}, {2, 1}}));
+  id = 2;
+  EXPECT_EQ(resolve(bid, "", 2, id), (Entries{{2, 1}, {1, 1}}));
+  // The mesh's own node string 3-6: the second edge of triangle 2 (2 3 6).
+  id = 0;
+  EXPECT_EQ(resolve(diag.dir().file("mesh.2dm"), "1", 2, id), (Entries{{2, 2}}));
+  EXPECT_EQ(id, 1);
+  int n = 0;
+  qel::Array1<int> nodes;
+  GET_GRID_NODESTRING(1, n, nodes);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(nodes(1), 3);
+  EXPECT_EQ(nodes(2), 6);
+  // Nodes 1 and 3 share no edge; a single node is no segment at all.
+  for (int bad : {3, 4}) {
+    id = bad;
+    EXPECT_EQ(run_expecting_stop([&] { resolve(bid, "", 2, id); }), 1);
+  }
+  EXPECT_NE(diag.text().find("ERROR: Node string segment bounds no active cell\n  File: " + bid +
+                             "\n  String: 3\n  Nodes: 1 3\n"),
+            std::string::npos)
+      << diag.text();
+  EXPECT_NE(diag.text().find("ERROR: Boundary string has no open face\n  File: " + bid + "\n  String: 4\n"),
+            std::string::npos);
+}
+
+TEST_F(BoundaryStrings, Refusals) {
+  const std::string d = diag.dir().dir();
+  diag.dir().write("s.bid", bid_text({{6, 11}, {7}, {7, 8, 9}}));
+  diag.dir().write("none.bid", "0\n");
+  diag.dir().write("short.bid", "1\n4\n6 11\n");
+  write_cellstring(d + "s.h5", "Strings/A", {6, 11});
+  write_cellstring(d + "empty.h5", "Strings/A", {});
+  std::vector<int> many(26);
+  for (int k = 0; k < 26; ++k) many[static_cast<size_t>(k)] = 1 + k % 25;
+  write_cellstring(d + "long.h5", "Strings/A", many);
+  qel::test::read_mesh(diag.dir(), qel::test::mesh_tri_quad_text(), false);
+  qel::test::grid_cart_uniform(5, 5, 100.0f);
+  const struct {
+    std::string file, path;
+    int type, id;
+    std::string lines;
+  } cases[] = {
+      {d + "s.h5", "Strings/A", 2, 1, "ERROR: Only cellstrings allowed in *.h5 files\n"},
+      {d + "mesh.2dm", "1", 1, 1, "ERROR: Only nodestrings allowed in *.2dm files\n"},
+      {d + "mesh.2dm", "2", 2, 2, "ERROR: Boundary ID does not exist\n"},
+      {d + "mesh.2dm", "0", 2, 0, "ERROR: Boundary ID does not exist\n"},
+      {d + "s.bid", "", 3, 1, "ERROR: Invalid boundary string type\n"},
+      {d + "s.h5", "Strings/A", 3, 1, "ERROR: Invalid boundary string type\n"},
+      {d + "missing.bid", "", 1, 1, "ERROR: Could not find the Boundary ID file:\n" + d + "missing.bid\n"},
+      {d + "s.bid", "", 1, 4,
+       "ERROR: Boundary ID number is larger than the number of\n  strings in the Boundary ID File:\n" + d +
+           "s.bid\n"},
+      {d + "none.bid", "", 1, 1, "ERROR: Boundary ID number is larger than the number of\n"},
+      {d + "s.bid", "0", 1, 0, "ERROR: Could not read Boundary ID File:\n" + d + "s.bid\n"},
+      {d + "short.bid", "", 1, 1,
+       "ERROR: Could not read Boundary ID File:\n" + d + "short.bid\n  String 1: 2 of 4 entries read\n"},
+      {d + "s.bid", "", 1, 2, "ERROR: Cell string has fewer than two cells\n  File: " + d + "s.bid\n  String: 2\n"},
+      {d + "s.bid", "", 1, 3, "ERROR: Boundary string has no open face\n  File: " + d + "s.bid\n  String: 3\n"},
+      {d + "nofile.h5", "Strings/A", 1, 1,
+       "ERROR: Could not open XMDF Boundary ID File:\n" + d + "nofile.h5\n  Check the input and rerun\n"},
+      {d + "s.h5", "Strings/B", 1, 1,
+       "ERROR: Incorrect Boundary ID Path\n  File " + d + "s.h5\n  Path Strings/B\n  Check the input and rerun\n"},
+      {d + "empty.h5", "Strings/A", 1, 1, "ERROR: Could not read the Cells of the cell string\n"},
+      {d + "long.h5", "Strings/A", 1, 1,
+       "ERROR: Cell string longer than the number of active cells\n  File " + d + "long.h5\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.path);
+    std::filesystem::remove(RUN_DATA::diag_file);
+    int id = c.id;
+    EXPECT_EQ(run_expecting_stop([&] { resolve(c.file, c.path, c.type, id); }), 1);
+    EXPECT_NE(diag.text().find("\n" + c.lines), std::string::npos) << diag.text();
+  }
+}

@@ -1,0 +1,117 @@
+// Tidal-database boundaries through the qel program: a bay on a UTM grid with
+// a LeProvost water-level boundary and an ADCIRC-format water-level and
+// velocity boundary (databases written by the test, found beside the card
+// file) gets through start-up: the default-projection warning, the
+// inspection files beside the card file, the constituent tables of the
+// summary. A water-level and velocity boundary on a LeProvost database stops
+// before any database file is read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bnd_file_fixture.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "tdb_fixture.h"
+
+using qel::test::qel_program;
+using qel::test::read_file;
+using qel::test::run_program;
+
+namespace {
+
+// 8 x 4 cells of 100 m from (500000, 4000000) in UTM zone 18 (NAD83): near
+// 75 W, 36.1 N. String 1 the south row, string 2 the east column.
+void write_bay(const qel::test::TempDir& dir, const std::string& boundaries) {
+  dir.write("run.tel", qel::test::tel_grid_text(8, 4));
+  dir.write("run.bid", qel::test::bid_text({{2, 3, 4, 5, 6, 7}, {16, 24}}));
+  dir.write("run.qelcards",
+            "QEL_VERSION 1.0\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\n"
+            "STARTING_DATE_TIME 2011-07-21 00:00:00\n"
+            "GRID_ORIGIN_X 500000.0\nGRID_ORIGIN_Y 4000000.0\n"
+            "HORIZONTAL_PROJECTION_BEGIN\n  HORIZONTAL_DATUM NAD83\n  COORDINATE_SYSTEM UTM\n"
+            "  COORDINATE_ZONE 18\n  HORIZONTAL_UNITS METERS\nHORIZONTAL_PROJECTION_END\n" +
+                boundaries + "END_PARAMETERS\n");
+  // LeProvost files for 89 W .. 60 W, 30 N .. 40 N: M2 50 cm at 30 deg, K1
+  // 20 cm at 60 deg everywhere.
+  std::filesystem::create_directories(dir.file("db"));
+  qel::test::TideGridFile g;
+  g.lon0 = -89.0f;
+  g.lat0 = 30.0f;
+  g.nlat = 11;
+  g.value = [](int, int) { return std::make_pair(50.0f, 30.0f); };
+  dir.write("db/M2.legi", qel::test::tide_grid_text(g));
+  g.value = [](int, int) { return std::make_pair(20.0f, 60.0f); };
+  dir.write("db/K1.legi", qel::test::tide_grid_text(g));
+  // An ADCIRC-format database over 76 W .. 74 W, 35 N .. 37 N.
+  std::filesystem::create_directories(dir.file("adc"));
+  qel::test::AdcircDatabase d = qel::test::adcirc_lattice({"M2", "S2"});
+  d.value = [](int, int c, int comp) {
+    return std::make_pair(comp == 0 ? 0.4f / c : 0.1f * comp, 10.0f * c + 20.0f * comp);
+  };
+  dir.write("adc/zembra.grd", qel::test::adcirc_grid_text(d));
+  dir.write("adc/zembra.tdb", qel::test::adcirc_tdb_text(d));
+}
+
+std::string block(const std::string& string, const std::string& body) {
+  return "BOUNDARY_BEGIN\n  CELLSTRING run.bid " + string + "\n" + body + "BOUNDARY_END\n";
+}
+
+const std::string wse_from_database = "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL_DATABASE\n  WSE_END\n";
+const std::string vel_from_database = "  VEL_BEGIN\n    VEL_CONSTITUENTS TIDAL_DATABASE\n  VEL_END\n";
+
+}  // namespace
+
+TEST(TidalDatabaseProgram, BayWithBothFamiliesStartsUp) {
+  qel::test::TempDir dir;
+  write_bay(dir, block("1", wse_from_database +
+                                "  TIDAL_DATABASE_BEGIN\n    NAME LEPROVOST\n    PATH db\n"
+                                "    CONSTITUENTS 2 M2 K1\n  TIDAL_DATABASE_END\n") +
+                     block("2", wse_from_database + vel_from_database +
+                                    "  TIDAL_DATABASE_BEGIN\n    NAME ZEMBRA\n    PATH adc\n  TIDAL_DATABASE_END\n"));
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")});
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  const std::string warning =
+      "WARNING: Tidal Database Horizontal Projection not specified\n Assuming Projection: Geographic, NAD83, degrees\n";
+  const size_t first = diag.find(warning);
+  ASSERT_NE(first, std::string::npos) << diag;
+  EXPECT_NE(diag.find(warning, first + 1), std::string::npos);
+  // Inspection files beside the card file, none in the working directory.
+  for (const char* name : {"LEPROVOST_M2_Amp.xyz", "LEPROVOST_M2_Pha.xyz", "LEPROVOST_K1_Amp.xyz"})
+    EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+  EXPECT_FALSE(std::filesystem::exists("LEPROVOST_M2_Amp.xyz"));
+  // Progress lines on the console only.
+  EXPECT_NE(result.output.find(" Reading Tidal Database: " + dir.dir() + "adc/zembra.tdb\n"), std::string::npos);
+  EXPECT_EQ(diag.find("Reading Tidal Database"), std::string::npos);
+  // The constituent tables: uniform databases give min = max = mean.
+  for (const char* line :
+       {"    Tidal Database Water Level Boundary:  1\n",
+        "      Number of Constituents:    2\n      Summary of Water Level Constitients:\n",
+        "       1  M2     28.98410  0.500 0.500 0.500   30.0  30.0  30.0 ",
+        "       2  K1     15.04107  0.200 0.200 0.200   60.0  60.0  60.0 ",
+        "    Tidal Database Water Level and Velocity Boundary:  1\n",
+        "       2  S2     30.00000  0.200 0.200 0.200   20.0  20.0  20.0 ",
+        "      Summary of U-Velocity Constitients:\n",
+        "       1  M2     28.98410  0.100 0.100 0.100   30.0  30.0  30.0 ",
+        "      Summary of V-Velocity Constitients:\n",
+        "       2  S2     30.00000  0.200 0.200 0.200   60.0  60.0  60.0 "})
+    EXPECT_NE(diag.find(line), std::string::npos) << line << "\n" << diag;
+}
+
+TEST(TidalDatabaseProgram, VelocityFromLeProvostStopsBeforeReading) {
+  qel::test::TempDir dir;
+  write_bay(dir, block("2", wse_from_database + vel_from_database +
+                                "  TIDAL_DATABASE_BEGIN\n    NAME LEPROVOST\n    PATH db\n  TIDAL_DATABASE_END\n"));
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")});
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  const std::string lines =
+      "\nERROR: Invalid Boundary Specified\n  Cannot use the LEPROVOST, FES952 or FES2004 tidal databases\n"
+      "  These databases do not contain velocities.\n  Either change the boundary condition or select\n"
+      "  a the tidal database which contains current velocities\n  such as ZEMBRA or KORVALINE\n";
+  EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
+  EXPECT_NE(result.output.find(lines), std::string::npos);
+  EXPECT_EQ(result.output.find("Reading in Tidal Database File(s)"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("LEPROVOST_M2_Amp.xyz")));
+}

@@ -1,0 +1,116 @@
+// The wave model run alone through the program: "qel case.sim" in a working
+// directory of its own.
+#include <gtest/gtest.h>
+
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "wave/wave_fixture.h"
+
+using qel::test::read_file;
+using qel::test::run_program;
+using qel::test::qel_program;
+using qel::test::TempDir;
+
+TEST(WaveProgram, SmallCaseSetsUpAndEndsCleanly) {
+  TempDir dir;
+  qel::test::write_small_case(dir, "1 0 1 0 -1 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 0 0 0 0 1 0 0\n2 3\n");
+  const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string& out = result.output;
+  const auto banner = out.find("QEL-Wave V-");
+  const auto cells = out.find(" *** Variable dx and dy arrays ***");
+  ASSERT_NE(banner, std::string::npos) << out;
+  EXPECT_NE(cells, std::string::npos);
+  EXPECT_LT(banner, cells);
+  // The outputs the options ask for, with their headers.
+  const std::string header = "            6           4   10.00000    \n";
+  EXPECT_EQ(read_file(dir.file("wavfld")), header);
+  EXPECT_EQ(read_file(dir.file("break")), header);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("selhts.out")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("spec.out")));
+  // The wave model writes its set-up on the console only; the log holds the reports of the run.
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  EXPECT_EQ(diag.find("Variable dx"), std::string::npos);
+  EXPECT_NE(diag.find("  END OF SIMULATION "), std::string::npos);
+}
+
+TEST(WaveProgram, BadInputsEndWithStatusOne) {
+  struct Case {
+    std::string file, text, message;
+  };
+  const std::vector<Case> cases = {
+      {"depth.dat", "6 4 10.\n5 5 5 5 5 5\n5 5 5 5 5 5\n5 5 5 5 5 5 5\n5 5 5 5 5 5\n",
+       "QEL-Wave input error: row 2 of the depth grid holds more than the 6 values of the header\n"
+       "  File: depth.dat\n  Line: 4\n"},
+      {"options.std", "1 !iprp\n2 !ibrk\n", "QEL-Wave input error: unknown option !ibrk\n  File: options.std\n  Line: 2\n"},
+      {"options.std", "2 !iark\n", "Wrong forward reflection field file\n  File: forward.dat\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    qel::test::write_small_case(dir);
+    dir.write(c.file, c.text);
+    dir.write("forward.dat", "5 4 10.0\n");
+    const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(c.message), std::string::npos);
+  }
+}
+
+namespace {
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Three records of a swell from the grid normal, dated 2024031500, 2024031503, 2024031506.
+std::string three_records(const std::string& last_block = "0 0.2 1 0.2 0\n0 0.5 2 0.5 0\n0 0.2 1 0.2 0\n") {
+  std::string text = "3 5\n0.08 0.1 0.12\n";
+  const std::string block = "0 0.2 1 0.2 0\n0 0.5 2 0.5 0\n0 0.2 1 0.2 0\n";
+  text += "2024031500 0 0 0.1 0\n" + block + "2024031503 0 0 0.1 0\n" + block + "2024031506 0 0 0.1 0\n" + last_block;
+  return text;
+}
+
+}  // namespace
+
+TEST(WaveProgram, ThreeConditionsOfAPlainSpectrumFile) {
+  TempDir dir;
+  qel::test::write_small_case(dir);
+  dir.write("spectra.eng", three_records());
+  const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string& out = result.output;
+  EXPECT_EQ(count(out, " iprp    icur    ibk     irs    kout"), 3);
+  EXPECT_EQ(count(out, " inside time loop, itms = "), 3);
+  for (const char* date : {"Wave Input Index =   2024031500\n", "Wave Input Index =   2024031503\n",
+                           "Wave Input Index =   2024031506\n"})
+    EXPECT_EQ(count(out, date), 1) << date;
+  EXPECT_EQ(count(out, " Original 4*sqrt(E) :"), 3);
+  EXPECT_EQ(count(out, " Total frequency bin ="), 3);
+  EXPECT_EQ(count(out, "*** Completion of Reading Spectrum ***"), 3);
+  EXPECT_EQ(count(out, " TS(=TP/1.05)"), 3);
+  EXPECT_NE(out.find("  END OF SIMULATION "), std::string::npos);
+}
+
+TEST(WaveProgram, SpectrumFileEndingInsideABlockOrOfAnotherShapeEndsWithStatusOne) {
+  struct Case {
+    std::string spectra, message;
+  };
+  const std::vector<Case> cases = {
+      {three_records("0 0.2 1 0.2 0\n0 0.5\n"),
+       "end of file encountered reading boundary spectrum\n  File: spectra.eng\n  Line: 13\n"},
+      {"3 4" + three_records().substr(3),
+       "QEL-Wave input error: an energy block ends with values left over: the header's 3 frequencies and 4 "
+       "directions do not match the block\n  File: spectra.eng\n  Line: 6\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    qel::test::write_small_case(dir);
+    dir.write("spectra.eng", c.spectra);
+    const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+  }
+}
