@@ -1,7 +1,10 @@
 // Incomplete LU factorisations of the compressed-row copy and their application.
 #include "solver/ilu.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -42,29 +45,31 @@ using SOLVER_DATA::ilu_entry;
 // block is added only when the fill outgrows all earlier factorisations.
 
 struct EntryCursor {
-  std::size_t block = 0;  // block in use
-  std::size_t used = 0;   // entries of it taken
+  ilu_entry* base = nullptr;  // block in use (none yet: nullptr)
+  std::size_t size = 0;       // its entries
+  std::size_t used = 0;       // entries of it taken
 };
 
 std::mutex block_mutex;
 std::size_t next_block = 0;  // next block not yet handed out in this factorisation
 
-std::size_t block_size(std::size_t b) {
-  return b < SOLVER_DATA::ilu_block_sizes.size() ? SOLVER_DATA::ilu_block_sizes[b] : 0;
-}
+// One cursor per thread of a parallel factorisation (the first also serves
+// the serial rows).
+std::vector<EntryCursor> cursors;
 
 // Starts a factorisation: every block is free again.
-void reset_storage(EntryCursor& cursor) {
+void reset_storage(int threads) {
   next_block = 0;
-  cursor.block = static_cast<std::size_t>(-1);
-  cursor.used = 0;
+  cursors.assign(static_cast<std::size_t>(std::max(threads, 1)), EntryCursor{});
 }
 
-// Space for one row of count entries.
+// Space for one row of count entries. The threads of a parallel
+// factorisation take whole blocks, one at a time; a block never moves once
+// made, so its entries stay where the rows put them.
 ilu_entry* take_entries(EntryCursor& cursor, int count) {
   using namespace SOLVER_DATA;
   const std::size_t need = static_cast<std::size_t>(count);
-  if (cursor.block == static_cast<std::size_t>(-1) || cursor.used + need > block_size(cursor.block)) {
+  if (cursor.base == nullptr || cursor.used + need > cursor.size) {
     std::lock_guard<std::mutex> lock(block_mutex);
     std::size_t b = next_block++;
     if (b >= ilu_blocks.size() || ilu_block_sizes[b] < need) {
@@ -75,10 +80,11 @@ ilu_entry* take_entries(EntryCursor& cursor, int count) {
                              size);
       b = std::min(b, ilu_blocks.size() - 1);
     }
-    cursor.block = b;
+    cursor.base = ilu_blocks[b].get();
+    cursor.size = ilu_block_sizes[b];
     cursor.used = 0;
   }
-  ilu_entry* p = SOLVER_DATA::ilu_blocks[cursor.block].get() + cursor.used;
+  ilu_entry* p = cursor.base + cursor.used;
   cursor.used += need;
   return p;
 }
@@ -104,7 +110,8 @@ struct RowWork {
   }
 };
 
-RowWork serial_work;
+// Work rows of the threads (the first also serves the serial rows).
+std::vector<RowWork> row_work;
 
 // The state of the column exchanges while factorising: places equal cells
 // until the first exchange.
@@ -116,10 +123,20 @@ struct Places {
   int cell(int place) const { return exchanged ? cellof[place] : place; }
 };
 
+enum class RowResult { done, exchange, abandoned };
+
+// Row need: the factors of row r are about to be read.
+inline bool all_rows_done(int) { return true; }
+
 // Factorises row i of the compressed-row copy into ilu_diag(i), ilu_row(i),
 // ilu_nlow(i), ilu_nupp(i). Every value takes exactly the operations of the
-// textbook ILUTP row, in the same order.
-void factor_row(int i, RowWork& w, Places& pl, EntryCursor& cursor) {
+// textbook ILUTP row, in the same order. Before the row reads the factors of
+// an earlier row r it calls need(r), which returns once they are there, or
+// false when they will not come (the row is then abandoned). A row that
+// would exchange columns when may_exchange is false stores nothing and
+// returns exchange. Either way w is left clean for the next row.
+template <class Need>
+RowResult factor_row(int i, RowWork& w, Places& pl, EntryCursor& cursor, bool may_exchange, Need&& need) {
   using namespace SOLVER_DATA;
   const float droptol = ilu_droptol;
   const int fill = ilu_fill;
@@ -159,6 +176,12 @@ void factor_row(int i, RowWork& w, Places& pl, EntryCursor& cursor) {
     const int r = w.heap.back();
     w.heap.pop_back();
     w.in_l[r] = 0;
+    if (!need(r)) {
+      for (const int k : w.heap) w.in_l[k] = 0;
+      for (const int j : w.ucols) w.in_u[j] = 0;
+      w.in_u[i] = 0;
+      return RowResult::abandoned;
+    }
     const float f = w.wl[r] * ilu_diag(r);  // multiplier: entry times inverse pivot of row r
     if (std::fabs(f) <= droptol) continue;
     const ilu_entry* u = ilu_row(r) + ilu_nlow(r);
@@ -219,6 +242,7 @@ void factor_row(int i, RowWork& w, Places& pl, EntryCursor& cursor) {
       vbest = a;
     }
   }
+  if (kbest >= 0 && !may_exchange) return RowResult::exchange;
   if (kbest >= 0) {
     std::swap(diag, w.uval[kbest]);
     const int j = w.ucol[kbest];
@@ -245,6 +269,109 @@ void factor_row(int i, RowWork& w, Places& pl, EntryCursor& cursor) {
   if (diag == 0.0f) diag = (droptol + 0.0001f) * scale;
   if (diag == 0.0f) diag = 1.0f;
   ilu_diag(i) = 1.0f / diag;
+  return RowResult::done;
+}
+
+// ---- Rows in parallel ---------------------------------------------------------
+// Row i reads the factors of the rows it eliminates with, and those are
+// known only as the elimination finds its fill. So the rows are cut into
+// bands of consecutive rows (ending, where the pattern allows, where a chain
+// of rows each reading the row before it ends: a grid row on a Cartesian
+// grid), the threads take bands in order and do the rows of a band in order,
+// and a row waits for each earlier row of another band as it comes to need
+// it. Every row then reads exactly the factors the serial loop shows it, so
+// the factors are the serial ones to the last bit.
+//
+// A column exchange moves the places of every later row. A row of a parallel
+// pass that would exchange stops the pass: the rows before it are done, those
+// after it are dropped (they may have read the places as they were), the row
+// makes its exchange on one thread, and a new pass starts after it.
+
+std::vector<int> band_of;  // (n+1) band of each row
+
+void cut_factor_bands(int n) {
+  using namespace SOLVER_DATA;
+  auto& w = qel::solver::ilu_factor;
+  w.forward = true;
+  w.n = n;
+  w.stale = false;
+  w.unit_of.resize(static_cast<std::size_t>(n) + 1);
+  for (int p = 1; p <= n; ++p) {
+    bool chained = false;
+    for (int pos = csr_row(p); pos < csr_row(p + 1); ++pos) chained = chained || csr_col(pos) == p - 1;
+    w.unit_of[p] = chained ? 0 : 1;
+  }
+  qel::solver::wavefront_cut_bands(w);
+  const int nband = w.nband();
+  band_of.resize(static_cast<std::size_t>(n) + 1);
+  for (int b = 0; b < nband; ++b)
+    for (int p = w.band_start[b]; p < w.band_start[b + 1]; ++p) band_of[p] = b;
+  w.order.clear();
+  w.waits.clear();
+  w.wait_start.assign(static_cast<std::size_t>(nband) + 1, 0);
+  qel::solver::wavefront_finish(w);
+}
+
+// Lowers stop to row (if below) and wakes every sleeping thread.
+void stop_pass(std::atomic<int>& stop, int row) {
+  auto& w = qel::solver::ilu_factor;
+  int s = stop.load();
+  while (row < s && !stop.compare_exchange_weak(s, row)) {
+  }
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  for (int b = 0; b < w.nband(); ++b)
+    if (w.progress[b].sleepers.load(std::memory_order_relaxed) != 0) qel::solver::wavefront_wake(w.progress[b]);
+}
+
+// Factorises rows start..n in parallel with the places as they stand;
+// returns the first row that would exchange columns (not factorised), or n+1.
+int factor_rows_parallel(int start, int n, Places& pl) {
+  auto& w = qel::solver::ilu_factor;
+  const std::uint64_t tag = ++w.tag << 32;
+  const int nband = w.nband();
+  std::atomic<int> stop{n + 1};
+  w.next_band.store(band_of[start], std::memory_order_relaxed);
+#pragma omp parallel
+  {
+    const int t = omp_get_thread_num();
+    RowWork& work = row_work[t];
+    work.size_for(n);
+    EntryCursor& cursor = cursors[t];
+    bool go_on = true;
+    while (go_on) {
+      const int b = w.next_band.fetch_add(1, std::memory_order_relaxed);
+      if (b >= nband) break;
+      const int lo = w.band_start[b], hi = w.band_start[b + 1] - 1;
+      auto& mine = w.progress[b];
+      auto need = [&](int r) {
+        if (r < start) return true;  // done before this pass
+        const int c = band_of[r];
+        if (c == b) return true;  // done by this thread
+        return qel::solver::wavefront_wait(w.progress[c], tag | static_cast<std::uint32_t>(r - w.band_start[c] + 1),
+                                           &stop, r);
+      };
+      for (int i = std::max(lo, start); i <= hi; ++i) {
+        if (i > stop.load(std::memory_order_relaxed)) {
+          go_on = false;
+          break;
+        }
+        const RowResult res = factor_row(i, work, pl, cursor, false, need);
+        if (res == RowResult::done) {
+          qel::solver::wavefront_publish(mine, tag | static_cast<std::uint32_t>(i - lo + 1), i == hi);
+          continue;
+        }
+        if (res == RowResult::exchange) stop_pass(stop, i);
+        go_on = false;
+        break;
+      }
+      if (!go_on) {
+        // No further publication comes from this band: wake whoever sleeps on it.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (mine.sleepers.load(std::memory_order_relaxed) != 0) qel::solver::wavefront_wake(mine);
+      }
+    }
+  }
+  return stop.load();
 }
 
 // Schedules of the two substitutions with the factors just built, made when
@@ -283,15 +410,36 @@ void size_factor_arrays(int n) {
 void ILUTP(int n, int& ierr) {
   using namespace SOLVER_DATA;
   size_factor_arrays(n);
-  serial_work.size_for(n);
-  EntryCursor cursor;
-  reset_storage(cursor);
+  const int threads = omp_get_max_threads();
+  reset_storage(threads);
+  if (static_cast<int>(row_work.size()) < threads) row_work.resize(static_cast<std::size_t>(threads));
+  row_work[0].size_for(n);
   Places pl{ilu_cellof.data() - 1, ilu_placeof.data() - 1, false};
-  for (int i = 1; i <= n; ++i) factor_row(i, serial_work, pl, cursor);
+
+  auto& fw = qel::solver::ilu_factor;
+  if (fw.n != n || !fw.rebuild) qel::solver::wavefront_invalidate(fw, true, n, [n] { cut_factor_bands(n); });
+  bool parallel = n > 0 && qel::solver::wavefront_choose_parallel(fw);
+  if (parallel && fw.stale) {
+    fw.rebuild();
+    parallel = qel::solver::wavefront_choose_parallel(fw);
+  }
+  const double t0 = omp_get_wtime();
+  int next = 1;
+  if (parallel) {
+    // Each exchange costs a new pass; a system that exchanges often is left
+    // to the serial loop.
+    for (int pass = 0; next <= n && pass < qel::solver::ilu_parallel_passes; ++pass) {
+      next = factor_rows_parallel(next, n, pl);
+      if (next <= n) factor_row(next++, row_work[0], pl, cursors[0], true, all_rows_done);
+    }
+  }
+  for (; next <= n; ++next) factor_row(next, row_work[0], pl, cursors[0], true, all_rows_done);
+  qel::solver::wavefront_record(fw, parallel, omp_get_wtime() - t0);
 
   // Columns of the factors to their final places. The compressed-row copy
   // keeps its cell numbering: the next factorisation starts afresh from it.
   if (pl.exchanged) {
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
     for (int i = 1; i <= n; ++i) {
       ilu_entry* e = ilu_row(i);
       for (int q = 0, m = ilu_nlow(i) + ilu_nupp(i); q < m; ++q) e[q].col = pl.placeof[e[q].col];
@@ -302,6 +450,8 @@ void ILUTP(int n, int& ierr) {
   ierr = 0;
 }
 
+void qel::solver::ilu_pattern_changed() { ilu_factor.rebuild = nullptr; }
+
 void CSR_SUBSTITUTE(int n, const float* y, float* x) {
   const float* y1 = y - 1;  // 1-based views
   qel::solver::ilu_apply(x - 1, [&](int i) { return y1[i]; }, [](int, float) {});
@@ -310,8 +460,8 @@ void CSR_SUBSTITUTE(int n, const float* y, float* x) {
 void ILU0(int n) {
   using namespace SOLVER_DATA;
   size_factor_arrays(n);
-  EntryCursor cursor;
-  reset_storage(cursor);
+  reset_storage(1);
+  EntryCursor& cursor = cursors[0];
   // The pattern of the matrix: row i's lower entries, then its upper ones.
   std::vector<int> slot(static_cast<std::size_t>(n) + 1, -1);  // place of column j in row i, -1 none
   for (int i = 1; i <= n; ++i) {

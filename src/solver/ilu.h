@@ -6,7 +6,8 @@
 // entries, and exchanging columns when an entry of U is much larger than the
 // diagonal. The exchange is remembered (ilu_cellof) and undone by
 // CSR_SUBSTITUTE, so the factors always precondition the matrix in cell
-// numbering; the compressed-row copy itself is never renumbered.
+// numbering; the compressed-row copy itself is never renumbered. Long
+// systems are factorised by several threads with the serial result (ilu.cpp).
 #pragma once
 
 #include "SOLVER_DATA.h"
@@ -30,6 +31,14 @@ namespace qel::solver {
 
 // Entries per block of factor storage (a row needing more gets a block of its own).
 inline std::size_t ilu_block_entries = std::size_t{1} << 20;
+
+// Bands of the factorisation's rows, for its parallel passes (ilu.cpp), cut
+// afresh when the pattern of the compressed-row copy changes.
+inline Wavefront ilu_factor;
+void ilu_pattern_changed();
+// Parallel passes of one factorisation at most (each column exchange ends
+// one); the rows left then are factorised on one thread.
+inline int ilu_parallel_passes = 32;
 
 // Schedules of the two substitutions with the factors of the last factorisation.
 inline Wavefront ilu_forward;

@@ -47,6 +47,27 @@ void wavefront_finish(Wavefront& w) {
   w.gain = path > 0.0 ? w.n / path : 1.0;
 }
 
+// Bands of about `size` rows, each ending, where one comes soon enough,
+// just before the start of a chain: a band that starts inside a chain
+// could only follow the chain's earlier part at its end.
+void wavefront_cut_bands(Wavefront& w) {
+  const int n = w.n;
+  const auto& chain_start = w.unit_of;
+  const int size = std::max(wavefront_min_band, (n + wavefront_max_bands - 1) / wavefront_max_bands);
+  w.band_start.clear();
+  for (int p = 1; p <= n;) {
+    w.band_start.push_back(p);
+    int end = std::min(n + 1, p + size);
+    for (int q = end; q <= n + 1 && q < end + 4 * size; ++q)
+      if (q == n + 1 || chain_start[q]) {
+        end = q;
+        break;
+      }
+    p = end;
+  }
+  w.band_start.push_back(n + 1);
+}
+
 // The choice: serial when the sweep is short, offers little parallelism or
 // runs on one thread. Otherwise both ways are timed once (again when the
 // thread count changed), then the faster is used, and every 50th run tries
@@ -80,15 +101,20 @@ void wavefront_record(Wavefront& w, bool parallel, double seconds) {
 // looks at the count and the progress wanted. With the fence of a band's
 // last publication one of the two sees the other, so no sleeper is missed at
 // the end of a band; within a band the next row's publication wakes it. The
-// sleep is also bounded (two milliseconds), as a safeguard.
-void wavefront_wait(WavefrontProgress& progress, std::uint64_t target) {
+// sleep is also bounded (two milliseconds), as a safeguard. A wait that may
+// be called off looks at its stop now and then while it spins, and before
+// every sleep.
+bool wavefront_wait(WavefrontProgress& progress, std::uint64_t target, const std::atomic<int>* stop_row, int row) {
+  auto stopped = [&] { return stop_row != nullptr && stop_row->load(std::memory_order_acquire) <= row; };
   for (int spins = 0; spins < 1000; ++spins) {
-    if (progress.value.load(std::memory_order_acquire) >= target) return;
+    if (progress.value.load(std::memory_order_acquire) >= target) return true;
+    if ((spins & 63) == 0 && stopped()) return false;
 #if defined(__x86_64__) || defined(__i386__)
     _mm_pause();
 #endif
   }
   progress.sleepers.fetch_add(1, std::memory_order_seq_cst);
+  bool reached = true;
   for (;;) {
     // Ask to be woken at target (the least of the sleepers' targets stands).
     // A value left from an earlier run (an older tag) does not stand.
@@ -98,10 +124,17 @@ void wavefront_wait(WavefrontProgress& progress, std::uint64_t target) {
     }
     const int word = progress.wake_count.load(std::memory_order_acquire);
     if (progress.value.load(std::memory_order_seq_cst) >= target) break;
+    // A stop is stored before its wake: seen here, or the wake comes after
+    // the word was read and the sleep returns at once.
+    if (stopped()) {
+      reached = false;
+      break;
+    }
     const timespec limit{0, 2000000};
     syscall(SYS_futex, reinterpret_cast<int*>(&progress.wake_count), FUTEX_WAIT_PRIVATE, word, &limit, nullptr, 0);
   }
   progress.sleepers.fetch_sub(1, std::memory_order_relaxed);
+  return reached;
 }
 
 void wavefront_wake(WavefrontProgress& progress) {

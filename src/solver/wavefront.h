@@ -114,6 +114,11 @@ inline bool wavefront_always_parallel = false;
 // orders and waits stand (wavefront.cpp).
 void wavefront_finish(Wavefront& w);
 
+// Cuts steps 1..n of w into bands (band_start), given in w.unit_of(p) 1 where
+// a chain starts at step p and 0 where step p reads the step before it
+// (wavefront.cpp).
+void wavefront_cut_bands(Wavefront& w);
+
 // Builds the schedule of a sweep over rows 1..n. deps(i, f) calls f(j) for
 // each row j that row i reads; every such j must come before i in the sweep.
 template <class Deps>
@@ -133,22 +138,7 @@ void wavefront_build(Wavefront& w, bool forward, int n, Deps&& deps) {
     }
     chain_start[p] = chained ? 0 : 1;
   }
-  // Bands of about `size` rows, each ending, where one comes soon enough,
-  // just before the start of a chain: a band that starts inside a chain
-  // could only follow the chain's earlier part at its end.
-  const int size = std::max(wavefront_min_band, (n + wavefront_max_bands - 1) / wavefront_max_bands);
-  w.band_start.clear();
-  for (int p = 1; p <= n;) {
-    w.band_start.push_back(p);
-    int end = std::min(n + 1, p + size);
-    for (int q = end; q <= n + 1 && q < end + 4 * size; ++q)
-      if (q == n + 1 || chain_start[q]) {
-        end = q;
-        break;
-      }
-    p = end;
-  }
-  w.band_start.push_back(n + 1);
+  wavefront_cut_bands(w);
   const int nband = w.nband();
   // Units: runs of at most wavefront_unit_rows steps within a chain and a
   // band, done in sweep order, so that a thread reads and writes memory in
@@ -227,8 +217,12 @@ void wavefront_build(Wavefront& w, bool forward, int n, Deps&& deps) {
   wavefront_finish(w);
 }
 
-// Waits until a band's progress reaches target: spins briefly, then sleeps.
-void wavefront_wait(WavefrontProgress& progress, std::uint64_t target);
+// Waits until a band's progress reaches target: spins briefly, then sleeps;
+// returns true. With stop_row: returns false instead as soon as *stop_row <=
+// row, the row waited for (which then will never be done); whoever lowers
+// *stop_row wakes the sleepers (wavefront_wake).
+bool wavefront_wait(WavefrontProgress& progress, std::uint64_t target, const std::atomic<int>* stop_row = nullptr,
+                    int row = 0);
 // Wakes the threads asleep on a band's progress.
 void wavefront_wake(WavefrontProgress& progress);
 

@@ -1,7 +1,9 @@
 // Compressed-row copy of the system and the incomplete LU factors.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "GRID_DATA.h"
@@ -217,6 +219,82 @@ TEST(IncompleteLU, StorageInSmallBlocksHoldsTheSameFactors) {
   qel::solver::ilu_block_entries = saved;
   SOLVER_DATA::ilu_blocks.clear();
   SOLVER_DATA::ilu_block_sizes.clear();
+}
+
+// Everything the factorisation leaves, as bits: per row the inverse pivot,
+// the counts and the entries in their order, then the column places.
+std::vector<std::uint32_t> factor_bits(int n) {
+  using namespace SOLVER_DATA;
+  std::vector<std::uint32_t> bits;
+  auto put = [&](float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    bits.push_back(b);
+  };
+  for (int i = 1; i <= n; ++i) {
+    put(ilu_diag(i));
+    bits.push_back(static_cast<std::uint32_t>(ilu_nlow(i)));
+    bits.push_back(static_cast<std::uint32_t>(ilu_nupp(i)));
+    for (int q = 0; q < ilu_nlow(i) + ilu_nupp(i); ++q) {
+      put(ilu_row(i)[q].val);
+      bits.push_back(static_cast<std::uint32_t>(ilu_row(i)[q].col));
+    }
+  }
+  bits.push_back(ilu_permuted ? 1u : 0u);
+  if (ilu_permuted)
+    for (int k = 1; k <= n; ++k) bits.push_back(static_cast<std::uint32_t>(ilu_cellof(k)));
+  return bits;
+}
+
+// Several threads factorise the rows of a long system band by band, each
+// row waiting for the earlier rows it eliminates with; a row that exchanges
+// columns ends a parallel pass, and after some passes the rest goes on one
+// thread. Whatever the case, the factors are those of one thread, to the
+// last bit: with no exchange, with a few (each a new pass), and with more
+// exchanges than parallel passes.
+TEST(IncompleteLU, ParallelFactorsAreTheSerialOnes) {
+  struct Case {
+    int weak_every;  // rows with a weak diagonal (0: none)
+    int fill;
+    bool exchanges;
+  };
+  const Case cases[] = {{0, 8, false}, {0, 35, false}, {701, 8, true}, {13, 35, true}};
+  const int saved_threads = omp_get_max_threads();
+  const int saved_passes = qel::solver::ilu_parallel_passes;
+  qel::solver::ilu_parallel_passes = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.weak_every);
+    qel::test::make_cartesian(70, 60);
+    prepare_gmres();
+    SOLVER_DATA::ilu_fill = c.fill;
+    ManufacturedSystem m;
+    m.build(1.5f);
+    const int n = GRID_DATA::ncells;
+    if (c.weak_every > 0)
+      for (int i = 5; i <= n; i += c.weak_every) m.ap(i) = 0.05f;
+    COEF2CSR(m.acoef, m.ap);
+    omp_set_num_threads(1);
+    int ierr = 0;
+    ILUTP(n, ierr);
+    const std::vector<std::uint32_t> serial = factor_bits(n);
+    int moved = 0;
+    if (SOLVER_DATA::ilu_permuted)
+      for (int k = 1; k <= n; ++k) moved += SOLVER_DATA::ilu_cellof(k) != k;
+    EXPECT_EQ(moved > 0, c.exchanges);
+    if (c.weak_every == 13) EXPECT_GT(moved, 2 * 4);  // more exchanges than parallel passes
+    const qel::test::ForceParallel force;
+    for (int threads : {2, 4, 8}) {
+      SCOPED_TRACE(threads);
+      omp_set_num_threads(threads);
+      for (int again = 0; again < 2; ++again) {  // a second time on the storage the first left
+        ILUTP(n, ierr);
+        EXPECT_TRUE(factor_bits(n) == serial);
+      }
+      EXPECT_GE(qel::solver::ilu_factor.nband(), 6);
+    }
+  }
+  qel::solver::ilu_parallel_passes = saved_passes;
+  omp_set_num_threads(saved_threads);
 }
 
 TEST(IncompleteLU, RowSort) {
