@@ -226,6 +226,9 @@ struct column_work_rec {
   qel::Array2<float> acf;    // (s, n): the five coefficients of equation n
   qel::Array2<int> jcf;      // (s, n): the variable each coefficient multiplies
   qel::Array1<float> rhs, xsol, xold;
+  qel::Array2<float> gs_a;   // (t, n): the neighbour terms of equation n that can enter a sweep
+  qel::Array2<int> gs_j;     // (t, n): their variables, negative outside the sweep block of n
+  qel::Array1<int> gs_count; // their number (-1: equation not updated)
   qel::Array3<float> cnl, cgnl;  // (k, s, m): phase and group speed on the corner lines
   qel::Array1<float> rowsum;     // energy of the frequency per row, added to etot in frequency order
   std::vector<std::string> messages;  // solver lines of the frequency, written in frequency order
@@ -233,6 +236,16 @@ struct column_work_rec {
   int iflag = 0;
 };
 inline std::vector<column_work_rec> column_work;
+
+// ---- March work (sized from the grid once, kept between calls) ---------------------------
+inline Plane icode_saved;              // the cell codes at the start of the march, as reals
+inline qel::Array1<float> rus2, rus3;  // run-up row statistics of the height
+inline qel::Array1<float> work_t, work_u;  // work rows of the set-up smoothing
+inline std::vector<int> bcol_cell;     // backward-reflection cells of the column being finished
+inline IPlane runup_first;             // first run-up entry at each march cell (0: none)
+inline std::vector<int> runup_next;    // the next entry at the same cell
+inline int noskip = 0;                 // a dry or breaking column has ended the skipping of columns
+inline qel::Array1<float> freq_work;   // energy per frequency of one row
 
 // ---- Structures (structures file) ----------------------------------------------------
 struct land_rec {    // land, reef or trench feature

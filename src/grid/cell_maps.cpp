@@ -65,7 +65,7 @@ void ACT2FULL_VEC(const qel::Array1<float>& srcx, const qel::Array1<float>& srcy
   }
 }
 
-void GRID_MAP_CELL(int n, int* ids) {
+void GRID_MAP_CELL(int n, int* ids, OptText reference) {
   for (int k = 0; k < n; ++k) {
     const int id = ids[k];
     // A number beyond the input grid names a cell the grid does not have; it
@@ -74,13 +74,13 @@ void GRID_MAP_CELL(int n, int* ids) {
       const std::string cell = "  Cell: " + qel::text::free_field(id);
       const std::string limit = "  Cells of the input grid: " + qel::text::free_field(GRID_DATA::ncellsfull);
       DIAG_ERROR("Problem mapping cell from full grid to active", cell, limit,
-                 "  Check all cell references including cell strings and structures.");
+                 "  Check all cell references including cell strings and structures.", reference);
     }
     const int a = GRID_DATA::full2act(id);
     if (a == 0) {
       const std::string cell = "  Cell: " + qel::text::free_field(id);
       DIAG_ERROR("Problem mapping cell from full grid to active", cell,
-                 "  Check all cell references including cell strings and structures.");
+                 "  Check all cell references including cell strings and structures.", reference);
     }
     ids[k] = a;
   }

@@ -4,6 +4,7 @@
 // grid; the flow model computes on the active cells.
 #pragma once
 
+#include "base/messages.h"
 #include "qel_array.h"
 
 // A dataset read from a file onto the active cells: dst(a) = src(f) for every
@@ -28,8 +29,9 @@ void ACT2FULL_VEC(const qel::Array1<float>& srcx, const qel::Array1<float>& srcy
 // A user's list of input-grid cell numbers (boundary strings, structures)
 // turned into active numbers in place, entries ids[0..n-1]. A cell that is not
 // active, or not a cell of the input grid, ends the run; entries before it have
-// already been replaced.
-void GRID_MAP_CELL(int n, int* ids);
+// already been replaced. `reference`, when given, is one more line of the
+// fatal report naming what refers to the cell (a structure).
+void GRID_MAP_CELL(int n, int* ids, OptText reference = {});
 
 // The same for the entries ids(1..n) of a list.
 void GRID_MAP_CELL(int n, qel::Array1<int>& ids);

@@ -138,6 +138,8 @@ void module_init() {
   STRUCT_INIT();
   PREPARE_SOLVER_ARRAYS();
   PREPARE_FLOW();
+  // The rubble-mound drag takes the viscosity the flow set-up has just fixed.
+  STRUCT_FORCHHEIMER();
   INTERP_WEIGHTS_INIT();
   DER_INIT();
   FRIC_INIT();

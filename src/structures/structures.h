@@ -6,9 +6,28 @@
 
 #include "qel_array.h"
 
+// Counts 0, nothing described (before the card file is read); registers
+// every structure card word and block keyword.
 void STRUCT_DEFAULT();
+// The card routine: TIDE_GATE, TIDE_GATE_OPERATION_SCHEDULE, WEIR, CULVERT
+// and RUBBLE_MOUND on one line each, and the block openers TIDE_GATE_BEGIN,
+// WEIR_BEGIN, CULVERT_BEGIN and RUBBLE_MOUND_BEGIN.
 void STRUCT_CARD(std::string_view card, bool& found);
+// The block readers, called with the card file after the begin card; each
+// reads to its end card.
+void STRUCT_BLOCK_TIDE_GATE();
+void STRUCT_BLOCK_SCHEDULE();  // inside a tide-gate block only
+void STRUCT_BLOCK_WEIR();
+void STRUCT_BLOCK_CULVERT();
+void STRUCT_BLOCK_RUBBLE_MOUND(std::string_view card, bool& found);
+// After the grid and the boundaries: rubble mound from its datasets, cell
+// ids mapped to active cells, bed elevations set at the structure cells.
 void STRUCT_INIT();
+// Forchheimer coefficients of every rubble-mound entry from the kinematic
+// viscosity of water; FLOW_INIT calls it right after PREPARE_FLOW, which
+// fixes the viscosity from the water temperature and salinity.
+void STRUCT_FORCHHEIMER();
+// The structures lines of the settings summary.
 void STRUCT_PRINT();
 
 // Open or closed state of every tide gate at the current time, and the wet

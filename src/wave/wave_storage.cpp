@@ -81,7 +81,7 @@ void allocate_grid_storage() {
   W::wforce.allocate(1, ni, 1, nj, 1, 4);
   for (auto* a : {&W::dxc, &W::dyr, &W::dmincol, &W::rucoef, &W::rus1, &W::srow, &W::row_dshift, &W::xrow,
                   &W::etot, &W::etot0, &W::hrow, &W::dirrow, &W::fprow, &W::pdirrow, &W::sgmr, &W::cpmr, &W::wlmr,
-                  &W::hmr, &W::slpr, &W::dbrk})
+                  &W::hmr, &W::slpr, &W::dbrk, &W::rus2, &W::rus3, &W::work_t, &W::work_u})
     a->allocate(0, rows + 1);
   W::colstop.allocate(0, rows + 1);
   W::colvary.allocate(0, rows + 1);
@@ -94,7 +94,7 @@ void allocate_spectral_storage() {
   const int rows = std::max(W::ni_in, W::nj_in);
   W::nfmax = W::nfreq_in + 3;
   const int nd = W::ndir;
-  for (auto* a : {&W::freq, &W::dfreq}) a->allocate(1, W::nfmax);
+  for (auto* a : {&W::freq, &W::dfreq, &W::freq_work}) a->allocate(1, W::nfmax);
   W::espec.allocate(1, W::nfmax, 1, nd);
   for (auto* a : {&W::theta, &W::cth, &W::sth}) a->allocate(1, nd);
   W::wsdir.allocate(0, nd);
@@ -118,6 +118,8 @@ void shape_march_planes(int ncol, int nrow) {
     shape(*p, ncol, nrow);
   shape(W::ibrk, ncol, nrow);
   shape(W::icode, ncol, nrow);
+  shape(W::icode_saved, ncol, nrow);
+  shape(W::runup_first, ncol, nrow);
   for (W::Plane* p : {&W::depn, &W::ucurn, &W::vcurn}) shape(*p, ncol + 1, nrow + 1);
 }
 

@@ -43,20 +43,6 @@ void write_basin(const qel::test::TempDir& dir, const std::string& extra_cards) 
                                   extra_cards + "END_PARAMETERS\n");
 }
 
-// The diagnostic file without the lines that carry clock readings or the
-// thread count.
-std::string without_clock_lines(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, kept;
-  while (std::getline(in, line)) {
-    if (line.rfind("    20", 0) == 0 || line.find("Clock time") != std::string::npos ||
-        line.find("CPU time") != std::string::npos || line.find("Computational Speed") != std::string::npos ||
-        line.find("Number of Threads used") != std::string::npos)
-      continue;
-    kept += line + "\n";
-  }
-  return kept;
-}
 
 }  // namespace
 
@@ -64,15 +50,7 @@ TEST(FlowStartup, ClosedBasinDriesAndThenPondsWithFrictionAndViscosity) {
   qel::test::TempDir dir;
   write_basin(dir, "");
   qel::ConsoleCapture console;
-  RUN_DATA::flow_path = dir.dir();
-  RUN_DATA::flow_name = "basin";
-  RUN_DATA::card_file = dir.file("basin.qelcards");
-  RUN_DATA::params_file = dir.file("basin_mp.h5");
-  RUN_DATA::diag_file = dir.file("QEL_DIAG.txt");
-  GRID_DATA::grid_file = dir.file("basin_grid.h5");
-  GRID_DATA::tel_file = dir.file("basin.tel");
-  STEER_DATA::run_mode = 2;
-  STEER_DATA::wave_on = false;
+  qel::test::set_flow_run_files(dir.dir(), "basin");
   FLOW_INIT();
 
   using namespace FLOW_DATA;
@@ -113,8 +91,8 @@ TEST(FlowStartup, ProgramRunsTheBasinAlikeOnOneAndFourThreads) {
   EXPECT_NE(diag[0].find("  Bottom and Wall Friction\n    Constant Mannings N:        0.030 \n"), std::string::npos)
       << diag[0];
   EXPECT_EQ(diag[0].find("WARNING"), std::string::npos) << diag[0];
-  const std::string one = without_clock_lines(diag[0]);
-  EXPECT_EQ(one, without_clock_lines(diag[1]));
+  const std::string one = qel::test::without_clock_lines(diag[0]);
+  EXPECT_EQ(one, qel::test::without_clock_lines(diag[1]));
 }
 
 TEST(FlowStartup, FrictionFatalPathsEndTheProgramWithStatusOne) {

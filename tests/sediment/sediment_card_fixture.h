@@ -15,6 +15,7 @@
 #include "base/strings.h"
 #include "base/text_list.h"
 #include "sediment/sediment.h"
+#include "support/card_fixtures.h"
 #include "support/run_helpers.h"
 
 namespace qel::test {
@@ -52,20 +53,7 @@ inline void fresh_sediment_module() {
 // Reads `text` as a card file: each line's first word is offered to
 // READ_SEDIMENT_CARD; returns the words it did not take.
 inline std::vector<std::string> read_sediment_cards(const std::string& text) {
-  qel::text::LineFile& unit = qel::card_unit();
-  unit.open_text(text, "bay.qelcards");
-  std::vector<std::string> not_found;
-  std::string record;
-  while (unit.read(record)) {
-    std::string word;
-    if (qel::text::read_list(std::string_view(record), word) != qel::text::ListStatus::ok || word.empty()) continue;
-    if (word[0] == '!' || word[0] == '#') continue;
-    bool found = false;
-    READ_SEDIMENT_CARD(qel::card_word(word), found);
-    if (!found) not_found.push_back(word);
-  }
-  unit.close();
-  return not_found;
+  return read_cards_through(text, READ_SEDIMENT_CARD);
 }
 
 // Reads `cards` into a fresh module, expecting the run to stop with exit

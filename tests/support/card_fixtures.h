@@ -26,6 +26,27 @@ inline bool offer_first_card(const std::string& text, void (*routine)(std::strin
   return found;
 }
 
+// Reads `text` as a card file: each line's first word (blank lines and
+// comment lines passed over) is offered to `routine`; returns the words it
+// did not take.
+inline std::vector<std::string> read_cards_through(const std::string& text,
+                                                   void (*routine)(std::string_view, bool&)) {
+  qel::text::LineFile& unit = qel::card_unit();
+  unit.open_text(text, "bay.qelcards");
+  std::vector<std::string> not_found;
+  std::string record;
+  while (unit.read(record)) {
+    std::string word;
+    if (qel::text::read_list(std::string_view(record), word) != qel::text::ListStatus::ok || word.empty()) continue;
+    if (word[0] == '!' || word[0] == '#') continue;
+    bool found = false;
+    routine(qel::card_word(word), found);
+    if (!found) not_found.push_back(word);
+  }
+  unit.close();
+  return not_found;
+}
+
 // The first word of the next line the card loop would read.
 inline std::string next_card_word() {
   std::string word;

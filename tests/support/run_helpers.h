@@ -12,7 +12,9 @@
 
 #include <unistd.h>
 
+#include "GRID_DATA.h"
 #include "RUN_DATA.h"
+#include "STEER_DATA.h"
 #include "base/platform.h"
 
 namespace qel::test {
@@ -50,6 +52,36 @@ inline std::string read_file(const std::string& name) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// A diagnostic file without the lines that carry clock readings or the
+// thread count, for comparing runs on different thread counts.
+inline std::string without_clock_lines(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, kept;
+  while (std::getline(in, line)) {
+    if (line.rfind("    20", 0) == 0 || line.find("Clock time") != std::string::npos ||
+        line.find("CPU time") != std::string::npos || line.find("Computational Speed") != std::string::npos ||
+        line.find("Number of Threads used") != std::string::npos)
+      continue;
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+// The run files of a flow-only run of the card file `stem`.qelcards in
+// `directory` (ending with its separator), named as the start of a run
+// names them, for a start-up in process.
+inline void set_flow_run_files(const std::string& directory, const std::string& stem) {
+  RUN_DATA::flow_path = directory;
+  RUN_DATA::flow_name = stem;
+  RUN_DATA::card_file = directory + stem + ".qelcards";
+  RUN_DATA::params_file = directory + stem + "_mp.h5";
+  RUN_DATA::diag_file = directory + "QEL_DIAG.txt";
+  GRID_DATA::grid_file = directory + stem + "_grid.h5";
+  GRID_DATA::tel_file = directory + stem + ".tel";
+  STEER_DATA::run_mode = 2;
+  STEER_DATA::wave_on = false;
 }
 
 // Points the diagnostic file into a temporary directory for one test.

@@ -85,14 +85,7 @@ void edge_row(W::column_work_rec& w, int i, int r, int k, int nb, int nunk, bool
 void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int ilim) {
   auto& w = qel::wave::work();
   const int m1 = W::ith1, m2 = W::ith2, nb = m2 - m1 + 1;
-  nunk = (je - js + 1) * nb;
-  for (int n = 1; n <= nunk; ++n) {
-    for (int s = 1; s <= 5; ++s) {
-      w.acf(s, n) = 0.0f;
-      w.jcf(s, n) = 0;
-    }
-    w.rhs(n) = 0.0f;
-  }
+  nunk = (je - js + 1) * nb;  // every slot of every equation is written below
   const float om = W::twopi * fr, dth = W::dtheta, dx = W::dxs;
   const bool forward = W::ibackw == 0;
 
@@ -149,6 +142,7 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
     qel::wave::Dispersion disp;
     qel::wave::current_free(h, om, disp);
     const float ucell = W::ucur(i, r), vcell = W::vcur(i, r);
+    const bool no_current = qel::wave::same_for_all_directions(disp, ucell, vcell);
     auto turning_factor = [&](float k_, float sg) {
       const float ch = std::cosh(std::min(k_ * h, 10.0f));
       return (g / 2.0f) * k_ * k_ / (ch * ch * sg);
@@ -214,10 +208,14 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
       const float dxd = (kp / (2.0f * om)) * (sbar / (dy * dy) + pbar / (dx * dx));
       // 4. Refraction on the two bin faces.
       FaceWave fm, fp;
-      fm.path = qel::wave::with_current(disp, W::bin_faces(1, m), W::bin_faces(3, m), W::bin_faces(4, m), ucell, vcell,
-                                        fm.c, fm.cg, fm.sg, fm.k);
-      fp.path = qel::wave::with_current(disp, W::bin_faces(2, m), W::bin_faces(5, m), W::bin_faces(6, m), ucell, vcell,
-                                        fp.c, fp.cg, fp.sg, fp.k);
+      if (no_current) {
+        fm = fp = FaceWave{disp.c_a, disp.cg_a, disp.sg_a, disp.k0, WavePath::start};
+      } else {
+        fm.path = qel::wave::with_current(disp, W::bin_faces(1, m), W::bin_faces(3, m), W::bin_faces(4, m), ucell,
+                                          vcell, fm.c, fm.cg, fm.sg, fm.k);
+        fp.path = qel::wave::with_current(disp, W::bin_faces(2, m), W::bin_faces(5, m), W::bin_faces(6, m), ucell,
+                                          vcell, fp.c, fp.cg, fp.sg, fp.k);
+      }
       auto face_g = [&](const FaceWave& fw) {
         if (fw.path == WavePath::start) return g_start;
         if (fw.path == WavePath::current_free) return g_free;
@@ -310,14 +308,10 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
       w.jcf(2, n) = n - nb;
       w.acf(3, n) = dcoef * (pbar / 2.0f - pT) + std::min(cyT, 0.0f);
       w.jcf(3, n) = n + nb;
-      if (m > m1) {
-        w.acf(4, n) = -std::max(ctm, 0.0f) - dthd;
-        w.jcf(4, n) = n - 1;
-      }
-      if (m < m2) {
-        w.acf(5, n) = std::min(ctp, 0.0f) - dthd;
-        w.jcf(5, n) = n + 1;
-      }
+      w.acf(4, n) = m > m1 ? -std::max(ctm, 0.0f) - dthd : 0.0f;
+      w.jcf(4, n) = m > m1 ? n - 1 : 0;
+      w.acf(5, n) = m < m2 ? std::min(ctp, 0.0f) - dthd : 0.0f;
+      w.jcf(5, n) = m < m2 ? n + 1 : 0;
       // 9. What comes in from the previous column (nothing behind a dry cell).
       if (code >= 6 && code <= 9) {
         w.rhs(n) = 0.0f;

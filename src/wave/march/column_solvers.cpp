@@ -69,32 +69,62 @@ void finish(W::column_work_rec& w, int js, int nunk) {
 
 void report(W::column_work_rec& w, const std::string& line) { w.messages.push_back(line); }
 
-// One Gauss-Seidel update of the variables lo..hi; neighbours outside them
-// are read from `outside` (the previous sweep), those inside as just updated.
-// Returns false at a structural fault (a diagonal slot not on its variable).
-bool sweep_block(W::column_work_rec& w, int lo, int hi, int nunk, const qel::Array1<float>& outside, float small,
-                 float& e) {
+// The neighbour terms that can enter a Gauss-Seidel update (coefficient of
+// at least 1e-4, a variable of the system other than itself), in slot order,
+// marked by the sign of the variable when it lies outside the sweep block of
+// the equation. Equations with a diagonal below 1e-4 are not updated. False
+// at a structural fault (a diagonal slot not on its variable).
+bool sweep_terms(W::column_work_rec& w, int nunk, int block) {
   bool ok = true;
-  for (int n = lo; n <= hi; ++n) {
-    const float diag = w.acf(1, n);
-    if (std::fabs(diag) < 0.0001f) continue;
+  for (int n = 1; n <= nunk; ++n) {
+    if (std::fabs(w.acf(1, n)) < 0.0001f) {
+      w.gs_count(n) = -1;
+      continue;
+    }
     if (w.jcf(1, n) != n) ok = false;
-    float s = 0.0f;
+    const int lo = (n - 1) / block * block + 1, hi = lo + block - 1;
+    int count = 0;
     for (int slot = 2; slot <= 5; ++slot) {
       const float a = w.acf(slot, n);
       const int j = w.jcf(slot, n);
       if (std::fabs(a) < 0.0001f || j < 1 || j > nunk || j == n) continue;
-      const float v = j >= lo && j <= hi ? w.xsol(j) : outside(j);
-      if (!(v > 1.0e-18f)) continue;  // no negative or vanishing neighbour enters
-      if (std::fabs(s) > 100.0f) s = 0.0f;
-      s += a * v;
+      ++count;
+      w.gs_a(count, n) = a;
+      w.gs_j(count, n) = j >= lo && j <= hi ? j : -j;
     }
-    const float xnew = (w.rhs(n) - s) / diag;
-    const float xold = w.xsol(n);
-    w.xsol(n) = xnew;
-    if (std::fabs(xold) >= small) e = std::max(e, std::fabs((xnew - xold) / xold));
+    w.gs_count(n) = count;
   }
   return ok;
+}
+
+// One Gauss-Seidel update of the variables lo..hi: neighbours inside the block
+// as just updated, those outside as `outside` holds them (the previous sweep).
+// A neighbour enters only with a positive value above 1e-18, and a partial
+// sum beyond 100 starts again from 0.
+void sweep_block(W::column_work_rec& w, int lo, int hi, const float* outside, float small, float& e) {
+  float* x = w.xsol.data() - 1;
+  const float* rhs = w.rhs.data() - 1;
+  const float* terms = w.gs_a.data();
+  const int* vars = w.gs_j.data();
+  const int* counts = w.gs_count.data() - 1;
+  for (int n = lo; n <= hi; ++n) {
+    const int count = counts[n];
+    if (count < 0) continue;
+    const float* a = terms + 4 * (n - 1);
+    const int* j = vars + 4 * (n - 1);
+    float s = 0.0f;
+    for (int t = 0; t < count; ++t) {
+      const float v = j[t] > 0 ? x[j[t]] : outside[-j[t]];
+      // Written without branches: a term that does not enter adds nothing.
+      const bool enters = v > 1.0e-18f;
+      s = enters && std::fabs(s) > 100.0f ? 0.0f : s;
+      s += enters ? a[t] * v : 0.0f;
+    }
+    const float xnew = (rhs[n] - s) / w.acf(1, n);
+    const float xold = x[n];
+    x[n] = xnew;
+    if (std::fabs(xold) >= small) e = std::max(e, std::fabs((xnew - xold) / xold));
+  }
 }
 
 // A start that is not finite (a coefficient gone to NaN or Inf) is a failed solve.
@@ -122,23 +152,24 @@ void GSR(int i, int js, int je, int nunk, int& iflag) {
   const int nb = W::ith2 - W::ith1 + 1;
   const int block = qel::wave::gsr_block_rows * nb;
   const int blocks = (nunk + block - 1) / block;
+  if (!sweep_terms(w, nunk, block)) {
+    // A structural fault ends the solve after its first sweep: nothing of it is kept.
+    iflag = 1;
+    report(w, qel::text::free_line({"GSR TYPE 1:", i}));
+    return;
+  }
+  const float* outside = w.xold.data() - 1;
   float e = 100.0f;
   int sweeps = 0;
   while (e > lim.tol) {
-    for (int n = 1; n <= nunk; ++n) w.xold(n) = w.xsol(n);
+    std::copy(w.xsol.data(), w.xsol.data() + nunk, w.xold.data());
     e = 0.0f;
-    bool ok = true;
-#pragma omp parallel for schedule(static) reduction(max : e) reduction(&& : ok) if (blocks > 1 && nunk >= 2048 && !omp_in_parallel())
+#pragma omp parallel for schedule(static) reduction(max : e) if (blocks > 1 && nunk >= 2048 && !omp_in_parallel())
     for (int b = 0; b < blocks; ++b) {
       const int lo = b * block + 1, hi = std::min(nunk, (b + 1) * block);
-      ok = sweep_block(w, lo, hi, nunk, w.xold, small, e) && ok;
+      sweep_block(w, lo, hi, outside, small, e);
     }
     ++sweeps;
-    if (!ok) {
-      iflag = 1;
-      report(w, qel::text::free_line({"GSR TYPE 1:", i}));
-      return;
-    }
     if (sweeps == lim.gs_sweeps) break;
   }
   if (sweeps == lim.gs_sweeps || !finite(w, nunk)) {
@@ -160,18 +191,17 @@ void GSM_SOLVE(int i, int js, int je, int nunk, int& iflag) {
     finish(w, js, nunk);
     return;
   }
-  for (int n = 1; n <= nunk; ++n)
-    if (std::fabs(w.acf(1, n)) >= 0.0001f && w.jcf(1, n) != n) {
-      iflag = 1;
-      report(w, qel::text::free_line({"GSM TYPE 1:", i}));
-      return;
-    }
+  if (!sweep_terms(w, nunk, nunk)) {
+    iflag = 1;
+    report(w, qel::text::free_line({"GSM TYPE 1:", i}));
+    return;
+  }
   const float small = cmax / 1000.0f;
   float e = 100.0f;
   int sweeps = 0;
   do {
     e = 0.0f;
-    sweep_block(w, 1, nunk, nunk, w.xsol, small, e);
+    sweep_block(w, 1, nunk, w.xsol.data() - 1, small, e);
     ++sweeps;
     if (sweeps > lim.gs_sweeps) {
       iflag = 2;

@@ -250,6 +250,9 @@ void allocate_column_work() {
     w.acf.allocate(1, 5, 1, n);
     w.jcf.allocate(1, 5, 1, n);
     for (auto* a : {&w.rhs, &w.xsol, &w.xold}) a->allocate(1, n);
+    w.gs_a.allocate(1, 4, 1, n);
+    w.gs_j.allocate(1, 4, 1, n);
+    w.gs_count.allocate(1, n);
     w.cnl.allocate(0, rows, 1, 2, 1, nd);
     w.cgnl.allocate(0, rows, 1, 2, 1, nd);
   }

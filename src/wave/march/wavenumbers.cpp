@@ -51,6 +51,13 @@ void current_free(float h, float om, Dispersion& d) {
   d.cg_b = (0.5f + d.kh0 / std::sinh(std::min(2.0f * d.kh0, 10.0f))) * d.c_b;
 }
 
+bool same_for_all_directions(const Dispersion& d, float u, float v) {
+  // Below 0.01 m/s no iteration runs, and a current component along any
+  // direction (at most |u| + |v| < 2 U) cannot block waves of speed cg > 2 U.
+  const float U = std::sqrt(u * u + v * v);
+  return U < 0.01f && d.k0 >= 1.0e-5f && d.cg_a > 2.0f * U;
+}
+
 }  // namespace qel::wave
 
 namespace {
@@ -148,15 +155,26 @@ void COLUMN_WAVENUMBERS(int i, int js, int je, int f) {
     Dispersion d;
     current_free(std::max(W::dep(i, j), 0.01f), om, d);
     const float u = W::ucur(i, j), v = W::vcur(i, j);
-    for (int m = W::ith1; m <= W::ith2; ++m)
-      with_current(d, W::theta(m), W::cth(m), W::sth(m), u, v, c, cg, w.sig(j, m), W::wkn(j, f, m));
+    if (qel::wave::same_for_all_directions(d, u, v)) {
+      for (int m = W::ith1; m <= W::ith2; ++m) {
+        w.sig(j, m) = d.sg_a;
+        W::wkn(j, f, m) = d.k0;
+      }
+    } else {
+      for (int m = W::ith1; m <= W::ith2; ++m)
+        with_current(d, W::theta(m), W::cth(m), W::sth(m), u, v, c, cg, w.sig(j, m), W::wkn(j, f, m));
+    }
     if (i >= 2) {
       Dispersion dp;
       current_free(std::max(W::dep(i - 1, j), 0.01f), om, dp);
       const float up = W::ucur(i - 1, j), vp = W::vcur(i - 1, j);
-      float kp;
-      for (int m = W::ith1; m <= W::ith2; ++m)
-        with_current(dp, W::theta(m), W::cth(m), W::sth(m), up, vp, c, cg, w.sigp(j, m), kp);
+      if (qel::wave::same_for_all_directions(dp, up, vp)) {
+        for (int m = W::ith1; m <= W::ith2; ++m) w.sigp(j, m) = dp.sg_a;
+      } else {
+        float kp;
+        for (int m = W::ith1; m <= W::ith2; ++m)
+          with_current(dp, W::theta(m), W::cth(m), W::sth(m), up, vp, c, cg, w.sigp(j, m), kp);
+      }
     } else {
       for (int m = W::ith1; m <= W::ith2; ++m) w.sigp(j, m) = w.sig(j, m);
     }
@@ -175,6 +193,13 @@ void corner_celerities(int i, int js, int je, float fr) {
       Dispersion d;
       current_free(std::max(W::depn(ci, cj), 0.01f), om, d);
       const float u = W::ucurn(ci, cj), v = W::vcurn(ci, cj);
+      if (same_for_all_directions(d, u, v)) {
+        for (int m = W::ith1; m <= W::ith2; ++m) {
+          w.cnl(k, s, m) = d.c_a;
+          w.cgnl(k, s, m) = d.cg_a;
+        }
+        continue;
+      }
       for (int m = W::ith1; m <= W::ith2; ++m)
         with_current(d, W::theta(m), W::cth(m), W::sth(m), u, v, w.cnl(k, s, m), w.cgnl(k, s, m), sg, wk);
     }

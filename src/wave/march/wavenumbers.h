@@ -32,6 +32,9 @@ struct Dispersion {
 enum class WavePath { start, current_free, iterated };
 
 void current_free(float h, float om, Dispersion& d);
+// True when the current (u, v) changes the answer of no direction: every
+// direction then takes k0 through the relation (the `start` answer).
+bool same_for_all_directions(const Dispersion& d, float u, float v);
 WavePath with_current(const Dispersion& d, float th, float cos_th, float sin_th, float u, float v, float& c, float& cg,
                       float& sg, float& wk);
 

@@ -1,0 +1,277 @@
+// struct_input.cpp - reading the values of structure cards, and the checks
+// and fatal reports of structure input.
+//
+// The structure arrays are sized from counts on the cards; a count or a
+// running total that does not match the items present would write outside
+// them, and a code outside its range leaves the flow terms undefined. Every
+// such input ends the run here, before anything is stored out of place.
+#include "structures/struct_input.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/card_values.h"
+#include "base/messages.h"
+
+using qel::text::ListStatus;
+
+namespace structin {
+
+namespace {
+
+std::string number(int n) { return std::to_string(n); }
+std::string number(float x) { return real_text(x); }
+
+}  // namespace
+
+std::string where(const card_place& at) {
+  std::string text = "  Line " + number(at.line) + " of the card file";
+  if (!at.block.empty()) text += ", in the " + at.block + " block of line " + number(at.block_line);
+  return text;
+}
+
+void unreadable(const card_place& at) { DIAG_ERROR("Could not read value of card: " + at.card, where(at)); }
+
+void invalid(const card_place& at, const std::string& what, const std::string& rule) {
+  DIAG_ERROR(what, "  Card: " + at.card, where(at), rule);
+}
+
+void too_early(const card_place& at, std::string_view needed) {
+  DIAG_ERROR("Card given before the card it needs: " + at.card, where(at),
+             "  " + std::string(needed) + " must come first in the block");
+}
+
+void missing(std::string_view card, std::string_view block, int block_line) {
+  DIAG_ERROR("Missing card: " + std::string(card),
+             "  In the " + std::string(block) + " block of line " + number(block_line));
+}
+
+void describe_once(STRUCT_DATA::struct_place& first, std::string_view card, int line) {
+  if (first.line > 0) {
+    DIAG_ERROR("Structures of one kind described twice: " + std::string(card),
+               "  First: " + first.card + " on line " + number(first.line) + " of the card file",
+               "  Again: " + std::string(card) + " on line " + number(line) + " of the card file",
+               "  Describe all structures of a kind on one card or in one block");
+  }
+  first.card = std::string(card);
+  first.line = line;
+}
+
+// ---- Values of a card line --------------------------------------------------------------------
+
+line_values open_values(const card_place& at, bool own_line_only) {
+  qel::text::LineFile& unit = qel::card_unit();
+  unit.backspace();
+  line_values v{qel::text::ListCursor(unit), at};
+  if (own_line_only) v.cursor.hold_record();
+  std::string word;
+  if (v.cursor.read(word) != ListStatus::ok) unreadable(at);
+  return v;
+}
+
+namespace {
+
+template <class T>
+T next_item(line_values& v) {
+  T item{};
+  if (v.cursor.read(item) != ListStatus::ok) unreadable(v.at);
+  return item;
+}
+
+}  // namespace
+
+int next_int(line_values& v) { return next_item<int>(v); }
+float next_real(line_values& v) { return next_item<float>(v); }
+std::string next_word(line_values& v) { return next_item<std::string>(v); }
+
+std::string next_path(line_values& v) {
+  std::string item;
+  if (v.cursor.read_path(item) != ListStatus::ok || item.empty()) unreadable(v.at);
+  return name_text(item);
+}
+
+// ---- Counts -------------------------------------------------------------------------------------
+
+int checked_count(const card_place& at, int n, std::string_view what) {
+  if (n < 0) {
+    invalid(at, "Invalid number of " + std::string(what) + ": " + number(n), "  A count must not be negative");
+  }
+  return n;
+}
+
+int checked_totals(const card_place& at, const qel::Array1<int>& ptr, int n, std::string_view what) {
+  for (int i = 1; i <= n; ++i) {
+    if (ptr(i) < ptr(i - 1)) {
+      invalid(at,
+              "Invalid running total of " + std::string(what) + " " + number(i) + ": " + number(ptr(i)),
+              "  Each total counts the cells up to and including its structure and never decreases");
+    }
+  }
+  return ptr(n);
+}
+
+int sum_counts(const card_place& at, qel::Array1<int>& ptr, int n, std::string_view what) {
+  ptr(0) = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (ptr(i) < 0) {
+      invalid(at, "Invalid count of " + std::string(what) + " " + number(i) + ": " + number(ptr(i)),
+              "  A count must not be negative");
+    }
+    ptr(i) += ptr(i - 1);
+  }
+  return ptr(n);
+}
+
+// ---- Codes and values ---------------------------------------------------------------------------
+
+void side_directions(const card_place& at, std::string_view kind, int n, const qel::Array1<int>& orient,
+                     qel::Array1<int>& dirfw, qel::Array1<int>& dirbk) {
+  // Face directions run 1 north, 2 east, 3 south, 4 west: the opposite of d
+  // is d + 2 folded into 1..4.
+  for (int i = 1; i <= n; ++i) {
+    const int d = orient(i);
+    if (d < 1 || d > 4) {
+      invalid(at, "Invalid orientation of " + std::string(kind) + " " + number(i) + ": " + number(d),
+              "  Orientation is 1 (north), 2 (east), 3 (south) or 4 (west)");
+    }
+    dirfw(i) = d;
+    dirbk(i) = (d + 1) % 4 + 1;
+  }
+}
+
+void check_methods(const card_place& at, std::string_view kind, int n, const qel::Array1<int>& meth) {
+  for (int i = 1; i <= n; ++i) {
+    if (meth(i) != 1 && meth(i) != 2) {
+      invalid(at, "Invalid method of " + std::string(kind) + " " + number(i) + ": " + number(meth(i)),
+              "  Method is 1 (flow through the structure) or 2 (resistance)");
+    }
+  }
+}
+
+void check_positive(const card_place& at, std::string_view kind, std::string_view what, int n,
+                    const qel::Array1<float>& values) {
+  for (int i = 1; i <= n; ++i) {
+    if (!(values(i) > 0.0f)) {
+      invalid(at,
+              "Invalid " + std::string(what) + " of " + std::string(kind) + " " + number(i) + ": " +
+                  number(values(i)),
+              "  The " + std::string(what) + " must be larger than 0");
+    }
+  }
+}
+
+void check_porosity(const card_place& at, std::string_view kind, int i, float porosity) {
+  if (porosity > 0.0f && porosity <= 1.0f) return;
+  invalid(at, "Invalid porosity of " + std::string(kind) + " " + number(i) + ": " + number(porosity),
+          "  Porosity is a fraction larger than 0 and at most 1");
+}
+
+void check_diameter(const card_place& at, std::string_view kind, int i, float diameter) {
+  if (diameter > 0.0f) return;
+  invalid(at, "Invalid rock diameter of " + std::string(kind) + " " + number(i) + ": " + number(diameter),
+          "  The rock diameter must be larger than 0");
+}
+
+void check_schedule(const card_place& at) {
+  using namespace STRUCT_DATA;
+  for (int i = 1; i <= ntg; ++i) {
+    if (tg_optype(i) != 1) continue;
+    const int k = tg_schptr(i - 1);
+    const int count = tg_schptr(i) - k;
+    if (count < 3) {
+      invalid(at, "Invalid schedule of tide gate " + number(i) + ": " + number(count) + " values",
+              "  A regular schedule gives a start time, a period and an open duration");
+    }
+    if (!(tg_sched(k + 2) > 0.0f)) {
+      invalid(at, "Invalid period of tide gate " + number(i) + ": " + number(tg_sched(k + 2)),
+              "  The period of a regular schedule must be larger than 0");
+    }
+  }
+}
+
+// ---- Sizing ------------------------------------------------------------------------------------
+
+void size_gates(int n) {
+  using namespace STRUCT_DATA;
+  tg_ptr.allocate(0, n);
+  tg_orient.allocate(n);
+  tg_dirfw.allocate(n);
+  tg_dirbk.allocate(n);
+  tg_coef.allocate(n, 2);
+  tg_hopen.allocate(n);
+  tg_zbot.allocate(n);
+  tg_meth.allocate(n);
+  tg_q.allocate(n);
+}
+
+void size_gate_cells(int m) {
+  using namespace STRUCT_DATA;
+  tg_cell.allocate(m);
+  tg_dist.allocate(m);
+  tg_open.allocate(m);
+  tg_qcell.allocate(m);
+  tg_dq1.allocate(m);
+  tg_dq2.allocate(m);
+}
+
+void size_schedule(int n) {
+  using namespace STRUCT_DATA;
+  tg_optype.allocate(n);
+  tg_schptr.allocate(0, n);
+  tg_sched.allocate(0);
+}
+
+void size_weirs(int n) {
+  using namespace STRUCT_DATA;
+  wr_ptr.allocate(0, n);
+  wr_orient.allocate(n);
+  wr_dirfw.allocate(n);
+  wr_dirbk.allocate(n);
+  wr_type.allocate(n);
+  wr_coef.allocate(n, 2);
+  wr_zcrest.allocate(n);
+  wr_meth.allocate(n);
+  wr_q.allocate(n);
+}
+
+void size_weir_cells(int m) {
+  using namespace STRUCT_DATA;
+  wr_cell.allocate(m);
+  wr_dist.allocate(m);
+  wr_qcell.allocate(m);
+  wr_dq1.allocate(m);
+  wr_dq2.allocate(m);
+}
+
+void size_culverts(int n) {
+  using namespace STRUCT_DATA;
+  cv_cell.allocate(n, 2);
+  for (auto* a : {&cv_rad, &cv_width, &cv_height, &cv_zinv1, &cv_zinv2, &cv_len, &cv_kent1, &cv_kexit1, &cv_kent2,
+                  &cv_kexit2, &cv_darcy, &cv_mann, &cv_angle1, &cv_angle2, &cv_q, &cv_dq1, &cv_dq2, &cv_vel})
+    a->allocate(n);
+  cv_type.allocate(n);
+  cv_flap.allocate(n);
+  cv_type.fill(2);
+  cv_flap.fill(0);
+  cv_darcy.fill(0.04f);
+  cv_mann.fill(0.02f);
+  for (auto* a : {&cv_kent1, &cv_kent2, &cv_kexit1, &cv_kexit2}) a->fill(0.5f);
+}
+
+void size_rubble_mounds(int n) {
+  using namespace STRUCT_DATA;
+  rm_ptr.allocate(0, n);
+  for (auto* a : {&rm_diam, &rm_poros, &rm_meth, &rm_forcha, &rm_forchb}) a->allocate(n);
+}
+
+std::string real_text(float x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(x));
+  return text;
+}
+
+std::string name_text(const std::string& text) {
+  return text.substr(0, std::min<size_t>(text.size(), qel::card_line_length));
+}
+
+}  // namespace structin
