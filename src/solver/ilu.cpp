@@ -301,7 +301,7 @@ void cut_factor_bands(int n) {
     for (int pos = csr_row(p); pos < csr_row(p + 1); ++pos) chained = chained || csr_col(pos) == p - 1;
     w.unit_of[p] = chained ? 0 : 1;
   }
-  qel::solver::wavefront_cut_bands(w);
+  qel::solver::wavefront_cut_bands(w, qel::solver::ilu_factor_min_band);
   const int nband = w.nband();
   band_of.resize(static_cast<std::size_t>(n) + 1);
   for (int b = 0; b < nband; ++b)

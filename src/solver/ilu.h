@@ -36,6 +36,10 @@ inline std::size_t ilu_block_entries = std::size_t{1} << 20;
 // afresh when the pattern of the compressed-row copy changes.
 inline Wavefront ilu_factor;
 void ilu_pattern_changed();
+// Rows of a band at least. A band's rows go in order on one thread, so a
+// band should be one chain (a grid row of a Cartesian grid): the next band
+// can then follow it closely, a grid row behind.
+inline int ilu_factor_min_band = 64;
 // Parallel passes of one factorisation at most (each column exchange ends
 // one); the rows left then are factorised on one thread.
 inline int ilu_parallel_passes = 32;

@@ -47,13 +47,13 @@ void wavefront_finish(Wavefront& w) {
   w.gain = path > 0.0 ? w.n / path : 1.0;
 }
 
-// Bands of about `size` rows, each ending, where one comes soon enough,
+// Bands of about `size` rows (at least min_band), each ending, where one comes soon enough,
 // just before the start of a chain: a band that starts inside a chain
 // could only follow the chain's earlier part at its end.
-void wavefront_cut_bands(Wavefront& w) {
+void wavefront_cut_bands(Wavefront& w, int min_band) {
   const int n = w.n;
   const auto& chain_start = w.unit_of;
-  const int size = std::max(wavefront_min_band, (n + wavefront_max_bands - 1) / wavefront_max_bands);
+  const int size = std::max(min_band, (n + wavefront_max_bands - 1) / wavefront_max_bands);
   w.band_start.clear();
   for (int p = 1; p <= n;) {
     w.band_start.push_back(p);

@@ -114,10 +114,10 @@ inline bool wavefront_always_parallel = false;
 // orders and waits stand (wavefront.cpp).
 void wavefront_finish(Wavefront& w);
 
-// Cuts steps 1..n of w into bands (band_start), given in w.unit_of(p) 1 where
-// a chain starts at step p and 0 where step p reads the step before it
-// (wavefront.cpp).
-void wavefront_cut_bands(Wavefront& w);
+// Cuts steps 1..n of w into bands (band_start) of at least min_band steps,
+// given in w.unit_of(p) 1 where a chain starts at step p and 0 where step p
+// reads the step before it (wavefront.cpp).
+void wavefront_cut_bands(Wavefront& w, int min_band);
 
 // Builds the schedule of a sweep over rows 1..n. deps(i, f) calls f(j) for
 // each row j that row i reads; every such j must come before i in the sweep.
@@ -138,7 +138,7 @@ void wavefront_build(Wavefront& w, bool forward, int n, Deps&& deps) {
     }
     chain_start[p] = chained ? 0 : 1;
   }
-  wavefront_cut_bands(w);
+  wavefront_cut_bands(w, wavefront_min_band);
   const int nband = w.nband();
   // Units: runs of at most wavefront_unit_rows steps within a chain and a
   // band, done in sweep order, so that a thread reads and writes memory in
