@@ -20,7 +20,10 @@ endfunction()
 
 # qel_tests(<folder>): tests/<folder>/*.cpp into one GoogleTest executable,
 # with the shared test support (tests/support/*.cpp), linked against every
-# library and registered with CTest test by test.
+# library and registered with CTest test by test. The tests run four threads
+# that sleep rather than spin while they wait: on cores shared with other
+# work, spinning threads make the many short parallel loops of a test on a
+# small grid orders of magnitude slower.
 function(qel_tests folder)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
@@ -33,5 +36,5 @@ function(qel_tests folder)
   target_compile_definitions(test_${folder} PRIVATE QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              QEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "OMP_NUM_THREADS=4")
+                       PROPERTIES ENVIRONMENT "OMP_NUM_THREADS=4" ENVIRONMENT_MODIFICATION "OMP_WAIT_POLICY=set:PASSIVE")
 endfunction()

@@ -142,6 +142,18 @@ inline bool debug_mode = false;
 inline int make_flow_1d = 0;
 inline int spinup_iter = 0;
 
+// ---- Step statistics (FLOW_STEP_STAT): over the wet cells, the signed value
+// of largest magnitude and its cell (input-grid number on Cartesian and
+// telescoping grids), and the largest Courant number ----
+inline float pmax = 0.0f;   // p, 9.81 x water level
+inline int ipmax = 1;
+inline float umax = 0.0f;   // m/s
+inline int iumax = 1;
+inline float vmax = 0.0f;   // m/s
+inline int ivmax = 1;
+inline float crmax = 0.0f;  // Courant number (|velocity| + sqrt(g h)) dt / size
+inline int icrmax = 1;
+
 // ---- Time state (seconds and hours; day numbers count from 30 December 1899) ----
 inline int ntime = 0;          // step counter
 inline float dt = 0.0f;        // current time step (s)

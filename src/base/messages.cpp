@@ -74,6 +74,13 @@ void write_summary(const std::vector<std::string>& lines) {
   if (opened) RUN_DATA::diag_unit.close();
 }
 
+void write_diag_line(std::string_view line) {
+  std::lock_guard<std::recursive_mutex> lock(message_mutex());
+  const bool opened = open_diag_if_closed();
+  RUN_DATA::diag_unit.write_line(trim_right(line));
+  if (opened) RUN_DATA::diag_unit.close();
+}
+
 void console_stop(std::initializer_list<std::string_view> lines) {
   std::lock_guard<std::recursive_mutex> lock(message_mutex());
   for (auto line : lines) console_write_line(trim_right(line));

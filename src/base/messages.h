@@ -60,6 +60,11 @@ std::recursive_mutex& message_mutex();
 // lock, so no other message comes between them.
 void write_summary(const std::vector<std::string>& lines);
 
+// One line (without its trailing blanks) appended to the diagnostic file
+// alone, under the message lock; the file is opened when it is not open and
+// closed again only if opened here.
+void write_diag_line(std::string_view line);
+
 // Text without its trailing blanks.
 std::string_view trim_right(std::string_view text);
 

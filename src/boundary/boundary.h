@@ -1,4 +1,5 @@
-// boundary.h - boundary conditions: defaults, cards and blocks, set-up and summary.
+// boundary.h - boundary conditions: defaults, cards and blocks, set-up and
+// summary, and their parts in the flow step.
 #pragma once
 
 #include <string>
@@ -20,3 +21,17 @@ namespace bnd {
 // The lines BND_PRINT writes.
 std::vector<std::string> summary_lines();
 }  // namespace bnd
+
+// ---- In the flow step ----
+// The forcing of every open boundary at the current time, with the ramp.
+void BND_EVAL();
+// Each flux boundary's discharge spread over its faces; the ghost velocities.
+void BND_FLUX_DISTRIB();
+// The face fluxes of flux and cross-shore boundary faces, then the fluxes
+// through structures.
+void BND_FACE_FLUX();
+// Boundary, dry-cell and wall conditions of the U and V systems (acoef, su,
+// sv, sp), and their separate sinks spu, spv.
+void BOUND_UV();
+// Boundary and dry-cell conditions of the pressure-correction system.
+void BOUND_PP();

@@ -15,6 +15,7 @@ void STEER_START() {
 }
 
 void WAVE_EVAL() {}
+void WAVE_WETDRY() {}
 
 // The roller settings the flow model reads, at their defaults.
 void ROL_DEFAULT() {

@@ -10,3 +10,6 @@ void STEER_CARDS(std::string_view card, bool& found);
 void STEER_SUMMARY();
 void STEER_START();
 void WAVE_EVAL();
+// Keeps the wave fields on the flow grid in step with the wet/dry state of
+// the flow step.
+void WAVE_WETDRY();

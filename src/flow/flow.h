@@ -22,7 +22,13 @@ void ALLOCATE_FLOW_ARRAYS();
 void RELEASE_FLOW_ARRAYS();
 
 void FLOW_WETDRY(int option);
+// Set-up of a new flow state: velocity gradients, face pressures, face
+// depths and the pressure gradient (FLOW_GRAD_INTERP), then the first face
+// fluxes from the interpolated cell velocities (FLOW_CONVFLUX).
 void FLOW_GRAD_INTERP();
 void FLOW_CONVFLUX();
 void FLOW_EDDYVIS();
+// One implicit flow step: outer iterations of the U and V momentum and the
+// pressure-correction equations until the convergence test is met, then the
+// end-of-step update; flow_status tells the time loop how it ended.
 void FLOW_IMP();

@@ -1,9 +1,13 @@
-// Stand-ins of the hydrodynamic routines not built yet. They keep the run
-// going: the flow step leaves the state as it is and reports convergence.
-// Replace each body with the real routine.
+// Stand-ins of the hydrodynamic routines not built yet. Replace each body
+// with the real routine.
 #include "FLOW_DATA.h"
+#include "base/messages.h"
 #include "flow/flow.h"
+#include "flow/flow_step.h"
 
-void FLOW_GRAD_INTERP() {}
-void FLOW_CONVFLUX() {}
-void FLOW_IMP() { FLOW_DATA::flow_status = 2; }
+// Without step reduction a failed step ends the run, as the reduction does
+// at its limit.
+void FLOW_RECALCULATE() { DIAG_ERROR("Model is divergent", "  Please check model setup and restart run"); }
+void FLOW_COEF_CHECK() {}
+void NAN_REPORT(int) {}
+void FLOW_MASS_BALANCE() {}

@@ -23,6 +23,8 @@
 #include "base/time_lib.h"
 #include "base/water_props.h"
 #include "flow/flow.h"
+#include "flow/pressure_correction.h"
+#include "numerics/defcor.h"
 #include "grid/read_latitudes.h"
 
 namespace {
@@ -207,6 +209,9 @@ void PREPARE_FLOW() {
   ramp_and_clock();
   temporal_scheme();
   ALLOCATE_FLOW_ARRAYS();
+  // The scratch of the step's assemblies, sized here so that no step allocates.
+  DEFCOR_ALLOCATE();
+  qel::flow::size_pressure_correction_scratch();
   drying_depths();
   FLOW_WETDRY(0);
   previous_levels();

@@ -1,6 +1,7 @@
 // Stand-ins of the output, statistics and hot-start routines until they are
 // built: a run writes no solution files and starts cold.
 #include "output/hotstart.h"
+#include "output/debug_output.h"
 #include "output/output.h"
 #include "output/statistics.h"
 
@@ -52,3 +53,7 @@ void HOT_SUMMARY() {}
 void HOT_READ() {}
 void HOT_INIT() {}
 void HOT_WRITE() {}
+
+// The debug dump of a failed step: nothing is written yet.
+void DEBUG_OUTPUT() {}
+void DEBUG_XMDF() {}

@@ -21,6 +21,7 @@
 #include "support/xmdf_fixture.h"
 
 using qel::test::read_file;
+using qel::test::without_clock_lines;
 
 namespace {
 
@@ -42,7 +43,6 @@ void write_basin(const qel::test::TempDir& dir, const std::string& extra_cards) 
                               "MANNINGS_N_CONSTANT 0.03\n" +
                                   extra_cards + "END_PARAMETERS\n");
 }
-
 
 }  // namespace
 

@@ -102,6 +102,22 @@ class DiagFileScope {
   TempDir dir_;
 };
 
+// A diagnostic file without the lines that carry clock readings or the
+// number of threads in use, for comparing runs.
+inline std::string without_clock_lines(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, kept;
+  while (std::getline(in, line)) {
+    if (line.rfind("    20", 0) == 0 || line.find("Clock time") != std::string::npos ||
+        line.find("CPU time") != std::string::npos || line.find("Computational Speed") != std::string::npos ||
+        line.find("Elapsed Clock Time") != std::string::npos || line.find("Remaining Clock Time") != std::string::npos ||
+        line.find("Number of Threads used") != std::string::npos)
+      continue;
+    kept += line + "\n";
+  }
+  return kept;
+}
+
 // Runs `body`, which must stop the run; returns the exit status it asked for,
 // or -1 when it returned normally.
 inline int run_expecting_stop(const std::function<void()>& body) {

@@ -1,0 +1,230 @@
+// Benchmark of the implicit flow step: a closed rectangular basin 20 km x
+// 10 km, flat bed 10 m deep, no bottom or wall friction, every other setting
+// at its default, started from the first seiche mode 0.1 cos(pi x / L) at
+// rest and run for 6 hours. The program writes the card file and the
+// Cartesian XMDF grid, starts through the same start-up as qel (FLOW_INIT),
+// sets the level as an initial condition would, and runs the time loop.
+//
+// For each case, at 1 thread and at all cores, it prints the wall time, the
+// simulated seconds per wall second, the cell-steps per second, the peak
+// memory, the seiche period from the zero crossings of the level next to
+// the x = 0 wall against the analytic 2L/sqrt(gh) = 4038.6 s, the amplitude
+// ratio end/start and the relative volume change. Each case runs in a child
+// process of its own, so that its peak memory is its own.
+//
+// Build: cmake --build <dir> --target qel_bench_flow_basin
+// Run:   <dir>/qel_bench_flow_basin [quick]   (quick: the 200 x 100 case at dt 50 s only)
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "RUN_DATA.h"
+#include "STEER_DATA.h"
+#include "base/platform.h"
+#include "flow/flow.h"
+#include "flow/friction.h"
+#include "io/xmdf.h"
+#include "run/flow_init.h"
+#include "run/flow_run.h"
+
+namespace {
+
+constexpr float basin_length = 20000.0f;  // m, along x
+constexpr float basin_width = 10000.0f;   // m
+constexpr float depth = 10.0f;            // m
+constexpr float amplitude = 0.1f;         // m
+constexpr double hours = 6.0;
+constexpr double analytic_period = 2.0 * 20000.0 / 9.904544411531507;  // 2L / sqrt(9.81 x 10)
+
+struct Case {
+  int ni, nj;
+  float dt;
+  bool three_level;
+  int threads;
+};
+
+// The grid file: a Cartesian grid of ni x nj cells covering the basin.
+bool write_grid(const std::string& file, int ni, int nj) {
+  std::vector<float> ci(static_cast<size_t>(ni)), cj(static_cast<size_t>(nj));
+  for (int i = 0; i < ni; ++i) ci[static_cast<size_t>(i)] = basin_length * static_cast<float>(i + 1) / ni;
+  for (int j = 0; j < nj; ++j) cj[static_cast<size_t>(j)] = basin_width * static_cast<float>(j + 1) / nj;
+  const int n = ni * nj;
+  std::vector<int> types(static_cast<size_t>(n), 1);
+  std::vector<float> depths(static_cast<size_t>(n), depth);
+  hid_t f = H5I_INVALID_HID, g = H5I_INVALID_HID, props = H5I_INVALID_HID, sets = H5I_INVALID_HID;
+  hid_t ds = H5I_INVALID_HID;
+  bool ok = xmdf::create_file(file, true, f) >= 0 && xmdf::create_group(f, "Basin", g, "GRID") >= 0 &&
+            xmdf::write_property_float(g, "CoordsI", ni, ci.data()) >= 0 &&
+            xmdf::write_property_float(g, "CoordsJ", nj, cj.data()) >= 0 &&
+            xmdf::create_property_group(g, props) >= 0 &&
+            xmdf::write_property_int(props, "CellTypes", n, types.data()) >= 0 &&
+            xmdf::create_group(g, "Datasets", sets, "MULTI DATASETS") >= 0 &&
+            xmdf::create_scalar_dataset(f, "Basin/Datasets/Depth", "m", "Hours", -1, ds) >= 0 &&
+            xmdf::write_scalar_timestep(ds, 0.0, n, depths.data()) >= 0;
+  if (f >= 0) xmdf::close_file(f);
+  return ok;
+}
+
+void write_cards(const std::filesystem::path& dir, const Case& c) {
+  std::ofstream out(dir / "basin.qelcards");
+  out << "BATHYMETRY_DATASET basin_grid.h5 Basin/Datasets/Depth\n"
+         "GRID_CELL_TYPES Basin/PROPERTIES/CellTypes\n"
+      << "HYDRO_TIMESTEP " << c.dt << "\nDURATION_RUN " << hours << "\n"
+      << "BOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION OFF\n"
+      << "NUM_THREADS " << c.threads << "\n"
+      << (c.three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "") << "END_PARAMETERS\n";
+}
+
+// The first seiche mode at rest on the started state, and the set-up passes
+// that reading an initial condition makes.
+void set_initial_level() {
+  using namespace FLOW_DATA;
+  using namespace GRID_DATA;
+  for (int i = 1; i <= ncellsd; ++i) {
+    p(i) = 9.81f * amplitude * std::cos(3.14159265f * x(i) / basin_length);
+    h(i) = std::max(mindep, p(i) * gravinv - zb(i));
+    u(i) = v(i) = 0.0f;
+  }
+  FLOW_WETDRY(0);
+  for (int i = 1; i <= ncellsd; ++i) {
+    iwet1(i) = iwet(i);
+    eta(i) = p(i) * gravinv;
+  }
+  FLOW_GRAD_INTERP();
+  FLOW_CONVFLUX();
+  FRIC_EVAL();
+  FLOW_EDDYVIS();
+  for (int i = 1; i <= ncellsd; ++i) {
+    u1(i) = u(i);
+    v1(i) = v(i);
+    p1(i) = p(i);
+    h1(i) = h(i);
+    if (u2.allocated()) {
+      u2(i) = u(i);
+      v2(i) = v(i);
+      p2(i) = p(i);
+      h2(i) = h(i);
+    }
+    for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
+  }
+}
+
+double volume() {
+  double v = 0.0;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) v += static_cast<double>(GRID_DATA::areap(i)) * FLOW_DATA::h(i);
+  return v;
+}
+
+long peak_memory_kb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// One case, in this process.
+void run_case(const Case& c) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("qel_bench_flow_basin_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  if (!write_grid((dir / "basin_grid.h5").string(), c.ni, c.nj)) {
+    std::printf("could not write the grid\n");
+    return;
+  }
+  write_cards(dir, c);
+
+  qel::parallel_start();
+  RUN_DATA::flow_path = dir.string() + "/";
+  RUN_DATA::flow_name = "basin";
+  RUN_DATA::card_file = (dir / "basin.qelcards").string();
+  RUN_DATA::params_file = (dir / "basin_mp.h5").string();
+  RUN_DATA::diag_file = (dir / "QEL_DIAG.txt").string();
+  GRID_DATA::grid_file = (dir / "basin_grid.h5").string();
+  GRID_DATA::tel_file = (dir / "basin.tel").string();
+  STEER_DATA::run_mode = 2;
+  STEER_DATA::wave_on = false;
+
+  std::vector<double> times, levels;
+  double v0 = 0.0, wall = 0.0;
+  {
+    qel::ConsoleCapture quiet;  // the step lines of the run
+    FLOW_INIT();
+    set_initial_level();
+    v0 = volume();
+    // The cell next to the x = 0 wall, halfway across.
+    const int probe = 1 + (c.nj / 2) * c.ni;
+    const auto t0 = std::chrono::steady_clock::now();
+    using namespace FLOW_DATA;
+    while (tstop > timesec) {
+      ADVANCE_TIME_STEP();
+      FLOW_IMP();
+      FLOW_UPDATE();
+      times.push_back(timesec);
+      levels.push_back(p(probe) * gravinv);
+    }
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+
+  // Period from the zero crossings (linear interpolation between steps).
+  std::vector<double> crossings;
+  for (size_t k = 1; k < levels.size(); ++k)
+    if ((levels[k - 1] > 0.0) != (levels[k] > 0.0))
+      crossings.push_back(times[k - 1] + (times[k] - times[k - 1]) * levels[k - 1] / (levels[k - 1] - levels[k]));
+  double period = 0.0;
+  if (crossings.size() >= 3)
+    period = 2.0 * (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
+  // Amplitude: the largest level over the last period, against the start.
+  double last = 0.0;
+  for (size_t k = 0; k < levels.size(); ++k)
+    if (times[k] >= times.back() - analytic_period) last = std::max(last, std::fabs(levels[k]));
+  const double start = amplitude * std::cos(3.14159265 * GRID_DATA::x(1) / basin_length);
+
+  const double simulated = hours * 3600.0;
+  const double cell_steps = static_cast<double>(GRID_DATA::ncells) * static_cast<double>(FLOW_DATA::ntime);
+  std::printf("%4dx%-4d dt %4.0f %-11s %2d thr | wall %8.2f s | %9.0f sim s/s | %10.3e cell-steps/s | peak %7.1f MB |"
+              " period %8.1f s (%+6.3f %%) | amplitude end/start %6.3f | volume %+9.2e\n",
+              c.ni, c.nj, c.dt, c.three_level ? "three-level" : "two-level", c.threads, wall, simulated / wall,
+              cell_steps / wall, peak_memory_kb() / 1024.0, period,
+              period > 0.0 ? 100.0 * (period / analytic_period - 1.0) : 0.0, last / start, volume() / v0 - 1.0);
+  std::fflush(stdout);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool quick = argc > 1 && std::strcmp(argv[1], "quick") == 0;
+  const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  std::vector<Case> cases;
+  for (int threads : {1, cores}) {
+    cases.push_back({200, 100, 50.0f, false, threads});
+    if (quick) continue;
+    cases.push_back({400, 200, 50.0f, false, threads});
+    cases.push_back({200, 100, 50.0f, true, threads});
+    cases.push_back({200, 100, 25.0f, false, threads});
+  }
+  std::printf("Closed basin %g x %g km, %g m deep, 6 h; analytic period %.1f s\n", basin_length / 1000.0,
+              basin_width / 1000.0, depth, analytic_period);
+  for (const Case& c : cases) {
+    // Each case in a child of its own: its own peak memory, its own thread team.
+    const pid_t pid = fork();
+    if (pid == 0) {
+      run_case(c);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  return 0;
+}

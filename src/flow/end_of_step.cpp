@@ -1,0 +1,112 @@
+// end_of_step.cpp - the face fluxes of a new flow state (FLOW_CONVFLUX) and
+// the closing update of every flow step (VELFACE_ETA).
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "BND_DATA.h"
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "INTERP_LIB.h"
+#include "base/messages.h"
+#include "base/text_format.h"
+#include "boundary/boundary.h"
+#include "flow/flow_parallel.h"
+#include "flow/flow_step.h"
+#include "structures/structures.h"
+
+namespace {
+
+using namespace FLOW_DATA;
+
+// Start values of the face-velocity range: no face limits a cell without any.
+constexpr float range_start = 1e6f;
+constexpr float dry_level = -999.0f;
+
+// Cartesian and telescoping cells: the cell velocity is kept within the range
+// of the normal velocities of its faces (a face parallel to an axis adds 0
+// to that axis' range), which keeps the advected momentum bounded by what
+// the faces carry.
+void limit_to_faces(int i) {
+  using namespace GRID_DATA;
+  float ulo = range_start, uhi = -range_start, vlo = range_start, vhi = -range_start;
+  for (int k = 1; k <= ncface(i); ++k) {
+    const float w = flux(k, i) / (hk(k, i) * ds(k, i));
+    const float wx = fnx(k, i) * w, wy = fny(k, i) * w;
+    ulo = std::min(ulo, wx);
+    uhi = std::max(uhi, wx);
+    vlo = std::min(vlo, wy);
+    vhi = std::max(vhi, wy);
+  }
+  u(i) = std::min(std::max(u(i), ulo), uhi);
+  v(i) = std::min(std::max(v(i), vlo), vhi);
+}
+
+}  // namespace
+
+void FLOW_CONVFLUX() {
+  using namespace GRID_DATA;
+  using INTERP_LIB::fintp;
+#pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
+  for (int P = 1; P <= ncells; ++P) {
+    for (int m = 1; m <= nface_own(P); ++m) {
+      const int k = face_own(m, P);
+      const int N = cell2cell(k, P);
+      const float K = fintp(k, P);
+      const float nx = fnx(k, P), ny = fny(k, P);
+      const float wet = static_cast<float>(iwet(P) * iwet(N));
+      const float F = ds(k, P) * hk(k, P) * wet *
+                      ((1.0f - K) * (u(P) * nx + v(P) * ny) + K * (u(N) * nx + v(N) * ny));
+      flux(k, P) = F;
+      flux(face_back(k, P), N) = -F;
+    }
+  }
+  BND_FACE_FLUX();
+}
+
+void VELFACE_ETA() {
+  using namespace GRID_DATA;
+  const bool limited = ncellpoly == 0;
+#pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
+  for (int i = 1; i <= ncells; ++i) {
+    // A cell whose depth fell to mindep during the step counts as dry here,
+    // though its flag changes only at the next wetting pass.
+    if (h(i) > mindep && iwet(i) == 1) {
+      if (limited) limit_to_faces(i);
+      eta(i) = p(i) * gravinv;
+      if (limited) {
+        const float du = u(i) - us(i), dv = v(i) - vs(i);
+        uv(i) = std::sqrt(du * du + dv * dv);
+      }
+    } else {
+      h(i) = std::max(h(i), mindep);
+      u(i) = v(i) = us(i) = vs(i) = uv(i) = 0.0f;
+      eta(i) = dry_level;
+    }
+    for (int k = 1; k <= ncface(i); ++k) diffk(k, i) = visk(k, i);
+  }
+  // Each flux boundary must carry the discharge it was given.
+  for (int r = 1; r <= BND_DATA::n_flux_bnd; ++r) {
+    const flux_bnd_rec& rec = BND_DATA::flux_bnd(r);
+    qel::flow::check_flux_boundary(rec.id, rec.qcur, rec.nbcells, rec.cells, rec.faces);
+  }
+  STRUCT_VELFACE();
+}
+
+namespace qel::flow {
+
+bool check_flux_boundary(int id, float specified, int n, const qel::Array1<int>& cells,
+                         const qel::Array1<int>& faces) {
+  float computed = 0.0f;
+  for (int j = 1; j <= n; ++j) computed -= flux(faces(j), cells(j));
+  // Relative tolerance, written without dividing: a specified discharge of 0
+  // passes only a computed one of 0.
+  if (!(std::fabs(computed - specified) > 0.001f * std::fabs(specified))) return true;
+  using qel::text::free_line;
+  DIAG_WARNING("Problem distributing flow at flux boundary ", free_line({"  Flux Boundary:   ", id}),
+               free_line({"  Specified Flux:  ", specified, " m^3/s"}),
+               free_line({"  Calculated Flux: ", computed, " m^3/s"}));
+  return false;
+}
+
+}  // namespace qel::flow

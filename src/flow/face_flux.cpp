@@ -1,0 +1,243 @@
+// face_flux.cpp - the implicit face fluxes of the flow step by momentum
+// interpolation.
+//
+// On the collocated grid the flux through a face is not the interpolated
+// cell velocity: the pseudo-velocity uhat (the cell velocity with its own
+// pressure-gradient term added back) is interpolated, and the pressure
+// gradient is taken from the two cells across the face,
+//   F = ds hf (uhat_f nx + vhat_f ny - hf dpcoef_f (p_N - p_P)/dn),
+// which ties every flux to the pressures beside it and keeps the pressure
+// field free of checkerboard modes. Fluxes are volume fluxes (m^3/s),
+// positive out of the owner P; the owner writes both sides of its face, so a
+// loop over cells needs no locks. A face with a dry cell carries nothing.
+//
+// On the faces of telescoping joint cells and of mesh polygons the line
+// between the two centres does not pass through the face centre; the skewed
+// form carries the values from the centres to the face's offset points with
+// the cell gradients before they are combined.
+#include <cmath>
+
+#include "DER_LIB.h"
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "INTERP_LIB.h"
+#include "flow/pressure_correction.h"
+#include "numerics/der_grad.h"
+#include "flow/flow_parallel.h"
+
+namespace {
+
+using namespace FLOW_DATA;
+using GRID_DATA::cell2cell;
+using GRID_DATA::face_back;
+using INTERP_LIB::fintp;
+
+constexpr float offset_min = 1e-6f;  // m: smaller offsets count as none
+
+// Interpolation of a cell quantity to face k of P, N across it.
+inline float at_face(const qel::Array1<float>& q, int k, int P, int N) {
+  const float K = fintp(k, P);
+  return K * q(N) + (1.0f - K) * q(P);
+}
+
+// Stores the flux of face k of P on both sides; nothing through a dry side.
+inline void store(int k, int P, int N, float F) {
+  const float wet = static_cast<float>(iwet(P) * iwet(N));
+  flux(k, P) = wet * F;
+  flux(face_back(k, P), N) = -flux(k, P);
+}
+
+// The flux of one face from the normal pseudo-velocity `uhat_n` (already
+// projected, i.e. uhat nx + vhat ny) and the coefficient `d`, with the
+// pressure-gradient term G = (p_N - p_P)/dn.
+inline float face_flux(int k, int P, float uhat_n, float d, float G) {
+  const float hf = hk(k, P);
+  return GRID_DATA::ds(k, P) * hf * (uhat_n - hf * d * G);
+}
+
+inline float plain_gradient(int k, int P, int N) { return (p(N) - p(P)) / GRID_DATA::dn(k, P); }
+
+// One axis of a simple cell's owned face: `uh` the pseudo-velocity component
+// along that axis, `n` the matching normal component.
+void simple_face(int k, int P, const qel::Array1<float>& uh, const qel::Array2<float>& n) {
+  const int N = cell2cell(k, P);
+  const float G = plain_gradient(k, P, N);
+  const float F = N > GRID_DATA::ncells ? face_flux(k, P, uh(P) * n(k, P), dpcoef(P), G)
+                                        : face_flux(k, P, at_face(uh, k, P, N) * n(k, P), at_face(dpcoef, k, P, N), G);
+  store(k, P, N, F);
+}
+
+// One owned face of a joint cell: only the offset along the face counts
+// (`r` = rpy on east/west faces, rpx on north/south faces), with the
+// derivatives along it of dpcoef, the pseudo-velocity and p. The owner's
+// offset takes precedence; only one side is ever shifted.
+void joint_face(int k, int P, const qel::Array1<float>& uh, const qel::Array2<float>& n,
+                const qel::Array2<float>& r, const qel::Array1<float>& ddp, const qel::Array1<float>& duh,
+                const qel::Array1<float>& dpr) {
+  const int N = cell2cell(k, P);
+  if (N > GRID_DATA::ncells) {
+    simple_face(k, P, uh, n);
+    return;
+  }
+  const int b = face_back(k, P);
+  const float K = fintp(k, P);
+  const float dn = GRID_DATA::dn(k, P);
+  const float rP = r(k, P);
+  const float rN = r(b, N);
+  float d, u, G;
+  if (std::fabs(rP) > offset_min) {
+    d = K * dpcoef(N) + (1.0f - K) * (dpcoef(P) + ddp(P) * rP);
+    u = K * uh(N) + (1.0f - K) * (uh(P) + duh(P) * rP);
+    G = ((p(N) - p(P)) - dpr(P) * rP) / dn;
+  } else if (std::fabs(rN) > offset_min) {
+    d = K * (dpcoef(N) + ddp(N) * rN) + (1.0f - K) * dpcoef(P);
+    u = K * (uh(N) + duh(N) * rN) + (1.0f - K) * uh(P);
+    G = ((p(N) - p(P)) + dpr(N) * rN) / dn;
+  } else {
+    d = at_face(dpcoef, k, P, N);
+    u = at_face(uh, k, P, N);
+    G = (p(N) - p(P)) / dn;
+  }
+  store(k, P, N, face_flux(k, P, u * n(k, P), d, G));
+}
+
+// A cell value carried to the offset point of face k of cell c.
+inline float carried(const qel::Array1<float>& q, const qel::Array1<float>& qx, const qel::Array1<float>& qy, int k,
+                     int c) {
+  return q(c) + qx(c) * GRID_DATA::rpx(k, c) + qy(c) * GRID_DATA::rpy(k, c);
+}
+
+// The interpolation to face k of P of the values carried from both centres.
+inline float carried_at_face(const qel::Array1<float>& q, const qel::Array1<float>& qx, const qel::Array1<float>& qy,
+                             int k, int P, int N) {
+  const float K = fintp(k, P);
+  return K * carried(q, qx, qy, face_back(k, P), N) + (1.0f - K) * carried(q, qx, qy, k, P);
+}
+
+// Ghost face of a polygon cell. The pressure term takes the cell depth h_P
+// where the other ghost-face forms take the face depth; kept as the model
+// has it.
+float polygon_ghost_flux(int k, int P, int N) {
+  const float hf = hk(k, P);
+  return hf * GRID_DATA::ds(k, P) *
+         (uhat(P) * GRID_DATA::fnx(k, P) + vhat(P) * GRID_DATA::fny(k, P) - dpcoef(P) * h(P) * plain_gradient(k, P, N));
+}
+
+// The pressure difference between the offset points of the two sides.
+inline float carried_dp(int k, int P, int N) {
+  const int b = face_back(k, P);
+  return carried(p, dpx, dpy, b, N) - carried(p, dpx, dpy, k, P);
+}
+
+// The gradients of the pseudo-velocities and of dpcoef that the skewed forms
+// carry to the offset points.
+void skew_gradients() {
+  DER_GRADVEC_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, uhat, vhat, duhatx, duhaty, dvhatx, dvhaty);
+  DER_GRAD_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, dpcoef, ddpcoefx, ddpcoefy);
+}
+
+// Passes 1 and 2 of the skewed forms: simple cells without offsets, joint
+// cells with the offset along each face. Inside a parallel region.
+void simple_and_joint_passes() {
+  using namespace GRID_DATA;
+#pragma omp for schedule(static)
+  for (int l = 1; l <= ncellsimple; ++l) {
+    const int P = idcellsimple(l);
+    for (int m = 1; m <= nface_x(P); ++m) simple_face(face_x(m, P), P, uhat, fnx);
+    for (int m = 1; m <= nface_y(P); ++m) simple_face(face_y(m, P), P, vhat, fny);
+  }
+#pragma omp for schedule(static)
+  for (int l = 1; l <= ncelljoint; ++l) {
+    const int P = idcelljoint(l);
+    for (int m = 1; m <= nface_x(P); ++m) joint_face(face_x(m, P), P, uhat, fnx, rpy, ddpcoefy, duhaty, dpy);
+    for (int m = 1; m <= nface_y(P); ++m) joint_face(face_y(m, P), P, vhat, fny, rpx, ddpcoefx, dvhatx, dpx);
+  }
+}
+
+// The plain forms: flux(k, P, N) on every owned face of every active cell.
+template <class Flux>
+void owned_face_fluxes(Flux flux_of) {
+  using namespace GRID_DATA;
+#pragma omp parallel for schedule(static) if (qel::flow::in_parallel(GRID_DATA::ncells))
+  for (int P = 1; P <= ncells; ++P) {
+    for (int m = 1; m <= nface_own(P); ++m) {
+      const int k = face_own(m, P);
+      const int N = cell2cell(k, P);
+      store(k, P, N, flux_of(k, P, N));
+    }
+  }
+}
+
+// The skewed forms: the gradients, then pass 1 (simple cells), pass 2
+// (joint cells) and pass 3 over the polygon cells, with the ghost form at
+// ghost faces and `interior`(k, P, N) at the others.
+template <class Interior>
+void skewed_fluxes(Interior interior) {
+  using namespace GRID_DATA;
+  skew_gradients();
+#pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
+  {
+    simple_and_joint_passes();
+#pragma omp for schedule(static)
+    for (int P = 1; P <= ncellpoly; ++P) {
+      for (int m = 1; m <= nface_own(P); ++m) {
+        const int k = face_own(m, P);
+        const int N = cell2cell(k, P);
+        store(k, P, N, N > ncells ? polygon_ghost_flux(k, P, N) : interior(k, P, N));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void FLOW_IMP_FLUX_NOSKEW() {
+  owned_face_fluxes([](int k, int P, int N) {
+    using namespace GRID_DATA;
+    const float G = plain_gradient(k, P, N);
+    if (N > ncells) return face_flux(k, P, uhat(P) * fnx(k, P) + vhat(P) * fny(k, P), dpcoef(P), G);
+    const float un = at_face(uhat, k, P, N) * fnx(k, P) + at_face(vhat, k, P, N) * fny(k, P);
+    return face_flux(k, P, un, at_face(dpcoef, k, P, N), G);
+  });
+}
+
+void FLOW_IMP_FLUX_SKEW() {
+  // Polygon cells: both sides carried to their offset points.
+  skewed_fluxes([](int k, int P, int N) {
+    using namespace GRID_DATA;
+    const float uf = carried_at_face(uhat, duhatx, duhaty, k, P, N);
+    const float vf = carried_at_face(vhat, dvhatx, dvhaty, k, P, N);
+    const float G = carried_dp(k, P, N) / dn(k, P);
+    return face_flux(k, P, uf * fnx(k, P) + vf * fny(k, P), at_face(dpcoef, k, P, N), G);
+  });
+}
+
+void FLOW_IMP_FLUX_NOSKEW_RC() {
+  owned_face_fluxes([](int k, int P, int N) {
+    using namespace GRID_DATA;
+    const float nx = fnx(k, P), ny = fny(k, P);
+    const float hf = hk(k, P);
+    const float G = plain_gradient(k, P, N);
+    if (N > ncells) return ds(k, P) * hf * (u(P) * nx + v(P) * ny + hf * dpcoef(P) * (dpx(P) * nx + dpy(P) * ny - G));
+    const float K = fintp(k, P);
+    const float grad_n = K * (dpx(N) * nx + dpy(N) * ny) + (1.0f - K) * (dpx(P) * nx + dpy(P) * ny);
+    return ds(k, P) * hf *
+           (at_face(u, k, P, N) * nx + at_face(v, k, P, N) * ny + hf * at_face(dpcoef, k, P, N) * (grad_n - G));
+  });
+}
+
+void FLOW_IMP_FLUX_SKEW_RC() {
+  // Polygon cells: the cell velocities, the carried coefficient and the
+  // interpolated cell pressure gradient.
+  skewed_fluxes([](int k, int P, int N) {
+    using namespace GRID_DATA;
+    const float K = fintp(k, P);
+    const float nx = fnx(k, P), ny = fny(k, P);
+    const float hf = hk(k, P);
+    const float uf = carried_at_face(u, dux, duy, k, P, N);
+    const float vf = carried_at_face(v, dvx, dvy, k, P, N);
+    const float d = carried_at_face(dpcoef, ddpcoefx, ddpcoefy, k, P, N);
+    const float grad_n = (K * dpx(N) + (1.0f - K) * dpx(P)) * nx + (K * dpy(N) + (1.0f - K) * dpy(P)) * ny;
+    return ds(k, P) * hf * (uf * nx + vf * ny + hf * d * (grad_n - carried_dp(k, P, N) / dn(k, P)));
+  });
+}

@@ -1,0 +1,56 @@
+// face_values.cpp - the face values of a flow state: the face refresh of
+// every outer iteration, the set-up of a new state, and the volume residual
+// of each cell for output.
+#include <algorithm>
+
+#include "DER_LIB.h"
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "MET_DATA.h"
+#include "flow/flow_parallel.h"
+#include "flow/flow_step.h"
+#include "grid/face_interp.h"
+#include "numerics/der_grad.h"
+
+void FLOW_FACE_REFRESH() {
+  using namespace FLOW_DATA;
+  using namespace GRID_DATA;
+  // Face depth: the face level less the face bed, at least mindep. Pressure
+  // gradient: the face sum of p ds n over the cell area (Gauss), which
+  // balances the face pressures that move the water.
+#pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
+  for (int i = 1; i <= ncells; ++i) {
+    float gx = 0.0f, gy = 0.0f;
+    for (int k = 1; k <= ncface(i); ++k) {
+      hk(k, i) = std::max(mindep, pk(k, i) * gravinv - zbk(k, i));
+      gx += pk(k, i) * dsx(k, i);
+      gy += pk(k, i) * dsy(k, i);
+    }
+    dpx(i) = gx / areap(i);
+    dpy(i) = gy / areap(i);
+  }
+}
+
+void FLOW_GRAD_INTERP() {
+  using namespace FLOW_DATA;
+  DER_GRADVEC_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, u, v, dux, duy, dvx, dvy);
+  if (DER_LIB::ilimiter > 0) DER_LIMIT(p, DER_LIB::ilimiter, dpx, dpy);
+  INTERP_SCAL_CELL2FACE(p, 1, pk, dpx, dpy);
+  FLOW_FACE_REFRESH();
+}
+
+void FLOW_VOLRES(qel::Array1<float>& res) {
+  using namespace FLOW_DATA;
+  using namespace GRID_DATA;
+  const bool two_level = tscheme == 1;
+  // Rain less evaporation over the step, m.
+  const float c = MET_DATA::rainevap_on ? (MET_DATA::rain_rate - MET_DATA::evap_rate) * ramp * dt / 3600.0f : 0.0f;
+#pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
+  for (int i = 1; i <= ncells; ++i) {
+    float out = 0.0f;
+    for (int k = 1; k <= ncface(i); ++k) out += flux(k, i);
+    const float storage = two_level ? h(i) - h1(i) : tcoef1 * h(i) - tcoef2 * h1(i) + tcoef3 * h2(i);
+    res(i) = storage * areap(i) + dt * out;
+    if (MET_DATA::rainevap_on) res(i) = res(i) - areap(i) * c;
+  }
+}

@@ -1,0 +1,67 @@
+// flow_step.h - the routines the implicit flow step FLOW_IMP (flow.h) runs
+// around its outer iterations: the convergence test, the step statistics,
+// the face refresh, the end-of-step update, the volume residual, the rain
+// and evaporation term, the step reduction and the debug checks. The set-up
+// of a new state (FLOW_GRAD_INTERP, FLOW_CONVFLUX) is in flow.h.
+#pragma once
+
+#include <string>
+
+#include "flow/flow.h"
+#include "qel_array.h"
+#include "solver/solve.h"
+
+// Judges an outer iteration from the residual norms of its three solves:
+// flow_status 0 failed, 1 go on, 2 converged, 3 accept but halve the next
+// step. In debug mode each decision with a code writes one line.
+void FLOW_CONVERGENCE();
+
+// The wet cells' p, u and v of largest magnitude and the largest Courant
+// number, with their cells (pmax, ipmax, ...); print != 0 also writes the
+// statistics line.
+void FLOW_STEP_STAT(int print);
+
+// Face depths hk from the face pressures pk, and the cell pressure gradient
+// as the face sum of pk over the cell (dpx, dpy).
+void FLOW_FACE_REFRESH();
+
+// End of a step: water level, dry-cell reset, velocity limits, current
+// speed, face diffusivity, the flux-boundary check and the structures.
+void VELFACE_ETA();
+
+// The volume residual (m^3 per step) of every active cell into res.
+void FLOW_VOLRES(qel::Array1<float>& res);
+
+// One step of rain minus evaporation added to the pressure of every cell.
+void FLOW_RAINEVAP();
+
+// Step reduction: the step halved (relative to the input step), the clock
+// moved back, the old level restored; ends the run at its limit.
+void FLOW_RECALCULATE();
+// Debug mode: NaN and dry-face checks of the U and V systems.
+void FLOW_COEF_CHECK();
+// Debug mode: NaN scan of the system (acoef, su, sp) of equation ieq.
+void NAN_REPORT(int ieq);
+// The water volumes of the step and their running totals.
+void FLOW_MASS_BALANCE();
+
+namespace qel::flow {
+
+// The linear solve the flow step calls; SOLVE in a run. Tests replace it to
+// replay residual norms.
+using solve_fn = void (*)(const qel::Array2<float>& acoef, qel::Array1<float>& su, const qel::Array1<float>& sp,
+                          qel::Array1<float>& res, qel::Array1<float>& phi, int ieq);
+inline solve_fn flow_solve = SOLVE;
+
+// The discharge check of one flux boundary (string id, the specified
+// discharge in m^3/s, its n cells and their boundary faces, 1-based): the computed
+// inflow -sum flux must be within 0.1 % of the specified one, else a warning
+// with both. True when it is.
+bool check_flux_boundary(int id, float specified, int n, const qel::Array1<int>& cells,
+                         const qel::Array1<int>& faces);
+
+// The outer-iteration line: the iteration and the pressure-correction, U and
+// V residual norms.
+std::string iteration_line(int iteration);
+
+}  // namespace qel::flow

@@ -1,0 +1,151 @@
+// momentum.cpp - the U and V momentum equations of the implicit flow step.
+//
+// For a cell of area A, depth h and velocity (u, v), with p = 9.81 x water
+// level, the depth-integrated momentum balance discretised in time is
+//   A (h u - h1 u1)/dt = A (f v h - h dp/dx) - Cd |U| A u
+//                        + sum over faces of convection and diffusion + forcing
+// (three-level form: A (tcoef1 h u - tcoef2 h1 u1 + tcoef3 h2 u2)/dt, whose
+// new-level part enters through the continuity equation). The old levels and
+// the forcing of the step are gathered once per step; the terms that follow
+// the iterate are rebuilt every outer iteration.
+#include "flow/momentum.h"
+
+#include "FLOW_DATA.h"
+#include "FRIC_DATA.h"
+#include "GRID_DATA.h"
+#include "MET_DATA.h"
+#include "STEER_DATA.h"
+#include "WAVE_FIELD_DATA.h"
+#include "flow/flow_parallel.h"
+
+namespace {
+
+// Waves act on the flow only in the coupled run modes.
+bool waves_coupled() { return STEER_DATA::run_mode >= 3; }
+
+}  // namespace
+
+void FLOW_SRCSNK_STATIC() {
+  using namespace FLOW_DATA;
+  using GRID_DATA::areap;
+  const int ncells = GRID_DATA::ncells;
+  const float rdt = 1.0f / dt;
+  const float rgdt = 1.0f / (9.81f * dt);
+  const bool two_level = tscheme == 1;
+  const bool waves = waves_coupled();
+  const bool eulerian_wind = !MET_DATA::wind_lagrangian;
+  const bool wind_curve = MET_DATA::wind_curve_on;
+  const bool wind_field = MET_DATA::windpres_field_on;
+
+#pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
+  {
+    // Time derivative: the old levels as sources, the new level's factor as sink.
+#pragma omp for schedule(static)
+    for (int i = 1; i <= ncells; ++i) {
+      const float A = areap(i);
+      spp0(i) = -A * rgdt;
+      if (two_level) {
+        sup0(i) = A * p1(i) * rgdt;
+        const float m = A * h1(i) * rdt;
+        spuv0(i) = -m;
+        su0(i) = m * u1(i);
+        sv0(i) = m * v1(i);
+      } else {
+        sup0(i) = A * (tcoef2 * p1(i) - tcoef3 * p2(i)) * rgdt;
+        spuv0(i) = -A * (tcoef2 * h1(i) - tcoef3 * h2(i)) * rdt;
+        su0(i) = A * (tcoef2 * h1(i) * u1(i) - tcoef3 * h2(i) * u2(i)) * rdt;
+        sv0(i) = A * (tcoef2 * h1(i) * v1(i) - tcoef3 * h2(i) * v2(i)) * rdt;
+      }
+    }
+
+    // Radiation-stress forcing of the waves (per unit density, m^2/s^2).
+    if (waves) {
+      using WAVE_FIELD_DATA::wavestrx;
+      using WAVE_FIELD_DATA::wavestry;
+#pragma omp for schedule(static)
+      for (int i = 1; i <= ncells; ++i) {
+        su0(i) = su0(i) + wavestrx(i) * areap(i);
+        sv0(i) = sv0(i) + wavestry(i) * areap(i);
+      }
+    }
+
+    // Wind stress of the Eulerian frame: the curve's uniform stress, else the
+    // field's stress per cell. The Lagrangian frame adds its stress every
+    // iteration instead.
+    if (eulerian_wind && (wind_curve || wind_field)) {
+      using namespace MET_DATA;
+#pragma omp for schedule(static)
+      for (int i = 1; i <= ncells; ++i) {
+        const float tx = wind_curve ? tauwind_curve_x : tauwindx(i);
+        const float ty = wind_curve ? tauwind_curve_y : tauwindy(i);
+        su0(i) = su0(i) + tx * areap(i);
+        sv0(i) = sv0(i) + ty * areap(i);
+      }
+    }
+  }
+}
+
+void COEFFSOURCESINK_UV(conv_fn W) {
+  using namespace FLOW_DATA;
+  using FRIC_DATA::fric_sink;
+  using GRID_DATA::areap;
+  const int ncells = GRID_DATA::ncells;
+  const bool lagrangian_wind = MET_DATA::wind_lagrangian && (MET_DATA::wind_curve_on || MET_DATA::windpres_field_on);
+  const bool mass_flux = waves_coupled() && wave_flux_on;
+  const bool pressure_field = MET_DATA::pres_field_on;
+
+#pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
+  {
+#pragma omp for schedule(static)
+    for (int i = 1; i <= ncells; ++i) {
+      const float A = areap(i);
+      // Coriolis and the pressure gradient, on the depth of the cell.
+      su(i) = (v(i) * fcor(i) - dpx(i)) * h(i) * A + su0(i);
+      sv(i) = (-u(i) * fcor(i) - dpy(i)) * h(i) * A + sv0(i);
+      // Bottom friction, implicit in the velocity.
+      fric_sink(i) = FRIC_DATA::bslope_fac(i) * FRIC_DATA::cfrict(i) * FRIC_DATA::uelwc(i) * A;
+      sp(i) = spuv0(i) - fric_sink(i);
+      // Convection and eddy-viscosity diffusion through each face.
+      for (int k = 1; k <= GRID_DATA::ncface(i); ++k) {
+        const float D = visk(k, i) * hk(k, i) * GRID_DATA::dsxy(k, i);
+        acoef(k, i) = W(D, flux(k, i));
+      }
+    }
+
+    // Wind stress on the wind relative to the current corrected by the
+    // mass-flux velocity: wind_coef (W - (U - Us)).
+    if (lagrangian_wind) {
+      using namespace MET_DATA;
+      const bool curve = wind_curve_on;
+#pragma omp for schedule(static)
+      for (int i = 1; i <= ncells; ++i) {
+        const float wu = curve ? wind_curve_u : wind_u(i);
+        const float wv = curve ? wind_curve_v : wind_v(i);
+        su(i) = su(i) + (us(i) + wu) * wind_coef(i);
+        sv(i) = sv(i) + (vs(i) + wv) * wind_coef(i);
+        sp(i) = sp(i) - wind_coef(i);
+      }
+    }
+
+    // Friction acts on the Eulerian part of the velocity: the wave mass flux
+    // (us, vs) is taken out of it.
+    if (mass_flux) {
+#pragma omp for schedule(static)
+      for (int i = 1; i <= ncells; ++i) {
+        su(i) = su(i) + us(i) * fric_sink(i);
+        sv(i) = sv(i) + vs(i) * fric_sink(i);
+      }
+    }
+
+    // Atmospheric pressure gradient (Pa/m) over the water density.
+    if (pressure_field) {
+      using MET_DATA::dpatmx;
+      using MET_DATA::dpatmy;
+#pragma omp for schedule(static)
+      for (int i = 1; i <= ncells; ++i) {
+        su(i) = su(i) - dpatmx(i) * h(i) * areap(i) / rho_water;
+        sv(i) = sv(i) - dpatmy(i) * h(i) * areap(i) / rho_water;
+      }
+    }
+  }
+}

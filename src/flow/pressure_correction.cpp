@@ -1,0 +1,159 @@
+// pressure_correction.cpp - COEFSOURCESINK_PP, the pressure-correction
+// equation of the SIMPLEC kind.
+//
+// After the momentum solves, a correction pp of the pressure changes the
+// velocity of a wet cell by -h dpcoef/(1 - dpratio) grad pp (SIMPLEC: the
+// neighbours' corrections are taken to move with the cell's own) and the
+// flux through a face by -acoef (pp_N - pp_P). Putting these into the
+// continuity equation of each cell,
+//   A (p + pp - p1)/(9.81 dt) + sum_faces (flux - acoef (pp_N - pp_P)) = 0,
+// gives a symmetric system for pp whose source is minus the mass imbalance
+// of the current level and fluxes.
+#include <algorithm>
+#include <cmath>
+
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "INTERP_LIB.h"
+#include "boundary/boundary.h"
+#include "flow/pressure_correction.h"
+#include "flow/skew_terms.h"
+#include "flow/flow_parallel.h"
+
+namespace {
+
+using namespace FLOW_DATA;
+
+constexpr float diagonal_min = 1e-6f;     // floor of the momentum diagonal
+constexpr float denominator_min = 1e-6f;  // floor of 1 - dpratio
+constexpr float skew_weight = 0.2f;       // weight of the explicit skewness source
+
+// Skewness terms per face and cell: sized with the grid, reused by every call.
+qel::Array2<float> skew_work;
+
+// Step 1: SIMPLEC coefficients and pseudo-velocities from the momentum
+// system (acoef, sp) as it was solved, without its under-relaxation.
+void simplec_coefficients(float alpha) {
+  using GRID_DATA::ncface;
+#pragma omp for schedule(static)
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    float S = 0.0f;
+    for (int k = 1; k <= ncface(i); ++k) S += acoef(k, i);
+    const float aP = std::max(S - sp(i), diagonal_min);
+    const float d = static_cast<float>(iwet(i)) * alpha / aP;
+    dpcoef(i) = GRID_DATA::areap(i) * d;
+    dpratio(i) = S * d;
+    const float wet = static_cast<float>(iwet(i));
+    uhat(i) = wet * (u(i) + dpcoef(i) * h(i) * dpx(i));
+    vhat(i) = wet * (v(i) + dpcoef(i) * h(i) * dpy(i));
+  }
+}
+
+// Step 2: the face coefficients hf^2 ds dpcoef/(1 - dpratio)/dn, with
+// dpcoef and dpratio interpolated to interior faces; 0 where a side is dry.
+// Written on both sides by the owner.
+void face_coefficients() {
+  using namespace GRID_DATA;
+  using INTERP_LIB::fintp;
+#pragma omp for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    for (int m = 1; m <= nface_own(i); ++m) {
+      const int k = face_own(m, i);
+      const int nb = cell2cell(k, i);
+      float a = 0.0f;
+      if (iwet(i) * iwet(nb) != 0) {
+        const float hf = hk(k, i);
+        if (nb > ncells) {
+          a = dpcoef(i) * hf * hf * ds(k, i) / std::max(1.0f - dpratio(i), denominator_min) / dn(k, i);
+        } else {
+          const float K = fintp(k, i);
+          const float num = hf * hf * ds(k, i) * (K * dpcoef(nb) + (1.0f - K) * dpcoef(i));
+          const float den = std::max(1.0f - K * dpratio(nb) - (1.0f - K) * dpratio(i), denominator_min);
+          a = num / den / dn(k, i);
+        }
+      }
+      acoef(k, i) = a;
+      acoef(face_back(k, i), nb) = a;
+    }
+  }
+}
+
+// Step 4: continuity. The sink is the storage factor -A/(9.81 dt); the
+// source is the imbalance of storage and outflow at the current level.
+void continuity() {
+  const bool two_level = tscheme == 1;
+#pragma omp for schedule(static)
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    sp(i) = spp0(i);
+    float out = 0.0f;
+    for (int k = 1; k <= GRID_DATA::ncface(i); ++k) out += flux(k, i);
+    const float storage = two_level ? p(i) * sp(i) : tcoef1 * p(i) * sp(i);
+    su(i) = storage + sup0(i) - out;
+  }
+}
+
+// Step 5: the explicit skewness source of joint and polygon cells: the face
+// coefficient times the difference of the last correction carried from the
+// two centres to the face's offset points, weighted 0.2.
+void skewness_source() {
+  using namespace GRID_DATA;
+#pragma omp for schedule(static)
+  for (int l = 1; l <= ncelljoint; ++l) {
+    const int c = idcelljoint(l);
+    for (int k = 1; k <= ncface(c); ++k) skew_work(k, c) = 0.0f;
+  }
+#pragma omp for schedule(static)
+  for (int i = 1; i <= ncellpoly; ++i)
+    for (int k = 1; k <= ncface(i); ++k) skew_work(k, i) = 0.0f;
+
+  qel::flow::for_each_skew_face(false, [](int k, int i, float t) {
+    skew_work(k, i) = t;
+    skew_work(GRID_DATA::face_back(k, i), GRID_DATA::cell2cell(k, i)) = -t;
+  });
+
+#pragma omp for schedule(static)
+  for (int l = 1; l <= ncelljoint; ++l) {
+    const int c = idcelljoint(l);
+    float s = 0.0f;
+    for (int k = 1; k <= ncface(c); ++k) s += skew_work(k, c);
+    su(c) = su(c) + skew_weight * s;
+  }
+#pragma omp for schedule(static)
+  for (int i = 1; i <= ncellpoly; ++i) {
+    float s = 0.0f;
+    for (int k = 1; k <= ncface(i); ++k) s += skew_work(k, i);
+    su(i) = su(i) + skew_weight * s;
+  }
+}
+
+}  // namespace
+
+void qel::flow::size_pressure_correction_scratch() {
+  if (skew_work.size(1) != GRID_DATA::nmaxfaces || skew_work.size(2) != GRID_DATA::ncellsd)
+    skew_work.allocate(GRID_DATA::nmaxfaces, GRID_DATA::ncellsd);
+}
+
+void COEFSOURCESINK_PP() {
+  const float alpha = relax(2);
+  const bool skew = skew_corr;
+  if (skew) qel::flow::size_pressure_correction_scratch();
+
+#pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
+  {
+    simplec_coefficients(alpha);
+    face_coefficients();
+  }
+
+  if (skew) {
+    FLOW_IMP_FLUX_SKEW();
+  } else {
+    FLOW_IMP_FLUX_NOSKEW();
+  }
+  BND_FACE_FLUX();
+
+#pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
+  {
+    continuity();
+    if (skew) skewness_source();
+  }
+}

@@ -1,0 +1,129 @@
+// pvfc.cpp - PVFC: the pressure, velocity and flux correction of an outer
+// iteration, from the solved correction pp.
+//
+// A wet cell's velocity moves by -c grad pp with c = h dpcoef/(1 - dpratio)
+// (SIMPLEC), each face flux by -acoef (pp_N - pp_P), which is the change the
+// correction equation assumed, so the corrected fluxes balance the corrected
+// storage. The pressure takes pres_relax pp; pp itself is damped by
+// pcorr_fac and starts the next solve. Ghost cells of closed sides carry
+// their inner cell's pp and p, so that the gradients see no step at a wall.
+#include <algorithm>
+#include <cmath>
+
+#include "BND_DATA.h"
+#include "DER_LIB.h"
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "flow/pressure_correction.h"
+#include "flow/skew_terms.h"
+#include "numerics/der_grad.h"
+#include "flow/flow_parallel.h"
+
+namespace {
+
+using namespace FLOW_DATA;
+
+constexpr float denominator_min = 1e-6f;  // floor of 1 - dpratio
+
+// Calls visit(c, f, g) for each boundary cell c of a string of records,
+// with its boundary face f and the ghost cell g across it.
+template <class Records, class Visit>
+void for_each_string_cell(const Records& records, int n, Visit visit) {
+  for (int r = 1; r <= n; ++r) {
+    const auto& rec = records(r);
+    for (int j = 1; j <= rec.nbcells; ++j) {
+      const int c = rec.cells(j), f = rec.faces(j);
+      visit(c, f, GRID_DATA::cell2cell(f, c));
+    }
+  }
+}
+
+// Calls visit(c, g) for each closed-side face: cell c and the ghost g behind it.
+template <class Visit>
+void for_each_wall(Visit visit) {
+  for (int n = 1; n <= BND_DATA::nwallface; ++n) {
+    const int c = BND_DATA::wallcell(n);
+    visit(c, GRID_DATA::cell2cell(BND_DATA::wallface(n), c));
+  }
+}
+
+// The depth of a ghost that carries its boundary cell's level.
+inline float ghost_depth(int c, int g) { return std::max(mindep, p(c) * gravinv - GRID_DATA::zb(g)); }
+
+// Step 3: velocities and face fluxes of wet cells.
+void correct_velocities_and_fluxes() {
+  using namespace GRID_DATA;
+#pragma omp for schedule(static)
+  for (int i = 1; i <= ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    const float c = h(i) * dpcoef(i) / std::max(1.0f - dpratio(i), denominator_min);
+    u(i) = u(i) - c * dppx(i);
+    v(i) = v(i) - c * dppy(i);
+    for (int m = 1; m <= nface_own(i); ++m) {
+      const int k = face_own(m, i);
+      const int nb = cell2cell(k, i);
+      if (iwet(nb) == 0) continue;
+      flux(k, i) = flux(k, i) - acoef(k, i) * (pp(nb) - pp(i));
+      flux(face_back(k, i), nb) = -flux(k, i);
+    }
+  }
+}
+
+// Steps 4 and 5: the skewness parts of the flux correction, on faces
+// toward wet active cells: the terms the correction equation took into its
+// source.
+void skewness_parts() {
+  qel::flow::for_each_skew_face(true, [](int k, int i, float t) {
+    flux(k, i) = flux(k, i) - t;
+    flux(GRID_DATA::face_back(k, i), GRID_DATA::cell2cell(k, i)) = -flux(k, i);
+  });
+}
+
+// Step 6: relaxed pressure, damped correction, depth (at least mindep).
+void pressure_and_depth() {
+  using GRID_DATA::zb;
+#pragma omp for schedule(static)
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+    p(i) = p(i) + pres_relax * pp(i);
+    pp(i) = pcorr_fac * pp(i);
+    h(i) = std::max(mindep, p(i) * gravinv - zb(i));
+  }
+}
+
+}  // namespace
+
+void PVFC() {
+  using BND_DATA::cs_bnd;
+  using BND_DATA::flux_bnd;
+  // 1. Closed sides, flux and cross-shore boundaries: the ghost takes its
+  // inner cell's correction, so the gradient sees no step there.
+  for_each_wall([](int c, int g) { pp(g) = pp(c); });
+  for_each_string_cell(flux_bnd, BND_DATA::n_flux_bnd, [](int c, int, int g) { pp(g) = pp(c); });
+  for_each_string_cell(cs_bnd, BND_DATA::n_cs_bnd, [](int c, int, int g) { pp(g) = pp(c); });
+
+  // 2. Gradient of the correction.
+  DER_GRAD_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, pp, dppx, dppy);
+
+  const bool skew = skew_corr;
+#pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
+  {
+    correct_velocities_and_fluxes();
+    if (skew) skewness_parts();
+    pressure_and_depth();
+  }
+
+  // 7. The ghosts take their inner cell's pressure: closed sides, flux
+  // boundaries (with the depth of that level over the ghost's bed), and
+  // cross-shore boundaries where the water does not leave (at an outflow
+  // face the ghost keeps the level its boundary gives it).
+  for_each_wall([](int c, int g) { p(g) = p(c); });
+  for_each_string_cell(flux_bnd, BND_DATA::n_flux_bnd, [](int c, int, int g) {
+    p(g) = p(c);
+    h(g) = ghost_depth(c, g);
+  });
+  for_each_string_cell(cs_bnd, BND_DATA::n_cs_bnd, [](int c, int f, int g) {
+    if (flux(f, c) > 0.0f) return;
+    p(g) = p(c);
+    h(g) = ghost_depth(c, g);
+  });
+}

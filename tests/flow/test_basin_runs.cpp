@@ -1,0 +1,288 @@
+// Flow runs of closed basins: through the qel program (a lake at rest with
+// a dry shoreline), and in process from the program's own start-up with a
+// level set on it afterwards (the moving basin that the program cannot start
+// until initial-condition files exist), run by the program's time loop.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <cmath>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FLOW_DATA.h"
+#include "FRIC_DATA.h"
+#include "GRID_DATA.h"
+#include "MET_DATA.h"
+#include "RUN_DATA.h"
+#include "STEER_DATA.h"
+#include "flow/flow.h"
+#include "flow/flow_parallel.h"
+#include "flow/friction.h"
+#include "run/flow_init.h"
+#include "run/flow_run.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "support/xmdf_fixture.h"
+
+using qel::test::read_file;
+using qel::test::without_clock_lines;
+using qel::test::TempDir;
+
+namespace {
+
+// A Cartesian basin of ni x nj square cells of `size` m, depth[i-1] in
+// column i (negative: land above the still water level), and its card file
+// run.qelcards with the grid cards and `cards`.
+void write_basin(const TempDir& dir, int ni, int nj, float size, const std::function<float(int, int)>& depth,
+                 const std::string& cards) {
+  qel::test::GridFixture grid;
+  grid.coords_i.clear();
+  grid.coords_j.clear();
+  for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(size * static_cast<float>(i));
+  for (int j = 1; j <= nj; ++j) grid.coords_j.push_back(size * static_cast<float>(j));
+  grid.cell_types = std::vector<int>(static_cast<size_t>(ni * nj), 1);
+  grid.depth.clear();
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) grid.depth.push_back(depth(i, j));
+  qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
+  dir.write("run.qelcards", "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
+                            "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n" +
+                                cards + "END_PARAMETERS\n");
+}
+
+// The program's start-up in process, for the card file of `dir`.
+void start_up(const TempDir& dir) {
+  RUN_DATA::flow_path = dir.dir();
+  RUN_DATA::flow_name = "run";
+  RUN_DATA::card_file = dir.file("run.qelcards");
+  RUN_DATA::params_file = dir.file("run_mp.h5");
+  RUN_DATA::diag_file = dir.file("QEL_DIAG.txt");
+  GRID_DATA::grid_file = dir.file("run_grid.h5");
+  GRID_DATA::tel_file = dir.file("run.tel");
+  STEER_DATA::run_mode = 2;
+  STEER_DATA::wave_on = false;
+  FLOW_INIT();
+}
+
+// A level and zero velocity set on the started state, then the set-up
+// passes that reading an initial condition makes: wetting and drying, the
+// previous level, face values and fluxes, friction, eddy viscosity.
+void set_initial_level(const std::function<float(float, float)>& level) {
+  using namespace FLOW_DATA;
+  using namespace GRID_DATA;
+  for (int i = 1; i <= ncellsd; ++i) {
+    p(i) = 9.81f * level(x(i), y(i));
+    h(i) = std::max(mindep, p(i) * gravinv - zb(i));
+    u(i) = v(i) = 0.0f;
+  }
+  FLOW_WETDRY(0);
+  for (int i = 1; i <= ncellsd; ++i) {
+    iwet1(i) = iwet(i);
+    eta(i) = iwet(i) == 1 ? p(i) * gravinv : -999.0f;
+  }
+  FLOW_GRAD_INTERP();
+  FLOW_CONVFLUX();
+  FRIC_EVAL();
+  FLOW_EDDYVIS();
+  for (int i = 1; i <= ncellsd; ++i) {
+    u1(i) = u(i);
+    v1(i) = v(i);
+    p1(i) = p(i);
+    h1(i) = h(i);
+    for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
+  }
+}
+
+// The program's time loop, flow only.
+void time_loop(const std::function<void()>& after_step = [] {}) {
+  using namespace FLOW_DATA;
+  while (tstop > timesec) {
+    ADVANCE_TIME_STEP();
+    FLOW_IMP();
+    after_step();
+    FLOW_UPDATE();
+  }
+}
+
+double volume() {
+  double v = 0.0;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) v += static_cast<double>(GRID_DATA::areap(i)) * FLOW_DATA::h(i);
+  return v;
+}
+
+class BasinRunTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    RUN_DATA::diag_unit.close();
+    STEER_DATA::run_mode = 3;
+    MET_DATA::rainevap_on = false;
+    MET_DATA::rain_rate = 0.0f;
+    qel::flow::parallel_min = saved_min;
+  }
+  qel::ConsoleCapture console;
+  int saved_min = qel::flow::parallel_min;
+};
+
+}  // namespace
+
+TEST(BasinProgram, LakeAtRestWithADryShoreStaysAtRest) {
+  // 6 x 3 cells of 50 m: columns 1..5 from 2 m down to 0.5 m deep, column 6
+  // a beach 0.3 m above the water.
+  std::string diag[2];
+  int n = 0;
+  for (const char* threads : {"1", "4"}) {
+    TempDir dir;
+    write_basin(dir, 6, 3, 50.0f, [](int i, int) { return i == 6 ? -0.3f : 2.0f - 0.375f * (i - 1); },
+                std::string("HYDRO_TIMESTEP 60\nDURATION_RUN 0.05\nMANNINGS_N_CONSTANT 0.025\nNUM_THREADS ") +
+                    threads + "\n");
+    const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(result.output.find("Time Step Reduced"), std::string::npos);
+    diag[n++] = read_file(dir.file("QEL_DIAG.txt"));
+  }
+  // Per step: an empty line, the step line, the last iteration line and the
+  // statistics line, with the level at 0 and no current (a shoreline cell
+  // never wets, so the report stays on the water).
+  const std::regex step(
+      "\nntime= +(\\d+),  dt=  60\\.000, time= [0-9.E+-]+\n +\\d+(   [ 0-9.E+-]{12}){3}\n"
+      "  WSE\\( +\\d+\\)=  ( |-)0\\.0000, U\\( +\\d+\\)= ( |-)0\\.000, V\\( +\\d+\\)= ( |-)0\\.000\n");
+  int steps = 0;
+  for (auto it = std::sregex_iterator(diag[0].begin(), diag[0].end(), step); it != std::sregex_iterator(); ++it)
+    EXPECT_EQ(std::stoi((*it)[1]), ++steps);
+  EXPECT_EQ(steps, 3) << diag[0];
+  // One thread or four: the same file.
+  EXPECT_EQ(without_clock_lines(diag[0]), without_clock_lines(diag[1]));
+}
+
+TEST_F(BasinRunTest, LakeAtRestKeepsItsShorelineInProcess) {
+  TempDir dir;
+  write_basin(dir, 6, 3, 50.0f, [](int i, int) { return i == 6 ? -0.3f : 2.0f - 0.375f * (i - 1); },
+              "HYDRO_TIMESTEP 60\nDURATION_RUN 0.25\nMANNINGS_N_CONSTANT 0.025\n");
+  start_up(dir);
+  using namespace FLOW_DATA;
+  const qel::Array1<int> wet0 = iwet;
+  time_loop([] { EXPECT_EQ(flow_status, 2); });
+  EXPECT_EQ(ntime, 15);
+  EXPECT_EQ(ndtred, 0);
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    EXPECT_EQ(iwet(i), wet0(i)) << i;
+    EXPECT_NEAR(p(i) * gravinv, 0.0f, 1e-5f) << i;
+    EXPECT_NEAR(u(i), 0.0f, 1e-5f) << i;
+    EXPECT_NEAR(v(i), 0.0f, 1e-5f) << i;
+  }
+}
+
+namespace {
+
+// A 2 km x 300 m basin 10 m deep, 20 x 3 cells of 100 m, no bed friction,
+// the first mode set as 0.1 cos(pi x / L); steps of 10 s.
+void sloshing_basin(const TempDir& dir, int steps) {
+  write_basin(dir, 20, 3, 100.0f, [](int, int) { return 10.0f; },
+              "HYDRO_TIMESTEP 10\nDURATION_RUN " + std::to_string(steps * 10.0 / 3600.0 - 1e-6) +
+                  "\nBOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION OFF\n");
+}
+
+float first_mode(float xx, float) { return 0.1f * std::cos(3.14159265f * xx / 2000.0f); }
+
+}  // namespace
+
+TEST_F(BasinRunTest, SloshingBasinKeepsItsVolumeAndSymmetry) {
+  TempDir dir;
+  sloshing_basin(dir, 40);
+  start_up(dir);
+  set_initial_level(first_mode);
+  const double v0 = volume();
+  using namespace FLOW_DATA;
+  float max_v = 0.0f;
+  time_loop([&] { max_v = std::max({max_v, std::fabs(v(1)), std::fabs(v(30))}); });
+  EXPECT_EQ(ntime, 40);
+  EXPECT_EQ(ndtred, 0);
+  // Volume conserved.
+  EXPECT_NEAR(volume() / v0, 1.0, 1e-6);
+  // A basin uniform across: no cross current.
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) EXPECT_NEAR(v(i), 0.0f, 1e-5f) << i;
+  // The level has moved (a quarter of the 4040 s period is beyond 400 s,
+  // so it is still falling at the west end) and stays antisymmetric about
+  // the middle, to within the nonlinear part of the motion (amplitude over
+  // depth, 1 %, of the 0.1 m amplitude).
+  using GRID_DATA::cell_i;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    for (int j = 1; j <= GRID_DATA::ncells; ++j) {
+      if (cell_i(j) != 21 - cell_i(i) || GRID_DATA::cell_j(j) != GRID_DATA::cell_j(i)) continue;
+      EXPECT_NEAR(p(i) * gravinv, -p(j) * gravinv, 1e-3f) << i << " " << j;
+    }
+  }
+  EXPECT_LT(p(1) * gravinv, 0.099f);
+  EXPECT_GT(p(1) * gravinv, 0.0f);
+}
+
+TEST_F(BasinRunTest, SloshingAgreesOnOneAndFourThreads) {
+  for (bool telescoping : {false, true}) {
+    SCOPED_TRACE(telescoping);
+    std::vector<float> level[2];
+    for (int run = 0; run < 2; ++run) {
+      TempDir dir;
+      if (telescoping) {
+        // 40 x 40 m, 10 m deep: two 20 m cells on the west half, 10 m
+        // cells on the east half; cells 1 to 6 are joint cells.
+        dir.write("run.tel",
+                  "refined east half\n0 0 0 10\n"
+                  "1 10 10 20 20 2 0 4 3 0 0 0 0 10.0\n"
+                  "2 10 30 20 20 0 0 6 5 1 0 0 0 10.0\n"
+                  "3 25 5 10 10 4 0 7 0 0 0 1 0 10.0\n"
+                  "4 25 15 10 10 5 0 8 0 3 0 1 0 10.0\n"
+                  "5 25 25 10 10 6 0 9 0 4 0 2 0 10.0\n"
+                  "6 25 35 10 10 0 0 10 0 5 0 2 0 10.0\n"
+                  "7 35 5 10 10 8 0 0 0 0 0 3 0 10.0\n"
+                  "8 35 15 10 10 9 0 0 0 7 0 4 0 10.0\n"
+                  "9 35 25 10 10 10 0 0 0 8 0 5 0 10.0\n"
+                  "10 35 35 10 10 0 0 0 0 9 0 6 0 10.0\n");
+        dir.write("run.qelcards", "TELESCOPING run.tel\nHYDRO_TIMESTEP 1\nDURATION_RUN 0.0008\n"
+                                  "BOTTOM_FRICTION_COEF_CONSTANT 0\n");
+      } else {
+        sloshing_basin(dir, 3);
+      }
+      qel::flow::parallel_min = 0;
+      const int threads = run == 0 ? 1 : 4;
+      const int saved = omp_get_max_threads();
+      omp_set_num_threads(threads);
+      start_up(dir);
+      omp_set_num_threads(threads);  // the start-up sets the card's count
+      set_initial_level(telescoping ? [](float xx, float) { return 0.05f * std::cos(3.14159265f * xx / 40.0f); }
+                                    : first_mode);
+      const double v0 = volume();
+      time_loop();
+      EXPECT_NEAR(volume() / v0, 1.0, 1e-6);
+      for (int i = 1; i <= GRID_DATA::ncells; ++i) level[run].push_back(FLOW_DATA::p(i) * FLOW_DATA::gravinv);
+      omp_set_num_threads(saved);
+      RUN_DATA::diag_unit.close();
+    }
+    ASSERT_EQ(level[0].size(), level[1].size());
+    for (size_t i = 0; i < level[0].size(); ++i) EXPECT_NEAR(level[0][i], level[1][i], 1e-6f) << i;
+  }
+}
+
+TEST_F(BasinRunTest, RainRaisesAFlatBasinStepByStep) {
+  TempDir dir;
+  write_basin(dir, 4, 3, 100.0f, [](int, int) { return 5.0f; },
+              "HYDRO_TIMESTEP 60\nDURATION_RUN 0.1\nBOTTOM_FRICTION_COEF_CONSTANT 0.0025\n");
+  start_up(dir);
+  // 36 mm/hr: 0.6 mm per step of 60 s, at full ramp (no ramp given).
+  MET_DATA::rainevap_on = true;
+  MET_DATA::rain_rate = 0.036f;
+  using namespace FLOW_DATA;
+  float before = p(1) * gravinv;
+  time_loop([&] {
+    for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+      EXPECT_NEAR(p(i) * gravinv - before, 0.0006f, 2e-6f) << ntime << " " << i;
+      EXPECT_NEAR(u(i), 0.0f, 1e-6f);
+      EXPECT_NEAR(v(i), 0.0f, 1e-6f);
+    }
+    before = p(1) * gravinv;
+  });
+  EXPECT_EQ(ntime, 6);
+}

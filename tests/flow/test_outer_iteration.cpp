@@ -1,0 +1,143 @@
+// One outer iteration of the flow step on closed domains, driven here step
+// by step (momentum assembly, boundary conditions, U and V solves,
+// correction assembly, its boundary conditions and solve, correction): water
+// at rest stays at rest, a tilted surface moves water without creating or
+// losing any, walls pass nothing, and the result does not depend on the
+// number of threads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "BND_DATA.h"
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "boundary/boundary.h"
+#include "flow/flow_parallel.h"
+#include "flow/momentum.h"
+#include "flow/pressure_correction.h"
+#include "support/flow_step_fixture.h"
+#include "numerics/conv_schemes.h"
+#include "solver/solve.h"
+#include "support/grid_fixtures.h"
+#include "support/mesh_fixtures.h"
+#include "support/run_helpers.h"
+
+using namespace FLOW_DATA;
+using GRID_DATA::ncells;
+
+namespace {
+
+void one_outer_iteration() {
+  FLOW_SRCSNK_STATIC();
+  COEFFSOURCESINK_UV(conv_weight_momentum(adv_scheme));
+  BOUND_UV();
+  SOLVE(acoef, su, spu, resu, u, 2);
+  SOLVE(acoef, sv, spv, resv, v, 3);
+  COEFSOURCESINK_PP();
+  BOUND_PP();
+  SOLVE(acoef, su, sp, resp, pp, 1);
+  PVFC();
+}
+
+struct Fixture {
+  std::string name;
+  std::function<void(const qel::test::TempDir&)> make;
+};
+
+const Fixture fixtures[] = {
+    {"cartesian", [](const qel::test::TempDir&) { qel::test::grid_cart_all_active(); }},
+    {"telescoping", [](const qel::test::TempDir&) { qel::test::grid_tel_transition(); }},
+    {"mesh", [](const qel::test::TempDir& d) { qel::test::read_mesh(d, qel::test::mesh_grid_text(4, 3, 10.0f)); }},
+};
+
+class OuterIterationTest : public ::testing::Test {
+ protected:
+  qel::test::TempDir dir;
+  qel::ConsoleCapture console;
+};
+
+}  // namespace
+
+TEST_F(OuterIterationTest, WaterAtRestStaysAtRest) {
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    f.make(dir);
+    qel::test::closed_domain(0.7f);
+    qel::test::keep_as_previous();
+    one_outer_iteration();
+    ASSERT_EQ(flow_status, 1);
+    for (int i = 1; i <= ncells; ++i) {
+      // Round-off of the face-sum gradient of a level surface only.
+      EXPECT_NEAR(u(i), 0.0f, 1e-5f) << i;
+      EXPECT_NEAR(v(i), 0.0f, 1e-5f) << i;
+      EXPECT_NEAR(pp(i), 0.0f, 1e-5f) << i;
+      EXPECT_NEAR(p(i) * gravinv, 0.7f, 1e-6f) << i;
+      for (int k = 1; k <= GRID_DATA::ncface(i); ++k) EXPECT_NEAR(flux(k, i), 0.0f, 1e-5f) << i << " " << k;
+    }
+  }
+}
+
+TEST_F(OuterIterationTest, TiltedSurfaceMovesWaterWithoutLosingAny) {
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    f.make(dir);
+    // A step of 1 s, short beside the time a long wave takes to cross the
+    // basin; deep water (the beds lie 1 to 6 m below 0), the surface 10 cm
+    // higher in the west.
+    qel::test::closed_domain(0.0f, 1.0f);
+    qel::test::set_level([](float xx, float) { return 0.5f - 0.002f * xx; });
+    qel::test::keep_as_previous();
+    one_outer_iteration();
+    ASSERT_EQ(flow_status, 1);
+    // Water runs down the slope (g slope dt = 0.02 m/s, less what bed and
+    // eddy friction and the narrow basin take).
+    double east = 0.0, volume_change = 0.0, scale = 0.0;
+    for (int i = 1; i <= ncells; ++i) {
+      east += u(i);
+      // Storage change of the cell over the step, m^3/s.
+      volume_change += GRID_DATA::areap(i) * (p(i) - p1(i)) / (9.81 * dt);
+      scale += GRID_DATA::areap(i) * std::fabs(p(i) - p1(i)) / (9.81 * dt);
+      // Closed sides pass nothing.
+      for (int k = 1; k <= GRID_DATA::ncface(i); ++k) {
+        if (GRID_DATA::cell2cell(k, i) > ncells) {
+          EXPECT_EQ(flux(k, i), 0.0f) << i << " " << k;
+        }
+      }
+    }
+    EXPECT_GT(east / ncells, 0.005);
+    ASSERT_GT(scale, 0.0);
+    // No water crosses a wall: the storage changes add up to zero, to the
+    // solver's tolerance.
+    EXPECT_LT(std::fabs(volume_change), 1e-3 * scale) << volume_change << " of " << scale;
+  }
+}
+
+TEST_F(OuterIterationTest, ResultsDoNotDependOnTheThreadCount) {
+  const int saved_min = qel::flow::parallel_min;
+  qel::flow::parallel_min = 0;
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    f.make(dir);
+    auto run = [] {
+      qel::test::closed_domain(0.0f, 30.0f);
+      qel::test::set_level([](float xx, float yy) { return 0.5f - 0.002f * xx + 0.001f * yy; });
+      qel::test::keep_as_previous();
+      one_outer_iteration();
+      one_outer_iteration();
+    };
+    qel::test::with_threads(1, run);
+    const auto u1t = u, v1t = v, p1t = p, pp1t = pp;
+    const auto flux1t = flux;
+    qel::test::with_threads(4, run);
+    for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+      EXPECT_EQ(u(i), u1t(i)) << i;
+      EXPECT_EQ(v(i), v1t(i)) << i;
+      EXPECT_EQ(p(i), p1t(i)) << i;
+      EXPECT_EQ(pp(i), pp1t(i)) << i;
+      for (int k = 1; k <= GRID_DATA::nmaxfaces; ++k) EXPECT_EQ(flux(k, i), flux1t(k, i)) << i << " " << k;
+    }
+  }
+  qel::flow::parallel_min = saved_min;
+}
