@@ -5,7 +5,8 @@
 // Cartesian XMDF grid, starts through the same start-up as qel (FLOW_INIT),
 // sets the level as an initial condition would, and runs the time loop.
 //
-// For each case, at 1 thread and at all cores, it prints the wall time, the
+// For each case, at 1 thread and at all cores, it prints the wall time (and
+// the process CPU time, which tells how much of the machine it had), the
 // simulated seconds per wall second, the cell-steps per second, the peak
 // memory, the seiche period from the zero crossings of the level next to
 // the x = 0 wall against the analytic 2L/sqrt(gh) = 4038.6 s, the amplitude
@@ -13,13 +14,16 @@
 // process of its own, so that its peak memory is its own.
 //
 // Build: cmake --build <dir> --target qel_bench_flow_basin
-// Run:   <dir>/qel_bench_flow_basin [quick]   (quick: the 200 x 100 case at dt 50 s only)
+// Run:   <dir>/qel_bench_flow_basin            every case
+//        <dir>/qel_bench_flow_basin quick      the 200 x 100 case at dt 50 s only
+//        <dir>/qel_bench_flow_basin ni nj dt threads [three-level]   one case
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -156,7 +160,8 @@ void run_case(const Case& c) {
   STEER_DATA::wave_on = false;
 
   std::vector<double> times, levels;
-  double v0 = 0.0, wall = 0.0;
+  double v0 = 0.0, wall = 0.0, cpu = 0.0;
+  long outer_iterations = 0;
   {
     qel::ConsoleCapture quiet;  // the step lines of the run
     FLOW_INIT();
@@ -165,15 +170,18 @@ void run_case(const Case& c) {
     // The cell next to the x = 0 wall, halfway across.
     const int probe = 1 + (c.nj / 2) * c.ni;
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = qel::cpu_seconds();
     using namespace FLOW_DATA;
     while (tstop > timesec) {
       ADVANCE_TIME_STEP();
       FLOW_IMP();
+      outer_iterations += iter;
       FLOW_UPDATE();
       times.push_back(timesec);
       levels.push_back(p(probe) * gravinv);
     }
     wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    cpu = qel::cpu_seconds() - cpu0;
   }
 
   // Period from the zero crossings (linear interpolation between steps).
@@ -192,10 +200,11 @@ void run_case(const Case& c) {
 
   const double simulated = hours * 3600.0;
   const double cell_steps = static_cast<double>(GRID_DATA::ncells) * static_cast<double>(FLOW_DATA::ntime);
-  std::printf("%4dx%-4d dt %4.0f %-11s %2d thr | wall %8.2f s | %9.0f sim s/s | %10.3e cell-steps/s | peak %7.1f MB |"
-              " period %8.1f s (%+6.3f %%) | amplitude end/start %6.3f | volume %+9.2e\n",
-              c.ni, c.nj, c.dt, c.three_level ? "three-level" : "two-level", c.threads, wall, simulated / wall,
-              cell_steps / wall, peak_memory_kb() / 1024.0, period,
+  std::printf("%4dx%-4d dt %4.0f %-11s %2d thr | wall %8.2f s (cpu %8.2f s) | %9.0f sim s/s | %10.3e cell-steps/s |"
+              " %5.2f outer it/step | peak %7.1f MB | period %8.1f s (%+6.3f %%) | amplitude end/start %6.3f | volume %+9.2e\n",
+              c.ni, c.nj, c.dt, c.three_level ? "three-level" : "two-level", c.threads, wall, cpu, simulated / wall,
+              cell_steps / wall,
+              static_cast<double>(outer_iterations) / static_cast<double>(std::max(FLOW_DATA::ntime, 1)), peak_memory_kb() / 1024.0, period,
               period > 0.0 ? 100.0 * (period / analytic_period - 1.0) : 0.0, last / start, volume() / v0 - 1.0);
   std::fflush(stdout);
   std::filesystem::remove_all(dir);
@@ -207,7 +216,12 @@ int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::strcmp(argv[1], "quick") == 0;
   const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   std::vector<Case> cases;
+  if (argc >= 5) {
+    cases.push_back({std::atoi(argv[1]), std::atoi(argv[2]), static_cast<float>(std::atof(argv[3])), argc > 5,
+                     std::atoi(argv[4])});
+  }
   for (int threads : {1, cores}) {
+    if (!cases.empty()) break;
     cases.push_back({200, 100, 50.0f, false, threads});
     if (quick) continue;
     cases.push_back({400, 200, 50.0f, false, threads});

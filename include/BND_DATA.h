@@ -65,6 +65,7 @@
 #include <string>
 
 #include "GRID_DATA.h"
+#include "base/text_lines.h"
 #include "qel_array.h"
 
 // ---- Boundary kinds (the code open_bnd_rec carries) ----
@@ -239,6 +240,7 @@ struct parent_sim_rec {
   float time_scale = 0.0f;        // parent solution time to hours
   double start_day = -999.0;      // parent start, day number; -999 not given
   float start_hrs = -999.0f;      // parent start relative to this run's start, h; -999 not given
+  int start_form = 0;             // the block gave: 0 no start, 1 a date, 2 hours relative to this run
   qel::Array1<float> wse_times;   // (nheld) h; nheld = order + 1
   qel::Array1<float> vel_times;   // (nheld)
   qel::Array2<float> wse_sol;     // (npts_parent, nheld)
@@ -255,6 +257,7 @@ struct parent_sim_rec {
   std::string celltypes_path;
   bool telescoping = false;
   proj_rec proj;                  // parent projection (default projection until set)
+  bool proj_given = false;        // a parent block gave the projection
   int npts_active = 0;
   int max_faces = 0;              // 6 telescoping, 4 Cartesian, 3 ADCIRC
   float origin_x = 0.0f;
@@ -270,6 +273,10 @@ struct parent_sim_rec {
   qel::Array1<float> x;
   qel::Array1<float> y;
   qel::Array1<float> pdepth;
+  // ADCIRC water-level and velocity files, open and read in sequence for the
+  // whole run once their window is first filled.
+  qel::text::LineFile wse_stream;
+  qel::text::LineFile vel_stream;
 };
 
 // Kind 7: water level from a parent run.
@@ -288,6 +295,10 @@ struct nest_wse_bnd_rec : bnd_string_rec {
   bool wse_out = false;
   std::string wse_out_file;
   int parent = 0;               // index in parent_sim
+  bool filled = false;          // the window holds parent levels
+  qel::Array1<float> wse_held;  // (nbcells) level held where the parent gives none
+  qel::Array1<int> gap;         // (nbcells) work flags of the gap fill
+  qel::Array1<float> out_row;   // (nbcells) one output record
 };
 
 // Kind 8: water level and velocity from a parent run.
@@ -316,6 +327,12 @@ struct nest_wsevel_bnd_rec : bnd_string_rec {
   std::string wse_out_file;
   std::string vel_out_file;
   int parent = 0;
+  bool filled = false;           // the water-level window holds parent levels
+  bool vel_filled = false;       // the velocity window holds parent velocities
+  qel::Array1<float> wse_held;   // (nbcells) level held where the parent gives none
+  qel::Array1<int> gap;          // (nbcells) work flags of the gap fill
+  qel::Array1<float> out_row;    // (nbcells) one water-level output record
+  qel::Array1<float> vel_row;    // (2 nbcells) one velocity output record: u, v of each cell in turn
 };
 
 // Kind 9: water level from a tidal database.

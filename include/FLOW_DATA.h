@@ -182,5 +182,6 @@ inline int& nsteps_dt = ndtsteps;
 inline float& implicit_wfac = impl_weight;
 inline float& pres_target = pres_target_res;
 inline qel::Array1<int>& niter0 = niter_set;
+inline float& tyear0 = start_hoy;  // the boundary forcing's name: hours from 1 January to the start
 
 }  // namespace FLOW_DATA

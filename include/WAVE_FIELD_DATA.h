@@ -87,5 +87,7 @@ inline qel::Array1<float>& wavediss = Wdiss;
 inline qel::Array1<float>& wavediss1 = Wdiss1;
 inline qel::Array1<float>& wavediss2 = Wdiss2;
 inline qel::Array1<float>& waveangle = Wang;
+inline qel::Array1<float>& Wunitx = wunitx;
+inline qel::Array1<float>& Wunity = wunity;
 
 }  // namespace WAVE_FIELD_DATA

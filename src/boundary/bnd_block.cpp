@@ -59,10 +59,14 @@ int find_or_add_parent(bnd_block_work& w, bool with_velocity) {
   parent_sim_rec& par = parent_sim(index);
   par.ctl_file = w.parent_ctl_file;
   par.grid_file = w.parent_grid_file;
-  if (w.parent_proj_given) par.proj = w.parent_proj;
+  if (w.parent_proj_given) {
+    par.proj = w.parent_proj;
+    par.proj_given = true;
+  }
   if (w.parent_start_day != -999.0 || w.parent_start_hrs != -999.0f) {
     par.start_day = w.parent_start_day;
     par.start_hrs = w.parent_start_hrs;
+    par.start_form = w.parent_start_form;
   }
   set_if_given(par.wse_file, w.parent_wse_file);
   set_if_given(par.wse_path, w.parent_wse_path);

@@ -73,6 +73,7 @@ struct bnd_block_work {
   std::string parent_wse_file, parent_wse_path, parent_vel_file, parent_vel_path;
   double parent_start_day = -999.0;  // day number
   float parent_start_hrs = -999.0f;  // h after this run's start
+  int parent_start_form = 0;         // 0 no start, 1 given as a date, 2 given relative to this run
   proj_rec parent_proj;
   bool parent_proj_given = false;
 

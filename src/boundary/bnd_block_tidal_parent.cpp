@@ -123,12 +123,12 @@ void BND_BLOCK_PARENT(std::string_view begin, bnd_block_work& w) {
     } else if (is_one_of(word, {"PARAMS_FILE", "PARAMETERS_FILE", "PARENT_PARAMETERS_FILE"})) {
       params_file = bnd::read_text(word, 200);
     } else if (is_one_of(word, {"SOL_FILE", "SOLUTION_FILE"})) {
-      w.parent_wse_file = bnd::read_text(word, 200);
+      w.parent_wse_file = located(bnd::read_text(word, 200));
       w.parent_vel_file = w.parent_wse_file;
     } else if (is_one_of(word, {"WSE_FILE", "PARENT_WSE_FILE", "WSE_OUT_FILE", "WSE_SOL_FILE"})) {
-      w.parent_wse_file = bnd::read_text(word, 200);
+      w.parent_wse_file = located(bnd::read_text(word, 200));
     } else if (is_one_of(word, {"VEL_FILE", "PARENT_VEL_FILE", "VEL_OUT_FILE", "VEL_SOL_FILE"})) {
-      w.parent_vel_file = bnd::read_text(word, 200);
+      w.parent_vel_file = located(bnd::read_text(word, 200));
     } else if (is_one_of(word, {"WSE_SOLUTION", "WSE_DATASET"})) {
       READ_DATASET_CARD(qel::card_unit(), params_file, ctl_dir, w.parent_wse_file, w.parent_wse_path);
     } else if (is_one_of(word, {"VEL_SOLUTION", "VEL_DATASET"})) {
@@ -138,12 +138,14 @@ void BND_BLOCK_PARENT(std::string_view begin, bnd_block_work& w) {
       READ_DATE_CARD(qel::card_unit(), year, month, day, hour, minute, second);
       w.parent_start_day = time_cal2jul(year, month, day, hour, minute, second);
       w.parent_start_hrs = static_cast<float>((w.parent_start_day - FLOW_DATA::startjdate) * 24.0);
+      w.parent_start_form = 1;
     } else if (is_one_of(word, {"RELATIVE_START_TIME", "REFERENCE_TIME", "PARENT_STARTING_TIME"})) {
       float hours = 0.0f;
       int status = 0;
       READ_VALUE_WITH_UNIT(qel::card_unit(), "hrs", "hrs", hours, status);
       w.parent_start_hrs = hours;
       w.parent_start_day = static_cast<double>(hours) / 24.0 + FLOW_DATA::startjdate;
+      w.parent_start_form = 2;
     } else if (is_one_of(word, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
       w.wse_interp_order = bnd::clamped(bnd::read_int(word), 1, 3);
     } else if (is_one_of(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {

@@ -10,26 +10,12 @@
 #include "base/text_format.h"
 #include "boundary/bnd_init.h"
 #include "boundary/bnd_lists.h"
+#include "boundary/parent_runs.h"
 #include "boundary/boundary.h"
 
 using namespace BND_DATA;
 
 namespace {
-
-// Parent runs and nested boundaries are prepared by parts
-// of the boundary forcing this build does not hold: such a boundary stops the
-// run instead of becoming a wall.
-template <class Rec>
-void refuse(int count, const qel::Array1<Rec>& records, const char* kind) {
-  if (count > 0)
-    DIAG_ERROR(std::string(kind) + " boundary not available in this build",
-               "  Boundary defined on line " + std::to_string(records(1).card_line) + " of the card file");
-}
-
-void refuse_unbuilt_kinds() {
-  refuse(n_nest_wse_bnd, nest_wse_bnd, "Nested water level");
-  refuse(n_nest_wsevel_bnd, nest_wsevel_bnd, "Nested water level and velocity");
-}
 
 template <class Rec>
 void add_kind(int& counter, int kind, int count, const qel::Array1<Rec>& records) {
@@ -59,6 +45,15 @@ void build_open_bnd() {
 
 }  // namespace
 
+void bnd_assume_geographic(proj_rec& p) {
+  p.hdatum = 1;
+  p.hsystem = 0;
+  p.hunits = 4;
+  p.vdatum = 9;
+  p.vunits = 2;
+  p.voffset = 0.0f;
+}
+
 void BND_INIT() {
   BND_REMOVE_DUPLICATE_MULTI_WSE();
   BND_SETTLE_OLD_TIDAL();
@@ -68,9 +63,12 @@ void BND_INIT() {
   BND_INIT_MULTI_WSE();
   BND_INIT_MULTI_WSEVEL();
   BND_INIT_CROSS_SHORE();
-  refuse_unbuilt_kinds();
+  BND_INIT_PARENTS();
+  BND_INIT_NEST_WSE();
+  BND_INIT_NEST_WSEVEL();
   BND_INIT_TDB_WSE();
   BND_INIT_TDB_WSEVEL();
+  BND_RELEASE_PARENT_GRIDS();
   build_open_bnd();
   BND_WALL_LIST();
 }

@@ -2,6 +2,7 @@
 // in boundary.h) and the appender of the open-boundary list.
 #pragma once
 
+#include "GRID_DATA.h"
 #include "qel_array.h"
 
 // Writes entry count + 1 of BND_DATA::open_bnd (allocated beforehand with room
@@ -24,6 +25,11 @@ void BND_INIT_TDB_WSEVEL();  // tidal-database water level and velocity
 // cell, 1 m^3/s for the boundary, 2 ft^3/s for the boundary, 3 ft^3/s per
 // cell) into m^3/s for a whole string of nbcells cells.
 float bnd_flux_factor(int units, int nbcells);
+
+// A projection left local (none given) taken as geographic NAD83 in degrees,
+// the zone kept: the projection of tidal databases and ADCIRC grids that
+// name none.
+void bnd_assume_geographic(proj_rec& p);
 
 // The reference position of a string: the entry just before its middle
 // (nbcells / 2), the first one for a single-cell string.

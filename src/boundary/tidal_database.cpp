@@ -14,6 +14,7 @@
 #include "base/messages.h"
 #include "base/series_smooth.h"
 #include "base/text_format.h"
+#include "boundary/bnd_init.h"
 #include "boundary/tidal_database.h"
 #include "boundary/tidal_table.h"
 #include "io/projection.h"
@@ -111,12 +112,7 @@ void TIDAL_DATABASE_FORCING(std::string_view db_name, std::string_view db_path, 
   if (proj.hdatum == 2) {
     DIAG_WARNING("Tidal Database Horizontal Projection not specified",
                  " Assuming Projection: Geographic, NAD83, degrees");
-    proj.hdatum = 1;
-    proj.hsystem = 0;
-    proj.hunits = 4;
-    proj.vdatum = 9;
-    proj.vunits = 2;
-    proj.voffset = 0.0f;
+    bnd_assume_geographic(proj);
   }
 
   // 3. The cells in the database's coordinates (the record keeps its own).

@@ -44,6 +44,13 @@ void FLOW_COEF_CHECK();
 void NAN_REPORT(int ieq);
 // The water volumes of the step and their running totals.
 void FLOW_MASS_BALANCE();
+// The wave forcing from the radiation stresses of the wave fields, with a
+// console stop at every cell where it is NaN or above 10. Offered; nothing
+// calls it.
+void WAVE_NAN_CHECK();
+// The cross-diffusion terms of the eddy viscosity added to su and sv.
+// Offered; nothing calls it.
+void FLOW_CROSSDIFF();
 
 namespace qel::flow {
 

@@ -1,6 +1,8 @@
-// rain_evap.cpp - rain and evaporation on the flow state.
+// rain_evap.cpp - rain and evaporation on the flow state, and the
+// cross-diffusion terms of the eddy viscosity.
 #include <algorithm>
 
+#include "DER_LIB.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "MET_DATA.h"
@@ -22,6 +24,48 @@ void FLOW_RAINEVAP() {
     if (iwet(i) == 1) {
       eta(i) = p(i) * gravinv;
       h(i) = std::max(mindep, eta(i) - zb(i));
+    }
+  }
+}
+
+// The cross terms of the horizontal eddy stresses, the parts that couple the
+// two velocity components: d/dx(nu h du/dx) + d/dy(nu h dv/dx) into the U
+// source and d/dx(nu h du/dy) + d/dy(nu h dv/dy) into the V source, times the
+// cell area, the outer derivatives by the stencils of the all-cells operator.
+// A dry active member, or a ghost, stands in with the centre cell's products,
+// so no velocity of a dry cell reaches a wet one. Offered; nothing calls it.
+void FLOW_CROSSDIFF() {
+  using namespace FLOW_DATA;
+  using GRID_DATA::ncells;
+  const der_op_rec& op = DER_LIB::der_op_all;
+  qel::Array1<float> A(ncells), B(ncells), C(ncells), D(ncells);
+  const int n = ncells;
+#pragma omp parallel if (qel::flow::in_parallel(n))
+  {
+#pragma omp for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      const float nh = vis(i) * h(i);
+      A(i) = nh * dux(i);
+      B(i) = nh * dvx(i);
+      C(i) = nh * duy(i);
+      D(i) = nh * dvy(i);
+    }
+#pragma omp for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      auto member = [&](int m) { return m <= n && iwet(m) != 0 ? m : i; };
+      float xa = 0.0f, yb = 0.0f, xc = 0.0f, yd = 0.0f;
+      for (int s = 1; s <= op.nstenx(i); ++s) {
+        const int m = member(op.istenx(s, i));
+        xa += op.coefx(s, i) * A(m);
+        xc += op.coefx(s, i) * C(m);
+      }
+      for (int s = 1; s <= op.nsteny(i); ++s) {
+        const int m = member(op.isteny(s, i));
+        yb += op.coefy(s, i) * B(m);
+        yd += op.coefy(s, i) * D(m);
+      }
+      su(i) = su(i) + (xa + yb) * GRID_DATA::areap(i);
+      sv(i) = sv(i) + (xc + yd) * GRID_DATA::areap(i);
     }
   }
 }

@@ -57,3 +57,26 @@ void HOT_WRITE() {}
 // The debug dump of a failed step: nothing is written yet.
 void DEBUG_OUTPUT() {}
 void DEBUG_XMDF() {}
+// TIME_SERIES text files, in their plain form until the output writers land:
+// the two header lines, then one line per record (time, then the values).
+#include <fstream>
+
+#include "base/platform.h"
+#include "base/text_format.h"
+#include "output/time_series.h"
+
+void WRITE_TIME_SERIES_HEADER(std::string_view file, std::string_view series, std::string_view point, int n,
+                              int second, double start_date) {
+  std::ofstream out{std::string(qel::trim_right(file)), std::ios::trunc};
+  out << "TIME_SERIES\n\"" << series << "\"  \"" << point << "\"  " << n + 1 << "  " << second << "  " << start_date
+      << "\n";
+}
+
+void APPEND_TIME_SERIES(std::string_view file, int n, float time, const qel::Array1<float>& values) {
+  const std::string name(qel::trim_right(file));
+  if (!qel::file_exists(name)) DIAG_ERROR("Could not find output file: ", name);
+  std::ofstream out{name, std::ios::app};
+  std::string line = qel::text::fmt_f(time, 13, 3) + " ";
+  for (int k = 1; k <= n; ++k) line += qel::text::fmt_f(values(k), 11, 4);
+  out << line << "\n";
+}

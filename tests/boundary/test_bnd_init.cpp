@@ -318,15 +318,16 @@ TEST_F(BoundaryInit, CrossShoreStringsStartAtTheirDeeperEnd) {
             std::string::npos);
 }
 
-TEST_F(BoundaryInit, KindsOfTheForcingStillToComeStop) {
+// A nested boundary whose parent run has no solution file beside its card
+// file stops the initialisation, naming the file looked for last.
+TEST_F(BoundaryInit, NestedBoundaryWithoutParentSolutionStops) {
   qel::test::grid_cart_uniform(5, 5, 100.0f);
   diag.dir().write("s.bid", bid_text({row(5, 1, 1, 5)}));
   const std::string text =
       stopped_text("! comment\n" + block("WSE_BEGIN\nWSE_NEST\nWSE_END\n"
                                          "PARENT_BEGIN\nGRID_FILE parent_grid.h5\nPARENT_END",
                                          "CELLSTRING s.bid 1"));
-  EXPECT_NE(text.find("\nERROR: Nested water level boundary not available in this build\n"
-                      "  Boundary defined on line 2 of the card file\n"),
+  EXPECT_NE(text.find("\nERROR: Could not find parent wse solution file:\n" + diag.dir().dir() + "parent_sol.h5\n"),
             std::string::npos)
       << text;
 }

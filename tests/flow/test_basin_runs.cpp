@@ -122,6 +122,10 @@ class BasinRunTest : public ::testing::Test {
     MET_DATA::rainevap_on = false;
     MET_DATA::rain_rate = 0.0f;
     qel::flow::parallel_min = saved_min;
+    // The water-balance depths live outside the arrays the next start-up
+    // allocates afresh.
+    FLOW_DATA::water_balance_on = false;
+    FLOW_DATA::hwb0.deallocate();
   }
   qel::ConsoleCapture console;
   int saved_min = qel::flow::parallel_min;
@@ -158,6 +162,32 @@ TEST(BasinProgram, LakeAtRestWithADryShoreStaysAtRest) {
   EXPECT_EQ(without_clock_lines(diag[0]), without_clock_lines(diag[1]));
 }
 
+TEST(BasinProgram, WaterBalanceIsTheSameOnOneAndFourThreads) {
+  // The lake with its dry shore, the balance reported after every step.
+  std::string diag[2];
+  int n = 0;
+  for (const char* threads : {"1", "4"}) {
+    TempDir dir;
+    write_basin(dir, 6, 3, 50.0f, [](int i, int) { return i == 6 ? -0.3f : 2.0f - 0.375f * (i - 1); },
+                std::string("HYDRO_TIMESTEP 60\nDURATION_RUN 0.05\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\n"
+                            "NUM_THREADS ") +
+                    threads + "\n");
+    const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    diag[n++] = read_file(dir.file("QEL_DIAG.txt"));
+  }
+  // Three steps, each closed by the eight lines after its statistics line.
+  const std::regex report(
+      "\n  WSE[^\n]*\n Water Balance Volumes, cu m\n"
+      "              Storage, Net Efflux, Evaporation, Precipitation, Balance    \n"
+      "( Current   [ 0-9.E+-]{61}\n){2}( Cumulative[ 0-9.E+-]{61}\n){2}"
+      R"( Current Water Percent Mass Error:  [ -]\d\.\d{3}E[+-]\d{2})" "\n"
+      R"( Cumulative Water Percent Mass Error:  [ -]\d\.\d{3}E[+-]\d{2})" "\n");
+  const auto found = std::distance(std::sregex_iterator(diag[0].begin(), diag[0].end(), report), std::sregex_iterator());
+  EXPECT_EQ(found, 3) << diag[0];
+  EXPECT_EQ(without_clock_lines(diag[0]), without_clock_lines(diag[1]));
+}
+
 TEST_F(BasinRunTest, LakeAtRestKeepsItsShorelineInProcess) {
   TempDir dir;
   write_basin(dir, 6, 3, 50.0f, [](int i, int) { return i == 6 ? -0.3f : 2.0f - 0.375f * (i - 1); },
@@ -180,10 +210,10 @@ namespace {
 
 // A 2 km x 300 m basin 10 m deep, 20 x 3 cells of 100 m, no bed friction,
 // the first mode set as 0.1 cos(pi x / L); steps of 10 s.
-void sloshing_basin(const TempDir& dir, int steps) {
+void sloshing_basin(const TempDir& dir, int steps, const std::string& extra = "") {
   write_basin(dir, 20, 3, 100.0f, [](int, int) { return 10.0f; },
               "HYDRO_TIMESTEP 10\nDURATION_RUN " + std::to_string(steps * 10.0 / 3600.0 - 1e-6) +
-                  "\nBOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION OFF\n");
+                  "\nBOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION OFF\n" + extra);
 }
 
 float first_mode(float xx, float) { return 0.1f * std::cos(3.14159265f * xx / 2000.0f); }
@@ -285,4 +315,49 @@ TEST_F(BasinRunTest, RainRaisesAFlatBasinStepByStep) {
     before = p(1) * gravinv;
   });
   EXPECT_EQ(ntime, 6);
+}
+
+TEST_F(BasinRunTest, WaterBalanceOfTheSloshingBasin) {
+  TempDir dir;
+  sloshing_basin(dir, 6, "WATER_BALANCE ON\n");
+  start_up(dir);
+  set_initial_level(first_mode);
+  const double basin = volume();
+  const size_t mark = console.text().size();
+  time_loop();
+  const std::string written = console.text().substr(mark);
+  // Eight lines a step; the two lines of the step's volumes differ only in
+  // the outflow (open boundaries, or every face) and the balance.
+  std::istringstream in(written);
+  std::string line, first;
+  int steps = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind(" Current   ", 0) != 0) continue;
+    if (first.empty()) {
+      first = line;
+      continue;
+    }
+    ++steps;
+    std::istringstream a(first), b(line);
+    std::string wa, wb;
+    std::vector<std::string> fa, fb;
+    while (a >> wa) fa.push_back(wa);
+    while (b >> wb) fb.push_back(wb);
+    ASSERT_EQ(fa.size(), 6u) << first;
+    ASSERT_EQ(fb.size(), 6u) << line;
+    EXPECT_EQ(fa[1], fb[1]);  // storage
+    EXPECT_EQ(fa[3], fb[3]);  // evaporation
+    EXPECT_EQ(fa[4], fb[4]);  // precipitation
+    // No open boundary: nothing leaves; the storage change of the step is
+    // round-off against the 6e6 m^3 of the basin.
+    EXPECT_EQ(fa[2], "0.000E+00");
+    EXPECT_LT(std::fabs(std::stod(fa[1])), 1e-7 * basin) << first;
+    first.clear();
+  }
+  EXPECT_EQ(steps, 6);
+  int reports = 0;
+  for (size_t at = written.find(" Water Balance Volumes, cu m\n"); at != std::string::npos;
+       at = written.find(" Water Balance Volumes, cu m\n", at + 1))
+    ++reports;
+  EXPECT_EQ(reports, 6);
 }

@@ -297,3 +297,102 @@ TEST_F(StepUpdatesTest, FaceRefreshFloorsFaceDepthsAndTakesTheFaceSumGradient) {
   EXPECT_NEAR(dpy(7), 0.0f, 1e-5f);
   EXPECT_NEAR(hk(face_toward(7, 8), 7), 1.0f + 0.01f * 30.0f, 1e-5f);
 }
+
+TEST_F(StepUpdatesTest, CrossDiffusionVanishesForUniformStressesAndIgnoresDryCells) {
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+    vis(i) = 0.5f;
+    dux(i) = 0.1f;
+    duy(i) = 0.2f;
+    dvx(i) = 0.3f;
+    dvy(i) = 0.4f;
+  }
+  su.fill(1.0f);
+  sv.fill(2.0f);
+  FLOW_CROSSDIFF();
+  for (int i = 1; i <= ncells; ++i) {
+    EXPECT_NEAR(su(i), 1.0f, 1e-6f) << i;
+    EXPECT_NEAR(sv(i), 2.0f, 1e-6f) << i;
+  }
+  // Cell 7 dries: whatever its gradients, cell 6 beside it gets the same terms.
+  iwet(7) = 0;
+  dux(6) = 0.15f;
+  dux(7) = 50.0f;
+  su.fill(0.0f);
+  FLOW_CROSSDIFF();
+  const float with_large = su(6);
+  dux(7) = -50.0f;
+  su.fill(0.0f);
+  FLOW_CROSSDIFF();
+  EXPECT_EQ(su(6), with_large);
+  EXPECT_NE(with_large, 0.0f);
+}
+
+TEST_F(StepUpdatesTest, WaterBalanceLines) {
+  qel::test::keep_as_previous();
+  wb_storage = wb_efflux = wb_efflux_bnd = wb_precip = wb_evap = wb_storage_max = 0.0f;
+  // Cell 1 (100 m^2) rose by 1 cm; nothing flowed, no rain.
+  h(1) = h1(1) + 0.01f;
+  flux.fill(0.0f);
+  tscheme = 1;
+  const size_t mark = console.text().size();
+  FLOW_MASS_BALANCE();
+  const double S = 100.0 * (static_cast<double>(h(1)) - h1(1));
+  auto f = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%10.3E", v);
+    return std::string(buf);
+  };
+  auto line = [&](const char* label, double a, double b, double c, double d, double e) {
+    return std::string(label) + " " + f(a) + "  " + f(b) + "  " + f(c) + "    " + f(d) + "  " + f(e);
+  };
+  const std::string expected = std::string(" Water Balance Volumes, cu m\n") +
+                               "              Storage, Net Efflux, Evaporation, Precipitation, Balance    \n" +
+                               line(" Current   ", S, 0, 0, 0, S) + "\n" + line(" Current   ", S, 0, 0, 0, S) + "\n" +
+                               line(" Cumulative", S, 0, 0, 0, S) + "\n" + line(" Cumulative", S, 0, 0, 0, S) +
+                               "\n Current Water Percent Mass Error:  " + f(100.0) +
+                               "\n Cumulative Water Percent Mass Error:  " + f(100.0) + "\n";
+  EXPECT_EQ(console.text().substr(mark), expected);
+  EXPECT_NE(diag.text().find(expected), std::string::npos) << diag.text();
+  // Nothing moved at all: both errors 0 (the denominators fall back to 1e-10).
+  h(1) = h1(1);
+  wb_storage = wb_storage_max = 0.0f;
+  const size_t mark2 = console.text().size();
+  FLOW_MASS_BALANCE();
+  const std::string second = console.text().substr(mark2);
+  EXPECT_NE(second.find(" Current Water Percent Mass Error:   0.000E+00\n"), std::string::npos) << second;
+  EXPECT_NE(second.find(" Cumulative Water Percent Mass Error:   0.000E+00\n"), std::string::npos) << second;
+}
+
+TEST_F(StepUpdatesTest, RainAndEvaporationBalance) {
+  // What the rain term of the step brings (or evaporation takes) is
+  // storage, not imbalance: S - P - E = 0.
+  for (auto [rain, evap] : {std::pair{0.036f, 0.0f}, std::pair{0.0f, 0.018f}}) {
+    SCOPED_TRACE(rain);
+    qel::test::keep_as_previous();
+    wb_storage = wb_efflux = wb_efflux_bnd = wb_precip = wb_evap = wb_storage_max = 0.0f;
+    MET_DATA::rainevap_on = true;
+    MET_DATA::rain_rate = rain;
+    MET_DATA::evap_rate = evap;
+    ramp = 1.0f;
+    flux.fill(0.0f);
+    FLOW_RAINEVAP();
+    const size_t mark = console.text().size();
+    FLOW_MASS_BALANCE();
+    const std::string written = console.text().substr(mark);
+    const size_t at = written.find(" Current Water Percent Mass Error: ");
+    ASSERT_NE(at, std::string::npos);
+    // To the round-off of single-precision depths of 1 m changed by 0.3 mm.
+    EXPECT_LT(std::fabs(std::stod(written.substr(at + 36))), 0.05) << written;
+    EXPECT_NEAR(wb_precip, 12 * 100.0f * rain * dt / 3600.0f, 1e-5f);
+    EXPECT_NEAR(wb_evap, -12 * 100.0f * evap * dt / 3600.0f, 1e-5f);
+  }
+  // Without rain and evaporation their volumes are 0 and their totals stay.
+  MET_DATA::rainevap_on = false;
+  const float precip = wb_precip, evap = wb_evap;
+  const size_t mark = console.text().size();
+  FLOW_MASS_BALANCE();
+  EXPECT_EQ(wb_precip, precip);
+  EXPECT_EQ(wb_evap, evap);
+  const std::string written = console.text().substr(mark);
+  EXPECT_NE(written.find(" 0.000E+00     0.000E+00 "), std::string::npos) << written;
+}

@@ -54,21 +54,6 @@ inline std::string read_file(const std::string& name) {
   return ss.str();
 }
 
-// A diagnostic file without the lines that carry clock readings or the
-// thread count, for comparing runs on different thread counts.
-inline std::string without_clock_lines(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, kept;
-  while (std::getline(in, line)) {
-    if (line.rfind("    20", 0) == 0 || line.find("Clock time") != std::string::npos ||
-        line.find("CPU time") != std::string::npos || line.find("Computational Speed") != std::string::npos ||
-        line.find("Number of Threads used") != std::string::npos)
-      continue;
-    kept += line + "\n";
-  }
-  return kept;
-}
-
 // The run files of a flow-only run of the card file `stem`.qelcards in
 // `directory` (ending with its separator), named as the start of a run
 // names them, for a start-up in process.

@@ -1,0 +1,336 @@
+// The files of a parent run: its card file (angle, directory rule, the
+// telescoping flag, start dates, solution files and paths, the projection
+// rules), its telescoping and Cartesian grids, and the windows of its
+// solution records (moves at the pivot, ADCIRC times, the format and
+// missing-dataset stops).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "BND_DATA.h"
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "base/platform.h"
+#include "base/time_lib.h"
+#include "boundary/parent_runs.h"
+#include "grid/grid_defaults.h"
+#include "parent_fixture.h"
+#include "support/run_helpers.h"
+
+using qel::test::run_expecting_stop;
+
+namespace {
+
+proj_rec local() { return proj_rec{2, 22, 0, 2, 9, 2, 0.0f}; }
+proj_rec utm18() { return proj_rec{1, 1, 18, 2, 9, 2, 0.0f}; }
+
+class ParentFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GRID_DEFAULTS();
+    GRID_DATA::grid_proj = local();
+  }
+
+  // The values READ_PARENT_CARD_FILE gives for a card file of `cards`.
+  struct Read {
+    double start = -999.0;
+    std::string grid, celltypes, wse_file, wse_path, vel_file, vel_path;
+    proj_rec proj = local();
+    float ox = 0, oy = 0, angle = 0;
+    bool telescoping = false;
+  };
+  Read read(const std::string& cards, bool velocity = true, bool given = false, proj_rec proj = local()) {
+    dir().write("p.qelcards", cards);
+    Read r;
+    r.proj = proj;
+    READ_PARENT_CARD_FILE(dir().file("p.qelcards"), r.start, r.grid, r.proj, given, r.celltypes, r.ox, r.oy, r.angle,
+                          r.telescoping, r.wse_file, r.wse_path, velocity ? &r.vel_file : nullptr,
+                          velocity ? &r.vel_path : nullptr);
+    return r;
+  }
+  std::string stop_text(const std::function<void()>& body) {
+    EXPECT_EQ(run_expecting_stop(body), 1);
+    return console.text();
+  }
+  const qel::test::TempDir& dir() const { return diag.dir(); }
+
+  qel::test::DiagFileScope diag;
+  qel::ConsoleCapture console;
+};
+
+}  // namespace
+
+TEST_F(ParentFiles, CardFileValues) {
+  dir().write("p_sol.h5", "");
+  // No angle card: 0; an angle card of 0: 360. Origin in metres from feet.
+  EXPECT_EQ(read("").angle, 0.0f);
+  const Read a = read("GRID_ANGLE 0\nGRID_ORIGIN_X 1000 ft\nGRID_ORIGIN_Y 20\n");
+  EXPECT_EQ(a.angle, 360.0f);
+  EXPECT_NEAR(a.ox, 304.8f, 1e-3f);
+  EXPECT_EQ(a.oy, 20.0f);
+  // A file named without a directory lies beside the card file; the
+  // telescoping flag stays when a later GRID_FILE replaces the name.
+  const Read g = read("TELESCOPING t.tel\nGRID_FILE g.h5\n");
+  EXPECT_EQ(g.grid, dir().file("g.h5"));
+  EXPECT_TRUE(g.telescoping);
+  EXPECT_EQ(read("GRID_FILE /elsewhere/g.h5\n").grid, "/elsewhere/g.h5");
+  // Day 123 of 2008 (a leap year) is 2 May; 95032 is 1 February 1995.
+  EXPECT_DOUBLE_EQ(read("STARTING_JDATE 08123\nSTARTING_JDATE_HOUR 6\n").start, time_cal2jul(2008, 5, 2, 6, 0, 0));
+  EXPECT_DOUBLE_EQ(read("STARTING_JDATE 95032\nSTARTING_JDATE_HOUR 0\n").start, time_cal2jul(1995, 2, 1, 0, 0, 0));
+  EXPECT_DOUBLE_EQ(read("STARTING_DATE_TIME 2011-07-21 06:30:00\n").start, time_cal2jul(2011, 7, 21, 6, 30, 0));
+  EXPECT_EQ(read("").start, -999.0);
+  // Dataset paths under the label.
+  const Read l = read("");
+  EXPECT_EQ(l.wse_path, "Simulation/Water_Elevation");
+  EXPECT_EQ(l.vel_path, "Simulation/Current_Velocity");
+  const Read l7 = read("SIMULATION_LABEL Run7\nWSE_OUT_FILE w.h5\n");
+  EXPECT_EQ(l7.wse_path, "Run7/Water_Elevation");
+  EXPECT_EQ(l7.vel_path, "Run7/Current_Velocity");
+  EXPECT_EQ(l7.wse_file, dir().file("w.h5"));
+}
+
+// Default solution files: "_wse.h5" before "_sol.h5"; neither stops, naming
+// the last one tried. The velocity file is looked up only when asked.
+TEST_F(ParentFiles, DefaultSolutionFiles) {
+  const std::string text = stop_text([&] { read(""); });
+  EXPECT_NE(text.find("ERROR: Could not find parent wse solution file:\n" + dir().file("p_sol.h5")), std::string::npos)
+      << text;
+  dir().write("p_sol.h5", "");
+  EXPECT_EQ(read("").wse_file, dir().file("p_sol.h5"));
+  dir().write("p_wse.h5", "");
+  const Read r = read("");
+  EXPECT_EQ(r.wse_file, dir().file("p_wse.h5"));
+  EXPECT_EQ(r.vel_file, dir().file("p_sol.h5"));
+  EXPECT_EQ(read("", false).vel_file, "");
+}
+
+TEST_F(ParentFiles, BadCardFilesStop) {
+  dir().write("p_sol.h5", "");
+  const struct {
+    std::string cards;
+    std::string line;
+  } cases[] = {
+      {"STARTING_JDATE_HOUR 6\n", "  STARTING_JDATE_HOUR comes before any start date"},
+      {"STARTING_JDATE 8123\n", "  STARTING_JDATE needs yyddd: 8123"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = stop_text([&] { read(c.cards); });
+    EXPECT_NE(text.find("ERROR: Problem reading parent control file:\n" + dir().file("p.qelcards") + "\n" + c.line),
+              std::string::npos)
+        << text;
+  }
+  const std::string text = stop_text([&] {
+    Read r;
+    READ_PARENT_CARD_FILE(dir().file("none.qelcards"), r.start, r.grid, r.proj, false, r.celltypes, r.ox, r.oy,
+                          r.angle, r.telescoping, r.wse_file, r.wse_path, nullptr, nullptr);
+  });
+  EXPECT_NE(text.find("ERROR: Could not find parent control file:\n" + dir().file("none.qelcards")), std::string::npos);
+}
+
+// Child and parent projections: both local, or both not local.
+TEST_F(ParentFiles, ProjectionRules) {
+  dir().write("p_sol.h5", "");
+  auto parent = [](int datum, int system) {
+    return "HORIZONTAL_PROJECTION_BEGIN\nHORIZONTAL_DATUM " + std::string(datum == 1 ? "NAD83" : "LOCAL") +
+           "\nCOORDINATE_SYSTEM " + (system == 0 ? "GEOGRAPHIC" : system == 1 ? "UTM" : "LOCAL") +
+           "\nHORIZONTAL_PROJECTION_END\n";
+  };
+  const std::string not_local = "ERROR: If the child QEL-Flow simulation does not have a local projection\n"
+                                "  then the parent QEL-Flow simulation must also have a non-local projection.\n";
+  const std::string local_needed = "ERROR: If the child QEL-Flow simulation has a local projection\n"
+                                   "  then the Parent QEL-Flow Simulatation must also have a local projection\n"
+                                   "  either in the parent or child QEL-Flow card files.\n";
+  const struct {
+    proj_rec child;
+    std::string parent;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {proj_rec{1, 0, 0, 4, 9, 2, 0.0f}, parent(1, 22), not_local},
+      {proj_rec{1, 0, 0, 4, 9, 2, 0.0f}, parent(1, 0), ""},
+      {proj_rec{2, 0, 0, 2, 9, 2, 0.0f}, parent(2, 22), ""},
+      {proj_rec{2, 0, 0, 2, 9, 2, 0.0f}, parent(2, 0), local_needed},
+      {local(), "", ""},
+  };
+  for (const auto& c : cases) {
+    GRID_DATA::grid_proj = c.child;
+    if (c.error.empty()) {
+      read(c.parent);
+    } else {
+      const std::string text = stop_text([&] { read(c.parent); });
+      EXPECT_NE(text.find(c.error), std::string::npos) << c.parent << text;
+    }
+  }
+  // The parent block's projection must agree with the parent card file's.
+  GRID_DATA::grid_proj = utm18();
+  EXPECT_EQ(read(qel::test::utm_block, true, true, utm18()).proj.hzone, 18);
+  const std::string text = stop_text([&] { read(parent(1, 0), true, true, utm18()); });
+  EXPECT_NE(text.find("ERROR: Parent grid projection differs from the one declared for it\n"), std::string::npos)
+      << text;
+}
+
+namespace {
+
+struct GridArrays {
+  int nactive = 0, n = 0;
+  qel::Array1<float> x, y, dx, dy;
+  qel::Array2<int> nbr, dir;
+  qel::Array1<int> nface, active;
+  parent_grid ref() { return {nactive, n, x, y, dx, dy, nbr, dir, nface, active}; }
+};
+
+}  // namespace
+
+// A Cartesian parent of 3 x 2 cells: neighbours by position, none across the
+// sides; cell types above 0 are active.
+TEST_F(ParentFiles, CartesianParentGrid) {
+  qel::test::GridFixture g;
+  g.cell_types = {1, 2, 0, 1, 1, -1};
+  qel::test::write_grid_file(dir().file("g.h5"), g);
+  GridArrays a;
+  READ_PARENT_GRID_CART(dir().file("g.h5"), "MyGrid/PROPERTIES/CellTypes", a.ref());
+  EXPECT_EQ(a.n, 6);
+  EXPECT_EQ(a.nactive, 4);
+  EXPECT_EQ(a.active(2), 1);
+  EXPECT_EQ(a.active(6), 0);
+  const int expected[2][4] = {{6, 0, 0, 2}, {0, 5, 1, 0}};  // cells 3 and 4: N E S W
+  for (int m = 1; m <= 4; ++m) {
+    EXPECT_EQ(a.nbr(3, m), expected[0][m - 1]) << m;
+    EXPECT_EQ(a.nbr(4, m), expected[1][m - 1]) << m;
+    EXPECT_EQ(a.dir(3, m), m);
+  }
+  EXPECT_EQ(a.dx(3), 10.0f);
+  EXPECT_EQ(a.x(3), 25.0f);
+  EXPECT_EQ(a.y(4), 15.0f);
+  const std::string text = stop_text([&] { READ_PARENT_GRID_CART(dir().file("g.h5"), "Other/CellTypes", a.ref()); });
+  EXPECT_NE(text.find("ERROR: Could not read parent grid:\n  File: " + dir().file("g.h5") +
+                      "\n  Group: Other/\n  Array: CellTypes\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(ParentFiles, TelescopingParentGrid) {
+  auto line = [](int id, const std::string& nb, const std::string& depth) {
+    return std::to_string(id) + " 50.0 50.0 100.0 100.0 " + nb + " " + depth + "\n";
+  };
+  // Cell 1 inactive by a depth within 1e-4 of -999; cell 2 active at -998.9;
+  // cell 3 with two north neighbours.
+  const std::string head = "grid\n0 0 0 3\n";
+  dir().write("t.tel", head + line(1, "0 0 2 0 0 0 0 0", "-999.00005") + line(2, "3 1 0 0 0 0 1 0", "-998.9") +
+                           line(3, "0 0 0 0 2 0 0 0", "4.0"));
+  GridArrays a;
+  READ_PARENT_GRID(dir().file("t.tel"), a.ref());
+  EXPECT_EQ(a.active(1), 0);
+  EXPECT_EQ(a.active(2), 1);
+  EXPECT_EQ(a.nactive, 2);
+  EXPECT_EQ(a.nface(2), 3);
+  EXPECT_EQ(a.nbr(2, 2), 1);
+  EXPECT_EQ(a.dir(2, 2), 1);  // N2
+  EXPECT_EQ(a.dir(2, 3), 4);  // W1
+  const struct {
+    std::string text;
+    std::string line;
+  } bad[] = {
+      {head + line(1, "2 3 2 3 2 3 2 0", "1") + line(2, "0 0 0 0 0 0 0 0", "1") + line(3, "0 0 0 0 0 0 0 0", "1"),
+       "  Cell 1 has more than 6 neighbours"},
+      {head + line(1, "4 0 0 0 0 0 0 0", "1") + line(2, "0 0 0 0 0 0 0 0", "1") + line(3, "0 0 0 0 0 0 0 0", "1"),
+       "  Neighbour 4 of cell 1 is not a cell of the grid"},
+      {"grid\n0 0 0 5\n" + line(1, "0 0 0 0 0 0 0 0", "1"), "  Cells: 5, lines left for them: 1"},
+  };
+  for (const auto& b : bad) {
+    dir().write("t.tel", b.text);
+    const std::string text = stop_text([&] { READ_PARENT_GRID(dir().file("t.tel"), a.ref()); });
+    EXPECT_NE(text.find("ERROR: Problem reading parent grid:\n" + dir().file("t.tel") + "\n" + b.line),
+              std::string::npos)
+        << text;
+  }
+}
+
+// ---- Windows of parent records ------------------------------------------------
+
+namespace {
+
+class ParentWindows : public ParentFiles {
+ protected:
+  // A parent of 2 points with hourly XMDF records (level = 10 h + point).
+  parent_sim_rec parent(int order, int nrecords = 10) {
+    std::vector<double> hours;
+    std::vector<std::vector<float>> levels;
+    for (int k = 0; k < nrecords; ++k) {
+      hours.push_back(k);
+      levels.push_back({10.0f * k + 1.0f, 10.0f * k + 2.0f});
+    }
+    qel::test::write_dataset(dir().file("s.h5"), qel::test::scalar_dataset("Simulation/Water_Elevation", hours, levels));
+    parent_sim_rec p;
+    p.wse_file = dir().file("s.h5");
+    p.wse_path = "Simulation/Water_Elevation";
+    p.npts_parent = 2;
+    p.wse_interp_order = order;
+    p.time_scale = 1.0f;
+    p.start_hrs = 0.0f;
+    p.wse_times.allocate(order + 1);
+    p.wse_sol.allocate(2, order + 1);
+    return p;
+  }
+  static std::vector<float> times(const parent_sim_rec& p) {
+    std::vector<float> t;
+    for (int k = 1; k <= p.wse_times.ubound(); ++k) t.push_back(p.wse_times(k));
+    return t;
+  }
+};
+
+}  // namespace
+
+// The window moves while the time has reached its slot max(n, 2).
+TEST_F(ParentWindows, MovesAtThePivot) {
+  const struct {
+    int order;
+    float t;
+    std::vector<float> held;
+  } cases[] = {
+      {1, 0.0f, {0, 1}}, {1, 1.0f, {1, 2}}, {2, 1.5f, {1, 2, 3}}, {2, 0.99f, {0, 1, 2}}, {3, 2.5f, {1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    parent_sim_rec p = parent(c.order);
+    FLOW_DATA::timehrs = c.t;
+    READ_PARENT_WSE(p);
+    EXPECT_EQ(times(p), c.held) << c.order << " " << c.t;
+    EXPECT_EQ(p.wse_sol(2, 1), 10.0f * c.held[0] + 2.0f);
+  }
+  FLOW_DATA::timehrs = 0.0f;
+}
+
+// ADCIRC records in seconds, scaled and offset; an unknown extension and a
+// dataset that ends before the time stop the run.
+TEST_F(ParentWindows, AdcircTimesAndStops) {
+  dir().write("p.63", "head\nhead\n7200 1\n1 0.5\n2 0.6\n10800 1\n1 0.7\n2 0.8\n");
+  parent_sim_rec p;
+  p.wse_file = dir().file("p.63");
+  p.npts_parent = 2;
+  p.wse_interp_order = 1;
+  p.time_scale = 1.0f / 3600.0f;
+  p.start_hrs = -1.0f;
+  p.wse_times.allocate(2);
+  p.wse_sol.allocate(2, 2);
+  FLOW_DATA::timehrs = 0.5f;
+  READ_PARENT_WSE(p);
+  EXPECT_NEAR(p.wse_times(1), 1.0f, 1e-6f);
+  EXPECT_NEAR(p.wse_times(2), 2.0f, 1e-6f);
+  EXPECT_EQ(p.wse_sol(2, 2), 0.8f);
+
+  parent_sim_rec upper = parent(1);
+  upper.wse_file = dir().file("s.H5");
+  std::string text = stop_text([&] { READ_PARENT_WSE(upper); });
+  EXPECT_NE(text.find("ERROR: Format not understood for file:\n" + dir().file("s.H5")), std::string::npos) << text;
+
+  parent_sim_rec ten = parent(1, 10);
+  FLOW_DATA::timehrs = 8.5f;
+  READ_PARENT_WSE(ten);
+  EXPECT_EQ(times(ten), (std::vector<float>{8, 9}));
+  FLOW_DATA::timehrs = 9.0f;
+  text = stop_text([&] { READ_PARENT_WSE(ten); });
+  EXPECT_NE(text.find("ERROR: Dataset Water Elevation not found\n  File: " + dir().file("s.h5") +
+                      "\n  Path: Simulation/Water_Elevation\n"),
+            std::string::npos)
+      << text;
+  FLOW_DATA::timehrs = 0.0f;
+}
