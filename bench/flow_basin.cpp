@@ -213,6 +213,7 @@ void run_case(const Case& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qel::settle_thread_wait(argv);  // the program's wait policy for idle threads
   const bool quick = argc > 1 && std::strcmp(argv[1], "quick") == 0;
   const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   std::vector<Case> cases;

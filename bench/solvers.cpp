@@ -1,19 +1,29 @@
 // Benchmark of the Krylov solvers: a manufactured convection-diffusion
 // system on a 1000 x 1000 Cartesian grid, solved by GMRES(3) with ILUTP and
-// by BiCGStab with ILUTP, at one thread and at every core. Prints the
-// throughput in cell-iterations per second (cells times GMRES Krylov steps,
-// or cells times BiCGStab iterations), the factorisation included.
+// by BiCGStab with ILUTP, on one thread and on every core.
+//
+// For each it prints the throughput in cell-iterations per second (cells
+// times GMRES Krylov steps, or cells times BiCGStab iterations) with the
+// factorisation and without it, the bytes per cell and iteration the kernels
+// must move (counted from the code, below), the bandwidth this makes, and the
+// bandwidth of a triad measured in the same run (a(i) = b(i) + s*c(i), 12
+// bytes per entry, as STREAM counts it), so that the fraction of the memory
+// speed reached reads off directly. Times are the best of a few runs: on a
+// shared machine the best run is the one least disturbed.
 //
 // Build: cmake --build <dir> --target qel_bench_solvers
 #include <omp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "GRID_DATA.h"
 #include "SOLVER_DATA.h"
+#include "base/platform.h"
 #include "solver/bicgstab.h"
 #include "solver/csr.h"
 #include "solver/gmres.h"
@@ -97,7 +107,6 @@ void reset(System& s) {
 double residual(const System& s, bool one_norm) {
   using namespace GRID_DATA;
   double t = 0.0;
-#pragma omp parallel for reduction(+ : t) schedule(static)
   for (int c = 1; c <= ncells; ++c) {
     double r = s.su(c) - static_cast<double>(s.ap(c)) * s.phi(c);
     for (int k = 1; k <= 4; ++k) r += static_cast<double>(s.acoef(k, c)) * s.phi(cell2cell(k, c));
@@ -106,52 +115,123 @@ double residual(const System& s, bool one_norm) {
   return one_norm ? t : std::sqrt(t);
 }
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+template <class F>
+double best_seconds(int runs, F&& f) {
+  double best = 1e30;
+  for (int k = 0; k < runs; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+// Triad bandwidth in GB/s on the threads in force.
+double triad_gbs() {
+  const std::size_t n = std::size_t{1} << 24;  // 64 MB per vector
+  static std::vector<float> a(n, 1.0f), b(n, 2.0f), c(n, 3.0f);
+  const long long m = static_cast<long long>(n);
+  const double t = best_seconds(5, [&] {
+#pragma omp parallel for schedule(static)
+    for (long long i = 0; i < m; ++i) a[i] = b[i] + 3.0f * c[i];
+  });
+  return 12.0 * static_cast<double>(n) / t / 1e9;
+}
+
+// Mean entries per row of L and of U in the factors just built.
+void factor_fill(double& fl, double& fu) {
+  using namespace SOLVER_DATA;
+  long long l = 0, u = 0;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    l += ilu_nlow(i);
+    u += ilu_nupp(i);
+  }
+  fl = static_cast<double>(l) / GRID_DATA::ncells;
+  fu = static_cast<double>(u) / GRID_DATA::ncells;
+}
+
+// Bytes per cell the kernels move, counting each array read or written once
+// per pass (as STREAM counts), neighbours' values as cached; a factor entry
+// (value and column) takes 8 bytes, a row pointer 8. The coefficient form of
+// a four-face grid: acoef 16, cell2cell 16, ncface 4, ap 4.
+//
+// Substitution: forward 8 + 4 + 8 fl + 4 (row, count, entries, x), backward
+// 8 + 4 + 4 + 4 + 8 fu + 8 (row, counts, pivot, entries, x read and written),
+// plus what rides on them.
+//
+// GMRES, one Krylov step j of a full cycle: substitution (+8: the basis
+// vector read and scaled), product with the first dot (52), j updates with
+// the next dot (16 each) and the last with the norm (12): on average 28 for
+// j = 0, 1, 2. Per cycle, shared by its three steps: the residual (52) and
+// the final substitution (+12: three basis vectors; +8: phi).
+double gmres_bytes(double fl, double fu) {
+  const double subst = (16 + 8 * fl) + (28 + 8 * fu);
+  const double step = subst + 8 + 52 + 28;
+  const double cycle = 52 + subst + 12 + 8;
+  return step + cycle / 3.0;
+}
+
+// BiCGStab, one iteration: two substitutions (+16: the direction formed;
+// +24: phi and the residual updated), two products with their sums (52
+// each), the final update with its sums (28).
+double bicgstab_bytes(double fl, double fu) {
+  const double subst = (16 + 8 * fl) + (28 + 8 * fu);
+  return 2 * subst + 16 + 24 + 52 + 52 + 28;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  qel::settle_thread_wait(argv);
   make_grid();
   System s;
   build(s);
   const int cores = omp_get_num_procs();
+  const double cells = GRID_DATA::ncells;
   std::printf("Grid %d x %d = %d cells; cores available: %d\n", ni, nj, GRID_DATA::ncells, cores);
   const int gmres_cycles = 20, bicg_iters = 10;
 
-  for (int type : {4, 3}) {
-    SOLVER_DEFAULTS();
-    SOLVER_DATA::solver_type = type;
-    PREPARE_SOLVER_ARRAYS();
-    for (int threads : {1, cores}) {
-      omp_set_num_threads(threads);
-      reset(s);
-      const double before = residual(s, type == 3);
-      // The factorisation alone, for reference.
-      auto t0 = std::chrono::steady_clock::now();
-      if (type == 4) COEF2CSR(s.acoef, s.ap);
-      else COEF2CSR_SERIAL(s.acoef, s.ap);
+  for (int threads : {1, cores}) {
+    omp_set_num_threads(threads);
+    const double triad = triad_gbs();
+    std::printf("\n%d thread%s: triad %.1f GB/s\n", threads, threads > 1 ? "s" : "", triad);
+    for (int type : {4, 3}) {
+      SOLVER_DEFAULTS();
+      SOLVER_DATA::solver_type = type;
+      PREPARE_SOLVER_ARRAYS();
+      const bool gmres = type == 4;
       int ierr = 0;
-      ILUTP(GRID_DATA::ncells, ierr);
-      const double t_factor = seconds_since(t0);
-
-      t0 = std::chrono::steady_clock::now();
-      if (type == 4) PGMRES(gmres_cycles, s.acoef, s.ap, s.su, s.phi);
-      else PBICGSTAB(bicg_iters, s.acoef, s.ap, s.su, s.phi);
-      const double t_solve = seconds_since(t0);
-      const double after = residual(s, type == 3);
+      const double t_factor = best_seconds(3, [&] {
+        if (gmres) COEF2CSR(s.acoef, s.ap);
+        else COEF2CSR_SERIAL(s.acoef, s.ap);
+        ILUTP(GRID_DATA::ncells, ierr);
+      });
+      double fl = 0.0, fu = 0.0;
+      factor_fill(fl, fu);
+      double before = 0.0, after = 0.0;
+      const double t_solve = best_seconds(3, [&] {
+        reset(s);
+        before = residual(s, !gmres);
+        if (gmres) PGMRES(gmres_cycles, s.acoef, s.ap, s.su, s.phi);
+        else PBICGSTAB(bicg_iters, s.acoef, s.ap, s.su, s.phi);
+        after = residual(s, !gmres);
+      });
       // The target (1e-3) is out of reach in these counts, so every cycle or
       // iteration runs: GMRES 3 Krylov steps per cycle.
-      const int steps = type == 4 ? 3 * gmres_cycles : bicg_iters;
-      const bool all_ran = after / before > 1.0e-3;
-      std::printf("%-9s threads %2d: %d %s in %.3f s (factorisation %.3f s), residual %s ratio %.3e%s\n",
-                  type == 4 ? "GMRES" : "BiCGStab", threads, steps,
-                  type == 4 ? "Krylov steps" : "iterations", t_solve, t_factor, type == 4 ? "2-norm" : "1-norm",
-                  after / before, all_ran ? "" : " (converged early)");
-      std::printf("          cell-iterations per second: %.3e (iterations alone, without the factorisation: %.3e)\n",
-                  static_cast<double>(GRID_DATA::ncells) * steps / t_solve,
-                  static_cast<double>(GRID_DATA::ncells) * steps / std::fmax(t_solve - t_factor, 1e-9));
+      const int steps = gmres ? 3 * gmres_cycles : bicg_iters;
+      const double t_iter = std::max(t_solve - t_factor, 1e-9);
+      const double bytes = gmres ? gmres_bytes(fl, fu) : bicgstab_bytes(fl, fu);
+      const double gbs = bytes * cells * steps / t_iter / 1e9;
+      std::printf("  %s: %d %s in %.3f s, of which the factorisation %.3f s (%.1f iterations' time); "
+                  "residual %s ratio %.3e%s\n",
+                  gmres ? "GMRES(3)/ILUTP" : "BiCGStab/ILUTP", steps, gmres ? "Krylov steps" : "iterations",
+                  t_solve, t_factor, t_factor / (t_iter / steps), gmres ? "2-norm" : "1-norm", after / before,
+                  after / before > 1.0e-3 ? "" : " (converged early)");
+      std::printf("    cell-iterations per second: %.3e with the factorisation, %.3e without\n",
+                  cells * steps / t_solve, cells * steps / t_iter);
+      std::printf("    factor entries per row: L %.1f, U %.1f; bytes per cell per iteration %.0f; "
+                  "%.1f GB/s = %.2f of the triad\n",
+                  fl, fu, bytes, gbs, gbs / triad);
     }
   }
   return EXIT_SUCCESS;

@@ -94,6 +94,7 @@ Result child(const char* self, int threads, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qel::settle_thread_wait(argv);  // the program's wait policy for idle threads
   if (argc >= 4 && std::string(argv[1]) == "--run") return run(std::atoi(argv[2]), argv[3]);
   const auto base = std::filesystem::temp_directory_path() / ("qel_bench_wave_" + std::to_string(getpid()));
   const int cores = qel::parallel_max_threads();

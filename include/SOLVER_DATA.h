@@ -2,12 +2,17 @@
 // the compressed-row copy of the active-cell system, its incomplete LU
 // factors and the work storage of the solvers.
 //
-// Everything here is allocated once at initialisation (PREPARE_SOLVER_ARRAYS)
-// from the grid counts and kept to the end of the run; no solve allocates.
-// Indices are 1-based; reals single precision.
+// Everything here is allocated at initialisation (PREPARE_SOLVER_ARRAYS) from
+// the grid counts and kept to the end of the run; the storage of the factor
+// entries is sized by the first factorisation from the fill it produces and
+// grows only when a later one needs more. Indices are 1-based; reals single
+// precision.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "qel_array.h"
 
@@ -48,33 +53,37 @@ inline qel::Array2<int> csr_uppface;   // (ncells, nmaxfaces) face of the m-th u
 inline qel::Array2<int> csr_pos;       // (ncells, 0:nmaxfaces) position of face k's entry; k=0 diagonal
 
 // ---- Incomplete LU factors ----
-// ilu_val(1..n): inverse pivots; ilu_col(1..n+1): first position of each
-// row's off-diagonal entries (ilu_col(1) = n+2); row i holds its L multipliers
-// at ilu_col(i)..ilu_urow(i)-1 and its U entries at ilu_urow(i)..ilu_col(i+1)-1.
-inline qel::Array1<float> ilu_val;
-inline qel::Array1<int> ilu_col;
-inline qel::Array1<int> ilu_urow;
+// Row i of the factors: the inverse pivot ilu_diag(i) = 1/u(i,i); then,
+// consecutive from ilu_row(i), its ilu_nlow(i) multipliers l(i,j), j < i (L
+// has a unit diagonal, not stored), and its ilu_nupp(i) entries u(i,j), j > i,
+// each a value with its column, in the order the factorisation left them
+// (the substitutions sum in that order). Columns are places: the cell
+// numbers, unless the factorisation exchanged columns (below).
+struct ilu_entry {
+  float val;
+  int col;
+};
+inline qel::Array1<float> ilu_diag;
+inline qel::Array1<ilu_entry*> ilu_row;
+inline qel::Array1<int> ilu_nlow;
+inline qel::Array1<int> ilu_nupp;
+// Storage of the entries: blocks (of ilu_block_sizes entries) that never
+// move, filled anew by every factorisation and added to only when the fill
+// produced needs more than all earlier factorisations did.
+inline std::vector<std::unique_ptr<ilu_entry[]>> ilu_blocks;
+inline std::vector<std::size_t> ilu_block_sizes;
 // Column exchanges of the last factorisation: the factors approximate the
 // matrix with its columns reordered; ilu_cellof(k) is the cell whose column
 // stands at place k, and the substitution maps its result back to cells.
 inline qel::Array1<int> ilu_cellof;
 inline qel::Array1<int> ilu_placeof;
 inline bool ilu_permuted = false;
-// Work rows of the factorisation.
-inline qel::Array1<float> ilu_w;
-inline qel::Array1<int> ilu_wcol;
-inline qel::Array1<int> ilu_slot;
 inline qel::Array1<float> ilu_perm_work;
 
 // ---- Work storage of the solves ----
 inline qel::Array1<float> ap;      // (ncells) the relaxed diagonal of the current solve
 inline qel::Array2<float> work;    // (ncellsd, nwork) work vectors of the solvers
 inline constexpr int nwork = 8;
-
-// Stationary sweeps update fixed blocks of consecutive cells, each in
-// Gauss-Seidel order; across block borders a sweep reads the values of the
-// previous sweep, so the result does not depend on the number of threads.
-inline int gs_block_cells = 8192;
 
 // ---- What the arrays were prepared for ----
 inline int prepared_type = -1;   // solver type of the last preparation, -1 none

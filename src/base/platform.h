@@ -64,6 +64,10 @@ long long clock_rate();
 void enable_ftz_daz();
 
 // ---- Parallel run-time --------------------------------------------------------
+// Idle threads should spin briefly and then sleep (platform.cpp says why):
+// called first thing in main, starts the program again with GOMP_SPINCOUNT
+// 1000 unless the environment sets a wait policy or a spin count already.
+void settle_thread_wait(char** argv);
 void parallel_start();            // start the run-time (one thread until a card sets more)
 int parallel_max_threads();       // the run-time's maximum
 int clamp_thread_count(int n);    // n limited to 1 .. maximum

@@ -1,6 +1,12 @@
 // Stabilised bi-conjugate gradients with the ILUTP factors as right
 // preconditioner. Products in the coefficient form; the compressed-row copy
 // feeds only the factorisation, redone every call.
+//
+// As in PGMRES, updates that touch entry i alone ride on the passes that are
+// made anyway (the new direction on the substitution that reads it, the
+// half-step update on the next substitution, the next r.rhat on the final
+// update), with every value formed as before and every sum in its fixed
+// chunks, so the result does not change.
 #include "solver/bicgstab.h"
 
 #include <algorithm>
@@ -28,16 +34,18 @@ void PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
   float* t = wk.column(5);
   float* y = wk.column(6);  // preconditioned vectors; zero at the ghost cells
   const float* phi1 = phi.data() - 1;
-  const float* y1 = y - 1;
+  float* y1 = y - 1;
 
   // First residual, shifted by 1e-15 per entry so that a system at rest
-  // (su and phi zero) still has a positive reference and first rho.
-  const float res0 = chunked_sum(n, [&](int i) {
+  // (su and phi zero) still has a positive reference and first rho; with it
+  // the first r.rhat.
+  const auto [res0, rho_first] = chunked_sum2(n, [&](int i, float& s1, float& s2) {
     const float ri = (su(i) + 1.0e-15f) - ap(i) * phi(i) + neighbour_sum(i, acoef, phi1);
     r[i - 1] = ri;
     rhat[i - 1] = ri;
     p[i - 1] = v[i - 1] = t[i - 1] = 0.0f;
-    return std::fabs(ri);
+    s1 += std::fabs(ri);
+    s2 += ri * ri;
   });
 
   COEF2CSR_SERIAL(acoef, ap);
@@ -47,25 +55,37 @@ void PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
   for (int i = 0; i < nd; ++i) y[i] = 0.0f;
 
   float rho_old = 1.0f, alpha = 1.0f, omega = 1.0f;
+  float rho_next = rho_first;  // r.rhat of the residual at hand
   for (int it = 1; it <= niter; ++it) {
-    const float rho = ADBK(n, r, rhat);
+    const float rho = rho_next;
     const float beta = (rho * alpha) / (omega * rho_old + 1.0e-15f);
     rho_old = rho;
-#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
-    for (int i = 0; i < n; ++i) p[i] = r[i] + beta * (p[i] - omega * v[i]);
-    CSR_SUBSTITUTE(n, p, y);
+    // y = M^-1 p, the new direction p = r + beta*(p - omega*v) formed as it is read.
+    qel::solver::ilu_apply(
+        y1,
+        [&](int i) {
+          const float pi = r[i - 1] + beta * (p[i - 1] - omega * v[i - 1]);
+          p[i - 1] = pi;
+          return pi;
+        },
+        [](int, float) {});
     const float sigma = chunked_sum(n, [&](int i) {
       const float vi = ap(i) * y[i - 1] - neighbour_sum(i, acoef, y1);
       v[i - 1] = vi;
       return vi * rhat[i - 1];
     });
     alpha = rho / sigma;  // unguarded: a breakdown shows as a non-finite solution
-#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
-    for (int i = 1; i <= n; ++i) {
-      phi(i) = phi(i) + alpha * y[i - 1];
-      r[i - 1] = r[i - 1] - alpha * v[i - 1];
-    }
-    CSR_SUBSTITUTE(n, r, y);
+    // y = M^-1 s, with phi = phi + alpha*y (the y about to be replaced) and
+    // r = s = r - alpha*v formed as the forward substitution reaches entry i.
+    qel::solver::ilu_apply(
+        y1,
+        [&](int i) {
+          phi(i) = phi(i) + alpha * y[i - 1];
+          const float si = r[i - 1] - alpha * v[i - 1];
+          r[i - 1] = si;
+          return si;
+        },
+        [](int, float) {});
     const auto [tt, ts] = chunked_sum2(n, [&](int i, float& s1, float& s2) {
       const float ti = ap(i) * y[i - 1] - neighbour_sum(i, acoef, y1);
       t[i - 1] = ti;
@@ -73,11 +93,13 @@ void PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
       s2 += ti * r[i - 1];
     });
     omega = ts / std::max(tt, 1.0e-15f);
-    const float res1 = chunked_sum(n, [&](int i) {
+    const auto [res1, rr] = chunked_sum2(n, [&](int i, float& s1, float& s2) {
       phi(i) = phi(i) + omega * y[i - 1];
       r[i - 1] = r[i - 1] - omega * t[i - 1];
-      return std::fabs(r[i - 1]);
+      s1 += std::fabs(r[i - 1]);
+      s2 += r[i - 1] * rhat[i - 1];
     });
+    rho_next = rr;
     if (res1 / res0 < 0.001f) break;
   }
 }

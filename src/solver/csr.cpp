@@ -3,10 +3,12 @@
 
 #include "GRID_DATA.h"
 #include "SOLVER_DATA.h"
+#include "solver/ilu.h"
 #include "solver/kernels.h"
 
 void CSR_BUILD() {
   using namespace SOLVER_DATA;
+  qel::solver::ilu_pattern_changed();
   using GRID_DATA::cell2cell;
   using GRID_DATA::ncells;
   using GRID_DATA::ncface;

@@ -8,6 +8,7 @@
 #include "SOLVER_DATA.h"
 #include "solver/kernels.h"
 #include "solver/solve.h"
+#include "solver/wavefront.h"
 
 namespace {
 
@@ -31,16 +32,32 @@ inline float five_point_product(int i, const qel::Array2<float>& acoef, const qe
 }
 
 // z = M^-1 y: forward sweep, scaling by the pivots, backward sweep. eps is
-// the guard of the scaling step (0 for ICCG5). All 1-based views.
+// the guard of the scaling step (0 for ICCG5). All 1-based views. The sweeps
+// run as wavefronts over the grid (wavefront.h); the scaling of a cell rides
+// on the backward sweep, just before the cell's own row, with the same
+// operations.
 void apply_factor(const qel::Array2<float>& acoef, const float* D, float eps, const float* y, float* z) {
   using GRID_DATA::cell2cell;
-  const int n = GRID_DATA::ncells;
-  for (int c = 1; c <= n; ++c)
+  qel::solver::wavefront_run(qel::solver::grid_forward, [&](int c) {
     z[c] = ((acoef(4, c) * z[cell2cell(4, c)] + y[c]) + acoef(3, c) * z[cell2cell(3, c)]) * D[c];
-#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
-  for (int c = 1; c <= n; ++c) z[c] = z[c] / (D[c] + eps);
-  for (int c = n; c >= 1; --c)
-    z[c] = ((acoef(2, c) * z[cell2cell(2, c)] + z[c]) + acoef(1, c) * z[cell2cell(1, c)]) * D[c];
+  });
+  qel::solver::wavefront_run(qel::solver::grid_backward, [&](int c) {
+    const float zc = z[c] / (D[c] + eps);
+    z[c] = ((acoef(2, c) * z[cell2cell(2, c)] + zc) + acoef(1, c) * z[cell2cell(1, c)]) * D[c];
+  });
+}
+
+// The incomplete-Cholesky pivots, D = 1/P, along the cell order (south and
+// west first), as a wavefront. floor: whether a pivot is floored at 0.001
+// (as ICCG5 does, a NaN pivot included); eps is added to the inverse.
+void factor_pivots(const qel::Array2<float>& acoef, const qel::Array1<float>& ap, float eps, float* D) {
+  using GRID_DATA::cell2cell;
+  qel::solver::wavefront_run(qel::solver::grid_forward, [&](int c) {
+    const float pivot = ap(c) - acoef(4, c) * acoef(4, c) * D[cell2cell(4, c)] -
+                        acoef(3, c) * acoef(3, c) * D[cell2cell(3, c)];
+    const float P = pivot > 0.001f ? pivot : 0.001f;  // a NaN pivot also gets the floor
+    D[c] = 1.0f / P + eps;
+  });
 }
 
 }  // namespace
@@ -51,6 +68,7 @@ void ICCG5(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>&
   const int n = GRID_DATA::ncells;
   const int nd = GRID_DATA::ncellsd;
   ensure_solver_work();
+  qel::solver::ensure_grid_wavefronts();
   auto& wk = SOLVER_DATA::work;
   float* r = wk.column(1) - 1;
   float* z = wk.column(2) - 1;
@@ -63,12 +81,7 @@ void ICCG5(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>&
     r[i] = five_point_residual(i, acoef, ap, su, phi);
     return std::fabs(r[i]);
   });
-  for (int c = 1; c <= n; ++c) {
-    const float pivot = ap(c) - acoef(4, c) * acoef(4, c) * D[cell2cell(4, c)] -
-                        acoef(3, c) * acoef(3, c) * D[cell2cell(3, c)];
-    const float P = pivot > 0.001f ? pivot : 0.001f;  // a NaN pivot also gets the floor
-    D[c] = 1.0f / P;
-  }
+  factor_pivots(acoef, ap, 0.0f, D);
 
   float sigma_old = 1.0e20f;
   for (int it = 1; it <= niter; ++it) {
@@ -101,6 +114,7 @@ void ICCGSTAB5(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
   const int n = GRID_DATA::ncells;
   const int nd = GRID_DATA::ncellsd;
   ensure_solver_work();
+  qel::solver::ensure_grid_wavefronts();
   auto& wk = SOLVER_DATA::work;
   float* r = wk.column(1) - 1;
   float* rhat = wk.column(2) - 1;
@@ -115,11 +129,9 @@ void ICCGSTAB5(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
     return std::fabs(r[i]);
   });
   for (int i = 1; i <= nd; ++i) D[i] = 0.0f;
-  for (int c = 1; c <= n; ++c) {
-    const float pivot = ap(c) - acoef(4, c) * acoef(4, c) * D[cell2cell(4, c)] -
-                        acoef(3, c) * acoef(3, c) * D[cell2cell(3, c)];
-    D[c] = 1.0f / pivot + eps;
-  }
+  // The symmetric reading of a convective coupling can drive a pivot to zero
+  // or below: floored as in ICCG5.
+  factor_pivots(acoef, ap, eps, D);
 #pragma omp parallel for schedule(static) if (nd > qel::solver::parallel_min)
   for (int i = 1; i <= nd; ++i) {
     rhat[i] = i <= n ? r[i] : 0.0f;

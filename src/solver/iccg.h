@@ -15,7 +15,8 @@
 void ICCG5(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>& ap, const qel::Array1<float>& su,
            qel::Array1<float>& phi);
 
-// BiCGStab with the factor as right preconditioner (additive guards, no
-// divergence exit). Stops once the 1-norm ratio is below a thousandth.
+// BiCGStab with the factor as right preconditioner (pivots floored at 0.001
+// as in ICCG5, additive guards, no divergence exit). Stops once the 1-norm
+// ratio is below a thousandth.
 void ICCGSTAB5(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>& ap,
                const qel::Array1<float>& su, qel::Array1<float>& phi);

@@ -19,6 +19,7 @@
 #include "solver/kernels.h"
 #include "solver/sip.h"
 #include "solver/stationary.h"
+#include "solver/wavefront.h"
 
 namespace {
 
@@ -97,16 +98,17 @@ void PREPARE_SOLVER_ARRAYS() {
   }
   prepared_type = solver_type;
   prepared_ncells = n;
+  // Schedules of the sweeps over the connectivity (stationary and five-point
+  // solvers, and the Gauss-Seidel half of HYBRID).
+  qel::solver::build_grid_wavefronts();
   if (!uses_compressed_rows(solver_type)) return;
 
   ilu_fill = solver_type == 4 ? 8 : 35;
 
   // Compressed rows: at most the diagonal and one entry per face in each row.
+  // The factors size their storage from the fill they produce (ILUTP).
   const long long nnz = static_cast<long long>(nmf + 1) * n;
-  // Factors: n inverse pivots, then per row at most ilu_fill multipliers and
-  // ilu_fill - 1 entries of U, after the unused position n+1.
-  const long long nfac = static_cast<long long>(n) + 2 + static_cast<long long>(n) * (2 * ilu_fill - 1);
-  if (nnz > INT_MAX || nfac > INT_MAX)
+  if (nnz > INT_MAX)
     DIAG_ERROR("Grid too large for the matrix solver " + solver_name(solver_type),
                "  Active cells: " + std::to_string(n));
 
@@ -119,16 +121,6 @@ void PREPARE_SOLVER_ARRAYS() {
   csr_pos.allocate(1, n, 0, nmf);
   csr_nupp.allocate(n);
   csr_nlow.allocate(n);
-  ilu_val.allocate(static_cast<int>(nfac));
-  ilu_val.fill(0.0f);
-  ilu_col.allocate(static_cast<int>(nfac));
-  ilu_urow.allocate(n);
-  ilu_cellof.allocate(n);
-  ilu_placeof.allocate(n);
-  ilu_w.allocate(n + 1);
-  ilu_wcol.allocate(n);
-  ilu_slot.allocate(n);
-  ilu_perm_work.allocate(n);
   ilu_permuted = false;
   CSR_BUILD();
 }

@@ -4,12 +4,12 @@
 // the active cells by a fixed number of sweeps, without a convergence test.
 // Ghost values of phi are fixed boundary values, read and never written.
 //
-// Parallel form: a sweep updates fixed blocks of SOLVER_DATA::gs_block_cells
-// consecutive cells, each block in Gauss-Seidel order (ascending in forward
-// passes, descending in backward passes) by one thread; a neighbour in
-// another block is read at its value from before the pass. The blocks do not
-// depend on the thread count, so neither does the result. A grid that fits in
-// one block gets the classic sequential sweep.
+// Parallel form: each pass is the serial pass (ascending cells in forward
+// passes, descending in backward ones), run as a wavefront over the cell
+// connectivity (wavefront.h): a cell is updated once the neighbours before
+// it in the pass are updated and before any neighbour after it is, so it
+// reads exactly the values the serial pass shows it. The result is the
+// serial one at every thread count.
 #pragma once
 
 #include "qel_array.h"

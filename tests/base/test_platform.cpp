@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 
 #include "support/run_helpers.h"
 
@@ -38,6 +39,15 @@ TEST(Platform, ThreadCountIsClampedToTheRuntimeMaximum) {
   EXPECT_EQ(qel::clamp_thread_count(max_threads + 10), max_threads);
   qel::set_thread_count(1);
   EXPECT_EQ(qel::thread_count(), 1);
+}
+
+// The short spin of idle threads is set before the run-time starts, unless
+// the environment chose a wait policy itself.
+TEST(Platform, IdleThreadsSpinBriefly) {
+  if (std::getenv("OMP_WAIT_POLICY") != nullptr) GTEST_SKIP() << "the environment sets OMP_WAIT_POLICY";
+  const char* spin = std::getenv("GOMP_SPINCOUNT");
+  ASSERT_NE(spin, nullptr);
+  EXPECT_GT(std::atoll(spin), 0);
 }
 
 TEST(Platform, FileExistsCopyAndDelete) {

@@ -1,13 +1,16 @@
 // Compressed-row copy of the system and the incomplete LU factors.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "GRID_DATA.h"
 #include "SOLVER_DATA.h"
 #include "solver/csr.h"
 #include "solver/ilu.h"
+#include "solver/kernels.h"
 #include "solver/solve.h"
 #include "support/solver_fixtures.h"
 
@@ -128,10 +131,8 @@ TEST(IncompleteLU, ColumnExchangesKeepTheCopyAndInvertTheMatrix) {
   for (int i = 1; i <= GRID_DATA::ncells; i += 3) m.ap(i) = 0.05f;
   const int n = GRID_DATA::ncells;
   using namespace SOLVER_DATA;
-  ilu_fill = n;
+  ilu_fill = n;  // the factors grow their storage for this fill themselves
   ilu_droptol = 0.0f;
-  ilu_val.allocate(n + 2 + n * (2 * n - 1));
-  ilu_col.allocate(n + 2 + n * (2 * n - 1));
   const std::vector<int> columns_before = csr_col.storage();
   for (int pass = 1; pass <= 2; ++pass) {
     SCOPED_TRACE(pass);
@@ -164,14 +165,136 @@ TEST(IncompleteLU, FillLimitAndZeroRow) {
   ILUTP(n, ierr);
   bool limit_reached = false;
   for (int i = 1; i <= n; ++i) {
-    const int nl = ilu_urow(i) - ilu_col(i), nu = ilu_col(i + 1) - ilu_urow(i);
+    const int nl = ilu_nlow(i), nu = ilu_nupp(i);
     EXPECT_LE(nl, 2);
     EXPECT_LE(nu, 1);
     if (nl == 2) limit_reached = true;
-    EXPECT_TRUE(std::isfinite(ilu_val(i))) << "row " << i;
+    EXPECT_TRUE(std::isfinite(ilu_diag(i))) << "row " << i;
   }
   EXPECT_TRUE(limit_reached);
-  EXPECT_LE(ilu_col(n + 1) - 1, static_cast<int>(ilu_val.storage().size()));
+}
+
+// The factors' storage grows block by block with the fill produced: small
+// blocks (many of them, and rows larger than a block in blocks of their own)
+// hold the same factors as one large block.
+TEST(IncompleteLU, StorageInSmallBlocksHoldsTheSameFactors) {
+  qel::test::make_refined(8);
+  SOLVER_DEFAULTS();
+  SOLVER_DATA::solver_type = 3;  // fill 35: long rows
+  PREPARE_SOLVER_ARRAYS();
+  ManufacturedSystem m;
+  m.build();
+  const int n = GRID_DATA::ncells;
+  std::vector<float> y(n);
+  for (int i = 0; i < n; ++i) y[i] = std::cos(0.3f * i);
+  auto factor_and_apply = [&] {
+    COEF2CSR(m.acoef, m.ap);
+    int ierr = 0;
+    ILUTP(n, ierr);
+    std::vector<float> x(n);
+    CSR_SUBSTITUTE(n, y.data(), x.data());
+    return x;
+  };
+  const std::vector<float> one_block = factor_and_apply();
+  const std::size_t saved = qel::solver::ilu_block_entries;
+  for (const std::size_t entries : {std::size_t{64}, std::size_t{5}}) {
+    SCOPED_TRACE(entries);
+    SOLVER_DATA::ilu_blocks.clear();
+    SOLVER_DATA::ilu_block_sizes.clear();
+    qel::solver::ilu_block_entries = entries;
+    EXPECT_EQ(factor_and_apply(), one_block);
+    EXPECT_GT(SOLVER_DATA::ilu_blocks.size(), 10u);
+    // Every row lies inside one block.
+    for (int i = 1; i <= n; ++i) {
+      const auto* first = SOLVER_DATA::ilu_row(i);
+      const auto* last = first + SOLVER_DATA::ilu_nlow(i) + SOLVER_DATA::ilu_nupp(i);
+      bool inside = SOLVER_DATA::ilu_nlow(i) + SOLVER_DATA::ilu_nupp(i) == 0;
+      for (std::size_t b = 0; b < SOLVER_DATA::ilu_blocks.size() && !inside; ++b) {
+        const auto* lo = SOLVER_DATA::ilu_blocks[b].get();
+        inside = first >= lo && last <= lo + SOLVER_DATA::ilu_block_sizes[b];
+      }
+      ASSERT_TRUE(inside) << "row " << i;
+    }
+  }
+  qel::solver::ilu_block_entries = saved;
+  SOLVER_DATA::ilu_blocks.clear();
+  SOLVER_DATA::ilu_block_sizes.clear();
+}
+
+// Everything the factorisation leaves, as bits: per row the inverse pivot,
+// the counts and the entries in their order, then the column places.
+std::vector<std::uint32_t> factor_bits(int n) {
+  using namespace SOLVER_DATA;
+  std::vector<std::uint32_t> bits;
+  auto put = [&](float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    bits.push_back(b);
+  };
+  for (int i = 1; i <= n; ++i) {
+    put(ilu_diag(i));
+    bits.push_back(static_cast<std::uint32_t>(ilu_nlow(i)));
+    bits.push_back(static_cast<std::uint32_t>(ilu_nupp(i)));
+    for (int q = 0; q < ilu_nlow(i) + ilu_nupp(i); ++q) {
+      put(ilu_row(i)[q].val);
+      bits.push_back(static_cast<std::uint32_t>(ilu_row(i)[q].col));
+    }
+  }
+  bits.push_back(ilu_permuted ? 1u : 0u);
+  if (ilu_permuted)
+    for (int k = 1; k <= n; ++k) bits.push_back(static_cast<std::uint32_t>(ilu_cellof(k)));
+  return bits;
+}
+
+// Several threads factorise the rows of a long system band by band, each
+// row waiting for the earlier rows it eliminates with; a row that exchanges
+// columns ends a parallel pass, and after some passes the rest goes on one
+// thread. Whatever the case, the factors are those of one thread, to the
+// last bit: with no exchange, with a few (each a new pass), and with more
+// exchanges than parallel passes.
+TEST(IncompleteLU, ParallelFactorsAreTheSerialOnes) {
+  struct Case {
+    int weak_every;  // rows with a weak diagonal (0: none)
+    int fill;
+    bool exchanges;
+  };
+  const Case cases[] = {{0, 8, false}, {0, 35, false}, {701, 8, true}, {13, 35, true}};
+  const int saved_threads = omp_get_max_threads();
+  const int saved_passes = qel::solver::ilu_parallel_passes;
+  qel::solver::ilu_parallel_passes = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.weak_every);
+    qel::test::make_cartesian(70, 60);
+    prepare_gmres();
+    SOLVER_DATA::ilu_fill = c.fill;
+    ManufacturedSystem m;
+    m.build(1.5f);
+    const int n = GRID_DATA::ncells;
+    if (c.weak_every > 0)
+      for (int i = 5; i <= n; i += c.weak_every) m.ap(i) = 0.05f;
+    COEF2CSR(m.acoef, m.ap);
+    omp_set_num_threads(1);
+    int ierr = 0;
+    ILUTP(n, ierr);
+    const std::vector<std::uint32_t> serial = factor_bits(n);
+    int moved = 0;
+    if (SOLVER_DATA::ilu_permuted)
+      for (int k = 1; k <= n; ++k) moved += SOLVER_DATA::ilu_cellof(k) != k;
+    EXPECT_EQ(moved > 0, c.exchanges);
+    if (c.weak_every == 13) EXPECT_GT(moved, 2 * 4);  // more exchanges than parallel passes
+    const qel::test::ForceParallel force;
+    for (int threads : {2, 4, 8}) {
+      SCOPED_TRACE(threads);
+      omp_set_num_threads(threads);
+      for (int again = 0; again < 2; ++again) {  // a second time on the storage the first left
+        ILUTP(n, ierr);
+        EXPECT_TRUE(factor_bits(n) == serial);
+      }
+      EXPECT_GE(qel::solver::ilu_factor.nband(), 6);
+    }
+  }
+  qel::solver::ilu_parallel_passes = saved_passes;
+  omp_set_num_threads(saved_threads);
 }
 
 TEST(IncompleteLU, RowSort) {

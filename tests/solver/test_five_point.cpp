@@ -59,6 +59,29 @@ TEST(FivePoint, EachSolverReachesItsTarget) {
   }
 }
 
+// Two cells in a row coupled unequally (cell 2 takes its west neighbour with
+// weight 1, cell 1 its east neighbour with weight 0.5), as upwinded
+// convection couples them. The factor reads the coupling as symmetric:
+// cell 2's pivot 1 - 1*1/1 is exactly zero. Floored as in ICCG5 it stays
+// finite, and the well-posed 2 x 2 system is solved.
+TEST(FivePoint, ZeroPivotOfTheSymmetricReadingIsFloored) {
+  qel::test::make_cartesian(2, 1);
+  prepare(8);
+  ManufacturedSystem m;
+  m.build(0.0f);
+  m.acoef.fill(0.0f);
+  m.acoef(2, 1) = 0.5f;  // east of cell 1
+  m.acoef(4, 2) = 1.0f;  // west of cell 2
+  m.ap(1) = 1.0f;
+  m.ap(2) = 1.0f;
+  m.su(1) = 1.0f;  // phi1 - 0.5*phi2 = 1 and phi2 - phi1 = 1: phi = (3, 4)
+  m.su(2) = 1.0f;
+  m.phi.fill(0.0f);
+  ICCGSTAB5(10, m.acoef, m.ap, m.su, m.phi);
+  EXPECT_NEAR(m.phi(1), 3.0f, 1e-3f);
+  EXPECT_NEAR(m.phi(2), 4.0f, 1e-3f);
+}
+
 TEST(FivePoint, SolvedSystemStaysSolved) {
   qel::test::make_cartesian(9, 7);
   prepare(6);

@@ -157,12 +157,9 @@ TEST(Stationary, OddCountsLoseTheirLastSweep) {
 }
 
 // Every solver gives the same bits with 1 and with 4 threads: the sweeps
-// work on fixed blocks and the sums on fixed chunks.
+// run as wavefronts of the serial sweep and the sums on fixed chunks.
 TEST(Solvers, ResultsDoNotDependOnTheThreadCount) {
-  const int saved_block = SOLVER_DATA::gs_block_cells;
-  SOLVER_DATA::gs_block_cells = 64;  // several blocks on the test grids
-  const int saved_min = qel::solver::parallel_min;
-  qel::solver::parallel_min = 0;  // every loop in parallel, however short
+  const qel::test::ForceParallel force;  // every loop and sweep in parallel, however short
   const SolverCase cases[] = {
       {"GAUSS_SEIDEL", 1, 2, 0, [](auto& m) { GAUSS_SEIDEL(40, m.acoef, m.ap, m.su, m.phi); }},
       {"SOLV_SSOR", 2, 2, 0, [](auto& m) { SOLV_SSOR(40, 1.4f, m.acoef, m.ap, m.su, m.phi); }},
@@ -183,7 +180,10 @@ TEST(Solvers, ResultsDoNotDependOnTheThreadCount) {
       for (int t = 0; t < 2; ++t) {
         omp_set_num_threads(t == 0 ? 1 : 4);
         ManufacturedSystem m;
-        m.build(s.type == 7 ? 0.0f : 2.0f);
+        // The incomplete-Cholesky factor reads the matrix as symmetric: ICCG5
+        // gets a diffusion, ICCGSTAB5 a mild convection (from a cell Peclet
+        // number of about 2 its sweeps overflow: a failed solve).
+        m.build(s.type == 7 ? 0.0f : s.type == 8 ? 0.5f : 2.0f);
         s.run(m);
         result[t] = m.phi.storage();
       }
@@ -191,26 +191,24 @@ TEST(Solvers, ResultsDoNotDependOnTheThreadCount) {
     }
   }
   omp_set_num_threads(saved);
-  SOLVER_DATA::gs_block_cells = saved_block;
-  qel::solver::parallel_min = saved_min;
 }
 
-// Blocks of 7 cells cut the rows of a 12 x 12 grid at changing places (21
-// blocks, each reading the previous sweep across its borders). The sweep
-// still converges at nearly the sequential rate: about 58 sweeps reach the
-// target against 37 in one block, so 120 sweeps leave a wide margin while a
-// block form that stalled or diverged would miss it.
-TEST(Solvers, GaussSeidelInBlocksStillConverges) {
-  const int saved_block = SOLVER_DATA::gs_block_cells;
-  SOLVER_DATA::gs_block_cells = 7;
+// Gauss-Seidel on a 12 x 12 grid, every sweep a wavefront on 8 threads: it
+// converges at the serial rate (37 sweeps reach the target), where the
+// former sweeps in fixed blocks, reading the previous sweep across block
+// borders, needed about 58.
+TEST(Solvers, GaussSeidelInParallelConvergesAtTheSerialRate) {
+  const qel::test::ForceParallel force;
   qel::test::make_cartesian(12, 12);
   prepare(1);
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(8);
   ManufacturedSystem m;
   m.build();
   const double before = m.residual_norm(2);
-  GAUSS_SEIDEL(120, m.acoef, m.ap, m.su, m.phi);
+  GAUSS_SEIDEL(40, m.acoef, m.ap, m.su, m.phi);
   EXPECT_LT(m.residual_norm(2), 1e-4 * before);
-  SOLVER_DATA::gs_block_cells = saved_block;
+  omp_set_num_threads(saved);
 }
 
 // SOLVE end to end with GMRES and HYBRID on the refined grid: repeated

@@ -16,6 +16,8 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "SOLVER_DATA.h"
+#include "solver/kernels.h"
+#include "solver/wavefront.h"
 
 namespace qel::test {
 
@@ -293,5 +295,31 @@ inline void install_flow_settings() {
   debug_mode = false;
   flow_status = 1;
 }
+
+// While alive, every parallel loop and every wavefront sweep of the solvers
+// runs in parallel, however short or poor in parallelism, so that small
+// fixtures exercise the parallel paths.
+class ForceParallel {
+ public:
+  ForceParallel() {
+    qel::solver::parallel_min = 0;
+    qel::solver::wavefront_min_rows = 0;
+    qel::solver::wavefront_min_gain = 0.0;
+    qel::solver::wavefront_always_parallel = true;
+  }
+  ~ForceParallel() {
+    qel::solver::parallel_min = min_;
+    qel::solver::wavefront_min_rows = rows_;
+    qel::solver::wavefront_min_gain = gain_;
+    qel::solver::wavefront_always_parallel = false;
+  }
+  ForceParallel(const ForceParallel&) = delete;
+  ForceParallel& operator=(const ForceParallel&) = delete;
+
+ private:
+  int min_ = qel::solver::parallel_min;
+  int rows_ = qel::solver::wavefront_min_rows;
+  double gain_ = qel::solver::wavefront_min_gain;
+};
 
 }  // namespace qel::test

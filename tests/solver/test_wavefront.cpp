@@ -1,0 +1,179 @@
+// Wavefront schedules: a recurrence run on several threads gives the serial
+// result to the last bit, whatever rows depend on which; the schedule of a
+// Cartesian grid numbered row by row offers real parallelism; the choice
+// between the serial and the parallel run.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "solver/wavefront.h"
+#include "support/solver_fixtures.h"
+
+namespace {
+
+using qel::solver::Wavefront;
+
+// Rows 1..n with their dependencies (all before them in the sweep).
+struct Pattern {
+  const char* name;
+  int n;
+  std::vector<std::vector<int>> deps;  // deps[i], i = 1..n
+};
+
+unsigned next_random(unsigned& state) {
+  state = state * 1103515245u + 12345u;
+  return state >> 8;
+}
+
+// A grid of ni x nj rows numbered row by row, each row reading its west
+// neighbour and the rows below it from one to the left to `reach` to the
+// right (the shape of incomplete factors of a five-point matrix).
+Pattern grid_pattern(int ni, int nj, int reach, bool forward) {
+  Pattern p{"grid", ni * nj, std::vector<std::vector<int>>(ni * nj + 1)};
+  for (int j = 0; j < nj; ++j)
+    for (int i = 0; i < ni; ++i) {
+      auto& d = p.deps[1 + i + j * ni];
+      const int jb = forward ? j - 1 : j + 1, ib = forward ? i - 1 : i + 1;
+      if (ib >= 0 && ib < ni) d.push_back(1 + ib + j * ni);
+      if (jb < 0 || jb >= nj) continue;
+      for (int k = -1; k <= reach; ++k) {
+        const int i2 = forward ? i + k : i - k;
+        if (i2 >= 0 && i2 < ni) d.push_back(1 + i2 + jb * ni);
+      }
+    }
+  return p;
+}
+
+// Each row reads a few rows chosen at random among those before it, near
+// or far, in no particular order.
+Pattern random_pattern(int n, bool forward) {
+  Pattern p{"random", n, std::vector<std::vector<int>>(n + 1)};
+  unsigned state = 99u;
+  for (int s = 2; s <= n; ++s) {
+    const int i = forward ? s : n + 1 - s;
+    const int count = static_cast<int>(next_random(state) % 4);
+    for (int k = 0; k < count; ++k) {
+      const int back = next_random(state) % 3 == 0 ? 1 + static_cast<int>(next_random(state) % (s - 1))
+                                                   : 1 + static_cast<int>(next_random(state) % std::min(s - 1, 40));
+      p.deps[i].push_back(forward ? i - back : i + back);
+    }
+  }
+  return p;
+}
+
+// One chain: every row reads the one before it.
+Pattern chain_pattern(int n, bool forward) {
+  Pattern p{"chain", n, std::vector<std::vector<int>>(n + 1)};
+  for (int s = 2; s <= n; ++s) p.deps[forward ? s : n + 1 - s].push_back(forward ? s - 1 : n + 2 - s);
+  return p;
+}
+
+void build(Wavefront& w, const Pattern& p, bool forward) {
+  qel::solver::wavefront_build(w, forward, p.n, [&](int i, auto&& f) {
+    for (const int j : p.deps[i]) f(j);
+  });
+}
+
+// The recurrence: x(i) from the values its dependencies hold at the time,
+// in a way that changes with their order and with any value read too early.
+std::vector<float> run(Wavefront& w, const Pattern& p) {
+  std::vector<float> x(static_cast<std::size_t>(p.n) + 1, -1.0f);
+  qel::solver::wavefront_run(w, [&](int i) {
+    float s = 0.1f * static_cast<float>(i % 17);
+    for (const int j : p.deps[i]) s = 0.75f * s + std::sin(x[j]) + 0.001f * static_cast<float>(j);
+    x[i] = s;
+  });
+  return x;
+}
+
+TEST(Wavefront, ParallelRunsGiveTheSerialResult) {
+  for (const bool forward : {true, false}) {
+    const Pattern patterns[] = {grid_pattern(150, 40, 4, forward), random_pattern(6000, forward),
+                                chain_pattern(5000, forward)};
+    for (const Pattern& p : patterns) {
+      SCOPED_TRACE(std::string(p.name) + (forward ? " forward" : " backward"));
+      Wavefront w;
+      build(w, p, forward);
+      const int saved = omp_get_max_threads();
+      omp_set_num_threads(1);
+      const std::vector<float> serial = run(w, p);
+      const qel::test::ForceParallel force;
+      for (int threads : {2, 3, 4, 8}) {
+        omp_set_num_threads(threads);
+        for (int rep = 0; rep < 3; ++rep) {
+          const std::vector<float> got = run(w, p);
+          ASSERT_EQ(std::memcmp(got.data(), serial.data(), got.size() * sizeof(float)), 0)
+              << threads << " threads, run " << rep;
+        }
+      }
+      omp_set_num_threads(saved);
+    }
+  }
+}
+
+// A 1000 x 200 grid: the bands follow the grid rows and trail each other by
+// a few dozen rows, so many run at once; a single chain offers nothing.
+TEST(Wavefront, GridRowsGiveParallelism) {
+  Wavefront w;
+  build(w, grid_pattern(1000, 200, 4, true), true);
+  EXPECT_EQ(w.nband(), 200);
+  EXPECT_EQ(w.band_start[1], 1001);  // a band starts where a grid row does
+  EXPECT_GT(w.gain, 8.0);
+  Wavefront c;
+  build(c, chain_pattern(20000, true), true);
+  EXPECT_LT(c.gain, 1.01);
+}
+
+// The serial run when parallel is pointless or slower; the parallel one
+// when it was faster, with a look at the other way every 50th run.
+TEST(Wavefront, ChoiceBetweenSerialAndParallel) {
+  Wavefront w;
+  build(w, grid_pattern(400, 100, 4, true), true);
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(1);
+  EXPECT_FALSE(qel::solver::wavefront_choose_parallel(w));
+  omp_set_num_threads(4);
+  EXPECT_TRUE(qel::solver::wavefront_choose_parallel(w));  // not timed yet: try it
+  qel::solver::wavefront_record(w, true, 2.0e-3);
+  EXPECT_FALSE(qel::solver::wavefront_choose_parallel(w));  // serial not timed yet
+  qel::solver::wavefront_record(w, false, 1.0e-3);
+  int parallel = 0;
+  for (int k = 0; k < 100; ++k) parallel += qel::solver::wavefront_choose_parallel(w);
+  EXPECT_EQ(parallel, 2);  // serial was faster: parallel only on the 50th and 100th run
+  qel::solver::wavefront_record(w, true, 1.0e-4);
+  qel::solver::wavefront_record(w, true, 1.0e-4);
+  qel::solver::wavefront_record(w, true, 1.0e-4);
+  qel::solver::wavefront_record(w, true, 1.0e-4);
+  EXPECT_TRUE(qel::solver::wavefront_choose_parallel(w));  // now parallel is faster
+  omp_set_num_threads(saved);
+}
+
+// An out-of-date schedule is built again only when a run goes parallel.
+TEST(Wavefront, StaleScheduleIsRebuiltOnlyForAParallelRun) {
+  const Pattern p = grid_pattern(300, 50, 4, true);
+  Wavefront w;
+  int builds = 0;
+  qel::solver::wavefront_invalidate(w, true, p.n, [&] {
+    ++builds;
+    build(w, p, true);
+  });
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const std::vector<float> serial = run(w, p);
+  EXPECT_EQ(builds, 0);
+  {
+    const qel::test::ForceParallel force;
+    omp_set_num_threads(4);
+    EXPECT_EQ(run(w, p), serial);
+    EXPECT_EQ(run(w, p), serial);
+  }
+  EXPECT_EQ(builds, 1);
+  omp_set_num_threads(saved);
+}
+
+}  // namespace
