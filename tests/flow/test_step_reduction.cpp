@@ -11,6 +11,8 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "OUTPUT_DATA.h"
+#include "RUN_DATA.h"
 #include "SAL_DATA.h"
 #include "SED_DATA.h"
 #include "flow/flow.h"
@@ -60,6 +62,10 @@ class StepReductionTest : public ::testing::Test {
   void SetUp() override {
     qel::test::grid_cart_uniform(3, 3, 10.0f);
     qel::flow::flow_solve = failing_solve;
+    // A failed step dumps the model state beside the card file.
+    RUN_DATA::flow_path = diag.dir().dir();
+    RUN_DATA::flow_name = "reduce";
+    OUTPUT_DATA::diag_xmdf_file = diag.dir().file("reduce_diag.h5");
     threads = omp_get_max_threads();
     omp_set_num_threads(1);
     fresh();

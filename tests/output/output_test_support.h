@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "FLOW_DATA.h"
 #include "HOTSTART_DATA.h"
@@ -30,8 +31,20 @@ inline void fresh_output(const std::string& flow_path = "/runs/bay/") {
   // The salinity and meteorological defaults register their output cards;
   // the salinity switch a test set stays.
   const bool salinity = SAL_DATA::calc_salinity;
+  // The meteorological defaults release the met fields and clear the curve's
+  // wind: the fields a test set for the output stay.
+  using namespace MET_DATA;
+  qel::Array1<float> kept[] = {{}, {}, {}, {}, {}};
+  qel::Array1<float>* fields[] = {&wind_u, &wind_v, &tauwindx, &tauwindy, &pressatm};
+  for (int k = 0; k < 5; ++k) std::swap(kept[k], *fields[k]);
+  const float curve[] = {wind_curve_u, wind_curve_v, tauwind_curve_x, tauwind_curve_y};
   SAL_DEFAULT();
   MET_DEFAULT();
+  for (int k = 0; k < 5; ++k) std::swap(kept[k], *fields[k]);
+  wind_curve_u = curve[0];
+  wind_curve_v = curve[1];
+  tauwind_curve_x = curve[2];
+  tauwind_curve_y = curve[3];
   SAL_DATA::calc_salinity = salinity;
   OUTPUT_DEFAULT();
 }

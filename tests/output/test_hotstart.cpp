@@ -284,7 +284,8 @@ TEST_F(HotWrite, BedAndSalinityDatasets) {
 namespace {
 
 void bay_case(const TempDir& dir, const std::string& cards) {
-  std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.tel", dir.file("bay.tel"));
+  // The 6 x 4 bay of 100 m cells the output tests are written for.
+  dir.write("bay.tel", qel::test::tel_grid_text(6, 4));
   dir.write("bay.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\n" + cards + "END_PARAMETERS\n");
 }
 

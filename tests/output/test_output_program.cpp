@@ -8,6 +8,7 @@
 #include <string>
 
 #include "h5_read.h"
+#include "support/grid_fixtures.h"
 #include "support/mesh_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
@@ -50,7 +51,8 @@ namespace {
 
 // The bundled example's grid and a card file beside it.
 void bay_case(const TempDir& dir, const std::string& cards) {
-  std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.tel", dir.file("bay.tel"));
+  // The 6 x 4 bay of 100 m cells the output tests are written for.
+  dir.write("bay.tel", qel::test::tel_grid_text(6, 4));
   dir.write("bay.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\n" + cards + "END_PARAMETERS\n");
 }
 
@@ -125,15 +127,17 @@ TEST(OutputProgram, SolutionFilesOfARunByInputVersion) {
 TEST(OutputProgram, ExampleWritesItsSolution) {
   namespace h5 = qel::test::h5;
   TempDir dir;
-  for (const char* name : {"bay.qelcards", "bay.tel"})
+  for (const char* name : {"bay.qelcards", "bay.tel", "bay.bid"})
     std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/" + name, dir.file(name));
   const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
   ASSERT_EQ(result.exit_status, 0) << result.output;
   const std::string sol = dir.file("bay_sol.h5");
   EXPECT_EQ(h5::children(sol, "/Simulation"),
             (std::vector<std::string>{"Current_Magnitude", "Current_Velocity", "Water_Elevation"}));
-  EXPECT_EQ(h5::values<double>(sol, "/Simulation/Water_Elevation/Times"),
-            (std::vector<double>{0.0, 0.5, 1.0, 1.5, 2.0}));
+  // Every half hour of the tidal day of 24.84 h.
+  std::vector<double> times;
+  for (int k = 0; k <= 49; ++k) times.push_back(0.5 * k);
+  EXPECT_EQ(h5::values<double>(sol, "/Simulation/Water_Elevation/Times"), times);
 }
 
 // The statistics of a run through the program: the same on one thread and

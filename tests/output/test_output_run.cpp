@@ -14,6 +14,7 @@
 #include "STEER_DATA.h"
 #include "h5_read.h"
 #include "run/flow_run.h"
+#include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 
 namespace h5 = qel::test::h5;
@@ -25,7 +26,8 @@ namespace {
 // the step `dt` (s) until `hours`.
 void still_water_run(const DiagFileScope& diag, const std::string& cards, float dt, float hours) {
   const auto& dir = diag.dir();
-  std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.tel", dir.file("bay.tel"));
+  // The 6 x 4 bay of 100 m cells the output tests are written for.
+  dir.write("bay.tel", qel::test::tel_grid_text(6, 4));
   dir.write("bay.qelcards", cards + "END_PARAMETERS\n");
   RUN_DATA::flow_path = dir.dir();
   RUN_DATA::flow_name = "bay";

@@ -233,7 +233,8 @@ std::vector<std::string> expected_calls(bool conditional_steps, const std::vecto
 void run_flow_init(const qel::test::TempDir& dir) {
   std::string cards = qel::test::read_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.qelcards");
   dir.write("bay.qelcards", "NO_SUCH_CARD 1\n" + cards);
-  std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.tel", dir.file("bay.tel"));
+  for (const char* name : {"bay.tel", "bay.bid"})
+    std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/" + name, dir.file(name));
   qel::ConsoleCapture console;
   STEERING_DEFAULTS();
   GET_RUN_FILES({dir.file("bay.qelcards")});
