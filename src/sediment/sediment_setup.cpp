@@ -82,14 +82,15 @@ void class_diameters() {
   diam.allocate(nsed);
   diamlim.allocate(nsed + 1);
   const int nrec = sed_class.allocated() ? sed_class.size() : 0;
-  auto spec = [&](int k) { return k <= nrec ? sed_class(k).diam_spec : 0; };
+  // How class k gave its size: 0 not at all, 1 a diameter, 2 its limits.
+  auto size_given = [&](int k) { return k <= nrec ? sed_class(k).diam_spec : 0; };
   int sum = 0;
   for (int k = 1; k <= nrec; ++k) sum += sed_class(k).diam_spec;
   if (nrec == 0 || sum == 0) DIAG_ERROR("Cannot determine sediment size class diameters");
   for (int k = 1; k <= nsed; ++k) {
-    if (spec(k) == 1) {
+    if (size_given(k) == 1) {
       diam(k) = sed_class(k).diameter;
-    } else if (spec(k) == 2) {
+    } else if (size_given(k) == 2) {
       diam(k) = std::sqrt(sed_class(k).diam_lower * sed_class(k).diam_upper);
     } else {
       DIAG_ERROR("Missing grain size for ", free_line({"  Size class: ", k}));
@@ -99,20 +100,20 @@ void class_diameters() {
   // class gives its limits (a later class overwrites a shared bound); the
   // outer bounds mirrored in the logarithm.
   for (int k = 2; k <= nsed; ++k) {
-    if (spec(k) == 1) {
+    if (size_given(k) == 1) {
       diamlim(k) = std::sqrt(diam(k) * diam(k - 1));
     } else {
       diamlim(k) = sed_class(k).diam_lower;
       diamlim(k + 1) = sed_class(k).diam_upper;
     }
   }
-  if (spec(1) == 1) {
+  if (size_given(1) == 1) {
     diamlim(1) = diam(1) * diam(1) / diamlim(2);
   } else {
     diamlim(1) = sed_class(1).diam_lower;
     diamlim(2) = sed_class(1).diam_upper;
   }
-  if (spec(nsed) == 1) {
+  if (size_given(nsed) == 1) {
     diamlim(nsed + 1) = diam(nsed) * diam(nsed) / diamlim(nsed);
   } else {
     diamlim(nsed) = sed_class(nsed).diam_lower;

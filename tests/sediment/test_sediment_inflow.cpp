@@ -130,9 +130,9 @@ TEST_F(Inflow, SeriesPerClass) {
   EXPECT_FLOAT_EQ(CtstarP(ghost(1), 1), c1 / 0.25f);
   EXPECT_FLOAT_EQ(CtstarP(ghost(2), 1), c1 / 0.5f);
   EXPECT_EQ(CtstarP(ghost(3), 1), 9.0f);
-  const std::string spec = rate_line("Specified Total Inflow Sediment Transport Rate: ", 3.0f);
+  const std::string specified = rate_line("Specified Total Inflow Sediment Transport Rate: ", 3.0f);
   const std::string calc = rate_line("Calculated Total Inflow Sediment Transport Rate: ", 3.0f);
-  EXPECT_EQ(console.text(), spec + calc);
+  EXPECT_EQ(console.text(), specified + calc);
   EXPECT_NE(diag.text().find(calc), std::string::npos);
   EXPECT_EQ(diag.text().find("Specified"), std::string::npos);
 }

@@ -66,15 +66,15 @@ void write_beach_case(const std::string& dir, const BeachCase& b) {
   m0 *= 180.0 / (b.ndir + 1) * pi / 180.0;
   const double scale = std::pow(b.hs / 4.0, 2) / m0;
 
-  std::ofstream spec(dir + "spectra.eng");
-  spec << b.nfreq << " " << b.ndir << "\n";
-  for (int k = 0; k < b.nfreq; ++k) spec << (k ? " " : "") << number(f[k]);
-  spec << "\n";
+  std::ofstream spectra(dir + "spectra.eng");
+  spectra << b.nfreq << " " << b.ndir << "\n";
+  for (int k = 0; k < b.nfreq; ++k) spectra << (k ? " " : "") << number(f[k]);
+  spectra << "\n";
   for (int rec = 1; rec <= b.records; ++rec) {
-    spec << rec << " 0 0 " << number(fp) << " 0\n";
+    spectra << rec << " 0 0 " << number(fp) << " 0\n";
     for (int k = 0; k < b.nfreq; ++k) {
-      for (int m = 0; m < b.ndir; ++m) spec << (m ? " " : "") << number(e[static_cast<std::size_t>(k * b.ndir + m)] * scale);
-      spec << "\n";
+      for (int m = 0; m < b.ndir; ++m) spectra << (m ? " " : "") << number(e[static_cast<std::size_t>(k * b.ndir + m)] * scale);
+      spectra << "\n";
     }
   }
 }

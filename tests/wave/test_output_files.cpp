@@ -38,7 +38,7 @@ TEST(OutputFiles, SelectedCellFiles) {
   grid();
   struct Case {
     int kout, ixmdf;
-    bool spec, selhts;
+    bool spectra, selhts;
   };
   for (const Case& c : {Case{-2, 0, false, true}, Case{3, 2, false, false}, Case{3, 0, true, true},
                         Case{0, 0, false, false}}) {
@@ -47,7 +47,7 @@ TEST(OutputFiles, SelectedCellFiles) {
     W::ixmdf = c.ixmdf;
     qel::wave::open_selected_files();
     close_all();
-    EXPECT_EQ(scope.exists("spec.out"), c.spec) << c.kout << " " << c.ixmdf;
+    EXPECT_EQ(scope.exists("spec.out"), c.spectra) << c.kout << " " << c.ixmdf;
     EXPECT_EQ(scope.exists("selhts.out"), c.selhts) << c.kout << " " << c.ixmdf;
   }
 }

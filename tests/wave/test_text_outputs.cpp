@@ -646,7 +646,7 @@ TEST(WaveTextOutput, SelectedCellsAreReadAtTheirMarchCells) {
   ASSERT_EQ(sel.size(), 2u);
   EXPECT_EQ(sel[0].substr(0, 30), "            9    3    1  2.500");
   EXPECT_EQ(sel[0].size(), 13u + 10u + 7 + 6 + 7 + 2 * 21 + 6 + 7 + 7);
-  const auto spec = lines_of(scope.read("spec.out"));
-  ASSERT_EQ(spec.size(), 2u);  // the negative count wrote none
-  EXPECT_EQ(spec[0], "            9    3    1   90   2.500");
+  const auto spectra = lines_of(scope.read("spec.out"));
+  ASSERT_EQ(spectra.size(), 2u);  // the negative count wrote none
+  EXPECT_EQ(spectra[0], "            9    3    1   90   2.500");
 }

@@ -94,12 +94,12 @@ TEST(WaveOutputsProgram, TextOutputsHoldOneBlockPerCondition) {
   ASSERT_EQ(sel.size(), 4u);
   EXPECT_EQ(sel[0].substr(0, 23), "            1   40    3");
   EXPECT_EQ(sel[3].substr(0, 23), "            2   80    2");
-  const std::string spec = read_file(dir.file("spec.out"));
+  const std::string spectra = read_file(dir.file("spec.out"));
   const std::string header = "            1   40    3    0";
-  ASSERT_NE(spec.find(header), std::string::npos);
-  const auto spec_lines = lines_of(spec.substr(spec.find(header)));
-  EXPECT_EQ(spec_lines.size(), 4u * (1 + 35 * 3));
-  EXPECT_EQ(spec_lines[1 + 35 * 3].substr(0, 28), "            1   80    2    0");
+  ASSERT_NE(spectra.find(header), std::string::npos);
+  const auto spectra_lines = lines_of(spectra.substr(spectra.find(header)));
+  EXPECT_EQ(spectra_lines.size(), 4u * (1 + 35 * 3));
+  EXPECT_EQ(spectra_lines[1 + 35 * 3].substr(0, 28), "            1   80    2    0");
   for (const char* f : {"wavfld", "break", "radstress", "setup.wav", "selhts.out", "spec.out"})
     EXPECT_TRUE(has_no_number_missing(read_file(dir.file(f)))) << f;
 }

@@ -60,7 +60,7 @@ void surface_and_setup();         // total level, surface plane, "setup.wav" dat
 void turn_directions_back();      // directions in the input grid's frame
 void write_breaking_flags();      // "break" with the flags (ibk = 1)
 void write_field_files();         // "wavfld", "total.wav", "swell.wav", "sea.wav", "setup.wav"
-void write_selected_cells();      // "spec.out" and "selhts.out"
+void write_selected_cells();      // spectra and heights at the cells chosen for output
 
 // ---- Pieces exposed to the tests ---------------------------------------------------
 // Row k (1..nfreq_in) of the output spectrum of saved point p on the
