@@ -6,6 +6,7 @@
 // same directory writes no time twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_format.h"
 #include "boundary/bnd_file_fixture.h"
 #include "h5_read.h"
 #include "support/grid_fixtures.h"
@@ -118,51 +120,54 @@ void expect_same_results(const RunDir& a, const RunDir& b) {
 
 }  // namespace
 
-TEST(HotStartRestart, SeicheContinuesBitForBit) {
+namespace {
+
+// The case written by `write` (with `cards` and the thread count) runs whole
+// with `hot_start` and again in a fresh directory from its hot-start file,
+// renamed; the continued run writes `times` and ends as the whole run.
+void continue_in_fresh_directory(void (*write)(const RunDir&, const std::string&), const std::string& cards,
+                                 const std::string& hot_start, const std::vector<double>& times) {
   for (const int threads : {1, 4}) {
     SCOPED_TRACE(threads);
-    const std::string common = "DURATION_RUN 0.5 hrs\nNUM_THREADS " + std::to_string(threads) + "\n";
+    const std::string common = cards + "NUM_THREADS " + std::to_string(threads) + "\n";
     TempDir root;
-    const RunDir whole(root, "whole" + std::to_string(threads)), second(root, "second" + std::to_string(threads));
-    write_seiche(whole, common + "INITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.25\n");
+    const RunDir whole(root, "whole"), second(root, "second");
+    write(whole, common + hot_start);
     const auto first = run(whole);
     ASSERT_EQ(first.exit_status, 0) << first.output;
     ASSERT_TRUE(h5::exists(whole.file("Hot_Start.h5"), "/Restart/Flow"));
-
-    // The hot start in a fresh directory, under another name.
-    write_seiche(second, common + "INITIAL_CONDITION_FILE restart.h5\n");
+    write(second, common + "INITIAL_CONDITION_FILE restart.h5\n");
     std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
     const auto continued = run(second);
     ASSERT_EQ(continued.exit_status, 0) << continued.output;
-    EXPECT_NE(continued.output.find("   Hot Start Time:        0.250 hours"), std::string::npos) << continued.output;
+    EXPECT_NE(continued.output.find("   Hot Start Time:   " + qel::text::fmt_f(static_cast<float>(times[0]), 10, 3)),
+              std::string::npos)
+        << continued.output;
     EXPECT_EQ(continued.output.find("WARNING: Flow statistics"), std::string::npos) << continued.output;
-    EXPECT_EQ(h5::values<double>(second.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"),
-              (std::vector<double>{0.25, 0.375, 0.5}));
-    // The seiche still moves at the end.
-    const auto level = last(whole.file("bay_sol.h5"), "Water_Elevation", ni * nj);
-    EXPECT_GT(std::fabs(level[0] - level[ni - 1]), 1.0e-5f);
+    EXPECT_EQ(h5::values<double>(second.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"), times);
+    // The water moved on after the restart.
+    const auto start = h5::values<float>(second.file("bay_sol.h5"), "/Simulation/Water_Elevation/Values");
+    const auto end = last(second.file("bay_sol.h5"), "Water_Elevation", ni * nj);
+    float change = 0.0f;
+    for (size_t k = 0; k < end.size(); ++k) change = std::max(change, std::fabs(end[k] - start[k]));
+    EXPECT_GT(change, 1.0e-5f);
     expect_same_results(whole, second);
   }
 }
 
+}  // namespace
+
+// The seiche started from an ASCII file, its hot start written at mid-run.
+TEST(HotStartRestart, SeicheContinuesBitForBit) {
+  continue_in_fresh_directory(write_seiche, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.dat\n",
+                              "HOT_START_TIME 0.25\n", {0.25, 0.375, 0.5});
+}
+
+// The tidal bay from rest, written at 1 h, inside the ramp: the boundary's
+// start level goes along.
 TEST(HotStartRestart, TidalBayContinuesBitForBit) {
-  for (const int threads : {1, 4}) {
-    SCOPED_TRACE(threads);
-    const std::string common = "DURATION_RUN 3 hrs\nNUM_THREADS " + std::to_string(threads) + "\n";
-    TempDir root;
-    const RunDir whole(root, "whole" + std::to_string(threads)), second(root, "second" + std::to_string(threads));
-    // Written at 1 h, inside the ramp: the boundary's start level goes along.
-    write_tidal_bay(whole, common + "HOT_START_TIME 1\n");
-    const auto first = run(whole);
-    ASSERT_EQ(first.exit_status, 0) << first.output;
-    write_tidal_bay(second, common + "INITIAL_CONDITION_FILE restart.h5\n");
-    std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
-    const auto continued = run(second);
-    ASSERT_EQ(continued.exit_status, 0) << continued.output;
-    EXPECT_EQ(h5::values<double>(second.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"),
-              (std::vector<double>{1.0, 1.5, 2.0, 2.5, 3.0}));
-    expect_same_results(whole, second);
-  }
+  continue_in_fresh_directory(write_tidal_bay, "DURATION_RUN 3 hrs\n", "HOT_START_TIME 1\n",
+                              {1.0, 1.5, 2.0, 2.5, 3.0});
 }
 
 // A run stopped at 0.375 h and continued in its own directory from its hot
@@ -228,7 +233,8 @@ TEST(HotStartRestart, UnusableFilesStopBeforeAnyOutput) {
       {"empty.h5",
        [](const RunDir& d) {
          qel::test::write_dataset(d.file("empty.h5"),
-                                  qel::test::scalar_dataset("Datasets/Salinity", {0.0}, {std::vector<float>(24, 30.0f)}));
+                                  qel::test::scalar_dataset("Datasets/Salinity", {0.0},
+                                                            {std::vector<float>(ni * nj, 30.0f)}));
        },
        {"ERROR: Initial condition file holds no water level, pressure or current velocity"}},
       {"notxmdf.h5", [](const RunDir& d) { d.write("notxmdf.h5", "not an XMDF file"); },
