@@ -58,7 +58,7 @@ std::string write_channel(const qel::test::TempDir& dir, const std::string& card
             "QEL_VERSION 1.0\nHYDRO_TIMESTEP 120 sec\nDURATION_RUN 2 hrs\nDURATION_RAMP 0.25 hrs\n"
             "BATHYMETRY_DATASET channel_grid.h5 MyGrid/Datasets/Depth\nGRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
             "MANNINGS_N_CONSTANT 0.025\n"
-            "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\nTRANSPORT_FORMULA WU\n"
+            "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\n"
             "GLOBAL_SEDIMENT_BALANCE ON\n"
             "TIME_LIST_1 1 0 2 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n"
             "BOUNDARY_BEGIN\n  CELLSTRING channel_bnd.h5 Inflow\n  FLUX_BEGIN\n    FLUX_VALUE 20\n  FLUX_END\n"
@@ -81,6 +81,9 @@ std::vector<double> rates(const std::string& text, const std::string& label) {
   }
   return values;
 }
+
+// The numbers after `label` on every line that holds it.
+std::vector<double> numbers_after(const std::string& text, const std::string& label) { return rates(text, label); }
 
 // Every step of a scalar dataset of the solution file.
 std::vector<std::vector<float>> dataset_steps(const std::string& file, const std::string& path) {
@@ -112,8 +115,8 @@ TEST(SedimentChannel, InflowSeriesReportsAndMovesTheBedAlikeOnOneAndFourThreads)
   for (const char* threads : {"1", "4"}) {
     SCOPED_TRACE(threads);
     qel::test::TempDir dir;
-    const auto result =
-        qel::test::run_program(qel::test::qel_program(), {write_channel(dir, std::string("NUM_THREADS ") + threads + "\n")});
+    const auto result = qel::test::run_program(
+        qel::test::qel_program(), {write_channel(dir, std::string("NUM_THREADS ") + threads + "\nTRANSPORT_FORMULA WU\n")});
     ASSERT_EQ(result.exit_status, 0) << result.output;
     diag[run] = read_file(dir.file("QEL_DIAG.txt"));
     EXPECT_EQ(diag[run].find("ERROR"), std::string::npos) << diag[run];
@@ -187,5 +190,45 @@ TEST(SedimentChannel, BadSedimentStringsEndTheRun) {
     EXPECT_EQ(result.exit_status, 1) << result.output;
     EXPECT_NE(result.output.find(lines), std::string::npos) << result.output;
     EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
+  }
+}
+
+TEST(SedimentChannel, EachCapacityFormulaTransportsAndBalances) {
+  // The channel without a sediment series (the inflow at capacity), flow
+  // only, for the four formulas of the wave-current family: capacity in the
+  // moving water, the step line every step, and a sediment balance whose
+  // step error stays small.
+  for (const char* formula : {"LUND-VRAX", "VAN_RIJN", "WATANABE", "SOULSBY"}) {
+    SCOPED_TRACE(formula);
+    qel::test::TempDir dir;
+    const std::string card_file =
+        write_channel(dir, std::string("TRANSPORT_FORMULA ") + formula + "\nCAPAC_OUTPUT ON\n");
+    // The same channel without the series: drop the inflow group's series.
+    hid_t fid = -1, gid = -1;
+    ASSERT_EQ(xmdf::open_file(dir.file("channel_bnd.h5"), false, fid), 0);
+    ASSERT_EQ(xmdf::open_group(fid, "Inflow", gid), 0);
+    H5Ldelete(gid, "Sed_Times", H5P_DEFAULT);
+    xmdf::close_file(fid);
+    const auto result = qel::test::run_program(qel::test::qel_program(), {card_file});
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    EXPECT_EQ(result.output.find("Inflow Sediment Transport Rate"), std::string::npos);
+    size_t step_lines = 0;
+    for (size_t at = diag.find("\n   Ct("); at != std::string::npos; at = diag.find("\n   Ct(", at + 1)) ++step_lines;
+    EXPECT_EQ(step_lines, 60u) << diag;
+    const std::vector<double> errors = numbers_after(diag, " Current Sediment Percent Mass Error:  ");
+    ASSERT_EQ(errors.size(), 60u);
+    // After the ramp the step error stays within a few percent: below 1 %
+    // with VAN_RIJN and SOULSBY, up to about 4 % with LUND-VRAX and 7.5 %
+    // with WATANABE, whose loads change most along the inflow cells. The
+    // balance takes the boundary efflux from the boundary cell's velocity and
+    // depth, the equations from the face flux (with the face flux the error
+    // stays below 0.5 % for all four).
+    for (size_t n = 10; n < errors.size(); ++n) EXPECT_LT(std::fabs(errors[n]), 10.0) << "step " << n + 1;
+    const auto capacity = dataset_steps(dir.file("channel_sol.h5"), "Simulation/Capacity");
+    ASSERT_EQ(capacity.size(), 3u);
+    float largest = 0.0f;
+    for (int j = 1; j <= nj; ++j) largest = std::max(largest, capacity[2][static_cast<size_t>(ni / 2 + ni * (j - 1) - 1)]);
+    EXPECT_GT(largest, 0.0f);
   }
 }
