@@ -3,7 +3,7 @@
 // started from a hot-start file written mid-run ends bit for bit as the
 // continuous run (fields and flow statistics, one and four threads), in a
 // closed basin with a seiche, in a bay with a tide and between two basins
-// joined by a culvert; a continuation in the same directory writes no time
+// joined by a culvert or a scheduled gate; a continuation in the same directory writes no time
 // twice.
 #include <gtest/gtest.h>
 
@@ -102,10 +102,13 @@ std::vector<float> last(const std::string& file, const std::string& dataset, siz
   return std::vector<float>(all.end() - static_cast<std::ptrdiff_t>(n), all.end());
 }
 
+// Points per step of the solution file's level dataset.
+size_t points(const std::string& file) { return h5::dims(file, "/Simulation/Water_Elevation/Values").back(); }
+
 // The final level and current and every flow statistics dataset of the two
 // runs are the same bit for bit.
 void expect_same_results(const RunDir& a, const RunDir& b) {
-  const size_t cells = ni * nj;
+  const size_t cells = points(a.file("bay_sol.h5"));
   EXPECT_EQ(last(a.file("bay_sol.h5"), "Water_Elevation", cells), last(b.file("bay_sol.h5"), "Water_Elevation", cells));
   EXPECT_EQ(last(a.file("bay_sol.h5"), "Current_Velocity", 2 * cells),
             last(b.file("bay_sol.h5"), "Current_Velocity", 2 * cells));
@@ -126,7 +129,8 @@ namespace {
 // The case written by `write` (with `cards` and the thread count) runs whole
 // with `hot_start` and again in a fresh directory from its hot-start file,
 // renamed; the continued run writes `times` and ends as the whole run.
-void continue_in_fresh_directory(void (*write)(const RunDir&, const std::string&), const std::string& cards,
+void continue_in_fresh_directory(const std::function<void(const RunDir&, const std::string&)>& write,
+                                 const std::string& cards,
                                  const std::string& hot_start, const std::vector<double>& times) {
   for (const int threads : {1, 4}) {
     SCOPED_TRACE(threads);
@@ -148,7 +152,7 @@ void continue_in_fresh_directory(void (*write)(const RunDir&, const std::string&
     EXPECT_EQ(h5::values<double>(second.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"), times);
     // The water moved on after the restart.
     const auto start = h5::values<float>(second.file("bay_sol.h5"), "/Simulation/Water_Elevation/Values");
-    const auto end = last(second.file("bay_sol.h5"), "Water_Elevation", ni * nj);
+    const auto end = last(second.file("bay_sol.h5"), "Water_Elevation", points(second.file("bay_sol.h5")));
     float change = 0.0f;
     for (size_t k = 0; k < end.size(); ++k) change = std::max(change, std::fabs(end[k] - start[k]));
     EXPECT_GT(change, 1.0e-5f);
@@ -174,18 +178,21 @@ TEST(HotStartRestart, TidalBayContinuesBitForBit) {
 namespace {
 
 // Two closed basins of 5 x 3 cells of 20 m, 2 m deep, on either side of a
-// land column, joined by a culvert from the middle of the west basin to the
-// middle of the east one; the west basin 0.2 m higher at the start (ASCII
+// land column, joined by `structure` (a culvert from the middle of the west
+// basin to the middle of the east one, or a gate in the land column's middle
+// cell, then water); the west basin 0.2 m higher at the start (ASCII
 // initial-condition file).
-void write_culvert_basins(const RunDir& dir, const std::string& cards) {
+void write_basins(const RunDir& dir, const std::string& structure, const std::string& cards) {
   constexpr int columns = 11, rows = 3;
+  const bool gate = structure.rfind("TIDE_GATE", 0) == 0;
   qel::test::GridFixture grid;
   grid.coords_i.clear();
   grid.coords_j.clear();
   for (int i = 1; i <= columns; ++i) grid.coords_i.push_back(20.0f * static_cast<float>(i));
   for (int j = 1; j <= rows; ++j) grid.coords_j.push_back(20.0f * static_cast<float>(j));
   grid.cell_types = std::vector<int>(columns * rows, 1);
-  for (int j = 1; j <= rows; ++j) grid.cell_types[5 + columns * (j - 1)] = 0;
+  for (int j = 1; j <= rows; ++j)
+    if (!(gate && j == 2)) grid.cell_types[5 + columns * (j - 1)] = 0;
   grid.depth = std::vector<float>(columns * rows, 2.0f);
   qel::test::write_grid_file(dir.file("bay_grid.h5"), grid);
   std::vector<float> level;
@@ -195,38 +202,28 @@ void write_culvert_basins(const RunDir& dir, const std::string& cards) {
   dir.write("bay.qelcards",
             "BATHYMETRY_DATASET bay_grid.h5 MyGrid/Datasets/Depth\nGRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
             "HYDRO_TIMESTEP 20\nMANNINGS_N_CONSTANT 0.02\nDURATION_RUN 0.2\nINITIAL_CONDITION_FILE ic.dat\n"
-            "TIME_LIST_1 1 0 1 0.1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nFLOW_STATISTICS 0 0.2 0.05\n"
-            "CULVERT 1 14 20 2 0 1.0 1.0 -1.8 -1.8 100 0.5 1.0 0.5 1.0 0.04 0.02 0 180\n" +
-                cards + "END_PARAMETERS\n");
+            "TIME_LIST_1 1 0 1 0.1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nFLOW_STATISTICS 0 0.2 0.05\n" +
+                structure + cards + "END_PARAMETERS\n");
+}
+
+// The basins joined by `structure`, continued from a hot start at 0.1 h.
+void structure_continues(const std::string& structure) {
+  continue_in_fresh_directory(
+      [&](const RunDir& dir, const std::string& cards) { write_basins(dir, structure, cards); }, "",
+      "HOT_START_TIME 0.1\n", {static_cast<double>(0.1f), static_cast<double>(0.2f)});
 }
 
 }  // namespace
 
 // The culvert's flow, averaged with the step before, is carried across the
-// restart: the continued run ends as the whole run.
+// restart.
 TEST(HotStartRestart, CulvertBetweenBasinsContinuesBitForBit) {
-  for (const int threads : {1, 4}) {
-    SCOPED_TRACE(threads);
-    const std::string common = "NUM_THREADS " + std::to_string(threads) + "\n";
-    TempDir root;
-    const RunDir whole(root, "whole"), second(root, "second");
-    write_culvert_basins(whole, common + "HOT_START_TIME 0.1\n");
-    const auto first = run(whole);
-    ASSERT_EQ(first.exit_status, 0) << first.output;
-    ASSERT_TRUE(h5::exists(whole.file("Hot_Start.h5"), "/Restart/Structures/cv_q"));
-    write_culvert_basins(second, common + "INITIAL_CONDITION_FILE restart.h5\n");
-    std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
-    const auto continued = run(second);
-    ASSERT_EQ(continued.exit_status, 0) << continued.output;
-    const size_t cells = 30;
-    const auto end = last(second.file("bay_sol.h5"), "Water_Elevation", cells);
-    EXPECT_EQ(last(whole.file("bay_sol.h5"), "Water_Elevation", cells), end);
-    EXPECT_EQ(last(whole.file("bay_sol.h5"), "Current_Velocity", 2 * cells),
-              last(second.file("bay_sol.h5"), "Current_Velocity", 2 * cells));
-    // Water went through: the west basin is lower than it started.
-    EXPECT_LT(end[0], 0.19f);
-    EXPECT_GT(end[cells - 1], 0.01f);
-  }
+  structure_continues("CULVERT 1 14 20 2 0 1.0 1.0 -1.8 -1.8 100 0.5 1.0 0.5 1.0 0.04 0.02 0 180\n");
+}
+
+// A gate on a regular schedule takes its state from the clock.
+TEST(HotStartRestart, ScheduledGateBetweenBasinsContinuesBitForBit) {
+  structure_continues("TIDE_GATE 1 1 17 1.0 2 0.6 0.6 0.05 -0.5 1\nTIDE_GATE_OPERATION_SCHEDULE 1 3 0 0.105 0.035\n");
 }
 
 // A run stopped at 0.375 h and continued in its own directory from its hot

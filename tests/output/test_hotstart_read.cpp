@@ -538,3 +538,31 @@ TEST_F(HotInit, EquilibriumConcentrationsWhenTheFileHadNone) {
   hidexp_form = -1;
   cap_form = 1;
 }
+
+// A statistics window open at the start time continues only from a restart
+// group; a file without one is reported and the window starts afresh. A
+// window that opens later is not touched.
+TEST_F(HotInit, StatisticsWindowsOpenAtTheStart) {
+  qel::test::write_empty_file(ic_file);
+  using STATS_DATA::stat_flow;
+  struct Case {
+    float tstart_hours;
+    bool warned;
+  };
+  for (const Case& c : {Case{0.0f, true}, Case{30.0f, false}}) {
+    stat_flow = {};
+    stat_flow.on = true;
+    stat_flow.tstart = c.tstart_hours * 3600.0f;
+    stat_flow.tend = 48.0f * 3600.0f;
+    stat_flow.tinterval = 3600.0f;
+    stat_flow.nsamples = 7;
+    ic_time = 24.0f;
+    const std::string console = init();
+    EXPECT_EQ(contains(console, "WARNING: Flow statistics of the earlier run are not in the initial condition file\n"
+                                "  File: " + ic_file + "\n  The statistics cover the time after the restart only\n"),
+              c.warned)
+        << console;
+    EXPECT_EQ(stat_flow.nsamples, 7) << "nothing read";
+  }
+  stat_flow = {};
+}
