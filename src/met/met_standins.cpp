@@ -26,6 +26,5 @@ void MET_INIT() {
 
 void WIND_CURVE_EVAL() {}
 void PRESSURE_CURVE_EVAL() {}
-void WINDPRESFIELD_EVAL() {}
 void METSTA_EVAL() {}
 void WIND_LAGRANGIAN_UPDATE() {}
