@@ -134,9 +134,11 @@ void save_cache() {
   if (!ok) DIAG_WARNING("Could not save wind-to-flow interpolation coefficients: " + wind_intp_file);
 }
 
-// Projection records differ as coordinates: datum, system, zone or units.
+// Projection records differ as coordinates: datum, system, units, or the
+// zone of a zoned system (UTM, State Plane).
 bool same_coordinates(const proj_rec& a, const proj_rec& b) {
-  return a.hdatum == b.hdatum && a.hsystem == b.hsystem && a.hzone == b.hzone && a.hunits == b.hunits;
+  const bool zoned = a.hsystem == 1 || a.hsystem == 2;
+  return a.hdatum == b.hdatum && a.hsystem == b.hsystem && a.hunits == b.hunits && (!zoned || a.hzone == b.hzone);
 }
 
 bool is_local(const proj_rec& p) { return p.hdatum == 2 || p.hsystem == 22; }
