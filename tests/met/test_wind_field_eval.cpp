@@ -116,6 +116,22 @@ class FieldEvalTest : public ::testing::Test {
     wind_grid_dx = wind_grid_dy = d;
     windpres_time_inc = inc;
   }
+  // A fleet file (kind 3) of `text` on four nodes around the basin, every
+  // node with the same wind; snapshots 6 h apart; the run starts on
+  // 1 March 2010.
+  void fleet_file(const std::string& text) {
+    using namespace MET_DATA;
+    qel::test::set_run_start(2010, 3, 1);
+    dir.write("fleet.txt", text);
+    dir.write("fleet.xy", "-1000 1000\n2000 1000\n-1000 -600\n2000 -600\n");
+    windpres_field_on = true;
+    windpres_field_type = 3;
+    wind_file = "fleet.txt";
+    wind_grid_ny = wind_grid_nx = 2;
+    windpres_xy_on = true;
+    windpres_xy_file = "fleet.xy";
+    windpres_time_inc = 6.0f;
+  }
   // The arrays MET_INIT gives the field evaluation, then its set-up.
   void init() {
     using namespace MET_DATA;
@@ -128,12 +144,7 @@ class FieldEvalTest : public ::testing::Test {
     FLOW_DATA::ramp = ramp;
     WINDPRESFIELD_EVAL();
   }
-  int count(const std::string& text) const {
-    const std::string all = console.text();
-    int n = 0;
-    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-    return n;
-  }
+  int count(const std::string& text) const { return qel::test::occurrences(console.text(), text); }
 
   qel::test::TempDir dir;
   qel::ConsoleCapture console;
@@ -296,20 +307,10 @@ TEST_F(FieldEvalTest, FleetFileStartingAfterTheRunStart) {
   // Snapshots at 03:00 and 09:00 with an increment of 6 h: from a zero field
   // at -6 h to the first until 3 h, then between the two.
   start();
-  qel::test::set_run_start(2010, 3, 1);
-  dir.write("fleet.txt", "2010030103\n9\n9\n9\n9\n270\n270\n270\n270\n"
-                         "2010030109\n18\n18\n18\n18\n270\n270\n270\n270\n");
-  using namespace MET_DATA;
-  windpres_field_on = true;
-  windpres_field_type = 3;
-  wind_file = "fleet.txt";
-  wind_grid_ny = 2;
-  wind_grid_nx = 2;
-  windpres_xy_on = true;  // four nodes around the basin
-  windpres_xy_file = "fleet.xy";
-  dir.write("fleet.xy", "-1000 1000\n2000 1000\n-1000 -600\n2000 -600\n");
-  windpres_time_inc = 6.0f;
+  fleet_file("2010030103\n9\n9\n9\n9\n270\n270\n270\n270\n2010030109\n18\n18\n18\n18\n270\n270\n270\n270\n");
   init();
+  using MET_DATA::wind_u;
+  using MET_DATA::wind_v;
   // Every node carries the same wind, from the west (u = +W).
   struct Case {
     float t, u;
@@ -324,19 +325,7 @@ TEST_F(FieldEvalTest, FleetFileStartingAfterTheRunStart) {
 
 TEST_F(FieldEvalTest, SnapshotTimesThatDoNotIncreaseStopTheRun) {
   start();
-  qel::test::set_run_start(2010, 3, 1);
-  dir.write("fleet.txt", "2010030106\n9\n9\n9\n9\n270\n270\n270\n270\n"
-                         "2010030103\n18\n18\n18\n18\n270\n270\n270\n270\n");
-  using namespace MET_DATA;
-  windpres_field_on = true;
-  windpres_field_type = 3;
-  wind_file = "fleet.txt";
-  wind_grid_ny = 2;
-  wind_grid_nx = 2;
-  windpres_xy_on = true;
-  windpres_xy_file = "fleet.xy";
-  dir.write("fleet.xy", "-1000 1000\n2000 1000\n-1000 -600\n2000 -600\n");
-  windpres_time_inc = 6.0f;
+  fleet_file("2010030106\n9\n9\n9\n9\n270\n270\n270\n270\n2010030103\n18\n18\n18\n18\n270\n270\n270\n270\n");
   init();
   EXPECT_EQ(run_expecting_stop([&] { eval_at(7.0f); }), 1);
   EXPECT_NE(qel::test::read_file(dir.file("QEL_DIAG.txt"))

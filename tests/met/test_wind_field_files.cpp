@@ -34,12 +34,7 @@ class WindFileTest : public ::testing::Test {
     std::string line;
     for (int k = 0; k < skip; ++k) unit.read(line);
   }
-  int count(const std::string& text) const {
-    const std::string all = console.text();
-    int n = 0;
-    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-    return n;
-  }
+  int count(const std::string& text) const { return qel::test::occurrences(console.text(), text); }
 
   qel::test::DiagFileScope diag;
   qel::test::TempDir dir;

@@ -75,12 +75,7 @@ class FieldSetupTest : public ::testing::Test {
     WIND_GRID_READ();
     WIND_FLOW_COEFFICIENTS();
   }
-  int count(const std::string& text) const {
-    const std::string all = console.text();
-    int n = 0;
-    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-    return n;
-  }
+  int count(const std::string& text) const { return qel::test::occurrences(console.text(), text); }
 
   qel::test::DiagFileScope diag;
   qel::ConsoleCapture console;

@@ -60,6 +60,13 @@ inline std::string value_lines(const std::vector<float>& values) {
   return s.str();
 }
 
+// How many times `what` stands in `text`.
+inline int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 // The run starts at `hour`:00 on the given day.
 inline void set_run_start(int year, int month, int day, int hour = 0) {
   FLOW_DATA::startjdate = time_cal2jul(year, month, day, hour, 0, 0);
