@@ -1,0 +1,113 @@
+// Coupled runs of the qel program end to end: the flow model steering the
+// wave model inline (run mode 3) over a beach written by the test, and the
+// flow model reading wave datasets from its grid file (run mode 4).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "io/xmdf.h"
+#include "output/h5_read.h"
+#include "support/grid_fixtures.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "support/wave_cases.h"
+#include "support/xmdf_fixture.h"
+
+using qel::test::qel_program;
+using qel::test::read_file;
+using qel::test::run_program;
+using qel::test::TempDir;
+
+namespace {
+
+// Breaking, radiation stress and the XMDF output on; nothing else written.
+constexpr const char* wave_options = "1 0 1 1 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 0 0 0 1 1 0 0\n";
+
+// A 6 x 4 bay of 100 m cells, 2 to 3.25 m deep, and over it a beach of
+// 31 x 11 cells of 20 m shoaling from 3 m to 0.4 m, where waves of 0.8 m break.
+void inline_case(const TempDir& dir, const std::string& threads) {
+  dir.write("bay.tel", qel::test::tel_grid_text(6, 4));
+  qel::test::BeachCase beach;
+  beach.ni = 31;
+  beach.nj = 11;
+  beach.dx = 20.0f;
+  beach.depth_offshore = 3.0f;
+  beach.depth_shore = 0.4f;
+  beach.hs = 0.8f;
+  beach.tp = 6.0f;
+  beach.nfreq = 15;
+  beach.ndir = 15;
+  beach.options = wave_options;
+  qel::test::write_beach_case(dir.dir(), beach);
+  dir.write("bay.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\nWAVE_SIM_FILE case.sim\n"
+                            "STARTING_DATE_TIME 2011-07-21 08:30:00\nSTEERING_INTERVAL 0.5 hrs\nCALC_ROLLER ON\nNUM_THREADS " + threads +
+                                "\nEND_PARAMETERS\n");
+}
+
+}  // namespace
+
+// Three wave runs (the start, 0.5 h and 1 h), each followed by a roller run
+// whose four datasets sit beside the wave model's own in its XMDF file, with
+// the run's reference time; one thread or four give the same files.
+TEST(CoupledProgram, InlineWavesWithTheRoller) {
+  namespace h5 = qel::test::h5;
+  std::string diag[2];
+  std::vector<float> energy[2];
+  int n = 0;
+  for (const char* threads : {"1", "4"}) {
+    TempDir dir;
+    inline_case(dir, threads);
+    const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    diag[n] = read_file(dir.file("QEL_DIAG.txt"));
+    const std::string& d = diag[n];
+    // The summaries, the wave model's set-up lines and echo, the roller runs.
+    for (const char* line : {"\nSteering Mode:                  ON\n", "\nRoller Model:                   ON\n",
+                             "\n  Transport Scheme:             UPWIND1\n", "\n isolv   ixmdf   iproc   iview   iroll\n",
+                             "\nCalculating flow-to-wave interpolation coefficients\n"})
+      EXPECT_NE(d.find(line), std::string::npos) << line;
+    std::size_t roller_runs = 0;
+    for (auto p = d.find("*** Starting Roller ****"); p != std::string::npos; p = d.find("*** Starting Roller ****", p + 1))
+      ++roller_runs;
+    EXPECT_EQ(roller_runs, 3u);
+    EXPECT_EQ(result.output.find("Roller Model Divergent"), std::string::npos);
+
+    // Named after the last key line of the simulation file.
+    const std::string out = dir.file("spectra_out.h5");
+    const std::vector<std::string> wave = h5::children(out, "/Dataset");
+    for (const char* name : {"Height", "Period", "Direction", "Roller_Energy", "Roller_Stress_Mag", "Dissipation",
+                             "Roller_Stress"})
+      EXPECT_NE(std::find(wave.begin(), wave.end(), name), wave.end()) << name;
+    const std::vector<double> times = {0.0, 0.5, 1.0};
+    EXPECT_EQ(h5::values<double>(out, "/Dataset/Roller_Energy/Times"), times);
+    EXPECT_EQ(h5::values<double>(out, "/Dataset/Height/Times"), times);
+    EXPECT_EQ(h5::dims(out, "/Dataset/Roller_Stress/Values"), (std::vector<hsize_t>{3, 31 * 11, 2}));
+    hid_t file = -1, id = -1;
+    ASSERT_GE(xmdf::open_file(out, true, file), 0);
+    ASSERT_GE(xmdf::open_group(file, "Dataset/Roller_Stress", id), 0);
+    double reftime = 0.0;
+    int li = 0, lj = 0;
+    EXPECT_EQ(xmdf::read_reftime(id, reftime), xmdf::OK);
+    // The Julian day of the start date: 4219 days after 2000-01-01 (JD 2451544.5), 08:30.
+    EXPECT_NEAR(reftime, 2451544.5 + 4219.0 + 8.5 / 24.0, 1e-6);
+    xmdf::read_vector_data_locations(id, li, lj);
+    EXPECT_EQ(li, 3);
+    EXPECT_EQ(lj, 4);
+    xmdf::close_group(id);
+    ASSERT_GE(xmdf::open_group(file, "Dataset/Roller_Energy", id), 0);
+    int loc = -1;
+    xmdf::read_scalar_data_location(id, loc);
+    EXPECT_EQ(loc, 0);
+    xmdf::close_group(id);
+    xmdf::close_file(file);
+    energy[n] = h5::values<float>(out, "/Dataset/Roller_Energy/Values");
+    // Waves break on the beach: the roller holds energy there.
+    EXPECT_GT(*std::max_element(energy[n].begin(), energy[n].end()), 0.0f);
+    ++n;
+  }
+  EXPECT_EQ(qel::test::without_clock_lines(diag[0]), qel::test::without_clock_lines(diag[1]));
+  EXPECT_EQ(energy[0], energy[1]);
+}
