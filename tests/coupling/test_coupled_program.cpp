@@ -47,7 +47,88 @@ void inline_case(const TempDir& dir, const std::string& threads) {
                                 "\nEND_PARAMETERS\n");
 }
 
+// The 3 x 2 grid file g.h5 of the fixture with wave datasets of `steps`
+// steps 1800 s apart (stamps in seconds, as the steering compares them):
+// step k has height k, period 5 + k, direction 90 degrees, dissipation 10 k
+// and forcing (0.01 k, 0).
+void dataset_case(const TempDir& dir, int steps) {
+  const std::string file = dir.file("g.h5");
+  qel::test::GridFixture grid;
+  grid.depth = {5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f};  // deep enough for the heights (cap 0.88 h)
+  qel::test::write_grid_file(file, grid);
+  std::vector<double> times;
+  std::vector<std::vector<float>> h, t, d, q, f;
+  for (int k = 1; k <= steps; ++k) {
+    const float a = static_cast<float>(k);
+    times.push_back(1800.0 * (k - 1));
+    h.emplace_back(6, a);
+    t.emplace_back(6, 5.0f + a);
+    d.emplace_back(6, 90.0f);
+    q.emplace_back(6, 10.0f * a);
+    std::vector<float> v;
+    for (int c = 0; c < 6; ++c) v.push_back(0.01f * a), v.push_back(0.0f);
+    f.push_back(v);
+  }
+  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Height", times, h));
+  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Period", times, t));
+  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Direction", times, d));
+  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Dissipation", times, q));
+  qel::test::write_dataset(file, qel::test::vector_dataset("MyGrid/Datasets/Wave_Forcing", times, f));
+  dir.write("run.qelcards",
+            "GRID_FILE g.h5\nBATHYMETRY_DATASET g.h5 MyGrid/Datasets/Depth\n"
+            "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\n"
+            "RAMP_DURATION 0.5 hrs\n"
+            "WAVE_HEIGHT_DATASET g.h5 MyGrid/Datasets/Wave_Height\n"
+            "WAVE_PERIOD_DATASET g.h5 MyGrid/Datasets/Wave_Period\n"
+            "WAVE_DIRECTION_DATASET g.h5 MyGrid/Datasets/Wave_Direction\n"
+            "WAVE_DISS_DATASET g.h5 MyGrid/Datasets/Wave_Dissipation\n"
+            "WAVE_RSTRESS_DATASET g.h5 MyGrid/Datasets/Wave_Forcing\n"
+            "TIME_LIST_1 1 0 1 0.5\nWAVE_OUT_TIMES_LIST 1\nEND_PARAMETERS\n");
+}
+
 }  // namespace
+
+// Wave datasets of four steps: the run reads steps 1 to 3 as the flow time
+// passes their stamps and writes the wave fields of the stamps at 0.5 h and
+// 1 h (the ramp is over by then; at 0 h it is 0), the direction turned into
+// the grid's axes.
+TEST(CoupledProgram, WaveDatasetsSteerTheFlowRun) {
+  namespace h5 = qel::test::h5;
+  TempDir dir;
+  dataset_case(dir, 4);
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  EXPECT_NE(diag.find("Input Version:                  0.00\n"
+                      "Wave Height Dataset:            MyGrid/Datasets/Wave_Height\n"),
+            std::string::npos)
+      << diag;
+  const std::string sol = dir.file("run_sol.h5");
+  EXPECT_EQ(h5::values<double>(sol, "/Simulation/Wave_Height/Times"), (std::vector<double>{0.0, 0.5, 1.0}));
+  const std::vector<float> height = h5::values<float>(sol, "/Simulation/Wave_Height/Values");
+  const std::vector<float> period = h5::values<float>(sol, "/Simulation/Wave_Period/Values");
+  const std::vector<float> vec = h5::values<float>(sol, "/Simulation/Wave_Height_Vec/Values");
+  ASSERT_EQ(height.size(), 18u);
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(height[c], 0.0f) << c;
+    EXPECT_NEAR(height[6 + c], 2.0f, 1e-6) << c;
+    EXPECT_NEAR(height[12 + c], 3.0f, 1e-6) << c;
+    EXPECT_NEAR(period[6 + c], 7.0f, 1e-6) << c;
+    EXPECT_NEAR(vec[2 * (6 + c)], 0.0f, 1e-6) << c;
+    EXPECT_NEAR(vec[2 * (6 + c) + 1], 2.0f, 1e-6) << c;
+  }
+}
+
+// Datasets of one step: the start cannot read step 2 and the run ends with
+// the reader's message and status 1.
+TEST(CoupledProgram, WaveDatasetsOfOneStepStopTheRun) {
+  TempDir dir;
+  dataset_case(dir, 1);
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  EXPECT_NE(result.output.find("MyGrid/Datasets/Wave_Height"), std::string::npos) << result.output;
+  EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("ERROR: "), std::string::npos);
+}
 
 // Three wave runs (the start, 0.5 h and 1 h), each followed by a roller run
 // whose four datasets sit beside the wave model's own in its XMDF file, with
