@@ -47,8 +47,10 @@ void WAVE_FLUX_FORCE_GRID() {
   const int ni = W::ni_w, nj = W::nj_w;
   const float rho = FLOW_DATA::rho_water;
   qel::Array2<float> sxx(ni, nj), sxy(ni, nj), syy(ni, nj);
-  for (int i = 1; i <= ni; ++i) {
-    for (int j = 1; j <= nj; ++j) {
+  // Cells are independent (a wave number each): rows shared among threads.
+#pragma omp parallel for schedule(static)
+  for (int j = 1; j <= nj; ++j) {
+    for (int i = 1; i <= ni; ++i) {
       const float d = W::wtotdepth(i, j);
       if (d < 0.01f) {
         sxx(i, j) = sxy(i, j) = syy(i, j) = 0.0f;
@@ -65,8 +67,9 @@ void WAVE_FLUX_FORCE_GRID() {
     }
   }
   if (ni < 3 || nj < 3) return;
-  for (int i = 2; i <= ni - 1; ++i) {
-    for (int j = 2; j <= nj - 1; ++j) {
+#pragma omp parallel for schedule(static)
+  for (int j = 2; j <= nj - 1; ++j) {
+    for (int i = 2; i <= ni - 1; ++i) {
       W::wxrs1(i, j) = W::wxrs1(i, j) - (sxx(i + 1, j) - sxx(i - 1, j)) / rol_dxc(i) -
                        (sxy(i, j + 1) - sxy(i, j - 1)) / rol_dyc(j);
       W::wyrs1(i, j) = W::wyrs1(i, j) - (sxy(i + 1, j) - sxy(i - 1, j)) / rol_dxc(i) -

@@ -43,7 +43,8 @@ void inline_case(const TempDir& dir, const std::string& threads) {
   beach.options = wave_options;
   qel::test::write_beach_case(dir.dir(), beach);
   dir.write("bay.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\nWAVE_SIM_FILE case.sim\n"
-                            "STARTING_DATE_TIME 2011-07-21 08:30:00\nSTEERING_INTERVAL 0.5 hrs\nCALC_ROLLER ON\nNUM_THREADS " + threads +
+                            "STARTING_DATE_TIME 2011-07-21 08:30:00\nSTEERING_INTERVAL 0.5 hrs\nCALC_ROLLER ON\n"
+                            "WAVE_MASS_FLUX ON\nROLLER_MASS_FLUX ON\nNUM_THREADS " + threads +
                                 "\nEND_PARAMETERS\n");
 }
 
@@ -130,7 +131,8 @@ TEST(CoupledProgram, WaveDatasetsOfOneStepStopTheRun) {
   EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("ERROR: "), std::string::npos);
 }
 
-// Three wave runs (the start, 0.5 h and 1 h), each followed by a roller run
+// Three wave runs (the start, 0.5 h and 1 h), with the wave and roller mass
+// flux, each followed by a roller run
 // whose four datasets sit beside the wave model's own in its XMDF file, with
 // the run's reference time; one thread or four give the same files.
 TEST(CoupledProgram, InlineWavesWithTheRoller) {
@@ -147,7 +149,8 @@ TEST(CoupledProgram, InlineWavesWithTheRoller) {
     const std::string& d = diag[n];
     // The summaries, the wave model's set-up lines and echo, the roller runs.
     for (const char* line : {"\nSteering Mode:                  ON\n", "\nRoller Model:                   ON\n",
-                             "\n  Transport Scheme:             UPWIND1\n", "\n isolv   ixmdf   iproc   iview   iroll\n",
+                             "\n  Transport Scheme:             UPWIND1\n",
+                             "\n  Mass Flux:                    ON\n", "\n isolv   ixmdf   iproc   iview   iroll\n",
                              "\nCalculating flow-to-wave interpolation coefficients\n"})
       EXPECT_NE(d.find(line), std::string::npos) << line;
     std::size_t roller_runs = 0;
