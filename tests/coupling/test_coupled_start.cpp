@@ -29,20 +29,8 @@ namespace {
 namespace W = WAVE_FIELD_DATA;
 namespace WM = WAVE_MODEL_DATA;
 namespace F = FLOW_DATA;
+using qel::test::lines_of;
 namespace S = STEER_DATA;
-
-// Lines of a text.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t p = 0;
-  while (p < text.size()) {
-    const auto e = text.find('\n', p);
-    lines.push_back(text.substr(p, e - p));
-    if (e == std::string::npos) break;
-    p = e + 1;
-  }
-  return lines;
-}
 
 // ---- Summaries ------------------------------------------------------------------
 

@@ -27,19 +27,7 @@ namespace {
 namespace W = WAVE_FIELD_DATA;
 namespace R = ROLLER_DATA;
 namespace F = FLOW_DATA;
-
-// Lines of a text.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t p = 0;
-  while (p < text.size()) {
-    const auto e = text.find('\n', p);
-    lines.push_back(text.substr(p, e - p));
-    if (e == std::string::npos) break;
-    p = e + 1;
-  }
-  return lines;
-}
+using qel::test::lines_of;
 
 class Roller : public ::testing::Test {
  protected:
@@ -142,7 +130,9 @@ TEST_F(Roller, UniformChannelReachesTheAnalyticBalance) {
     for (int j = 1; j <= 3; ++j) {
       EXPECT_NEAR(R::rol_e2(i, j), einf, 0.02f * einf) << i << " " << j;
       EXPECT_NEAR(W::wdiss(i, j), 2.0f, 0.02f) << i;
-      if (i < 39) EXPECT_NEAR(R::rol_fx(i, j), 0.0f, 1e-4f) << i;  // 39 sees the last column, held at 0
+      if (i < 39) {  // 39 sees the last column, held at 0
+        EXPECT_NEAR(R::rol_fx(i, j), 0.0f, 1e-4f) << i;
+      }
       EXPECT_EQ(W::wxrs1(i, j), R::rol_fx(i, j));
     }
   EXPECT_EQ(R::rol_e2(1, 2), 0.0f);   // the inflow column is never updated
