@@ -141,7 +141,12 @@ qel::coupling::WaveRun& qel::coupling::wave_model_run() {
   return run;
 }
 
+// Every start counts its wave runs or dataset steps from 0, also when an
+// initial condition's restart state was read before it (that state is set
+// again after the start).
 void STEER_START() {
+  if (S::run_mode != 3 && S::run_mode != 4) return;
+  S::steer_count = 0;
   if (S::run_mode == 3) inline_start();
-  else if (S::run_mode == 4) dataset_start();
+  else dataset_start();
 }
