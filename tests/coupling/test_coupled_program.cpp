@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,12 @@ void inline_case(const TempDir& dir, const std::string& threads) {
 }
 
 // The 3 x 2 grid file g.h5 of the fixture with wave datasets of `steps`
-// steps 1800 s apart (stamps in seconds, as the steering compares them):
+// steps `spacing` s apart (stamps in seconds, as the steering compares them):
 // step k has height k, period 5 + k, direction 90 degrees, dissipation 10 k
 // and forcing (0.01 k, 0).
-void dataset_case(const TempDir& dir, int steps) {
-  const std::string file = dir.file("g.h5");
+void dataset_case(const std::string& dir, int steps, const std::string& hours = "1", const std::string& extra = {},
+                  double spacing = 1800.0) {
+  const std::string file = dir + "g.h5";
   qel::test::GridFixture grid;
   grid.depth = {5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f};  // deep enough for the heights (cap 0.88 h)
   qel::test::write_grid_file(file, grid);
@@ -61,7 +63,7 @@ void dataset_case(const TempDir& dir, int steps) {
   std::vector<std::vector<float>> h, t, d, q, f;
   for (int k = 1; k <= steps; ++k) {
     const float a = static_cast<float>(k);
-    times.push_back(1800.0 * (k - 1));
+    times.push_back(spacing * (k - 1));
     h.emplace_back(6, a);
     t.emplace_back(6, 5.0f + a);
     d.emplace_back(6, 90.0f);
@@ -75,16 +77,17 @@ void dataset_case(const TempDir& dir, int steps) {
   qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Direction", times, d));
   qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Dissipation", times, q));
   qel::test::write_dataset(file, qel::test::vector_dataset("MyGrid/Datasets/Wave_Forcing", times, f));
-  dir.write("run.qelcards",
-            "GRID_FILE g.h5\nBATHYMETRY_DATASET g.h5 MyGrid/Datasets/Depth\n"
-            "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\n"
+  std::ofstream(dir + "run.qelcards") <<
+            ("GRID_FILE g.h5\nBATHYMETRY_DATASET g.h5 MyGrid/Datasets/Depth\n"
+            "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN " + hours + " hrs\n"
             "RAMP_DURATION 0.5 hrs\n"
             "WAVE_HEIGHT_DATASET g.h5 MyGrid/Datasets/Wave_Height\n"
             "WAVE_PERIOD_DATASET g.h5 MyGrid/Datasets/Wave_Period\n"
             "WAVE_DIRECTION_DATASET g.h5 MyGrid/Datasets/Wave_Direction\n"
             "WAVE_DISS_DATASET g.h5 MyGrid/Datasets/Wave_Dissipation\n"
             "WAVE_RSTRESS_DATASET g.h5 MyGrid/Datasets/Wave_Forcing\n"
-            "TIME_LIST_1 1 0 1 0.5\nWAVE_OUT_TIMES_LIST 1\nEND_PARAMETERS\n");
+            "TIME_LIST_1 1 0 " + hours + " 0.5\nWAVE_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n" +
+             extra + "END_PARAMETERS\n");
 }
 
 }  // namespace
@@ -96,7 +99,7 @@ void dataset_case(const TempDir& dir, int steps) {
 TEST(CoupledProgram, WaveDatasetsSteerTheFlowRun) {
   namespace h5 = qel::test::h5;
   TempDir dir;
-  dataset_case(dir, 4);
+  dataset_case(dir.dir(), 4);
   const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
   ASSERT_EQ(result.exit_status, 0) << result.output;
   const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
@@ -124,7 +127,7 @@ TEST(CoupledProgram, WaveDatasetsSteerTheFlowRun) {
 // the reader's message and status 1.
 TEST(CoupledProgram, WaveDatasetsOfOneStepStopTheRun) {
   TempDir dir;
-  dataset_case(dir, 1);
+  dataset_case(dir.dir(), 1);
   const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 1) << result.output;
   EXPECT_NE(result.output.find("MyGrid/Datasets/Wave_Height"), std::string::npos) << result.output;
@@ -194,4 +197,38 @@ TEST(CoupledProgram, InlineWavesWithTheRoller) {
   }
   EXPECT_EQ(qel::test::without_clock_lines(diag[0]), qel::test::without_clock_lines(diag[1]));
   EXPECT_EQ(energy[0], energy[1]);
+}
+
+// Dataset steps 600 s apart, one read per flow step of 600 s: at each flow
+// time the new level is the step of that stamp. The run written as a hot
+// start at 2400 s (step 5 read) and continued from it in a fresh directory
+// goes on reading from step 6 (a start from the datasets alone would read
+// steps 1 and 2 again and lag behind) and ends with the same fields.
+TEST(CoupledProgram, WaveDatasetRunContinuesFromItsHotStart) {
+  namespace h5 = qel::test::h5;
+  TempDir root;
+  const std::string whole = root.dir() + "whole/", second = root.dir() + "second/";
+  std::filesystem::create_directories(whole);
+  std::filesystem::create_directories(second);
+  dataset_case(whole, 10, "1.5", "HOT_START_TIME 0.65\n", 600.0);
+  auto result = run_program(qel_program(), {whole + "run.qelcards"}, "", whole);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  ASSERT_TRUE(h5::exists(whole + "Hot_Start.h5", "/Restart/Steering"));
+  dataset_case(second, 10, "1.5", "INITIAL_CONDITION_FILE restart.h5\n", 600.0);
+  std::filesystem::copy_file(whole + "Hot_Start.h5", second + "restart.h5");
+  result = run_program(qel_program(), {second + "run.qelcards"}, "", second);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  for (const auto& [name, per_cell] : {std::pair{"Wave_Height", 1}, std::pair{"Wave_Period", 1},
+                                       std::pair{"Water_Elevation", 1}, std::pair{"Current_Velocity", 2}}) {
+    const auto a = h5::values<float>(whole + "run_sol.h5", std::string("/Simulation/") + name + "/Values");
+    const auto b = h5::values<float>(second + "run_sol.h5", std::string("/Simulation/") + name + "/Values");
+    const std::size_t n = 6u * static_cast<std::size_t>(per_cell);
+    ASSERT_GE(b.size(), n);
+    EXPECT_EQ(std::vector<float>(a.end() - static_cast<std::ptrdiff_t>(n), a.end()),
+              std::vector<float>(b.end() - static_cast<std::ptrdiff_t>(n), b.end()))
+        << name;
+  }
+  // At 1.5 h the period is step 10's (stamp 5400 s): 5 + 10.
+  const auto period = h5::values<float>(second + "run_sol.h5", "/Simulation/Wave_Period/Values");
+  EXPECT_NEAR(period.back(), 15.0f, 1e-6);
 }
