@@ -306,6 +306,19 @@ TEST_F(FlowWaveFields, DatasetStepsOfRunMode4) {
   GRID_DATA::grid_angle = 0.0f;
 }
 
+// One flow step's steering at time t (ramp over the first hour): WAVE_EVAL,
+// then WAVE_WETDRY; the fields they set are appended to `fields`.
+void steering_step(float t, std::vector<float>& fields) {
+  F::timesec = t;
+  F::ramp = std::min(1.0f, t / 3600.0f);
+  WAVE_EVAL();
+  WAVE_WETDRY();
+  for (int c = 1; c <= GRID_DATA::ncellsd; ++c)
+    for (float v : {W::Whgt(c), W::Wper(c), W::wunitx(c), W::wunity(c), W::wavestrx(c), W::Wdiss(c), W::Wlen(c),
+                    W::Worb(c), F::us(c), F::vs(c), W::wetmax(c)})
+      fields.push_back(v);
+}
+
 // A sequence of steps (WAVE_EVAL, then WAVE_WETDRY) on 1 and 4 threads gives
 // identical fields.
 TEST_F(FlowWaveFields, Mode4SequenceIsTheSameOnOneAndFourThreads) {
@@ -322,16 +335,7 @@ TEST_F(FlowWaveFields, Mode4SequenceIsTheSameOnOneAndFourThreads) {
     qel::test::TempDir dir;
     mode4_datasets(dir);
     std::vector<float> fields;
-    for (float t = 600.0f; t <= 7200.0f; t += 900.0f) {
-      F::timesec = t;
-      F::ramp = std::min(1.0f, t / 3600.0f);
-      WAVE_EVAL();
-      WAVE_WETDRY();
-      for (int c = 1; c <= GRID_DATA::ncellsd; ++c)
-        for (float v : {W::Whgt(c), W::Wper(c), W::wunitx(c), W::wunity(c), W::wavestrx(c), W::Wdiss(c), W::Wlen(c),
-                        W::Worb(c), F::us(c), F::vs(c), W::wetmax(c)})
-          fields.push_back(v);
-    }
+    for (float t = 600.0f; t <= 7200.0f; t += 900.0f) steering_step(t, fields);
     runs.push_back(fields);
   }
   omp_set_num_threads(default_threads);
@@ -350,16 +354,7 @@ TEST_F(FlowWaveFields, Mode4SequenceContinuesFromTheRestartState) {
   SED_DATA::sed_on = true;
   F::iwet(2) = 0;
   qel::test::TempDir dir;
-  auto step = [](float t, std::vector<float>& fields) {
-    F::timesec = t;
-    F::ramp = std::min(1.0f, t / 3600.0f);
-    WAVE_EVAL();
-    WAVE_WETDRY();
-    for (int c = 1; c <= GRID_DATA::ncellsd; ++c)
-      for (float v : {W::Whgt(c), W::Wper(c), W::wunitx(c), W::wunity(c), W::wavestrx(c), W::Wdiss(c), W::Wlen(c),
-                      W::Worb(c), F::us(c), F::vs(c), W::wetmax(c)})
-        fields.push_back(v);
-  };
+  const auto step = steering_step;
   const std::vector<float> times = {600, 1500, 2400, 3300, 4200, 5100, 6000, 6900};
   std::vector<float> continuous, continued;
   mode4_datasets(dir);
