@@ -28,6 +28,8 @@
 #include "numerics/conv_schemes.h"
 #include "solver/solve.h"
 
+using qel::read_card_unit_value;
+
 namespace {
 
 using namespace FLOW_DATA;
@@ -130,7 +132,7 @@ void params_file(std::string_view card) {
 }
 
 void hydro_timestep(std::string_view) {
-  const float value = qel::read_card_unit_value("sec", "sec");
+  const float value = read_card_unit_value("sec", "sec");
   if (value < 1e-6f) DIAG_ERROR("Invalid time step: " + qel::text::free_field(value));
   dt = value;
   dt0 = value;
@@ -231,19 +233,22 @@ const HydroCard hydro_cards[] = {
     {{"2D_MODE"}, [](std::string_view) {}},
     {{"WATER_DENSITY"},
      [](std::string_view) {
-       rho_water = qel::read_card_unit_value("kg/m^3", "kg/m^3");
+       rho_water = read_card_unit_value("kg/m^3", "kg/m^3");
        eos_mode = 0;
      }},
-    {{"WATER_TEMPERATURE"}, [](std::string_view) { temp_water = qel::read_card_unit_value("C", "C"); }},
+    {{"WATER_TEMPERATURE"}, [](std::string_view) { temp_water = read_card_unit_value("C", "C"); }},
     {{"WATER_VISCOSITY_KINEMATIC", "WATER_KINMATIC_VISCOSITY"},
      [](std::string_view card) {
        visc_kin = real(card);
        visc_mode = 0;
      }},
-    {{"MIN_DEPTH", "MINIMUM_DEPTH", "MINIMUM_WATER_DEPTH"}, [](std::string_view) { mindep = qel::read_card_unit_value("m", "m"); }},
-    {{"DRYING_DEPTH"}, [](std::string_view) { drydep = qel::read_card_unit_value("m", "m"); }},
-    {{"DRYING_DEPTH_ONE_CELL", "ONE_CELL_DRYING_DEPTH"}, [](std::string_view) { drydep1 = qel::read_card_unit_value("m", "m"); }},
-    {{"DRYING_DEPTH_TWO_CELL", "TWO_CELL_DRYING_DEPTH"}, [](std::string_view) { drydep2 = qel::read_card_unit_value("m", "m"); }},
+    {{"MIN_DEPTH", "MINIMUM_DEPTH", "MINIMUM_WATER_DEPTH"},
+     [](std::string_view) { mindep = read_card_unit_value("m", "m"); }},
+    {{"DRYING_DEPTH"}, [](std::string_view) { drydep = read_card_unit_value("m", "m"); }},
+    {{"DRYING_DEPTH_ONE_CELL", "ONE_CELL_DRYING_DEPTH"},
+     [](std::string_view) { drydep1 = read_card_unit_value("m", "m"); }},
+    {{"DRYING_DEPTH_TWO_CELL", "TWO_CELL_DRYING_DEPTH"},
+     [](std::string_view) { drydep2 = read_card_unit_value("m", "m"); }},
     {{"WATER_PONDING"}, [](std::string_view) { on_off(ponding_on); }},
     {{"ONE_CELL_WIDE_CHANNELS", "ONE-CELL-WIDE_CHANNELS", "NARROW_CHANNELS"},
      [](std::string_view) { on_off(narrow_on); }},
@@ -256,11 +261,11 @@ const HydroCard hydro_cards[] = {
     {{"STARTING_JDATE_HOUR"}, starting_jdate_hour},
     {{"DURATION_RUN", "SIMULATION_DURATION"},
      [](std::string_view) {
-       duration = qel::read_card_unit_value("hrs", "hrs");
+       duration = read_card_unit_value("hrs", "hrs");
        tstop = 3600.0f * duration;
      }},
     // A ramp given without a unit is in days.
-    {{"DURATION_RAMP", "RAMP_DURATION"}, [](std::string_view) { rampdur = qel::read_card_unit_value("days", "hrs"); }},
+    {{"DURATION_RAMP", "RAMP_DURATION"}, [](std::string_view) { rampdur = read_card_unit_value("days", "hrs"); }},
     {{"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"},
      [](std::string_view card) { spinup_iter = std::max(integer(card), 0); }},
 
@@ -325,10 +330,11 @@ const HydroCard hydro_cards[] = {
     {{"VELOCITY_MAX_RESIDUAL", "VEL_MAX_RES"}, [](std::string_view card) { vel_max_res = real(card); }},
     {{"VELOCITY_TARGET_RESIDUAL", "VEL_TARGET_RES"}, [](std::string_view card) { vel_target_res = real(card); }},
     {{"VELOCITY_MIN_RESIDUAL", "VEL_MIN_RES"}, [](std::string_view card) { vel_min_res = real(card); }},
-    {{"VELOCITY_MAX", "VELOCITY_MAXIMUM"}, [](std::string_view) { vel_max = std::fabs(qel::read_card_unit_value("m/s", "m/s")); }},
+    {{"VELOCITY_MAX", "VELOCITY_MAXIMUM"},
+     [](std::string_view) { vel_max = std::fabs(read_card_unit_value("m/s", "m/s")); }},
     // The level limit is kept as a pressure, 9.81 x level.
     {{"WSE_MAX", "WATER_SURFACE_ELEVATION_MAXIMUM", "WATER_LEVEL_MAX", "WATER_LEVEL_MAXIMUM"},
-     [](std::string_view) { wse_max = std::fabs(9.81f * qel::read_card_unit_value("m", "m")); }},
+     [](std::string_view) { wse_max = std::fabs(9.81f * read_card_unit_value("m", "m")); }},
     {{"ADVECTION_SCHEME"}, advection_scheme},
     {{"TEMPORAL_SCHEME", "IMPLICIT_SCHEME"},
      [](std::string_view card) { impl_weight = word(card) == "THREE-LEVEL" ? 1.0f : 0.0f; }},

@@ -1,7 +1,7 @@
 // The meteorological cards through the qel program: the summary of a run
 // with rain and evaporation, bad meteorological input ending the run with
-// its message and exit status 1, and forcing whose input this build cannot
-// read yet refused at start-up instead of running calm.
+// its message and exit status 1, and field files, which this build cannot
+// read yet, refused at start-up instead of running calm.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,10 +58,9 @@ TEST(MetProgram, BadOrUnavailableInputEndsTheRun) {
       {"WIND_DRAG_COEFFICIENT 0.4x\n", "ERROR: Could not read value of card:\nWIND_DRAG_COEFFICIENT\n"},
       {"MET_STATION_BEGIN\n  POWER_PARAMETER\n  COORDINATES 1 2\nMET_STATION_END\n",
        "ERROR: Could not read value of card:\nPOWER_PARAMETER\n"},
-      {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n",
-       "ERROR: Meteorological forcing not available in this build: wind curve\n"},
+      {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n", "ERROR: Could not Find Meteorological File: "},
       {"MET_STATION_BEGIN\n  NAME A\n  SPEED 3\n  COORDINATES 1 2\nMET_STATION_END\n",
-       "ERROR: Meteorological forcing not available in this build: meteorological stations\n"},
+       "ERROR: Could not find Met Station File: "},
       {"WIND_PRESSURE_BEGIN\n  FILE storm.dat\nWIND_PRESSURE_END\n",
        "ERROR: Meteorological forcing not available in this build: wind field files\n"},
   };

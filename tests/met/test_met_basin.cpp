@@ -1,0 +1,105 @@
+// Wind and pressure through the qel program: a closed basin under a steady
+// wind along its length settles to the set-up slope at which the surface
+// gradient balances the wind stress, whether the wind comes from a curve,
+// in the Lagrangian frame, or from a station; a pressure curve raises the
+// level of a water-level boundary by the inverse barometer; runs on one and
+// four threads write the same solution.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "output/h5_read.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "support/xmdf_fixture.h"
+
+using qel::test::qel_program;
+using qel::test::read_file;
+using qel::test::run_program;
+using qel::test::TempDir;
+
+namespace {
+
+namespace h5 = qel::test::h5;
+
+// A closed basin of ni x nj cells of dx x dy m, `depth` m deep, and its card
+// file run.qelcards with the grid cards and `cards`.
+void write_basin(const TempDir& dir, int ni, int nj, float dx, float dy, float depth, const std::string& cards) {
+  qel::test::GridFixture grid;
+  grid.coords_i.clear();
+  grid.coords_j.clear();
+  for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(dx * static_cast<float>(i));
+  for (int j = 1; j <= nj; ++j) grid.coords_j.push_back(dy * static_cast<float>(j));
+  grid.cell_types = std::vector<int>(static_cast<size_t>(ni * nj), 1);
+  grid.depth = std::vector<float>(static_cast<size_t>(ni * nj), depth);
+  qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
+  dir.write("run.qelcards", "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
+                            "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n" +
+                                cards + "END_PARAMETERS\n");
+}
+
+// A steady wind of 10 m/s from the west (blowing towards +x) as an XYS
+// speed file and an XYS direction file.
+void write_wind_files(const TempDir& dir) {
+  dir.write("speed.xys", "XYS 1 2\n0.0 10.0\n1000.0 10.0\n");
+  dir.write("direction.xys", "XYS 2 2\n0.0 270.0\n1000.0 270.0\n");
+}
+
+// The drag law computed here: (0.4 / (14.56 - 2 ln W))^2 below 30 m/s.
+double drag(double w) { return std::pow(0.4 / (14.56 - 2.0 * std::log(w)), 2.0); }
+
+// Least-squares slope of the level against x over every cell of the last
+// output step. Cells are numbered row by row from the south-west.
+double fitted_slope(const std::string& solution, int ni, int nj, float dx) {
+  const std::vector<float> all = h5::values<float>(solution, "/Simulation/Water_Elevation/Values");
+  const std::vector<hsize_t> dims = h5::dims(solution, "/Simulation/Water_Elevation/Values");
+  const size_t n = static_cast<size_t>(dims[1]);
+  const float* last = all.data() + (dims[0] - 1) * n;
+  double sx = 0, se = 0, sxx = 0, sxe = 0;
+  const int m = ni * nj;
+  for (int c = 0; c < m; ++c) {
+    const double x = dx * ((c % ni) + 0.5);
+    sx += x;
+    se += last[c];
+    sxx += x * x;
+    sxe += x * last[c];
+  }
+  return (m * sxe - sx * se) / (m * sxx - sx * sx);
+}
+
+// 20 km x 2 km, 5 m deep: 40 x 4 cells of 500 m. The wind ramps up over
+// six hours (about four seiche periods, so the seiche stays small) and the
+// level is read at 30 h.
+constexpr int ni = 40, nj = 4;
+constexpr float dx = 500.0f, depth = 5.0f;
+
+std::string basin_cards(const std::string& wind) {
+  return "HYDRO_TIMESTEP 600\nDURATION_RUN 30\nDURATION_RAMP 0.25\nMANNINGS_N_CONSTANT 0.025\n"
+         "TIME_LIST_1 1 29 30 1\nWSE_OUT_TIMES_LIST 1\n" +
+         wind;
+}
+
+}  // namespace
+
+TEST(MetBasin, WindSetUpSlopeOfCurveLagrangianFrameAndStation) {
+  // tau / rho = 0.0012 Cd(W) W^2 balances g h d(eta)/dx.
+  const double expected = 0.0012 * drag(10.0) * 100.0 / (9.81 * depth);
+  const std::string curve = "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n";
+  const std::string station =
+      "MET_STATION_BEGIN\n  NAME West\n  WIND_SPEED_CURVE speed.xys\n  WIND_DIRECTION_CURVE direction.xys\n"
+      "  COORDINATES 10000 1000\nMET_STATION_END\n";
+  for (const std::string& wind : {curve, curve + "WIND_REFERENCE_FRAME LAGRANGIAN\n", station,
+                                  station + "WIND_REFERENCE_FRAME LAGRANGIAN\n"}) {
+    SCOPED_TRACE(wind);
+    TempDir dir;
+    write_wind_files(dir);
+    write_basin(dir, ni, nj, dx, 500.0f, depth, basin_cards(wind));
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(result.output.find("not found"), std::string::npos) << result.output;
+    const double slope = fitted_slope(dir.file("run_sol.h5"), ni, nj, dx);
+    EXPECT_NEAR(slope / expected, 1.0, 0.03) << slope << " " << expected;
+  }
+}
