@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,8 @@ constexpr float dx = 500.0f, depth = 5.0f;
 
 std::string basin_cards(const std::string& wind) {
   return "HYDRO_TIMESTEP 600\nDURATION_RUN 30\nDURATION_RAMP 0.25\nMANNINGS_N_CONSTANT 0.025\n"
-         "TIME_LIST_1 1 29 30 1\nWSE_OUT_TIMES_LIST 1\n" +
+         "WATER_DENSITY 1025\nTIME_LIST_1 1 29 30 1\nWSE_OUT_TIMES_LIST 1\nWIND_OUT_TIMES_LIST 1\n"
+         "WIND_STRESS_OUTPUT ON\n" +
          wind;
 }
 
@@ -101,5 +103,86 @@ TEST(MetBasin, WindSetUpSlopeOfCurveLagrangianFrameAndStation) {
     EXPECT_EQ(result.output.find("not found"), std::string::npos) << result.output;
     const double slope = fitted_slope(dir.file("run_sol.h5"), ni, nj, dx);
     EXPECT_NEAR(slope / expected, 1.0, 0.03) << slope << " " << expected;
+    if (wind == station) {
+      // The stress written in N/m^2: rho_water 0.0012 Cd(W) W^2 along x.
+      const std::vector<float> stress = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Wind_Stress/Values");
+      ASSERT_EQ(stress.size(), 2u * 2u * ni * nj);
+      const double tau = 1025.0 * 0.0012 * drag(10.0) * 100.0;
+      for (size_t c = stress.size() / 2; c < stress.size(); c += 2) {
+        EXPECT_NEAR(stress[c], tau, 1e-5 * tau) << c;
+        EXPECT_NEAR(stress[c + 1], 0.0, 1e-5 * tau) << c;
+      }
+    }
+  }
+}
+
+TEST(MetBasin, PressureCurveRaisesABoundaryLevelByTheInverseBarometer) {
+  // The bundled bay with a constant level of 0 m at its mouth and a pressure
+  // 100 hPa below ambient: the bay fills to 10000 / (9.81 rho) m.
+  TempDir dir;
+  for (const char* name : {"bay.tel", "bay.bid"})
+    std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/" + name, dir.file(name));
+  dir.write("low.xys", "XYS 1 2\n0.0 91325.0\n100.0 91325.0\n");
+  dir.write("bay.qelcards",
+            "HYDRO_TIMESTEP 600\nDURATION_RUN 6\nDURATION_RAMP 0.04166667\nMANNINGS_N_CONSTANT 0.025\n"
+            "BOUNDARY_BEGIN\n  CELLSTRING bay.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 0.0\n  WSE_END\nBOUNDARY_END\n"
+            "PRESSURE_CURVE low.xys\nTIME_LIST_1 1 6 6 1\nWSE_OUT_TIMES_LIST 1\n"
+            "END_PARAMETERS\n");
+  const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_NE(result.output.find("Atm Pressure Forcing:           ON\n  Pressure Curve:               " +
+                               dir.file("low.xys") + "\n  Ambient Atm Pressure:         101325.00 Pa\n"),
+            std::string::npos)
+      << result.output;
+  const double rise = 10000.0 / (9.81 * 1025.0);
+  const std::string sol = dir.file("bay_sol.h5");
+  const std::vector<float> eta = h5::values<float>(sol, "/Simulation/Water_Elevation/Values");
+  ASSERT_FALSE(eta.empty());
+  // Every wet cell of the bay (its 24 land cells are written as dry, -999).
+  ASSERT_EQ(eta.size(), 320u);
+  int wet = 0;
+  for (size_t c = 0; c < eta.size(); ++c) {
+    if (eta[c] == -999.0f) continue;
+    ++wet;
+    EXPECT_NEAR(eta[c], rise, 0.005 * rise) << c;
+  }
+  EXPECT_EQ(wet, 296);
+}
+
+TEST(MetBasin, StationWindRunsAlikeOnOneAndFourThreads) {
+  // 2250 cells, enough for the cell loops to run in parallel; two stations
+  // mixed by their weights, the Eulerian and the Lagrangian frame.
+  for (const char* frame : {"EULERIAN", "LAGRANGIAN"}) {
+    SCOPED_TRACE(frame);
+    std::vector<float> eta[2], vel[2], stress[2];
+    std::string diag[2];
+    int n = 0;
+    for (const char* threads : {"1", "4"}) {
+      TempDir dir;
+      write_wind_files(dir);
+      dir.write("north.xys", "XYS 3 2\n0.0 330.0\n1000.0 30.0\n");
+      write_basin(dir, 150, 15, 20000.0f / 150.0f, 2000.0f / 15.0f, depth,
+                  std::string("HYDRO_TIMESTEP 600\nDURATION_RUN 1\nDURATION_RAMP 0.02\nMANNINGS_N_CONSTANT 0.025\n"
+                              "TIME_LIST_1 1 0 1 0.5\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"
+                              "WIND_OUT_TIMES_LIST 1\nWIND_STRESS_OUTPUT ON\nWIND_REFERENCE_FRAME ") +
+                      frame +
+                      "\nMET_STATION_BEGIN\n  NAME West\n  WIND_SPEED_CURVE speed.xys\n"
+                      "  WIND_DIRECTION_CURVE direction.xys\n  COORDINATES 1000 1000\nMET_STATION_END\n"
+                      "MET_STATION_BEGIN\n  NAME North\n  WIND_SPEED_CURVE speed.xys\n"
+                      "  WIND_DIRECTION_CURVE north.xys\n  COORDINATES 15000 1500\n  POWER_PARAMETER 2\n"
+                      "MET_STATION_END\nNUM_THREADS " +
+                      threads + "\n");
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      const std::string sol = dir.file("run_sol.h5");
+      eta[n] = h5::values<float>(sol, "/Simulation/Water_Elevation/Values");
+      vel[n] = h5::values<float>(sol, "/Simulation/Current_Velocity/Values");
+      stress[n] = h5::values<float>(sol, "/Simulation/Wind_Stress/Values");
+      diag[n++] = qel::test::without_clock_lines(read_file(dir.file("QEL_DIAG.txt")));
+    }
+    EXPECT_EQ(eta[0], eta[1]);
+    EXPECT_EQ(vel[0], vel[1]);
+    EXPECT_EQ(stress[0], stress[1]);
+    EXPECT_EQ(diag[0], diag[1]);
   }
 }
