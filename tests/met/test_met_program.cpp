@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/run_helpers.h"
 #include "support/run_program.h"
@@ -83,4 +85,48 @@ TEST(MetProgram, UnknownWordInAStationBlockIsWarned) {
   const std::string warning = "WARNING: Card SPEED not found in block MET_STATION_BEGIN\n";
   EXPECT_NE(result.output.find(warning), std::string::npos) << result.output;
   EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(warning), std::string::npos);
+}
+
+// Bad series files end the run with a message naming the file (and, for a
+// station text file, the line).
+TEST(MetProgram, BadSeriesEndTheRun) {
+  struct Case {
+    std::string cards;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string lines;  // "<dir>" stands for the card file's directory
+  };
+  const std::string header = "Station STA\nyr mo dy hr mn dir spd a b c d e f\n";
+  const Case cases[] = {
+      {"STARTING_DATE_TIME 2019-12-30 00:00:00\nMET_STATION_BEGIN\n  NAME STA\n  COORDINATES 1 2\nMET_STATION_END\n",
+       {{"STAh2019.txt", header + "2019 12 30 00 00 90 5 0 0 0 0 0 0\n2019 12 30 01 00 90 5 0 0 0 0 0 0\n"
+                                  "2019 12 30 00 30 90 5 0 0 0 0 0 0\n"}},
+       "ERROR: Times of a Met Station File do not increase: <dir>STAh2019.txt\n  Line 5\n"},
+      {"STARTING_DATE_TIME 2019-12-30 00:00:00\nMET_STATION_BEGIN\n  NAME STA\n  COORDINATES 1 2\nMET_STATION_END\n",
+       {{"STAh2019.txt", header + "2019 12 30 00 00 999 5 0 0 0 0 0 0\n"}},
+       "ERROR: No valid data found for Met Station: STA\n Remove station or replace with another\n"},
+      {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n",
+       {{"s.xys", "XYS 1 3\n0 5\n1 5\n2 5\n"}, {"d.xys", "XYS 2 2\n0 90\n1 90\n"}},
+       "ERROR: Time series length in wind speed and direction\n  files do not match\n  <dir>s.xys\n  <dir>d.xys\n"},
+      {"MET_STATION_BEGIN\n  WIND_SPEED_CURVE s.xys\n  WIND_DIRECTION_CURVE d.xys\nMET_STATION_END\n",
+       {{"s.xys", "XYS 1 3\n0 5\n1 5\n2 5\n"}, {"d.xys", "XYS 2 2\n0 90\n1 90\n"}},
+       "ERROR: Time series length in wind speed and direction\n  files do not match\n"},
+      {"PRESSURE_CURVE p.xys\n", {{"p.xys", "XYS 1 0\n"}},
+       "ERROR: No data in meteorological time series: <dir>p.xys\n"},
+      {"PRESSURE_CURVE p.xys\n", {{"p.xys", "XYS 1 3\n0 100000\n2 100000\n1 100000\n"}},
+       "ERROR: Times of a meteorological time series do not increase: <dir>p.xys\n  Point 3\n"},
+      {"PRESSURE_CURVE p.h5 Pressure\n", {{"p.h5", ""}}, "ERROR: Invalid file format for pressure curve\n<dir>p.h5\n"},
+      {"WIND_CURVE_BEGIN\n  STATION_NAME STA.txt\nWIND_CURVE_END\n", {},
+       "ERROR: Invalid station file name of the wind curve: STA.txt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    qel::test::TempDir dir;
+    for (const auto& [name, text] : c.files) dir.write(name, text);
+    const auto result = run_program(qel_program(), {example_with(dir, c.cards)});
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    std::string lines = c.lines;
+    for (size_t at; (at = lines.find("<dir>")) != std::string::npos;) lines.replace(at, 5, dir.dir());
+    EXPECT_NE(result.output.find(lines), std::string::npos) << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
+  }
 }
