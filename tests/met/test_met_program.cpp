@@ -4,11 +4,15 @@
 // read yet, refused at start-up instead of running calm.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "MET_DATA.h"
+#include "met/wind_drag.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 
@@ -129,4 +133,34 @@ TEST(MetProgram, BadSeriesEndTheRun) {
     EXPECT_NE(result.output.find(lines), std::string::npos) << result.output;
     EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
   }
+}
+
+// A wind curve alone in the Tecplot snapshot: the curve's stress in every
+// cell.
+TEST(MetProgram, TecplotSnapshotOfAWindCurve) {
+  qel::test::TempDir dir;
+  dir.write("s.xys", "XYS 1 2\n0 10\n100 10\n");
+  dir.write("d.xys", "XYS 2 2\n0 270\n100 270\n");
+  const auto result = run_program(
+      qel_program(), {example_with(dir, "DURATION_RAMP 0.001\nWIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n"
+                                        "GLOBAL_TECPLOT_FILES ON\n")});
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  MET_DATA::wind_drag_k = 0.4f;
+  const float tau = 0.0012f * 10.0f * WIND_DRAG_CD(10.0f) * 10.0f;
+  // The last two blocks: the y stress (zero, the wind blows along x), and
+  // before it as many values of the x stress.
+  std::istringstream in(read_file(dir.file("bay_tecplot.dat")));
+  std::vector<double> values;
+  for (std::string word; in >> word;) {
+    try {
+      values.push_back(std::stod(word));
+    } catch (const std::exception&) {
+      values.clear();
+    }
+  }
+  size_t n = 0;
+  while (n < values.size() && std::fabs(values[values.size() - 1 - n]) < 1e-9) ++n;
+  ASSERT_GT(n, 300u);
+  ASSERT_GE(values.size(), 2 * n);
+  for (size_t k = values.size() - 2 * n; k < values.size() - n; ++k) EXPECT_NEAR(values[k], tau, 1e-5 * tau) << k;
 }
