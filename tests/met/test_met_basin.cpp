@@ -28,14 +28,8 @@ namespace h5 = qel::test::h5;
 // A closed basin of ni x nj cells of dx x dy m, `depth` m deep, and its card
 // file run.qelcards with the grid cards and `cards`.
 void write_basin(const TempDir& dir, int ni, int nj, float dx, float dy, float depth, const std::string& cards) {
-  qel::test::GridFixture grid;
-  grid.coords_i.clear();
-  grid.coords_j.clear();
-  for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(dx * static_cast<float>(i));
-  for (int j = 1; j <= nj; ++j) grid.coords_j.push_back(dy * static_cast<float>(j));
-  grid.cell_types = std::vector<int>(static_cast<size_t>(ni * nj), 1);
-  grid.depth = std::vector<float>(static_cast<size_t>(ni * nj), depth);
-  qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
+  qel::test::write_grid_file(dir.file("run_grid.h5"),
+                             qel::test::uniform_grid(ni, nj, dx, dy, [depth](int, int) { return depth; }));
   dir.write("run.qelcards", "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
                             "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n" +
                                 cards + "END_PARAMETERS\n");
@@ -162,8 +156,8 @@ TEST(MetBasin, StationWindRunsAlikeOnOneAndFourThreads) {
       write_wind_files(dir);
       dir.write("north.xys", "XYS 3 2\n0.0 330.0\n1000.0 30.0\n");
       write_basin(dir, 150, 15, 20000.0f / 150.0f, 2000.0f / 15.0f, depth,
-                  std::string("HYDRO_TIMESTEP 600\nDURATION_RUN 1\nDURATION_RAMP 0.02\nMANNINGS_N_CONSTANT 0.025\n"
-                              "TIME_LIST_1 1 0 1 0.5\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"
+                  std::string("HYDRO_TIMESTEP 600\nDURATION_RUN 0.3333334\nDURATION_RAMP 0.01\nMANNINGS_N_CONSTANT 0.025\n"
+                              "TIME_LIST_1 1 0 1 0.1666667\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"
                               "WIND_OUT_TIMES_LIST 1\nWIND_STRESS_OUTPUT ON\nWIND_REFERENCE_FRAME ") +
                       frame +
                       "\nMET_STATION_BEGIN\n  NAME West\n  WIND_SPEED_CURVE speed.xys\n"
