@@ -14,6 +14,7 @@
 #include "RUN_DATA.h"
 #include "base/platform.h"
 #include "base/time_lib.h"
+#include "io/xmdf.h"
 #include "met/met.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
@@ -236,4 +237,39 @@ TEST_F(MetSeriesTest, InitAllocatesWhatTheForcingNeeds) {
     MET_DATA::wind_coef.deallocate();
     MET_DATA::pressatm.deallocate();
   }
+}
+
+TEST_F(MetSeriesTest, XmdfStationAndCurveSeries) {
+  // Times, speeds and directions of a group of an XMDF file: the station
+  // keeps its speeds (no anemometer height), the curve raises them to 10 m.
+  {
+    hid_t f = H5I_INVALID_HID, g = H5I_INVALID_HID;
+    ASSERT_EQ(xmdf::create_file(diag.dir().file("met.h5"), true, f), 0);
+    ASSERT_EQ(xmdf::create_group(f, "Met/Buoy", g), 0);
+    const float t[3] = {0.0f, 1.0f, 2.0f}, s[3] = {4.0f, 8.0f, 12.0f}, d[3] = {180.0f, 180.0f, 270.0f};
+    ASSERT_EQ(xmdf::write_property_float(g, "Times", 3, t), 0);
+    ASSERT_EQ(xmdf::write_property_float(g, "Magnitude", 3, s), 0);
+    ASSERT_EQ(xmdf::write_property_float(g, "Direction", 3, d), 0);
+    ASSERT_EQ(xmdf::close_group(g), 0);
+    ASSERT_EQ(xmdf::close_file(f), 0);
+  }
+  qel::test::grid_cart_uniform(2, 1, 10.0f);
+  MET_DATA::nmetsta = 1;
+  MET_DATA::met_station.allocate(1);
+  met_station_rec& st = MET_DATA::met_station(1);
+  st.file = "met.h5";
+  st.path = "Met/Buoy";
+  st.anemometer_height = 20.0f;
+  MET_STATION_READ();
+  ASSERT_EQ(st.ntimes, 3);
+  EXPECT_EQ(st.file, diag.dir().file("met.h5"));
+  EXPECT_NEAR(st.vsta[1], 8.0f, 1e-5f);  // from the south, towards +y
+  EXPECT_NEAR(st.usta[2], 12.0f, 1e-5f);
+  MET_DATA::wind_file = diag.dir().file("met.h5");
+  MET_DATA::wind_path = "Met/Buoy";
+  MET_DATA::anemometer_height = 20.0f;
+  WIND_CURVE_READ();
+  ASSERT_EQ(MET_DATA::nwind_curve, 3);
+  EXPECT_NEAR(MET_DATA::wind_curve_vseries[1], 8.0f * std::pow(0.5f, 1.0f / 7.0f), 1e-5f);
+  EXPECT_EQ(MET_DATA::wind_curve_times[2], 2.0f);
 }
