@@ -28,14 +28,12 @@
 
 namespace {
 
-// A meteorological input file: as written when it exists, else in the card
-// file's directory when it is named without a directory.
+// A meteorological input file named without a directory lies in the card
+// file's directory.
 std::string input_file(const std::string& name) {
   std::string dir, base, ext;
   SPLIT_PATH(name, dir, base, ext);
-  if (dir.empty() && !RUN_DATA::flow_path.empty() && !std::filesystem::exists(name))
-    return RUN_DATA::flow_path + name;
-  return name;
+  return dir.empty() && !RUN_DATA::flow_path.empty() ? RUN_DATA::flow_path + name : name;
 }
 
 // A directory of station files: the card file's directory when blank, and
@@ -163,7 +161,7 @@ void PRESSURE_CURVE_READ() {
   using namespace MET_DATA;
   std::string dir, base, ext;
   SPLIT_PATH(pres_file, dir, base, ext);
-  if (dir.empty() && !RUN_DATA::flow_path.empty()) pres_file = RUN_DATA::flow_path + pres_file;
+  pres_file = input_file(pres_file);
   require_file(pres_file, "Could not find atmospheric pressure curve file: ");
   std::vector<float> times, values, unused;
   if (ext == "tsd") {
@@ -214,7 +212,7 @@ void station_series(met_station_rec& st) {
   std::string dir, base, ext;
   SPLIT_PATH(st.file, dir, base, ext);
   if (!base.empty()) {
-    if (dir.empty() && !RUN_DATA::flow_path.empty()) st.file = RUN_DATA::flow_path + st.file;
+    st.file = input_file(st.file);
     require_file(st.file, "Could not Find Meteorological File: ");
   }
   if (ext == "h5") {
