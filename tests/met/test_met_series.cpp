@@ -273,3 +273,35 @@ TEST_F(MetSeriesTest, XmdfStationAndCurveSeries) {
   EXPECT_NEAR(MET_DATA::wind_curve_vseries[1], 8.0f * std::pow(0.5f, 1.0f / 7.0f), 1e-5f);
   EXPECT_EQ(MET_DATA::wind_curve_times[2], 2.0f);
 }
+
+TEST_F(MetSeriesTest, OnlyGeographicStationsAreConverted) {
+  // A UTM grid (zone 16, NAD83); station A given by latitude and longitude,
+  // station B by COORDINATES.
+  qel::test::grid_cart_uniform(2, 1, 10.0f);
+  GRID_DATA::grid_proj.hdatum = 1;
+  GRID_DATA::grid_proj.hsystem = 1;
+  GRID_DATA::grid_proj.hzone = 16;
+  GRID_DATA::grid_proj.hunits = 2;
+  GRID_DATA::avg_lat = 30.5f;
+  write("s.xys", "XYS 1 1\n0 10\n");
+  write("d.xys", "XYS 2 1\n0 0\n");
+  MET_DATA::met_proj.hsystem = 0;
+  MET_DATA::met_proj.hunits = 4;
+  MET_DATA::nmetsta = 2;
+  MET_DATA::met_station.allocate(2);
+  for (int s = 1; s <= 2; ++s) {
+    MET_DATA::met_station(s).file = "s.xys";
+    MET_DATA::met_station(s).path = "d.xys";
+  }
+  MET_DATA::met_station(1).lat = 30.5f;
+  MET_DATA::met_station(1).lon = -88.2f;  // 1.2 degrees west of the zone's central meridian
+  MET_DATA::met_station(2).xsta = 1234.0f;
+  MET_DATA::met_station(2).ysta = 5678.0f;
+  MET_STATION_READ();
+  EXPECT_EQ(MET_DATA::met_proj.hdatum, 1);
+  // About 115 km west of the false easting of 500 km, 3375 km north.
+  EXPECT_NEAR(MET_DATA::met_station(1).xsta, 385000.0f, 2000.0f);
+  EXPECT_NEAR(MET_DATA::met_station(1).ysta, 3375000.0f, 5000.0f);
+  EXPECT_EQ(MET_DATA::met_station(2).xsta, 1234.0f);
+  EXPECT_EQ(MET_DATA::met_station(2).ysta, 5678.0f);
+}
