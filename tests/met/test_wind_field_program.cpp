@@ -28,6 +28,7 @@ using qel::test::OwHeaderText;
 using qel::test::qel_program;
 using qel::test::read_file;
 using qel::test::run_program;
+using qel::test::SubDir;
 using qel::test::TempDir;
 
 namespace {
@@ -56,23 +57,6 @@ template <class Dir>
 qel::test::ProgramResult run(const Dir& dir) {
   return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
 }
-
-// A run directory of its own below a test's temporary directory.
-class SubDir {
- public:
-  SubDir(const TempDir& root, const std::string& name) : path_(root.path() / name) {
-    std::filesystem::create_directories(path_);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  std::string dir() const { return path_.string() + "/"; }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream out(file(name), std::ios::binary);
-    out << text;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Output values of a dataset of the solution file: value(step, cell, component).
 struct Output {
