@@ -96,7 +96,7 @@ int main(int, char** argv) {
   STEER_DATA::run_mode = 2;
   STEER_DATA::wave_on = false;
 
-  std::printf("%d x %d cells, %d x %d field nodes, %d hourly snapshots, %d cores\n", ni, nj, ny, nx, snapshots,
+  std::fprintf(stderr, "%d x %d cells, %d x %d field nodes, %d hourly snapshots, %d cores\n", ni, nj, ny, nx, snapshots,
               cores);
   qel::ConsoleCapture quiet;  // the messages and step lines of the run
   FLOW_INIT();
