@@ -67,8 +67,7 @@ TEST(MetProgram, BadOrUnavailableInputEndsTheRun) {
       {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n", "ERROR: Could not Find Meteorological File: "},
       {"MET_STATION_BEGIN\n  NAME A\n  SPEED 3\n  COORDINATES 1 2\nMET_STATION_END\n",
        "ERROR: Could not find Met Station File: "},
-      {"WIND_PRESSURE_BEGIN\n  FILE storm.dat\nWIND_PRESSURE_END\n",
-       "ERROR: Meteorological forcing not available in this build: wind field files\n"},
+      {"WIND_PRESSURE_BEGIN\n  FILE storm.dat\nWIND_PRESSURE_END\n", "ERROR: Could not find wind/pressure file: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cards);
