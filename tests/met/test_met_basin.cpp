@@ -180,3 +180,43 @@ TEST(MetBasin, StationWindRunsAlikeOnOneAndFourThreads) {
     EXPECT_EQ(diag[0], diag[1]);
   }
 }
+
+TEST(MetBasin, WindRunHotStartedMidRunEndsAsTheContinuousRun) {
+  // The wind curve in the Eulerian frame, a station in the Lagrangian frame;
+  // the hot start is written at 1 h, inside the ramp.
+  const std::string curve = "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n";
+  const std::string station =
+      "WIND_REFERENCE_FRAME LAGRANGIAN\nMET_STATION_BEGIN\n  NAME West\n  WIND_SPEED_CURVE speed.xys\n"
+      "  WIND_DIRECTION_CURVE direction.xys\n  COORDINATES 10000 1000\nMET_STATION_END\n";
+  for (const std::string& wind : {curve, station}) {
+    SCOPED_TRACE(wind);
+    const std::string cards = "HYDRO_TIMESTEP 600\nDURATION_RUN 3\nDURATION_RAMP 0.25\nMANNINGS_N_CONSTANT 0.025\n"
+                              "TIME_LIST_1 1 0 3 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n" +
+                              wind;
+    const TempDir whole("whole"), second("second");
+    write_wind_files(whole);
+    write_basin(whole, ni, nj, dx, 500.0f, depth, cards + "HOT_START_TIME 1\n");
+    const auto first = run_program(qel_program(), {whole.file("run.qelcards")}, "", whole.dir());
+    ASSERT_EQ(first.exit_status, 0) << first.output;
+    write_wind_files(second);
+    write_basin(second, ni, nj, dx, 500.0f, depth, cards + "INITIAL_CONDITION_FILE restart.h5\n");
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
+    const auto continued = run_program(qel_program(), {second.file("run.qelcards")}, "", second.dir());
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    EXPECT_EQ(h5::values<double>(second.file("run_sol.h5"), "/Simulation/Water_Elevation/Times"),
+              (std::vector<double>{1.0, 2.0, 3.0}))
+        << continued.output;
+    // The wind has tilted the surface by then.
+    const std::vector<float> eta = h5::values<float>(whole.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
+    EXPECT_GT(std::fabs(eta.back() - eta[eta.size() - ni]), 1e-3f);
+    for (const char* name : {"Water_Elevation", "Current_Velocity"}) {
+      const std::string path = std::string("/Simulation/") + name + "/Values";
+      const std::vector<float> a = h5::values<float>(whole.file("run_sol.h5"), path);
+      const std::vector<float> b = h5::values<float>(second.file("run_sol.h5"), path);
+      ASSERT_FALSE(b.empty());
+      // The last step of both runs.
+      const size_t n = b.size() / h5::dims(second.file("run_sol.h5"), path)[0];
+      EXPECT_EQ(std::vector<float>(a.end() - n, a.end()), std::vector<float>(b.end() - n, b.end())) << name;
+    }
+  }
+}

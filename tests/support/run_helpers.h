@@ -23,9 +23,11 @@ namespace qel::test {
 // A fresh directory under the build tree, removed at the end of the test.
 class TempDir {
  public:
-  TempDir() {
+  // A test's directories of their own are told apart by a suffix.
+  explicit TempDir(const std::string& suffix = {}) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "qel_test";
+    if (!suffix.empty()) name += "_" + suffix;
     for (auto& c : name)
       if (c == '/') c = '_';
     path_ = std::filesystem::temp_directory_path() / ("qel_" + std::to_string(::getpid()) + "_" + name);
