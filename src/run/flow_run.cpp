@@ -42,13 +42,14 @@ namespace {
 // The output pass: only at times later than the last output already in the
 // solution file (a hot start does not write its earlier times again).
 //
-// A run started from a hot-start file of this model samples its statistics at
-// the start time even when the solution file holds that time: the file was
-// written before the sample of its step.
-void output_pass(bool start = false) {
+// A run started from a hot-start file of this model samples its statistics
+// at every time from its start on, also where the solution file already holds
+// the time: the file carries the statistics as they stood before the sample
+// of its own step.
+void output_pass() {
   const bool output_due = FLOW_DATA::timehrs > HOTSTART_DATA::last_out_time;
   if (output_due) OUTPUT_STEP();
-  if (output_due || (start && HOTSTART_DATA::restart_read)) {
+  if (output_due || HOTSTART_DATA::restart_read) {
     if (STATS_DATA::stat_flow.on) FLOW_STAT();
     if (STATS_DATA::stat_sed.on) SED_STAT();
     if (STATS_DATA::stat_sal.on) SAL_STAT();
@@ -75,7 +76,7 @@ void clock_report() {
 void RUN_FLOW_MODEL() {
   FLOW_INIT();
   WRITE_START_REPORT();
-  output_pass(true);
+  output_pass();
 
   while (FLOW_DATA::tstop > FLOW_DATA::timesec) {
     ADVANCE_TIME_STEP();
