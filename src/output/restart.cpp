@@ -11,6 +11,7 @@
 #include "GRID_DATA.h"
 #include "base/messages.h"
 #include "io/xmdf.h"
+#include "sediment/sediment.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ const restart_block_rec blocks[] = {
     {"Boundary", RESTART_WRITE_BOUNDARY, RESTART_READ_BOUNDARY},
     {"Structures", RESTART_WRITE_STRUCTURES, RESTART_READ_STRUCTURES},
     {"Statistics", RESTART_WRITE_STATISTICS, RESTART_READ_STATISTICS},
+    {"Sediment", RESTART_WRITE_SEDIMENT, RESTART_READ_SEDIMENT},
 };
 
 // FNV-1a over the bytes of the active cells' centres.

@@ -12,6 +12,9 @@
 #include <omp.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,11 +25,13 @@
 #include "SED_DATA.h"
 #include "STEER_DATA.h"
 #include "flow/flow_parallel.h"
+#include "io/xmdf.h"
 #include "run/flow_init.h"
 #include "sediment/sediment.h"
 #include "solver/kernels.h"
 #include "support/flow_run_helpers.h"
 #include "support/run_helpers.h"
+#include "support/run_program.h"
 #include "support/xmdf_fixture.h"
 
 using namespace SED_DATA;
@@ -39,7 +44,8 @@ float cell_size = 50.0f;  // m
 
 // The basin's grid of cells of `size` m (depths by input cell) and its card
 // file; the time step of 10 s resolves the basin's seiche.
-void write_basin(const TempDir& dir, float size, const std::vector<float>& depths, const std::string& cards) {
+template <class Dir>
+void write_basin(const Dir& dir, float size, const std::vector<float>& depths, const std::string& cards) {
   cell_size = size;
   qel::test::GridFixture grid;
   grid.coords_i.clear();
@@ -267,4 +273,108 @@ TEST_F(SedimentBasin, AvalanchingKeepsTheSlopesAndTheTotalAlikeOnOneAndFourThrea
   EXPECT_EQ(runs[0].zb, runs[1].zb);
   EXPECT_EQ(runs[0].conc, runs[1].conc);
   EXPECT_EQ(qel::test::without_clock_lines(runs[0].diag), qel::test::without_clock_lines(runs[1].diag));
+}
+
+namespace {
+
+// A run directory of its own below the test's temporary directory, with the
+// interface write_basin expects.
+class RunDir {
+ public:
+  RunDir(const TempDir& root, const std::string& name) : path_(root.path() / name) {
+    std::filesystem::create_directories(path_);
+  }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream out(file(name), std::ios::binary);
+    out << text;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The tilted level as an ASCII initial-condition file of water elevations.
+std::string tilted_level(float tilt) {
+  std::string text = "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " + std::to_string(ni * nj) + "\nNC " +
+                     std::to_string(ni * nj) + "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) text += std::to_string(tilt * (1.0f - 2.0f * (i - 0.5f) / ni)) + "\n";
+  return text + "ENDDS\n";
+}
+
+// The last step of a scalar dataset of the solution file (empty when absent).
+std::vector<float> last_step(const std::string& file, const std::string& name) {
+  std::vector<float> values;
+  hid_t fid = -1, did = -1;
+  if (xmdf::open_file(file, true, fid) < 0) return values;
+  int nt = 0, n = 0;
+  if (xmdf::open_group(fid, "Simulation/" + name, did) >= 0 && xmdf::num_timesteps(did, nt) >= 0 &&
+      xmdf::num_values(did, n) >= 0 && nt > 0) {
+    values.resize(static_cast<size_t>(n));
+    xmdf::read_scalar_timestep(did, nt, n, values.data());
+  }
+  xmdf::close_file(fid);
+  return values;
+}
+
+std::vector<std::string> bed_datasets() {
+  std::vector<std::string> names = {"Morphology_Change", "D50"};
+  for (const char* k : {"01", "02", "03"}) {
+    names.push_back(std::string("Concentration_") + k);
+    for (int l = 1; l <= 5; ++l) names.push_back(std::string("Fraction_") + k + " (" + std::to_string(l) + ")");
+  }
+  for (int l = 1; l <= 5; ++l) names.push_back("Thickness (" + std::to_string(l) + ")");
+  return names;
+}
+
+}  // namespace
+
+TEST(SedimentBasinProgram, ThreeClassesWithAvalanchingContinueBitForBit) {
+  // The basin with a pit 20 m deep (its faces slope at 0.4, steeper than
+  // the repose angle of 20 degrees), set in motion by a tilted level read as
+  // an initial condition, three classes in five layers, for 0.1 h; a run started
+  // from the hot-start file of 0.05 h ends as the whole run, on
+  // one thread and on four, and the two thread counts agree.
+  std::vector<float> depths = sloping_bed();
+  depths[static_cast<size_t>(5 + ni * 2)] += 20.0f;
+  const std::string cards = three_classes +
+                            "DURATION_RUN 0.1 hrs\nUSE_AVALANCHING ON\nREPOSE_ANGLE 20\nTIME_LIST_1 1 0 0.1 0.05\nMORPH_OUT_TIMES_LIST 1\n"
+                            "BED_OUT_TIMES_LIST 1\nSEDMIX_OUT_TIMES_LIST 1\n";
+  std::map<std::string, std::vector<float>> results[2];
+  int run = 0;
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    TempDir root;
+    const RunDir whole(root, "whole"), second(root, "second");
+    const std::string common = cards + "NUM_THREADS " + threads + "\n";
+    write_basin(whole, 50.0f, depths, common + "INITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.05\n");
+    whole.write("ic.dat", tilted_level(0.3f));
+    const auto first = qel::test::run_program(qel::test::qel_program(), {whole.file("run.qelcards")});
+    ASSERT_EQ(first.exit_status, 0) << first.output;
+    write_basin(second, 50.0f, depths, common + "INITIAL_CONDITION_FILE restart.h5\n");
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
+    const auto continued = qel::test::run_program(qel::test::qel_program(), {second.file("run.qelcards")});
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    for (const std::string& name : bed_datasets()) {
+      const std::vector<float> a = last_step(whole.file("run_sol.h5"), name);
+      ASSERT_EQ(a.size(), static_cast<size_t>(ni * nj)) << name;
+      EXPECT_EQ(last_step(second.file("run_sol.h5"), name), a) << name;
+      results[run][name] = a;
+    }
+    ++run;
+  }
+  std::map<std::string, std::vector<float>>& r = results[0];
+  float moved = 0.0f;
+  for (float dz : r["Morphology_Change"]) moved = std::max(moved, std::fabs(dz));
+  EXPECT_GT(moved, 1.0f) << "the pit fills";
+  for (size_t i = 0; i < static_cast<size_t>(ni * nj); ++i) {
+    for (const char* k : {"01", "02", "03"}) EXPECT_GE(r[std::string("Concentration_") + k][i], 0.0f);
+    for (int l = 1; l <= 5; ++l) {
+      double sum = 0.0;
+      for (const char* k : {"01", "02", "03"}) sum += r[std::string("Fraction_") + k + " (" + std::to_string(l) + ")"][i];
+      EXPECT_NEAR(sum, 1.0, 1e-5) << "cell " << i + 1 << " layer " << l;
+    }
+  }
+  EXPECT_EQ(results[0], results[1]);
 }
