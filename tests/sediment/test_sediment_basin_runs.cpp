@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -377,4 +378,55 @@ TEST(SedimentBasinProgram, ThreeClassesWithAvalanchingContinueBitForBit) {
     }
   }
   EXPECT_EQ(results[0], results[1]);
+}
+
+TEST(SedimentBasinProgram, SuspensionSettlesOntoTheBedInBalance) {
+  // The basin at rest, started with 0.5 kg/m^3 of 0.2 mm sand in suspension
+  // from an initial-condition file: the sand settles, the storage the water
+  // column loses is the deposition, and both balances close. Still water
+  // exchanges with the bed only through an adaptation time (a length gives
+  // no exchange without a current).
+  TempDir root;
+  const RunDir dir(root, "settle");
+  write_basin(dir, 50.0f, sloping_bed(),
+              "SEDIMENT_GRAIN_SIZE 0.2\nADAPTATION_METHOD_TOTAL CONSTANT_TIME\nADAPTATION_TIME_TOTAL 30\n"
+              "GLOBAL_SEDIMENT_BALANCE ON\nDURATION_RUN 0.05 hrs\n"
+              "INITIAL_CONDITION_FILE ic.h5\nTIME_LIST_1 1 0 0.05 0.05\nMORPH_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\n");
+  qel::test::write_dataset(dir.file("ic.h5"), qel::test::scalar_dataset("Datasets/Water_Elevation", {0.0},
+                                                                         {std::vector<float>(ni * nj, 0.0f)}));
+  qel::test::write_dataset(dir.file("ic.h5"), qel::test::scalar_dataset("Datasets/Concentration", {0.0},
+                                                                         {std::vector<float>(ni * nj, 0.5f)}));
+  const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")});
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string diag = qel::test::read_file(dir.file("QEL_DIAG.txt"));
+  // Every step: the balance lines; storage and deposition opposite and equal.
+  std::istringstream in(diag);
+  std::string line;
+  int steps = 0;
+  double storage = 0.0, deposition = 0.0;
+  while (std::getline(in, line)) {
+    if (line.rfind(" Cumulative ", 0) == 0 && line.find("Percent") == std::string::npos) {
+      std::istringstream values(line.substr(12));
+      double efflux = 0.0, erosion = 0.0;
+      values >> storage >> efflux >> erosion >> deposition;
+      EXPECT_EQ(efflux, 0.0);
+    }
+    // The step balance closes to 1e-3 %; the cumulative one takes the bed
+    // change as zb - zb0 in single precision, whose last digit on a bed 1 m
+    // deep is some 0.02 % of the 0.3 mm that settle.
+    const std::string current = " Current Sediment Percent Mass Error:";
+    const std::string cumulative = " Cumulative Sediment Percent Mass Error:";
+    if (line.rfind(current, 0) == 0) {
+      EXPECT_LT(std::fabs(std::stod(line.substr(current.size()))), 1e-3) << line;
+      ++steps;
+    }
+    if (line.rfind(cumulative, 0) == 0) EXPECT_LT(std::fabs(std::stod(line.substr(cumulative.size()))), 0.05) << line;
+  }
+  EXPECT_EQ(steps, 18);
+  EXPECT_LT(storage, 0.0);
+  EXPECT_GT(deposition, 0.0);
+  EXPECT_NEAR(-storage, deposition, 1e-3 * deposition);  // four digits printed
+  // The bed rose everywhere, the water column holds little of the sand.
+  for (float dz : last_step(dir.file("run_sol.h5"), "Morphology_Change")) EXPECT_GT(dz, 0.0f);
+  for (float c : last_step(dir.file("run_sol.h5"), "Concentration")) EXPECT_LT(c, 0.25f);
 }
