@@ -32,17 +32,6 @@ using namespace SED_DATA;
 
 namespace {
 
-void transport_capacity() {
-  switch (cap_form) {
-    case 1: SEDCAPAC_LUNDVRAX(); break;
-    case 2: SEDCAPAC_VANRIJN(); break;
-    case 3: SEDCAPAC_WATANABE(); break;
-    case 4: SEDCAPAC_SOULSBY(); break;
-    case 5: SEDIMENT_CAPACITY_WU(); break;
-    default: break;
-  }
-}
-
 // Vertical mixing of the sediment from the eddy viscosity of the quasi-3D
 // model over the Schmidt number, on the calling thread. With the quasi-3D
 // coefficients at their defaults this is 0, and the exponential profile's
@@ -114,7 +103,7 @@ void SED_IMP() {
 
   HIDING_EXPOSURE();
   if (bedslope_form == 1) BEDSLOPECOR_DEY();
-  transport_capacity();
+  TRANSPORT_CAPACITY();
   if (cap_form != 1) vertical_mixing();
   if (bedslope_form == 2) BEDSLOPECOR_BAILARD();
   cap_capacity();

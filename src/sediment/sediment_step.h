@@ -34,6 +34,9 @@ void SEDCAPAC_SOULSBY();
 // Wu's fractional loads of non-uniform sediment; serial, at most 200 kg/m^3.
 void SEDIMENT_CAPACITY_WU();
 
+// The capacity of every class by the formula of the run (cap_form).
+void TRANSPORT_CAPACITY();
+
 // ---- Adaptation: alphat(i) = U h / (L ws), 0 in dry cells ----
 void ADAPTCOEF();
 // The bed-load length lbed by adapt_bed_method (methods 2, 4, 5).

@@ -31,6 +31,7 @@
 #include "sediment/sediment.h"
 #include "solver/kernels.h"
 #include "support/flow_run_helpers.h"
+#include "support/run_dir.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "support/xmdf_fixture.h"
@@ -157,23 +158,7 @@ size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-class SedimentBasin : public ::testing::Test {
- protected:
-  void SetUp() override {
-    qel::flow::parallel_min = 0;
-    qel::solver::parallel_min = 0;
-  }
-  void TearDown() override {
-    RUN_DATA::diag_unit.close();
-    qel::flow::parallel_min = flow_min;
-    qel::solver::parallel_min = solver_min;
-    omp_set_num_threads(threads);
-    STEER_DATA::run_mode = 3;
-  }
-  qel::ConsoleCapture console;
-  int flow_min = qel::flow::parallel_min, solver_min = qel::solver::parallel_min;
-  int threads = omp_get_max_threads();
-};
+class SedimentBasin : public qel::test::ThreadedRunTest {};
 
 }  // namespace
 
@@ -278,23 +263,6 @@ TEST_F(SedimentBasin, AvalanchingKeepsTheSlopesAndTheTotalAlikeOnOneAndFourThrea
 
 namespace {
 
-// A run directory of its own below the test's temporary directory, with the
-// interface write_basin expects.
-class RunDir {
- public:
-  RunDir(const TempDir& root, const std::string& name) : path_(root.path() / name) {
-    std::filesystem::create_directories(path_);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream out(file(name), std::ios::binary);
-    out << text;
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
 // The tilted level as an ASCII initial-condition file of water elevations.
 std::string tilted_level(float tilt) {
   std::string text = "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " + std::to_string(ni * nj) + "\nNC " +
@@ -347,7 +315,7 @@ TEST(SedimentBasinProgram, ThreeClassesWithAvalanchingContinueBitForBit) {
   for (const char* threads : {"1", "4"}) {
     SCOPED_TRACE(threads);
     TempDir root;
-    const RunDir whole(root, "whole"), second(root, "second");
+    const qel::test::RunDir whole(root, "whole"), second(root, "second");
     const std::string common = cards + "NUM_THREADS " + threads + "\n";
     write_basin(whole, 50.0f, depths, common + "INITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.05\n");
     whole.write("ic.dat", tilted_level(0.3f));
@@ -387,7 +355,7 @@ TEST(SedimentBasinProgram, SuspensionSettlesOntoTheBedInBalance) {
   // exchanges with the bed only through an adaptation time (a length gives
   // no exchange without a current).
   TempDir root;
-  const RunDir dir(root, "settle");
+  const qel::test::RunDir dir(root, "settle");
   write_basin(dir, 50.0f, sloping_bed(),
               "SEDIMENT_GRAIN_SIZE 0.2\nADAPTATION_METHOD_TOTAL CONSTANT_TIME\nADAPTATION_TIME_TOTAL 30\n"
               "GLOBAL_SEDIMENT_BALANCE ON\nDURATION_RUN 0.05 hrs\n"

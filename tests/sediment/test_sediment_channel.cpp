@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "io/xmdf.h"
+#include "support/run_dir.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "support/xmdf_fixture.h"
@@ -238,22 +239,6 @@ TEST(SedimentChannel, EachCapacityFormulaTransportsAndBalances) {
 
 namespace {
 
-// A run directory of its own below the test's temporary directory.
-class RunDir {
- public:
-  RunDir(const qel::test::TempDir& root, const std::string& name) : path_(root.path() / name) {
-    std::filesystem::create_directories(path_);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream out(file(name), std::ios::binary);
-    out << text;
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
 // The lines of the last sediment balance of a diagnostic file.
 std::string last_balance(const std::string& diag) {
   const size_t at = diag.rfind(" Sediment Balance Volumes, cu m\n");
@@ -272,7 +257,7 @@ TEST(SedimentChannel, HotStartedHalfwayEndsAsTheWholeRun) {
     SCOPED_TRACE(threads);
     const std::string common = std::string("NUM_THREADS ") + threads + "\nTRANSPORT_FORMULA WU\nCAPAC_OUTPUT ON\n";
     qel::test::TempDir root;
-    const RunDir whole(root, "whole"), second(root, "second");
+    const qel::test::RunDir whole(root, "whole"), second(root, "second");
     const auto first =
         qel::test::run_program(qel::test::qel_program(), {write_channel(whole, common + "HOT_START_TIME 1\n")});
     ASSERT_EQ(first.exit_status, 0) << first.output;

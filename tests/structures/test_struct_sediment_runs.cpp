@@ -104,21 +104,12 @@ SedimentRun run_case(const std::string& structure, int threads) {
   return run;
 }
 
-class StructSediment : public ::testing::Test {
+class StructSediment : public qel::test::ThreadedRunTest {
  protected:
-  void SetUp() override {
-    qel::flow::parallel_min = 0;
-    qel::solver::parallel_min = 0;
-  }
   void TearDown() override {
-    RUN_DATA::diag_unit.close();
-    qel::flow::parallel_min = flow_min;
-    qel::solver::parallel_min = solver_min;
-    STEER_DATA::run_mode = 3;
+    ThreadedRunTest::TearDown();
     STRUCT_DEFAULT();
   }
-  qel::ConsoleCapture console;
-  int flow_min = qel::flow::parallel_min, solver_min = qel::solver::parallel_min;
 };
 
 }  // namespace
