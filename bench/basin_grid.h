@@ -1,6 +1,6 @@
-// Benchmark helper: the XMDF grid file of a flat rectangular basin, a
-// Cartesian grid group "Basin" of ni x nj equal cells with its depth dataset,
-// written through the model's own XMDF layer. Not part of the model.
+// The grid file of the basin benchmarks: a Cartesian XMDF grid "Basin" of
+// ni x nj equal cells covering length x width m, every cell ocean, a flat
+// bed `depth` m deep (dataset Basin/Datasets/Depth).
 #pragma once
 
 #include <string>

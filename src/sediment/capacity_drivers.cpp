@@ -229,14 +229,3 @@ void SEDCAPAC_SOULSBY() {
     }
   }
 }
-
-void TRANSPORT_CAPACITY() {
-  switch (cap_form) {
-    case 1: SEDCAPAC_LUNDVRAX(); break;
-    case 2: SEDCAPAC_VANRIJN(); break;
-    case 3: SEDCAPAC_WATANABE(); break;
-    case 4: SEDCAPAC_SOULSBY(); break;
-    case 5: SEDIMENT_CAPACITY_WU(); break;
-    default: break;
-  }
-}

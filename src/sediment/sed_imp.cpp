@@ -30,6 +30,17 @@
 
 using namespace SED_DATA;
 
+void TRANSPORT_CAPACITY() {
+  switch (cap_form) {
+    case 1: SEDCAPAC_LUNDVRAX(); break;
+    case 2: SEDCAPAC_VANRIJN(); break;
+    case 3: SEDCAPAC_WATANABE(); break;
+    case 4: SEDCAPAC_SOULSBY(); break;
+    case 5: SEDIMENT_CAPACITY_WU(); break;
+    default: break;
+  }
+}
+
 namespace {
 
 // Vertical mixing of the sediment from the eddy viscosity of the quasi-3D
