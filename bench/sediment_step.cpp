@@ -39,7 +39,7 @@
 #include "base/platform.h"
 #include "flow/flow.h"
 #include "flow/friction.h"
-#include "io/xmdf.h"
+#include "basin_grid.h"
 #include "run/flow_init.h"
 #include "run/flow_run.h"
 #include "sediment/sediment.h"
@@ -58,27 +58,6 @@ struct Case {
   int classes;
   int threads;
 };
-
-bool write_grid(const std::string& file) {
-  std::vector<float> ci(static_cast<size_t>(ni)), cj(static_cast<size_t>(nj));
-  for (int i = 0; i < ni; ++i) ci[static_cast<size_t>(i)] = basin_length * static_cast<float>(i + 1) / ni;
-  for (int j = 0; j < nj; ++j) cj[static_cast<size_t>(j)] = basin_width * static_cast<float>(j + 1) / nj;
-  const int n = ni * nj;
-  std::vector<int> types(static_cast<size_t>(n), 1);
-  std::vector<float> depths(static_cast<size_t>(n), depth);
-  hid_t f = H5I_INVALID_HID, g = H5I_INVALID_HID, props = H5I_INVALID_HID, sets = H5I_INVALID_HID;
-  hid_t ds = H5I_INVALID_HID;
-  bool ok = xmdf::create_file(file, true, f) >= 0 && xmdf::create_group(f, "Basin", g, "GRID") >= 0 &&
-            xmdf::write_property_float(g, "CoordsI", ni, ci.data()) >= 0 &&
-            xmdf::write_property_float(g, "CoordsJ", nj, cj.data()) >= 0 &&
-            xmdf::create_property_group(g, props) >= 0 &&
-            xmdf::write_property_int(props, "CellTypes", n, types.data()) >= 0 &&
-            xmdf::create_group(g, "Datasets", sets, "MULTI DATASETS") >= 0 &&
-            xmdf::create_scalar_dataset(f, "Basin/Datasets/Depth", "m", "Hours", -1, ds) >= 0 &&
-            xmdf::write_scalar_timestep(ds, 0.0, n, depths.data()) >= 0;
-  if (f >= 0) xmdf::close_file(f);
-  return ok;
-}
 
 void write_cards(const std::filesystem::path& dir, const Case& c) {
   std::ofstream out(dir / "basin.qelcards");
@@ -148,7 +127,7 @@ long outer_iterations(const std::string& diag_file, int& steps) {
 void run_case(const Case& c) {
   const auto dir = std::filesystem::temp_directory_path() / ("qel_bench_sediment_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  if (!write_grid((dir / "basin_grid.h5").string())) {
+  if (!write_basin_grid((dir / "basin_grid.h5").string(), ni, nj, basin_length, basin_width, depth)) {
     std::printf("could not write the grid\n");
     return;
   }

@@ -12,6 +12,7 @@
 #include "base/messages.h"
 #include "coupling/steering_restart.h"
 #include "io/xmdf.h"
+#include "sediment/sediment.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ const restart_block_rec blocks[] = {
     {"Met", RESTART_WRITE_MET, RESTART_READ_MET},
     {"Statistics", RESTART_WRITE_STATISTICS, RESTART_READ_STATISTICS},
     {"Steering", RESTART_WRITE_STEERING, RESTART_READ_STEERING},
+    {"Sediment", RESTART_WRITE_SEDIMENT, RESTART_READ_SEDIMENT},
 };
 
 // FNV-1a over the bytes of the active cells' centres.

@@ -19,20 +19,19 @@
 #include "boundary/bnd_file_fixture.h"
 #include "h5_read.h"
 #include "support/grid_fixtures.h"
+#include "support/run_dir.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "support/xmdf_fixture.h"
 
 namespace h5 = qel::test::h5;
 using qel::test::read_file;
+using qel::test::RunDir;
 using qel::test::TempDir;
 
 namespace {
 
 constexpr int ni = 6, nj = 4;
-
-// A run directory of its own below the test's temporary directory.
-using RunDir = qel::test::SubDir;
 
 // The level of a seiche across the closed 6 x 4 basin: 0.1 m cos(pi x / L),
 // one value per cell, row by row.

@@ -3,14 +3,23 @@
 // model.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
 #include <algorithm>
 #include <functional>
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "RUN_DATA.h"
+#include "STEER_DATA.h"
+#include "base/platform.h"
+#include "flow/flow_parallel.h"
 #include "flow/flow.h"
 #include "flow/friction.h"
 #include "run/flow_run.h"
+#include "solver/kernels.h"
 
 namespace qel::test {
 
@@ -53,5 +62,29 @@ inline void time_loop(const std::function<void()>& after_step = [] {}) {
     FLOW_UPDATE();
   }
 }
+
+// A test of runs whose every flow, solver and sediment loop starts a thread
+// team, however small the grid (their thresholds at 0), so that one and four
+// threads differ in fact; the thresholds, the thread count and the run mode
+// are restored afterwards, and the console is captured.
+class ThreadedRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qel::flow::parallel_min = 0;
+    qel::solver::parallel_min = 0;
+  }
+  void TearDown() override {
+    RUN_DATA::diag_unit.close();
+    qel::flow::parallel_min = flow_min_;
+    qel::solver::parallel_min = solver_min_;
+    omp_set_num_threads(threads_);
+    STEER_DATA::run_mode = 3;
+  }
+  qel::ConsoleCapture console;
+
+ private:
+  int flow_min_ = qel::flow::parallel_min, solver_min_ = qel::solver::parallel_min;
+  int threads_ = omp_get_max_threads();
+};
 
 }  // namespace qel::test
