@@ -1,8 +1,9 @@
 // A small salinity state for the tests of the boundary, set-up and step
 // routines: a uniform Cartesian grid (faces 1 north, 2 east, 3 south,
 // 4 west; cells c = i + ni (j - 1)), the flow state of a closed domain at
-// rest (active cells wet, ghosts dry), the salinity arrays, no structures and
-// no flow boundaries. Not part of the model.
+// rest, 1 m deep, kept as the previous level too (active cells wet, ghosts
+// dry), the salinity arrays, no structures and no flow boundaries. Not part
+// of the model.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,6 +37,11 @@ class SalStateTest : public ::testing::Test {
     no_flow_boundaries();
     grid_cart_uniform(ni, nj, size);
     closed_domain(0.0f);
+    keep_as_previous();
+    make_state_arrays();
+  }
+  // The salinity module on the flow state now in place.
+  static void make_state_arrays() {
     SAL_DEFAULT();
     using namespace SAL_DATA;
     const int nd = GRID_DATA::ncellsd;
