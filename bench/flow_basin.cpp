@@ -40,6 +40,7 @@
 #include "io/xmdf.h"
 #include "run/flow_init.h"
 #include "run/flow_run.h"
+#include "basin_case.h"
 
 namespace {
 
@@ -57,28 +58,6 @@ struct Case {
   int threads;
 };
 
-// The grid file: a Cartesian grid of ni x nj cells covering the basin.
-bool write_grid(const std::string& file, int ni, int nj) {
-  std::vector<float> ci(static_cast<size_t>(ni)), cj(static_cast<size_t>(nj));
-  for (int i = 0; i < ni; ++i) ci[static_cast<size_t>(i)] = basin_length * static_cast<float>(i + 1) / ni;
-  for (int j = 0; j < nj; ++j) cj[static_cast<size_t>(j)] = basin_width * static_cast<float>(j + 1) / nj;
-  const int n = ni * nj;
-  std::vector<int> types(static_cast<size_t>(n), 1);
-  std::vector<float> depths(static_cast<size_t>(n), depth);
-  hid_t f = H5I_INVALID_HID, g = H5I_INVALID_HID, props = H5I_INVALID_HID, sets = H5I_INVALID_HID;
-  hid_t ds = H5I_INVALID_HID;
-  bool ok = xmdf::create_file(file, true, f) >= 0 && xmdf::create_group(f, "Basin", g, "GRID") >= 0 &&
-            xmdf::write_property_float(g, "CoordsI", ni, ci.data()) >= 0 &&
-            xmdf::write_property_float(g, "CoordsJ", nj, cj.data()) >= 0 &&
-            xmdf::create_property_group(g, props) >= 0 &&
-            xmdf::write_property_int(props, "CellTypes", n, types.data()) >= 0 &&
-            xmdf::create_group(g, "Datasets", sets, "MULTI DATASETS") >= 0 &&
-            xmdf::create_scalar_dataset(f, "Basin/Datasets/Depth", "m", "Hours", -1, ds) >= 0 &&
-            xmdf::write_scalar_timestep(ds, 0.0, n, depths.data()) >= 0;
-  if (f >= 0) xmdf::close_file(f);
-  return ok;
-}
-
 void write_cards(const std::filesystem::path& dir, const Case& c) {
   std::ofstream out(dir / "basin.qelcards");
   out << "BATHYMETRY_DATASET basin_grid.h5 Basin/Datasets/Depth\n"
@@ -87,40 +66,6 @@ void write_cards(const std::filesystem::path& dir, const Case& c) {
       << "BOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION OFF\n"
       << "NUM_THREADS " << c.threads << "\n"
       << (c.three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "") << "END_PARAMETERS\n";
-}
-
-// The first seiche mode at rest on the started state, and the set-up passes
-// that reading an initial condition makes.
-void set_initial_level() {
-  using namespace FLOW_DATA;
-  using namespace GRID_DATA;
-  for (int i = 1; i <= ncellsd; ++i) {
-    p(i) = 9.81f * amplitude * std::cos(3.14159265f * x(i) / basin_length);
-    h(i) = std::max(mindep, p(i) * gravinv - zb(i));
-    u(i) = v(i) = 0.0f;
-  }
-  FLOW_WETDRY(0);
-  for (int i = 1; i <= ncellsd; ++i) {
-    iwet1(i) = iwet(i);
-    eta(i) = p(i) * gravinv;
-  }
-  FLOW_GRAD_INTERP();
-  FLOW_CONVFLUX();
-  FRIC_EVAL();
-  FLOW_EDDYVIS();
-  for (int i = 1; i <= ncellsd; ++i) {
-    u1(i) = u(i);
-    v1(i) = v(i);
-    p1(i) = p(i);
-    h1(i) = h(i);
-    if (u2.allocated()) {
-      u2(i) = u(i);
-      v2(i) = v(i);
-      p2(i) = p(i);
-      h2(i) = h(i);
-    }
-    for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
-  }
 }
 
 double volume() {
@@ -142,22 +87,14 @@ void run_case(const Case& c) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("qel_bench_flow_basin_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  if (!write_grid((dir / "basin_grid.h5").string(), c.ni, c.nj)) {
+  if (!qel::bench::write_basin_grid((dir / "basin_grid.h5").string(), c.ni, c.nj, basin_length, basin_width, depth)) {
     std::printf("could not write the grid\n");
     return;
   }
   write_cards(dir, c);
 
   qel::parallel_start();
-  RUN_DATA::flow_path = dir.string() + "/";
-  RUN_DATA::flow_name = "basin";
-  RUN_DATA::card_file = (dir / "basin.qelcards").string();
-  RUN_DATA::params_file = (dir / "basin_mp.h5").string();
-  RUN_DATA::diag_file = (dir / "QEL_DIAG.txt").string();
-  GRID_DATA::grid_file = (dir / "basin_grid.h5").string();
-  GRID_DATA::tel_file = (dir / "basin.tel").string();
-  STEER_DATA::run_mode = 2;
-  STEER_DATA::wave_on = false;
+  qel::bench::set_basin_run_files(dir);
 
   std::vector<double> times, levels;
   double v0 = 0.0, wall = 0.0, cpu = 0.0;
@@ -165,7 +102,7 @@ void run_case(const Case& c) {
   {
     qel::ConsoleCapture quiet;  // the step lines of the run
     FLOW_INIT();
-    set_initial_level();
+    qel::bench::start_seiche(amplitude, basin_length);
     v0 = volume();
     // The cell next to the x = 0 wall, halfway across.
     const int probe = 1 + (c.nj / 2) * c.ni;

@@ -36,59 +36,18 @@
 #include "run/flow_init.h"
 #include "run/flow_run.h"
 #include "salinity/salinity.h"
+#include "basin_case.h"
 
 namespace {
 
 constexpr int ni = 200, nj = 100;
 constexpr float basin_length = 20000.0f, basin_width = 10000.0f, depth = 10.0f, amplitude = 0.1f;
 
-bool write_grid(const std::string& file) {
-  std::vector<float> ci(ni), cj(nj);
-  for (int i = 0; i < ni; ++i) ci[static_cast<size_t>(i)] = basin_length * static_cast<float>(i + 1) / ni;
-  for (int j = 0; j < nj; ++j) cj[static_cast<size_t>(j)] = basin_width * static_cast<float>(j + 1) / nj;
-  const int n = ni * nj;
-  std::vector<int> types(static_cast<size_t>(n), 1);
-  std::vector<float> depths(static_cast<size_t>(n), depth);
-  hid_t f = H5I_INVALID_HID, g = H5I_INVALID_HID, props = H5I_INVALID_HID, sets = H5I_INVALID_HID;
-  hid_t ds = H5I_INVALID_HID;
-  const bool ok = xmdf::create_file(file, true, f) >= 0 && xmdf::create_group(f, "Basin", g, "GRID") >= 0 &&
-                  xmdf::write_property_float(g, "CoordsI", ni, ci.data()) >= 0 &&
-                  xmdf::write_property_float(g, "CoordsJ", nj, cj.data()) >= 0 &&
-                  xmdf::create_property_group(g, props) >= 0 &&
-                  xmdf::write_property_int(props, "CellTypes", n, types.data()) >= 0 &&
-                  xmdf::create_group(g, "Datasets", sets, "MULTI DATASETS") >= 0 &&
-                  xmdf::create_scalar_dataset(f, "Basin/Datasets/Depth", "m", "Hours", -1, ds) >= 0 &&
-                  xmdf::write_scalar_timestep(ds, 0.0, n, depths.data()) >= 0;
-  if (f >= 0) xmdf::close_file(f);
-  return ok;
-}
-
 // The seiche at rest and the salinity front on the started state.
 void set_initial_state() {
-  using namespace FLOW_DATA;
-  using namespace GRID_DATA;
-  for (int i = 1; i <= ncellsd; ++i) {
-    p(i) = 9.81f * amplitude * std::cos(3.14159265f * x(i) / basin_length);
-    h(i) = std::max(mindep, p(i) * gravinv - zb(i));
-    u(i) = v(i) = 0.0f;
-  }
-  FLOW_WETDRY(0);
-  for (int i = 1; i <= ncellsd; ++i) {
-    iwet1(i) = iwet(i);
-    eta(i) = p(i) * gravinv;
-  }
-  FLOW_GRAD_INTERP();
-  FLOW_CONVFLUX();
-  FRIC_EVAL();
-  FLOW_EDDYVIS();
-  for (int i = 1; i <= ncellsd; ++i) {
-    u1(i) = u(i);
-    v1(i) = v(i);
-    p1(i) = p(i);
-    h1(i) = h(i);
-    for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
-    SAL_DATA::sal(i) = SAL_DATA::sal_old(i) = x(i) < 0.5f * basin_length ? 35.0f : 5.0f;
-  }
+  qel::bench::start_seiche(amplitude, basin_length);
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i)
+    SAL_DATA::sal(i) = SAL_DATA::sal_old(i) = GRID_DATA::x(i) < 0.5f * basin_length ? 35.0f : 5.0f;
 }
 
 double salt() {
@@ -122,7 +81,7 @@ double mean_sweeps(const std::string& diag_file) {
 void run_case(int threads) {
   const auto dir = std::filesystem::temp_directory_path() / ("qel_bench_salinity_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  if (!write_grid((dir / "basin_grid.h5").string())) {
+  if (!qel::bench::write_basin_grid((dir / "basin_grid.h5").string(), ni, nj, basin_length, basin_width, depth)) {
     std::printf("could not write the grid\n");
     return;
   }
@@ -134,15 +93,7 @@ void run_case(int threads) {
         << threads << "\nEND_PARAMETERS\n";
   }
   qel::parallel_start();
-  RUN_DATA::flow_path = dir.string() + "/";
-  RUN_DATA::flow_name = "basin";
-  RUN_DATA::card_file = (dir / "basin.qelcards").string();
-  RUN_DATA::params_file = (dir / "basin_mp.h5").string();
-  RUN_DATA::diag_file = (dir / "QEL_DIAG.txt").string();
-  GRID_DATA::grid_file = (dir / "basin_grid.h5").string();
-  GRID_DATA::tel_file = (dir / "basin.tel").string();
-  STEER_DATA::run_mode = 2;
-  STEER_DATA::wave_on = false;
+  qel::bench::set_basin_run_files(dir);
 
   double flow = 0.0, sal = 0.0, assembly = 0.0, s0 = 0.0, s1 = 0.0;
   int steps = 0;

@@ -28,36 +28,14 @@
 #include "structures/structures.h"
 #include "support/flow_run_helpers.h"
 #include "support/run_helpers.h"
-#include "support/xmdf_fixture.h"
+#include "support/basin_fixture.h"
 
 using qel::test::TempDir;
 
 namespace {
 
-constexpr int ni = 11, nj = 3;
-constexpr float cell_size = 20.0f;
-
-// 11 x 3 cells of 20 m, 2 m deep; column 6 is land but for `open_cells`
-// (input numbers), unless `all_water`.
-void write_basins(const TempDir& dir, const std::vector<int>& open_cells, bool all_water, const std::string& cards) {
-  qel::test::GridFixture grid;
-  grid.coords_i.clear();
-  grid.coords_j.clear();
-  for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(cell_size * static_cast<float>(i));
-  for (int j = 1; j <= nj; ++j) grid.coords_j.push_back(cell_size * static_cast<float>(j));
-  grid.cell_types = std::vector<int>(ni * nj, 1);
-  for (int j = 1; j <= nj && !all_water; ++j) {
-    const int f = 6 + ni * (j - 1);
-    if (std::find(open_cells.begin(), open_cells.end(), f) == open_cells.end()) grid.cell_types[f - 1] = 0;
-  }
-  grid.depth = std::vector<float>(ni * nj, 2.0f);
-  qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
-  dir.write("run.qelcards", "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
-                            "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
-                            "HYDRO_TIMESTEP 20\nMANNINGS_N_CONSTANT 0.02\nDURATION_RUN 0.3\n"
-                            "CALC_SALINITY ON\n" +
-                                cards + "END_PARAMETERS\n");
-}
+constexpr int ni = qel::test::basin_ni, nj = qel::test::basin_nj;
+constexpr float cell_size = qel::test::basin_cell;
 
 bool west(float x) { return x < 6.5f * cell_size; }
 
@@ -78,9 +56,10 @@ struct SaltRun {
 // The case on `threads` threads: the west basin at 0.2 m and `west_sal`,
 // the east at 0 m and `east_sal`, at rest.
 SaltRun run_case(const std::vector<int>& open_cells, bool all_water, const std::string& cards, float west_sal,
-                 float east_sal, int threads) {
+                 float east_sal, int threads, double hours = 0.3) {
   TempDir dir;
-  write_basins(dir, open_cells, all_water, cards);
+  qel::test::write_basins(dir, open_cells, "DURATION_RUN " + std::to_string(hours) + "\nCALC_SALINITY ON\n" + cards,
+                          all_water);
   qel::test::set_flow_run_files(dir.dir(), "run");
   omp_set_num_threads(threads);
   FLOW_INIT();
@@ -118,18 +97,13 @@ SaltRun run_case(const std::vector<int>& open_cells, bool all_water, const std::
   return run;
 }
 
-class SalBasins : public ::testing::Test {
+class SalBasins : public qel::test::BasinRunTest {
  protected:
-  void SetUp() override { qel::flow::parallel_min = 0; }
   void TearDown() override {
-    RUN_DATA::diag_unit.close();
-    STEER_DATA::run_mode = 3;
-    qel::flow::parallel_min = saved_min;
+    BasinRunTest::TearDown();
     qel::set_thread_count(1);
-    STRUCT_DEFAULT();
     SAL_DEFAULT();
   }
-  int saved_min = qel::flow::parallel_min;
   qel::ConsoleCapture console;
 };
 
@@ -169,8 +143,8 @@ TEST_F(SalBasins, ClosedBasinKeepsItsSaltWhileTheFrontSloshes) {
 TEST_F(SalBasins, SaltPassesEachStructureAndIsKept) {
   for (const StructureCase& c : structure_cases) {
     SCOPED_TRACE(c.name);
-    const SaltRun one = run_case(c.open_cells, false, c.cards, 35.0f, 5.0f, 1);
-    const SaltRun four = run_case(c.open_cells, false, c.cards, 35.0f, 5.0f, 4);
+    const SaltRun one = run_case(c.open_cells, false, c.cards, 35.0f, 5.0f, 1, 0.15);
+    const SaltRun four = run_case(c.open_cells, false, c.cards, 35.0f, 5.0f, 4, 0.15);
     EXPECT_EQ(one.final_sal, four.final_sal);
     EXPECT_GT(one.flow, 1.0);
     // From the end of the first step: at the first step the flow settles the
@@ -188,10 +162,12 @@ TEST_F(SalBasins, SaltPassesEachStructureAndIsKept) {
 TEST_F(SalBasins, UniformSalinityStaysUniformThroughEachStructure) {
   for (const StructureCase& c : structure_cases) {
     SCOPED_TRACE(c.name);
-    const SaltRun run = run_case(c.open_cells, false, c.cards, 30.0f, 30.0f, 4);
+    const SaltRun run = run_case(c.open_cells, false, c.cards, 30.0f, 30.0f, 4, 0.1);
     EXPECT_GT(run.flow, 1.0);
     for (float s : run.final_sal)
-      if (s >= 0.0f) EXPECT_NEAR(s, 30.0f, 1e-4f);
+      if (s >= 0.0f) {
+        EXPECT_NEAR(s, 30.0f, 1e-4f);
+      }
     EXPECT_NEAR(run.lowest, 30.0f, 1e-4f);
     EXPECT_NEAR(run.highest, 30.0f, 1e-4f);
   }

@@ -83,7 +83,9 @@ TEST_F(SalInit, ConstantEverywhereAndOldLevelsAsTheFlowKeepsThem) {
       EXPECT_EQ(sal_old(i), 12.5f);
     }
     EXPECT_EQ(sal_old2.allocated(), c.second_level);
-    if (c.second_level) EXPECT_EQ(sal_old2(GRID_DATA::ncellsd), 12.5f);
+    if (c.second_level) {
+      EXPECT_EQ(sal_old2(GRID_DATA::ncellsd), 12.5f);
+    }
     ASSERT_EQ(nsal_bnd, 1);
     EXPECT_EQ(sal_bnd(1).cellval(1), 12.5f);
     EXPECT_EQ(sal_bnd(1).val, 0.0f);  // first set by the first step

@@ -128,12 +128,18 @@ TEST_F(SalStep, SchemeTableOnCartesianAndTelescopingGrids) {
       SCOPED_TRACE(scheme);
       EXPECT_EQ(gradient[scheme], tel);
       const bool same_as_upwind = scheme <= 1 || scheme >= 10;
-      if (same_as_upwind && !tel) EXPECT_EQ(results[scheme], results[1]);
-      if (!same_as_upwind) EXPECT_NE(results[scheme], results[1]);
+      if (same_as_upwind && !tel) {
+        EXPECT_EQ(results[scheme], results[1]);
+      }
+      if (!same_as_upwind) {
+        EXPECT_NE(results[scheme], results[1]);
+      }
     }
     // On the telescoping grid the skewness correction alone acts for the
     // schemes without their own correction.
-    if (tel) EXPECT_EQ(results[12], results[1]);
+    if (tel) {
+      EXPECT_EQ(results[12], results[1]);
+    }
   }
 }
 
@@ -172,7 +178,9 @@ TEST_F(SalStep, SweepsStopAfterSixWhenConvergedAndCountOnePastTheLast) {
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[0].substr(0, 17), "     " + qel::text::fmt_i(c.count, 10) + "  ");
     EXPECT_EQ(d[0], screen[c.listed.size()]);
-    if (c.maxiter == 0) EXPECT_EQ(d[0], "              1     0.1000E+03");
+    if (c.maxiter == 0) {
+      EXPECT_EQ(d[0], "              1     0.1000E+03");
+    }
   }
 }
 
