@@ -21,6 +21,11 @@ inline float hot_interval = 0.0f;                 // h
 inline std::string hot_file = "Hot_Start.h5";
 inline std::string hot_path = "Datasets/";
 inline bool hot_file_named = false;               // a card named hot_file
+// What the initial-condition file gave: the time stored with the state taken
+// (h; the level's, else the current's), and whether it held a restart group.
+inline bool ic_state_time_read = false;
+inline float ic_state_time = -999.0f;
+inline bool restart_read = false;
 // The schedule of this run's writes: set at the first step; the single time
 // written, the multiples of the interval passed so far, the files written.
 inline bool hot_schedule_set = false;

@@ -19,6 +19,9 @@ void OCEANWEATHER_BLOCK();
 void WIND_PRESSURE_BLOCK();
 void MET_STATION_BLOCK();
 void MET_INIT();
+// Set-up of the wind and pressure field files (field grid, interpolation
+// coefficients, first snapshots); called by MET_INIT when a field is in use.
+void WINDPRES_FIELD_INIT();
 // The summary of the meteorological settings, on the console and then in
 // the diagnostic file. A missing Oceanweather pressure file is fatal here.
 void MET_PRINT();

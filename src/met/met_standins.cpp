@@ -24,6 +24,15 @@ void MET_INIT() {
                    "  Only the constant precipitation and evaporation rates apply");
 }
 
+// Set-up of the wind and pressure field files: refuses them until their
+// readers are built, naming the kind of field the cards asked for.
+void WINDPRES_FIELD_INIT() {
+  using namespace MET_DATA;
+  if (windpres_field_on) DIAG_ERROR("Meteorological forcing not available in this build: wind field files");
+  if (pres_field_on)
+    DIAG_ERROR("Meteorological forcing not available in this build: atmospheric pressure field files");
+}
+
 void WIND_CURVE_EVAL() {}
 void PRESSURE_CURVE_EVAL() {}
 void WINDPRESFIELD_EVAL() {}

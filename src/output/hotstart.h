@@ -6,7 +6,18 @@
 void HOT_DEFAULT();
 void HOT_CARDS(std::string_view card, bool& found);
 void HOT_SUMMARY();
+// Checks the initial-condition file as soon as the grid is known, before any
+// output file is touched: it exists, opens, holds a level, pressure or current
+// and fits the grid. Each failure ends the run naming the file.
+void HOT_CHECK_FILE();
+// Reads the initial-condition file (XMDF by the extension "h5", else ASCII).
 void HOT_READ();
+void HOT_READ_H5();
+void HOT_READ_OTHER();
+// The bed and sediment of an XMDF initial-condition file (sediment on).
+void HOT_READ_BED();
+// Brings the model in line with the state read. The copy to the previous
+// time level that follows it (FLOW_UPDATE) is made by the start-up driver.
 void HOT_INIT();
 // Writes the hot-start file when the step reaches a hot-start time.
 void HOT_WRITE();

@@ -19,6 +19,7 @@
 #include "base/text_format.h"
 #include "io/xmdf.h"
 #include "output/hotstart.h"
+#include "output/restart.h"
 #include "output/xmdf_output.h"
 
 namespace {
@@ -119,6 +120,7 @@ void HOT_WRITE_NOW() {
   hid_t id = H5I_INVALID_HID;
   if (xmdf::create_file(temporary, true, id) < 0 || xmdf::close_file(id) < 0) write_failed();
   write_state(temporary);
+  if (!RESTART_WRITE(temporary)) write_failed();
   if (!qel::rename_file(temporary, file)) write_failed();
   ++hot_writes;
 }

@@ -37,6 +37,8 @@
 #include "numerics/der_grad.h"
 #include "numerics/der_settings.h"
 #include "output/hotstart.h"
+#include "output/restart.h"
+#include "run/flow_run.h"
 #include "output/output.h"
 #include "output/statistics.h"
 #include "base/card_values.h"
@@ -325,6 +327,7 @@ void FLOW_INIT() {
   }
 
   read_grid(named_grid_file, named_tel_file);
+  HOT_CHECK_FILE();
   module_init();
   module_summaries();
 
@@ -332,10 +335,20 @@ void FLOW_INIT() {
   if (!HOTSTART_DATA::cold_start) {
     HOT_READ();
     HOT_INIT();
+    FLOW_UPDATE();
   }
 
   // 9. The first wave fields.
   STEER_START();
 
   first_state();
+
+  // A hot-start file of this model: the state derived above is replaced by
+  // the one the writing run held at the end of its step, before its copy to
+  // the previous level, which follows as in that run.
+  if (HOTSTART_DATA::restart_read) {
+    RESTART_READ(std::string(qel::trim_right(HOTSTART_DATA::ic_file)));
+    DER_WETDRY_UPDATE();
+    FLOW_UPDATE();
+  }
 }

@@ -41,9 +41,15 @@ namespace {
 
 // The output pass: only at times later than the last output already in the
 // solution file (a hot start does not write its earlier times again).
+//
+// A run started from a hot-start file of this model samples its statistics
+// at every time from its start on, also where the solution file already holds
+// the time: the file carries the statistics as they stood before the sample
+// of its own step.
 void output_pass() {
-  if (FLOW_DATA::timehrs > HOTSTART_DATA::last_out_time) {
-    OUTPUT_STEP();
+  const bool output_due = FLOW_DATA::timehrs > HOTSTART_DATA::last_out_time;
+  if (output_due) OUTPUT_STEP();
+  if (output_due || HOTSTART_DATA::restart_read) {
     if (STATS_DATA::stat_flow.on) FLOW_STAT();
     if (STATS_DATA::stat_sed.on) SED_STAT();
     if (STATS_DATA::stat_sal.on) SAL_STAT();

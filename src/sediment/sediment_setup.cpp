@@ -40,6 +40,10 @@ void single_size_classes() {
   const int ncd = GRID_DATA::ncellsd;
   pbk.allocate(ncd, 1, 1);
   pbk.fill(1.0f);
+  // The start-of-step fractions are read at the open boundaries (a ghost
+  // takes its boundary cell's) whatever the number of classes.
+  pbk1.allocate(ncd, 1);
+  pbk1.fill(1.0f);
   const bool have_layer = bed_layer.allocated() && bed_layer.size() >= 1;
   const perc_entry_rec* d50_entry = have_layer ? &bed_layer(1).perc[static_cast<size_t>(perc_index[50] - 1)] : nullptr;
   if (nlay == 1 && d50_entry && !qel::trim_right(d50_entry->file).empty()) d50_var_on = true;

@@ -152,8 +152,10 @@ QEL_WRAP(_Z17REPORT_STATISTICSv, "REPORT_STATISTICS")
 QEL_WRAP(_Z11ROL_SUMMARYv, "ROL_SUMMARY")
 QEL_WRAP(_Z11HOT_SUMMARYv, "HOT_SUMMARY")
 
+QEL_WRAP(_Z14HOT_CHECK_FILEv, "HOT_CHECK_FILE")
 QEL_WRAP(_Z8HOT_READv, "HOT_READ")
 QEL_WRAP(_Z8HOT_INITv, "HOT_INIT")
+QEL_WRAP(_Z11FLOW_UPDATEv, "FLOW_UPDATE")
 QEL_WRAP(_Z11STEER_STARTv, "STEER_START")
 QEL_WRAP(_Z17DER_WETDRY_UPDATEv, "DER_WETDRY_UPDATE")
 QEL_WRAP(_Z16FLOW_GRAD_INTERPv, "FLOW_GRAD_INTERP")
@@ -206,6 +208,8 @@ std::vector<std::string> expected_calls(bool conditional_steps, const std::vecto
       "READ_STATISTICS_CARD",
       // 5. the grid
       "READ_GRID_TEL", "GRID_GEOMETRY",
+      // the initial-condition file is checked before any output file is opened
+      "HOT_CHECK_FILE",
       // 6. initialisation
       "BND_INIT", "STRUCT_INIT", "PREPARE_SOLVER_ARRAYS", "PREPARE_FLOW", "INTERP_WEIGHTS_INIT", "DER_INIT",
       "FRIC_INIT", "MET_INIT"};
@@ -218,7 +222,7 @@ std::vector<std::string> expected_calls(bool conditional_steps, const std::vecto
                              "FRIC_PRINT", "MET_PRINT", "REPORT_SEDIMENT_SETTINGS", "SAL_PRINT", "OUTPUT_PRINT",
                              "REPORT_STATISTICS", "ROL_SUMMARY", "HOT_SUMMARY"});
   // 8. initial condition
-  if (conditional_steps) calls.insert(calls.end(), {"HOT_READ", "HOT_INIT"});
+  if (conditional_steps) calls.insert(calls.end(), {"HOT_READ", "HOT_INIT", "FLOW_UPDATE"});
   // 9. the coupling, 10. the wet/dry state, 14. the bed slopes, 15. the first face values
   calls.emplace_back("STEER_START");
   calls.insert(calls.end(), wetdry_steps.begin(), wetdry_steps.end());
@@ -283,7 +287,7 @@ TEST(StartupOrder, FlowInitCallsEveryModuleInItsOrder) {
         HOTSTART_DATA::cold_start = false;
       };
       // Their routines need cards this case does not give: only their place is checked.
-      held = {"PREPARE_SEDIMENT", "SAL_INIT", "OBS_CELL_FILES", "SAVE_POINT_FILES", "HOT_READ", "HOT_INIT",
+      held = {"PREPARE_SEDIMENT", "SAL_INIT", "OBS_CELL_FILES", "SAVE_POINT_FILES", "HOT_CHECK_FILE", "HOT_READ", "HOT_INIT", "FLOW_UPDATE",
               "REPORT_SEDIMENT_SETTINGS", "SAL_PRINT", "OUTPUT_PRINT", "HOT_SUMMARY"};
     }
     run_flow_init(dir);

@@ -1,0 +1,341 @@
+// hotstart_read.cpp - reading the initial-condition file: the water level,
+// the currents and the salinity of an XMDF file (such as a hot-start file of
+// an earlier run) or of an ASCII dataset file.
+//
+// The file is read in place, read-only, through the dataset readers; nothing
+// is copied and no other file is touched. It is checked as soon as the grid
+// is known (HOT_CHECK_FILE), before any output file of the run is opened, so
+// a file that cannot serve ends the run with its name and leaves the
+// directory as it was. The reading itself follows the module set-ups.
+//
+// The time stored with the state taken (the level's, else the current's) is
+// kept: without a time card the run starts there (see HOT_INIT).
+#include <string>
+
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "HOTSTART_DATA.h"
+#include "OUTPUT_DATA.h"
+#include "SAL_DATA.h"
+#include "SED_DATA.h"
+#include "base/messages.h"
+#include "base/platform.h"
+#include "base/strings.h"
+#include "base/text_format.h"
+#include "grid/cell_maps.h"
+#include "grid/node_maps.h"
+#include "io/ascii_datasets.h"
+#include "io/xmdf.h"
+#include "io/xmdf_readers.h"
+#include "output/hotstart.h"
+#include "output/restart.h"
+
+namespace {
+
+using namespace HOTSTART_DATA;
+
+// Names of the level and velocity datasets, in the order tried.
+constexpr const char* h5_level_names[] = {"Water_Elevation", "Water_Surface_Elevation", "Water_Level", "eta", "wse"};
+constexpr const char* ascii_level_names[] = {"Water_Elevation", "Water_Surface_Elevation", "Water_Level", "wse",
+                                             "WSE"};
+constexpr const char* ascii_velocity_names[] = {"Current_Velocity", "Water_Velocity",
+                                                "Depth-Averaged_Current_Velocity", "Depth-Averaged_Velocity"};
+
+std::string file_name() { return std::string(qel::trim_right(ic_file)); }
+std::string dataset_path(std::string_view name) { return std::string(qel::trim_right(ic_path)) + std::string(name); }
+
+// An XMDF file by the extension rule: "h5" in lower case (an upper-case
+// "H5" goes to the ASCII reader).
+bool xmdf_file() { return FILE_EXTENSION(file_name()).substr(0, 2) == "h5"; }
+
+[[noreturn]] void size_error(bool full_stop, std::string_view dataset) {
+  DIAG_ERROR("Invalid initial conditions size",
+             full_stop ? "  Size of dataset does not match grid." : "  Size of dataset does not match grid",
+             "  File: " + file_name(), "  Dataset: " + std::string(dataset));
+}
+
+[[noreturn]] void nothing_usable() {
+  DIAG_ERROR("Initial condition file holds no water level, pressure or current velocity", "  File: " + file_name());
+}
+
+// ---- Checks made as soon as the grid is known ----------------------------------------------------
+
+// The number of values of the dataset at `path`, or -1 when it is not there.
+int dataset_values(hid_t file, const std::string& path) {
+  hid_t group = H5I_INVALID_HID;
+  if (xmdf::open_group(file, path, group) < 0) return -1;
+  xmdf::Id guard(group);
+  int kind = 0, count = -1;
+  if (xmdf::dataset_kind(group, kind) < 0 || xmdf::num_values(group, count) < 0) return -1;
+  return count;
+}
+
+void check_xmdf() {
+  hid_t id = H5I_INVALID_HID;
+  if (xmdf::open_file(file_name(), true, id) < 0) {
+    DIAG_ERROR("Could not open Initial Condition File: ", file_name());
+  }
+  xmdf::Id file(id);
+  bool usable = false;
+  const auto check = [&](std::string_view name, bool flow_field) {
+    const std::string path = dataset_path(name);
+    const int count = dataset_values(file.get(), path);
+    if (count < 0) return;
+    if (count != GRID_DATA::ncellsfull) size_error(true, path);
+    usable = usable || flow_field;
+  };
+  for (const char* name : h5_level_names) check(name, true);
+  for (const char* name : {"Water_Pressure", "Current_Velocity", "u", "v"}) check(name, true);
+  for (const char* name : {"Salinity", "Depth", "Concentration"}) check(name, false);
+  if (!usable) nothing_usable();
+  RESTART_CHECK_GRID(file.get(), file_name());
+}
+
+// The first dataset of the list (file order) with one of the names.
+template <class List, size_t N>
+int find_dataset(int n, const List& list, const char* const (&names)[N]) {
+  for (int k = 1; k <= n; ++k)
+    for (const char* name : names)
+      if (qel::trim_right(list(k).name) == name) return k;
+  return 0;
+}
+
+void check_ascii() {
+  int nscal = 0, nvec = 0;
+  qel::Array1<ascii_dataset_rec> scalars;
+  qel::Array1<ascii_vec_dataset_rec> vectors;
+  READ_ASCII_DATASETS(file_name(), nscal, scalars, nvec, vectors);
+  const int level = find_dataset(nscal, scalars, ascii_level_names);
+  const int velocity = find_dataset(nvec, vectors, ascii_velocity_names);
+  if (level > 0 && scalars(level).nd != GRID_DATA::ncellsfull) size_error(true, scalars(level).name);
+  if (velocity > 0 && vectors(velocity).nd != GRID_DATA::ncellsfull) size_error(false, vectors(velocity).name);
+  if (level == 0 && velocity == 0) nothing_usable();
+  if ((level > 0 && scalars(level).ntimes < 1) || (velocity > 0 && vectors(velocity).ntimes < 1)) nothing_usable();
+}
+
+// ---- The XMDF reader ------------------------------------------------------------------------------
+
+void keep_state_time(float time) {
+  if (ic_state_time_read || time <= -999.0f) return;
+  ic_state_time_read = true;
+  ic_state_time = time;
+}
+
+void read_level() {
+  using namespace FLOW_DATA;
+  const int nd = GRID_DATA::ncellsd;
+  int nsteps = 0, status = 0;
+  double reftime = 0.0;
+  float time = 0.0f;
+  for (const char* name : h5_level_names) {
+    const std::string path = dataset_path(name);
+    READ_XMDF_SCALAR_LAST(file_name(), path, nsteps, eta, reftime, time, status);
+    if (status < 0) continue;
+    DIAG_MESSAGE("Read water level: ", path);
+    for (int i = 1; i <= nd; ++i) p(i) = 9.81f * eta(i);
+    if (nsteps > 1) DIAG_MESSAGE("Found multiple time steps in: " + file_name(), "  Using last time step");
+    keep_state_time(time);
+    return;
+  }
+  const std::string path = dataset_path("Water_Pressure");
+  READ_XMDF_SCALAR_LAST(file_name(), path, nsteps, p, reftime, time, status);
+  if (status >= 0) {
+    DIAG_MESSAGE("Read water pressure: " + path, "   Water level calculated from water pressure");
+    for (int i = 1; i <= nd; ++i) eta(i) = 0.101936795f * p(i);
+    keep_state_time(time);
+    return;
+  }
+  DIAG_WARNING("Unable to find initial water level/pressure", "    Use one of the following paths and names: ",
+               "      \"Datasets\\Water_Level\"", "      \"Datasets\\Water_Elevation\"",
+               "      \"Datasets\\Water_Surface_Elevation\"", "    Setting water level to zero");
+  eta.fill(0.0f);
+  p.fill(0.0f);
+}
+
+void read_velocity() {
+  using namespace FLOW_DATA;
+  int nsteps = 0, status = 0;
+  double reftime = 0.0;
+  float time = 0.0f;
+  std::string path = dataset_path("Current_Velocity");
+  READ_XMDF_VECTOR_LAST(file_name(), path, nsteps, u, v, reftime, time, status);
+  if (status < 0) {
+    path = dataset_path("u");
+    READ_XMDF_SCALAR_LAST(file_name(), path, nsteps, u, reftime, time, status);
+    if (status >= 0) {
+      path = dataset_path("v");
+      READ_XMDF_SCALAR_LAST(file_name(), path, nsteps, v, reftime, time, status);
+    }
+  }
+  if (status >= 0) {
+    DIAG_MESSAGE("Read current velocity: " + path);
+    keep_state_time(time);
+    return;
+  }
+  DIAG_WARNING("Unable to find current velocities ", "    Use one of the following paths and names: ",
+               "      \"Datasets\\Current_Velocity\"", "      \"Datasets\\u\"", "      \"Datasets\\v\"",
+               "   Setting current velocities to zero");
+  u.fill(0.0f);
+  v.fill(0.0f);
+}
+
+void read_salinity() {
+  int nsteps = 0, status = 0;
+  double reftime = 0.0;
+  float time = 0.0f;
+  const std::string path = dataset_path("Salinity");
+  READ_XMDF_SCALAR_LAST(file_name(), path, nsteps, SAL_DATA::sal, reftime, time, status);
+  if (status >= 0) {
+    DIAG_MESSAGE(" Read salinity concentrations: " + path);
+    return;
+  }
+  DIAG_WARNING("Unable to find initial salinity concentrations", "   Setting salinity concentrations to zero");
+  SAL_DATA::sal.fill(0.0f);
+}
+
+// The last time the run's water-level solution file already holds: its
+// level dataset, else its current dataset; -1 without either.
+void read_last_output_time() {
+  last_out_time = -1.0f;
+  const std::string solution(qel::trim_right(OUTPUT_DATA::out_group(1).file));
+  hid_t id = H5I_INVALID_HID;
+  if (solution.empty() || xmdf::open_file(solution, true, id) < 0) {
+    DIAG_MESSAGE(" Solution file is missing", "  Will create new solution file");
+    return;
+  }
+  xmdf::Id file(id);
+  const std::string label(qel::trim_right(OUTPUT_DATA::sim_label));
+  for (const char* name : {"/Water_Elevation", "/Current_Velocity"}) {
+    hid_t group = H5I_INVALID_HID;
+    if (xmdf::open_group(file.get(), label + name, group) < 0) continue;
+    xmdf::Id dataset(group);
+    int n = 0;
+    if (xmdf::num_timesteps(group, n) < 0 || n < 1) return;
+    std::vector<double> times(static_cast<size_t>(n));
+    if (xmdf::read_times(group, n, times.data()) < 0) return;
+    last_out_time = static_cast<float>(times.back());
+    return;
+  }
+}
+
+// ---- The ASCII reader ------------------------------------------------------------------------------
+
+// The last step of a dataset, values (component `comp`) onto the active cells.
+template <class Rec>
+void map_last_step(const Rec& rec, int comp, qel::Array1<float>& dst) {
+  const int nd = rec.nd;
+  qel::Array1<float> full(nd);
+  for (int f = 1; f <= nd; ++f) {
+    if constexpr (std::is_same_v<Rec, ascii_dataset_rec>) {
+      full(f) = rec.values(f, rec.ntimes);
+    } else {
+      full(f) = rec.values(f, comp, rec.ntimes);
+    }
+  }
+  if (GRID_DATA::ncellpoly > 0) {
+    NODE2CELL_SCAL(full, dst);
+  } else {
+    FULL2ACT_SCAL(full, dst);
+  }
+}
+
+// Status flags of the last step, mapped as reals; each cell that receives
+// one takes its integer part as its wet flag.
+template <class Rec>
+void map_flags(const Rec& rec) {
+  if (rec.istat != 1 || rec.flags.size() == 0) return;
+  const int nd = rec.nd;
+  const int ncellsd = GRID_DATA::ncellsd;
+  qel::Array1<float> full(nd), cells(ncellsd);
+  for (int f = 1; f <= nd; ++f) full(f) = static_cast<float>(rec.flags(f, rec.ntimes));
+  constexpr float untouched = -1.0e30f;
+  cells.fill(untouched);
+  if (GRID_DATA::ncellpoly > 0) {
+    NODE2CELL_SCAL(full, cells);
+  } else {
+    FULL2ACT_SCAL(full, cells);
+  }
+  for (int i = 1; i <= ncellsd; ++i)
+    if (cells(i) != untouched) FLOW_DATA::iwet(i) = static_cast<int>(cells(i));
+}
+
+// Hours of a step time in the dataset's time unit; false for a unit not known.
+bool step_hours(float time, const std::string& units, float& hours) {
+  std::string unit(qel::trim_right(units));
+  TO_LOWER(unit);
+  if (unit.rfind("sec", 0) == 0) hours = time / 3600.0f;
+  else if (unit.rfind("min", 0) == 0) hours = time / 60.0f;
+  else if (unit.rfind("hour", 0) == 0 || unit == "hrs" || unit == "hr") hours = time;
+  else if (unit.rfind("day", 0) == 0) hours = time * 24.0f;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+void HOT_CHECK_FILE() {
+  if (cold_start) return;
+  if (!qel::file_exists(file_name())) DIAG_ERROR("Unable to find Initial Condition File: ", file_name());
+  if (xmdf_file()) {
+    check_xmdf();
+  } else {
+    check_ascii();
+  }
+}
+
+void HOT_READ() {
+  if (!qel::file_exists(file_name())) DIAG_ERROR("Unable to find Initial Condition File: ", file_name());
+  ic_state_time_read = false;
+  ic_state_time = -999.0f;
+  restart_read = false;
+  if (xmdf_file()) {
+    HOT_READ_H5();
+  } else {
+    HOT_READ_OTHER();
+  }
+}
+
+void HOT_READ_H5() {
+  DIAG_MESSAGE("", "*** Reading Hot Start File ***");
+  read_level();
+  read_velocity();
+  if (SED_DATA::sed_on) HOT_READ_BED();
+  if (SAL_DATA::calc_salinity) read_salinity();
+  read_last_output_time();
+  restart_read = RESTART_READ(file_name());
+}
+
+void HOT_READ_OTHER() {
+  using namespace FLOW_DATA;
+  int nscal = 0, nvec = 0;
+  qel::Array1<ascii_dataset_rec> scalars;
+  qel::Array1<ascii_vec_dataset_rec> vectors;
+  READ_ASCII_DATASETS(file_name(), nscal, scalars, nvec, vectors);
+  const int nd = GRID_DATA::ncellsd;
+
+  const int level = find_dataset(nscal, scalars, ascii_level_names);
+  if (level > 0) {
+    const ascii_dataset_rec& rec = scalars(level);
+    if (rec.nd != GRID_DATA::ncellsfull) size_error(true, rec.name);
+    map_last_step(rec, 1, eta);
+    map_flags(rec);
+    for (int i = 1; i <= nd; ++i) p(i) = 9.81f * eta(i);
+    float hours = 0.0f;
+    if (rec.ntimes > 0 && step_hours(rec.times(rec.ntimes), rec.timeunits, hours)) keep_state_time(hours);
+  }
+
+  const int velocity = find_dataset(nvec, vectors, ascii_velocity_names);
+  if (velocity == 0) return;
+  const ascii_vec_dataset_rec& rec = vectors(velocity);
+  if (rec.nd != GRID_DATA::ncellsfull) size_error(false, rec.name);
+  map_last_step(rec, 1, u);
+  map_last_step(rec, 2, v);
+  map_flags(rec);
+  // Dry cells start at rest.
+  for (int i = 1; i <= nd; ++i) {
+    u(i) *= static_cast<float>(iwet(i));
+    v(i) *= static_cast<float>(iwet(i));
+  }
+  float hours = 0.0f;
+  if (rec.ntimes > 0 && step_hours(rec.times(rec.ntimes), rec.timeunits, hours)) keep_state_time(hours);
+}

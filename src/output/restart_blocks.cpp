@@ -1,0 +1,185 @@
+// restart_blocks.cpp - the restart blocks of the flow: the clock and step
+// state, the flow and friction fields of both time levels, the start values
+// of the boundary forcing and the structures' memory.
+//
+// The flow block holds every per-cell and per-face field of the flow state,
+// so the step after a restart reads exactly what it would have read in the
+// run that wrote the file.
+#include <string>
+#include <utility>
+
+#include "BND_DATA.h"
+#include "FLOW_DATA.h"
+#include "FRIC_DATA.h"
+#include "HOTSTART_DATA.h"
+#include "STRUCT_DATA.h"
+#include "output/restart.h"
+
+namespace {
+
+using namespace qel::restart;
+
+// ---- Clock and step state ----
+template <class Visit>
+void clock_fields(Visit&& visit) {
+  using namespace FLOW_DATA;
+  visit("ntime", ntime);
+  visit("dt", dt);
+  visit("dtprev", dtprev);
+  visit("timesec", timesec);
+  visit("timehrs", timehrs);
+  visit("ramp", ramp);
+  visit("ndtred", ndtred);
+  visit("ndtsteps", ndtsteps);
+  visit("flow_status", flow_status);
+  visit("iter", iter);
+  visit("tcoef1", tcoef1);
+  visit("tcoef2", tcoef2);
+  visit("tcoef3", tcoef3);
+  visit("ponding_on", ponding_on);
+  visit("resnorm", resnorm);
+  visit("resnorm0", resnorm0);
+  visit("resnorm_old", resnorm_old);
+  visit("wb_storage", wb_storage);
+  visit("wb_efflux_bnd", wb_efflux_bnd);
+  visit("wb_efflux", wb_efflux);
+  visit("wb_precip", wb_precip);
+  visit("wb_evap", wb_evap);
+  visit("wb_storage_max", wb_storage_max);
+}
+
+// ---- Flow and friction fields ----
+template <class Visit>
+void flow_fields(Visit&& visit) {
+  using namespace FLOW_DATA;
+  visit("iwet", iwet);
+  visit("iwet1", iwet1);
+  visit("idrynb", idrynb);
+  visit("flux", flux);
+  visit("flux1", flux1);
+  visit("p", p);
+  visit("p1", p1);
+  visit("pk", pk);
+  visit("dpx", dpx);
+  visit("dpy", dpy);
+  visit("eta", eta);
+  visit("uv", uv);
+  visit("h", h);
+  visit("h1", h1);
+  visit("hk", hk);
+  visit("u", u);
+  visit("u1", u1);
+  visit("dux", dux);
+  visit("duy", duy);
+  visit("v", v);
+  visit("v1", v1);
+  visit("dvx", dvx);
+  visit("dvy", dvy);
+  visit("su", su);
+  visit("sv", sv);
+  visit("sp", sp);
+  visit("hwb0", hwb0);
+  visit("acoef", acoef);
+  visit("spu", spu);
+  visit("spv", spv);
+  visit("su0", su0);
+  visit("sv0", sv0);
+  visit("sup0", sup0);
+  visit("spuv0", spuv0);
+  visit("spp0", spp0);
+  visit("pp", pp);
+  visit("dppx", dppx);
+  visit("dppy", dppy);
+  visit("dpratio", dpratio);
+  visit("dpcoef", dpcoef);
+  visit("ddpcoefx", ddpcoefx);
+  visit("ddpcoefy", ddpcoefy);
+  visit("uhat", uhat);
+  visit("duhatx", duhatx);
+  visit("duhaty", duhaty);
+  visit("vhat", vhat);
+  visit("dvhatx", dvhatx);
+  visit("dvhaty", dvhaty);
+  visit("resp", resp);
+  visit("resu", resu);
+  visit("resv", resv);
+  visit("u2", u2);
+  visit("v2", v2);
+  visit("p2", p2);
+  visit("h2", h2);
+  visit("detax", detax);
+  visit("detay", detay);
+  visit("vis", vis);
+  visit("diffk", diffk);
+  visit("visk", visk);
+  visit("dwall", dwall);
+  visit("us", us);
+  visit("vs", vs);
+  using namespace FRIC_DATA;
+  visit("cfrict", cfrict);
+  visit("z0", z0);
+  visit("uelwc", uelwc);
+  visit("taub", taub);
+  visit("ustar", ustar);
+  visit("bslope_fac", bslope_fac);
+  visit("fric_sink", fric_sink);
+}
+
+// ---- Start values of the boundary forcing (the ramp blends from them) ----
+template <class Records>
+void boundary_starts(const char* kind, int n, Records& records, hid_t group, bool write) {
+  for (int r = 1; r <= n; ++r) {
+    auto& rec = records(r);
+    const std::string name = std::string(kind) + "_" + std::to_string(r) + "_";
+    auto visit = [&](const char* field, qel::Array1<float>& a) {
+      if (write) put(group, name + field, a);
+      else get(group, name + field, a);
+    };
+    visit("wse0", rec.wse0);
+    if constexpr (requires { rec.ubnd0; }) {
+      visit("ubnd0", rec.ubnd0);
+      visit("vbnd0", rec.vbnd0);
+    }
+  }
+}
+
+void boundary(hid_t group, bool write) {
+  using namespace BND_DATA;
+  boundary_starts("tide", n_tide_bnd, tide_bnd, group, write);
+  boundary_starts("wse", n_wse_bnd, wse_bnd, group, write);
+  boundary_starts("mwse", n_mwse_bnd, mwse_bnd, group, write);
+  boundary_starts("mwsevel", n_mwsevel_bnd, mwsevel_bnd, group, write);
+  boundary_starts("nest_wse", n_nest_wse_bnd, nest_wse_bnd, group, write);
+  boundary_starts("nest_wsevel", n_nest_wsevel_bnd, nest_wsevel_bnd, group, write);
+  boundary_starts("tdb_wse", n_tdb_wse_bnd, tdb_wse_bnd, group, write);
+  boundary_starts("tdb_wsevel", n_tdb_wsevel_bnd, tdb_wsevel_bnd, group, write);
+}
+
+}  // namespace
+
+void RESTART_WRITE_CLOCK(hid_t group) {
+  clock_fields([&](const char* name, const auto& value) { put(group, name, value); });
+}
+// A start time given on the cards keeps the clock it sets.
+void RESTART_READ_CLOCK(hid_t group) {
+  const float timesec = FLOW_DATA::timesec, timehrs = FLOW_DATA::timehrs;
+  clock_fields([&](const char* name, auto& value) { get(group, name, value); });
+  if (HOTSTART_DATA::ic_time > -1.0e-20f) {
+    FLOW_DATA::timesec = timesec;
+    FLOW_DATA::timehrs = timehrs;
+  }
+}
+
+void RESTART_WRITE_FLOW(hid_t group) {
+  flow_fields([&](const char* name, const auto& a) { put(group, name, a); });
+}
+void RESTART_READ_FLOW(hid_t group) {
+  flow_fields([&](const char* name, auto& a) { get(group, name, a); });
+}
+
+void RESTART_WRITE_BOUNDARY(hid_t group) { boundary(group, true); }
+void RESTART_READ_BOUNDARY(hid_t group) { boundary(group, false); }
+
+// The culverts' flow is averaged with the previous step's.
+void RESTART_WRITE_STRUCTURES(hid_t group) { put(group, "cv_q", STRUCT_DATA::cv_q); }
+void RESTART_READ_STRUCTURES(hid_t group) { get(group, "cv_q", STRUCT_DATA::cv_q); }

@@ -1,0 +1,103 @@
+// statistics_restart.cpp - statistics windows across a restart: the sample
+// counts and accumulators of every kind are kept in the restart group of a
+// hot-start file, and a run started from it continues the windows open at
+// its start time.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FLOW_DATA.h"
+#include "HOTSTART_DATA.h"
+#include "STATS_DATA.h"
+#include "base/messages.h"
+#include "base/platform.h"
+#include "io/xmdf.h"
+#include "output/restart.h"
+
+namespace {
+
+using namespace STATS_DATA;
+using qel::Array1;
+
+struct kind_rec {
+  const char* name;
+  stat_window_rec* window;
+  std::vector<std::pair<const char*, Array1<float>*>> accumulators;
+};
+
+std::vector<kind_rec> kinds() {
+  return {
+      {"Flow",
+       &stat_flow,
+       {{"cur_max_mag", &cur_max_mag},       {"cur_max_x", &cur_max_x},
+        {"cur_max_y", &cur_max_y},           {"water_level_max", &water_level_max},
+        {"cur_res_mag", &cur_res_mag},       {"cur_res_x", &cur_res_x},
+        {"cur_res_y", &cur_res_y},           {"flow_curv", &flow_curv},
+        {"hydroperiod", &hydroperiod},       {"water_level_grad_max", &water_level_grad_max},
+        {"cur_grad_max", &cur_grad_max},     {"pres_res_avg", &pres_res_avg},
+        {"velx_res_avg", &velx_res_avg},     {"vely_res_avg", &vely_res_avg},
+        {"pres_res_max", &pres_res_max},     {"velx_res_max", &velx_res_max},
+        {"vely_res_max", &vely_res_max},     {"courant_max_x", &courant_max_x},
+        {"courant_max_y", &courant_max_y},   {"froude_max_x", &froude_max_x},
+        {"froude_max_y", &froude_max_y},     {"dudx_max", &dudx_max},
+        {"dudy_max", &dudy_max},             {"dvdx_max", &dvdx_max},
+        {"dvdy_max", &dvdy_max},             {"gq_courant_x", &gq_courant_x},
+        {"gq_courant_y", &gq_courant_y},     {"gq_froude_x", &gq_froude_x},
+        {"gq_froude_y", &gq_froude_y}}},
+      {"Sediment",
+       &stat_sed,
+       {{"sed_max_x", &sed_max_x},
+        {"sed_max_y", &sed_max_y},
+        {"sed_max_mag", &sed_max_mag},
+        {"sed_net_x", &sed_net_x},
+        {"sed_net_y", &sed_net_y},
+        {"sed_net_mag", &sed_net_mag},
+        {"sed_gross_mag", &sed_gross_mag},
+        {"conc_res", &conc_res}}},
+      {"Salinity", &stat_sal, {{"sal_avg", &sal_avg}, {"sal_res", &sal_res}}},
+      {"Wave", &stat_wave, {{"whgt_max", &whgt_max}, {"ursell_max", &ursell_max}, {"wbrk_max", &wbrk_max}}},
+  };
+}
+
+// A window open at model time t (s): on, and not yet written.
+bool open_at(const stat_window_rec& w, float t) { return w.on && w.tstart <= t && t <= w.tend; }
+
+}  // namespace
+
+void RESTART_WRITE_STATISTICS(hid_t group) {
+  using qel::restart::put;
+  for (const kind_rec& kind : kinds()) {
+    if (!kind.window->on) continue;
+    const std::string prefix = std::string(kind.name) + "_";
+    put(group, prefix + "nsamples", kind.window->nsamples);
+    for (const auto& [name, array] : kind.accumulators) put(group, prefix + name, *array);
+  }
+}
+
+// The windows are taken by READ_STATISTICS_FILE, for the kinds open at the
+// start time only.
+void RESTART_READ_STATISTICS(hid_t) {}
+
+void READ_STATISTICS_FILE() {
+  using namespace HOTSTART_DATA;
+  const float now = FLOW_DATA::timesec;
+  const std::string file(qel::trim_right(ic_file));
+  hid_t id = H5I_INVALID_HID, group = H5I_INVALID_HID;
+  xmdf::Id file_id, group_id;
+  if (xmdf::open_file(file, true, id) >= 0) {
+    file_id.reset(id);
+    if (xmdf::open_group(id, "Restart/Statistics", group) >= 0) group_id.reset(group);
+  }
+  for (const kind_rec& kind : kinds()) {
+    if (!open_at(*kind.window, now)) continue;
+    const std::string prefix = std::string(kind.name) + "_";
+    int nsamples = 0;
+    if (!group_id.valid() || !qel::restart::get(group_id.get(), prefix + "nsamples", nsamples)) {
+      DIAG_WARNING(std::string(kind.name) + " statistics of the earlier run are not in the initial condition file",
+                   "  File: " + file, "  The statistics cover the time after the restart only");
+      continue;
+    }
+    kind.window->nsamples = nsamples;
+    for (const auto& [name, array] : kind.accumulators) qel::restart::get(group_id.get(), prefix + name, *array);
+  }
+}

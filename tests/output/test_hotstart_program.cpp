@@ -1,0 +1,258 @@
+// Starting qel runs from initial-condition and hot-start files: a file that
+// cannot serve stops the run before any output file is touched; a run
+// started from a hot-start file written mid-run ends bit for bit as the
+// continuous run (fields and flow statistics, one and four threads), in a
+// closed basin with a seiche and in a bay with a tide; a continuation in the
+// same directory writes no time twice.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "boundary/bnd_file_fixture.h"
+#include "h5_read.h"
+#include "support/grid_fixtures.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "support/xmdf_fixture.h"
+
+namespace h5 = qel::test::h5;
+using qel::test::read_file;
+using qel::test::TempDir;
+
+namespace {
+
+constexpr int ni = 6, nj = 4;
+
+// A run directory of its own below the test's temporary directory.
+class RunDir {
+ public:
+  RunDir(const TempDir& root, const std::string& name) : path_(root.path() / name) {
+    std::filesystem::create_directories(path_);
+  }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::string dir() const { return path_.string() + "/"; }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream out(file(name), std::ios::binary);
+    out << text;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The level of a seiche across the closed 6 x 4 basin: 0.1 m cos(pi x / L),
+// one value per cell, row by row.
+std::vector<float> seiche_level() {
+  std::vector<float> level;
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i)
+      level.push_back(0.1f * static_cast<float>(std::cos(M_PI * (i - 0.5) / ni)));
+  return level;
+}
+
+std::string ascii_level(const std::vector<float>& level) {
+  std::string text = "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " + std::to_string(level.size()) +
+                     "\nNC " + std::to_string(level.size()) + "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+  for (float v : level) text += std::to_string(v) + "\n";
+  return text + "ENDDS\n";
+}
+
+const std::string seiche_output =
+    "HYDRO_TIMESTEP 10 sec\nFLOW_STATISTICS 0 0.5 0.05\nTIME_LIST_1 1 0 1 0.125\nWSE_OUT_TIMES_LIST 1\n"
+    "VEL_OUT_TIMES_LIST 1\n";
+
+// The basin in `dir`, started from ic.dat unless the cards name a file.
+void write_seiche(const RunDir& dir, const std::string& cards) {
+  dir.write("bay.tel", qel::test::tel_grid_text(ni, nj));
+  dir.write("ic.dat", ascii_level(seiche_level()));
+  dir.write("bay.qelcards", seiche_output + cards + "END_PARAMETERS\n");
+}
+
+// The bay open to the east with a tide of two constituents, from rest.
+void write_tidal_bay(const RunDir& dir, const std::string& cards) {
+  std::vector<int> mouth;
+  for (int j = 1; j <= nj; ++j) mouth.push_back(ni * j);
+  dir.write("bay.tel", qel::test::tel_grid_text(ni, nj));
+  dir.write("bay.bid", qel::test::bid_text({mouth}));
+  dir.write("bay.qelcards",
+            "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 300 sec\n"
+            "RAMP_DURATION 1.5 hrs\nMANNINGS_N_CONSTANT 0.025\nFLOW_STATISTICS 0 3 0.5\n"
+            "TIME_LIST_1 1 0 3 0.5\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n" +
+                cards +
+                "BOUNDARY_BEGIN\n  CELLSTRING bay.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+                "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.3 40.0\n    CONSTITUENT K1 0.1 200.0\n"
+                "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\nEND_PARAMETERS\n");
+}
+
+qel::test::ProgramResult run(const RunDir& dir) {
+  return qel::test::run_program(qel::test::qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+}
+
+// The last `n` values of a dataset.
+std::vector<float> last(const std::string& file, const std::string& dataset, size_t n) {
+  const auto all = h5::values<float>(file, "/Simulation/" + dataset + "/Values");
+  return std::vector<float>(all.end() - static_cast<std::ptrdiff_t>(n), all.end());
+}
+
+// The final level and current and every flow statistics dataset of the two
+// runs are the same bit for bit.
+void expect_same_results(const RunDir& a, const RunDir& b) {
+  const size_t cells = ni * nj;
+  EXPECT_EQ(last(a.file("bay_sol.h5"), "Water_Elevation", cells), last(b.file("bay_sol.h5"), "Water_Elevation", cells));
+  EXPECT_EQ(last(a.file("bay_sol.h5"), "Current_Velocity", 2 * cells),
+            last(b.file("bay_sol.h5"), "Current_Velocity", 2 * cells));
+  const auto names = h5::children(a.file("bay_stat.h5"), "/Simulation");
+  ASSERT_GE(names.size(), 19u);
+  EXPECT_EQ(names, h5::children(b.file("bay_stat.h5"), "/Simulation"));
+  for (const std::string& name : names) {
+    EXPECT_EQ(h5::values<float>(a.file("bay_stat.h5"), "/Simulation/" + name + "/Values"),
+              h5::values<float>(b.file("bay_stat.h5"), "/Simulation/" + name + "/Values"))
+        << name;
+  }
+}
+
+}  // namespace
+
+TEST(HotStartRestart, SeicheContinuesBitForBit) {
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    const std::string common = "DURATION_RUN 0.5 hrs\nNUM_THREADS " + std::to_string(threads) + "\n";
+    TempDir root;
+    const RunDir whole(root, "whole" + std::to_string(threads)), second(root, "second" + std::to_string(threads));
+    write_seiche(whole, common + "INITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.25\n");
+    const auto first = run(whole);
+    ASSERT_EQ(first.exit_status, 0) << first.output;
+    ASSERT_TRUE(h5::exists(whole.file("Hot_Start.h5"), "/Restart/Flow"));
+
+    // The hot start in a fresh directory, under another name.
+    write_seiche(second, common + "INITIAL_CONDITION_FILE restart.h5\n");
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
+    const auto continued = run(second);
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    EXPECT_NE(continued.output.find("   Hot Start Time:        0.250 hours"), std::string::npos) << continued.output;
+    EXPECT_EQ(continued.output.find("WARNING: Flow statistics"), std::string::npos) << continued.output;
+    EXPECT_EQ(h5::values<double>(second.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"),
+              (std::vector<double>{0.25, 0.375, 0.5}));
+    // The seiche still moves at the end.
+    const auto level = last(whole.file("bay_sol.h5"), "Water_Elevation", ni * nj);
+    EXPECT_GT(std::fabs(level[0] - level[ni - 1]), 1.0e-5f);
+    expect_same_results(whole, second);
+  }
+}
+
+TEST(HotStartRestart, TidalBayContinuesBitForBit) {
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    const std::string common = "DURATION_RUN 3 hrs\nNUM_THREADS " + std::to_string(threads) + "\n";
+    TempDir root;
+    const RunDir whole(root, "whole" + std::to_string(threads)), second(root, "second" + std::to_string(threads));
+    // Written at 1 h, inside the ramp: the boundary's start level goes along.
+    write_tidal_bay(whole, common + "HOT_START_TIME 1\n");
+    const auto first = run(whole);
+    ASSERT_EQ(first.exit_status, 0) << first.output;
+    write_tidal_bay(second, common + "INITIAL_CONDITION_FILE restart.h5\n");
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
+    const auto continued = run(second);
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    EXPECT_EQ(h5::values<double>(second.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"),
+              (std::vector<double>{1.0, 1.5, 2.0, 2.5, 3.0}));
+    expect_same_results(whole, second);
+  }
+}
+
+// A run stopped at 0.375 h and continued in its own directory from its hot
+// start at 0.25 h: the solution file holds each time once and ends as the
+// continuous run; the statistics window open across both runs closes as in
+// the continuous run.
+TEST(HotStartRestart, ContinuationInTheSameDirectoryWritesNoTimeTwice) {
+  TempDir root;
+  const RunDir whole(root, "whole"), same(root, "same");
+  write_seiche(whole, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.dat\n");
+  ASSERT_EQ(run(whole).exit_status, 0);
+
+  write_seiche(same, "DURATION_RUN 0.375 hrs\nINITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.25\n");
+  const auto first = run(same);
+  ASSERT_EQ(first.exit_status, 0) << first.output;
+  EXPECT_NE(first.output.find("WARNING: Flow statistics were not written"), std::string::npos);
+  write_seiche(same, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n");
+  const auto second = run(same);
+  ASSERT_EQ(second.exit_status, 0) << second.output;
+  EXPECT_NE(second.output.find("   Last Output Time:      0.375 hours"), std::string::npos) << second.output;
+  EXPECT_EQ(h5::values<double>(same.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"),
+            (std::vector<double>{0.0, 0.125, 0.25, 0.375, 0.5}));
+  EXPECT_EQ(h5::values<float>(same.file("bay_sol.h5"), "/Simulation/Water_Elevation/Values"),
+            h5::values<float>(whole.file("bay_sol.h5"), "/Simulation/Water_Elevation/Values"));
+  expect_same_results(whole, same);
+}
+
+// Each unusable initial-condition file stops the run with status 1 and a
+// message naming it, before the earlier run's output files are touched.
+TEST(HotStartRestart, UnusableFilesStopBeforeAnyOutput) {
+  TempDir root;
+  const RunDir other(root, "other");
+  // A hot-start file of a 4 x 6 basin: as many cells, other centres.
+  other.write("bay.tel", qel::test::tel_grid_text(nj, ni));
+  other.write("bay.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 0.5 hrs\nHOT_START_TIME 0.5\nEND_PARAMETERS\n");
+  ASSERT_EQ(run(other).exit_status, 0);
+
+  const std::vector<float> short_level(ni * nj - 1, 0.0f);
+  struct Case {
+    std::string name;              // the initial-condition file
+    std::function<void(const RunDir&)> write;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"missing.h5", [](const RunDir&) {}, {"ERROR: Unable to find Initial Condition File:"}},
+      {"short.h5",
+       [&](const RunDir& d) {
+         qel::test::write_dataset(d.file("short.h5"),
+                                  qel::test::scalar_dataset("Datasets/Water_Elevation", {0.0}, {short_level}));
+       },
+       {"ERROR: Invalid initial conditions size", "  Size of dataset does not match grid.",
+        "  Dataset: Datasets/Water_Elevation"}},
+      {"short.dat",
+       [&](const RunDir& d) {
+         std::string text = "BEGVEC\nND 23\nNC 23\nNAME \"Current_Velocity\"\nTS 0 0.0\n";
+         for (int k = 0; k < 23; ++k) text += "0 0\n";
+         d.write("short.dat", text + "ENDDS\n");
+       },
+       {"ERROR: Invalid initial conditions size", "  Size of dataset does not match grid\n"}},
+      {"other.h5",
+       [&](const RunDir& d) { std::filesystem::copy_file(other.file("Hot_Start.h5"), d.file("other.h5")); },
+       {"ERROR: Hot start file was written for another grid"}},
+      {"empty.h5",
+       [](const RunDir& d) {
+         qel::test::write_dataset(d.file("empty.h5"),
+                                  qel::test::scalar_dataset("Datasets/Salinity", {0.0}, {std::vector<float>(24, 30.0f)}));
+       },
+       {"ERROR: Initial condition file holds no water level, pressure or current velocity"}},
+      {"notxmdf.h5", [](const RunDir& d) { d.write("notxmdf.h5", "not an XMDF file"); },
+       {"ERROR: Could not open Initial Condition File:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunDir dir(root, "case_" + c.name);
+    write_seiche(dir, "DURATION_RUN 0.5 hrs\nHOT_START_TIME 0.25\nINITIAL_CONDITION_FILE " + c.name + "\n");
+    dir.write("bay_sol.h5", "an earlier solution");
+    dir.write("Hot_Start.h5", "an earlier hot start");
+    c.write(dir);
+    const auto result = run(dir);
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    size_t at = 0;
+    for (const std::string& line : c.lines) {
+      const size_t found = result.output.find(line, at);
+      ASSERT_NE(found, std::string::npos) << line << "\n" << result.output;
+      at = found;
+    }
+    EXPECT_NE(result.output.find(dir.file(c.name)), std::string::npos) << result.output;
+    EXPECT_EQ(read_file(dir.file("bay_sol.h5")), "an earlier solution");
+    EXPECT_EQ(read_file(dir.file("Hot_Start.h5")), "an earlier hot start");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bay_stat.h5")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Hot_Start.h5.tmp")));
+  }
+}

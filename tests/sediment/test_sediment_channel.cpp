@@ -1,0 +1,234 @@
+// A straight channel through the qel program: a discharge enters at the
+// west end through a cellstring group that also carries a sediment series,
+// and a constant water level holds the east end. Single size, WU capacity.
+// Every step reports the specified and the calculated inflow rate, which
+// agree on the wet inflow string; the bed changes; runs on one and four
+// threads write the same results.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/xmdf.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "support/xmdf_fixture.h"
+
+using qel::test::read_file;
+
+namespace {
+
+constexpr int ni = 12, nj = 3;
+
+// Input-grid cells of column i (i fastest).
+std::vector<int> column(int i) {
+  std::vector<int> cells;
+  for (int j = 1; j <= nj; ++j) cells.push_back(i + ni * (j - 1));
+  return cells;
+}
+
+// The channel: 12 x 3 cells of 50 m, 1 m deep; channel_bnd.h5 holds the two
+// boundary strings, the inflow group with a sediment series of 2 kg/s.
+std::string write_channel(const qel::test::TempDir& dir, const std::string& cards) {
+  qel::test::GridFixture grid;
+  grid.coords_i.clear();
+  for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(50.0f * i);
+  grid.coords_j = {50.0f, 100.0f, 150.0f};
+  grid.cell_types = std::vector<int>(ni * nj, 1);
+  grid.depth = std::vector<float>(ni * nj, 1.0f);
+  qel::test::write_grid_file(dir.file("channel_grid.h5"), grid);
+
+  hid_t fid = -1, gid = -1;
+  EXPECT_EQ(xmdf::create_file(dir.file("channel_bnd.h5"), true, fid), 0);
+  const std::vector<float> times = {0.0f, 100.0f}, rate = {2.0f, 2.0f};
+  for (const auto& [group, cells] : {std::pair{"Inflow", column(1)}, std::pair{"Outflow", column(ni)}}) {
+    EXPECT_EQ(xmdf::create_group(fid, group, gid), 0);
+    xmdf::write_property_int(gid, "Cells", nj, cells.data());
+    if (std::string(group) == "Inflow") {
+      xmdf::write_property_float(gid, "Sed_Times", 2, times.data());
+      xmdf::write_property_float(gid, "Sediment", 2, rate.data());
+    }
+    xmdf::close_group(gid);
+  }
+  xmdf::close_file(fid);
+
+  dir.write("channel.qelcards",
+            "QEL_VERSION 1.0\nHYDRO_TIMESTEP 120 sec\nDURATION_RUN 2 hrs\nDURATION_RAMP 0.25 hrs\n"
+            "BATHYMETRY_DATASET channel_grid.h5 MyGrid/Datasets/Depth\nGRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
+            "MANNINGS_N_CONSTANT 0.025\n"
+            "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\n"
+            "GLOBAL_SEDIMENT_BALANCE ON\n"
+            "TIME_LIST_1 1 0 2 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n"
+            "BOUNDARY_BEGIN\n  CELLSTRING channel_bnd.h5 Inflow\n  FLUX_BEGIN\n    FLUX_VALUE 20\n  FLUX_END\n"
+            "BOUNDARY_END\n"
+            "BOUNDARY_BEGIN\n  CELLSTRING channel_bnd.h5 Outflow\n  WSE_BEGIN\n    WSE_CONSTANT 0\n  WSE_END\n"
+            "BOUNDARY_END\n" +
+                cards + "END_PARAMETERS\n");
+  return dir.file("channel.qelcards");
+}
+
+// The numbers of the report lines that start with `label`, in order.
+std::vector<double> rates(const std::string& text, const std::string& label) {
+  std::vector<double> values;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t at = line.find(label);
+    if (at == std::string::npos) continue;
+    values.push_back(std::stod(line.substr(at + label.size())));
+  }
+  return values;
+}
+
+// The numbers after `label` on every line that holds it.
+std::vector<double> numbers_after(const std::string& text, const std::string& label) { return rates(text, label); }
+
+// Every step of a scalar dataset of the solution file.
+std::vector<std::vector<float>> dataset_steps(const std::string& file, const std::string& path) {
+  std::vector<std::vector<float>> steps;
+  hid_t fid = -1, did = -1;
+  if (xmdf::open_file(file, true, fid) < 0) return steps;
+  if (xmdf::open_group(fid, path, did) >= 0) {
+    int nt = 0, n = 0;
+    xmdf::num_timesteps(did, nt);
+    xmdf::num_values(did, n);
+    for (int k = 1; k <= nt; ++k) {
+      std::vector<float> v(static_cast<size_t>(n));
+      xmdf::read_scalar_timestep(did, k, n, v.data());
+      steps.push_back(v);
+    }
+  }
+  xmdf::close_file(fid);
+  return steps;
+}
+
+}  // namespace
+
+TEST(SedimentChannel, InflowSeriesReportsAndMovesTheBedAlikeOnOneAndFourThreads) {
+  const std::string specified = "Specified Total Inflow Sediment Transport Rate: ";
+  const std::string calculated = "Calculated Total Inflow Sediment Transport Rate: ";
+  std::string diag[2];
+  std::vector<std::vector<float>> morph[2], conc[2];
+  int run = 0;
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    qel::test::TempDir dir;
+    const auto result = qel::test::run_program(
+        qel::test::qel_program(), {write_channel(dir, std::string("NUM_THREADS ") + threads + "\nTRANSPORT_FORMULA WU\n")});
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    diag[run] = read_file(dir.file("QEL_DIAG.txt"));
+    EXPECT_EQ(diag[run].find("ERROR"), std::string::npos) << diag[run];
+
+    // One pair of lines per step (60 steps of 2 minutes): the specified rate
+    // on the console only, the calculated one on both.
+    const std::vector<double> spec = rates(result.output, specified), calc = rates(result.output, calculated);
+    ASSERT_EQ(spec.size(), 60u) << result.output;
+    ASSERT_EQ(calc.size(), 60u);
+    EXPECT_EQ(rates(diag[run], specified).size(), 0u);
+    EXPECT_EQ(rates(diag[run], calculated), calc);
+    // The ramp of 15 minutes scales the series; after it the full 2 kg/s
+    // enters, all of it through the wet inflow faces.
+    for (size_t n = 0; n < spec.size(); ++n) {
+      const double t = (n + 1) * 120.0 / 3600.0;
+      if (t >= 0.25) {
+        EXPECT_NEAR(spec[n], 2.0, 1e-5) << n;
+        EXPECT_NEAR(calc[n], spec[n], 1e-5 * spec[n]) << n;
+      } else {
+        EXPECT_LT(spec[n], 2.0) << n;
+      }
+    }
+    const std::string sol = dir.file("channel_sol.h5");
+    morph[run] = dataset_steps(sol, "Simulation/Morphology_Change");
+    conc[run] = dataset_steps(sol, "Simulation/Concentration");
+    ++run;
+  }
+  // Listed times 0, 1 and 2 h; the bed has moved by the end.
+  ASSERT_EQ(morph[0].size(), 3u);
+  ASSERT_EQ(conc[0].size(), 3u);
+  float largest = 0.0f;
+  for (float dz : morph[0][2]) largest = std::max(largest, std::fabs(dz));
+  EXPECT_GT(largest, 0.0f);
+  float inflow_conc = 0.0f;
+  for (int c : column(1)) inflow_conc = std::max(inflow_conc, conc[0][2][static_cast<size_t>(c - 1)]);
+  EXPECT_GT(inflow_conc, 0.0f);
+  EXPECT_EQ(morph[0], morph[1]);
+  EXPECT_EQ(conc[0], conc[1]);
+  EXPECT_EQ(qel::test::without_clock_lines(diag[0]), qel::test::without_clock_lines(diag[1]));
+}
+
+TEST(SedimentChannel, BadSedimentStringsEndTheRun) {
+  struct Case {
+    std::string cards;
+    std::string lines;  // {dir} stands for the run's directory
+  };
+  const std::vector<Case> cases = {
+      {"SEDIMENT_FLUX_CELLSTRING none.h5 Strings/A\n",
+       "\nERROR: Could not find sediment boundary flux file: {dir}none.h5\n"},
+      // The outflow group carries no series: a class series without the
+      // total names its missing class.
+      {"SEDIMENT_FLUX_CELLSTRING channel_bnd.h5 Outflow\nSEDIMENT_SOURCE_CELLSTRING channel_bnd.h5 Bad\n",
+       "\nERROR: Invalid input format for sediment source\n  File: {dir}channel_bnd.h5\n  Group: Bad\n"
+       "  Property Sediment_1 is missing\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    qel::test::TempDir dir;
+    const std::string card_file = write_channel(dir, c.cards);
+    hid_t fid = -1, gid = -1;
+    ASSERT_EQ(xmdf::open_file(dir.file("channel_bnd.h5"), false, fid), 0);
+    const std::vector<float> times = {0.0f};
+    const std::vector<int> cells = {18};
+    xmdf::create_group(fid, "Bad", gid);
+    xmdf::write_property_float(gid, "Sed_Times", 1, times.data());
+    xmdf::write_property_int(gid, "Cells", 1, cells.data());
+    xmdf::close_file(fid);
+    std::string lines = c.lines;
+    lines.replace(lines.find("{dir}"), 5, dir.dir());
+    const auto result = qel::test::run_program(qel::test::qel_program(), {card_file});
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    EXPECT_NE(result.output.find(lines), std::string::npos) << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
+  }
+}
+
+TEST(SedimentChannel, EachCapacityFormulaTransportsAndBalances) {
+  // The channel without a sediment series (the inflow at capacity), flow
+  // only, for the four formulas of the wave-current family: capacity in the
+  // moving water, the step line every step, and a sediment balance whose
+  // step error stays small.
+  for (const char* formula : {"LUND-VRAX", "VAN_RIJN", "WATANABE", "SOULSBY"}) {
+    SCOPED_TRACE(formula);
+    qel::test::TempDir dir;
+    const std::string card_file =
+        write_channel(dir, std::string("TRANSPORT_FORMULA ") + formula + "\nCAPAC_OUTPUT ON\n");
+    // The same channel without the series: drop the inflow group's series.
+    hid_t fid = -1, gid = -1;
+    ASSERT_EQ(xmdf::open_file(dir.file("channel_bnd.h5"), false, fid), 0);
+    ASSERT_EQ(xmdf::open_group(fid, "Inflow", gid), 0);
+    H5Ldelete(gid, "Sed_Times", H5P_DEFAULT);
+    xmdf::close_file(fid);
+    const auto result = qel::test::run_program(qel::test::qel_program(), {card_file});
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    EXPECT_EQ(result.output.find("Inflow Sediment Transport Rate"), std::string::npos);
+    size_t step_lines = 0;
+    for (size_t at = diag.find("\n   Ct("); at != std::string::npos; at = diag.find("\n   Ct(", at + 1)) ++step_lines;
+    EXPECT_EQ(step_lines, 60u) << diag;
+    const std::vector<double> errors = numbers_after(diag, " Current Sediment Percent Mass Error:  ");
+    ASSERT_EQ(errors.size(), 60u);
+    // After the ramp the step error stays within a few percent: below 1 %
+    // with VAN_RIJN and SOULSBY, up to about 4 % with LUND-VRAX and 7.5 %
+    // with WATANABE, whose loads change most along the inflow cells. The
+    // balance takes the boundary efflux from the boundary cell's velocity and
+    // depth, the equations from the face flux (with the face flux the error
+    // stays below 0.5 % for all four).
+    for (size_t n = 10; n < errors.size(); ++n) EXPECT_LT(std::fabs(errors[n]), 10.0) << "step " << n + 1;
+    const auto capacity = dataset_steps(dir.file("channel_sol.h5"), "Simulation/Capacity");
+    ASSERT_EQ(capacity.size(), 3u);
+    float largest = 0.0f;
+    for (int j = 1; j <= nj; ++j) largest = std::max(largest, capacity[2][static_cast<size_t>(ni / 2 + ni * (j - 1) - 1)]);
+    EXPECT_GT(largest, 0.0f);
+  }
+}
