@@ -11,6 +11,7 @@
 #include "GRID_DATA.h"
 #include "base/messages.h"
 #include "io/xmdf.h"
+#include "salinity/salinity.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ const restart_block_rec blocks[] = {
     {"Flow", RESTART_WRITE_FLOW, RESTART_READ_FLOW},
     {"Boundary", RESTART_WRITE_BOUNDARY, RESTART_READ_BOUNDARY},
     {"Structures", RESTART_WRITE_STRUCTURES, RESTART_READ_STRUCTURES},
+    {"Salinity", RESTART_WRITE_SALINITY, RESTART_READ_SALINITY},
     {"Statistics", RESTART_WRITE_STATISTICS, RESTART_READ_STATISTICS},
 };
 

@@ -2,6 +2,8 @@
 // boundaries and the transport step.
 #pragma once
 
+#include <hdf5.h>
+
 #include <string>
 #include <string_view>
 
@@ -49,3 +51,8 @@ void COEFFSOURCESINK_SAL(conv_fn weight);
 void SAL_DIAG_STATS();
 // The screen and diagnostic line of a sweep count and residual.
 std::string sal_sweep_line(int n, float residual);
+
+// ---- Restart state (sal_restart.cpp) ----
+// The salinity block of a hot-start file's restart group.
+void RESTART_WRITE_SALINITY(hid_t group);
+void RESTART_READ_SALINITY(hid_t group);

@@ -71,6 +71,44 @@ TEST(SalProgram, ChannelFreshensFromItsInflowAlikeOnOneAndFourThreads) {
   EXPECT_EQ(one.diag.find("ERROR"), std::string::npos) << one.diag;
 }
 
+// The channel hot-started at 1 h in a directory of its own ends bit for bit
+// as the continuous run, in the two-level and the three-level scheme (which
+// carries the salinity two steps back), on one thread and on four.
+TEST(SalProgram, HotStartedChannelEndsAsTheContinuousRun) {
+  namespace h5 = qel::test::h5;
+  for (const std::string scheme : {"", "TEMPORAL_SCHEME THREE-LEVEL\n"}) {
+    for (const int threads : {1, 4}) {
+      SCOPED_TRACE(scheme + std::to_string(threads));
+      const std::string cards = "DURATION_RUN 2 hrs\nCALC_SALINITY ON\nTIME_LIST_1 1 0 2 0.5\nSALT_OUT_TIMES_LIST 1\n"
+                                "WSE_OUT_TIMES_LIST 1\nNUM_THREADS " +
+                                std::to_string(threads) + "\n" + scheme;
+      const auto inflow = qel::test::sal_series({0.0f, 1.5f, 10.0f}, {0.0f, 20.0f, 20.0f});
+      const auto outflow = qel::test::sal_series({0.0f, 10.0f}, {100.0f, 100.0f});
+      TempDir root;
+      const qel::test::CaseDir whole(root, "whole"), second(root, "second");
+      qel::test::write_channel(whole, cards + "HOT_START_TIME 1\n", inflow, outflow);
+      auto result = qel::test::run_program(qel::test::qel_program(), {whole.file("run.qelcards")}, "", whole.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      qel::test::write_channel(second, cards + "INITIAL_CONDITION_FILE restart.h5\n", inflow, outflow);
+      std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
+      result = qel::test::run_program(qel::test::qel_program(), {second.file("run.qelcards")}, "", second.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      EXPECT_EQ(h5::values<double>(second.file("run_sol.h5"), "/Simulation/Salinity/Times"),
+                (std::vector<double>{1.0, 1.5, 2.0}));
+      const size_t n = qel::test::channel_ni * qel::test::channel_nj;
+      for (const char* name : {"Salinity", "Water_Elevation"}) {
+        SCOPED_TRACE(name);
+        const std::string values = std::string("/Simulation/") + name + "/Values";
+        const std::vector<float> a = h5::values<float>(whole.file("run_sol.h5"), values);
+        const std::vector<float> b = h5::values<float>(second.file("run_sol.h5"), values);
+        ASSERT_GE(a.size(), n);
+        ASSERT_GE(b.size(), n);
+        EXPECT_EQ(std::vector<float>(a.end() - n, a.end()), std::vector<float>(b.end() - n, b.end()));
+      }
+    }
+  }
+}
+
 TEST(SalProgram, BadSalinityInputsEndTheRun) {
   using qel::test::sal_series;
   using qel::test::SalSeries;
