@@ -5,8 +5,6 @@
 // groups carry the salinity series.
 #pragma once
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,25 +31,8 @@ inline SalSeries sal_series(std::vector<float> times, std::vector<float> values)
   return {{"Sal_Times", std::move(times)}, {"Salinity", std::move(values)}};
 }
 
-// A directory of its own below a test's temporary directory.
-class CaseDir {
- public:
-  CaseDir(const TempDir& root, const std::string& name) : path_(root.path() / name) {
-    std::filesystem::create_directories(path_);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  std::string dir() const { return path_.string() + "/"; }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream out(file(name), std::ios::binary);
-    out << text;
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
 // The channel's grid, strings.h5 with the two series, and run.qelcards with
-// `cards` before the boundary blocks in `dir` (a TempDir or a CaseDir).
+// `cards` before the boundary blocks in `dir` (a TempDir or a RunDir).
 // `inflow_string` replaces the inflow's cell-string line when given.
 template <class Dir>
 void write_channel(const Dir& dir, const std::string& cards, const SalSeries& inflow,

@@ -85,7 +85,7 @@ TEST(SalProgram, HotStartedChannelEndsAsTheContinuousRun) {
       const auto inflow = qel::test::sal_series({0.0f, 1.5f, 10.0f}, {0.0f, 20.0f, 20.0f});
       const auto outflow = qel::test::sal_series({0.0f, 10.0f}, {100.0f, 100.0f});
       TempDir root;
-      const qel::test::CaseDir whole(root, "whole"), second(root, "second");
+      const qel::test::RunDir whole(root, "whole"), second(root, "second");
       qel::test::write_channel(whole, cards + "HOT_START_TIME 1\n", inflow, outflow);
       auto result = qel::test::run_program(qel::test::qel_program(), {whole.file("run.qelcards")}, "", whole.dir());
       ASSERT_EQ(result.exit_status, 0) << result.output;

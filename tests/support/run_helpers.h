@@ -47,6 +47,24 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A directory of its own below a test's temporary directory (a run of a
+// test that makes several).
+class RunDir {
+ public:
+  RunDir(const TempDir& root, const std::string& name) : path_(root.path() / name) {
+    std::filesystem::create_directories(path_);
+  }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::string dir() const { return path_.string() + "/"; }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream out(file(name), std::ios::binary);
+    out << text;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
 inline std::string read_file(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   std::stringstream ss;
