@@ -34,13 +34,13 @@
 #include "GRID_DATA.h"
 #include "RUN_DATA.h"
 #include "STEER_DATA.h"
+#include "basin_case.h"
+#include "basin_grid.h"
 #include "base/platform.h"
 #include "flow/flow.h"
 #include "flow/friction.h"
-#include "io/xmdf.h"
 #include "run/flow_init.h"
 #include "run/flow_run.h"
-#include "basin_case.h"
 
 namespace {
 
@@ -57,6 +57,11 @@ struct Case {
   bool three_level;
   int threads;
 };
+
+// The grid file: a Cartesian grid of ni x nj cells covering the basin.
+bool write_grid(const std::string& file, int ni, int nj) {
+  return write_basin_grid(file, ni, nj, basin_length, basin_width, depth);
+}
 
 void write_cards(const std::filesystem::path& dir, const Case& c) {
   std::ofstream out(dir / "basin.qelcards");
@@ -87,7 +92,7 @@ void run_case(const Case& c) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("qel_bench_flow_basin_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  if (!qel::bench::write_basin_grid((dir / "basin_grid.h5").string(), c.ni, c.nj, basin_length, basin_width, depth)) {
+  if (!write_grid((dir / "basin_grid.h5").string(), c.ni, c.nj)) {
     std::printf("could not write the grid\n");
     return;
   }

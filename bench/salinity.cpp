@@ -37,6 +37,7 @@
 #include "run/flow_run.h"
 #include "salinity/salinity.h"
 #include "basin_case.h"
+#include "basin_grid.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ double mean_sweeps(const std::string& diag_file) {
 void run_case(int threads) {
   const auto dir = std::filesystem::temp_directory_path() / ("qel_bench_salinity_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  if (!qel::bench::write_basin_grid((dir / "basin_grid.h5").string(), ni, nj, basin_length, basin_width, depth)) {
+  if (!write_basin_grid((dir / "basin_grid.h5").string(), ni, nj, basin_length, basin_width, depth)) {
     std::printf("could not write the grid\n");
     return;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GRID_DATA.h"
+#include "base/text_lines.h"
 #include "qel_array.h"
 
 // One meteorological station (one station block of the card file).
@@ -103,5 +104,23 @@ inline qel::Array1<float> dpatmx, dpatmy;      // its smoothed gradient, Pa/m
 
 // ---- Other names by which parts of the model know these ----
 inline int& wind_field_type = windpres_field_type;
+
+// ---- Field files: the field grid, its coefficients on the flow cells and
+// the two snapshots in memory (set up by WINDPRES_FIELD_INIT) ----
+inline qel::Array2<int> wind_cell_idx;    // (2, ncellsd) row, column of the first node of each cell's quadrilateral; 0 none
+inline qel::Array3<float> wind_cell_wgt;  // (2, 2, ncellsd) weights of its four nodes
+inline qel::Array2<float> wind_grid_x, wind_grid_y;  // (ny, nx) node coordinates in the flow grid's projection
+inline qel::Array2<float> wind_grid_u, wind_grid_v;  // (ny, nx) latest wind (or stress) snapshot read
+inline qel::Array2<float> pres_grid;                 // (ny, nx) latest pressure snapshot read, Pa
+inline qel::Array1<float> wind_u0, wind_v0;  // earlier wind (or stress) snapshot on the cells, grid axes
+inline qel::Array1<float> wind_u1, wind_v1;  // later snapshot
+inline qel::Array1<float> pres0, pres1;      // earlier and later pressure snapshot on the cells, Pa
+inline qel::text::LineFile wind_file_unit;   // open wind (or single, or fleet) field file
+inline qel::text::LineFile pres_file_unit;   // open Oceanweather pressure file
+inline bool wind_file_ended = false;  // the wind field file has ended (or failed) and is not read again
+inline bool pres_file_ended = false;  // the same for the pressure file
+inline bool field_reads_started = false;   // the snapshot loop has read from its files
+inline int wind_snapshots = 0, pres_snapshots = 0;  // snapshots read from each file
+inline bool pres_default_given = false;     // DEFAULT_PRESSURE given: else cells without pressure take patm_amb
 
 }  // namespace MET_DATA

@@ -308,6 +308,7 @@ void WIND_PRESSURE_BLOCK() {
       pres_undef = real_value(card);
     } else if (is_one_of(card, {"DEFAULT_PRESSURE", "PRESSURE_DEFAULT"})) {
       pres_default = real_value(card);
+      pres_default_given = true;
     } else {
       return false;
     }
@@ -396,9 +397,10 @@ void MET_DEFAULT() {
   wind_max = 100.0f;
   wind_default = 0.0f;
   pres_undef = -9999.0f;
-  pres_min = 100000.0f;
+  pres_min = 85000.0f;  // below any sea-level pressure observed, so a storm's low is kept
   pres_max = 110000.0f;
   pres_default = -9999.0f;
+  pres_default_given = false;
   dpatm_smooth_iter = 3;
   rain_rate = evap_rate = 0.0f;
   for (std::string* s : {&wind_file, &wind_path, &pres_file, &pres_path, &windpres_xy_file, &wind_intp_file,

@@ -108,14 +108,7 @@ void open_boundary_ghosts() {
 void equilibrium_concentrations() {
   using namespace SED_DATA;
   HIDING_EXPOSURE();
-  switch (cap_form) {
-    case 1: SEDCAPAC_LUNDVRAX(); break;
-    case 2: SEDCAPAC_VANRIJN(); break;
-    case 3: SEDCAPAC_WATANABE(); break;
-    case 4: SEDCAPAC_SOULSBY(); break;
-    case 5: SEDIMENT_CAPACITY_WU(); break;
-    default: break;
-  }
+  TRANSPORT_CAPACITY();
   const int nd = GRID_DATA::ncellsd;
   for (int k = 1; k <= nsed; ++k)
     for (int i = 1; i <= nd; ++i) Ctkstar(i, k) = pbk(i, k, 1) * CtstarP(i, k);

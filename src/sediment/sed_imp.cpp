@@ -30,9 +30,7 @@
 
 using namespace SED_DATA;
 
-namespace {
-
-void transport_capacity() {
+void TRANSPORT_CAPACITY() {
   switch (cap_form) {
     case 1: SEDCAPAC_LUNDVRAX(); break;
     case 2: SEDCAPAC_VANRIJN(); break;
@@ -42,6 +40,8 @@ void transport_capacity() {
     default: break;
   }
 }
+
+namespace {
 
 // Vertical mixing of the sediment from the eddy viscosity of the quasi-3D
 // model over the Schmidt number, on the calling thread. With the quasi-3D
@@ -114,7 +114,7 @@ void SED_IMP() {
 
   HIDING_EXPOSURE();
   if (bedslope_form == 1) BEDSLOPECOR_DEY();
-  transport_capacity();
+  TRANSPORT_CAPACITY();
   if (cap_form != 1) vertical_mixing();
   if (bedslope_form == 2) BEDSLOPECOR_BAILARD();
   cap_capacity();

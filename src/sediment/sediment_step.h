@@ -33,6 +33,9 @@ void SEDCAPAC_SOULSBY();
 
 // Wu's fractional loads of non-uniform sediment; serial, at most 200 kg/m^3.
 void SEDIMENT_CAPACITY_WU();
+// The capacity routine of cap_form (1 LUND-VRAX, 2 VAN_RIJN, 3 WATANABE,
+// 4 SOULSBY, 5 WU); any other code leaves CtstarP as it is.
+void TRANSPORT_CAPACITY();
 
 // ---- Adaptation: alphat(i) = U h / (L ws), 0 in dry cells ----
 void ADAPTCOEF();

@@ -62,8 +62,7 @@ TEST(MetProgram, BadOrUnavailableInputEndsTheRun) {
        "ERROR: Meteorological forcing not available in this build: wind curve\n"},
       {"MET_STATION_BEGIN\n  NAME A\n  SPEED 3\n  COORDINATES 1 2\nMET_STATION_END\n",
        "ERROR: Meteorological forcing not available in this build: meteorological stations\n"},
-      {"WIND_PRESSURE_BEGIN\n  FILE storm.dat\nWIND_PRESSURE_END\n",
-       "ERROR: Meteorological forcing not available in this build: wind field files\n"},
+      {"WIND_PRESSURE_BEGIN\n  FILE storm.dat\nWIND_PRESSURE_END\n", "ERROR: Could not find wind/pressure file: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cards);

@@ -2,10 +2,12 @@
 // cannot serve stops the run before any output file is touched; a run
 // started from a hot-start file written mid-run ends bit for bit as the
 // continuous run (fields and flow statistics, one and four threads), in a
-// closed basin with a seiche and in a bay with a tide; a continuation in the
-// same directory writes no time twice.
+// closed basin with a seiche, in a bay with a tide and between two basins
+// joined by a culvert; a continuation in the same directory writes no time
+// twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_format.h"
 #include "boundary/bnd_file_fixture.h"
 #include "h5_read.h"
 #include "support/grid_fixtures.h"
@@ -48,7 +51,7 @@ std::string ascii_level(const std::vector<float>& level) {
 }
 
 const std::string seiche_output =
-    "HYDRO_TIMESTEP 10 sec\nFLOW_STATISTICS 0 0.5 0.05\nTIME_LIST_1 1 0 1 0.125\nWSE_OUT_TIMES_LIST 1\n"
+    "HYDRO_TIMESTEP 15 sec\nFLOW_STATISTICS 0 0.5 0.05\nTIME_LIST_1 1 0 1 0.125\nWSE_OUT_TIMES_LIST 1\n"
     "VEL_OUT_TIMES_LIST 1\n";
 
 // The basin in `dir`, started from ic.dat unless the cards name a file.
@@ -103,50 +106,111 @@ void expect_same_results(const RunDir& a, const RunDir& b) {
 
 }  // namespace
 
-TEST(HotStartRestart, SeicheContinuesBitForBit) {
+namespace {
+
+// The case written by `write` (with `cards` and the thread count) runs whole
+// with `hot_start` and again in a fresh directory from its hot-start file,
+// renamed; the continued run writes `times` and ends as the whole run.
+void continue_in_fresh_directory(void (*write)(const RunDir&, const std::string&), const std::string& cards,
+                                 const std::string& hot_start, const std::vector<double>& times) {
   for (const int threads : {1, 4}) {
     SCOPED_TRACE(threads);
-    const std::string common = "DURATION_RUN 0.5 hrs\nNUM_THREADS " + std::to_string(threads) + "\n";
+    const std::string common = cards + "NUM_THREADS " + std::to_string(threads) + "\n";
     TempDir root;
-    const RunDir whole(root, "whole" + std::to_string(threads)), second(root, "second" + std::to_string(threads));
-    write_seiche(whole, common + "INITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.25\n");
+    const RunDir whole(root, "whole"), second(root, "second");
+    write(whole, common + hot_start);
     const auto first = run(whole);
     ASSERT_EQ(first.exit_status, 0) << first.output;
     ASSERT_TRUE(h5::exists(whole.file("Hot_Start.h5"), "/Restart/Flow"));
-
-    // The hot start in a fresh directory, under another name.
-    write_seiche(second, common + "INITIAL_CONDITION_FILE restart.h5\n");
+    write(second, common + "INITIAL_CONDITION_FILE restart.h5\n");
     std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
     const auto continued = run(second);
     ASSERT_EQ(continued.exit_status, 0) << continued.output;
-    EXPECT_NE(continued.output.find("   Hot Start Time:        0.250 hours"), std::string::npos) << continued.output;
+    EXPECT_NE(continued.output.find("   Hot Start Time:   " + qel::text::fmt_f(static_cast<float>(times[0]), 10, 3)),
+              std::string::npos)
+        << continued.output;
     EXPECT_EQ(continued.output.find("WARNING: Flow statistics"), std::string::npos) << continued.output;
-    EXPECT_EQ(h5::values<double>(second.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"),
-              (std::vector<double>{0.25, 0.375, 0.5}));
-    // The seiche still moves at the end.
-    const auto level = last(whole.file("bay_sol.h5"), "Water_Elevation", ni * nj);
-    EXPECT_GT(std::fabs(level[0] - level[ni - 1]), 1.0e-5f);
+    EXPECT_EQ(h5::values<double>(second.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"), times);
+    // The water moved on after the restart.
+    const auto start = h5::values<float>(second.file("bay_sol.h5"), "/Simulation/Water_Elevation/Values");
+    const auto end = last(second.file("bay_sol.h5"), "Water_Elevation", ni * nj);
+    float change = 0.0f;
+    for (size_t k = 0; k < end.size(); ++k) change = std::max(change, std::fabs(end[k] - start[k]));
+    EXPECT_GT(change, 1.0e-5f);
     expect_same_results(whole, second);
   }
 }
 
+}  // namespace
+
+// The seiche started from an ASCII file, its hot start written at mid-run.
+TEST(HotStartRestart, SeicheContinuesBitForBit) {
+  continue_in_fresh_directory(write_seiche, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.dat\n",
+                              "HOT_START_TIME 0.25\n", {0.25, 0.375, 0.5});
+}
+
+// The tidal bay from rest, written at 1 h, inside the ramp: the boundary's
+// start level goes along.
 TEST(HotStartRestart, TidalBayContinuesBitForBit) {
+  continue_in_fresh_directory(write_tidal_bay, "DURATION_RUN 3 hrs\n", "HOT_START_TIME 1\n",
+                              {1.0, 1.5, 2.0, 2.5, 3.0});
+}
+
+namespace {
+
+// Two closed basins of 5 x 3 cells of 20 m, 2 m deep, on either side of a
+// land column, joined by a culvert from the middle of the west basin to the
+// middle of the east one; the west basin 0.2 m higher at the start (ASCII
+// initial-condition file).
+void write_culvert_basins(const RunDir& dir, const std::string& cards) {
+  constexpr int columns = 11, rows = 3;
+  qel::test::GridFixture grid;
+  grid.coords_i.clear();
+  grid.coords_j.clear();
+  for (int i = 1; i <= columns; ++i) grid.coords_i.push_back(20.0f * static_cast<float>(i));
+  for (int j = 1; j <= rows; ++j) grid.coords_j.push_back(20.0f * static_cast<float>(j));
+  grid.cell_types = std::vector<int>(columns * rows, 1);
+  for (int j = 1; j <= rows; ++j) grid.cell_types[5 + columns * (j - 1)] = 0;
+  grid.depth = std::vector<float>(columns * rows, 2.0f);
+  qel::test::write_grid_file(dir.file("bay_grid.h5"), grid);
+  std::vector<float> level;
+  for (int j = 1; j <= rows; ++j)
+    for (int i = 1; i <= columns; ++i) level.push_back(i < 6 ? 0.2f : 0.0f);
+  dir.write("ic.dat", ascii_level(level));
+  dir.write("bay.qelcards",
+            "BATHYMETRY_DATASET bay_grid.h5 MyGrid/Datasets/Depth\nGRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
+            "HYDRO_TIMESTEP 20\nMANNINGS_N_CONSTANT 0.02\nDURATION_RUN 0.2\nINITIAL_CONDITION_FILE ic.dat\n"
+            "TIME_LIST_1 1 0 1 0.1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nFLOW_STATISTICS 0 0.2 0.05\n"
+            "CULVERT 1 14 20 2 0 1.0 1.0 -1.8 -1.8 100 0.5 1.0 0.5 1.0 0.04 0.02 0 180\n" +
+                cards + "END_PARAMETERS\n");
+}
+
+}  // namespace
+
+// The culvert's flow, averaged with the step before, is carried across the
+// restart: the continued run ends as the whole run.
+TEST(HotStartRestart, CulvertBetweenBasinsContinuesBitForBit) {
   for (const int threads : {1, 4}) {
     SCOPED_TRACE(threads);
-    const std::string common = "DURATION_RUN 3 hrs\nNUM_THREADS " + std::to_string(threads) + "\n";
+    const std::string common = "NUM_THREADS " + std::to_string(threads) + "\n";
     TempDir root;
-    const RunDir whole(root, "whole" + std::to_string(threads)), second(root, "second" + std::to_string(threads));
-    // Written at 1 h, inside the ramp: the boundary's start level goes along.
-    write_tidal_bay(whole, common + "HOT_START_TIME 1\n");
+    const RunDir whole(root, "whole"), second(root, "second");
+    write_culvert_basins(whole, common + "HOT_START_TIME 0.1\n");
     const auto first = run(whole);
     ASSERT_EQ(first.exit_status, 0) << first.output;
-    write_tidal_bay(second, common + "INITIAL_CONDITION_FILE restart.h5\n");
+    ASSERT_TRUE(h5::exists(whole.file("Hot_Start.h5"), "/Restart/Structures/cv_q"));
+    write_culvert_basins(second, common + "INITIAL_CONDITION_FILE restart.h5\n");
     std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
     const auto continued = run(second);
     ASSERT_EQ(continued.exit_status, 0) << continued.output;
-    EXPECT_EQ(h5::values<double>(second.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"),
-              (std::vector<double>{1.0, 1.5, 2.0, 2.5, 3.0}));
-    expect_same_results(whole, second);
+    const size_t cells = 30;
+    const auto end = last(second.file("bay_sol.h5"), "Water_Elevation", cells);
+    EXPECT_EQ(last(whole.file("bay_sol.h5"), "Water_Elevation", cells), end);
+    EXPECT_EQ(last(whole.file("bay_sol.h5"), "Current_Velocity", 2 * cells),
+              last(second.file("bay_sol.h5"), "Current_Velocity", 2 * cells));
+    // Water went through: the west basin is lower than it started.
+    EXPECT_LT(end[0], 0.19f);
+    EXPECT_GT(end[cells - 1], 0.01f);
   }
 }
 
@@ -213,7 +277,8 @@ TEST(HotStartRestart, UnusableFilesStopBeforeAnyOutput) {
       {"empty.h5",
        [](const RunDir& d) {
          qel::test::write_dataset(d.file("empty.h5"),
-                                  qel::test::scalar_dataset("Datasets/Salinity", {0.0}, {std::vector<float>(24, 30.0f)}));
+                                  qel::test::scalar_dataset("Datasets/Salinity", {0.0},
+                                                            {std::vector<float>(ni * nj, 30.0f)}));
        },
        {"ERROR: Initial condition file holds no water level, pressure or current velocity"}},
       {"notxmdf.h5", [](const RunDir& d) { d.write("notxmdf.h5", "not an XMDF file"); },

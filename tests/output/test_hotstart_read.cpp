@@ -46,6 +46,16 @@ std::vector<float> pairs(float u, float v) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The texts follow each other in `console`, in this order.
+void expect_in_order(const std::string& console, const std::vector<std::string>& texts) {
+  size_t at = 0;
+  for (const std::string& text : texts) {
+    const size_t found = console.find(text, at);
+    ASSERT_NE(found, std::string::npos) << text << "\n---\n" << console;
+    at = found + text.size();
+  }
+}
+
 class HotRead : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -128,12 +138,7 @@ TEST_F(HotRead, XmdfNamesAndFallbacks) {
     FLOW_DATA::eta.fill(7.0f);
     FLOW_DATA::u.fill(7.0f);
     const std::string console = read();
-    size_t at = 0;
-    for (const std::string& line : c.lines) {
-      const size_t found = console.find(line, at);
-      ASSERT_NE(found, std::string::npos) << line << "\n---\n" << console;
-      at = found + line.size();
-    }
+    expect_in_order(console, c.lines);
     for (const std::string& part : c.absent) EXPECT_FALSE(contains(console, part)) << part << "\n" << console;
     EXPECT_FLOAT_EQ(FLOW_DATA::eta(1), c.eta1);
     EXPECT_FLOAT_EQ(FLOW_DATA::p(1), c.p1);
@@ -143,7 +148,7 @@ TEST_F(HotRead, XmdfNamesAndFallbacks) {
     EXPECT_FLOAT_EQ(ic_state_time, c.state_time);
     EXPECT_FALSE(restart_read);
   }
-  // Cell 6 of the last level read (input cell 6: 0.5 + 5 * 0.1 in case 1).
+  // Every cell takes its own value (the last case: input cell 6 has u = 1 + 5).
   EXPECT_FLOAT_EQ(FLOW_DATA::u(6), 6.0f);
 }
 
@@ -154,11 +159,13 @@ TEST_F(HotRead, LastOutputTimeFromTheSolutionFile) {
   EXPECT_FLOAT_EQ(last_out_time, -1.0f);
 
   const std::string solution = OUTPUT_DATA::out_group(1).file;
-  qel::test::write_dataset(solution, vector_dataset("Simulation/Current_Velocity", {0.0, 12.0}, {pairs(0, 0), pairs(0, 0)}));
+  qel::test::write_dataset(solution,
+                           vector_dataset("Simulation/Current_Velocity", {0.0, 12.0}, {pairs(0, 0), pairs(0, 0)}));
   read();
   EXPECT_FLOAT_EQ(last_out_time, 12.0f) << "the current when there is no level";
   qel::test::write_dataset(solution,
-                           scalar_dataset("Simulation/Water_Elevation", {0.0, 12.0, 24.0}, {six(0, 0), six(0, 0), six(0, 0)}));
+                           scalar_dataset("Simulation/Water_Elevation", {0.0, 12.0, 24.0},
+                                          {six(0, 0), six(0, 0), six(0, 0)}));
   read();
   EXPECT_FLOAT_EQ(last_out_time, 24.0f);
 }
@@ -304,7 +311,8 @@ TEST_F(HotReadBed, FallbacksOfThicknessCompositionAndConcentration) {
     std::vector<std::string> lines;
     bool composition_from_d50;  // layer 1 from D50 and sigma, copied to layer 2
   };
-  const std::string d50_lines = "Read D50 dataset\n   Calculating bed composition based on D50 dataset and standard deviation\n";
+  const std::string d50_lines =
+      "Read D50 dataset\n   Calculating bed composition based on D50 dataset and standard deviation\n";
   const Case cases[] = {
       // No D35: the D50 method.
       {{field("D50", 0.3f)},
@@ -330,12 +338,7 @@ TEST_F(HotReadBed, FallbacksOfThicknessCompositionAndConcentration) {
     file(c.datasets);
     ic_conc_missing = false;
     const std::string console = read();
-    size_t at = 0;
-    for (const std::string& line : c.lines) {
-      const size_t found = console.find(line, at);
-      ASSERT_NE(found, std::string::npos) << line << "\n---\n" << console;
-      at = found + line.size();
-    }
+    expect_in_order(console, c.lines);
     using namespace SED_DATA;
     EXPECT_FLOAT_EQ(db(1, 1), 0.1f);
     EXPECT_FLOAT_EQ(db(1, 2), 0.4f) << "maximum less the mixing layer";

@@ -1,0 +1,293 @@
+// Wind and pressure field files through the qel program: fields linear in
+// space and time come out exact in the wind and pressure outputs (a single
+// file on a turned grid, fixed-column files in geographic coordinates on a
+// UTM grid, a fleet file), a uniform wind sets up the water surface of a
+// closed basin with the slope of its stress, the same outputs on one and on
+// four threads, and each wrong file ends the run with its message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "met/wind_drag.h"
+#include "output/h5_read.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "support/xmdf_fixture.h"
+#include "wind_field_fixture.h"
+
+namespace h5 = qel::test::h5;
+using qel::test::ow_header_line;
+using qel::test::OwHeaderText;
+using qel::test::qel_program;
+using qel::test::read_file;
+using qel::test::run_program;
+using qel::test::TempDir;
+
+namespace {
+
+// A closed basin of ni x nj cells of 100 m, `depth` m deep, and its card file
+// run.qelcards: grid cards, 600 s steps, outputs of the wind, pressure and
+// water level every half hour, and `cards`.
+void write_basin(const TempDir& dir, int ni, int nj, float depth, const std::string& cards) {
+  qel::test::GridFixture grid;
+  grid.coords_i.clear();
+  grid.coords_j.clear();
+  for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(100.0f * i);
+  for (int j = 1; j <= nj; ++j) grid.coords_j.push_back(100.0f * j);
+  grid.cell_types = std::vector<int>(static_cast<size_t>(ni * nj), 1);
+  grid.depth = std::vector<float>(static_cast<size_t>(ni * nj), depth);
+  qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
+  dir.write("run.qelcards", "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
+                            "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
+                            "TIME_LIST_1 1 0 100 0.5\nWIND_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\n"
+                            "ATM_PRES_OUTPUT ON\n" +
+                                cards + "END_PARAMETERS\n");
+}
+
+qel::test::ProgramResult run(const TempDir& dir) {
+  return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+}
+
+// Output values of a dataset of the solution file: value(step, cell, component).
+struct Output {
+  std::vector<double> times;
+  std::vector<float> values;
+  int ncells = 0, ncomp = 1;
+  Output(const std::string& file, const std::string& name) {
+    const std::string path = "/Simulation/" + name;
+    times = h5::values<double>(file, path + "/Times");
+    values = h5::values<float>(file, path + "/Values");
+    const std::vector<hsize_t> d = h5::dims(file, path + "/Values");
+    ncells = static_cast<int>(d.at(1));
+    ncomp = d.size() > 2 ? static_cast<int>(d[2]) : 1;
+  }
+  float at(size_t step, int cell, int comp = 0) const {
+    return values.at((step * static_cast<size_t>(ncells) + static_cast<size_t>(cell - 1)) * ncomp + comp);
+  }
+};
+
+// Centre of input cell c of an ni-column grid in the grid's own frame.
+float local_x(int c, int ni) { return 100.0f * static_cast<float>((c - 1) % ni) + 50.0f; }
+float local_y(int c, int ni) { return 100.0f * static_cast<float>((c - 1) / ni) + 50.0f; }
+
+}  // namespace
+
+TEST(WindFieldProgram, LinearSingleFileFieldIsExactOnATurnedGridOnOneAndFourThreads) {
+  // The grid turned 30 degrees about (1000, 2000); the field grid, 12 x 12
+  // nodes 100 m apart from (600, 2900), covers it in world coordinates.
+  // Hourly snapshots, linear in x and y, and in time between snapshots.
+  auto U = [](int k, float x, float y) { return (1.0f + 0.5f * k) * (2.0f + 0.004f * (x - 1000.0f) - 0.002f * (y - 2000.0f)); };
+  auto V = [](int k, float x, float y) { return (1.0f - 0.25f * k) * (-3.0f + 0.001f * (x - 1000.0f) + 0.003f * (y - 2000.0f)); };
+  auto P = [](int k, float x, float y) { return 101000.0f + 20.0f * k + 0.1f * (x - 1000.0f) + 0.2f * (y - 2000.0f); };
+  std::ostringstream field;
+  field.precision(9);
+  for (int k = 0; k <= 3; ++k)
+    for (int i = 1; i <= 12; ++i)
+      for (int j = 1; j <= 12; ++j) {
+        const float x = 600.0f + 100.0f * static_cast<float>(j - 1), y = 2900.0f - 100.0f * static_cast<float>(i - 1);
+        field << U(k, x, y) << ' ' << V(k, x, y) << ' ' << P(k, x, y) << '\n';
+      }
+  const float a = 30.0f * 3.14159265f / 180.0f;
+  std::vector<float> outputs[2];
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    TempDir dir;
+    dir.write("field.txt", field.str());
+    write_basin(dir, 6, 4, 5.0f,
+                "NUM_THREADS " + std::to_string(threads) +
+                    "\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN 2 hrs\nRAMP_DURATION 0.5 hrs\n"
+                    "GRID_ANGLE 330\nGRID_ORIGIN_X 1000\nGRID_ORIGIN_Y 2000\n"
+                    "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 12 12 2900 600 100 100\n"
+                    "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n");
+    const auto result = run(dir);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const Output wind(dir.file("run_sol.h5"), "Wind_Velocity");
+    const Output pres(dir.file("run_sol.h5"), "Atm_Pressure");
+    ASSERT_EQ(wind.times, (std::vector<double>{0.0, 0.5, 1.0, 1.5, 2.0}));
+    for (size_t s = 1; s < wind.times.size(); ++s) {  // after the ramp
+      const float t = static_cast<float>(wind.times[s]);
+      const int k = std::min(static_cast<int>(t), 2);
+      const float w = t - static_cast<float>(k);
+      for (int c = 1; c <= 24; ++c) {
+        const float xl = local_x(c, 6), yl = local_y(c, 6);
+        const float x = 1000.0f + xl * std::cos(a) - yl * std::sin(a);
+        const float y = 2000.0f + xl * std::sin(a) + yl * std::cos(a);
+        const float u = (1 - w) * U(k, x, y) + w * U(k + 1, x, y);
+        const float v = (1 - w) * V(k, x, y) + w * V(k + 1, x, y);
+        EXPECT_NEAR(wind.at(s, c, 0), u * std::cos(a) + v * std::sin(a), 3e-5f) << t << " cell " << c;
+        EXPECT_NEAR(wind.at(s, c, 1), -u * std::sin(a) + v * std::cos(a), 3e-5f) << t << " cell " << c;
+        EXPECT_NEAR(pres.at(s, c), (1 - w) * P(k, x, y) + w * P(k + 1, x, y), 0.02f) << t << " cell " << c;
+      }
+    }
+    outputs[threads == 1 ? 0 : 1] = wind.values;
+    outputs[threads == 1 ? 0 : 1].insert(outputs[threads == 1 ? 0 : 1].end(), pres.values.begin(), pres.values.end());
+    const Output wse(dir.file("run_sol.h5"), "Water_Elevation");
+    outputs[threads == 1 ? 0 : 1].insert(outputs[threads == 1 ? 0 : 1].end(), wse.values.begin(), wse.values.end());
+  }
+  ASSERT_EQ(outputs[0].size(), outputs[1].size());
+  EXPECT_EQ(std::memcmp(outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof(float)), 0);
+}
+
+TEST(WindFieldProgram, FixedColumnFilesInGeographicCoordinatesOnAUtmGrid) {
+  // A 6 x 4 grid in UTM zone 17 near 81 W, 27 N; the fixed-column files
+  // cover it with 5 x 5 nodes a quarter degree apart. Uniform in space, the
+  // hourly snapshots change linearly: u = 2 + t, v = -1 + 0.5 t m/s and
+  // 1010 + 2 t millibar.
+  TempDir dir;
+  std::string wind = "Oceanweather WIN/PRE Format\n", pres = wind;
+  for (int k = 0; k <= 3; ++k) {
+    OwHeaderText h;
+    h.ny = h.nx = 5;
+    h.dx = h.dy = "0.2500";
+    h.ysouth = "26.500";
+    h.xwest = "-81.50";
+    h.date = "201003010" + std::to_string(k) + "00";
+    wind += ow_header_line(h) + "\n" + qel::test::value_lines(std::vector<float>(25, 2.0f + k)) +
+            qel::test::value_lines(std::vector<float>(25, -1.0f + 0.5f * k));
+    pres += ow_header_line(h) + "\n" + qel::test::value_lines(std::vector<float>(25, 1010.0f + 2.0f * k));
+  }
+  dir.write("storm.win", wind);
+  dir.write("storm.pre", pres);
+  write_basin(dir, 6, 4, 5.0f,
+              "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 2 hrs\nRAMP_DURATION 0.5 hrs\n"
+              "STARTING_DATE_TIME 2010-03-01 00:00:00\n"
+              "HORIZONTAL_PROJECTION_BEGIN\n  HORIZONTAL_DATUM NAD83\n  COORDINATE_SYSTEM UTM\n  COORDINATE_ZONE 17\n"
+              "  HORIZONTAL_UNITS METERS\nHORIZONTAL_PROJECTION_END\nAVERAGE_LATITUDE 27\n"
+              "GRID_ORIGIN_X 500000\nGRID_ORIGIN_Y 2986000\n"
+              "OCEANWEATHER_WIND_FILE storm.win\nOCEANWEATHER_PRES_FILE storm.pre\n");
+  const auto result = run(dir);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(result.output.find("No wind grid cell found"), std::string::npos) << result.output;
+  const Output w(dir.file("run_sol.h5"), "Wind_Velocity");
+  const Output p(dir.file("run_sol.h5"), "Atm_Pressure");
+  for (size_t s = 1; s < w.times.size(); ++s) {
+    const float t = static_cast<float>(w.times[s]);
+    for (int c = 1; c <= 24; ++c) {
+      EXPECT_NEAR(w.at(s, c, 0), 2.0f + t, 2e-6f * 4) << t << " cell " << c;
+      EXPECT_NEAR(w.at(s, c, 1), -1.0f + 0.5f * t, 2e-6f * 4) << t << " cell " << c;
+      EXPECT_NEAR(p.at(s, c), 100.0f * (1010.0f + 2.0f * t), 0.05f) << t << " cell " << c;
+    }
+  }
+}
+
+TEST(WindFieldProgram, FleetFileUniformAndLinearInTime) {
+  // Four nodes around the basin, hourly from the start; the wind from the
+  // west (270 degrees) at 4 + 2 t m/s blows along +x.
+  TempDir dir;
+  std::string fleet;
+  for (int k = 0; k <= 3; ++k) {
+    fleet += "201003010" + std::to_string(k) + "\n";
+    for (int n = 0; n < 4; ++n) fleet += std::to_string(4 + 2 * k) + "\n";
+    for (int n = 0; n < 4; ++n) fleet += "270\n";
+  }
+  dir.write("fleet.txt", fleet);
+  write_basin(dir, 6, 4, 5.0f,
+              "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 2 hrs\nRAMP_DURATION 0.5 hrs\n"
+              "STARTING_DATE_TIME 2010-03-01 00:00:00\n"
+              "WIND_FLEET_FILE fleet.txt\nWIND_GRID_PARAMETERS 2 2 1000 -500 1500 1500\n"
+              "WIND_TIME_INCREMENT 1 hrs\n");
+  const auto result = run(dir);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const Output w(dir.file("run_sol.h5"), "Wind_Velocity");
+  ASSERT_EQ(w.times.size(), 5u);
+  for (size_t s = 1; s < w.times.size(); ++s) {
+    const float t = static_cast<float>(w.times[s]);
+    for (int c = 1; c <= 24; ++c) {
+      EXPECT_NEAR(w.at(s, c, 0), 4.0f + 2.0f * t, 1e-5f) << t << " cell " << c;
+      EXPECT_NEAR(w.at(s, c, 1), 0.0f, 1e-5f) << t << " cell " << c;
+    }
+  }
+}
+
+TEST(WindFieldProgram, UniformWindSetsUpTheSlopeOfItsStressOnOneAndFourThreads) {
+  // A closed basin 2 km long, 5 m deep; 15 m/s from the west, ramped over 3 h
+  // so that hardly any seiche is excited. At rest the surface slope balances
+  // the stress: d(eta)/dx = tau / (g h), tau = rhoa/rhow Cd(W) W^2.
+  const std::string field = "15 0 101325\n15 0 101325\n15 0 101325\n15 0 101325\n";
+  std::vector<float> wse[2];
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    TempDir dir;
+    dir.write("field.txt", field);
+    write_basin(dir, 20, 3, 5.0f,
+                "NUM_THREADS " + std::to_string(threads) +
+                    "\nHYDRO_TIMESTEP 120 sec\nDURATION_RUN 4 hrs\nRAMP_DURATION 3 hrs\n"
+                    "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 2 2 1000 -1000 2000 4000\n"
+                    "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n");
+    const auto result = run(dir);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const Output eta(dir.file("run_sol.h5"), "Water_Elevation");
+    const size_t last = eta.times.size() - 1;
+    ASSERT_DOUBLE_EQ(eta.times[last], 4.0);
+    // Least-squares slope along the middle row (cells 21..40), x = 50..1950 m.
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (int i = 1; i <= 20; ++i) {
+      const double x = 100.0 * i - 50.0, y = eta.at(last, 20 + i);
+      sx += x;
+      sy += y;
+      sxx += x * x;
+      sxy += x * y;
+    }
+    const double slope = (20 * sxy - sx * sy) / (20 * sxx - sx * sx);
+    const double tau = 0.0012 * WIND_DRAG_CD(15.0f) * 15.0 * 15.0;
+    EXPECT_NEAR(slope, tau / (9.81 * 5.0), 0.02 * tau / (9.81 * 5.0));
+    wse[threads == 1 ? 0 : 1] = eta.values;
+  }
+  ASSERT_EQ(wse[0].size(), wse[1].size());
+  EXPECT_EQ(std::memcmp(wse[0].data(), wse[1].data(), wse[0].size() * sizeof(float)), 0);
+}
+
+TEST(WindFieldProgram, WrongFieldFilesEndTheRun) {
+  OwHeaderText h;
+  h.ny = h.nx = 2;
+  h.dx = h.dy = "0.5";
+  h.ysouth = "26.500";
+  h.xwest = "-81.50";
+  const std::string one = ow_header_line(h) + "\n1 1 1 1\n1 1 1 1\n";
+  OwHeaderText wider = h;
+  wider.nx = 3;
+  wider.date = "201003010100";
+  const std::string utm = "HORIZONTAL_PROJECTION_BEGIN\n  HORIZONTAL_DATUM NAD83\n  COORDINATE_SYSTEM UTM\n"
+                          "  COORDINATE_ZONE 17\n  HORIZONTAL_UNITS METERS\nHORIZONTAL_PROJECTION_END\n"
+                          "GRID_ORIGIN_X 500000\nGRID_ORIGIN_Y 2986000\nAVERAGE_LATITUDE 27\n"
+                          "STARTING_DATE_TIME 2010-03-01 00:00:00\n";
+  const std::string single = "WIND_PRESSURE_SINGLE_FILE f.txt\nWIND_PRESSURE_GRID_PARAM 2 2 1000 -500 1500 1500\n"
+                             "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n";
+  struct Case {
+    std::string file_text, cards, lines;
+  };
+  const Case cases[] = {
+      {"header\n" + one + ow_header_line(wider) + "\n", utm + "OCEANWEATHER_WIND_FILE f.txt\n",
+       "ERROR: Oceanweather Wind File: snapshot grid differs from the wind grid\n"},
+      {"header\n" + one, "OCEANWEATHER_WIND_FILE f.txt\n",  // geographic field, local grid
+       "ERROR: Cannot convert between different Horizontal Projections\n  Wind field file: "},
+      {"1 2 101000\n1 2 101000\n1 2 101000\n", single,
+       "ERROR: Meteorologic Single File does not hold whole snapshots of the wind grid: "},
+      {"1 2 101000\n1 2 101000\n1 2 101000\n1 2\n", single, "ERROR: Invalid format for Meteorologic Single File\n"},
+      {"2010030102\n1\n1\n1\n1\n0\n0\n0\n0\n2010030101\n1\n1\n1\n1\n0\n0\n0\n0\n",
+       "STARTING_DATE_TIME 2010-03-01 00:00:00\nWIND_FLEET_FILE f.txt\nWIND_GRID_PARAMETERS 2 2 1000 -500 1500 1500\n",
+       "ERROR: Snapshot times do not increase in wind file: "},
+      {"2010-03-01\n", "WIND_FLEET_FILE f.txt\nWIND_GRID_PARAMETERS 2 2 1000 -500 1500 1500\n",
+       "ERROR: Invalid format for Meteorologic Fleet File\n"},
+      {"1 2 101000\n", single + "WIND_PRESSURE_XY_FILE nodes.xy\n",
+       "ERROR: Wind location/coordinate file does not hold one line per field-grid node: "},
+      {"", "WIND_FLEET_FILE f.txt\nWIND_GRID_PARAMETERS 0 2 1000 -500 1500 1500\n",
+       "ERROR: Must specify wind grid size\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    TempDir dir;
+    dir.write("f.txt", c.file_text);
+    dir.write("nodes.xy", "0 0\n1 1\n2 2\n");
+    write_basin(dir, 6, 4, 5.0f, "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 3 hrs\n" + c.cards);
+    const auto result = run(dir);
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    EXPECT_NE(result.output.find(c.lines), std::string::npos) << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(c.lines), std::string::npos);
+  }
+}
