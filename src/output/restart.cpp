@@ -13,6 +13,7 @@
 #include "coupling/steering_restart.h"
 #include "io/xmdf.h"
 #include "sediment/sediment.h"
+#include "salinity/salinity.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ const restart_block_rec blocks[] = {
     {"Boundary", RESTART_WRITE_BOUNDARY, RESTART_READ_BOUNDARY},
     {"Structures", RESTART_WRITE_STRUCTURES, RESTART_READ_STRUCTURES},
     {"Met", RESTART_WRITE_MET, RESTART_READ_MET},
+    {"Salinity", RESTART_WRITE_SALINITY, RESTART_READ_SALINITY},
     {"Statistics", RESTART_WRITE_STATISTICS, RESTART_READ_STATISTICS},
     {"Steering", RESTART_WRITE_STEERING, RESTART_READ_STEERING},
     {"Sediment", RESTART_WRITE_SEDIMENT, RESTART_READ_SEDIMENT},

@@ -28,7 +28,7 @@ using qel::test::OwHeaderText;
 using qel::test::qel_program;
 using qel::test::read_file;
 using qel::test::run_program;
-using qel::test::SubDir;
+using qel::test::RunDir;
 using qel::test::TempDir;
 
 namespace {
@@ -322,7 +322,7 @@ TEST(WindFieldProgram, HotStartMidRunEndsAsTheContinuousRun) {
     SCOPED_TRACE(c.hot_time);
     const int threads = c.threads;
     TempDir root;
-    const SubDir whole(root, "whole"), second(root, "second");
+    const RunDir whole(root, "whole"), second(root, "second");
     whole.write("field.txt", field.str());
     second.write("field.txt", field.str());
     const std::string common = cards + "NUM_THREADS " + std::to_string(threads) + "\n";

@@ -19,7 +19,6 @@
 #include "boundary/bnd_file_fixture.h"
 #include "h5_read.h"
 #include "support/grid_fixtures.h"
-#include "support/run_dir.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "support/xmdf_fixture.h"

@@ -31,7 +31,6 @@
 #include "sediment/sediment.h"
 #include "solver/kernels.h"
 #include "support/flow_run_helpers.h"
-#include "support/run_dir.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "support/xmdf_fixture.h"

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "io/xmdf.h"
-#include "support/run_dir.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "support/xmdf_fixture.h"

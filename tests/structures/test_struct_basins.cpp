@@ -27,6 +27,7 @@
 #include "support/flow_run_helpers.h"
 #include "struct_basin_fixture.h"
 #include "support/run_helpers.h"
+#include "support/basin_fixture.h"
 #include "support/xmdf_fixture.h"
 
 using qel::test::TempDir;
@@ -120,15 +121,8 @@ case_run run_case(const std::vector<int>& open_cells, const std::string& cards, 
   return run;
 }
 
-class StructBasins : public ::testing::Test {
+class StructBasins : public qel::test::BasinRunTest {
  protected:
-  void SetUp() override { qel::flow::parallel_min = 0; }
-  void TearDown() override {
-    RUN_DATA::diag_unit.close();
-    STEER_DATA::run_mode = 3;
-    qel::flow::parallel_min = saved_min;
-    STRUCT_DEFAULT();
-  }
   // The case on one thread and on four, which must leave the same levels
   // at every step; the one-thread run.
   case_run run_on_one_and_four(const std::vector<int>& open_cells, const std::string& cards, float west,
@@ -177,7 +171,6 @@ class StructBasins : public ::testing::Test {
   }
   static constexpr double dt = 20.0;
   qel::ConsoleCapture console;
-  int saved_min = qel::flow::parallel_min;
 };
 
 // The discharge of a box culvert from its two end levels, written out from

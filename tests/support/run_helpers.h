@@ -50,11 +50,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A directory of its own below a test's temporary directory (runs that
-// must not share files, such as a run and its continuation).
-class SubDir {
+// A directory of its own below a test's temporary directory (a run of a
+// test that makes several).
+class RunDir {
  public:
-  SubDir(const TempDir& root, const std::string& name) : path_(root.path() / name) {
+  RunDir(const TempDir& root, const std::string& name) : path_(root.path() / name) {
     std::filesystem::create_directories(path_);
   }
   std::string file(const std::string& name) const { return (path_ / name).string(); }
