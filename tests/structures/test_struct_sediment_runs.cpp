@@ -47,7 +47,7 @@ const std::string sediment_cards =
 struct SedimentRun {
   std::vector<float> zb, conc;  // at the end
   double east_load = 0.0;       // sand east of the structure at the end, kg
-  float gate_conc = 0.0f;       // concentration in the structure cell at the end
+  float upstream_conc = 0.0f;   // concentration west of the structure cell at the end
 };
 
 // The bed change the exchange with the water gives cell i in the step just
@@ -94,7 +94,7 @@ SedimentRun run_case(const std::string& structure, int threads) {
   omp_set_num_threads(saved);
   RUN_DATA::diag_unit.close();
   SedimentRun run;
-  run.gate_conc = Ctk(gate, 1);
+  run.upstream_conc = Ctk(GRID_DATA::full2act(16), 1);
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     run.zb.push_back(GRID_DATA::zb(i));
     run.conc.push_back(Ctk(i, 1));
@@ -123,7 +123,9 @@ TEST_F(StructSediment, GateAndWeirKeepTheirBedAndTheMoundChangesThroughItsPores)
     SCOPED_TRACE(structure);
     const SedimentRun one = run_case(structure, 1);
     const SedimentRun four = run_case(structure, 4);
-    EXPECT_GT(one.gate_conc, 0.0f) << "sand reached the structure cell";
+    // The structure cell takes no part in the transport (its links are cut
+    // both ways): the sand stands at its west side.
+    EXPECT_GT(one.upstream_conc, 0.0f) << "sand reached the structure";
     EXPECT_EQ(one.east_load, 0.0) << "no suspended load passes";
     EXPECT_EQ(one.zb, four.zb);
     EXPECT_EQ(one.conc, four.conc);
