@@ -279,3 +279,93 @@ TEST(SedimentChannel, HotStartedHalfwayEndsAsTheWholeRun) {
     EXPECT_EQ(last_balance(read_file(second.file("QEL_DIAG.txt"))), balance);
   }
 }
+
+namespace {
+
+// Wave datasets on the channel's grid file (run mode 4): two steps 2 h apart
+// of constant height `hs` (m), period 6 s, direction 0 (along the channel),
+// no dissipation and no forcing, so the flow is the same for every height.
+template <class Dir>
+std::string wave_dataset_cards(const Dir& dir, float hs) {
+  const std::string file = dir.file("channel_grid.h5");
+  const std::vector<double> times = {0.0, 7200.0};
+  const size_t n = static_cast<size_t>(ni * nj);
+  auto constant = [&](float v) { return std::vector<std::vector<float>>(2, std::vector<float>(n, v)); };
+  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Height", times, constant(hs)));
+  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Period", times, constant(6.0f)));
+  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Direction", times, constant(0.0f)));
+  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Dissipation", times, constant(0.0f)));
+  qel::test::write_dataset(file, qel::test::vector_dataset("MyGrid/Datasets/Wave_Forcing", times,
+                                                           std::vector<std::vector<float>>(2, std::vector<float>(2 * n, 0.0f))));
+  return "WAVE_HEIGHT_DATASET channel_grid.h5 MyGrid/Datasets/Wave_Height\n"
+         "WAVE_PERIOD_DATASET channel_grid.h5 MyGrid/Datasets/Wave_Period\n"
+         "WAVE_DIRECTION_DATASET channel_grid.h5 MyGrid/Datasets/Wave_Direction\n"
+         "WAVE_DISS_DATASET channel_grid.h5 MyGrid/Datasets/Wave_Dissipation\n"
+         "WAVE_RSTRESS_DATASET channel_grid.h5 MyGrid/Datasets/Wave_Forcing\n";
+}
+
+}  // namespace
+
+TEST(SedimentChannel, WaveDatasetsStirTheSandAlikeOnOneAndFourThreads) {
+  // The channel at capacity (no series) with LUND-VRAX and wave-induced
+  // transport, its waves read from datasets. Waves of 0.4 m add orbital
+  // stress to the current's: more capacity and more bed change than the
+  // same run under waves of zero height.
+  struct Run {
+    const char* threads;
+    float hs;
+    std::string diag;
+    std::vector<std::vector<float>> capacity, morph, conc;
+  };
+  std::vector<Run> runs = {{"1", 0.4f, {}, {}, {}, {}}, {"4", 0.4f, {}, {}, {}, {}}, {"1", 0.0f, {}, {}, {}, {}}};
+  for (Run& run : runs) {
+    SCOPED_TRACE(std::string(run.threads) + " threads, height " + std::to_string(run.hs));
+    qel::test::TempDir dir;
+    const std::string card_file =
+        write_channel(dir, std::string("NUM_THREADS ") + run.threads +
+                               "\nTRANSPORT_FORMULA LUND-VRAX\nWAVE_INDUCED_SED_TRANS ON\nCAPAC_OUTPUT ON\n");
+    hid_t fid = -1, gid = -1;
+    ASSERT_EQ(xmdf::open_file(dir.file("channel_bnd.h5"), false, fid), 0);
+    ASSERT_EQ(xmdf::open_group(fid, "Inflow", gid), 0);
+    H5Ldelete(gid, "Sed_Times", H5P_DEFAULT);
+    xmdf::close_file(fid);
+    const std::string waves = wave_dataset_cards(dir, run.hs);
+    std::string cards = read_file(card_file);
+    cards.insert(cards.find("END_PARAMETERS"), waves);
+    dir.write("channel.qelcards", cards);
+
+    const auto result = qel::test::run_program(qel::test::qel_program(), {card_file});
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    run.diag = read_file(dir.file("QEL_DIAG.txt"));
+    EXPECT_EQ(run.diag.find("ERROR"), std::string::npos) << run.diag;
+    EXPECT_NE(run.diag.find("Wave Height Dataset:            MyGrid/Datasets/Wave_Height\n"), std::string::npos);
+    size_t step_lines = 0;
+    for (size_t at = run.diag.find("\n   Ct("); at != std::string::npos; at = run.diag.find("\n   Ct(", at + 1))
+      ++step_lines;
+    EXPECT_EQ(step_lines, 60u);
+    EXPECT_EQ(numbers_after(run.diag, " Current Sediment Percent Mass Error:  ").size(), 60u);
+    const std::string sol = dir.file("channel_sol.h5");
+    run.capacity = dataset_steps(sol, "Simulation/Capacity");
+    run.morph = dataset_steps(sol, "Simulation/Morphology_Change");
+    run.conc = dataset_steps(sol, "Simulation/Concentration");
+    ASSERT_EQ(run.capacity.size(), 3u);
+    ASSERT_EQ(run.morph.size(), 3u);
+  }
+  const Run &waves = runs[0], &calm = runs[2];
+  // Cell by cell along the middle of the channel (clear of both ends) the
+  // waves raise the capacity; in all the bed moves more.
+  for (int i = 3; i <= ni - 2; ++i) {
+    const size_t c = static_cast<size_t>(i + ni - 1);
+    EXPECT_GT(waves.capacity[2][c], calm.capacity[2][c]) << "column " << i;
+  }
+  double moved_waves = 0.0, moved_calm = 0.0;
+  for (size_t c = 0; c < waves.morph[2].size(); ++c) {
+    moved_waves += std::fabs(waves.morph[2][c]);
+    moved_calm += std::fabs(calm.morph[2][c]);
+  }
+  EXPECT_GT(moved_waves, moved_calm);
+  EXPECT_EQ(runs[0].capacity, runs[1].capacity);
+  EXPECT_EQ(runs[0].morph, runs[1].morph);
+  EXPECT_EQ(runs[0].conc, runs[1].conc);
+  EXPECT_EQ(qel::test::without_clock_lines(runs[0].diag), qel::test::without_clock_lines(runs[1].diag));
+}
