@@ -40,6 +40,7 @@
 #include "flow/friction.h"
 #include "run/flow_init.h"
 #include "run/flow_run.h"
+#include "support/flow_run_helpers.h"
 
 namespace {
 
@@ -72,38 +73,10 @@ void write_cards(const std::filesystem::path& dir, const Case& c) {
       << (c.three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "") << "END_PARAMETERS\n";
 }
 
-// The first seiche mode at rest on the started state, and the set-up passes
-// that reading an initial condition makes.
-void set_initial_level() {
-  using namespace FLOW_DATA;
-  using namespace GRID_DATA;
-  for (int i = 1; i <= ncellsd; ++i) {
-    p(i) = 9.81f * amplitude * std::cos(3.14159265f * x(i) / basin_length);
-    h(i) = std::max(mindep, p(i) * gravinv - zb(i));
-    u(i) = v(i) = 0.0f;
-  }
-  FLOW_WETDRY(0);
-  for (int i = 1; i <= ncellsd; ++i) {
-    iwet1(i) = iwet(i);
-    eta(i) = p(i) * gravinv;
-  }
-  FLOW_GRAD_INTERP();
-  FLOW_CONVFLUX();
-  FRIC_EVAL();
-  FLOW_EDDYVIS();
-  for (int i = 1; i <= ncellsd; ++i) {
-    u1(i) = u(i);
-    v1(i) = v(i);
-    p1(i) = p(i);
-    h1(i) = h(i);
-    if (u2.allocated()) {
-      u2(i) = u(i);
-      v2(i) = v(i);
-      p2(i) = p(i);
-      h2(i) = h(i);
-    }
-    for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
-  }
+// The first seiche mode at rest, set as an initial condition would set it.
+void set_seiche() {
+  qel::test::set_initial_level(
+      [](float x, float) { return amplitude * std::cos(3.14159265f * x / basin_length); });
 }
 
 double volume() {
@@ -132,15 +105,7 @@ void run_case(const Case& c) {
   write_cards(dir, c);
 
   qel::parallel_start();
-  RUN_DATA::flow_path = dir.string() + "/";
-  RUN_DATA::flow_name = "basin";
-  RUN_DATA::card_file = (dir / "basin.qelcards").string();
-  RUN_DATA::params_file = (dir / "basin_mp.h5").string();
-  RUN_DATA::diag_file = (dir / "QEL_DIAG.txt").string();
-  GRID_DATA::grid_file = (dir / "basin_grid.h5").string();
-  GRID_DATA::tel_file = (dir / "basin.tel").string();
-  STEER_DATA::run_mode = 2;
-  STEER_DATA::wave_on = false;
+  set_basin_run_files(dir);
 
   std::vector<double> times, levels;
   double v0 = 0.0, wall = 0.0, cpu = 0.0;
@@ -148,7 +113,7 @@ void run_case(const Case& c) {
   {
     qel::ConsoleCapture quiet;  // the step lines of the run
     FLOW_INIT();
-    set_initial_level();
+    set_seiche();
     v0 = volume();
     // The cell next to the x = 0 wall, halfway across.
     const int probe = 1 + (c.nj / 2) * c.ni;

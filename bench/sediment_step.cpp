@@ -37,11 +37,12 @@
 #include "SED_DATA.h"
 #include "STEER_DATA.h"
 #include "base/platform.h"
+#include "basin_grid.h"
 #include "flow/flow.h"
 #include "flow/friction.h"
-#include "io/xmdf.h"
 #include "run/flow_init.h"
 #include "run/flow_run.h"
+#include "support/flow_run_helpers.h"
 #include "sediment/sediment.h"
 
 namespace {
@@ -59,26 +60,6 @@ struct Case {
   int threads;
 };
 
-bool write_grid(const std::string& file) {
-  std::vector<float> ci(static_cast<size_t>(ni)), cj(static_cast<size_t>(nj));
-  for (int i = 0; i < ni; ++i) ci[static_cast<size_t>(i)] = basin_length * static_cast<float>(i + 1) / ni;
-  for (int j = 0; j < nj; ++j) cj[static_cast<size_t>(j)] = basin_width * static_cast<float>(j + 1) / nj;
-  const int n = ni * nj;
-  std::vector<int> types(static_cast<size_t>(n), 1);
-  std::vector<float> depths(static_cast<size_t>(n), depth);
-  hid_t f = H5I_INVALID_HID, g = H5I_INVALID_HID, props = H5I_INVALID_HID, sets = H5I_INVALID_HID;
-  hid_t ds = H5I_INVALID_HID;
-  bool ok = xmdf::create_file(file, true, f) >= 0 && xmdf::create_group(f, "Basin", g, "GRID") >= 0 &&
-            xmdf::write_property_float(g, "CoordsI", ni, ci.data()) >= 0 &&
-            xmdf::write_property_float(g, "CoordsJ", nj, cj.data()) >= 0 &&
-            xmdf::create_property_group(g, props) >= 0 &&
-            xmdf::write_property_int(props, "CellTypes", n, types.data()) >= 0 &&
-            xmdf::create_group(g, "Datasets", sets, "MULTI DATASETS") >= 0 &&
-            xmdf::create_scalar_dataset(f, "Basin/Datasets/Depth", "m", "Hours", -1, ds) >= 0 &&
-            xmdf::write_scalar_timestep(ds, 0.0, n, depths.data()) >= 0;
-  if (f >= 0) xmdf::close_file(f);
-  return ok;
-}
 
 void write_cards(const std::filesystem::path& dir, const Case& c) {
   std::ofstream out(dir / "basin.qelcards");
@@ -95,32 +76,10 @@ void write_cards(const std::filesystem::path& dir, const Case& c) {
   out << "END_PARAMETERS\n";
 }
 
-// The first seiche mode at rest, and the set-up passes that reading an
-// initial condition makes.
-void set_initial_level() {
-  using namespace FLOW_DATA;
-  using namespace GRID_DATA;
-  for (int i = 1; i <= ncellsd; ++i) {
-    p(i) = 9.81f * amplitude * std::cos(3.14159265f * x(i) / basin_length);
-    h(i) = std::max(mindep, p(i) * gravinv - zb(i));
-    u(i) = v(i) = 0.0f;
-  }
-  FLOW_WETDRY(0);
-  for (int i = 1; i <= ncellsd; ++i) {
-    iwet1(i) = iwet(i);
-    eta(i) = p(i) * gravinv;
-  }
-  FLOW_GRAD_INTERP();
-  FLOW_CONVFLUX();
-  FRIC_EVAL();
-  FLOW_EDDYVIS();
-  for (int i = 1; i <= ncellsd; ++i) {
-    u1(i) = u(i);
-    v1(i) = v(i);
-    p1(i) = p(i);
-    h1(i) = h(i);
-    for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
-  }
+// The first seiche mode at rest, set as an initial condition would set it.
+void set_seiche() {
+  qel::test::set_initial_level(
+      [](float x, float) { return amplitude * std::cos(3.14159265f * x / basin_length); });
 }
 
 // The outer iterations of every sediment step: the line after each
@@ -148,22 +107,14 @@ long outer_iterations(const std::string& diag_file, int& steps) {
 void run_case(const Case& c) {
   const auto dir = std::filesystem::temp_directory_path() / ("qel_bench_sediment_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  if (!write_grid((dir / "basin_grid.h5").string())) {
+  if (!write_basin_grid((dir / "basin_grid.h5").string(), ni, nj, basin_length, basin_width, depth)) {
     std::printf("could not write the grid\n");
     return;
   }
   write_cards(dir, c);
 
   qel::parallel_start();
-  RUN_DATA::flow_path = dir.string() + "/";
-  RUN_DATA::flow_name = "basin";
-  RUN_DATA::card_file = (dir / "basin.qelcards").string();
-  RUN_DATA::params_file = (dir / "basin_mp.h5").string();
-  RUN_DATA::diag_file = (dir / "QEL_DIAG.txt").string();
-  GRID_DATA::grid_file = (dir / "basin_grid.h5").string();
-  GRID_DATA::tel_file = (dir / "basin.tel").string();
-  STEER_DATA::run_mode = 2;
-  STEER_DATA::wave_on = false;
+  set_basin_run_files(dir);
 
   double flow_wall = 0.0, sed_wall = 0.0;
   int steps = 0;
@@ -171,7 +122,7 @@ void run_case(const Case& c) {
   {
     qel::ConsoleCapture quiet;  // the step lines of the run
     FLOW_INIT();
-    set_initial_level();
+    set_seiche();
     using namespace FLOW_DATA;
     using clock = std::chrono::steady_clock;
     while (tstop > timesec) {

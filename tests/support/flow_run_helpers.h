@@ -1,6 +1,6 @@
 // Test helpers of flow runs in process: a level set on the state the
 // program's start-up left, and the program's time loop. Not part of the
-// model.
+// model; the basin benchmarks start from the same level set-up.
 #pragma once
 
 #include <algorithm>
@@ -16,7 +16,7 @@ namespace qel::test {
 
 // A level and zero velocity set on the started state, then the set-up
 // passes that reading an initial condition makes: wetting and drying, the
-// previous level, face values and fluxes, friction, eddy viscosity.
+// previous levels, face values and fluxes, friction, eddy viscosity.
 inline void set_initial_level(const std::function<float(float, float)>& level) {
   using namespace FLOW_DATA;
   using namespace GRID_DATA;
@@ -39,6 +39,12 @@ inline void set_initial_level(const std::function<float(float, float)>& level) {
     v1(i) = v(i);
     p1(i) = p(i);
     h1(i) = h(i);
+    if (u2.allocated()) {  // the three-level scheme's level before the previous one
+      u2(i) = u(i);
+      v2(i) = v(i);
+      p2(i) = p(i);
+      h2(i) = h(i);
+    }
     for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
   }
 }
