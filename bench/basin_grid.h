@@ -1,8 +1,12 @@
 // The basin of the benchmarks: its grid file, a Cartesian XMDF grid "Basin"
 // of ni x nj equal cells covering length x width m, every cell ocean, a flat
-// bed `depth` m deep (dataset Basin/Datasets/Depth), and the run files of a
-// start-up in process from its card file basin.qelcards.
+// bed `depth` m deep (dataset Basin/Datasets/Depth), the run files of a
+// start-up in process from its card file basin.qelcards, and the cases run
+// one to a child process.
 #pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -46,4 +50,19 @@ inline void set_basin_run_files(const std::filesystem::path& dir) {
   GRID_DATA::tel_file = (dir / "basin.tel").string();
   STEER_DATA::run_mode = 2;
   STEER_DATA::wave_on = false;
+}
+
+// Each case in a child process of its own: its own peak memory, its own
+// thread team, its own model state.
+template <class Case, class Run>
+void run_cases_in_children(const std::vector<Case>& cases, Run run) {
+  for (const Case& c : cases) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      run(c);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
 }

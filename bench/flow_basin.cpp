@@ -17,7 +17,6 @@
 // Run:   <dir>/qel_bench_flow_basin            every case
 //        <dir>/qel_bench_flow_basin quick      the 200 x 100 case at dt 50 s only
 //        <dir>/qel_bench_flow_basin ni nj dt threads [three-level]   one case
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -179,15 +178,6 @@ int main(int argc, char** argv) {
   }
   std::printf("Closed basin %g x %g km, %g m deep, 6 h; analytic period %.1f s\n", basin_length / 1000.0,
               basin_width / 1000.0, depth, analytic_period);
-  for (const Case& c : cases) {
-    // Each case in a child of its own: its own peak memory, its own thread team.
-    const pid_t pid = fork();
-    if (pid == 0) {
-      run_case(c);
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
+  run_cases_in_children(cases, run_case);
   return 0;
 }

@@ -18,7 +18,6 @@
 // Build: cmake --build <dir> --target qel_bench_sediment_step
 // Run:   <dir>/qel_bench_sediment_step               every case
 //        <dir>/qel_bench_sediment_step classes threads   one case (classes 1 or 3)
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -169,14 +168,6 @@ int main(int argc, char** argv) {
   std::printf("Closed basin %g x %g km, %g m deep, %d x %d cells, seiche of %.1f m, Manning 0.025, WU, %g h at %g s\n",
               basin_length / 1000.0, basin_width / 1000.0, depth, ni, nj, amplitude, hours, dt);
   std::fflush(stdout);
-  for (const Case& c : cases) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      run_case(c);
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
+  run_cases_in_children(cases, run_case);
   return 0;
 }
