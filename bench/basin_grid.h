@@ -1,20 +1,11 @@
-// The basin of the benchmarks: its grid file, a Cartesian XMDF grid "Basin"
-// of ni x nj equal cells covering length x width m, every cell ocean, a flat
-// bed `depth` m deep (dataset Basin/Datasets/Depth), the run files of a
-// start-up in process from its card file basin.qelcards, and the cases run
-// one to a child process.
+// The grid file of the basin benchmarks: a Cartesian XMDF grid "Basin" of
+// ni x nj equal cells covering length x width m, every cell ocean, a flat
+// bed `depth` m deep (dataset Basin/Datasets/Depth).
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "GRID_DATA.h"
-#include "RUN_DATA.h"
-#include "STEER_DATA.h"
 #include "io/xmdf.h"
 
 inline bool write_basin_grid(const std::string& file, int ni, int nj, float length, float width, float depth) {
@@ -36,33 +27,4 @@ inline bool write_basin_grid(const std::string& file, int ni, int nj, float leng
             xmdf::write_scalar_timestep(ds, 0.0, n, depths.data()) >= 0;
   if (f >= 0) xmdf::close_file(f);
   return ok;
-}
-
-// The run files of basin.qelcards in `dir`, named as the start of a run names
-// them, for a flow start-up in process (no waves).
-inline void set_basin_run_files(const std::filesystem::path& dir) {
-  RUN_DATA::flow_path = dir.string() + "/";
-  RUN_DATA::flow_name = "basin";
-  RUN_DATA::card_file = (dir / "basin.qelcards").string();
-  RUN_DATA::params_file = (dir / "basin_mp.h5").string();
-  RUN_DATA::diag_file = (dir / "QEL_DIAG.txt").string();
-  GRID_DATA::grid_file = (dir / "basin_grid.h5").string();
-  GRID_DATA::tel_file = (dir / "basin.tel").string();
-  STEER_DATA::run_mode = 2;
-  STEER_DATA::wave_on = false;
-}
-
-// Each case in a child process of its own: its own peak memory, its own
-// thread team, its own model state.
-template <class Case, class Run>
-void run_cases_in_children(const std::vector<Case>& cases, Run run) {
-  for (const Case& c : cases) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      run(c);
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
 }

@@ -1,8 +1,11 @@
-// Benchmark of the flow-wave coupling's interpolation: a 200 x 100 Cartesian
-// flow grid of 10 m cells turned 30 degrees under a 300 x 200 wave grid of
-// 8 m cells turned 10 degrees. At one and at four threads it prints the time
+// Benchmark of the flow-wave coupling: a 200 x 100 Cartesian flow grid of
+// 10 m cells turned 30 degrees under a 300 x 200 wave grid of 8 m cells
+// turned 10 degrees. At one thread, four and every core it prints the time
 // to build both coefficient sets (and save their caches), to read them back
-// from the caches, and to move one scalar field each way.
+// from the caches, to move one scalar field each way, of one steering cycle's
+// transfers (SETWAVE, then GETWAVE with its smoothing and interpolation), of
+// one surface-roller solution on the wave grid, and of one flow step's
+// steering (WAVE_EVAL between two wave times, then WAVE_WETDRY).
 //
 // Build: cmake --build <dir> --target qel_bench_coupling
 #include <chrono>
@@ -18,7 +21,12 @@
 #include "WAVE_FIELD_DATA.h"
 #include "WAVE_MODEL_DATA.h"
 #include "base/platform.h"
+#include "ROLLER_DATA.h"
+#include "SED_DATA.h"
 #include "coupling/interp_coefficients.h"
+#include "coupling/roller.h"
+#include "coupling/steering.h"
+#include "coupling/wave_grid_forcing.h"
 #include "coupling/wave_fields.h"
 #include "grid/geometry_cart.h"
 #include "grid/grid_defaults.h"
@@ -67,6 +75,52 @@ void make_wave_grid() {
   PREPARE_WAVE_GRID();
 }
 
+// The flow state the transfers read: level 0.2 m over the 5 m bed, a current
+// varying across the grid, every cell wet.
+void make_flow_state() {
+  namespace F = FLOW_DATA;
+  const int nd = GRID_DATA::ncellsd;
+  for (auto* a : {&F::p, &F::u, &F::v, &F::us, &F::vs, &F::h}) a->allocate(nd), a->fill(0.0f);
+  SED_DATA::zb0.allocate(nd);
+  for (int c = 1; c <= nd; ++c) {
+    F::p(c) = 9.81f * 0.2f;
+    F::h(c) = 5.2f;
+    F::u(c) = 0.3f * std::sin(0.005f * GRID_DATA::x(c));
+    F::v(c) = 0.2f * std::cos(0.005f * GRID_DATA::y(c));
+    SED_DATA::zb0(c) = GRID_DATA::zb(c);
+  }
+  F::drydep = 0.05f;
+  F::mindep = 0.05f;
+  F::rho_water = 1025.0f;
+  F::wave_flux_on = true;
+  SED_DATA::sed_on = false;
+  STEER_DATA::wse_method = 1;
+  STEER_DATA::vel_method = 1;
+  STEER_DATA::bed_method = 0;
+}
+
+// The wave model's results of one condition: waves from the first column
+// shoaling and breaking towards the last, march grid = input grid (imod 0).
+void make_wave_results() {
+  namespace WM = WAVE_MODEL_DATA;
+  for (auto* a : {&WM::rsfx, &WM::rsfy, &WM::hsig, &WM::twave, &WM::dwave, &WM::dissw})
+    a->allocate(0, wave_ni + 1, 0, wave_nj + 1), a->fill(0.0f);
+  WM::ibrk.allocate(0, wave_ni + 1, 0, wave_nj + 1);
+  WM::ibrk.fill(0);
+  WM::imod = 0;
+  for (int i = 1; i <= wave_ni; ++i) {
+    const float s = static_cast<float>(i) / wave_ni;
+    for (int j = 1; j <= wave_nj; ++j) {
+      WM::hsig(i, j) = 1.5f - 0.8f * s;
+      WM::twave(i, j) = 8.0f;
+      WM::dwave(i, j) = 10.0f * std::sin(0.05f * static_cast<float>(j));
+      WM::ibrk(i, j) = s > 0.6f ? 1 : 0;
+      WM::dissw(i, j) = s > 0.6f ? -0.05f * s : 0.0f;
+      WM::rsfx(i, j) = s > 0.6f ? 0.02f * s : 0.0f;
+    }
+  }
+}
+
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -93,7 +147,16 @@ int main(int, char** argv) {
   qel::Array1<float> back(GRID_DATA::ncellsd);
   constexpr int repeats = 50;
 
-  for (int threads : {1, 4}) {
+  make_flow_state();
+  make_wave_results();
+  ROLLER_DATA::calc_roller = true;
+  ROL_WAVEGRID();  // the spacings, while the axes exist
+  ROLLER_DATA::calc_roller = false;
+  const int all = qel::parallel_max_threads();
+  std::vector<int> counts = {1, 4};
+  if (all != 1 && all != 4) counts.push_back(all);
+
+  for (int threads : counts) {
     qel::set_thread_count(threads);
     double build = 0.0, read = 0.0;
     {
@@ -118,6 +181,61 @@ int main(int, char** argv) {
     std::printf("threads %d (in force %d): build and save both %.3f s, read both caches %.3f s, "
                 "flow to wave %.3f ms, wave to flow %.3f ms\n",
                 threads, qel::thread_count(), build, read, 1e3 * to_wave, 1e3 * to_flow);
+
+    // One steering cycle's transfers, without the roller.
+    constexpr int cycles = 5;
+    double setwave = 0.0, getwave = 0.0;
+    {
+      qel::ConsoleCapture quiet;
+      for (int r = 0; r < cycles; ++r) {
+        auto t1 = std::chrono::steady_clock::now();
+        SETWAVE();
+        setwave += seconds_since(t1);
+        t1 = std::chrono::steady_clock::now();
+        GETWAVE();
+        getwave += seconds_since(t1);
+      }
+    }
+    // One roller solution from rest on the fields GETWAVE left.
+    double roller = 0.0;
+    {
+      qel::ConsoleCapture quiet;
+      namespace R = ROLLER_DATA;
+      for (auto* a : {&R::rol_e2, &R::rol_diss, &R::rol_fx, &R::rol_fy}) a->allocate(wave_ni, wave_nj), a->fill(0.0f);
+      WAVE_MODEL_DATA::sim_files[19] = (dir / "roller.h5").string();
+      STEER_DATA::steer_count = 1;
+      ROL_SOLVE();  // once first: the XMDF library's start-up and the file's creation
+      for (auto* a : {&R::rol_e2, &R::rol_diss}) a->fill(0.0f);
+      auto t1 = std::chrono::steady_clock::now();
+      ROL_SOLVE();
+      roller = seconds_since(t1);
+      std::filesystem::remove(WAVE_MODEL_DATA::sim_files[19]);
+    }
+    // One flow step's steering between two wave times.
+    STEER_DATA::run_mode = 3;
+    STEER_DATA::wave_time_old = 0.0f;
+    STEER_DATA::wave_time = 3600.0f;
+    FLOW_DATA::ramp = 1.0f;
+    constexpr int steps = 50;
+    double eval = 0.0, wetdry = 0.0;
+    for (int r = 0; r < steps; ++r) {
+      FLOW_DATA::timesec = 60.0f * static_cast<float>(r + 1);
+      auto t1 = std::chrono::steady_clock::now();
+      WAVE_EVAL();
+      eval += seconds_since(t1);
+      t1 = std::chrono::steady_clock::now();
+      WAVE_WETDRY();
+      wetdry += seconds_since(t1);
+    }
+    // The share of GETWAVE that the wave-mass-flux forcing takes (a wave
+    // number per wave cell).
+    t0 = std::chrono::steady_clock::now();
+    WAVE_FLUX_FORCE_GRID();
+    const double flux = seconds_since(t0);
+    std::printf("           SETWAVE %.2f ms + GETWAVE %.2f ms per cycle (of it the mass-flux forcing %.2f ms); "
+                "roller %.3f s; WAVE_EVAL %.3f ms + WAVE_WETDRY %.3f ms per flow step\n",
+                1e3 * setwave / cycles, 1e3 * getwave / cycles, 1e3 * flux, roller, 1e3 * eval / steps,
+                1e3 * wetdry / steps);
   }
   std::filesystem::remove_all(dir);
   return 0;

@@ -17,6 +17,7 @@
 // Run:   <dir>/qel_bench_flow_basin            every case
 //        <dir>/qel_bench_flow_basin quick      the 200 x 100 case at dt 50 s only
 //        <dir>/qel_bench_flow_basin ni nj dt threads [three-level]   one case
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,13 +34,13 @@
 #include "GRID_DATA.h"
 #include "RUN_DATA.h"
 #include "STEER_DATA.h"
+#include "basin_case.h"
 #include "basin_grid.h"
 #include "base/platform.h"
 #include "flow/flow.h"
 #include "flow/friction.h"
 #include "run/flow_init.h"
 #include "run/flow_run.h"
-#include "support/flow_run_helpers.h"
 
 namespace {
 
@@ -72,12 +73,6 @@ void write_cards(const std::filesystem::path& dir, const Case& c) {
       << (c.three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "") << "END_PARAMETERS\n";
 }
 
-// The first seiche mode at rest, set as an initial condition would set it.
-void set_seiche() {
-  qel::test::set_initial_level(
-      [](float x, float) { return amplitude * std::cos(3.14159265f * x / basin_length); });
-}
-
 double volume() {
   double v = 0.0;
   for (int i = 1; i <= GRID_DATA::ncells; ++i) v += static_cast<double>(GRID_DATA::areap(i)) * FLOW_DATA::h(i);
@@ -104,7 +99,7 @@ void run_case(const Case& c) {
   write_cards(dir, c);
 
   qel::parallel_start();
-  set_basin_run_files(dir);
+  qel::bench::set_basin_run_files(dir);
 
   std::vector<double> times, levels;
   double v0 = 0.0, wall = 0.0, cpu = 0.0;
@@ -112,7 +107,7 @@ void run_case(const Case& c) {
   {
     qel::ConsoleCapture quiet;  // the step lines of the run
     FLOW_INIT();
-    set_seiche();
+    qel::bench::start_seiche(amplitude, basin_length);
     v0 = volume();
     // The cell next to the x = 0 wall, halfway across.
     const int probe = 1 + (c.nj / 2) * c.ni;
@@ -178,6 +173,15 @@ int main(int argc, char** argv) {
   }
   std::printf("Closed basin %g x %g km, %g m deep, 6 h; analytic period %.1f s\n", basin_length / 1000.0,
               basin_width / 1000.0, depth, analytic_period);
-  run_cases_in_children(cases, run_case);
+  for (const Case& c : cases) {
+    // Each case in a child of its own: its own peak memory, its own thread team.
+    const pid_t pid = fork();
+    if (pid == 0) {
+      run_case(c);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
   return 0;
 }

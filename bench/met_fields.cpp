@@ -86,9 +86,17 @@ int main(int, char** argv) {
         << "\nWIND_PRESSURE_TIME_INCREMENT 1 hrs\nEND_PARAMETERS\n";
   }
   qel::parallel_start();
-  set_basin_run_files(dir);
+  RUN_DATA::flow_path = dir.string() + "/";
+  RUN_DATA::flow_name = "basin";
+  RUN_DATA::card_file = (dir / "basin.qelcards").string();
+  RUN_DATA::params_file = (dir / "basin_mp.h5").string();
+  RUN_DATA::diag_file = (dir / "QEL_DIAG.txt").string();
+  GRID_DATA::grid_file = (dir / "basin_grid.h5").string();
+  GRID_DATA::tel_file = (dir / "basin.tel").string();
+  STEER_DATA::run_mode = 2;
+  STEER_DATA::wave_on = false;
 
-  std::printf("%d x %d cells, %d x %d field nodes, %d hourly snapshots, %d cores\n", ni, nj, ny, nx, snapshots,
+  std::fprintf(stderr, "%d x %d cells, %d x %d field nodes, %d hourly snapshots, %d cores\n", ni, nj, ny, nx, snapshots,
               cores);
   qel::ConsoleCapture quiet;  // the messages and step lines of the run
   FLOW_INIT();

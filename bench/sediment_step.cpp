@@ -18,6 +18,7 @@
 // Build: cmake --build <dir> --target qel_bench_sediment_step
 // Run:   <dir>/qel_bench_sediment_step               every case
 //        <dir>/qel_bench_sediment_step classes threads   one case (classes 1 or 3)
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -36,12 +37,11 @@
 #include "SED_DATA.h"
 #include "STEER_DATA.h"
 #include "base/platform.h"
-#include "basin_grid.h"
 #include "flow/flow.h"
 #include "flow/friction.h"
+#include "basin_grid.h"
 #include "run/flow_init.h"
 #include "run/flow_run.h"
-#include "support/flow_run_helpers.h"
 #include "sediment/sediment.h"
 
 namespace {
@@ -59,7 +59,6 @@ struct Case {
   int threads;
 };
 
-
 void write_cards(const std::filesystem::path& dir, const Case& c) {
   std::ofstream out(dir / "basin.qelcards");
   out << "BATHYMETRY_DATASET basin_grid.h5 Basin/Datasets/Depth\n"
@@ -75,10 +74,32 @@ void write_cards(const std::filesystem::path& dir, const Case& c) {
   out << "END_PARAMETERS\n";
 }
 
-// The first seiche mode at rest, set as an initial condition would set it.
-void set_seiche() {
-  qel::test::set_initial_level(
-      [](float x, float) { return amplitude * std::cos(3.14159265f * x / basin_length); });
+// The first seiche mode at rest, and the set-up passes that reading an
+// initial condition makes.
+void set_initial_level() {
+  using namespace FLOW_DATA;
+  using namespace GRID_DATA;
+  for (int i = 1; i <= ncellsd; ++i) {
+    p(i) = 9.81f * amplitude * std::cos(3.14159265f * x(i) / basin_length);
+    h(i) = std::max(mindep, p(i) * gravinv - zb(i));
+    u(i) = v(i) = 0.0f;
+  }
+  FLOW_WETDRY(0);
+  for (int i = 1; i <= ncellsd; ++i) {
+    iwet1(i) = iwet(i);
+    eta(i) = p(i) * gravinv;
+  }
+  FLOW_GRAD_INTERP();
+  FLOW_CONVFLUX();
+  FRIC_EVAL();
+  FLOW_EDDYVIS();
+  for (int i = 1; i <= ncellsd; ++i) {
+    u1(i) = u(i);
+    v1(i) = v(i);
+    p1(i) = p(i);
+    h1(i) = h(i);
+    for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
+  }
 }
 
 // The outer iterations of every sediment step: the line after each
@@ -113,7 +134,15 @@ void run_case(const Case& c) {
   write_cards(dir, c);
 
   qel::parallel_start();
-  set_basin_run_files(dir);
+  RUN_DATA::flow_path = dir.string() + "/";
+  RUN_DATA::flow_name = "basin";
+  RUN_DATA::card_file = (dir / "basin.qelcards").string();
+  RUN_DATA::params_file = (dir / "basin_mp.h5").string();
+  RUN_DATA::diag_file = (dir / "QEL_DIAG.txt").string();
+  GRID_DATA::grid_file = (dir / "basin_grid.h5").string();
+  GRID_DATA::tel_file = (dir / "basin.tel").string();
+  STEER_DATA::run_mode = 2;
+  STEER_DATA::wave_on = false;
 
   double flow_wall = 0.0, sed_wall = 0.0;
   int steps = 0;
@@ -121,7 +150,7 @@ void run_case(const Case& c) {
   {
     qel::ConsoleCapture quiet;  // the step lines of the run
     FLOW_INIT();
-    set_seiche();
+    set_initial_level();
     using namespace FLOW_DATA;
     using clock = std::chrono::steady_clock;
     while (tstop > timesec) {
@@ -168,6 +197,14 @@ int main(int argc, char** argv) {
   std::printf("Closed basin %g x %g km, %g m deep, %d x %d cells, seiche of %.1f m, Manning 0.025, WU, %g h at %g s\n",
               basin_length / 1000.0, basin_width / 1000.0, depth, ni, nj, amplitude, hours, dt);
   std::fflush(stdout);
-  run_cases_in_children(cases, run_case);
+  for (const Case& c : cases) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      run_case(c);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
   return 0;
 }

@@ -1,16 +1,60 @@
-// SAL_DATA - salinity transport: the switch, the settings and the per-cell
-// salinity (ppt) at the new, previous and second previous time level.
+// SAL_DATA - salinity transport: the switch and numerical settings, the
+// initial condition, the per-cell salinity (ppt) at the new, previous and
+// second previous time level, and the list of salinity boundaries (one per
+// open flow boundary, with its series from the boundary's cell-string group).
 #pragma once
+
+#include <string>
 
 #include "qel_array.h"
 
+// One salinity boundary: the cells of an open flow boundary, its salinity
+// series and the value at the current time.
+struct sal_bnd_rec {
+  int ncells = 0;               // boundary cells
+  qel::Array1<int> cells;       // (ncells) active cells on the boundary
+  qel::Array1<int> faces;       // (ncells) the open face of each cell
+  int ntimes = 0;               // series points; 0: no series
+  int itime = 0;                // series interval in use
+  float val = 0.0f;             // boundary salinity at the current time, ppt
+  qel::Array1<float> times;     // (ntimes) series times, h
+  qel::Array1<float> vals;      // (ntimes) series salinity, ppt
+  qel::Array1<float> cellval;   // (ncells) salinity of each boundary cell at the start of the run, ppt
+  std::string file;             // file of a SALINITY_CURVE card
+  std::string path;             // path of that card
+};
+
 namespace SAL_DATA {
 
+// ---- Settings ----
 inline bool calc_salinity = false;
-inline qel::Array1<float> sal;
-inline qel::Array1<float> sal_old;
-inline qel::Array1<float> sal_old2;  // three-level scheme only
+inline int sal_ic_kind = 1;            // 1 constant, 2 dataset, 3 scatter file
+inline float sal_ic_value = 35.0f;     // constant initial salinity, ppt
+inline std::string sal_ic_file;        // initial-condition dataset: file
+inline std::string sal_ic_path;        // and path
+inline std::string sal_scat_file;      // initial-condition scatter file
+inline int sal_maxiter = 30;           // sweeps per step (the scatter smoothing makes up to three times as many)
+inline float sal_tol = 1.0e-5f;        // residual norm at which the sweeps stop
+inline float sal_schmidt = 1.0f;       // eddy diffusivity of salt = face eddy viscosity / sal_schmidt
+
+// ---- Per-cell arrays (ncellsd) ----
+inline qel::Array1<float> sal;       // salinity at the new level, ppt
+inline qel::Array1<float> sal_old;   // previous level
+inline qel::Array1<float> sal_old2;  // level before; only when the flow keeps a second previous level
+inline qel::Array1<float> dsalx, dsaly;  // gradient of sal, ppt/m
 inline qel::Array1<float> susal;     // explicit source of the salinity equation (the structure terms add to it)
-inline qel::Array1<float> sal_normres;  // normalised residual of the last salinity solve (cell)
+inline qel::Array1<float> rsal;      // normalised residual of the last salinity solve
+
+// ---- Scatter points of the initial condition ----
+inline int nsal_scat = 0;
+inline qel::Array2<float> sal_scatpts;  // (4, nsal_scat): x, y in the grid frame, salinity, active cell (-1 none)
+
+// ---- Boundaries ----
+inline int nsal_bnd = 0;
+inline qel::Array1<sal_bnd_rec> sal_bnd;           // (nsal_bnd)
+inline qel::Array1<std::string> sal_cellstrings;   // names of SALINITY_CELLSTRING cards; read by nothing
+
+// ---- Other names by which parts of the model know these ----
+inline qel::Array1<float>& sal_normres = rsal;
 
 }  // namespace SAL_DATA

@@ -58,4 +58,19 @@ inline float wave_time = 0.0f;      // s
 inline float tide_flow = 0.0f;      // m
 inline float tide_wave = 0.0f;      // m
 
+// ---- Other names by which parts of the model know these ----
+inline float& wtime1 = wave_time_old;
+inline float& wtime2 = wave_time;
+inline float& wtide1 = tide_flow;
+inline float& wtide2 = tide_wave;
+inline int& smooth_stress_iter = stress_smooth_iter;
+inline int& smooth_brk_iter = break_smooth_iter;
+inline int& smooth_diss_iter = diss_smooth_iter;
+inline int& smooth_per_iter = period_smooth_iter;
+inline int& extrap_mode_fw = f2w_extrap_mode;
+inline int& extrap_mode_wf = w2f_extrap_mode;
+inline float& extrap_dist_fw = f2w_extrap_dist;
+inline float& extrap_dist_wf = w2f_extrap_dist;
+inline bool& temporal_interp = wave_time_interp;
+
 }  // namespace STEER_DATA

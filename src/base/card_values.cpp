@@ -133,6 +133,26 @@ void read_card_path(std::string_view card, std::string& value, bool may_continue
   value = card_value_text(card, true, may_continue);
 }
 
+void read_card_file_and_path(std::string_view card, std::string& file, std::string& path) {
+  text::LineFile& unit = card_unit();
+  unit.backspace();
+  text::ListCursor cursor(unit);
+  cursor.hold_record();
+  std::string word, f, p;
+  if (cursor.read(word) != text::ListStatus::ok || cursor.read_path(f) != text::ListStatus::ok ||
+      cursor.read_path(p) != text::ListStatus::ok || f.empty() || p.empty())
+    card_value_missing(card);
+  file = f.substr(0, std::min<size_t>(f.size(), card_line_length));
+  path = p.substr(0, std::min<size_t>(p.size(), card_line_length));
+}
+
+float read_card_unit_value(std::string_view default_unit, std::string_view wanted_unit) {
+  float value = 0.0f;
+  int status = 0;
+  READ_VALUE_WITH_UNIT(card_unit(), default_unit, wanted_unit, value, status);
+  return value;
+}
+
 }  // namespace qel
 
 namespace {

@@ -75,6 +75,17 @@ void read_card_value(std::string_view card, std::string& value, bool may_continu
 // A file name or dataset path: slashes stay in it; ends at a blank or comma.
 void read_card_path(std::string_view card, std::string& value, bool may_continue = false);
 
+// Card form: word, file name, path (an XMDF file and the path of a dataset
+// or group inside it), read from the card's own line. Each is cut to the
+// card-line length. A missing or empty file name or path ends the run:
+// "Could not read value of card: " and the card word.
+void read_card_file_and_path(std::string_view card, std::string& file, std::string& path);
+
+// Card form: word, number, optional unit word, on the run's card file: the
+// number converted from the unit word (default_unit when there is none) to
+// wanted_unit, as READ_VALUE_WITH_UNIT reads it.
+float read_card_unit_value(std::string_view default_unit, std::string_view wanted_unit);
+
 // The fatal report of a card that lacks its value.
 [[noreturn]] void card_value_missing(std::string_view card);
 

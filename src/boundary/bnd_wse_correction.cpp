@@ -53,13 +53,15 @@ float force(int i, const axis& a) {
            a.wunit(i) / FLOW_DATA::rho_water;
     if (FLOW_DATA::wave_flux_on) f += FRIC_DATA::fric_sp(i) * a.drift(i) / area;
   }
-  // Wind: relative to the current, or as a given stress; curve and field add.
+  // Wind: relative to the current, or as a given stress; the curve and the
+  // cell wind (of the fields or the stations) add.
+  const bool cell_wind = windpres_field_on || metsta_on;
   if (wind_lagrangian) {
     if (wind_curve_on) f += (a.wind_curve - a.vel(i) + a.drift(i)) * wind_coef(i) / area;
-    if (windpres_field_on) f += (a.wind(i) - a.vel(i) + a.drift(i)) * wind_coef(i) / area;
+    if (cell_wind) f += (a.wind(i) - a.vel(i) + a.drift(i)) * wind_coef(i) / area;
   } else {
     if (wind_curve_on) f += a.tau_curve;
-    if (windpres_field_on) f += a.tau(i);
+    if (cell_wind) f += a.tau(i);
   }
   // Atmospheric pressure gradient over the water column, per unit density.
   if (pres_field_on) f -= a.dpatm(i) * h(i) / FLOW_DATA::rho_water;

@@ -34,11 +34,13 @@ void CHECK_WAVE_FIELD(int ni, int nj, qel::Array2<float>& field, std::string_vie
 // Wave-grid cell (is, js) of the wave model's march grid that holds the
 // result of wave-grid cell (i, j) of an ni x nj grid marched in orientation imod.
 void wave_source_cell(int imod, int ni, int nj, int i, int j, int& is, int& js);
-// Recomputes the wave forcing wxrs1, wyrs1 on the wave grid from the wave
-// model's fields (wave mass flux on).
-void WAVE_FLUX_FORCE_GRID();
-// The surface roller on the wave grid after a wave run (roller on).
-void ROL_SOLVE();
 // Keeps the wave fields on the flow grid in step with the wet/dry state of
 // the flow step.
 void WAVE_WETDRY();
+
+namespace qel::coupling {
+// The wave run of the coupled start and of the steering cycle: WAVE_MODEL.
+// Tests put a scripted wave model here to follow the steering cycle.
+using WaveRun = void (*)();
+WaveRun& wave_model_run();
+}  // namespace qel::coupling

@@ -68,7 +68,7 @@ void steering_cycle() {
   FORCED_LEVEL_AT_TIME(S::wave_time, S::tide_wave);
   SETWAVE();
   screen_and_diag({"*** Starting QEL-Wave run ***", ""}, {"*** Starting QEL-Wave run ***", ""});
-  WAVE_MODEL();
+  qel::coupling::wave_model_run()();
   screen_and_diag({"", "*** QEL-Wave run succesful ***", ""}, {"", "*** QEL-Wave run succesful ***", ""});
   GETWAVE();
   if (SED_DATA::sed_on) {

@@ -24,7 +24,9 @@
 #include "base/time_lib.h"
 #include "coupling/field_smoothing.h"
 #include "coupling/interp_coefficients.h"
+#include "coupling/roller.h"
 #include "coupling/steering.h"
+#include "coupling/wave_grid_forcing.h"
 #include "solver/kernels.h"
 
 using qel::console_write_line;

@@ -28,20 +28,13 @@
 #include "numerics/conv_schemes.h"
 #include "solver/solve.h"
 
+using qel::read_card_unit_value;
+
 namespace {
 
 using namespace FLOW_DATA;
 
 // ---- Value forms ------------------------------------------------------------
-
-// A number with an optional unit word, converted from `default_unit` (when
-// the line has no unit word) to `wanted_unit`.
-float number(std::string_view default_unit, std::string_view wanted_unit) {
-  float value = 0.0f;
-  int status = 0;
-  READ_VALUE_WITH_UNIT(qel::card_unit(), default_unit, wanted_unit, value, status);
-  return value;
-}
 
 // An ON/OFF switch; any other word leaves it unchanged with a warning.
 void on_off(bool& value) {
@@ -139,7 +132,7 @@ void params_file(std::string_view card) {
 }
 
 void hydro_timestep(std::string_view) {
-  const float value = number("sec", "sec");
+  const float value = read_card_unit_value("sec", "sec");
   if (value < 1e-6f) DIAG_ERROR("Invalid time step: " + qel::text::free_field(value));
   dt = value;
   dt0 = value;
@@ -240,19 +233,22 @@ const HydroCard hydro_cards[] = {
     {{"2D_MODE"}, [](std::string_view) {}},
     {{"WATER_DENSITY"},
      [](std::string_view) {
-       rho_water = number("kg/m^3", "kg/m^3");
+       rho_water = read_card_unit_value("kg/m^3", "kg/m^3");
        eos_mode = 0;
      }},
-    {{"WATER_TEMPERATURE"}, [](std::string_view) { temp_water = number("C", "C"); }},
+    {{"WATER_TEMPERATURE"}, [](std::string_view) { temp_water = read_card_unit_value("C", "C"); }},
     {{"WATER_VISCOSITY_KINEMATIC", "WATER_KINMATIC_VISCOSITY"},
      [](std::string_view card) {
        visc_kin = real(card);
        visc_mode = 0;
      }},
-    {{"MIN_DEPTH", "MINIMUM_DEPTH", "MINIMUM_WATER_DEPTH"}, [](std::string_view) { mindep = number("m", "m"); }},
-    {{"DRYING_DEPTH"}, [](std::string_view) { drydep = number("m", "m"); }},
-    {{"DRYING_DEPTH_ONE_CELL", "ONE_CELL_DRYING_DEPTH"}, [](std::string_view) { drydep1 = number("m", "m"); }},
-    {{"DRYING_DEPTH_TWO_CELL", "TWO_CELL_DRYING_DEPTH"}, [](std::string_view) { drydep2 = number("m", "m"); }},
+    {{"MIN_DEPTH", "MINIMUM_DEPTH", "MINIMUM_WATER_DEPTH"},
+     [](std::string_view) { mindep = read_card_unit_value("m", "m"); }},
+    {{"DRYING_DEPTH"}, [](std::string_view) { drydep = read_card_unit_value("m", "m"); }},
+    {{"DRYING_DEPTH_ONE_CELL", "ONE_CELL_DRYING_DEPTH"},
+     [](std::string_view) { drydep1 = read_card_unit_value("m", "m"); }},
+    {{"DRYING_DEPTH_TWO_CELL", "TWO_CELL_DRYING_DEPTH"},
+     [](std::string_view) { drydep2 = read_card_unit_value("m", "m"); }},
     {{"WATER_PONDING"}, [](std::string_view) { on_off(ponding_on); }},
     {{"ONE_CELL_WIDE_CHANNELS", "ONE-CELL-WIDE_CHANNELS", "NARROW_CHANNELS"},
      [](std::string_view) { on_off(narrow_on); }},
@@ -265,11 +261,11 @@ const HydroCard hydro_cards[] = {
     {{"STARTING_JDATE_HOUR"}, starting_jdate_hour},
     {{"DURATION_RUN", "SIMULATION_DURATION"},
      [](std::string_view) {
-       duration = number("hrs", "hrs");
+       duration = read_card_unit_value("hrs", "hrs");
        tstop = 3600.0f * duration;
      }},
     // A ramp given without a unit is in days.
-    {{"DURATION_RAMP", "RAMP_DURATION"}, [](std::string_view) { rampdur = number("days", "hrs"); }},
+    {{"DURATION_RAMP", "RAMP_DURATION"}, [](std::string_view) { rampdur = read_card_unit_value("days", "hrs"); }},
     {{"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"},
      [](std::string_view card) { spinup_iter = std::max(integer(card), 0); }},
 
@@ -334,10 +330,11 @@ const HydroCard hydro_cards[] = {
     {{"VELOCITY_MAX_RESIDUAL", "VEL_MAX_RES"}, [](std::string_view card) { vel_max_res = real(card); }},
     {{"VELOCITY_TARGET_RESIDUAL", "VEL_TARGET_RES"}, [](std::string_view card) { vel_target_res = real(card); }},
     {{"VELOCITY_MIN_RESIDUAL", "VEL_MIN_RES"}, [](std::string_view card) { vel_min_res = real(card); }},
-    {{"VELOCITY_MAX", "VELOCITY_MAXIMUM"}, [](std::string_view) { vel_max = std::fabs(number("m/s", "m/s")); }},
+    {{"VELOCITY_MAX", "VELOCITY_MAXIMUM"},
+     [](std::string_view) { vel_max = std::fabs(read_card_unit_value("m/s", "m/s")); }},
     // The level limit is kept as a pressure, 9.81 x level.
     {{"WSE_MAX", "WATER_SURFACE_ELEVATION_MAXIMUM", "WATER_LEVEL_MAX", "WATER_LEVEL_MAXIMUM"},
-     [](std::string_view) { wse_max = std::fabs(9.81f * number("m", "m")); }},
+     [](std::string_view) { wse_max = std::fabs(9.81f * read_card_unit_value("m", "m")); }},
     {{"ADVECTION_SCHEME"}, advection_scheme},
     {{"TEMPORAL_SCHEME", "IMPLICIT_SCHEME"},
      [](std::string_view card) { impl_weight = word(card) == "THREE-LEVEL" ? 1.0f : 0.0f; }},

@@ -35,7 +35,8 @@ void FLOW_SRCSNK_STATIC() {
   const bool waves = waves_coupled();
   const bool eulerian_wind = !MET_DATA::wind_lagrangian;
   const bool wind_curve = MET_DATA::wind_curve_on;
-  const bool wind_field = MET_DATA::windpres_field_on;
+  // Stations give a wind per cell as the fields do.
+  const bool wind_field = MET_DATA::windpres_field_on || MET_DATA::metsta_on;
 
 #pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
   {
@@ -70,8 +71,8 @@ void FLOW_SRCSNK_STATIC() {
     }
 
     // Wind stress of the Eulerian frame: the curve's uniform stress, else the
-    // field's stress per cell. The Lagrangian frame adds its stress every
-    // iteration instead.
+    // stress per cell of the fields or stations. The Lagrangian frame adds
+    // its stress every iteration instead.
     if (eulerian_wind && (wind_curve || wind_field)) {
       using namespace MET_DATA;
 #pragma omp for schedule(static)
@@ -90,7 +91,8 @@ void COEFFSOURCESINK_UV(conv_fn W) {
   using FRIC_DATA::fric_sink;
   using GRID_DATA::areap;
   const int ncells = GRID_DATA::ncells;
-  const bool lagrangian_wind = MET_DATA::wind_lagrangian && (MET_DATA::wind_curve_on || MET_DATA::windpres_field_on);
+  const bool lagrangian_wind = MET_DATA::wind_lagrangian &&
+                               (MET_DATA::wind_curve_on || MET_DATA::windpres_field_on || MET_DATA::metsta_on);
   const bool mass_flux = waves_coupled() && wave_flux_on;
   const bool pressure_field = MET_DATA::pres_field_on;
 

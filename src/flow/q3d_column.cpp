@@ -84,10 +84,11 @@ void surf_zone_column(int i, bool quad, float tbx, float tby, SurfZone& z) {
 
 void streamwise_column(int i, float ue, float ve, Streamwise& s, float& kappa) {
   using namespace MET_DATA;
-  // The wind relative to the current: the field wind where fields are in
-  // use, else the wind of the curve.
-  const float wx = windpres_field_on ? wind_u(i) : wind_curve_u;
-  const float wy = windpres_field_on ? wind_v(i) : wind_curve_v;
+  // The wind relative to the current: the cell's wind where fields or
+  // stations are in use, else the wind of the curve.
+  const bool cell_wind = windpres_field_on || metsta_on;
+  const float wx = cell_wind ? wind_u(i) : wind_curve_u;
+  const float wy = cell_wind ? wind_v(i) : wind_curve_v;
   s.wrx = wx - ue;
   s.wry = wy - ve;
   s.ew = WIND_PROFILE_FACTOR(s.wrx, s.wry);
@@ -125,7 +126,7 @@ float WAVE_TRANSPORT_VEL(int i, float& tx, float& ty, float& ustar_s) {
     if (wind_curve_on) {
       tx += tauwind_curve_x;
       ty += tauwind_curve_y;
-    } else if (windpres_field_on) {
+    } else if (windpres_field_on || metsta_on) {
       tx += tauwindx(i);
       ty += tauwindy(i);
     }
@@ -138,7 +139,7 @@ float WAVE_TRANSPORT_VEL(int i, float& tx, float& ty, float& ustar_s) {
     if (wind_curve_on) {
       tx += wind_coef(i) * (wind_curve_u - u(i) + us(i)) / area;
       ty += wind_coef(i) * (wind_curve_v - v(i) + vs(i)) / area;
-    } else if (windpres_field_on) {
+    } else if (windpres_field_on || metsta_on) {
       tx += wind_coef(i) * (wind_u(i) - u(i) + us(i)) / area;
       ty += wind_coef(i) * (wind_v(i) - v(i) + vs(i)) / area;
     }

@@ -3,7 +3,9 @@
 // behind its switch of MET_DATA).
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 void MET_DEFAULT();
 // Card routine of the meteorological forcing: `found` comes back true when
@@ -18,7 +20,34 @@ void WIND_CURVE_BLOCK();
 void OCEANWEATHER_BLOCK();
 void WIND_PRESSURE_BLOCK();
 void MET_STATION_BLOCK();
+// Start-up of the meteorological forcing: the per-cell arrays the chosen
+// forcing needs, every series the cards named (stations, wind curve,
+// pressure curve), the field files' set-up, and one evaluation of all
+// forcing at the start time.
 void MET_INIT();
+// The series readers of MET_INIT. Station and curve files named without a
+// directory are looked for in the card file's directory.
+void MET_STATION_READ();
+void WIND_CURVE_READ();
+void PRESSURE_CURVE_READ();
+// The yearly text files directory + stem + "h" + yyyy + ".txt" of a station
+// for the years from `start` to `end` (fractional day numbers): after two
+// header lines, records of year, month, day, hour, minute, direction (deg,
+// from), speed (m/s) and six values not used. Missing records (direction 999
+// or speed 99) are dropped; records more than an hour before the start are
+// skipped and those up to the start kept at time 0 (only the last of them);
+// the first record more than an hour past the end ends a file. Times in hours
+// from the start. Fatal: a missing file, times that do not increase, no
+// sample kept.
+void READ_MET_STATION_FILE(std::string_view stem, std::string_view directory, double start, double end, int& n,
+                           std::vector<float>& times, std::vector<float>& speeds, std::vector<float>& directions);
+std::string met_station_file_name(std::string_view directory, std::string_view stem, int year);
+// In place, samples 0..n-1: speed u (m/s) and direction v (degrees, where
+// the wind comes from) become the components along the grid axes of the
+// speed times `scale`.
+void met_wind_components(int n, float scale, std::vector<float>& u, std::vector<float>& v);
+// Fatal unless the series has samples and its times increase strictly.
+void check_met_series(std::string_view file, const std::vector<float>& times);
 // Set-up of the wind and pressure field files (field grid, interpolation
 // coefficients, first snapshots); called by MET_INIT when a field is in use.
 void WINDPRES_FIELD_INIT();

@@ -110,14 +110,6 @@ int integer_value(std::string_view card) {
   return value;
 }
 
-// A real in `default_unit` (or the unit word that follows it) as `wanted_unit`.
-float unit_value(std::string_view default_unit, std::string_view wanted_unit) {
-  float value = 0.0f;
-  int status = 0;
-  READ_VALUE_WITH_UNIT(qel::card_unit(), default_unit, wanted_unit, value, status);
-  return value;
-}
-
 // A file name or text as written (at most one card line long).
 std::string text_value(std::string_view card) {
   std::string value;
@@ -146,27 +138,13 @@ void line_values(std::string_view card, T&... items) {
   if (status != ListStatus::ok) qel::card_value_missing(card);
 }
 
-// Card, file name and path on one line (the h5 form of the curve cards).
-void file_and_path(std::string_view card, std::string& file, std::string& path) {
-  qel::text::LineFile& unit = qel::card_unit();
-  unit.backspace();
-  ListCursor cursor(unit);
-  cursor.hold_record();
-  std::string word, f, p;
-  if (cursor.read(word) != ListStatus::ok || cursor.read_path(f) != ListStatus::ok ||
-      cursor.read_path(p) != ListStatus::ok || f.empty() || p.empty())
-    qel::card_value_missing(card);
-  file = f;
-  path = p;
-}
-
 // A speed or direction curve card: a file of extension "h5" names the file
 // and the group path, both cards naming the same group; any other file name
 // goes to `target` alone.
 void curve_file(std::string_view card, std::string& file, std::string& path, std::string& target) {
   const std::string name = text_value(card);
   if (FILE_EXTENSION(name) == "h5") {
-    file_and_path(card, file, path);
+    qel::read_card_file_and_path(card, file, path);
   } else {
     target = name;
   }
@@ -205,7 +183,7 @@ bool common_card(std::string_view card) {
   } else if (is_one_of(card, factor_cards)) {
     wind_factor = real_value(card);
   } else if (card == "ANEMOMETER_HEIGHT") {
-    anemometer_height = unit_value("m", "m");
+    anemometer_height = qel::read_card_unit_value("m", "m");
   } else {
     return false;
   }
@@ -258,7 +236,7 @@ void WIND_CURVE_BLOCK() {
     } else if (card == "STATION_PATH") {
       wind_path = text_value(card);
     } else if (is_one_of(card, {"AMBIENT_ATM_PRESSURE", "AMBIENT_ATMOSPHERIC_PRESSURE", "ATMOSPHERIC_PRESSURE"})) {
-      patm_amb = unit_value("mb", "Pa");
+      patm_amb = qel::read_card_unit_value("mb", "Pa");
     } else {
       return common_card(card);
     }
@@ -296,7 +274,7 @@ void WIND_PRESSURE_BLOCK() {
     } else if (is_one_of(card, {"GRID_PARAM", "GRID_PARAMETERS"})) {
       grid_parameters(card);
     } else if (card == "TIME_INCREMENT") {
-      windpres_time_inc = unit_value("sec", "hrs");
+      windpres_time_inc = qel::read_card_unit_value("sec", "hrs");
     } else if (is_one_of(card, {"XY_FILE", "COORDINATES_FILE"})) {
       windpres_xy_file = text_value(card);
       windpres_xy_on = true;
@@ -332,7 +310,7 @@ void MET_STATION_BLOCK() {
     } else if (is_one_of(card, {"WIND_PATH", "PATH"})) {
       s.path = text_value(card);
     } else if (is_one_of(card, {"WIND_INPUT_CURVE", "WIND_CURVE"})) {
-      file_and_path(card, s.file, s.path);
+      qel::read_card_file_and_path(card, s.file, s.path);
     } else if (card == "WIND_SPEED_CURVE") {
       curve_file(card, s.file, s.path, s.file);
     } else if (card == "WIND_DIRECTION_CURVE") {
@@ -354,7 +332,7 @@ void MET_STATION_BLOCK() {
     } else if (is_one_of(card, factor_cards)) {
       s.wind_factor = real_value(card);
     } else if (card == "ANEMOMETER_HEIGHT") {
-      s.anemometer_height = unit_value("m", "m");
+      s.anemometer_height = qel::read_card_unit_value("m", "m");
     } else if (is_one_of(card, {"TIME_SMOOTH_ITER", "SMOOTHING_ITERATIONS"})) {
       s.smooth_iter = integer_value(card);
     } else if (is_one_of(card, {"TIME_SMOOTH_WIDTH", "SMOOTHING_WIDTH"})) {
@@ -424,7 +402,7 @@ void MET_CARDS(std::string_view card_in, bool& found) {
     OUTPUT_DATA::out_group(OUTPUT_DATA::grp_met).list_no = integer_value(card);
   } else if (common_card(card)) {
   } else if (is_one_of(card, ambient_cards)) {
-    patm_amb = unit_value("mb", "Pa");
+    patm_amb = qel::read_card_unit_value("mb", "Pa");
   } else if (card == "WIND_INPUT_CURVE") {
     dataset_value(wind_file, wind_path);
     wind_curve_on = true;
@@ -469,7 +447,7 @@ void MET_CARDS(std::string_view card_in, bool& found) {
   } else if (is_one_of(card, grid_param_cards)) {
     grid_parameters(card);
   } else if (is_one_of(card, time_inc_cards)) {
-    windpres_time_inc = unit_value("sec", "hrs");
+    windpres_time_inc = qel::read_card_unit_value("sec", "hrs");
   } else if (is_one_of(card, single_begin_cards)) {
     WIND_PRESSURE_BLOCK();
   } else if (is_one_of(card, station_begin_cards)) {
@@ -484,10 +462,10 @@ void MET_CARDS(std::string_view card_in, bool& found) {
     evap_file = text_value(card);
     rainevap_on = true;
   } else if (is_one_of(card, rain_value_cards)) {
-    rain_rate = unit_value("m/hr", "m/hr");
+    rain_rate = qel::read_card_unit_value("m/hr", "m/hr");
     rainevap_on = true;
   } else if (is_one_of(card, evap_value_cards)) {
-    evap_rate = unit_value("m/hr", "m/hr");
+    evap_rate = qel::read_card_unit_value("m/hr", "m/hr");
     rainevap_on = true;
   } else {
     found = false;

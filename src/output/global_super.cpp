@@ -166,7 +166,16 @@ void write_met(const SuperWriter& w, bool& written) {
   if (windpres_field_on || metsta_on) {
     OUTPUT_PROGRESS(written, FLOW_DATA::timehrs);
     if (wind_field_type != 7) w.vector("Wind_Velocity", "wind", wind_u, wind_v);
-    if (out_wind_stress) w.vector("Wind_Stress", "wndstr", tauwindx, tauwindy);
+    // The stress per unit water density, written in N/m^2.
+    if (out_wind_stress) {
+      Array1<float>& s1 = qel::output_scratch(1);
+      Array1<float>& s2 = qel::output_scratch(2);
+      for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+        s1(i) = FLOW_DATA::rho_water * tauwindx(i);
+        s2(i) = FLOW_DATA::rho_water * tauwindy(i);
+      }
+      w.vector("Wind_Stress", "wndstr", s1, s2);
+    }
   } else if (wind_curve_on) {
     OUTPUT_PROGRESS(written, FLOW_DATA::timehrs);
   }

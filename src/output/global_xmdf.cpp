@@ -294,9 +294,18 @@ void write_met(bool& written) {
         w.scalar("Wind_Magnitude", s1, "m/s", all);
       }
     }
-    if (out_wind_stress) w.vector("Wind_Stress", tauwindx, tauwindy, "N/m^2", all);
+    // The model keeps the stress per unit water density; the rows give it in
+    // N/m^2.
+    if (out_wind_stress || out_wind_stress_mag) {
+      const float rho = FLOW_DATA::rho_water;
+      for (int i = 1; i <= nd; ++i) {
+        s2(i) = rho * tauwindx(i);
+        s3(i) = rho * tauwindy(i);
+      }
+    }
+    if (out_wind_stress) w.vector("Wind_Stress", s2, s3, "N/m^2", all);
     if (out_wind_stress_mag) {
-      magnitude(tauwindx, tauwindy, s1);
+      magnitude(s2, s3, s1);
       w.scalar("Wind_Stress_Magnitude", s1, "N/m^2", all);
     }
   } else if (wind_curve_on) {

@@ -14,6 +14,7 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "HOTSTART_DATA.h"
+#include "SAL_DATA.h"
 #include "SED_DATA.h"
 #include "base/messages.h"
 #include "base/text_format.h"
@@ -147,6 +148,12 @@ void boundary_start_values() {
   boundary_starts(n_nest_wsevel_bnd, nest_wsevel_bnd);
   boundary_starts(n_tdb_wse_bnd, tdb_wse_bnd);
   boundary_starts(n_tdb_wsevel_bnd, tdb_wsevel_bnd);
+  // The salinity of each salinity boundary cell at the start of this run.
+  if (SAL_DATA::calc_salinity)
+    for (int b = 1; b <= SAL_DATA::nsal_bnd; ++b) {
+      sal_bnd_rec& r = SAL_DATA::sal_bnd(b);
+      for (int j = 1; j <= r.ncells; ++j) r.cellval(j) = SAL_DATA::sal(r.cells(j));
+    }
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 
 #include "GRID_DATA.h"
 #include "base/messages.h"
+#include "coupling/steering_restart.h"
 #include "io/xmdf.h"
+#include "sediment/sediment.h"
+#include "salinity/salinity.h"
 
 namespace {
 
@@ -27,7 +30,11 @@ const restart_block_rec blocks[] = {
     {"Flow", RESTART_WRITE_FLOW, RESTART_READ_FLOW},
     {"Boundary", RESTART_WRITE_BOUNDARY, RESTART_READ_BOUNDARY},
     {"Structures", RESTART_WRITE_STRUCTURES, RESTART_READ_STRUCTURES},
+    {"Met", RESTART_WRITE_MET, RESTART_READ_MET},
+    {"Salinity", RESTART_WRITE_SALINITY, RESTART_READ_SALINITY},
     {"Statistics", RESTART_WRITE_STATISTICS, RESTART_READ_STATISTICS},
+    {"Steering", RESTART_WRITE_STEERING, RESTART_READ_STEERING},
+    {"Sediment", RESTART_WRITE_SEDIMENT, RESTART_READ_SEDIMENT},
 };
 
 // FNV-1a over the bytes of the active cells' centres.

@@ -49,6 +49,8 @@ void RESTART_WRITE_BOUNDARY(hid_t group);
 void RESTART_READ_BOUNDARY(hid_t group);
 void RESTART_WRITE_STRUCTURES(hid_t group);
 void RESTART_READ_STRUCTURES(hid_t group);
+void RESTART_WRITE_MET(hid_t group);
+void RESTART_READ_MET(hid_t group);
 void RESTART_WRITE_STATISTICS(hid_t group);
 void RESTART_READ_STATISTICS(hid_t group);
 

@@ -12,6 +12,7 @@
 #include "FLOW_DATA.h"
 #include "FRIC_DATA.h"
 #include "HOTSTART_DATA.h"
+#include "MET_DATA.h"
 #include "STRUCT_DATA.h"
 #include "output/restart.h"
 
@@ -183,3 +184,24 @@ void RESTART_READ_BOUNDARY(hid_t group) { boundary(group, false); }
 // The culverts' flow is averaged with the previous step's.
 void RESTART_WRITE_STRUCTURES(hid_t group) { put(group, "cv_q", STRUCT_DATA::cv_q); }
 void RESTART_READ_STRUCTURES(hid_t group) { get(group, "cv_q", STRUCT_DATA::cv_q); }
+
+// The meteorological forcing of every cell at the written time: the next step
+// evaluates it anew, but the continued run's output at its start time reads
+// it before any step (the start-up evaluated it at time 0).
+template <class F>
+void met_fields(F&& each) {
+  using namespace MET_DATA;
+  each("wind_u", wind_u);
+  each("wind_v", wind_v);
+  each("tauwindx", tauwindx);
+  each("tauwindy", tauwindy);
+  each("pressatm", pressatm);
+  each("dpatmx", dpatmx);
+  each("dpatmy", dpatmy);
+}
+void RESTART_WRITE_MET(hid_t group) {
+  met_fields([&](const char* name, const auto& a) { put(group, name, a); });
+}
+void RESTART_READ_MET(hid_t group) {
+  met_fields([&](const char* name, auto& a) { get(group, name, a); });
+}

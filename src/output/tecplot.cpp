@@ -91,8 +91,18 @@ void zone_values(Out& out) {
     for (const auto* a : {&wavestrx, &wavestry, &Whgt, &Wper, &Worb, &Wang, &Wdiss}) block(out, *a);
   }
   if (MET_DATA::wind_curve_on || MET_DATA::windpres_field_on) {
-    block(out, MET_DATA::tauwindx);
-    block(out, MET_DATA::tauwindy);
+    if (MET_DATA::tauwindx.size() > 0) {
+      block(out, MET_DATA::tauwindx);
+      block(out, MET_DATA::tauwindy);
+    } else {
+      // A wind curve alone keeps no stress per cell: its stress is the same
+      // in every cell.
+      qel::Array1<float>& stress = qel::output_scratch(1);
+      stress.fill(MET_DATA::tauwind_curve_x);
+      block(out, stress);
+      stress.fill(MET_DATA::tauwind_curve_y);
+      block(out, stress);
+    }
   }
   if (MET_DATA::pres_field_on) block(out, MET_DATA::pressatm);
 }

@@ -1,10 +1,58 @@
-// salinity.h - salinity transport: defaults, cards, set-up, summary and step.
+// salinity.h - salinity transport: defaults, cards, set-up, summary, the
+// boundaries and the transport step.
 #pragma once
 
+#include <hdf5.h>
+
+#include <string>
 #include <string_view>
 
+#include "numerics/conv_schemes.h"
+#include "qel_array.h"
+
+// ---- Settings (sal_cards.cpp, sal_print.cpp) ----
 void SAL_DEFAULT();
 void SAL_CARD(std::string_view card, bool& found);
-void SAL_INIT();
+// One more zero-filled record in SAL_DATA::sal_bnd, the earlier ones kept.
+void SAL_ADD_BND();
+// A block of SALINITY_CURVE (kind 2: file and path) and SALINITY_CONSTANT
+// (kind 1: value) lines, read from the card file up to SALINITY_END,
+// SALT_END or SAL_END. No card opens it.
+void SAL_BLOCK(int& kind, std::string& file, std::string& path, float& value);
 void SAL_PRINT();
+
+// ---- Initial condition (sal_init.cpp, sal_scatter.cpp) ----
+void SAL_INIT();
+// The scatter file spread over the grid by inverse distance, then smoothed
+// by Laplace sweeps holding the measured, boundary and dry cells.
+void SAL_IC_SCATTER();
+// The smoothing operator: acoef = dsxy on every face, su = sp = 0.
+void SAL_IC_COEF();
+// Dry cells at 0, boundary cells at their boundary value, measured cells at
+// their measurement: fixed cells of the smoothing operator.
+void SAL_IC_FIXED_CELLS();
+
+// ---- Boundaries (sal_boundaries.cpp) ----
+// The salinity boundary list from the open flow boundaries of the ten kinds.
+void SAL_BND_INIT();
+// Reads "Sal_Times" and "Salinity" of the group `path` of `file` into record
+// count + 1 and advances count; `kind` names the boundary kind in messages.
+void SAL_BND_READ_H5(std::string_view file, std::string_view path, int ncells, const qel::Array1<int>& cells,
+                     const qel::Array1<int>& faces, int& count, std::string_view kind = {});
+// Every boundary's value at the current time (model clock timehrs).
+void SAL_BND_EVAL();
+// Wet/dry treatment, boundary faces and structure terms of the assembled
+// salinity equation.
+void BOUND_SAL();
+
+// ---- Transport step (sal_imp.cpp) ----
 void SAL_IMP();
+void COEFFSOURCESINK_SAL(conv_fn weight);
+void SAL_DIAG_STATS();
+// The screen and diagnostic line of a sweep count and residual.
+std::string sal_sweep_line(int n, float residual);
+
+// ---- Restart state (sal_restart.cpp) ----
+// The salinity block of a hot-start file's restart group.
+void RESTART_WRITE_SALINITY(hid_t group);
+void RESTART_READ_SALINITY(hid_t group);

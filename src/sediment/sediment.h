@@ -2,6 +2,8 @@
 // summary and the transport step.
 #pragma once
 
+#include <hdf5.h>
+
 #include <string_view>
 
 #include "qel_array.h"
@@ -21,3 +23,9 @@ void READ_SEDIMENT_BOUNDARY_DATA();
 // open-boundary cells copied to their ghosts at the end of the step.
 void SET_SEDIMENT_INFLOW();
 void COPY_SEDIMENT_AT_BOUNDARY();
+
+// The sediment block of the restart group of a hot-start file (see
+// output/restart.h): written after the step, read (twice, alike) at a hot
+// start; a block or field absent from the file leaves the state as it is.
+void RESTART_WRITE_SEDIMENT(hid_t group);
+void RESTART_READ_SEDIMENT(hid_t group);

@@ -51,19 +51,6 @@ std::string name_value(std::string_view card) {
   return qel::card_word(word);
 }
 
-void file_and_path(std::string_view card, std::string& file, std::string& path) {
-  qel::text::LineFile& unit = qel::card_unit();
-  unit.backspace();
-  ListCursor cursor(unit);
-  cursor.hold_record();
-  std::string word, f, p;
-  if (cursor.read(word) != ListStatus::ok || cursor.read_path(f) != ListStatus::ok ||
-      cursor.read_path(p) != ListStatus::ok || f.empty() || p.empty())
-    qel::card_value_missing(card);
-  file = f.substr(0, std::min<size_t>(f.size(), qel::card_line_length));
-  path = p.substr(0, std::min<size_t>(p.size(), qel::card_line_length));
-}
-
 int percentile_card(std::string_view word) {
   word = qel::trim_right(word);
   if (word.size() != 11 || word[0] != 'D' || word.substr(3) != "_DATASET") return 0;
@@ -150,13 +137,6 @@ void read_block(std::string_view end_word, const std::function<void(const std::s
   }
 }
 
-float unit_value(std::string_view default_unit, std::string_view wanted_unit) {
-  float value = 0.0f;
-  int status = 0;
-  READ_VALUE_WITH_UNIT(qel::card_unit(), default_unit, wanted_unit, value, status);
-  return value;
-}
-
 // Reads the reals that follow the word (and, for a list, its count) on the
 // line just read, from that line only.
 std::vector<float> reals_on_line(std::string_view card, int count, bool counted) {
@@ -190,7 +170,7 @@ void size_class_line(const std::string& word, SED_DATA::sed_class_rec& c) {
     qel::read_card_value(word, name);
     c.name = name.substr(0, std::min<size_t>(name.size(), 100));
   } else if (is_one_of(word, {"DIAMETER", "CHARACTERISTIC_DIAMETER"})) {
-    c.diameter = unit_value("mm", "mm");
+    c.diameter = qel::read_card_unit_value("mm", "mm");
     sedcards::check_diameter(c.diameter, std::string(class_begin) + ": " + word);
     c.diam_spec = 1;
   } else if (is_one_of(word, {"DIAMETER_LIMITS", "DIAMETER_BOUNDS"})) {
@@ -210,7 +190,7 @@ void size_class_line(const std::string& word, SED_DATA::sed_class_rec& c) {
     if (form > 0) {
       c.ws_form = form;
     } else {
-      c.ws = unit_value("m/s", "m/s");
+      c.ws = qel::read_card_unit_value("m/s", "m/s");
       c.ws_form = 1;
     }
   } else if (word == "FALL_VELOCITY_FORMULA") {
@@ -223,7 +203,7 @@ void size_class_line(const std::string& word, SED_DATA::sed_class_rec& c) {
     const int form = soulsby_or_wu(name_value(word), 3, 4);
     if (form > 0) c.crit_form = form;
   } else if (is_one_of(word, {"CRITICAL_SHEAR_STRESS", "CRITICAL_STRESS", "CRITICAL_SHEAR"})) {
-    c.tau_crit = unit_value("Pa", "Pa");
+    c.tau_crit = qel::read_card_unit_value("Pa", "Pa");
     c.crit_form = 2;
   } else {
     DIAG_WARNING("Invalid Card: ", word, "  Found in block: ", "    SEDIMENT_SIZE_CLASS_BEGIN");
@@ -248,10 +228,10 @@ void bed_layer_line(const std::string& word, int& layer) {
     grow_to(layer);
   } else if (is_one_of(word, {"INITIAL_THICKNESS_VALUE", "INITIAL_THICKNESS", "THICKNESS_VALUE", "THICKNESS",
                               "THICKNESS_CONSTANT"})) {
-    bed_layer(layer).thick = unit_value("m", "m");
+    bed_layer(layer).thick = qel::read_card_unit_value("m", "m");
     bed_layer(layer).thick_method = 1;
   } else if (is_one_of(word, {"INITIAL_THICKNESS_DATASET", "THICKNESS_DATASET"})) {
-    sedcards::file_and_path(word, bed_layer(layer).thick_file, bed_layer(layer).thick_path);
+    qel::read_card_file_and_path(word, bed_layer(layer).thick_file, bed_layer(layer).thick_path);
     bed_layer(layer).thick_method = 3;
   } else if (is_one_of(word, {"BED_COMPOSITION_INPUT", "COMPOSITION_INPUT", "COMPOSITION"})) {
     GROW_BED_LAYERS();
@@ -259,7 +239,7 @@ void bed_layer_line(const std::string& word, int& layer) {
     if (code > 0) bed_layer(layer).comp_method = code;
   } else if (is_one_of(word, {"SEDIMENT_STANDARD_DEVIATION", "GEOMETRIC_STANDARD_DEVIATION", "GEO_STD_DEV",
                               "STANDARD_DEVIATION", "SIGMA"})) {
-    bed_layer(layer).sigma = std::clamp(unit_value("mm", "mm"), 1.1f, 10.0f);
+    bed_layer(layer).sigma = std::clamp(qel::read_card_unit_value("mm", "mm"), 1.1f, 10.0f);
   } else if (is_one_of(word, {"SEDIMENT_SIZE_CLASS_FRACTIONS", "SIZE_CLASS_FRACTIONS", "FRACTIONS"})) {
     int n = 0;
     qel::read_card_value(word, n);

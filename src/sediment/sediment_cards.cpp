@@ -30,6 +30,8 @@ using qel::text::free_line;
 using sedcards::match_name;
 using sedcards::name_value;
 
+using qel::read_card_unit_value;
+
 namespace {
 
 // ---- Value forms ------------------------------------------------------------------------
@@ -38,13 +40,6 @@ bool on_off(bool& flag) {
   int status = 0;
   READ_ON_OFF_CARD(qel::card_unit(), flag, status);
   return status == 0;
-}
-
-float unit_value(std::string_view default_unit, std::string_view wanted_unit) {
-  float value = 0.0f;
-  int status = 0;
-  READ_VALUE_WITH_UNIT(qel::card_unit(), default_unit, wanted_unit, value, status);
-  return value;
 }
 
 float real_value(std::string_view card) {
@@ -145,12 +140,14 @@ void morph_during_ramp_card(std::string_view card) {
 }
 
 void morph_start_card(std::string_view card) {
-  morph_start = std::max(unit_value("days", "hours"), 0.0f);
+  morph_start = std::max(read_card_unit_value("days", "hours"), 0.0f);
   morph_after_ramp = false;
 }
 
 void bedcomp_card(std::string_view card) { on_off(bedcomp_on); }
-void bedcomp_start_card(std::string_view card) { bedcomp_start = std::max(unit_value("days", "hours"), 0.0f); }
+void bedcomp_start_card(std::string_view card) {
+  bedcomp_start = std::max(read_card_unit_value("days", "hours"), 0.0f);
+}
 void balance_card(std::string_view card) { on_off(sed_balance_on); }
 void max_iter_card(std::string_view card) { sed_maxiter = std::max(int_value(card), 5); }
 
@@ -169,7 +166,7 @@ void coupling_card(std::string_view card) { on_off(sed_coupling); }
 
 void bedload_fac_card(std::string_view card) { bedload_fac = real_value(card); }
 void suspload_fac_card(std::string_view card) { suspload_fac = real_value(card); }
-void density_card(std::string_view card) { rhosed = unit_value("kg/m^3", "kg/m^3"); }
+void density_card(std::string_view card) { rhosed = read_card_unit_value("kg/m^3", "kg/m^3"); }
 
 void porosity_card(std::string_view card) {
   porosity = real_value(card);
@@ -241,7 +238,7 @@ void fall_formula_card(std::string_view card) {
 }
 
 void fall_velocity_card(std::string_view card) {
-  const float ws = unit_value("m/s", "m/s");
+  const float ws = read_card_unit_value("m/s", "m/s");
   if (nsed > 1) DIAG_ERROR("Use SEDIMENT_FALL_VELOCITIES for multiple sediment sizes");
   nlay = 1;
   nsed = 1;
@@ -277,19 +274,19 @@ void single_grain(std::string_view card, float d) {
 }
 
 void constant_size_card(std::string_view card) {
-  single_grain(card, unit_value("mm", "mm"));
+  single_grain(card, read_card_unit_value("mm", "mm"));
   const_size_on = true;
   d50_var_on = false;
   d50_size_on = false;
 }
 
 void grain_size_card(std::string_view card) {
-  single_grain(card, unit_value("mm", "mm"));
+  single_grain(card, read_card_unit_value("mm", "mm"));
   d50_var_on = false;
 }
 
 void transport_size_card(std::string_view card) {
-  single_grain(card, unit_value("mm", "mm"));
+  single_grain(card, read_card_unit_value("mm", "mm"));
   d50_var_on = true;
   trans_size_on = true;
   d50_size_on = false;
@@ -365,7 +362,7 @@ void composition_card(std::string_view card) {
 }
 
 void fraction_dataset_card(std::string_view card) {
-  sedcards::file_and_path(card, frac_file, frac_path);
+  qel::read_card_file_and_path(card, frac_file, frac_path);
   GROW_BED_LAYERS();
   for_every_layer([](bed_layer_rec& l) {
     l.comp_method = 5;
@@ -378,7 +375,7 @@ void fraction_dataset_card(std::string_view card) {
 // is read as a length in mm as card files have always written it.
 void sigma_card(std::string_view card) {
   GROW_BED_LAYERS();
-  const float sigma = std::clamp(unit_value("mm", "mm"), 1.1f, 10.0f);
+  const float sigma = std::clamp(read_card_unit_value("mm", "mm"), 1.1f, 10.0f);
   for_every_layer([&](bed_layer_rec& l) {
     l.sigma = sigma;
     l.comp_method = 1;
@@ -412,7 +409,7 @@ void thickness_input_card(std::string_view card) {
 
 void thickness_dataset_card(std::string_view card) {
   GROW_BED_LAYERS();
-  sedcards::file_and_path(card, bed_layer(1).thick_file, bed_layer(1).thick_path);
+  qel::read_card_file_and_path(card, bed_layer(1).thick_file, bed_layer(1).thick_path);
   const std::string file = bed_layer(1).thick_file, path = bed_layer(1).thick_path;
   for_every_layer([&](bed_layer_rec& l) {
     l.thick_method = 3;
@@ -457,12 +454,12 @@ void thickness_list_card(std::string_view card) {
 void mixing_form_card(std::string_view card) { mixlay_const = name_value(card).substr(0, 2) == "CO"; }
 
 void mixing_thickness_card(std::string_view card) {
-  mixlay_thick = unit_value("m", "m");
+  mixlay_thick = read_card_unit_value("m", "m");
   mixlay_const = true;
 }
 
-void min_thickness_card(std::string_view card) { lay_thick_min = unit_value("m", "m"); }
-void max_thickness_card(std::string_view card) { lay_thick_max = unit_value("m", "m"); }
+void min_thickness_card(std::string_view card) { lay_thick_min = read_card_unit_value("m", "m"); }
+void max_thickness_card(std::string_view card) { lay_thick_max = read_card_unit_value("m", "m"); }
 
 // Names the dataset of percentile p in every layer.
 void percentile_everywhere(int p, const std::string& file, const std::string& path) {
@@ -511,7 +508,7 @@ void adapt_bed_method_card(std::string_view card) { method_card(card, adapt_bed_
 // -1 selects the larger of the bed-load and suspended-load lengths, -2 (or
 // less) their weighted mean; any other length below 0.1 m is taken as 0.1 m.
 void adapt_len_tot_card(std::string_view card) {
-  const float l = unit_value("m", "m");
+  const float l = read_card_unit_value("m", "m");
   adapt_len_tot = l;
   if (std::fabs(l + 1.0f) < 0.1f) {
     adapt_tot_method = 5;
@@ -526,13 +523,13 @@ void adapt_len_tot_card(std::string_view card) {
 }
 
 void adapt_time_tot_card(std::string_view card) {
-  adapt_time_tot = unit_value("s", "s");
+  adapt_time_tot = read_card_unit_value("s", "s");
   adapt_tot_method = 2;
 }
 
-void adapt_eros_tot_card(std::string_view card) { adapt_eros_len_tot = unit_value("m", "m"); }
-void adapt_depo_tot_card(std::string_view card) { adapt_depo_len_tot = unit_value("m", "m"); }
-void adapt_dataset_card(std::string_view card) { sedcards::file_and_path(card, adapt_len_file, adapt_len_path); }
+void adapt_eros_tot_card(std::string_view card) { adapt_eros_len_tot = read_card_unit_value("m", "m"); }
+void adapt_depo_tot_card(std::string_view card) { adapt_depo_len_tot = read_card_unit_value("m", "m"); }
+void adapt_dataset_card(std::string_view card) { qel::read_card_file_and_path(card, adapt_len_file, adapt_len_path); }
 
 void adapt_coef_method_card(std::string_view card) {
   const int v = int_value(card);
@@ -540,15 +537,15 @@ void adapt_coef_method_card(std::string_view card) {
   if (v == 1) adapt_sus_method = 6;
 }
 
-void adapt_len_sus_card(std::string_view card) { adapt_len_sus = unit_value("m", "m"); }
-void adapt_time_sus_card(std::string_view card) { adapt_time_sus = unit_value("s", "s"); }
+void adapt_len_sus_card(std::string_view card) { adapt_len_sus = read_card_unit_value("m", "m"); }
+void adapt_time_sus_card(std::string_view card) { adapt_time_sus = read_card_unit_value("s", "s"); }
 void adapt_alpha_card(std::string_view card) { adapt_alpha = std::max(real_value(card), 0.0f); }
-void adapt_eros_sus_card(std::string_view card) { adapt_eros_len_sus = unit_value("m", "m"); }
-void adapt_depo_sus_card(std::string_view card) { adapt_depo_len_sus = unit_value("m", "m"); }
+void adapt_eros_sus_card(std::string_view card) { adapt_eros_len_sus = read_card_unit_value("m", "m"); }
+void adapt_depo_sus_card(std::string_view card) { adapt_depo_len_sus = read_card_unit_value("m", "m"); }
 
 // A negative length is a multiple of the depth.
 void adapt_len_bed_card(std::string_view card) {
-  const float l = unit_value("m", "m");
+  const float l = read_card_unit_value("m", "m");
   adapt_len_bed = l;
   if (l < 0.0f || adapt_bed_method == 5) {
     adapt_len_bed = std::fabs(l);
@@ -559,22 +556,22 @@ void adapt_len_bed_card(std::string_view card) {
   }
 }
 
-void adapt_time_bed_card(std::string_view card) { adapt_time_bed = unit_value("s", "s"); }
+void adapt_time_bed_card(std::string_view card) { adapt_time_bed = read_card_unit_value("s", "s"); }
 
 void adapt_depth_fac_card(std::string_view card) {
   adapt_depth_fac = std::max(std::fabs(real_value(card)), 0.1f);
   adapt_bed_method = 5;
 }
 
-void adapt_eros_bed_card(std::string_view card) { adapt_eros_len_bed = unit_value("m", "m"); }
-void adapt_depo_bed_card(std::string_view card) { adapt_depo_len_bed = unit_value("m", "m"); }
+void adapt_eros_bed_card(std::string_view card) { adapt_eros_len_bed = read_card_unit_value("m", "m"); }
+void adapt_depo_bed_card(std::string_view card) { adapt_depo_len_bed = read_card_unit_value("m", "m"); }
 
 // ---- Bed slope, avalanching, hard bottom ---------------------------------------------------
 
 void avalanching_card(std::string_view card) { on_off(aval_on); }
 
 void repose_card(std::string_view card) {
-  repose_angle = unit_value("deg", "deg");
+  repose_angle = read_card_unit_value("deg", "deg");
   if (repose_angle + 1.0e-5f >= 90.0f) {
     aval_on = false;
   } else if (repose_angle <= 15.0f) {
@@ -636,14 +633,14 @@ void inflow_fac_card(std::string_view card) { sed_inflow_fac = real_value(card);
 
 void source_cs_card(std::string_view card) {
   std::string name;
-  sedcards::file_and_path(card, source_cs_file, name);
+  qel::read_card_file_and_path(card, source_cs_file, name);
   source_cs_names.push_back(name);
   n_source_cs = n_source_cs + 1;
 }
 
 void flux_cs_card(std::string_view card) {
   std::string name;
-  sedcards::file_and_path(card, flux_cs_file, name);
+  qel::read_card_file_and_path(card, flux_cs_file, name);
   flux_cs_names.push_back(name);
   n_flux_cs = n_flux_cs + 1;
 }

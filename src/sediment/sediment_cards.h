@@ -35,9 +35,6 @@ int match_name(const qel::Array1<std::string>& table, int first, int last, std::
 // The word that follows the card word on its line (fatal when missing).
 std::string name_value(std::string_view card);
 
-// File and path texts that follow the card word, stored as written.
-void file_and_path(std::string_view card, std::string& file, std::string& path);
-
 // The percentile of a word "Dnn_DATASET" when nn is one of the listed
 // percentiles; 0 for any other word.
 int percentile_card(std::string_view word);

@@ -70,9 +70,13 @@ side_sums sums_across(int c, int d, Value value, Weight weight) {
   return s;
 }
 
-// Cuts the link of neighbour n to the structure cell across face k of c.
+// Cuts the link between the structure cell c and its neighbour across face
+// k, seen from both cells: the structure cell takes no part in the
+// transport, and a link kept on its side alone would let it draw salt or
+// sediment from a neighbour that never gives it up.
 void cut_link(int k, int c) {
   FLOW_DATA::acoef(GRID_DATA::face_back(k, c), GRID_DATA::cell2cell(k, c)) = 0.0f;
+  FLOW_DATA::acoef(k, c) = 0.0f;
 }
 
 // The faces of every through-flow cell towards its two sides: for each, the

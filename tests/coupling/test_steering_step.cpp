@@ -19,6 +19,7 @@
 #include "WAVE_FIELD_DATA.h"
 #include "coupling/steering.h"
 #include "coupling/wave_fields.h"
+#include "output/restart.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/xmdf_fixture.h"
@@ -305,6 +306,19 @@ TEST_F(FlowWaveFields, DatasetStepsOfRunMode4) {
   GRID_DATA::grid_angle = 0.0f;
 }
 
+// One flow step's steering at time t (ramp over the first hour): WAVE_EVAL,
+// then WAVE_WETDRY; the fields they set are appended to `fields`.
+void steering_step(float t, std::vector<float>& fields) {
+  F::timesec = t;
+  F::ramp = std::min(1.0f, t / 3600.0f);
+  WAVE_EVAL();
+  WAVE_WETDRY();
+  for (int c = 1; c <= GRID_DATA::ncellsd; ++c)
+    for (float v : {W::Whgt(c), W::Wper(c), W::wunitx(c), W::wunity(c), W::wavestrx(c), W::Wdiss(c), W::Wlen(c),
+                    W::Worb(c), F::us(c), F::vs(c), W::wetmax(c)})
+      fields.push_back(v);
+}
+
 // A sequence of steps (WAVE_EVAL, then WAVE_WETDRY) on 1 and 4 threads gives
 // identical fields.
 TEST_F(FlowWaveFields, Mode4SequenceIsTheSameOnOneAndFourThreads) {
@@ -321,16 +335,7 @@ TEST_F(FlowWaveFields, Mode4SequenceIsTheSameOnOneAndFourThreads) {
     qel::test::TempDir dir;
     mode4_datasets(dir);
     std::vector<float> fields;
-    for (float t = 600.0f; t <= 7200.0f; t += 900.0f) {
-      F::timesec = t;
-      F::ramp = std::min(1.0f, t / 3600.0f);
-      WAVE_EVAL();
-      WAVE_WETDRY();
-      for (int c = 1; c <= GRID_DATA::ncellsd; ++c)
-        for (float v : {W::Whgt(c), W::Wper(c), W::wunitx(c), W::wunity(c), W::wavestrx(c), W::Wdiss(c), W::Wlen(c),
-                        W::Worb(c), F::us(c), F::vs(c), W::wetmax(c)})
-          fields.push_back(v);
-    }
+    for (float t = 600.0f; t <= 7200.0f; t += 900.0f) steering_step(t, fields);
     runs.push_back(fields);
   }
   omp_set_num_threads(default_threads);
@@ -340,3 +345,46 @@ TEST_F(FlowWaveFields, Mode4SequenceIsTheSameOnOneAndFourThreads) {
 }
 
 }  // namespace
+
+// A sequence of steps interrupted by writing the restart group and started
+// again from it (the start reads the first dataset steps anew, then the
+// restart state is set, as a hot-started run does) continues bit for bit.
+TEST_F(FlowWaveFields, Mode4SequenceContinuesFromTheRestartState) {
+  F::wave_flux_on = true;
+  SED_DATA::sed_on = true;
+  F::iwet(2) = 0;
+  qel::test::TempDir dir;
+  const auto step = steering_step;
+  const std::vector<float> times = {600, 1500, 2400, 3300, 4200, 5100, 6000, 6900};
+  std::vector<float> continuous, continued;
+  mode4_datasets(dir);
+  for (float t : times) step(t, continuous);
+
+  ALLOCATE_FLOW_WAVE_FIELDS();
+  F::us.fill(0.0f);
+  F::vs.fill(0.0f);
+  mode4_datasets(dir);
+  for (std::size_t k = 0; k < 5; ++k) step(times[k], continued);  // step 3 read at 4200 s
+  const std::string hot = dir.file("hot.h5");
+  qel::test::write_empty_file(hot);
+  ASSERT_TRUE(RESTART_WRITE(hot));
+
+  // A new start at 4200 s: fields allocated afresh, the first two steps read.
+  ALLOCATE_FLOW_WAVE_FIELDS();
+  F::us.fill(0.0f);
+  F::vs.fill(0.0f);
+  S::steer_count = 7;  // whatever an earlier read left: the start counts from 0
+  F::timesec = 4200.0f;
+  F::rampdur = 1.0f;
+  STEER_START();
+  EXPECT_EQ(S::steer_count, 2);
+  ASSERT_TRUE(RESTART_READ(hot));
+  ASSERT_TRUE(RESTART_READ(hot));  // a second read gives the same state
+  EXPECT_EQ(S::steer_count, 3);
+  EXPECT_EQ(S::wave_time, 7200.0f);
+  for (std::size_t k = 5; k < times.size(); ++k) step(times[k], continued);
+  ASSERT_EQ(continued.size(), continuous.size());
+  for (std::size_t k = 0; k < continuous.size(); ++k) ASSERT_EQ(continued[k], continuous[k]) << k;
+  GRID_DATA::grid_angle = 0.0f;
+}
+

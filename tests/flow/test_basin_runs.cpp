@@ -42,16 +42,7 @@ namespace {
 // run.qelcards with the grid cards and `cards`.
 void write_basin(const TempDir& dir, int ni, int nj, float size, const std::function<float(int, int)>& depth,
                  const std::string& cards) {
-  qel::test::GridFixture grid;
-  grid.coords_i.clear();
-  grid.coords_j.clear();
-  for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(size * static_cast<float>(i));
-  for (int j = 1; j <= nj; ++j) grid.coords_j.push_back(size * static_cast<float>(j));
-  grid.cell_types = std::vector<int>(static_cast<size_t>(ni * nj), 1);
-  grid.depth.clear();
-  for (int j = 1; j <= nj; ++j)
-    for (int i = 1; i <= ni; ++i) grid.depth.push_back(depth(i, j));
-  qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
+  qel::test::write_grid_file(dir.file("run_grid.h5"), qel::test::uniform_grid(ni, nj, size, size, depth));
   dir.write("run.qelcards", "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
                             "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n" +
                                 cards + "END_PARAMETERS\n");

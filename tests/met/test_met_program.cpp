@@ -1,12 +1,18 @@
 // The meteorological cards through the qel program: the summary of a run
 // with rain and evaporation, bad meteorological input ending the run with
-// its message and exit status 1, and forcing whose input this build cannot
-// read yet refused at start-up instead of running calm.
+// its message and exit status 1, and field files, which this build cannot
+// read yet, refused at start-up instead of running calm.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "MET_DATA.h"
+#include "met/wind_drag.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 
@@ -58,10 +64,9 @@ TEST(MetProgram, BadOrUnavailableInputEndsTheRun) {
       {"WIND_DRAG_COEFFICIENT 0.4x\n", "ERROR: Could not read value of card:\nWIND_DRAG_COEFFICIENT\n"},
       {"MET_STATION_BEGIN\n  POWER_PARAMETER\n  COORDINATES 1 2\nMET_STATION_END\n",
        "ERROR: Could not read value of card:\nPOWER_PARAMETER\n"},
-      {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n",
-       "ERROR: Meteorological forcing not available in this build: wind curve\n"},
+      {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n", "ERROR: Could not Find Meteorological File: "},
       {"MET_STATION_BEGIN\n  NAME A\n  SPEED 3\n  COORDINATES 1 2\nMET_STATION_END\n",
-       "ERROR: Meteorological forcing not available in this build: meteorological stations\n"},
+       "ERROR: Could not find Met Station File: "},
       {"WIND_PRESSURE_BEGIN\n  FILE storm.dat\nWIND_PRESSURE_END\n", "ERROR: Could not find wind/pressure file: "},
   };
   for (const Case& c : cases) {
@@ -83,4 +88,78 @@ TEST(MetProgram, UnknownWordInAStationBlockIsWarned) {
   const std::string warning = "WARNING: Card SPEED not found in block MET_STATION_BEGIN\n";
   EXPECT_NE(result.output.find(warning), std::string::npos) << result.output;
   EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(warning), std::string::npos);
+}
+
+// Bad series files end the run with a message naming the file (and, for a
+// station text file, the line).
+TEST(MetProgram, BadSeriesEndTheRun) {
+  struct Case {
+    std::string cards;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string lines;  // "<dir>" stands for the card file's directory
+  };
+  const std::string header = "Station STA\nyr mo dy hr mn dir spd a b c d e f\n";
+  const Case cases[] = {
+      {"STARTING_DATE_TIME 2019-12-30 00:00:00\nMET_STATION_BEGIN\n  NAME STA\n  COORDINATES 1 2\nMET_STATION_END\n",
+       {{"STAh2019.txt", header + "2019 12 30 00 00 90 5 0 0 0 0 0 0\n2019 12 30 01 00 90 5 0 0 0 0 0 0\n"
+                                  "2019 12 30 00 30 90 5 0 0 0 0 0 0\n"}},
+       "ERROR: Times of a Met Station File do not increase: <dir>STAh2019.txt\n  Line 5\n"},
+      {"STARTING_DATE_TIME 2019-12-30 00:00:00\nMET_STATION_BEGIN\n  NAME STA\n  COORDINATES 1 2\nMET_STATION_END\n",
+       {{"STAh2019.txt", header + "2019 12 30 00 00 999 5 0 0 0 0 0 0\n"}},
+       "ERROR: No valid data found for Met Station: STA\n Remove station or replace with another\n"},
+      {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n",
+       {{"s.xys", "XYS 1 3\n0 5\n1 5\n2 5\n"}, {"d.xys", "XYS 2 2\n0 90\n1 90\n"}},
+       "ERROR: Time series length in wind speed and direction\n  files do not match\n  <dir>s.xys\n  <dir>d.xys\n"},
+      {"MET_STATION_BEGIN\n  WIND_SPEED_CURVE s.xys\n  WIND_DIRECTION_CURVE d.xys\nMET_STATION_END\n",
+       {{"s.xys", "XYS 1 3\n0 5\n1 5\n2 5\n"}, {"d.xys", "XYS 2 2\n0 90\n1 90\n"}},
+       "ERROR: Time series length in wind speed and direction\n  files do not match\n"},
+      {"PRESSURE_CURVE p.xys\n", {{"p.xys", "XYS 1 0\n"}},
+       "ERROR: No data in meteorological time series: <dir>p.xys\n"},
+      {"PRESSURE_CURVE p.xys\n", {{"p.xys", "XYS 1 3\n0 100000\n2 100000\n1 100000\n"}},
+       "ERROR: Times of a meteorological time series do not increase: <dir>p.xys\n  Point 3\n"},
+      {"PRESSURE_CURVE p.h5 Pressure\n", {{"p.h5", ""}}, "ERROR: Invalid file format for pressure curve\n<dir>p.h5\n"},
+      {"WIND_CURVE_BEGIN\n  STATION_NAME STA.txt\nWIND_CURVE_END\n", {},
+       "ERROR: Invalid station file name of the wind curve: STA.txt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    qel::test::TempDir dir;
+    for (const auto& [name, text] : c.files) dir.write(name, text);
+    const auto result = run_program(qel_program(), {example_with(dir, c.cards)});
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    std::string lines = c.lines;
+    for (size_t at; (at = lines.find("<dir>")) != std::string::npos;) lines.replace(at, 5, dir.dir());
+    EXPECT_NE(result.output.find(lines), std::string::npos) << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
+  }
+}
+
+// A wind curve alone in the Tecplot snapshot: the curve's stress in every
+// cell.
+TEST(MetProgram, TecplotSnapshotOfAWindCurve) {
+  qel::test::TempDir dir;
+  dir.write("s.xys", "XYS 1 2\n0 10\n100 10\n");
+  dir.write("d.xys", "XYS 2 2\n0 270\n100 270\n");
+  const auto result = run_program(
+      qel_program(), {example_with(dir, "DURATION_RAMP 0.001\nWIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n"
+                                        "GLOBAL_TECPLOT_FILES ON\n")});
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  MET_DATA::wind_drag_k = 0.4f;
+  const float tau = 0.0012f * 10.0f * WIND_DRAG_CD(10.0f) * 10.0f;
+  // The last two blocks: the y stress (zero, the wind blows along x), and
+  // before it as many values of the x stress.
+  std::istringstream in(read_file(dir.file("bay_tecplot.dat")));
+  std::vector<double> values;
+  for (std::string word; in >> word;) {
+    try {
+      values.push_back(std::stod(word));
+    } catch (const std::exception&) {
+      values.clear();
+    }
+  }
+  size_t n = 0;
+  while (n < values.size() && std::fabs(values[values.size() - 1 - n]) < 1e-9) ++n;
+  ASSERT_GT(n, 300u);
+  ASSERT_GE(values.size(), 2 * n);
+  for (size_t k = values.size() - 2 * n; k < values.size() - n; ++k) EXPECT_NEAR(values[k], tau, 1e-5 * tau) << k;
 }

@@ -20,6 +20,7 @@
 #include "met/wind_drag.h"
 #include "met/wind_field.h"
 #include "run/flow_init.h"
+#include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/xmdf_fixture.h"
 #include "wind_field_fixture.h"
@@ -332,4 +333,62 @@ TEST_F(FieldEvalTest, SnapshotTimesThatDoNotIncreaseStopTheRun) {
                 .find("ERROR: Snapshot times do not increase in wind file: " + dir.file("fleet.txt") +
                       "\n  Snapshot 2 at 3.000000 hrs after one at 6.000000 hrs\n"),
             std::string::npos);
+}
+
+TEST(DailyBinaryField, FullSizeDailyFileOnAGeographicGrid) {
+  // The kind no card selects, set directly: the global grid of 719 x 1440
+  // nodes, a quarter degree apart from 89.75 N and 0 E, in one daily file of
+  // four u, v pairs. Pair k holds u = 1 + k + 0.1 lon, v = 2 + k - 0.05 lat,
+  // linear in longitude and latitude, so the cells get them exactly.
+  qel::test::DiagFileScope diag;
+  qel::ConsoleCapture console;
+  qel::test::grid_cart_uniform(4, 3, 10.0f);
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {  // cell centres 100..140 E, 25..55 N
+    GRID_DATA::xglob(i) += 100.0f;
+    GRID_DATA::yglob(i) += 30.0f;
+  }
+  GRID_DATA::grid_proj = proj_rec{1, 0, 0, 4, 9, 2, 0.0f};
+  MET_DEFAULT();
+  RUN_DATA::flow_path = diag.dir().dir();
+  qel::test::set_run_start(2005, 9, 2);
+  constexpr int ny = 719, nx = 1440;
+  std::string bytes;
+  for (int k = 0; k < 4; ++k) {
+    std::vector<float> u, v;
+    u.reserve(ny * nx);
+    v.reserve(ny * nx);
+    for (int r = 1; r <= ny; ++r)
+      for (int c = 1; c <= nx; ++c) {
+        u.push_back(1.0f + k + 0.1f * (0.25f * (c - 1)));
+        v.push_back(2.0f + k - 0.05f * (89.75f - 0.25f * (r - 1)));
+      }
+    qel::test::put_be_record(bytes, u);
+    qel::test::put_be_record(bytes, v);
+  }
+  diag.dir().write("bsw_20050902.bin", bytes);
+  using namespace MET_DATA;
+  windpres_field_on = true;
+  windpres_field_type = 1;
+  wind_file = diag.dir().file("bsw_YYYYMMDD.bin");
+  for (qel::Array1<float>* a : {&wind_u, &wind_v, &tauwindx, &tauwindy}) a->allocate(GRID_DATA::ncellsd);
+  FLOW_DATA::timehrs = 0.0f;
+  FLOW_DATA::ramp = 1.0f;
+  WINDPRES_FIELD_INIT();
+  EXPECT_EQ(wind_grid_ny, ny);
+  EXPECT_EQ(wind_grid_nx, nx);
+  // The first pass reads the time -1 + 6 h (05:00: the 06:00 pair); at 5 h
+  // that pair is the earlier snapshot, the 12:00 pair the later one.
+  FLOW_DATA::timehrs = 5.0f;
+  WINDPRESFIELD_EVAL();
+  EXPECT_FLOAT_EQ(wind_time0, 5.0f);
+  EXPECT_FLOAT_EQ(wind_time1, 11.0f);
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    EXPECT_NEAR(wind_u(i), 2.0f + 0.1f * GRID_DATA::xglob(i), 2e-5f) << i;
+    EXPECT_NEAR(wind_v(i), 3.0f - 0.05f * GRID_DATA::yglob(i), 2e-5f) << i;
+  }
+  EXPECT_EQ(console.text().find("No wind grid cell found"), std::string::npos);
+  MET_DEFAULT();
+  GRID_DATA::grid_proj = proj_rec{};
+  RUN_DATA::flow_path.clear();
+  FLOW_DATA::startjdate = 0.0;
 }

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -26,14 +28,16 @@ using qel::test::OwHeaderText;
 using qel::test::qel_program;
 using qel::test::read_file;
 using qel::test::run_program;
+using qel::test::RunDir;
 using qel::test::TempDir;
 
 namespace {
 
 // A closed basin of ni x nj cells of 100 m, `depth` m deep, and its card file
 // run.qelcards: grid cards, 600 s steps, outputs of the wind, pressure and
-// water level every half hour, and `cards`.
-void write_basin(const TempDir& dir, int ni, int nj, float depth, const std::string& cards) {
+// water level and current every half hour, and `cards`.
+template <class Dir>
+void write_basin(const Dir& dir, int ni, int nj, float depth, const std::string& cards) {
   qel::test::GridFixture grid;
   grid.coords_i.clear();
   grid.coords_j.clear();
@@ -44,12 +48,13 @@ void write_basin(const TempDir& dir, int ni, int nj, float depth, const std::str
   qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
   dir.write("run.qelcards", "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
                             "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
-                            "TIME_LIST_1 1 0 100 0.5\nWIND_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\n"
+                            "TIME_LIST_1 1 0 100 0.5\nWIND_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"
                             "ATM_PRES_OUTPUT ON\n" +
                                 cards + "END_PARAMETERS\n");
 }
 
-qel::test::ProgramResult run(const TempDir& dir) {
+template <class Dir>
+qel::test::ProgramResult run(const Dir& dir) {
   return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
 }
 
@@ -289,5 +294,52 @@ TEST(WindFieldProgram, WrongFieldFilesEndTheRun) {
     EXPECT_EQ(result.exit_status, 1) << result.output;
     EXPECT_NE(result.output.find(c.lines), std::string::npos) << result.output;
     EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(c.lines), std::string::npos);
+  }
+}
+
+TEST(WindFieldProgram, HotStartMidRunEndsAsTheContinuousRun) {
+  // A single file of wind and pressure changing in space and time; the run
+  // writes a hot start between two snapshots (1.25 h) or at a snapshot and
+  // output time (1 h), and a second run continues from it in a directory of
+  // its own, writing its first output at its start where that is an output
+  // time.
+  std::ostringstream field;
+  field.precision(9);
+  for (int k = 0; k <= 3; ++k)
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j)
+        field << 3.0f + k * (i + 0.5f * j) << ' ' << -2.0f + k * (j - i) << ' ' << 101000.0f + 40.0f * k * i - 30.0f * j
+              << '\n';
+  const std::string cards = "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 2 hrs\nRAMP_DURATION 0.5 hrs\n"
+                            "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 3 3 800 -200 500 500\n"
+                            "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n";
+  struct Case {
+    int threads;
+    std::string hot_time;
+    std::vector<double> times;
+  };
+  for (const Case& c : {Case{1, "1.25", {1.5, 2.0}}, Case{4, "1.25", {1.5, 2.0}}, Case{1, "1", {1.0, 1.5, 2.0}}}) {
+    SCOPED_TRACE(c.hot_time);
+    const int threads = c.threads;
+    TempDir root;
+    const RunDir whole(root, "whole"), second(root, "second");
+    whole.write("field.txt", field.str());
+    second.write("field.txt", field.str());
+    const std::string common = cards + "NUM_THREADS " + std::to_string(threads) + "\n";
+    write_basin(whole, 6, 4, 5.0f, common + "HOT_START_TIME " + c.hot_time + "\n");
+    const auto first = run(whole);
+    ASSERT_EQ(first.exit_status, 0) << first.output;
+    write_basin(second, 6, 4, 5.0f, common + "INITIAL_CONDITION_FILE restart.h5\n");
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
+    const auto continued = run(second);
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    for (const char* name : {"Water_Elevation", "Current_Velocity", "Wind_Velocity", "Atm_Pressure"}) {
+      const Output a(whole.file("run_sol.h5"), name), b(second.file("run_sol.h5"), name);
+      ASSERT_EQ(b.times, c.times) << name;
+      // The continued run's outputs are the last ones of the whole run.
+      const size_t n = b.values.size();
+      ASSERT_GE(a.values.size(), n);
+      EXPECT_EQ(std::vector<float>(a.values.end() - static_cast<std::ptrdiff_t>(n), a.values.end()), b.values) << name;
+    }
   }
 }

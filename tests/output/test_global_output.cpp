@@ -419,7 +419,8 @@ TEST_F(GlobalOutput, WindFields) {
       if (s.file == "bay_met.h5") met.push_back(s);
     EXPECT_EQ(met, c.met) << c.type;
   }
-  EXPECT_FLOAT_EQ(at("bay_met.h5", "Wind_Stress_Magnitude", 2), std::hypot(6.0f, 6.0f));
+  // The stress is kept per unit water density and written in N/m^2.
+  EXPECT_FLOAT_EQ(at("bay_met.h5", "Wind_Stress_Magnitude", 2), FLOW_DATA::rho_water * std::hypot(6.0f, 6.0f));
 }
 
 // Salinity writes no progress line of its own.

@@ -25,28 +25,12 @@
 
 namespace h5 = qel::test::h5;
 using qel::test::read_file;
+using qel::test::RunDir;
 using qel::test::TempDir;
 
 namespace {
 
 constexpr int ni = 6, nj = 4;
-
-// A run directory of its own below the test's temporary directory.
-class RunDir {
- public:
-  RunDir(const TempDir& root, const std::string& name) : path_(root.path() / name) {
-    std::filesystem::create_directories(path_);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  std::string dir() const { return path_.string() + "/"; }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream out(file(name), std::ios::binary);
-    out << text;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The level of a seiche across the closed 6 x 4 basin: 0.1 m cos(pi x / L),
 // one value per cell, row by row.

@@ -12,6 +12,10 @@
 #include <omp.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,11 +26,13 @@
 #include "SED_DATA.h"
 #include "STEER_DATA.h"
 #include "flow/flow_parallel.h"
+#include "io/xmdf.h"
 #include "run/flow_init.h"
 #include "sediment/sediment.h"
 #include "solver/kernels.h"
 #include "support/flow_run_helpers.h"
 #include "support/run_helpers.h"
+#include "support/run_program.h"
 #include "support/xmdf_fixture.h"
 
 using namespace SED_DATA;
@@ -39,7 +45,8 @@ float cell_size = 50.0f;  // m
 
 // The basin's grid of cells of `size` m (depths by input cell) and its card
 // file; the time step of 10 s resolves the basin's seiche.
-void write_basin(const TempDir& dir, float size, const std::vector<float>& depths, const std::string& cards) {
+template <class Dir>
+void write_basin(const Dir& dir, float size, const std::vector<float>& depths, const std::string& cards) {
   cell_size = size;
   qel::test::GridFixture grid;
   grid.coords_i.clear();
@@ -150,23 +157,7 @@ size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-class SedimentBasin : public ::testing::Test {
- protected:
-  void SetUp() override {
-    qel::flow::parallel_min = 0;
-    qel::solver::parallel_min = 0;
-  }
-  void TearDown() override {
-    RUN_DATA::diag_unit.close();
-    qel::flow::parallel_min = flow_min;
-    qel::solver::parallel_min = solver_min;
-    omp_set_num_threads(threads);
-    STEER_DATA::run_mode = 3;
-  }
-  qel::ConsoleCapture console;
-  int flow_min = qel::flow::parallel_min, solver_min = qel::solver::parallel_min;
-  int threads = omp_get_max_threads();
-};
+class SedimentBasin : public qel::test::ThreadedRunTest {};
 
 }  // namespace
 
@@ -267,4 +258,142 @@ TEST_F(SedimentBasin, AvalanchingKeepsTheSlopesAndTheTotalAlikeOnOneAndFourThrea
   EXPECT_EQ(runs[0].zb, runs[1].zb);
   EXPECT_EQ(runs[0].conc, runs[1].conc);
   EXPECT_EQ(qel::test::without_clock_lines(runs[0].diag), qel::test::without_clock_lines(runs[1].diag));
+}
+
+namespace {
+
+// The tilted level as an ASCII initial-condition file of water elevations.
+std::string tilted_level(float tilt) {
+  std::string text = "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " + std::to_string(ni * nj) + "\nNC " +
+                     std::to_string(ni * nj) + "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) text += std::to_string(tilt * (1.0f - 2.0f * (i - 0.5f) / ni)) + "\n";
+  return text + "ENDDS\n";
+}
+
+// The last step of a scalar dataset of the solution file (empty when absent).
+std::vector<float> last_step(const std::string& file, const std::string& name) {
+  std::vector<float> values;
+  hid_t fid = -1, did = -1;
+  if (xmdf::open_file(file, true, fid) < 0) return values;
+  int nt = 0, n = 0;
+  if (xmdf::open_group(fid, "Simulation/" + name, did) >= 0 && xmdf::num_timesteps(did, nt) >= 0 &&
+      xmdf::num_values(did, n) >= 0 && nt > 0) {
+    values.resize(static_cast<size_t>(n));
+    xmdf::read_scalar_timestep(did, nt, n, values.data());
+  }
+  xmdf::close_file(fid);
+  return values;
+}
+
+std::vector<std::string> bed_datasets() {
+  std::vector<std::string> names = {"Morphology_Change", "D50"};
+  for (const char* k : {"01", "02", "03"}) {
+    names.push_back(std::string("Concentration_") + k);
+    for (int l = 1; l <= 5; ++l) names.push_back(std::string("Fraction_") + k + " (" + std::to_string(l) + ")");
+  }
+  for (int l = 1; l <= 5; ++l) names.push_back("Thickness (" + std::to_string(l) + ")");
+  return names;
+}
+
+}  // namespace
+
+TEST(SedimentBasinProgram, ThreeClassesWithAvalanchingContinueBitForBit) {
+  // The basin with a pit 20 m deep (its faces slope at 0.4, steeper than
+  // the repose angle of 20 degrees), set in motion by a tilted level read as
+  // an initial condition, three classes in five layers, for 0.1 h; a run started
+  // from the hot-start file of 0.05 h ends as the whole run, on
+  // one thread and on four, and the two thread counts agree.
+  std::vector<float> depths = sloping_bed();
+  depths[static_cast<size_t>(5 + ni * 2)] += 20.0f;
+  const std::string cards = three_classes +
+                            "DURATION_RUN 0.1 hrs\nUSE_AVALANCHING ON\nREPOSE_ANGLE 20\nTIME_LIST_1 1 0 0.1 0.05\nMORPH_OUT_TIMES_LIST 1\n"
+                            "BED_OUT_TIMES_LIST 1\nSEDMIX_OUT_TIMES_LIST 1\n";
+  std::map<std::string, std::vector<float>> results[2];
+  int run = 0;
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    TempDir root;
+    const qel::test::RunDir whole(root, "whole"), second(root, "second");
+    const std::string common = cards + "NUM_THREADS " + threads + "\n";
+    write_basin(whole, 50.0f, depths, common + "INITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.05\n");
+    whole.write("ic.dat", tilted_level(0.3f));
+    const auto first = qel::test::run_program(qel::test::qel_program(), {whole.file("run.qelcards")});
+    ASSERT_EQ(first.exit_status, 0) << first.output;
+    write_basin(second, 50.0f, depths, common + "INITIAL_CONDITION_FILE restart.h5\n");
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
+    const auto continued = qel::test::run_program(qel::test::qel_program(), {second.file("run.qelcards")});
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    for (const std::string& name : bed_datasets()) {
+      const std::vector<float> a = last_step(whole.file("run_sol.h5"), name);
+      ASSERT_EQ(a.size(), static_cast<size_t>(ni * nj)) << name;
+      EXPECT_EQ(last_step(second.file("run_sol.h5"), name), a) << name;
+      results[run][name] = a;
+    }
+    ++run;
+  }
+  std::map<std::string, std::vector<float>>& r = results[0];
+  float moved = 0.0f;
+  for (float dz : r["Morphology_Change"]) moved = std::max(moved, std::fabs(dz));
+  EXPECT_GT(moved, 1.0f) << "the pit fills";
+  for (size_t i = 0; i < static_cast<size_t>(ni * nj); ++i) {
+    for (const char* k : {"01", "02", "03"}) EXPECT_GE(r[std::string("Concentration_") + k][i], 0.0f);
+    for (int l = 1; l <= 5; ++l) {
+      double sum = 0.0;
+      for (const char* k : {"01", "02", "03"}) sum += r[std::string("Fraction_") + k + " (" + std::to_string(l) + ")"][i];
+      EXPECT_NEAR(sum, 1.0, 1e-5) << "cell " << i + 1 << " layer " << l;
+    }
+  }
+  EXPECT_EQ(results[0], results[1]);
+}
+
+TEST(SedimentBasinProgram, SuspensionSettlesOntoTheBedInBalance) {
+  // The basin at rest, started with 0.5 kg/m^3 of 0.2 mm sand in suspension
+  // from an initial-condition file: the sand settles, the storage the water
+  // column loses is the deposition, and both balances close. Still water
+  // exchanges with the bed only through an adaptation time (a length gives
+  // no exchange without a current).
+  TempDir root;
+  const qel::test::RunDir dir(root, "settle");
+  write_basin(dir, 50.0f, sloping_bed(),
+              "SEDIMENT_GRAIN_SIZE 0.2\nADAPTATION_METHOD_TOTAL CONSTANT_TIME\nADAPTATION_TIME_TOTAL 30\n"
+              "GLOBAL_SEDIMENT_BALANCE ON\nDURATION_RUN 0.05 hrs\n"
+              "INITIAL_CONDITION_FILE ic.h5\nTIME_LIST_1 1 0 0.05 0.05\nMORPH_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\n");
+  qel::test::write_dataset(dir.file("ic.h5"), qel::test::scalar_dataset("Datasets/Water_Elevation", {0.0},
+                                                                         {std::vector<float>(ni * nj, 0.0f)}));
+  qel::test::write_dataset(dir.file("ic.h5"), qel::test::scalar_dataset("Datasets/Concentration", {0.0},
+                                                                         {std::vector<float>(ni * nj, 0.5f)}));
+  const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")});
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string diag = qel::test::read_file(dir.file("QEL_DIAG.txt"));
+  // Every step: the balance lines; storage and deposition opposite and equal.
+  std::istringstream in(diag);
+  std::string line;
+  int steps = 0;
+  double storage = 0.0, deposition = 0.0;
+  while (std::getline(in, line)) {
+    if (line.rfind(" Cumulative ", 0) == 0 && line.find("Percent") == std::string::npos) {
+      std::istringstream values(line.substr(12));
+      double efflux = 0.0, erosion = 0.0;
+      values >> storage >> efflux >> erosion >> deposition;
+      EXPECT_EQ(efflux, 0.0);
+    }
+    // The step balance closes to 1e-3 %; the cumulative one takes the bed
+    // change as zb - zb0 in single precision, whose last digit on a bed 1 m
+    // deep is some 0.02 % of the 0.3 mm that settle.
+    const std::string current = " Current Sediment Percent Mass Error:";
+    const std::string cumulative = " Cumulative Sediment Percent Mass Error:";
+    if (line.rfind(current, 0) == 0) {
+      EXPECT_LT(std::fabs(std::stod(line.substr(current.size()))), 1e-3) << line;
+      ++steps;
+    }
+    if (line.rfind(cumulative, 0) == 0) EXPECT_LT(std::fabs(std::stod(line.substr(cumulative.size()))), 0.05) << line;
+  }
+  EXPECT_EQ(steps, 18);
+  EXPECT_LT(storage, 0.0);
+  EXPECT_GT(deposition, 0.0);
+  EXPECT_NEAR(-storage, deposition, 1e-3 * deposition);  // four digits printed
+  // The bed rose everywhere, the water column holds little of the sand.
+  for (float dz : last_step(dir.file("run_sol.h5"), "Morphology_Change")) EXPECT_GT(dz, 0.0f);
+  for (float c : last_step(dir.file("run_sol.h5"), "Concentration")) EXPECT_LT(c, 0.25f);
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,7 +33,8 @@ std::vector<int> column(int i) {
 
 // The channel: 12 x 3 cells of 50 m, 1 m deep; channel_bnd.h5 holds the two
 // boundary strings, the inflow group with a sediment series of 2 kg/s.
-std::string write_channel(const qel::test::TempDir& dir, const std::string& cards) {
+template <class Dir>
+std::string write_channel(const Dir& dir, const std::string& cards) {
   qel::test::GridFixture grid;
   grid.coords_i.clear();
   for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(50.0f * i);
@@ -230,5 +233,49 @@ TEST(SedimentChannel, EachCapacityFormulaTransportsAndBalances) {
     float largest = 0.0f;
     for (int j = 1; j <= nj; ++j) largest = std::max(largest, capacity[2][static_cast<size_t>(ni / 2 + ni * (j - 1) - 1)]);
     EXPECT_GT(largest, 0.0f);
+  }
+}
+
+namespace {
+
+// The lines of the last sediment balance of a diagnostic file.
+std::string last_balance(const std::string& diag) {
+  const size_t at = diag.rfind(" Sediment Balance Volumes, cu m\n");
+  if (at == std::string::npos) return {};
+  const size_t end = diag.find(" Cumulative Sediment Percent Mass Error:", at);
+  return diag.substr(at, diag.find('\n', end) - at);
+}
+
+}  // namespace
+
+TEST(SedimentChannel, HotStartedHalfwayEndsAsTheWholeRun) {
+  // The whole run writes a hot-start file at 1 h; a run started from it in
+  // a fresh directory ends with the same bed, concentrations, balance and
+  // inflow report, on one thread and on four.
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    const std::string common = std::string("NUM_THREADS ") + threads + "\nTRANSPORT_FORMULA WU\nCAPAC_OUTPUT ON\n";
+    qel::test::TempDir root;
+    const qel::test::RunDir whole(root, "whole"), second(root, "second");
+    const auto first =
+        qel::test::run_program(qel::test::qel_program(), {write_channel(whole, common + "HOT_START_TIME 1\n")});
+    ASSERT_EQ(first.exit_status, 0) << first.output;
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
+    const auto continued = qel::test::run_program(
+        qel::test::qel_program(), {write_channel(second, common + "INITIAL_CONDITION_FILE restart.h5\n")});
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    const std::string calculated = "Calculated Total Inflow Sediment Transport Rate: ";
+    EXPECT_EQ(rates(continued.output, calculated).size(), 30u);
+    EXPECT_EQ(rates(continued.output, calculated).back(), rates(first.output, calculated).back());
+    for (const char* name : {"Morphology_Change", "Concentration", "Capacity"}) {
+      const auto a = dataset_steps(whole.file("channel_sol.h5"), std::string("Simulation/") + name);
+      const auto b = dataset_steps(second.file("channel_sol.h5"), std::string("Simulation/") + name);
+      ASSERT_FALSE(a.empty()) << name;
+      ASSERT_FALSE(b.empty()) << name;
+      EXPECT_EQ(a.back(), b.back()) << name;
+    }
+    const std::string balance = last_balance(read_file(whole.file("QEL_DIAG.txt")));
+    EXPECT_FALSE(balance.empty());
+    EXPECT_EQ(last_balance(read_file(second.file("QEL_DIAG.txt"))), balance);
   }
 }

@@ -25,43 +25,15 @@
 #include "run/flow_init.h"
 #include "structures/structures.h"
 #include "support/flow_run_helpers.h"
+#include "struct_basin_fixture.h"
 #include "support/run_helpers.h"
+#include "support/basin_fixture.h"
 #include "support/xmdf_fixture.h"
 
 using qel::test::TempDir;
+using namespace qel::test::structures;
 
 namespace {
-
-constexpr int ni = 11, nj = 3;
-constexpr float cell_size = 20.0f;
-
-// 11 x 3 cells of 20 m, 2 m deep: the west basin is columns 1-5, the east
-// basin columns 7-11; column 6 is land but for the cells in `open_cells`
-// (input cell numbers). Card file run.qelcards with `cards`.
-void write_basins(const TempDir& dir, const std::vector<int>& open_cells, const std::string& cards) {
-  qel::test::GridFixture grid;
-  grid.coords_i.clear();
-  grid.coords_j.clear();
-  for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(cell_size * static_cast<float>(i));
-  for (int j = 1; j <= nj; ++j) grid.coords_j.push_back(cell_size * static_cast<float>(j));
-  grid.cell_types = std::vector<int>(ni * nj, 1);
-  for (int j = 1; j <= nj; ++j) {
-    const int f = 6 + ni * (j - 1);
-    if (std::find(open_cells.begin(), open_cells.end(), f) == open_cells.end()) grid.cell_types[f - 1] = 0;
-  }
-  grid.depth = std::vector<float>(ni * nj, 2.0f);
-  qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
-  dir.write("run.qelcards", "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
-                            "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
-                            "HYDRO_TIMESTEP 20\n"
-                            "MANNINGS_N_CONSTANT 0.02\n" +
-                                cards + "END_PARAMETERS\n");
-}
-
-// The grid column of a point at x (cell centres at (column - 1/2) x size),
-// and that of active cell i.
-int column_at(float x) { return static_cast<int>(x / cell_size) + 1; }
-int column(int i) { return column_at(GRID_DATA::x(i)); }
 
 // Volume and mean level of the cells west (or east) of column 6.
 struct basin {
@@ -149,15 +121,8 @@ case_run run_case(const std::vector<int>& open_cells, const std::string& cards, 
   return run;
 }
 
-class StructBasins : public ::testing::Test {
+class StructBasins : public qel::test::BasinRunTest {
  protected:
-  void SetUp() override { qel::flow::parallel_min = 0; }
-  void TearDown() override {
-    RUN_DATA::diag_unit.close();
-    STEER_DATA::run_mode = 3;
-    qel::flow::parallel_min = saved_min;
-    STRUCT_DEFAULT();
-  }
   // The case on one thread and on four, which must leave the same levels
   // at every step; the one-thread run.
   case_run run_on_one_and_four(const std::vector<int>& open_cells, const std::string& cards, float west,
@@ -206,7 +171,6 @@ class StructBasins : public ::testing::Test {
   }
   static constexpr double dt = 20.0;
   qel::ConsoleCapture console;
-  int saved_min = qel::flow::parallel_min;
 };
 
 // The discharge of a box culvert from its two end levels, written out from

@@ -134,9 +134,13 @@ TEST_F(StructTransport, SedimentThroughAGateFacingEast) {
     EXPECT_NEAR(sp(w), c.sp_w, 1e-5);
     EXPECT_NEAR(su(e), c.su_e, 1e-5);
     EXPECT_NEAR(sp(e), c.sp_e, 1e-5);
-    // The links of both sides to the gate cell are cut, whatever the flow.
+    // The links of both sides to the gate cell are cut, whatever the flow,
+    // seen from the sides and from the gate cell.
     EXPECT_EQ(acoef(2, w), 0.0f);
     EXPECT_EQ(acoef(4, e), 0.0f);
+    EXPECT_EQ(acoef(4, mid), 0.0f);
+    EXPECT_EQ(acoef(2, mid), 0.0f);
+    EXPECT_EQ(acoef(1, mid), 1.0f);
     EXPECT_EQ(acoef(3, north(mid)), 1.0f);
   }
   // A closed gate, or one of method 2, adds nothing and keeps the links.
@@ -274,10 +278,14 @@ TEST_F(StructTransport, SaltThroughAWeirEitherWayAndAtRest) {
     EXPECT_NEAR(sp(w), c.sp_w, 1e-6);
     EXPECT_NEAR(SAL_DATA::susal(e), c.susal_e, 1e-4);
     EXPECT_NEAR(sp(e), c.sp_e, 1e-6);
-    // Both sides lose their link to the weir cell, whatever the flow; the
-    // cells beside it along the crest keep theirs and get nothing.
+    // Both sides lose their link to the weir cell, and the weir cell its
+    // links to them, whatever the flow; the cells beside it along the crest
+    // keep theirs and get nothing.
     EXPECT_EQ(acoef(2, w), 0.0f);
     EXPECT_EQ(acoef(4, e), 0.0f);
+    EXPECT_EQ(acoef(4, mid), 0.0f);
+    EXPECT_EQ(acoef(2, mid), 0.0f);
+    EXPECT_EQ(acoef(1, mid), 1.0f);
     EXPECT_EQ(acoef(3, n), 1.0f);
     EXPECT_EQ(SAL_DATA::susal(n), 0.0f);
     EXPECT_EQ(sp(n), 0.0f);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -22,9 +23,11 @@ namespace qel::test {
 // A fresh directory under the build tree, removed at the end of the test.
 class TempDir {
  public:
-  TempDir() {
+  // A test's directories of their own are told apart by a suffix.
+  explicit TempDir(const std::string& suffix = {}) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "qel_test";
+    if (!suffix.empty()) name += "_" + suffix;
     for (auto& c : name)
       if (c == '/') c = '_';
     path_ = std::filesystem::temp_directory_path() / ("qel_" + std::to_string(::getpid()) + "_" + name);
@@ -47,11 +50,37 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A directory of its own below a test's temporary directory (a run of a
+// test that makes several).
+class RunDir {
+ public:
+  RunDir(const TempDir& root, const std::string& name) : path_(root.path() / name) {
+    std::filesystem::create_directories(path_);
+  }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::string dir() const { return path_.string() + "/"; }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream out(file(name), std::ios::binary);
+    out << text;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
 inline std::string read_file(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 // Points the diagnostic file into a temporary directory for one test.

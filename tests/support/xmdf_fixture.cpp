@@ -8,6 +8,19 @@
 
 namespace qel::test {
 
+GridFixture uniform_grid(int ni, int nj, float dx, float dy, const std::function<float(int, int)>& depth) {
+  GridFixture grid;
+  grid.coords_i.clear();
+  grid.coords_j.clear();
+  for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(dx * static_cast<float>(i));
+  for (int j = 1; j <= nj; ++j) grid.coords_j.push_back(dy * static_cast<float>(j));
+  grid.cell_types = std::vector<int>(static_cast<size_t>(ni * nj), 1);
+  grid.depth.clear();
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) grid.depth.push_back(depth(i, j));
+  return grid;
+}
+
 namespace {
 
 void check(int status, const std::string& what) {

@@ -9,6 +9,7 @@
 // Every writer throws std::runtime_error naming the failed step.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ DatasetFixture scalar_dataset(std::string path, std::vector<double> times, std::
                               std::optional<double> reftime = std::nullopt);
 DatasetFixture vector_dataset(std::string path, std::vector<double> times, std::vector<std::vector<float>> steps,
                               std::optional<double> reftime = std::nullopt);
+
+// A grid of ni x nj cells of dx x dy m, all active, depth(i, j) in column i
+// of row j.
+GridFixture uniform_grid(int ni, int nj, float dx, float dy, const std::function<float(int, int)>& depth);
 
 // Creates (replaces) `file` holding the grid.
 void write_grid_file(const std::string& file, const GridFixture& grid);

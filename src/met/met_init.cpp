@@ -1,0 +1,331 @@
+// met_init.cpp - start-up of the meteorological forcing: the per-cell arrays
+// of the chosen forcing, the wind curve, the pressure curve and the station
+// series with their positions and per-cell weights, then one evaluation of
+// every forcing at the start time so that the first flow step and the first
+// output see valid values.
+//
+// Every wind is read as speed and direction (the direction the wind comes
+// from) and kept as components along the grid axes: speed in the x array and
+// direction in the y array until met_wind_components turns them round.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "MET_DATA.h"
+#include "OUTPUT_DATA.h"
+#include "RUN_DATA.h"
+#include "base/messages.h"
+#include "base/series_smooth.h"
+#include "base/strings.h"
+#include "io/curve_files.h"
+#include "io/projection.h"
+#include "io/xmdf_readers.h"
+#include "met/met.h"
+
+namespace {
+
+// A meteorological input file named without a directory lies in the card
+// file's directory.
+std::string input_file(const std::string& name) {
+  std::string dir, base, ext;
+  SPLIT_PATH(name, dir, base, ext);
+  return dir.empty() && !RUN_DATA::flow_path.empty() ? RUN_DATA::flow_path + name : name;
+}
+
+// A directory of station files: the card file's directory when blank, and
+// always ending in a separator so that the file name can follow it directly.
+std::string station_directory(std::string dir) {
+  if (dir.empty()) dir = RUN_DATA::flow_path;
+  if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+  return dir;
+}
+
+// The last day of the run.
+double end_day() { return FLOW_DATA::startjdate + FLOW_DATA::duration / 24.0; }
+
+std::vector<float> to_vector(const qel::Array1<float>& a, int n) {
+  return n > 0 ? std::vector<float>(a.data(), a.data() + n) : std::vector<float>{};
+}
+
+// Speed and direction from three named arrays of an XMDF group.
+void read_h5_series(const std::string& file, const std::string& group, std::vector<float>& times,
+                    std::vector<float>& speeds, std::vector<float>& directions) {
+  int nt = 0, ns = 0, nd = 0;
+  qel::Array1<float> t, s, d;
+  READ_XMDF_TIME_SERIES(file, group, "Times", nt, t);
+  READ_XMDF_TIME_SERIES(file, group, "Magnitude", ns, s);
+  READ_XMDF_TIME_SERIES(file, group, "Direction", nd, d);
+  if (ns != nt || nd != nt)
+    DIAG_ERROR("Time series length in wind speed and direction ", "  files do not match", "  " + file + " " + group);
+  times = to_vector(t, nt);
+  speeds = to_vector(s, nt);
+  directions = to_vector(d, nt);
+}
+
+// The first `columns` value columns of a TSD file, its times in hours from
+// the start of the run (the file's times are seconds after its reference
+// date).
+void read_tsd_series(const std::string& file, int columns, std::vector<float>& times, std::vector<float>& first,
+                     std::vector<float>& second) {
+  std::string word, name;
+  int nval = 0, nrow = 0;
+  double reftime = 0.0;
+  qel::Array1<float> t;
+  qel::Array2<float> values;
+  READ_TSD_FILE(file, word, name, nval, nrow, reftime, t, values);
+  if (nval < columns)
+    DIAG_ERROR("Too few value columns in time series file: " + file,
+               "  Columns needed: " + std::to_string(columns) + ", found: " + std::to_string(nval));
+  const double shift = 24.0 * (reftime - FLOW_DATA::startjdate);
+  times.resize(static_cast<size_t>(std::max(nrow, 0)));
+  first.resize(times.size());
+  second.resize(columns > 1 ? times.size() : 0);
+  for (int k = 1; k <= nrow; ++k) {
+    times[k - 1] = static_cast<float>(t(k) / 3600.0 + shift);
+    first[k - 1] = values(k, 1);
+    if (columns > 1) second[k - 1] = values(k, 2);
+  }
+}
+
+// Speeds from one XYS file and directions from another, of the same length.
+void read_xys_pair(const std::string& speed_file, const std::string& direction_file, std::vector<float>& times,
+                   std::vector<float>& speeds, std::vector<float>& directions) {
+  int n1 = 0, n2 = 0;
+  qel::Array1<float> t1, s, t2, d;
+  READ_XYS_FILE(speed_file, n1, t1, s);
+  READ_XYS_FILE(direction_file, n2, t2, d);
+  if (n1 != n2)
+    DIAG_ERROR("Time series length in wind speed and direction ", "  files do not match", "  " + speed_file,
+               "  " + direction_file);
+  times = to_vector(t2, n2);
+  speeds = to_vector(s, n1);
+  directions = to_vector(d, n2);
+}
+
+void require_file(const std::string& file, std::string_view message) {
+  if (!std::filesystem::exists(file)) DIAG_ERROR(std::string(message) + file);
+}
+
+// The stem of a yearly station file name: the name without its trailing
+// "h", four digits and ".txt".
+std::string station_stem(const std::string& name) {
+  const size_t n = name.size();
+  bool ok = n >= 9 && name.compare(n - 4, 4, ".txt") == 0 && name[n - 9] == 'h';
+  for (size_t k = n - 8; ok && k < n - 4; ++k) ok = name[k] >= '0' && name[k] <= '9';
+  if (!ok)
+    DIAG_ERROR("Invalid station file name of the wind curve: " + name,
+               "  A station file name ends in h, the four digits of a year and .txt");
+  return name.substr(0, n - 9);
+}
+
+}  // namespace
+
+void WIND_CURVE_READ() {
+  using namespace MET_DATA;
+  const std::string ext = FILE_EXTENSION(wind_file);
+  std::vector<float> times, speeds, directions;
+  std::string named = wind_file;
+  if (ext == "h5") {
+    const std::string file = input_file(wind_file);
+    require_file(file, "Could not Find Meteorological File: ");
+    read_h5_series(file, wind_path, times, speeds, directions);
+  } else if (ext == "txt") {
+    int n = 0;
+    READ_MET_STATION_FILE(station_stem(wind_file), station_directory(wind_path), FLOW_DATA::startjdate, end_day(),
+                          n, times, speeds, directions);
+  } else if (ext == "tsd") {
+    const std::string file = input_file(wind_file);
+    require_file(file, "Could not Find Meteorological File: ");
+    read_tsd_series(file, 2, times, speeds, directions);
+  } else if (ext == "xys") {
+    const std::string speed_file = input_file(wind_file), direction_file = input_file(wind_path);
+    require_file(speed_file, "Could not Find Meteorological File: ");
+    require_file(direction_file, "Could not Find Meteorological File: ");
+    read_xys_pair(speed_file, direction_file, times, speeds, directions);
+  }
+  check_met_series(named, times);
+  nwind_curve = static_cast<int>(times.size());
+  const float scale = std::pow(10.0f / anemometer_height, 1.0f / 7.0f) * wind_factor;
+  met_wind_components(nwind_curve, scale, speeds, directions);
+  wind_curve_times = std::move(times);
+  wind_curve_useries = std::move(speeds);
+  wind_curve_vseries = std::move(directions);
+  wind_curve_hint = 1;
+}
+
+void PRESSURE_CURVE_READ() {
+  using namespace MET_DATA;
+  std::string dir, base, ext;
+  SPLIT_PATH(pres_file, dir, base, ext);
+  pres_file = input_file(pres_file);
+  require_file(pres_file, "Could not find atmospheric pressure curve file: ");
+  std::vector<float> times, values, unused;
+  if (ext == "tsd") {
+    read_tsd_series(pres_file, 1, times, values, unused);
+  } else if (ext == "xys") {
+    int n = 0;
+    qel::Array1<float> t, v;
+    READ_XYS_FILE(pres_file, n, t, v);
+    times = to_vector(t, n);
+    values = to_vector(v, n);
+  } else {
+    DIAG_ERROR("Invalid file format for pressure curve", pres_file);
+  }
+  check_met_series(pres_file, times);
+  npres_curve = static_cast<int>(times.size());
+  pres_curve_times = std::move(times);
+  pres_curve_values = std::move(values);
+  pres_curve_hint = 1;
+}
+
+namespace {
+
+// Positions of the stations given by latitude and longitude, in the grid's
+// projected coordinates. Stations given by COORDINATES keep theirs.
+void station_positions() {
+  using namespace MET_DATA;
+  if (met_proj.hsystem != 0) return;
+  met_proj.hdatum = GRID_DATA::grid_proj.hdatum;
+  std::vector<int> geographic;
+  std::vector<float> lon, lat;
+  for (int s = 1; s <= nmetsta; ++s) {
+    const met_station_rec& st = met_station(s);
+    if (st.lon == -999.0f && st.lat == -999.0f) continue;
+    geographic.push_back(s);
+    lon.push_back(st.lon);
+    lat.push_back(st.lat);
+  }
+  if (geographic.empty()) return;
+  CONVERT_PROJECTION(met_proj, GRID_DATA::grid_proj, static_cast<int>(geographic.size()), lon.data(), lat.data());
+  for (size_t k = 0; k < geographic.size(); ++k) {
+    met_station(geographic[k]).xsta = lon[k];
+    met_station(geographic[k]).ysta = lat[k];
+  }
+}
+
+// The series of one station, as speed and direction.
+void station_series(met_station_rec& st) {
+  std::string dir, base, ext;
+  SPLIT_PATH(st.file, dir, base, ext);
+  if (!base.empty()) {
+    st.file = input_file(st.file);
+    require_file(st.file, "Could not Find Meteorological File: ");
+  }
+  if (ext == "h5") {
+    read_h5_series(st.file, st.path, st.times, st.usta, st.vsta);
+  } else if (ext.empty()) {
+    st.file = st.name;
+    if (st.path.empty()) st.path = MET_DATA::wind_path;
+    st.path = station_directory(st.path);
+    READ_MET_STATION_FILE(st.file, st.path, FLOW_DATA::startjdate, end_day(), st.ntimes, st.times, st.usta,
+                          st.vsta);
+  } else if (ext == "tsd") {
+    read_tsd_series(st.file, 2, st.times, st.usta, st.vsta);
+  } else if (ext == "xys") {
+    st.path = input_file(st.path);
+    require_file(st.path, "Could not Find Meteorological File: ");
+    read_xys_pair(st.file, st.path, st.times, st.usta, st.vsta);
+  }
+  check_met_series(ext.empty() ? st.name : st.file, st.times);
+  st.ntimes = static_cast<int>(st.times.size());
+}
+
+// Inverse-distance weights of the stations in every active cell, adding up
+// to one. A cell at zero distance from stations takes those stations alone,
+// in equal shares.
+void station_weights() {
+  using namespace MET_DATA;
+  const int ncells = GRID_DATA::ncells;
+  metsta_wgt.allocate(ncells, nmetsta);
+  for (int i = 1; i <= ncells; ++i) {
+    float sum = 0.0f;
+    int at_cell = 0;
+    for (int s = 1; s <= nmetsta; ++s) {
+      const float dx = met_station(s).xsta - GRID_DATA::xglob(i);
+      const float dy = met_station(s).ysta - GRID_DATA::yglob(i);
+      const float d = std::sqrt(dx * dx + dy * dy);
+      if (d == 0.0f) ++at_cell;
+      metsta_wgt(i, s) = d == 0.0f ? 0.0f : std::pow(d, -met_station(s).power);
+      sum += metsta_wgt(i, s);
+    }
+    for (int s = 1; s <= nmetsta; ++s) {
+      if (at_cell > 0) {
+        const float dx = met_station(s).xsta - GRID_DATA::xglob(i);
+        const float dy = met_station(s).ysta - GRID_DATA::yglob(i);
+        metsta_wgt(i, s) = dx == 0.0f && dy == 0.0f ? 1.0f / static_cast<float>(at_cell) : 0.0f;
+      } else {
+        metsta_wgt(i, s) = metsta_wgt(i, s) / sum;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void MET_STATION_READ() {
+  using namespace MET_DATA;
+  station_positions();
+  for (int s = 1; s <= nmetsta; ++s) {
+    met_station_rec& st = met_station(s);
+    station_series(st);
+    // Samples flagged missing in files other than the station text files
+    // (those drop them as read) blow calm.
+    for (int k = 0; k < st.ntimes; ++k)
+      if (st.usta[k] < -90.0f || st.vsta[k] < -900.0f) st.usta[k] = 0.0f;
+    met_wind_components(st.ntimes, st.wind_factor, st.usta, st.vsta);
+    if (st.smooth_iter >= 1 && st.smooth_width >= 2) {
+      SMOOTH_SERIES(st.smooth_iter, st.smooth_width, st.ntimes, st.usta.data());
+      SMOOTH_SERIES(st.smooth_iter, st.smooth_width, st.ntimes, st.vsta.data());
+    }
+    st.hint = 1;
+  }
+  station_weights();
+}
+
+void MET_INIT() {
+  using namespace MET_DATA;
+  const int nd = GRID_DATA::ncellsd;
+  if (windpres_field_on || metsta_on) {
+    // A file of wind stress carries no wind to take relative to the current.
+    if (windpres_field_type == 7) wind_lagrangian = false;
+    wind_u.allocate(nd);
+    wind_v.allocate(nd);
+    wind_u.fill(0.0f);
+    wind_v.fill(0.0f);
+    // The stress is formed only in the Eulerian frame; in the Lagrangian
+    // frame the arrays stay zero for the output that reads them.
+    tauwindx.allocate(nd);
+    tauwindy.allocate(nd);
+    tauwindx.fill(0.0f);
+    tauwindy.fill(0.0f);
+  }
+  if (wind_lagrangian) {
+    wind_coef.allocate(nd);
+    wind_coef.fill(0.001f);
+  }
+  // The atmospheric pressure of every cell is the ambient pressure wherever
+  // no pressure field sets it.
+  if (wind_curve_on || pres_curve_on || windpres_field_on || pres_field_on || metsta_on) {
+    pressatm.allocate(nd);
+    pressatm.fill(patm_amb);
+  }
+  if (metsta_on) MET_STATION_READ();
+  if (wind_curve_on) WIND_CURVE_READ();
+  if (pres_curve_on) PRESSURE_CURVE_READ();
+  if (windpres_field_on || pres_field_on) WINDPRES_FIELD_INIT();
+  if (wind_curve_on) WIND_CURVE_EVAL();
+  if (pres_curve_on) PRESSURE_CURVE_EVAL();
+  if (windpres_field_on || pres_field_on) WINDPRESFIELD_EVAL();
+  if (metsta_on) METSTA_EVAL();
+  // A stress file carries no wind.
+  if (windpres_field_type == 7) OUTPUT_DATA::out_wind_vel = OUTPUT_DATA::out_wind_mag = false;
+  // Rain and evaporation curves are named on their cards but never read.
+  for (const std::string* file : {&rainevap_file, &rain_file, &evap_file})
+    if (!file->empty())
+      DIAG_WARNING("Rain and evaporation curves are not read: " + *file,
+                   "  Only the constant precipitation and evaporation rates apply");
+}

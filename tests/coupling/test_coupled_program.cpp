@@ -1,0 +1,234 @@
+// Coupled runs of the qel program end to end: the flow model steering the
+// wave model inline (run mode 3) over a beach written by the test, and the
+// flow model reading wave datasets from its grid file (run mode 4).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "io/xmdf.h"
+#include "output/h5_read.h"
+#include "support/grid_fixtures.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "support/wave_cases.h"
+#include "support/xmdf_fixture.h"
+
+using qel::test::qel_program;
+using qel::test::read_file;
+using qel::test::run_program;
+using qel::test::TempDir;
+
+namespace {
+
+// Breaking, radiation stress and the XMDF output on; nothing else written.
+constexpr const char* wave_options = "1 0 1 1 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 0 0 0 1 1 0 0\n";
+
+// A 6 x 4 bay of 100 m cells, 2 to 3.25 m deep, and over it a beach of
+// 31 x 11 cells of 20 m shoaling from 3 m to 0.4 m, where waves of 0.8 m break.
+void inline_case(const TempDir& dir, const std::string& threads) {
+  dir.write("bay.tel", qel::test::tel_grid_text(6, 4));
+  qel::test::BeachCase beach;
+  beach.ni = 31;
+  beach.nj = 11;
+  beach.dx = 20.0f;
+  beach.depth_offshore = 3.0f;
+  beach.depth_shore = 0.4f;
+  beach.hs = 0.8f;
+  beach.tp = 6.0f;
+  beach.nfreq = 15;
+  beach.ndir = 15;
+  beach.options = wave_options;
+  qel::test::write_beach_case(dir.dir(), beach);
+  dir.write("bay.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\nWAVE_SIM_FILE case.sim\n"
+                            "STARTING_DATE_TIME 2011-07-21 08:30:00\nSTEERING_INTERVAL 0.5 hrs\nCALC_ROLLER ON\n"
+                            "WAVE_MASS_FLUX ON\nROLLER_MASS_FLUX ON\nNUM_THREADS " + threads +
+                                "\nEND_PARAMETERS\n");
+}
+
+// The 3 x 2 grid file g.h5 of the fixture with wave datasets of `steps`
+// steps `spacing` s apart (stamps in seconds, as the steering compares them):
+// step k has height k, period 5 + k, direction 90 degrees, dissipation 10 k
+// and forcing (0.01 k, 0).
+void dataset_case(const std::string& dir, int steps, const std::string& hours = "1", const std::string& extra = {},
+                  double spacing = 1800.0) {
+  const std::string file = dir + "g.h5";
+  qel::test::GridFixture grid;
+  grid.depth = {5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f};  // deep enough for the heights (cap 0.88 h)
+  qel::test::write_grid_file(file, grid);
+  std::vector<double> times;
+  std::vector<std::vector<float>> h, t, d, q, f;
+  for (int k = 1; k <= steps; ++k) {
+    const float a = static_cast<float>(k);
+    times.push_back(spacing * (k - 1));
+    h.emplace_back(6, a);
+    t.emplace_back(6, 5.0f + a);
+    d.emplace_back(6, 90.0f);
+    q.emplace_back(6, 10.0f * a);
+    std::vector<float> v;
+    for (int c = 0; c < 6; ++c) v.push_back(0.01f * a), v.push_back(0.0f);
+    f.push_back(v);
+  }
+  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Height", times, h));
+  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Period", times, t));
+  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Direction", times, d));
+  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Dissipation", times, q));
+  qel::test::write_dataset(file, qel::test::vector_dataset("MyGrid/Datasets/Wave_Forcing", times, f));
+  std::ofstream(dir + "run.qelcards") <<
+            ("GRID_FILE g.h5\nBATHYMETRY_DATASET g.h5 MyGrid/Datasets/Depth\n"
+            "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN " + hours + " hrs\n"
+            "RAMP_DURATION 0.5 hrs\n"
+            "WAVE_HEIGHT_DATASET g.h5 MyGrid/Datasets/Wave_Height\n"
+            "WAVE_PERIOD_DATASET g.h5 MyGrid/Datasets/Wave_Period\n"
+            "WAVE_DIRECTION_DATASET g.h5 MyGrid/Datasets/Wave_Direction\n"
+            "WAVE_DISS_DATASET g.h5 MyGrid/Datasets/Wave_Dissipation\n"
+            "WAVE_RSTRESS_DATASET g.h5 MyGrid/Datasets/Wave_Forcing\n"
+            "TIME_LIST_1 1 0 " + hours + " 0.5\nWAVE_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n" +
+             extra + "END_PARAMETERS\n");
+}
+
+}  // namespace
+
+// Wave datasets of four steps: the run reads steps 1 to 3 as the flow time
+// passes their stamps and writes the wave fields of the stamps at 0.5 h and
+// 1 h (the ramp is over by then; at 0 h it is 0), the direction turned into
+// the grid's axes.
+TEST(CoupledProgram, WaveDatasetsSteerTheFlowRun) {
+  namespace h5 = qel::test::h5;
+  TempDir dir;
+  dataset_case(dir.dir(), 4);
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  EXPECT_NE(diag.find("Input Version:                  0.00\n"
+                      "Wave Height Dataset:            MyGrid/Datasets/Wave_Height\n"),
+            std::string::npos)
+      << diag;
+  const std::string sol = dir.file("run_sol.h5");
+  EXPECT_EQ(h5::values<double>(sol, "/Simulation/Wave_Height/Times"), (std::vector<double>{0.0, 0.5, 1.0}));
+  const std::vector<float> height = h5::values<float>(sol, "/Simulation/Wave_Height/Values");
+  const std::vector<float> period = h5::values<float>(sol, "/Simulation/Wave_Period/Values");
+  const std::vector<float> vec = h5::values<float>(sol, "/Simulation/Wave_Height_Vec/Values");
+  ASSERT_EQ(height.size(), 18u);
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(height[c], 0.0f) << c;
+    EXPECT_NEAR(height[6 + c], 2.0f, 1e-6) << c;
+    EXPECT_NEAR(height[12 + c], 3.0f, 1e-6) << c;
+    EXPECT_NEAR(period[6 + c], 7.0f, 1e-6) << c;
+    EXPECT_NEAR(vec[2 * (6 + c)], 0.0f, 1e-6) << c;
+    EXPECT_NEAR(vec[2 * (6 + c) + 1], 2.0f, 1e-6) << c;
+  }
+}
+
+// Datasets of one step: the start cannot read step 2 and the run ends with
+// the reader's message and status 1.
+TEST(CoupledProgram, WaveDatasetsOfOneStepStopTheRun) {
+  TempDir dir;
+  dataset_case(dir.dir(), 1);
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  EXPECT_NE(result.output.find("MyGrid/Datasets/Wave_Height"), std::string::npos) << result.output;
+  EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("ERROR: "), std::string::npos);
+}
+
+// Three wave runs (the start, 0.5 h and 1 h), with the wave and roller mass
+// flux, each followed by a roller run
+// whose four datasets sit beside the wave model's own in its XMDF file, with
+// the run's reference time; one thread or four give the same files.
+TEST(CoupledProgram, InlineWavesWithTheRoller) {
+  namespace h5 = qel::test::h5;
+  std::string diag[2];
+  std::vector<float> energy[2];
+  int n = 0;
+  for (const char* threads : {"1", "4"}) {
+    TempDir dir;
+    inline_case(dir, threads);
+    const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    diag[n] = read_file(dir.file("QEL_DIAG.txt"));
+    const std::string& d = diag[n];
+    // The summaries, the wave model's set-up lines and echo, the roller runs.
+    for (const char* line : {"\nSteering Mode:                  ON\n", "\nRoller Model:                   ON\n",
+                             "\n  Transport Scheme:             UPWIND1\n",
+                             "\n  Mass Flux:                    ON\n", "\n isolv   ixmdf   iproc   iview   iroll\n",
+                             "\nCalculating flow-to-wave interpolation coefficients\n"})
+      EXPECT_NE(d.find(line), std::string::npos) << line;
+    std::size_t roller_runs = 0;
+    for (auto p = d.find("*** Starting Roller ****"); p != std::string::npos; p = d.find("*** Starting Roller ****", p + 1))
+      ++roller_runs;
+    EXPECT_EQ(roller_runs, 3u);
+    EXPECT_EQ(result.output.find("Roller Model Divergent"), std::string::npos);
+
+    // Named after the last key line of the simulation file.
+    const std::string out = dir.file("spectra_out.h5");
+    const std::vector<std::string> wave = h5::children(out, "/Dataset");
+    for (const char* name : {"Height", "Period", "Direction", "Roller_Energy", "Roller_Stress_Mag", "Dissipation",
+                             "Roller_Stress"})
+      EXPECT_NE(std::find(wave.begin(), wave.end(), name), wave.end()) << name;
+    const std::vector<double> times = {0.0, 0.5, 1.0};
+    EXPECT_EQ(h5::values<double>(out, "/Dataset/Roller_Energy/Times"), times);
+    EXPECT_EQ(h5::values<double>(out, "/Dataset/Height/Times"), times);
+    EXPECT_EQ(h5::dims(out, "/Dataset/Roller_Stress/Values"), (std::vector<hsize_t>{3, 31 * 11, 2}));
+    hid_t file = -1, id = -1;
+    ASSERT_GE(xmdf::open_file(out, true, file), 0);
+    ASSERT_GE(xmdf::open_group(file, "Dataset/Roller_Stress", id), 0);
+    double reftime = 0.0;
+    int li = 0, lj = 0;
+    EXPECT_EQ(xmdf::read_reftime(id, reftime), xmdf::OK);
+    // The Julian day of the start date: 4219 days after 2000-01-01 (JD 2451544.5), 08:30.
+    EXPECT_NEAR(reftime, 2451544.5 + 4219.0 + 8.5 / 24.0, 1e-6);
+    xmdf::read_vector_data_locations(id, li, lj);
+    EXPECT_EQ(li, 3);
+    EXPECT_EQ(lj, 4);
+    xmdf::close_group(id);
+    ASSERT_GE(xmdf::open_group(file, "Dataset/Roller_Energy", id), 0);
+    int loc = -1;
+    xmdf::read_scalar_data_location(id, loc);
+    EXPECT_EQ(loc, 0);
+    xmdf::close_group(id);
+    xmdf::close_file(file);
+    energy[n] = h5::values<float>(out, "/Dataset/Roller_Energy/Values");
+    // Waves break on the beach: the roller holds energy there.
+    EXPECT_GT(*std::max_element(energy[n].begin(), energy[n].end()), 0.0f);
+    ++n;
+  }
+  EXPECT_EQ(qel::test::without_clock_lines(diag[0]), qel::test::without_clock_lines(diag[1]));
+  EXPECT_EQ(energy[0], energy[1]);
+}
+
+// Dataset steps 600 s apart, one read per flow step of 600 s: at each flow
+// time the new level is the step of that stamp. The run written as a hot
+// start at 2400 s (step 5 read) and continued from it in a fresh directory
+// goes on reading from step 6 (a start from the datasets alone would read
+// steps 1 and 2 again and lag behind) and ends with the same fields.
+TEST(CoupledProgram, WaveDatasetRunContinuesFromItsHotStart) {
+  namespace h5 = qel::test::h5;
+  TempDir root;
+  const std::string whole = root.dir() + "whole/", second = root.dir() + "second/";
+  std::filesystem::create_directories(whole);
+  std::filesystem::create_directories(second);
+  dataset_case(whole, 10, "1.5", "HOT_START_TIME 0.65\n", 600.0);
+  auto result = run_program(qel_program(), {whole + "run.qelcards"}, "", whole);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  ASSERT_TRUE(h5::exists(whole + "Hot_Start.h5", "/Restart/Steering"));
+  dataset_case(second, 10, "1.5", "INITIAL_CONDITION_FILE restart.h5\n", 600.0);
+  std::filesystem::copy_file(whole + "Hot_Start.h5", second + "restart.h5");
+  result = run_program(qel_program(), {second + "run.qelcards"}, "", second);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  for (const auto& [name, per_cell] : {std::pair{"Wave_Height", 1}, std::pair{"Wave_Period", 1},
+                                       std::pair{"Water_Elevation", 1}, std::pair{"Current_Velocity", 2}}) {
+    const auto a = h5::values<float>(whole + "run_sol.h5", std::string("/Simulation/") + name + "/Values");
+    const auto b = h5::values<float>(second + "run_sol.h5", std::string("/Simulation/") + name + "/Values");
+    const std::size_t n = 6u * static_cast<std::size_t>(per_cell);
+    ASSERT_GE(b.size(), n);
+    EXPECT_EQ(std::vector<float>(a.end() - static_cast<std::ptrdiff_t>(n), a.end()),
+              std::vector<float>(b.end() - static_cast<std::ptrdiff_t>(n), b.end()))
+        << name;
+  }
+  // At 1.5 h the period is step 10's (stamp 5400 s): 5 + 10.
+  const auto period = h5::values<float>(second + "run_sol.h5", "/Simulation/Wave_Period/Values");
+  EXPECT_NEAR(period.back(), 15.0f, 1e-6);
+}
