@@ -96,8 +96,12 @@ struct SeriesGroup {
       : file(qel::trim_right(file_in)), path(qel::trim_right(path_in)) {
     if (xmdf::open_file(file, true, fid) < 0)
       DIAG_ERROR("Could not open boundary time series file", file_line(file), path_line(path));
-    if (xmdf::open_group(fid, path, gid) < 0)
+    if (xmdf::open_group(fid, path, gid) < 0) {
+      // An object whose construction stops is never destroyed: close the file here.
+      xmdf::close_file(fid);
+      fid = -1;
       DIAG_ERROR("Could not open boundary time series group", file_line(file), path_line(path));
+    }
   }
   ~SeriesGroup() {
     for (hid_t s : subgroups) xmdf::close_group(s);

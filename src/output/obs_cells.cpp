@@ -34,6 +34,7 @@
 #include "flow/q3d.h"
 #include "output/output.h"
 #include "output/output_fields.h"
+#include "output/series_records.h"
 #include "output/text_output.h"
 
 namespace {
@@ -46,8 +47,6 @@ using qel::text::fmt_i;
 
 // Cell numbers per header line.
 constexpr int header_cells = 255;
-// A record is due within this many seconds after a multiple of the increment.
-constexpr float due_window = 0.5f;
 constexpr size_t file_length = 200;
 
 // The variables of group 3 that need a model: 1 Csus, 2 qtx, 3 qty (sediment), 4 sal (salinity).
@@ -73,20 +72,14 @@ std::vector<std::string> header_lines(const obs_group_rec& grp) {
   return lines;
 }
 
-std::string record_time() { return " " + fmt_f(FLOW_DATA::timehrs, 10, 4); }
-
 // One record of variable j of group g from a per-cell field.
 void record(int g, int j, const qel::Array1<float>& values) {
   const obs_group_rec& grp = obs_group(g);
-  std::string line = record_time();
-  for (int k = 1; k <= grp.nobs; ++k) line += " " + fmt_es(values(grp.obs_cells(k)), 11, 4, 2);
-  TextOutput out(grp.files(j), TextOutput::Mode::append);
-  out.line(line);
-  out.close();
+  qel::append_series_record(grp.files(j), grp.obs_cells, grp.nobs, values);
 }
 
 bool due(const obs_group_rec& grp) {
-  return grp.on && std::fmod(FLOW_DATA::timesec, grp.increment) < due_window;
+  return grp.on && std::fmod(FLOW_DATA::timesec, grp.increment) < qel::series_due_window;
 }
 
 }  // namespace

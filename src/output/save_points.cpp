@@ -27,20 +27,18 @@
 #include "base/platform.h"
 #include "base/text_format.h"
 #include "output/output_fields.h"
+#include "output/series_records.h"
 #include "output/text_output.h"
 
 namespace {
 
 using namespace OUTPUT_DATA;
 using qel::TextOutput;
-using qel::text::fmt_es;
 using qel::text::fmt_f;
 using qel::text::fmt_i;
 
 // Degrees to radians, in the single precision of the grid angle.
 constexpr float deg2rad = 0.017453292f;
-// A record is due within this many seconds after a multiple of the interval.
-constexpr float due_window = 0.5f;
 
 std::string quoted_label() { return "\"" + std::string(qel::trim_right(save_point_label)) + "\""; }
 
@@ -87,14 +85,7 @@ int nearest_cell(float px, float py) {
 // One record: the time and the values at the group's points.
 void write_record(int g, int j, const qel::Array1<float>& x, const qel::Array1<float>* y) {
   const save_point_group_rec& grp = save_point_group(g);
-  std::string line = " " + fmt_f(FLOW_DATA::timehrs, 10, 4);
-  for (int k = 1; k <= grp.npoints; ++k) {
-    line += " " + fmt_es(x(grp.cells(k)), 11, 4, 2);
-    if (y) line += " " + fmt_es((*y)(grp.cells(k)), 11, 4, 2);
-  }
-  TextOutput out(grp.files(j), TextOutput::Mode::append);
-  out.line(line);
-  out.close();
+  qel::append_series_record(grp.files(j), grp.cells, grp.npoints, x, y);
 }
 
 // (x, y) of every cell turned from the grid's axes to the world's.
@@ -267,7 +258,7 @@ void WRITE_SAVE_POINTS() {
   if (!HOTSTART_DATA::cold_start && timesec / 3600.0f == HOTSTART_DATA::hot_start_time) return;
   for (int g = 1; g <= nsp_groups; ++g) {
     const save_point_group_rec& grp = save_point_group(g);
-    if (!grp.on || !(std::fabs(std::fmod(timesec, grp.interval)) < due_window) || !model_runs(g)) continue;
+    if (!grp.on || !(std::fabs(std::fmod(timesec, grp.interval)) < qel::series_due_window) || !model_runs(g)) continue;
     switch (g) {
       case 1: write_hydro(); break;
       case 2: write_sediment(); break;

@@ -2,6 +2,7 @@
 // of each reader, the XMDF face means of per-cell velocities and the
 // per-cell property names, and the refusals of unusable series.
 #include <gtest/gtest.h>
+#include <hdf5.h>
 
 #include <filesystem>
 #include <functional>
@@ -194,4 +195,21 @@ TEST_F(BoundarySeries, UnusableSeriesAreRefused) {
     const std::string text = fatal(c.read);
     EXPECT_NE(text.find("\n" + c.lines), std::string::npos) << text;
   }
+}
+
+// A run stopped because the file lacks the series group leaves the file
+// closed: it can be written again at once.
+TEST_F(BoundarySeries, FileWithoutTheGroupIsClosedWhenTheRunStops) {
+  SeriesFile s;
+  s.times = {0.0f, 1.0f};
+  s.properties = {{"WaterLevel", {1.0f, 2.0f}}};
+  write_series(file("other.h5"), s);
+  int n = 0;
+  qel::Array1<float> t;
+  qel::Array2<float> m;
+  const ssize_t open_before = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_FILE);
+  EXPECT_NE(fatal([&] { READ_MULTI_WSE_BND_SERIES(file("other.h5"), "Other", 1, cells, n, t, m); })
+                .find("ERROR: Could not open boundary time series group\n"),
+            std::string::npos);
+  EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_FILE), open_before);
 }

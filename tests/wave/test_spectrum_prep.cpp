@@ -205,3 +205,18 @@ TEST(SpectrumPrep, SmallSwellIsInflatedToTheLocalWindSea) {
     for (int m = 1; m <= 5; ++m) sum += W::espec(i, m);
   EXPECT_NEAR(4.0f * std::sqrt(sum), W::hs_in, 1e-5);
 }
+
+// Extending by the spacing of the last two frequencies needs two: a single
+// frequency under a storm wind stays the only one.
+TEST(SpectrumPrep, SingleFrequencyIsNotExtendedByTheWind) {
+  WaveScope scope;
+  spectral_state(scope, 3, 2, 10.0f, [](int, int) { return 10.0f; }, {0.125f}, 5);
+  W::espec(1, 3) = 1.0f;
+  W::wspd = 25.0f;
+  qel::ConsoleCapture console;
+  qel::wave::prepare_spectrum_first();
+  qel::wave::cap_incident_height();
+  qel::wave::prepare_spectrum_second();
+  ASSERT_EQ(W::nfreq, 1);
+  EXPECT_FLOAT_EQ(W::freq(1), 0.125f);
+}

@@ -405,8 +405,10 @@ void prepare_spectrum_second() {
     if (W::ibnd > 0) W::fp = W::freq(p);
   }
 
-  // 14. With wind: one more frequency at the top, and a low one in a storm.
-  if (W::wspd >= 0.1f) {
+  // 14. With wind: one more frequency at the top, and a low one in a storm,
+  // each one spacing beyond the ends. A single frequency has no spacing to
+  // extend by and stays alone.
+  if (W::wspd >= 0.1f && W::nfreq >= 2) {
     const int n = W::nfreq;
     W::freq(n + 1) = 2.0f * W::freq(n) - W::freq(n - 1);
     for (int j = 1; j <= W::ndir; ++j) W::espec(n + 1, j) = 0.5f * W::espec(n, j);
