@@ -134,17 +134,7 @@ TEST(SalBasinsProgram, ClosedBasinKeepsItsSaltWhileTheFrontSloshes) {
 }
 
 TEST(SalBasinsProgram, SaltPassesEachStructureAndIsKept) {
-  struct Case {
-    const char* name;
-    std::vector<int> open_cells;
-    std::string cards;
-  };
-  const Case cases[] = {
-      {"gate", {17}, "TIDE_GATE 1 1 17 1.0 2 0.6 0.6 0.05 -0.5 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n"},
-      {"weir", {17}, "WEIR 1 1 17 0.25 2 1 0.6 0.6 -0.1 1\n"},
-      {"culvert", {}, "CULVERT 1 14 20 2 0 1.0 1.0 -1.8 -1.8 100 0.5 1.0 0.5 1.0 0.04 0.02 0 180\n"},
-  };
-  for (const Case& c : cases) {
+  for (const qel::test::BasinStructure& c : qel::test::basin_structures) {
     SCOPED_TRACE(c.name);
     const Outputs one = run_case(c.open_cells, false, c.cards, 1, 0.15);
     const Outputs four = run_case(c.open_cells, false, c.cards, 4, 0.15);
