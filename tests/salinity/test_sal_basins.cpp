@@ -115,18 +115,6 @@ double drift(const SaltRun& run, size_t from = 0) {
   return worst;
 }
 
-struct StructureCase {
-  const char* name;
-  std::vector<int> open_cells;
-  std::string cards;
-};
-
-const StructureCase structure_cases[] = {
-    {"gate", {17}, "TIDE_GATE 1 1 17 1.0 2 0.6 0.6 0.05 -0.5 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n"},
-    {"weir", {17}, "WEIR 1 1 17 0.25 2 1 0.6 0.6 -0.1 1\n"},
-    {"culvert", {}, "CULVERT 1 14 20 2 0 1.0 1.0 -1.8 -1.8 100 0.5 1.0 0.5 1.0 0.04 0.02 0 180\n"},
-};
-
 TEST_F(SalBasins, ClosedBasinKeepsItsSaltWhileTheFrontSloshes) {
   const SaltRun run = run_case({}, true, "", 35.0f, 5.0f, 4);
   ASSERT_EQ(run.totals.size(), 55u);
@@ -141,7 +129,7 @@ TEST_F(SalBasins, ClosedBasinKeepsItsSaltWhileTheFrontSloshes) {
 }
 
 TEST_F(SalBasins, SaltPassesEachStructureAndIsKept) {
-  for (const StructureCase& c : structure_cases) {
+  for (const qel::test::BasinStructure& c : qel::test::basin_structures) {
     SCOPED_TRACE(c.name);
     const SaltRun one = run_case(c.open_cells, false, c.cards, 35.0f, 5.0f, 1, 0.15);
     const SaltRun four = run_case(c.open_cells, false, c.cards, 35.0f, 5.0f, 4, 0.15);
@@ -160,7 +148,7 @@ TEST_F(SalBasins, SaltPassesEachStructureAndIsKept) {
 }
 
 TEST_F(SalBasins, UniformSalinityStaysUniformThroughEachStructure) {
-  for (const StructureCase& c : structure_cases) {
+  for (const qel::test::BasinStructure& c : qel::test::basin_structures) {
     SCOPED_TRACE(c.name);
     const SaltRun run = run_case(c.open_cells, false, c.cards, 30.0f, 30.0f, 4, 0.1);
     EXPECT_GT(run.flow, 1.0);

@@ -47,6 +47,20 @@ inline void write_basins(const TempDir& dir, const std::vector<int>& open_cells,
                                 cards + "END_PARAMETERS\n");
 }
 
+// The structures joining the basins: an open tide gate and a weir in the
+// middle cell of column 6 (input cell 17, to be opened), and a culvert from
+// the middle of the west basin (cell 14) to the middle of the east (20).
+struct BasinStructure {
+  const char* name;
+  std::vector<int> open_cells;
+  std::string cards;
+};
+inline const BasinStructure basin_structures[] = {
+    {"gate", {17}, "TIDE_GATE 1 1 17 1.0 2 0.6 0.6 0.05 -0.5 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n"},
+    {"weir", {17}, "WEIR 1 1 17 0.25 2 1 0.6 0.6 -0.1 1\n"},
+    {"culvert", {}, "CULVERT 1 14 20 2 0 1.0 1.0 -1.8 -1.8 100 0.5 1.0 0.5 1.0 0.04 0.02 0 180\n"},
+};
+
 // Runs whose loops are threaded at any size; afterwards the structures
 // module and the driver's settings as they were.
 class BasinRunTest : public ::testing::Test {
