@@ -122,6 +122,11 @@ inline bool nest_on_file = false;  // "nest.dat" replaces the spectrum file
 inline bool mud_on_file = false;   // the mud file exists
 inline int rec_date_hi = 0, rec_date_lo = 0;  // date key of the record
 inline bool setup_done = false;    // the set-up of the first call has run
+// Wave conditions the writing run of a coupled hot start had taken (0: none;
+// a cold start or a file without the count). Its first call solves the last
+// of them again and the next call goes on with the record after it.
+inline int hot_conditions = 0;
+inline bool hot_file_found = false;  // that run found its writer's XMDF file in place
 
 // ---- Spectrum header ----------------------------------------------------------------
 inline int nfreq_in = 0;            // frequencies of the spectrum file

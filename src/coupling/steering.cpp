@@ -9,6 +9,7 @@
 
 #include "RUN_DATA.h"
 #include "STEER_DATA.h"
+#include "WAVE_MODEL_DATA.h"
 #include "coupling/steering.h"
 #include "base/card_values.h"
 #include "base/messages.h"
@@ -148,6 +149,8 @@ void STEERING_DEFAULTS() {
   flow_on = false;
   wave_on = false;
   steer_count = 0;
+  WAVE_MODEL_DATA::hot_conditions = 0;  // a hot-start file may set it
+  WAVE_MODEL_DATA::hot_file_found = false;
   steer_interval = -1.0f;
   wse_method = 3;
   vel_method = 1;

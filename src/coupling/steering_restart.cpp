@@ -3,12 +3,16 @@
 // either coupled mode continues its cycle of wave times (mode 4: the next
 // dataset step to read) and the interpolation between the two levels as the
 // writing run would have. The roller's energy, which carries over from one
-// wave run to the next, is kept as well.
+// wave run to the next, is kept as well, and in run mode 3 the count of wave
+// conditions taken, from which the wave model takes up its spectrum file.
 #include "coupling/steering_restart.h"
+
+#include <algorithm>
 
 #include "ROLLER_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_FIELD_DATA.h"
+#include "WAVE_MODEL_DATA.h"
 #include "output/restart.h"
 
 namespace {
@@ -47,10 +51,16 @@ void steering_fields(Visit&& visit) {
 
 void RESTART_WRITE_STEERING(hid_t group) {
   steering_fields([&](const char* name, const auto& value) { qel::restart::put(group, name, value); });
+  // The wave model's conditions taken: where the continued run's wave model
+  // takes up its spectrum file.
+  if (STEER_DATA::run_mode == 3) qel::restart::put(group, "wave_conditions", WAVE_MODEL_DATA::itms);
 }
 
 // Fields that are not allocated in this run are passed over; a file without
 // the block leaves the start's state.
 void RESTART_READ_STEERING(hid_t group) {
   steering_fields([&](const char* name, auto& value) { qel::restart::get(group, name, value); });
+  int taken = 0;
+  qel::restart::get(group, "wave_conditions", taken);
+  WAVE_MODEL_DATA::hot_conditions = std::max(taken, 0);
 }

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "HOTSTART_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_MODEL_DATA.h"
 #include "base/platform.h"
@@ -119,10 +120,11 @@ void wave_setup() {
   read_spectrum_header();
   allocate_spectral_storage();
   write_spec_out_header();
-  skip_hot_start_spectra();
+  W::hot_file_found = repeats_written_condition() && qel::file_exists(W::sim_files[19]);
+  const int taken = skip_hot_start_spectra();
   open_spectra_files();
 
-  W::itms = 0;
+  W::itms = taken;
   W::imod = 0;
   if ((W::iprp == 1 && W::wind_on > 0) || W::iwnd == 1) {
     W::wind_on = 0;
@@ -148,3 +150,13 @@ void WAVE_MODEL() {
   settle_breaking_and_stress_options();
   qel::wave::run_wave_conditions();
 }
+
+bool qel::wave::repeats_written_condition() {
+  return coupled() && !HOTSTART_DATA::cold_start && STEER_DATA::steer_count == 1 && W::hot_conditions > 0;
+}
+
+int qel::wave::steering_condition() {
+  return repeats_written_condition() ? W::hot_conditions : STEER_DATA::steer_count;
+}
+
+bool qel::wave::written_step_stands() { return repeats_written_condition() && W::hot_file_found; }

@@ -4,3 +4,20 @@
 #pragma once
 
 void WAVE_MODEL();
+
+namespace qel::wave {
+
+// The first call of a coupled run continued from a hot-start file that
+// carries the writer's count of wave conditions: it solves the writer's last
+// condition again, whose outputs that run has written.
+bool repeats_written_condition();
+
+// The steering count of the condition in hand (the writer's at that first
+// call); its output time is (count - 1) steering intervals.
+int steering_condition();
+
+// At that first call, the writer's XMDF file was in place: the condition's
+// step stands in it and is not written again; later steps are appended.
+bool written_step_stands();
+
+}  // namespace qel::wave

@@ -28,8 +28,12 @@ namespace {
 constexpr const char* wave_options = "1 0 1 1 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 0 0 0 0 1 1 0 0\n";
 
 // A 6 x 4 bay of 100 m cells, 2 to 3.25 m deep, and over it a beach of
-// 31 x 11 cells of 20 m shoaling from 3 m to 0.4 m, where waves of 0.8 m break.
-void inline_case(const TempDir& dir, const std::string& threads) {
+// 31 x 11 cells of 20 m shoaling from 3 m to 0.4 m, where waves of 0.8 m break
+// (0.8 m in every record of the spectrum file unless `records` asks for
+// records growing by 0.1 m from one to the next). The run lasts `hours`;
+// `extra` holds more cards.
+void inline_case(const TempDir& dir, const std::string& threads, const std::string& hours = "1",
+                 const std::string& extra = {}, int records = 1) {
   dir.write("bay.tel", qel::test::tel_grid_text(6, 4));
   qel::test::BeachCase beach;
   beach.ni = 31;
@@ -42,11 +46,13 @@ void inline_case(const TempDir& dir, const std::string& threads) {
   beach.nfreq = 15;
   beach.ndir = 15;
   beach.options = wave_options;
+  beach.records = records;
+  if (records > 1) beach.hs_step = 0.1f;
   qel::test::write_beach_case(dir.dir(), beach);
-  dir.write("bay.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\nWAVE_SIM_FILE case.sim\n"
-                            "STARTING_DATE_TIME 2011-07-21 08:30:00\nSTEERING_INTERVAL 0.5 hrs\nCALC_ROLLER ON\n"
-                            "WAVE_MASS_FLUX ON\nROLLER_MASS_FLUX ON\nNUM_THREADS " + threads +
-                                "\nEND_PARAMETERS\n");
+  dir.write("bay.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN " + hours + " hrs\nWAVE_SIM_FILE case.sim\n"
+                   "STARTING_DATE_TIME 2011-07-21 08:30:00\nSTEERING_INTERVAL 0.5 hrs\nCALC_ROLLER ON\n"
+                   "WAVE_MASS_FLUX ON\nROLLER_MASS_FLUX ON\nNUM_THREADS " + threads + "\n" + extra +
+                       "END_PARAMETERS\n");
 }
 
 // The 3 x 2 grid file g.h5 of the fixture with wave datasets of `steps`
@@ -231,4 +237,71 @@ TEST(CoupledProgram, WaveDatasetRunContinuesFromItsHotStart) {
   // At 1.5 h the period is step 10's (stamp 5400 s): 5 + 10.
   const auto period = h5::values<float>(second + "run_sol.h5", "/Simulation/Wave_Period/Values");
   EXPECT_NEAR(period.back(), 15.0f, 1e-6);
+}
+
+// Inline waves over four records of growing height, wave runs at 0, 0.5, 1
+// and 1.5 h (at the flow times 0, 600, 2400 and 4200 s). A hot start written
+// at 2400 s (three conditions taken) and continued in a fresh directory takes
+// up the spectrum file at the fourth record (the elapsed time alone, one
+// steering interval, would put it at the third) and ends with the fields of
+// the whole run; its wave file starts with the condition it solved again at
+// the start. Continued in the writer's own directory after a run that stopped
+// at 0.5 h, the run appends to the writer's wave file, which ends as the whole
+// run's.
+TEST(CoupledProgram, InlineWaveRunContinuesFromItsHotStart) {
+  namespace h5 = qel::test::h5;
+  const std::string outputs = "TIME_LIST_1 1 0 1.5 0.5\nWAVE_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\n"
+                              "VEL_OUT_TIMES_LIST 1\n";
+  TempDir whole("whole"), fresh("fresh"), same("same");
+  inline_case(whole, "1", "1.5", outputs + "HOT_START_TIME 0.65\n", 4);
+  auto result = run_program(qel_program(), {whole.file("bay.qelcards")}, "", whole.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  ASSERT_TRUE(h5::exists(whole.file("Hot_Start.h5"), "/Restart/Steering"));
+
+  inline_case(fresh, "1", "1.5", outputs + "INITIAL_CONDITION_FILE restart.h5\n", 4);
+  std::filesystem::copy_file(whole.file("Hot_Start.h5"), fresh.file("restart.h5"));
+  result = run_program(qel_program(), {fresh.file("bay.qelcards")}, "", fresh.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  for (const auto& [name, per_cell] : {std::pair{"Wave_Height", 1}, std::pair{"Wave_Period", 1},
+                                       std::pair{"Water_Elevation", 1}, std::pair{"Current_Velocity", 2}}) {
+    const auto a = h5::values<float>(whole.file("bay_sol.h5"), std::string("/Simulation/") + name + "/Values");
+    const auto b = h5::values<float>(fresh.file("bay_sol.h5"), std::string("/Simulation/") + name + "/Values");
+    const std::size_t n = 24u * static_cast<std::size_t>(per_cell);
+    ASSERT_GE(a.size(), n);
+    ASSERT_GE(b.size(), n);
+    EXPECT_EQ(std::vector<float>(a.end() - static_cast<std::ptrdiff_t>(n), a.end()),
+              std::vector<float>(b.end() - static_cast<std::ptrdiff_t>(n), b.end()))
+        << name;
+  }
+  const std::size_t wave_cells = 31u * 11u;
+  for (const char* name : {"Height", "Roller_Energy"}) {
+    const std::string values = std::string("/Dataset/") + name + "/Values";
+    const std::string times = std::string("/Dataset/") + name + "/Times";
+    EXPECT_EQ(h5::values<double>(whole.file("spectra_out.h5"), times), (std::vector<double>{0.0, 0.5, 1.0, 1.5}))
+        << name;
+    EXPECT_EQ(h5::values<double>(fresh.file("spectra_out.h5"), times), (std::vector<double>{1.0, 1.5})) << name;
+    const auto a = h5::values<float>(whole.file("spectra_out.h5"), values);
+    const auto b = h5::values<float>(fresh.file("spectra_out.h5"), values);
+    ASSERT_EQ(a.size(), 4 * wave_cells);
+    ASSERT_EQ(b.size(), 2 * wave_cells);
+    EXPECT_EQ(std::vector<float>(a.begin() + 3 * wave_cells, a.end()), std::vector<float>(b.begin() + wave_cells, b.end()))
+        << name;
+  }
+  // The heights of the records, 0.8 m to 1.1 m, reach the offshore column.
+  const auto height = h5::values<float>(fresh.file("spectra_out.h5"), "/Dataset/Height/Values");
+  EXPECT_NEAR(height[wave_cells], 1.1f, 0.05f);
+
+  inline_case(same, "1", "0.5", "HOT_START_TIME 0.5\n", 4);
+  result = run_program(qel_program(), {same.file("bay.qelcards")}, "", same.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  std::filesystem::copy_file(same.file("Hot_Start.h5"), same.file("restart.h5"));
+  inline_case(same, "1", "1.5", "INITIAL_CONDITION_FILE restart.h5\n", 4);
+  result = run_program(qel_program(), {same.file("bay.qelcards")}, "", same.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  for (const char* name : {"/Dataset/Height/Times", "/Dataset/Roller_Energy/Times"})
+    EXPECT_EQ(h5::values<double>(same.file("spectra_out.h5"), name), (std::vector<double>{0.0, 0.5, 1.0, 1.5}))
+        << name;
+  for (const char* name : {"/Dataset/Height/Values", "/Dataset/Roller_Energy/Values"})
+    EXPECT_EQ(h5::values<float>(same.file("spectra_out.h5"), name), h5::values<float>(whole.file("spectra_out.h5"), name))
+        << name;
 }

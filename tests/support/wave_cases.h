@@ -21,7 +21,8 @@ struct BeachCase {
   int ndir = 35;                // direction bins of the spectrum file
   int nfreq = 35;               // frequencies, spaced logarithmically
   float fmin = 0.04f, fmax = 1.0f;  // Hz
-  int records = 1;              // identical wave conditions in the spectrum file
+  int records = 1;              // wave conditions in the spectrum file
+  float hs_step = 0.0f;         // height added from one record to the next, m (0: identical records)
   std::string options = "1 0 0 0 0\n";  // the options file
 };
 

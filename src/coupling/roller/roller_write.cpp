@@ -19,6 +19,7 @@
 #include "base/platform.h"
 #include "coupling/roller.h"
 #include "io/xmdf.h"
+#include "wave/wave_model.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ namespace R = ROLLER_DATA;
 }  // namespace
 
 void ROL_WRITE() {
+  if (qel::wave::written_step_stands()) return;  // the continued run's writer wrote this step
   const int ni = W::ni_w, nj = W::nj_w, n = ni * nj;
   std::vector<float> energy(static_cast<std::size_t>(n)), magnitude(energy.size()), diss(energy.size()),
       stress(2 * energy.size());
@@ -48,7 +50,8 @@ void ROL_WRITE() {
       stress[2 * c + 1] = R::rol_fy(i, j);
     }
   }
-  const float hours = static_cast<float>(STEER_DATA::steer_count - 1) * STEER_DATA::steer_interval / 3600.0f;
+  const float hours =
+      static_cast<float>(qel::wave::steering_condition() - 1) * STEER_DATA::steer_interval / 3600.0f;
   const double time = static_cast<double>(hours);
 
   const std::string& name = WAVE_MODEL_DATA::sim_files[19];

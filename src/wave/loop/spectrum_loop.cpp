@@ -178,15 +178,23 @@ bool nested_series_ends() {
 
 namespace qel::wave {
 
-void skip_hot_start_spectra() {
-  if (!coupled() || STEER_DATA::steer_count != 1 || HOTSTART_DATA::cold_start) return;
-  const int n = static_cast<int>(FLOW_DATA::timesec / STEER_DATA::steer_interval);
+// A coupled run continued from a hot start goes on in the spectrum file where
+// its writer stood: given the writer's count of conditions, every record but
+// the last of them is passed over (that one is solved again for the start's
+// fields, which the restart state then replaces), so the next call reads the
+// record the writer would have read. A file without the count skips one
+// record per steering interval elapsed.
+int skip_hot_start_spectra() {
+  if (!coupled() || STEER_DATA::steer_count != 1 || HOTSTART_DATA::cold_start) return 0;
+  const bool counted = W::hot_conditions > 0;
+  const int n = counted ? W::hot_conditions - 1 : static_cast<int>(FLOW_DATA::timesec / STEER_DATA::steer_interval);
   screen_log("");
   screen_log(qel::text::free_line({"Skipping ", n, " spectra"}));
   for (int k = 0; k < n; ++k)
     if (!skip_record(W::spec_file, W::nfreq_in, W::ndir))
       stop({"end of file encountered reading boundary spectrum", "  File: " + W::spec_file.name(),
             "  Skipping " + std::to_string(n) + " spectra of a hot start"});
+  return counted ? n : 0;
 }
 
 void run_wave_conditions() {

@@ -5,7 +5,9 @@
 namespace qel::wave {
 
 // A hot-started coupled run skips the records of the time already simulated.
-void skip_hot_start_spectra();
+// The conditions taken before the first one of this run (skipped records of
+// a continued coupled run that knows its writer's count; else 0).
+int skip_hot_start_spectra();
 
 // The state every pass starts from: cell codes, row values, the working
 // spectrum restored from the file header, the planes of the pass cleared.

@@ -5,7 +5,8 @@
 //
 // The first condition of a run deletes an old file of the name, so a run
 // never appends to the file of an earlier one; each later condition opens
-// the file again and adds one step to every dataset.
+// the file again and adds one step to every dataset. A coupled run continued
+// from a hot start goes on with its writer's file.
 //
 // Time of a step, hours. A coupled run: the steering time of the wave run,
 // with the run's reference time written to every dataset. A wave-only run:
@@ -28,6 +29,7 @@
 #include "wave/loop/orientation.h"
 #include "wave/output/output_steps.h"
 #include "wave/wave_io.h"
+#include "wave/wave_model.h"
 
 namespace W = WAVE_MODEL_DATA;
 
@@ -122,7 +124,7 @@ double xmdf_step_time(bool& dated, double& julian) {
   dated = false;
   julian = 0.0;
   if (coupled())
-    return static_cast<double>(static_cast<float>(STEER_DATA::steer_count - 1) * STEER_DATA::steer_interval / 3600.0f);
+    return static_cast<double>(static_cast<float>(steering_condition() - 1) * STEER_DATA::steer_interval / 3600.0f);
   const double key = static_cast<double>(W::rec_date_hi) * 100000.0 + W::rec_date_lo;
   if (key < 1.0e8) return key;
   double day = 0.0;
@@ -146,6 +148,9 @@ double xmdf_step_time(bool& dated, double& julian) {
 void WAVE_XMDF_OUT() {
   using namespace qel::wave;
   const std::string& name = W::sim_files[19];
+  // A continued run appends to its writer's file, which holds the condition
+  // solved again at the start; in a fresh directory that step starts the file.
+  if (written_step_stands()) return;
   if (W::itms == 1) {
     W::xmdf_first_day = 0.0;
     W::xmdf_steps = 0;
