@@ -309,7 +309,7 @@ inline qel::text::LineFile struct_file;  // structures file (or "struct.dat")
 inline qel::text::LineFile wind_file;    // wind file
 inline qel::text::LineFile curr_file;    // current file
 inline qel::text::LineFile eta_file;     // water-level file
-inline qel::TextUnit spec_out;     // selected-cell spectra
+inline qel::TextUnit spectra_out;     // selected-cell spectra
 inline qel::TextUnit selhts_out;   // selected-cell waves
 inline qel::TextUnit nest_out;     // nest spectra, passes 0 and 1
 inline qel::TextUnit nst_out;      // "nst.dat"

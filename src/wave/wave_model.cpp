@@ -119,7 +119,7 @@ void wave_setup() {
   if (W::ibnd != 0) open_nest_input();
   read_spectrum_header();
   allocate_spectral_storage();
-  write_spec_out_header();
+  write_spectra_out_header();
   W::hot_file_found = repeats_written_condition() && qel::file_exists(W::sim_files[19]);
   const int taken = skip_hot_start_spectra();
   open_spectra_files();

@@ -126,20 +126,20 @@ TEST(SedimentChannel, InflowSeriesReportsAndMovesTheBedAlikeOnOneAndFourThreads)
 
     // One pair of lines per step (60 steps of 2 minutes): the specified rate
     // on the console only, the calculated one on both.
-    const std::vector<double> spec = rates(result.output, specified), calc = rates(result.output, calculated);
-    ASSERT_EQ(spec.size(), 60u) << result.output;
+    const std::vector<double> given = rates(result.output, specified), calc = rates(result.output, calculated);
+    ASSERT_EQ(given.size(), 60u) << result.output;
     ASSERT_EQ(calc.size(), 60u);
     EXPECT_EQ(rates(diag[run], specified).size(), 0u);
     EXPECT_EQ(rates(diag[run], calculated), calc);
     // The ramp of 15 minutes scales the series; after it the full 2 kg/s
     // enters, all of it through the wet inflow faces.
-    for (size_t n = 0; n < spec.size(); ++n) {
+    for (size_t n = 0; n < given.size(); ++n) {
       const double t = (n + 1) * 120.0 / 3600.0;
       if (t >= 0.25) {
-        EXPECT_NEAR(spec[n], 2.0, 1e-5) << n;
-        EXPECT_NEAR(calc[n], spec[n], 1e-5 * spec[n]) << n;
+        EXPECT_NEAR(given[n], 2.0, 1e-5) << n;
+        EXPECT_NEAR(calc[n], given[n], 1e-5 * given[n]) << n;
       } else {
-        EXPECT_LT(spec[n], 2.0) << n;
+        EXPECT_LT(given[n], 2.0) << n;
       }
     }
     const std::string sol = dir.file("channel_sol.h5");

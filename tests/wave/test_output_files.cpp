@@ -6,11 +6,15 @@
 #include "base/text_format.h"
 #include "wave/input/output_files.h"
 #include "wave/wave_fixture.h"
+#include "wave/input/sim_file.h"
 
 namespace W = WAVE_MODEL_DATA;
 using qel::test::WaveScope;
 
 namespace {
+
+// The selected-cell spectra file under its default name.
+const std::string& spectra_file() { return qel::wave::default_sim_file(7); }
 
 // A 3 x 2 grid of 10 m cells, the entries under their default names.
 void grid() {
@@ -26,7 +30,7 @@ void grid() {
 std::string grid_header() { return qel::text::free_line({3, 2, 10.0f}) + "\n"; }
 
 void close_all() {
-  for (auto* u : {&W::spec_out, &W::selhts_out, &W::nest_out, &W::nst_out, &W::wavspc_out, &W::wavfld_out,
+  for (auto* u : {&W::spectra_out, &W::selhts_out, &W::nest_out, &W::nst_out, &W::wavspc_out, &W::wavfld_out,
                   &W::break_out, &W::rads_out, &W::total_out, &W::swell_out, &W::sea_out, &W::setup_out})
     u->close();
 }
@@ -42,12 +46,12 @@ TEST(OutputFiles, SelectedCellFiles) {
   };
   for (const Case& c : {Case{-2, 0, false, true}, Case{3, 2, false, false}, Case{3, 0, true, true},
                         Case{0, 0, false, false}}) {
-    for (const char* f : {"spec.out", "selhts.out"}) std::filesystem::remove(f);
+    for (const std::string& f : {spectra_file(), std::string("selhts.out")}) std::filesystem::remove(f);
     W::kout = c.kout;
     W::ixmdf = c.ixmdf;
     qel::wave::open_selected_files();
     close_all();
-    EXPECT_EQ(scope.exists("spec.out"), c.spectra) << c.kout << " " << c.ixmdf;
+    EXPECT_EQ(scope.exists(spectra_file()), c.spectra) << c.kout << " " << c.ixmdf;
     EXPECT_EQ(scope.exists("selhts.out"), c.selhts) << c.kout << " " << c.ixmdf;
   }
 }
@@ -147,12 +151,12 @@ TEST(OutputFiles, SpectrumHeaders) {
   for (int k = 1; k <= 6; ++k) W::freq_in(k) = 0.05f * k;
   qel::wave::open_selected_files();
   qel::wave::open_nest_output();
-  qel::wave::write_spec_out_header();
+  qel::wave::write_spectra_out_header();
   qel::wave::open_spectra_files();
   close_all();
   const std::string freqs = "  0.5000000E-01  0.1000000E+00  0.1500000E+00  0.2000000E+00  0.2500000E+00\n"
                             "  0.3000000E+00\n";
-  EXPECT_EQ(scope.read("spec.out"), qel::text::free_line({6, 5}) + "\n" + freqs);
+  EXPECT_EQ(scope.read(spectra_file()), qel::text::free_line({6, 5}) + "\n" + freqs);
   const std::string nest_header = qel::text::free_line({6, 5, 2, 30.0f}) + "\n" + freqs;
   EXPECT_EQ(scope.read("nest.out"), nest_header);
   EXPECT_EQ(scope.read("wav.spc"), nest_header);

@@ -15,12 +15,16 @@
 #include "wave/output/text_out.h"
 #include "wave/wave_fixture.h"
 #include "wave/wave_storage.h"
+#include "wave/input/sim_file.h"
 
 namespace W = WAVE_MODEL_DATA;
 using qel::test::WaveScope;
 using namespace qel::wave;
 
 namespace {
+
+// The selected-cell spectra file under its default name.
+const std::string& spectra_file() { return qel::wave::default_sim_file(7); }
 
 // An input grid of ni x nj cells of 10 m, 5 m deep, laid out on the march
 // grid of imod (ni and nj exchanged when imod is odd).
@@ -636,17 +640,17 @@ TEST(WaveTextOutput, SelectedCellsAreReadAtTheirMarchCells) {
   W::hsig.fill(0.0f);
   W::hsig(1, 1) = 2.5f;  // march cell (j, nrow + 1 - i) of input (3, 1)
   ASSERT_TRUE(W::selhts_out.open("selhts.out", qel::TextUnit::Mode::Write));
-  ASSERT_TRUE(W::spec_out.open("spec.out", qel::TextUnit::Mode::Write));
+  ASSERT_TRUE(W::spectra_out.open(spectra_file(), qel::TextUnit::Mode::Write));
   write_selected_cells();
   W::kout = 1;
   write_selected_cells();
   W::selhts_out.close();
-  W::spec_out.close();
+  W::spectra_out.close();
   const auto sel = lines_of(scope.read("selhts.out"));
   ASSERT_EQ(sel.size(), 2u);
   EXPECT_EQ(sel[0].substr(0, 30), "            9    3    1  2.500");
   EXPECT_EQ(sel[0].size(), 13u + 10u + 7 + 6 + 7 + 2 * 21 + 6 + 7 + 7);
-  const auto spectra = lines_of(scope.read("spec.out"));
+  const auto spectra = lines_of(scope.read(spectra_file()));
   ASSERT_EQ(spectra.size(), 2u);  // the negative count wrote none
   EXPECT_EQ(spectra[0], "            9    3    1   90   2.500");
 }

@@ -16,6 +16,7 @@
 #include "support/wave_cases.h"
 #include "wave/wave_fixture.h"
 #include "wave/wave_model.h"
+#include "wave/input/sim_file.h"
 
 namespace W = WAVE_MODEL_DATA;
 using qel::test::BeachCase;
@@ -24,6 +25,9 @@ using qel::test::read_wave_dataset;
 using qel::test::TempDir;
 
 namespace {
+
+// The selected-cell spectra file under its default name.
+const std::string& spectra_file() { return qel::wave::default_sim_file(7); }
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
@@ -94,13 +98,13 @@ TEST(WaveOutputsProgram, TextOutputsHoldOneBlockPerCondition) {
   ASSERT_EQ(sel.size(), 4u);
   EXPECT_EQ(sel[0].substr(0, 23), "            1   40    3");
   EXPECT_EQ(sel[3].substr(0, 23), "            2   80    2");
-  const std::string spectra = read_file(dir.file("spec.out"));
+  const std::string spectra = read_file(dir.file(spectra_file()));
   const std::string header = "            1   40    3    0";
   ASSERT_NE(spectra.find(header), std::string::npos);
   const auto spectra_lines = lines_of(spectra.substr(spectra.find(header)));
   EXPECT_EQ(spectra_lines.size(), 4u * (1 + 35 * 3));
   EXPECT_EQ(spectra_lines[1 + 35 * 3].substr(0, 28), "            1   80    2    0");
-  for (const char* f : {"wavfld", "break", "radstress", "setup.wav", "selhts.out", "spec.out"})
+  for (const char* f : {"wavfld", "break", "radstress", "setup.wav", "selhts.out", spectra_file().c_str()})
     EXPECT_TRUE(has_no_number_missing(read_file(dir.file(f)))) << f;
 }
 
@@ -139,7 +143,7 @@ TEST(WaveOutputsProgram, BeachThatRunsDryWritesNoMissingNumber) {
     beach.options = options(2, 2, 2, ixmdf) + "40 3\n78 3\n";
     run_case(dir, beach);
     if (ixmdf == 0) {
-      for (const char* f : {"wavfld", "break", "radstress", "setup.wav", "selhts.out", "spec.out"}) {
+      for (const char* f : {"wavfld", "break", "radstress", "setup.wav", "selhts.out", spectra_file().c_str()}) {
         const std::string text = read_file(dir.file(f));
         EXPECT_FALSE(text.empty()) << f;
         EXPECT_TRUE(has_no_number_missing(text)) << f;

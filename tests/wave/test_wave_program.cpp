@@ -5,11 +5,15 @@
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "wave/wave_fixture.h"
+#include "wave/input/sim_file.h"
 
 using qel::test::read_file;
 using qel::test::run_program;
 using qel::test::qel_program;
 using qel::test::TempDir;
+
+// The selected-cell spectra file under its default name.
+static const std::string& spectra_file() { return qel::wave::default_sim_file(7); }
 
 TEST(WaveProgram, SmallCaseSetsUpAndEndsCleanly) {
   TempDir dir;
@@ -27,7 +31,7 @@ TEST(WaveProgram, SmallCaseSetsUpAndEndsCleanly) {
   EXPECT_EQ(read_file(dir.file("wavfld")), header + qel::test::calm_field_blocks(6, 4, 3, false));
   EXPECT_EQ(read_file(dir.file("break")), header + qel::test::calm_field_blocks(6, 4, 3, true));
   EXPECT_TRUE(std::filesystem::exists(dir.file("selhts.out")));
-  EXPECT_FALSE(std::filesystem::exists(dir.file("spec.out")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file(spectra_file())));
   // The wave model writes its set-up on the console only; the log holds the reports of the run.
   const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
   EXPECT_EQ(diag.find("Variable dx"), std::string::npos);

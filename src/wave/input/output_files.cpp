@@ -47,7 +47,7 @@ namespace qel::wave {
 
 void open_selected_files() {
   if (W::kout == 0 || W::ixmdf == 2) return;
-  if (W::kout > 0) open_unit(W::spec_out, W::sim_files[7], Mode::Write);
+  if (W::kout > 0) open_unit(W::spectra_out, W::sim_files[7], Mode::Write);
   open_unit(W::selhts_out, W::sim_files[6], Mode::Write);
 }
 
@@ -104,8 +104,8 @@ void open_field_files() {
   }
 }
 
-void write_spec_out_header() {
-  if (W::spec_out.is_open()) write_spectrum_header(W::spec_out, false);
+void write_spectra_out_header() {
+  if (W::spectra_out.is_open()) write_spectrum_header(W::spectra_out, false);
 }
 
 void open_spectra_files() {

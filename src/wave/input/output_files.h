@@ -12,7 +12,7 @@ void open_nest_output();
 // "radstress", "setup.wav"; sets isteer and iidate from the simulation name.
 void open_field_files();
 // The header of "spec.out", once the spectrum header is known.
-void write_spec_out_header();
+void write_spectra_out_header();
 // Headers of "nest.out"; "wav.spc" and "nst.dat".
 void open_spectra_files();
 

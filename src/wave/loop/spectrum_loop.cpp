@@ -39,7 +39,7 @@ namespace {
 // The text outputs stay open between calls; what a call wrote is on disk
 // when it returns.
 void flush_outputs() {
-  for (auto* u : {&W::spec_out, &W::selhts_out, &W::nest_out, &W::nst_out, &W::wavspc_out, &W::wavfld_out,
+  for (auto* u : {&W::spectra_out, &W::selhts_out, &W::nest_out, &W::nst_out, &W::wavspc_out, &W::wavfld_out,
                   &W::break_out, &W::rads_out, &W::total_out, &W::swell_out, &W::sea_out, &W::setup_out, &W::pts_out})
     u->flush();
 }

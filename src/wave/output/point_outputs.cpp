@@ -109,11 +109,11 @@ void write_selected_cells() {
     int i = 0, j = 0;
     input_to_march(ii, jj, i, j);
     if (W::kout >= 1) {
-      W::spec_out.write_line(point_date_field(hi, lo) +
+      W::spectra_out.write_line(point_date_field(hi, lo) +
                              format_text("(3I5,F8.3)", {ii, jj, W::imod * 90, W::hsig(i, j)}));
       for (int k = 1; k <= W::nfreq_in; ++k) {
         output_spectrum_row(p, k, row);
-        write_rows(W::spec_out, row);
+        write_rows(W::spectra_out, row);
       }
     }
     W::selhts_out.write_line(
