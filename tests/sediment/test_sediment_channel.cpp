@@ -3,8 +3,13 @@
 // and a constant water level holds the east end. Single size, WU capacity.
 // Every step reports the specified and the calculated inflow rate, which
 // agree on the wet inflow string; the bed changes; runs on one and four
-// threads write the same results.
+// threads write the same results. Without the series, on a bed sloping as
+// the friction slope, the flow is uniform and the sand moves at capacity;
+// in the program's own loop, what the boundary faces let in and out is what
+// the bed and the water gain.
 #include <gtest/gtest.h>
+
+#include <omp.h>
 
 #include <cmath>
 #include <filesystem>
@@ -13,7 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "BND_DATA.h"
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "RUN_DATA.h"
+#include "SED_DATA.h"
 #include "io/xmdf.h"
+#include "run/flow_init.h"
+#include "numerics/conv_schemes.h"
+#include "sediment/sediment.h"
+#include "sediment/sediment_iteration.h"
+#include "support/flow_run_helpers.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "support/xmdf_fixture.h"
@@ -22,31 +37,44 @@ using qel::test::read_file;
 
 namespace {
 
-constexpr int ni = 12, nj = 3;
+constexpr int ni = 12, nj = 3;  // the channel of most tests
 
-// Input-grid cells of column i (i fastest).
-std::vector<int> column(int i) {
+// The channel's shape: its columns of 50 m and the fall of its bed per
+// metre eastwards.
+struct Shape {
+  int columns = ni;
+  float slope = 0.0f;
+};
+
+// Input-grid cells of column i (i fastest) of a channel of `columns`.
+std::vector<int> column(int i, int columns = ni) {
   std::vector<int> cells;
-  for (int j = 1; j <= nj; ++j) cells.push_back(i + ni * (j - 1));
+  for (int j = 1; j <= nj; ++j) cells.push_back(i + columns * (j - 1));
   return cells;
 }
 
-// The channel: 12 x 3 cells of 50 m, 1 m deep; channel_bnd.h5 holds the two
-// boundary strings, the inflow group with a sediment series of 2 kg/s.
+// The channel: columns of 50 m, three rows, 20 m^3/s entering each west
+// cell (60 m^3/s in all) and the level held at 0 in the ghost cells east of
+// the last column. The bed lies 1 m below that level in those ghost cells
+// and rises westwards by the slope. channel_bnd.h5 holds the two boundary
+// strings, the inflow group with a sediment series of 2 kg/s.
 template <class Dir>
-std::string write_channel(const Dir& dir, const std::string& cards) {
+std::string write_channel(const Dir& dir, const std::string& cards, const Shape& shape = {}) {
+  const int n = shape.columns;
   qel::test::GridFixture grid;
   grid.coords_i.clear();
-  for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(50.0f * i);
+  for (int i = 1; i <= n; ++i) grid.coords_i.push_back(50.0f * i);
   grid.coords_j = {50.0f, 100.0f, 150.0f};
-  grid.cell_types = std::vector<int>(ni * nj, 1);
-  grid.depth = std::vector<float>(ni * nj, 1.0f);
+  grid.cell_types = std::vector<int>(n * nj, 1);
+  grid.depth.clear();
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= n; ++i) grid.depth.push_back(1.0f - shape.slope * 50.0f * static_cast<float>(n + 1 - i));
   qel::test::write_grid_file(dir.file("channel_grid.h5"), grid);
 
   hid_t fid = -1, gid = -1;
   EXPECT_EQ(xmdf::create_file(dir.file("channel_bnd.h5"), true, fid), 0);
   const std::vector<float> times = {0.0f, 100.0f}, rate = {2.0f, 2.0f};
-  for (const auto& [group, cells] : {std::pair{"Inflow", column(1)}, std::pair{"Outflow", column(ni)}}) {
+  for (const auto& [group, cells] : {std::pair{"Inflow", column(1, n)}, std::pair{"Outflow", column(n, n)}}) {
     EXPECT_EQ(xmdf::create_group(fid, group, gid), 0);
     xmdf::write_property_int(gid, "Cells", nj, cells.data());
     if (std::string(group) == "Inflow") {
@@ -70,6 +98,27 @@ std::string write_channel(const Dir& dir, const std::string& cards) {
             "BOUNDARY_END\n" +
                 cards + "END_PARAMETERS\n");
   return dir.file("channel.qelcards");
+}
+
+// The inflow group without its sediment series: the boundary lets in the
+// capacity of its cells.
+template <class Dir>
+void drop_series(const Dir& dir) {
+  hid_t fid = -1, gid = -1;
+  ASSERT_EQ(xmdf::open_file(dir.file("channel_bnd.h5"), false, fid), 0);
+  ASSERT_EQ(xmdf::open_group(fid, "Inflow", gid), 0);
+  H5Ldelete(gid, "Sed_Times", H5P_DEFAULT);
+  xmdf::close_file(fid);
+}
+
+// The card file with its run length and listed output times changed.
+template <class Dir>
+void run_for_hours(const Dir& dir, int hours) {
+  std::string cards = read_file(dir.file("channel.qelcards"));
+  const std::string h = std::to_string(hours);
+  cards.replace(cards.find("DURATION_RUN 2 hrs"), 18, "DURATION_RUN " + h + " hrs");
+  cards.replace(cards.find("TIME_LIST_1 1 0 2 1"), 19, "TIME_LIST_1 1 0 " + h + " 1");
+  dir.write("channel.qelcards", cards);
 }
 
 // The numbers of the report lines that start with `label`, in order.
@@ -206,12 +255,7 @@ TEST(SedimentChannel, EachCapacityFormulaTransportsAndBalances) {
     qel::test::TempDir dir;
     const std::string card_file =
         write_channel(dir, std::string("TRANSPORT_FORMULA ") + formula + "\nCAPAC_OUTPUT ON\n");
-    // The same channel without the series: drop the inflow group's series.
-    hid_t fid = -1, gid = -1;
-    ASSERT_EQ(xmdf::open_file(dir.file("channel_bnd.h5"), false, fid), 0);
-    ASSERT_EQ(xmdf::open_group(fid, "Inflow", gid), 0);
-    H5Ldelete(gid, "Sed_Times", H5P_DEFAULT);
-    xmdf::close_file(fid);
+    drop_series(dir);
     const auto result = qel::test::run_program(qel::test::qel_program(), {card_file});
     ASSERT_EQ(result.exit_status, 0) << result.output;
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
@@ -324,11 +368,7 @@ TEST(SedimentChannel, WaveDatasetsStirTheSandAlikeOnOneAndFourThreads) {
     const std::string card_file =
         write_channel(dir, std::string("NUM_THREADS ") + run.threads +
                                "\nTRANSPORT_FORMULA LUND-VRAX\nWAVE_INDUCED_SED_TRANS ON\nCAPAC_OUTPUT ON\n");
-    hid_t fid = -1, gid = -1;
-    ASSERT_EQ(xmdf::open_file(dir.file("channel_bnd.h5"), false, fid), 0);
-    ASSERT_EQ(xmdf::open_group(fid, "Inflow", gid), 0);
-    H5Ldelete(gid, "Sed_Times", H5P_DEFAULT);
-    xmdf::close_file(fid);
+    drop_series(dir);
     const std::string waves = wave_dataset_cards(dir, run.hs);
     std::string cards = read_file(card_file);
     cards.insert(cards.find("END_PARAMETERS"), waves);
@@ -368,4 +408,132 @@ TEST(SedimentChannel, WaveDatasetsStirTheSandAlikeOnOneAndFourThreads) {
   EXPECT_EQ(runs[0].morph, runs[1].morph);
   EXPECT_EQ(runs[0].conc, runs[1].conc);
   EXPECT_EQ(qel::test::without_clock_lines(runs[0].diag), qel::test::without_clock_lines(runs[1].diag));
+}
+
+TEST(SedimentChannel, SteadyUniformFlowCarriesItsCapacity) {
+  // 24 columns on a bed falling 1e-4 per metre: with Manning's n of 0.025,
+  // 0.4 m^2/s runs uniformly 1 m deep (normal depth (n q / sqrt(S))^0.6).
+  // The boundary lets in the capacity of its cells. Once the flow is steady
+  // the sand moves at capacity along the channel and the bed stays.
+  const Shape shape{24, 1.0e-4f};
+  qel::test::TempDir dir;
+  const std::string card_file = write_channel(dir, "TRANSPORT_FORMULA WU\nCAPAC_OUTPUT ON\n", shape);
+  drop_series(dir);
+  run_for_hours(dir, 6);
+  const auto result = qel::test::run_program(qel::test::qel_program(), {card_file});
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string sol = dir.file("channel_sol.h5");
+  const auto capacity = dataset_steps(sol, "Simulation/Capacity");
+  const auto conc = dataset_steps(sol, "Simulation/Concentration");
+  const auto morph = dataset_steps(sol, "Simulation/Morphology_Change");
+  ASSERT_EQ(capacity.size(), 7u);
+  ASSERT_EQ(conc.size(), 7u);
+  ASSERT_EQ(morph.size(), 7u);
+  // Clear of the ends: the inflow cells run slower than the rest (the level
+  // of a flux boundary's ghost is its cell's), so the first columns take in
+  // less than the channel carries and pick up the rest from their bed; the
+  // last column feels the held level.
+  for (int i = 8; i <= shape.columns - 2; ++i)
+    for (int c : column(i, shape.columns)) {
+      const size_t at = static_cast<size_t>(c - 1);
+      SCOPED_TRACE("cell " + std::to_string(c));
+      ASSERT_GT(capacity[6][at], 0.01f);
+      EXPECT_NEAR(conc[6][at] / capacity[6][at], 1.0, 1.0e-4);
+      // Steady: the last hour changed the load by no more than the outer
+      // iteration's tolerance and the bed not at all; the bed moved while
+      // the flow was still growing.
+      EXPECT_NEAR(conc[5][at], conc[6][at], 1.0e-5 * conc[6][at]);
+      EXPECT_NE(morph[1][at], 0.0f);
+      EXPECT_EQ(morph[5][at], morph[6][at]);
+    }
+}
+
+namespace {
+
+// The sediment carried through the open-boundary faces in the step just
+// solved, kg: the advected load F C of the upwind side and the face's
+// diffusive exchange, with the face coefficients the transport equations
+// are assembled from (formed again here from the step's flow). The bed
+// update has since rescaled each concentration by h0 / h; the faces saw the
+// solved value.
+void boundary_transport(double& in, double& out) {
+  using namespace BND_DATA;
+  using SED_DATA::Ctk;
+  const double dt = FLOW_DATA::dt;
+  for (int k = 1; k <= SED_DATA::nsed; ++k) {
+    COEFFSOURCESINK_C(conv_weight_transport(FLOW_DATA::adv_scheme), k);
+    for (int s = 1; s <= n_open_bnd; ++s)
+      for (int m = 1; m <= open_bnd(s).nbcells; ++m) {
+        const int i = open_bnd(s).cells(m), j = open_bnd(s).faces(m);
+        const int g = GRID_DATA::cell2cell(j, i);
+        const double h = FLOW_DATA::h(i);
+        const double c = Ctk(i, k) * h / (h + SED_DATA::dzb(i)), cg = Ctk(g, k);
+        const double q = FLOW_DATA::flux(j, i), a = FLOW_DATA::acoef(j, i);
+        const double leaving = (q * (q < 0.0 ? cg : c) + (a - std::max(-q, 0.0)) * (c - cg)) * dt;
+        if (leaving < 0.0)
+          in -= leaving;
+        else
+          out += leaving;
+      }
+  }
+}
+
+// The suspended mass of the channel, kg: A h Ct / bt over the wet cells.
+double suspended_mass() {
+  using namespace SED_DATA;
+  double m = 0.0;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i)
+    if (FLOW_DATA::iwet(i) != 0)
+      for (int k = 1; k <= nsed; ++k) m += double(GRID_DATA::areap(i)) * FLOW_DATA::h(i) * Ctk(i, k) / btk(i, k);
+  return m;
+}
+
+class SedimentChannelLoop : public qel::test::ThreadedRunTest {};
+
+}  // namespace
+
+TEST_F(SedimentChannelLoop, WhatTheBoundariesPassIsWhatBedAndWaterGain) {
+  // The program's own loop on the channel, summing each step's bed change
+  // (dzb over the cells, in double) and the loads through the boundary
+  // faces: the bed's gain plus the water's equals what came in less what
+  // went out.
+  struct Case {
+    const char* name;
+    Shape shape;
+    bool series;
+  };
+  for (const Case& c : {Case{"a series of 2 kg/s on a level bed", {}, true},
+                        Case{"capacity inflow on a sloping bed", {ni, 1.0e-4f}, false}}) {
+    SCOPED_TRACE(c.name);
+    qel::test::TempDir dir;
+    write_channel(dir, "TRANSPORT_FORMULA WU\n", c.shape);
+    if (!c.series) drop_series(dir);
+    qel::test::set_flow_run_files(dir.dir(), "channel");
+    FLOW_INIT();
+    omp_set_num_threads(1);
+    using namespace SED_DATA;
+    const double bed_density = (1.0 - porosity) * rhosed;
+    const double stored0 = suspended_mass();
+    double bed = 0.0, in = 0.0, out = 0.0;
+    int steps = 0;
+    while (FLOW_DATA::tstop > FLOW_DATA::timesec) {
+      ADVANCE_TIME_STEP();
+      FLOW_IMP();
+      ASSERT_NE(FLOW_DATA::flow_status, 0);
+      SED_IMP();
+      for (int i = 1; i <= GRID_DATA::ncells; ++i) bed += double(dzb(i)) * GRID_DATA::areap(i) * bed_density;
+      boundary_transport(in, out);
+      FLOW_UPDATE();
+      ++steps;
+    }
+    const double stored = suspended_mass();
+    RUN_DATA::diag_unit.close();
+    ASSERT_EQ(steps, 60);
+    EXPECT_GT(in, 0.0);
+    EXPECT_GT(out, 0.0);
+    EXPECT_GT(std::fabs(bed), 0.01 * in) << "the bed takes part";
+    EXPECT_NEAR(bed + stored - stored0, in - out, 1.0e-6 * (in + out))
+        << "bed " << bed << " kg, suspended " << stored0 << " -> " << stored << " kg, in " << in << " kg, out " << out
+        << " kg";
+  }
 }
