@@ -303,8 +303,8 @@ inline qel::Array1<float> bref_c, bref_dir;  // per backward cell
 // ---- Open files -----------------------------------------------------------------------------
 inline qel::text::LineFile opts_file;    // options file, closed at the first return
 inline qel::text::LineFile depth_file;   // depth grid file
-inline qel::text::LineFile spec_file;    // spectrum file (or "nest.dat")
-inline qel::text::LineFile spec2_file;   // second spectrum file
+inline qel::text::LineFile spectrum_file;         // spectrum file (or "nest.dat")
+inline qel::text::LineFile second_spectrum_file;  // second spectrum file
 inline qel::text::LineFile struct_file;  // structures file (or "struct.dat")
 inline qel::text::LineFile wind_file;    // wind file
 inline qel::text::LineFile curr_file;    // current file

@@ -63,7 +63,7 @@ void open_structures(const std::string& name) {
 // directory replaces the one of the simulation file).
 void open_inputs() {
   open_required(W::opts_file, 1, "options file");
-  open_required(W::spec_file, 4, "spectrum file");
+  open_required(W::spectrum_file, 4, "spectrum file");
   open_required(W::depth_file, 2, "depth grid file");
   open_structures(W::sim_files[11]);
   if (qel::file_exists("struct.dat")) {

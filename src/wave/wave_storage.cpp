@@ -60,8 +60,8 @@ void reset_wave_state() {
   W::bref_c.allocate(W::max_bref_cells);
   W::bref_c.fill(0.3f);
   W::bref_dir.allocate(W::max_bref_cells);
-  for (auto* f : {&W::opts_file, &W::depth_file, &W::spec_file, &W::spec2_file, &W::struct_file, &W::wind_file,
-                  &W::curr_file, &W::eta_file})
+  for (auto* f : {&W::opts_file, &W::depth_file, &W::spectrum_file, &W::second_spectrum_file, &W::struct_file,
+                  &W::wind_file, &W::curr_file, &W::eta_file})
     f->close();
   for (auto* u : {&W::spectra_out, &W::selhts_out, &W::nest_out, &W::nst_out, &W::wavspc_out, &W::wavfld_out,
                   &W::break_out, &W::rads_out, &W::total_out, &W::swell_out, &W::sea_out, &W::setup_out, &W::pts_out})

@@ -100,13 +100,13 @@ TEST(AuxInputs, WindMessagesInTheLogOfACoupledRun) {
 TEST(AuxInputs, NestedInputReplacesTheSpectrumFile) {
   WaveScope scope;
   scope.write("main.eng", "x\n");
-  W::spec_file.open("main.eng");
+  W::spectrum_file.open("main.eng");
   {
     // Without "nest.dat" the main file stays; "nest1.dat" is read but not rewritten.
     scope.write("nest1.dat", "3\n");
     qel::wave::open_nest_input();
     EXPECT_FALSE(W::nest_on_file);
-    EXPECT_EQ(W::spec_file.name(), "main.eng");
+    EXPECT_EQ(W::spectrum_file.name(), "main.eng");
     EXPECT_EQ(W::nest_cycle, 3);
     EXPECT_EQ(cycle_in(scope, "nest1.dat"), 3);
   }
@@ -114,7 +114,7 @@ TEST(AuxInputs, NestedInputReplacesTheSpectrumFile) {
   qel::ConsoleCapture console;
   qel::wave::open_nest_input();
   EXPECT_TRUE(W::nest_on_file);
-  EXPECT_EQ(W::spec_file.name(), "nest.dat");
+  EXPECT_EQ(W::spectrum_file.name(), "nest.dat");
   EXPECT_EQ(cycle_in(scope, "nest1.dat"), 4);
   EXPECT_EQ(console.text(), "\n *** nest.dat FILE FOUND ***\n     Read new nested spectral input file\n\n" +
                                 notice(4, "nest1.dat"));
@@ -136,7 +136,7 @@ TEST(AuxInputs, SecondWaveFileMovesOnByItsCycles) {
   EXPECT_EQ(cycle_in(scope, "wave1.dat"), 2);
   // The first block was skipped: the next record is the second one.
   std::string line;
-  W::spec2_file.read(line);
+  W::second_spectrum_file.read(line);
   EXPECT_EQ(line, "2 2 0 0 0");
   EXPECT_NE(console.text().find(" *** 2nd Wave FILE FOUND ***\n     Read 2nd wave file\n\n" +
                                 qel::text::free_line({"2nd Wave File header =", 2, 3, 1}) + "\n"),
@@ -147,14 +147,14 @@ TEST(AuxInputs, SecondWaveFileMovesOnByItsCycles) {
   W::sim_name = "runs\\5swsteer.sim";
   qel::wave::open_second_wave_file();
   EXPECT_EQ(cycle_in(scope, "wave1.dat"), 1);
-  W::spec2_file.read(line);
+  W::second_spectrum_file.read(line);
   EXPECT_EQ(line, "1 1 0 0 0");
 }
 
 TEST(AuxInputs, SpectrumHeaderOfBothForms) {
   WaveScope scope;
   scope.write("plain.eng", "3 5\n0.05 0.1\n0.2\n");
-  W::spec_file.open("plain.eng");
+  W::spectrum_file.open("plain.eng");
   qel::wave::read_spectrum_header();
   EXPECT_EQ(W::nfreq_in, 3);
   EXPECT_EQ(W::ndir, 5);
@@ -166,7 +166,7 @@ TEST(AuxInputs, SpectrumHeaderOfBothForms) {
   W::ibnd = 1;
   for (const Case& c : {Case{350.0f, 5.0f, 365.0f}, Case{5.0f, 350.0f, -10.0f}, Case{100.0f, 5.0f, 5.0f}}) {
     scope.write("nest.eng", "2 5 3 " + std::to_string(c.angle) + "\n0.1 0.2\n");
-    W::spec_file.open("nest.eng");
+    W::spectrum_file.open("nest.eng");
     W::azimuth = c.azimuth;
     qel::wave::read_spectrum_header();
     EXPECT_EQ(W::npts, 3);
@@ -187,14 +187,14 @@ TEST(AuxInputs, BadSpectrumHeadersStopTheRun) {
   };
   for (const auto& c : cases) {
     scope.write("s.eng", c.text);
-    W::spec_file.open("s.eng");
+    W::spectrum_file.open("s.eng");
     qel::ConsoleCapture console;
     EXPECT_EQ(run_expecting_stop([] { qel::wave::read_spectrum_header(); }), 1);
     EXPECT_NE(console.text().find(c.message), std::string::npos) << console.text();
   }
   // A second file of other counts than the main file.
   scope.write("s.eng", "2 5\n0.1 0.2\n");
-  W::spec_file.open("s.eng");
+  W::spectrum_file.open("s.eng");
   W::spec2_on = 1;
   W::nfreq2 = 2;
   W::ndir2 = 7;
@@ -208,7 +208,7 @@ TEST(AuxInputs, MoreThanFiftyFrequenciesWaitForOneLineAndStop) {
   std::string text = "51 3\n";
   for (int k = 1; k <= 51; ++k) text += " " + std::to_string(0.01f * k);
   scope.write("s.eng", text + "\n");
-  W::spec_file.open("s.eng");
+  W::spectrum_file.open("s.eng");
   RUN_DATA::diag_unit.open(RUN_DATA::diag_file, qel::TextUnit::Mode::Append);
   qel::ConsoleCapture console("\n");
   EXPECT_EQ(run_expecting_stop([] { qel::wave::read_spectrum_header(); }), 1);

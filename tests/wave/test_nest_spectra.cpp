@@ -25,7 +25,7 @@ void nest_state(const WaveScope& scope, int npts, const std::string& other_point
   W::sin_az = 0.0f;  // the grid angle 0: rows along +y
   W::cos_az = 1.0f;
   scope.write("points.eng", other_points);
-  W::spec_file.open("points.eng");
+  W::spectrum_file.open("points.eng");
 }
 
 // One point record: header line and a block with energy e in bin m.

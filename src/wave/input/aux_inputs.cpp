@@ -138,7 +138,7 @@ void open_second_wave_file() {
   if (exists) {
     screen({" *** 2nd Wave FILE FOUND ***", "     Read 2nd wave file", " "});
     W::spec2_on = 1;
-    W::spec2_file.open(name);
+    W::second_spectrum_file.open(name);
     read_second_header();
   }
   int cycle = 0;
@@ -155,14 +155,15 @@ void open_second_wave_file() {
     // Move on by the cycles already run; start again when the file is used up.
     bool exhausted = false;
     for (int c = 0; c < cycle && !exhausted; ++c)
-      for (int p = 0; p < W::npts2 && !exhausted; ++p) exhausted = !skip_record(W::spec2_file, W::nfreq2, W::ndir2);
+      for (int p = 0; p < W::npts2 && !exhausted; ++p)
+        exhausted = !skip_record(W::second_spectrum_file, W::nfreq2, W::ndir2);
     std::string line;
-    if (exhausted || !W::spec2_file.read(line)) {
-      W::spec2_file.rewind();
+    if (exhausted || !W::second_spectrum_file.read(line)) {
+      W::second_spectrum_file.rewind();
       read_second_header();
       cycle = 0;
     } else {
-      W::spec2_file.backspace();
+      W::second_spectrum_file.backspace();
     }
   }
   write_cycle_file("wave1.dat", cycle + 1);
@@ -172,8 +173,8 @@ void open_second_wave_file() {
 void open_nest_input() {
   W::nest_on_file = qel::file_exists("nest.dat");
   if (W::nest_on_file) {
-    W::spec_file.close();
-    if (!W::spec_file.open("nest.dat")) stop_input("cannot read the nested spectrum file", "nest.dat");
+    W::spectrum_file.close();
+    if (!W::spectrum_file.open("nest.dat")) stop_input("cannot read the nested spectrum file", "nest.dat");
     screen({" ", " *** nest.dat FILE FOUND ***", "     Read new nested spectral input file", " "});
   }
   W::nest_cycle = 0;

@@ -90,7 +90,7 @@ namespace qel::wave {
 
 void combine_nest_spectra() {
   const bool second = W::ipass == 2 && W::spec2_on == 1;
-  qel::text::LineFile& file = second ? W::spec2_file : W::spec_file;
+  qel::text::LineFile& file = second ? W::second_spectrum_file : W::spectrum_file;
   const int n = second ? W::npts2 : W::npts;
 
   std::vector<float> energy(static_cast<std::size_t>(n) + 1), direction(static_cast<std::size_t>(n) + 1);

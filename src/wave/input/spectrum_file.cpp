@@ -63,7 +63,7 @@ void read_frequencies(qel::text::LineFile& file, int n, qel::Array1<float>& freq
 namespace qel::wave {
 
 void read_spectrum_header() {
-  auto& file = W::spec_file;
+  auto& file = W::spectrum_file;
   file.rewind();
   W::npts = 1;
   ListStatus s;
@@ -85,13 +85,13 @@ void read_spectrum_header() {
 
   if (W::spec2_on == 1 && W::nfreq2 > 0 && (W::nfreq2 != W::nfreq_in || W::ndir2 != W::ndir))
     stop({"QEL-Wave input error: the second spectrum file does not match the spectrum file",
-          "  File: " + W::spec2_file.name(),
+          "  File: " + W::second_spectrum_file.name(),
           "  Frequencies and directions: " + std::to_string(W::nfreq2) + " " + std::to_string(W::ndir2),
           "  Spectrum file: " + std::to_string(W::nfreq_in) + " " + std::to_string(W::ndir)});
 }
 
 void read_second_header() {
-  auto& file = W::spec2_file;
+  auto& file = W::second_spectrum_file;
   std::string line;
   W::nfreq2 = 0;
   W::ndir2 = 0;
@@ -121,7 +121,7 @@ bool skip_record(qel::text::LineFile& file, int nf, int nd) {
 
 namespace {
 
-using W::spec_file;
+using W::spectrum_file;
 
 [[noreturn]] void stop_end_of_spectrum(const qel::text::LineFile& file) {
   qel::wave::stop({"end of file encountered reading boundary spectrum", "  File: " + file.name(),
@@ -130,11 +130,11 @@ using W::spec_file;
 
 // Rewinds the spectrum file to its first record (header and frequencies read again).
 void rewind_spectrum_file() {
-  spec_file.rewind();
+  spectrum_file.rewind();
   std::string line;
-  spec_file.read(line);
+  spectrum_file.read(line);
   qel::Array1<float> freq;
-  read_frequencies(spec_file, W::nfreq_in, freq);
+  read_frequencies(spectrum_file, W::nfreq_in, freq);
   W::nest_block = 0;
 }
 
@@ -165,11 +165,11 @@ bool read_nested_header() {
   std::string line;
   bool ended = false, ok = true;
   for (int c = 0; c < W::nest_cycle && ok; ++c) {
-    ok = skip_block(spec_file);
-    ended = !ok && spec_file.eof();
+    ok = skip_block(spectrum_file);
+    ended = !ok && spectrum_file.eof();
   }
   if (ok) {
-    ok = spec_file.read(line);
+    ok = spectrum_file.read(line);
     ended = !ok;
     if (ok) ok = decode_nested_header(line);
   }
@@ -182,14 +182,14 @@ bool read_nested_header() {
   qel::wave::screen({""});
   rewind_spectrum_file();
   for (int c = 0; c < k - 2; ++c)
-    if (!skip_block(spec_file)) break;
-  if (spec_file.read(line) && decode_nested_header(line)) return true;
+    if (!skip_block(spectrum_file)) break;
+  if (spectrum_file.read(line) && decode_nested_header(line)) return true;
   qel::wave::stop({"QEL-Wave input error: the nested spectrum file holds no record to start again from",
-                   "  File: " + spec_file.name(), "  Record time: " + std::to_string(k)});
+                   "  File: " + spectrum_file.name(), "  Record time: " + std::to_string(k)});
 }
 
 bool read_plain_header(double& date) {
-  const auto s = qel::text::read_list(spec_file, date, W::wspd, W::wdir, W::fp, W::tide);
+  const auto s = qel::text::read_list(spectrum_file, date, W::wspd, W::wdir, W::fp, W::tide);
   return s != ListStatus::end_of_file;
 }
 
@@ -241,11 +241,11 @@ bool read_record_header() {
     bool again;
     if (W::ibnd != 0) {
       std::string line;
-      again = spec_file.read(line) && decode_nested_header(line);
+      again = spectrum_file.read(line) && decode_nested_header(line);
     } else {
       again = read_plain_header(date);
     }
-    if (!again) stop_end_of_spectrum(spec_file);
+    if (!again) stop_end_of_spectrum(spectrum_file);
     if (W::ibnd == 0) {
       W::rec_date_hi = static_cast<int>(date / 100000.0);
       W::rec_date_lo = W::itms + static_cast<int>(std::fmod(date, 100000.0)) - 1;
@@ -257,13 +257,13 @@ bool read_record_header() {
 }
 
 bool spectrum_file_ended() {
-  for (int n = spec_file.line_number() + 1; n <= spec_file.record_count(); ++n)
-    if (spec_file.record(n).find_first_not_of(" \t") != std::string_view::npos) return false;
+  for (int n = spectrum_file.line_number() + 1; n <= spectrum_file.record_count(); ++n)
+    if (spectrum_file.record(n).find_first_not_of(" \t") != std::string_view::npos) return false;
   return true;
 }
 
 void read_second_record_header() {
-  auto& file = W::spec2_file;
+  auto& file = W::second_spectrum_file;
   std::string line;
   if (!file.read(line))
     stop({"QEL-Wave input error: the second spectrum file ends before the spectrum file", "  File: " + file.name(),

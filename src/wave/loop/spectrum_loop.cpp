@@ -151,9 +151,9 @@ bool run_pass() {
     restore_input_counts();
     W::imod = 0;
     if (W::ipass != 2) {
-      read_energy_block(W::spec_file, W::nfreq_in, W::ndir, W::espec);
+      read_energy_block(W::spectrum_file, W::nfreq_in, W::ndir, W::espec);
     } else if (W::spec2_on == 1) {
-      read_energy_block(W::spec2_file, W::nfreq_in, W::ndir, W::espec);
+      read_energy_block(W::second_spectrum_file, W::nfreq_in, W::ndir, W::espec);
     }
     if (prepare_and_solve() && W::irs > 0) WAVE_STRESS_FORCE();
   }
@@ -191,8 +191,8 @@ int skip_hot_start_spectra() {
   screen_log("");
   screen_log(qel::text::free_line({"Skipping ", n, " spectra"}));
   for (int k = 0; k < n; ++k)
-    if (!skip_record(W::spec_file, W::nfreq_in, W::ndir))
-      stop({"end of file encountered reading boundary spectrum", "  File: " + W::spec_file.name(),
+    if (!skip_record(W::spectrum_file, W::nfreq_in, W::ndir))
+      stop({"end of file encountered reading boundary spectrum", "  File: " + W::spectrum_file.name(),
             "  Skipping " + std::to_string(n) + " spectra of a hot start"});
   return counted ? n : 0;
 }
@@ -202,7 +202,7 @@ void run_wave_conditions() {
     // The end of a plain spectrum file ends a wave-only run before another
     // condition is begun.
     if (!coupled() && W::ibnd == 0 && spectrum_file_ended()) {
-      W::spec2_file.close();
+      W::second_spectrum_file.close();
       return_from_call();
       return;
     }
@@ -217,7 +217,7 @@ void run_wave_conditions() {
     W::ipass = W::iview < 1 ? 0 : 1;
     for (;;) {
       if (!run_pass()) {
-        W::spec2_file.close();
+        W::second_spectrum_file.close();
         return_from_call();
         return;
       }
