@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,9 @@ void read_counted_list(std::string_view card, int per_count, int& count, std::ve
   count = n > 0 ? n : 0;
   values.clear();
   const long long wanted = static_cast<long long>(count) * per_count;
+  // A slash may end the list after its count: the count alone sizes the
+  // list, and one beyond any usable list would exhaust the memory.
+  if (wanted > max_list_times) DIAG_ERROR("Too many output times in card: ", card);
   for (long long k = 0; k < wanted && s == ListStatus::ok; ++k) {
     double v = 0.0;
     s = cursor.read(v);
@@ -513,27 +517,31 @@ void TIME_LIST_CARD(int n) {
 
   // Merge the rows: repeatedly take the smallest next value of any row (of
   // equal values the later row's), and keep it unless it lies within one
-  // hundredth of that row's increment of the time kept before it.
+  // hundredth of that row's increment of the time kept before it. The rows'
+  // next values wait in a heap (smallest value on top, of equal values the
+  // later row), so that a list of many rows merges in n log n.
   std::vector<long long> pos(static_cast<size_t>(nrows), 1);
+  auto next_value = [&](int j) {
+    return start(j) + static_cast<double>(pos[static_cast<size_t>(j)] - 1) * increment(j);
+  };
+  using Head = std::pair<double, int>;
+  auto later_first = [](const Head& a, const Head& b) {
+    return a.first > b.first || (a.first == b.first && a.second < b.second);
+  };
+  std::priority_queue<Head, std::vector<Head>, decltype(later_first)> heads(later_first);
+  for (int j = 0; j < nrows; ++j)
+    if (count[static_cast<size_t>(j)] >= 1) heads.emplace(next_value(j), j);
   std::vector<double> merged;
   double previous = -1.0;
-  for (long long t = 0; t < total; ++t) {
-    int row = -1;
-    double smallest = 1.0e25;
-    for (int j = 0; j < nrows; ++j) {
-      if (pos[static_cast<size_t>(j)] > count[static_cast<size_t>(j)]) continue;
-      const double value = start(j) + static_cast<double>(pos[static_cast<size_t>(j)] - 1) * increment(j);
-      if (value <= smallest) {
-        smallest = value;
-        row = j;
-      }
-    }
-    if (row < 0) break;
+  // Times beyond 1e25 are never output times.
+  while (!heads.empty() && heads.top().first <= 1.0e25) {
+    const auto [smallest, row] = heads.top();
+    heads.pop();
     if (std::fabs(smallest - previous) > 0.01 * increment(row)) {
       merged.push_back(smallest);
       previous = smallest;
     }
-    ++pos[static_cast<size_t>(row)];
+    if (++pos[static_cast<size_t>(row)] <= count[static_cast<size_t>(row)]) heads.emplace(next_value(row), row);
   }
   store_list(n, merged);
 }

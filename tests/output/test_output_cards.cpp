@@ -377,6 +377,31 @@ TEST_F(OutputCards, TimeListWithoutItsValuesIsFatal) {
   }
 }
 
+// A list whose count would size it beyond any usable list ends the run
+// naming the card, also when a slash leaves its values to be zeros.
+TEST_F(OutputCards, TimeListCountBeyondTheLimitIsFatal) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"TIME_LIST_1 2000000000 /\n", "TIME_LIST_1"},
+      {"TIME_LIST_3 40000000 /\n", "TIME_LIST_3"},
+      {"TIME_SERIES_2 2000000000 /\n", "TIME_SERIES_2"},
+      {"TIME_SERIES_4 100000001 /\n", "TIME_SERIES_4"},
+  };
+  for (const auto& [text, card] : cases) {
+    fresh_output();
+    EXPECT_EQ(run_expecting_stop([&] { run_cards(diag, text); }), 1) << text;
+    EXPECT_NE(diag.text().find("ERROR: Too many output times in card:\n" + card + "\n"), std::string::npos)
+        << diag.text();
+  }
+}
+
+// A million rows of zeros (the slash leaves them so) all give the time 0,
+// kept once.
+TEST_F(OutputCards, TimeListOfManyRowsMerges) {
+  fresh_output();
+  read("TIME_LIST_2 1000000 /\n");
+  EXPECT_EQ(times_of(time_list(2)), std::vector<double>{0.0});
+}
+
 // ---- Observation cells ---------------------------------------------------------------
 
 TEST_F(OutputCards, ObservationListsAndTheirEndings) {
