@@ -92,10 +92,32 @@ std::string next_path(line_values& v) {
 
 // ---- Counts -------------------------------------------------------------------------------------
 
+namespace {
+
+// The most values the card file can hold: each takes a character and a
+// separator at least. A count beyond it cannot be followed by its values,
+// and the arrays it sizes would exhaust the memory before that shows.
+long long card_file_values() {
+  const qel::text::LineFile& unit = qel::card_unit();
+  long long characters = 0;
+  for (int n = 1; n <= unit.record_count(); ++n) characters += static_cast<long long>(unit.record(n).size()) + 1;
+  return characters / 2;
+}
+
+void check_fits_card_file(const card_place& at, long long n, std::string_view what) {
+  if (n > card_file_values()) {
+    invalid(at, "Too many " + std::string(what) + ": " + std::to_string(n),
+            "  The card file cannot hold the values of that many");
+  }
+}
+
+}  // namespace
+
 int checked_count(const card_place& at, int n, std::string_view what) {
   if (n < 0) {
     invalid(at, "Invalid number of " + std::string(what) + ": " + number(n), "  A count must not be negative");
   }
+  check_fits_card_file(at, n, what);
   return n;
 }
 
@@ -107,6 +129,7 @@ int checked_totals(const card_place& at, const qel::Array1<int>& ptr, int n, std
               "  Each total counts the cells up to and including its structure and never decreases");
     }
   }
+  check_fits_card_file(at, ptr(n), what);
   return ptr(n);
 }
 
@@ -117,6 +140,9 @@ int sum_counts(const card_place& at, qel::Array1<int>& ptr, int n, std::string_v
       invalid(at, "Invalid count of " + std::string(what) + " " + number(i) + ": " + number(ptr(i)),
               "  A count must not be negative");
     }
+    // The running total is checked before it is stored: counts beyond the
+    // card file's values would also overflow it.
+    check_fits_card_file(at, static_cast<long long>(ptr(i)) + ptr(i - 1), what);
     ptr(i) += ptr(i - 1);
   }
   return ptr(n);

@@ -368,6 +368,20 @@ TEST(StructBlockErrors, BadBlocksStopTheRun) {
         "  Line 2 of the card file, in the WEIR_BEGIN block of line 1", "  A count must not be negative"}},
       {"WEIR_BEGIN\nNUMBER_WEIRS 2\nNUM_CELL_WEIRS 1 -1\n",
        {"Invalid count of weir cells 2: -1", "  Card: NUM_CELL_WEIRS"}},
+      // Counts beyond any values the card file could give: they size arrays
+      // before their values are read.
+      {"WEIR_BEGIN\nNUMBER_WEIRS 2000000000\n",
+       {"Too many weirs: 2000000000", "  Card: NUMBER_WEIRS",
+        "  Line 2 of the card file, in the WEIR_BEGIN block of line 1",
+        "  The card file cannot hold the values of that many"}},
+      {"CULVERT_BEGIN\nNUMBER_CULVERTS 40\n", {"Too many culverts: 40", "  Card: NUMBER_CULVERTS"}},
+      {"TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 1\nNUM_CELL_TIDE_GATE 2000000000\n",
+       {"Too many tide gate cells: 2000000000", "  Card: NUM_CELL_TIDE_GATE"}},
+      // Two counts whose sum would overflow the running total.
+      {"WEIR_BEGIN\nNUMBER_WEIRS 2\nNUM_CELL_WEIRS 2000000000 2000000000\n",
+       {"Too many weir cells: 2000000000", "  Card: NUM_CELL_WEIRS"}},
+      {gate + "SCHEDULE_BEGIN\nOPERATION_TYPE REG\nNUM_CONTROL_ELEMENT 2000000000\n",
+       {"Too many schedule values of tide gate: 2000000000", "  Card: NUM_CONTROL_ELEMENT"}},
       {"TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 1\nNUM_CELL_TIDE_GATE 2\nCELLS 7\nMETH 1\n",
        {"Could not read value of card: CELLS", "  Line 4 of the card file, in the TIDE_GATE_BEGIN block of line 1"}},
       {gate_head + "ORIENTATION 0\nOPEN_HEIGHT 1\nMETH 1\nTIDE_GATE_END\n",
