@@ -158,6 +158,8 @@ void READ_PARENT_CARD_FILE(std::string_view ctl_file, double& start_day, std::st
       yy = std::stoi(value.substr(0, 2));
       doy = std::stoi(value.substr(2, 3));
       year = yy <= 20 ? 2000 + yy : 1900 + yy;
+      if (doy < 1 || doy > time_cal2jdn(year + 1, 1, 1) - time_cal2jdn(year, 1, 1))
+        bad_line("  STARTING_JDATE day of the year outside the year: " + value);
       time_doy2cal(year, doy, month, day);
       date_known = true;
     } else if (is_word(word, {"STARTING_JDATE_HOUR"})) {

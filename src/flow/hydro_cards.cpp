@@ -109,7 +109,10 @@ void starting_jdate(std::string_view card) {
   if (value.size() < 5) qel::card_value_missing(card);
   const int yy = digits(0, 2);
   const int doy = digits(2, 3);
-  start_date[0] = yy <= 20 ? 2000 + yy : 1900 + yy;
+  const int year = yy <= 20 ? 2000 + yy : 1900 + yy;
+  // A day outside the year is no date: the card's value is wrong.
+  if (doy < 1 || doy > time_cal2jdn(year + 1, 1, 1) - time_cal2jdn(year, 1, 1)) qel::card_value_missing(card);
+  start_date[0] = year;
   time_doy2cal(start_date[0], doy, start_date[1], start_date[2]);
   set_start_day_numbers();
 }

@@ -112,6 +112,8 @@ TEST_F(ParentFiles, BadCardFilesStop) {
   } cases[] = {
       {"STARTING_JDATE_HOUR 6\n", "  STARTING_JDATE_HOUR comes before any start date"},
       {"STARTING_JDATE 8123\n", "  STARTING_JDATE needs yyddd: 8123"},
+      {"STARTING_JDATE 09366\n", "  STARTING_JDATE day of the year outside the year: 09366"},
+      {"STARTING_JDATE 08000\n", "  STARTING_JDATE day of the year outside the year: 08000"},
   };
   for (const auto& c : cases) {
     const std::string text = stop_text([&] { read(c.cards); });

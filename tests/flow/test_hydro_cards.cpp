@@ -149,6 +149,7 @@ TEST_F(HydroCardsTest, EveryKeywordSetsItsSetting) {
       {"STARTING_JDATE 85001", [] { expect_start(1985, 1, 1, 0, 0, 0); }, ""},
       {"STARTING_JDATE 20100", [] { expect_start(2020, 4, 9, 0, 0, 0); }, ""},
       {"STARTING_JDATE 21365", [] { expect_start(1921, 12, 31, 0, 0, 0); }, ""},
+      {"STARTING_JDATE 08366", [] { expect_start(2008, 12, 31, 0, 0, 0); }, ""},
       {"STARTING_JDATE_HOUR 7", [] { expect_start(2011, 7, 21, 7, 0, 0); }, "",
        [] {
          start_date[0] = 2011;
@@ -385,6 +386,10 @@ TEST_F(HydroCardsTest, RefusedAndUnreadableValuesEndTheRun) {
       {"PARAMS_FILE", "\nERROR: Could not read value of card:\nPARAMS_FILE\n"},
       {"STARTING_JDATE 0903", "\nERROR: Could not read value of card:\nSTARTING_JDATE\n"},
       {"STARTING_JDATE 09a32", "\nERROR: Could not read value of card:\nSTARTING_JDATE\n"},
+      // Days outside their year: none, past a common year, past a leap year.
+      {"STARTING_JDATE 09000", "\nERROR: Could not read value of card:\nSTARTING_JDATE\n"},
+      {"STARTING_JDATE 09366", "\nERROR: Could not read value of card:\nSTARTING_JDATE\n"},
+      {"STARTING_JDATE 08367", "\nERROR: Could not read value of card:\nSTARTING_JDATE\n"},
       {"STARTING_DATE_TIME 2011-7-21 08:30:00", "\nERROR: Could not read date:\nSTARTING_DATE_TIME 2011-7-21 08:30:00\n"},
       {"SOLUTION_SCHEME EXPLICIT",
        "\nERROR: Solution scheme not available: EXPLICIT\n  Card: SOLUTION_SCHEME\n"
