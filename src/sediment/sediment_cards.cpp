@@ -67,17 +67,22 @@ int list_count(std::string_view card, int least) {
   return n;
 }
 
-// The n values of a list card (word, count, values).
+// The n values of a list card (word, count, values). The list grows with
+// the values read, so that a count beyond the values given stops the run
+// instead of sizing a list from the count alone.
 std::vector<float> list_values(std::string_view card, int n) {
   qel::text::LineFile& unit = qel::card_unit();
   unit.backspace();
   qel::text::ListCursor cursor(unit);
   std::string word;
   int count = 0;
-  std::vector<float> values(static_cast<size_t>(n), 0.0f);
+  std::vector<float> values;
   qel::text::ListStatus s = cursor.read_all(word, count);
-  for (float& v : values)
-    if (s == qel::text::ListStatus::ok) s = cursor.read(v);
+  for (int k = 0; k < n && s == qel::text::ListStatus::ok; ++k) {
+    float v = 0.0f;
+    s = cursor.read(v);
+    values.push_back(v);
+  }
   if (s != qel::text::ListStatus::ok) qel::card_value_missing(card);
   return values;
 }

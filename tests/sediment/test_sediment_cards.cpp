@@ -335,6 +335,10 @@ TEST_F(SedimentCards, FatalInputEndsTheRunWithItsMessage) {
       {"SEDIMENT_POROSITY\nSEDIMENT_DENSITY 2650", {"ERROR: Could not read value of card:", "SEDIMENT_POROSITY"}},
       {"SEDIMENT_POROSITY NaN", {"ERROR: Could not read value of card:", "SEDIMENT_POROSITY"}},
       {"ADAPTATION_LENGTH_DATASET adapt.h5", {"ERROR: Could not read value of card:", "ADAPTATION_LENGTH_DATASET"}},
+      // A count far beyond the values given is missing its values; the list
+      // is never sized from the count alone.
+      {"MULTIPLE_GRAIN_SIZES 2000000000 0.1 0.2", {"ERROR: Could not read value of card:", "MULTIPLE_GRAIN_SIZES"}},
+      {"BED_LAYER_THICKNESS_LIST 2000000000 1 2", {"ERROR: Could not read value of card:", "BED_LAYER_THICKNESS_LIST"}},
   };
   for (const auto& c : cases) qel::test::expect_cards_stop_with(c.cards, c.lines);
 }
