@@ -160,8 +160,10 @@ TEST_F(BoundaryStrings, Refusals) {
   } cases[] = {
       {d + "s.h5", "Strings/A", 2, 1, "ERROR: Only cellstrings allowed in *.h5 files\n"},
       {d + "mesh.2dm", "1", 1, 1, "ERROR: Only nodestrings allowed in *.2dm files\n"},
-      {d + "mesh.2dm", "2", 2, 2, "ERROR: Boundary ID does not exist\n"},
-      {d + "mesh.2dm", "0", 2, 0, "ERROR: Boundary ID does not exist\n"},
+      {d + "mesh.2dm", "2", 2, 2,
+       "ERROR: Boundary ID does not exist\n  File: " + d + "mesh.2dm\n  String: 2\n  Node strings in the mesh: 1\n"},
+      {d + "mesh.2dm", "0", 2, 0,
+       "ERROR: Boundary ID does not exist\n  File: " + d + "mesh.2dm\n  String: 0\n  Node strings in the mesh: 1\n"},
       {d + "s.bid", "", 3, 1, "ERROR: Invalid boundary string type\n"},
       {d + "s.h5", "Strings/A", 3, 1, "ERROR: Invalid boundary string type\n"},
       {d + "missing.bid", "", 1, 1, "ERROR: Could not find the Boundary ID file:\n" + d + "missing.bid\n"},
@@ -189,4 +191,48 @@ TEST_F(BoundaryStrings, Refusals) {
     EXPECT_EQ(run_expecting_stop([&] { resolve(c.file, c.path, c.type, id); }), 1);
     EXPECT_NE(diag.text().find("\n" + c.lines), std::string::npos) << diag.text();
   }
+}
+
+// A cell string naming a cell the grid does not have (zero, negative, beyond
+// the 25 cells of the grid) or an inactive cell stops the run; the message
+// names the file and the string, whichever form the string comes in.
+TEST_F(BoundaryStrings, CellsTheGridDoesNotHaveAreReportedWithTheirFile) {
+  const std::string d = diag.dir().dir();
+  diag.dir().write("cells.bid", bid_text({{6, 11}, {6, 0}, {-11, 6}, {6, 11, 26}}));
+  write_cellstring(d + "cells.h5", "Strings/A", {6, 2147483647});
+  diag.dir().write("inactive.bid", bid_text({{1, 2, 3}}));
+  const struct {
+    std::string file, path;
+    int id;
+    std::string cell, reference;
+  } cases[] = {
+      {d + "cells.bid", "", 2, "0", "  File: " + d + "cells.bid, String: 2"},
+      {d + "cells.bid", "", 3, "-11", "  File: " + d + "cells.bid, String: 3"},
+      {d + "cells.bid", "", 4, "26", "  File: " + d + "cells.bid, String: 4"},
+      {d + "cells.h5", "Strings/A", 1, "2147483647", "  File: " + d + "cells.h5, Path: Strings/A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " " + std::to_string(c.id));
+    std::filesystem::remove(RUN_DATA::diag_file);
+    int id = c.id;
+    EXPECT_EQ(run_expecting_stop([&] { resolve(c.file, c.path, 1, id); }), 1);
+    const std::string text = diag.text();
+    const std::string head = "ERROR: Problem mapping cell from full grid to active\n  Cell:";
+    const size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << text;
+    const size_t from = text.find_first_not_of(' ', at + head.size());
+    EXPECT_EQ(text.substr(from, text.find('\n', from) - from), c.cell);
+    EXPECT_NE(text.find("  Check all cell references including cell strings and structures.\n" + c.reference + "\n", at),
+              std::string::npos)
+        << text;
+  }
+  // An inactive cell (input cell 2 of a 3 x 2 grid): the same report.
+  qel::test::grid_cart_inactive_cell();
+  std::filesystem::remove(RUN_DATA::diag_file);
+  int id = 1;
+  EXPECT_EQ(run_expecting_stop([&] { resolve(d + "inactive.bid", "", 1, id); }), 1);
+  EXPECT_NE(diag.text().find("  Check all cell references including cell strings and structures.\n  File: " + d +
+                             "inactive.bid, String: 1\n"),
+            std::string::npos)
+      << diag.text();
 }
