@@ -81,6 +81,15 @@ void READ_BOUNDARY_STRINGS(std::string_view file, std::string_view path, int str
     // file and the string that name it.
     const std::string where = file_line(file) + "," + string_line(path, id, xmdf).substr(1);
     GRID_MAP_CELL(n, &list(1), where);
+    // Each cell gives its open faces once: a cell named twice would put its
+    // faces twice into the boundary and share the forcing out wrongly.
+    std::vector<bool> named(static_cast<size_t>(GRID_DATA::ncells) + 1, false);
+    for (int k = 1; k <= n; ++k) {
+      if (named[static_cast<size_t>(list(k))])
+        DIAG_ERROR("Cell string names a cell twice", file_line(file), string_line(path, id, xmdf),
+                   "  Cell: " + std::to_string(GRID_DATA::act2full(list(k))));
+      named[static_cast<size_t>(list(k))] = true;
+    }
     CELLSTRING_FACES(n, list, faces);
     cells = std::move(list);
   } else {

@@ -146,6 +146,8 @@ TEST_F(BoundaryStrings, Refusals) {
   diag.dir().write("s.bid", bid_text({{6, 11}, {7}, {7, 8, 9}}));
   diag.dir().write("none.bid", "0\n");
   diag.dir().write("short.bid", "1\n4\n6 11\n");
+  diag.dir().write("twice.bid", bid_text({{6, 11, 16}, {6, 11, 6}, {21, 16, 16, 11}}));
+  write_cellstring(d + "twice.h5", "Strings/A", {1, 2, 3, 2});
   write_cellstring(d + "s.h5", "Strings/A", {6, 11});
   write_cellstring(d + "empty.h5", "Strings/A", {});
   std::vector<int> many(26);
@@ -176,6 +178,13 @@ TEST_F(BoundaryStrings, Refusals) {
        "ERROR: Could not read Boundary ID File:\n" + d + "short.bid\n  String 1: 2 of 4 entries read\n"},
       {d + "s.bid", "", 1, 2, "ERROR: Cell string has fewer than two cells\n  File: " + d + "s.bid\n  String: 2\n"},
       {d + "s.bid", "", 1, 3, "ERROR: Boundary string has no open face\n  File: " + d + "s.bid\n  String: 3\n"},
+      // A cell named twice, apart or in a row, in either kind of file.
+      {d + "twice.bid", "", 1, 2,
+       "ERROR: Cell string names a cell twice\n  File: " + d + "twice.bid\n  String: 2\n  Cell: 6\n"},
+      {d + "twice.bid", "", 1, 3,
+       "ERROR: Cell string names a cell twice\n  File: " + d + "twice.bid\n  String: 3\n  Cell: 16\n"},
+      {d + "twice.h5", "Strings/A", 1, 1,
+       "ERROR: Cell string names a cell twice\n  File: " + d + "twice.h5\n  Path: Strings/A\n  Cell: 2\n"},
       {d + "nofile.h5", "Strings/A", 1, 1,
        "ERROR: Could not open XMDF Boundary ID File:\n" + d + "nofile.h5\n  Check the input and rerun\n"},
       {d + "s.h5", "Strings/B", 1, 1,
