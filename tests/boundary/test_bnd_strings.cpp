@@ -231,9 +231,9 @@ TEST_F(BoundaryStrings, CellsTheGridDoesNotHaveAreReportedWithTheirFile) {
     ASSERT_NE(at, std::string::npos) << text;
     const size_t from = text.find_first_not_of(' ', at + head.size());
     EXPECT_EQ(text.substr(from, text.find('\n', from) - from), c.cell);
-    const std::string tail = "  Check all cell references including cell strings and structures.\n" + c.reference + "\n";
-    EXPECT_NE(text.find(tail, at), std::string::npos)
-        << text;
+    const std::string tail =
+        "  Check all cell references including cell strings and structures.\n" + c.reference + "\n";
+    EXPECT_NE(text.find(tail, at), std::string::npos) << text;
   }
   // An inactive cell (input cell 2 of a 3 x 2 grid): the same report.
   qel::test::grid_cart_inactive_cell();
