@@ -118,3 +118,53 @@ TEST(WaveProgram, SpectrumFileEndingInsideABlockOrOfAnotherShapeEndsWithStatusOn
     EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
   }
 }
+
+// Header counts that the file cannot hold (a direction, point or frequency
+// count far beyond the values that follow) stop the run at the header, naming
+// the file and what the counts ask for, before they size any array.
+TEST(WaveProgram, SpectrumHeaderCountsBeyondTheFileEndWithStatusOne) {
+  struct Case {
+    std::string options, spectra, message;
+  };
+  const std::string plain = "1 0 0 0 0 0 0 0 0 0\n", nested = "1 0 0 0 0 1 0 0 0 0\n";
+  const std::string point_block = "1 0 0 0.1 0 0 5 0.5\n" + std::string("0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n");
+  const std::vector<Case> cases = {
+      // 3 frequencies + 5 header values + 1 density; one record would need 3 + 3 x 2e9.
+      {plain, "3 2000000000\n0.08 0.1 0.12\n1 0 0 0.1 0\n0\n",
+       "end of file encountered reading boundary spectrum\n  File: spectra.eng\n  Line: 4\n"
+       "  The header's 3 frequencies, 2000000000 directions and 1 points ask for 6000000003 values; the file "
+       "holds 9\n"},
+      // One point of 8 header values and 15 densities; a record time would need 3 + 15 x 2e9.
+      {nested, "3 5 2000000000 0\n0.08 0.1 0.12\n" + point_block,
+       "end of file encountered reading boundary spectrum\n  File: spectra.eng\n  Line: 6\n"
+       "  The header's 3 frequencies, 5 directions and 2000000000 points ask for 30000000003 values; the file "
+       "holds 26\n"},
+      {nested, "3 2000000000 2 0\n0.08 0.1 0.12\n" + point_block,
+       "  The header's 3 frequencies, 2000000000 directions and 2 points ask for 12000000003 values; the file "
+       "holds 26\n"},
+      {nested, "2000000000 5 2 0\n0.08 0.1 0.12\n" + point_block,
+       "QEL-Wave input error: the file ends before its 2000000000 frequencies are read\n  File: spectra.eng\n"
+       "  Line: 1\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    qel::test::write_small_case(dir, c.options);
+    dir.write("spectra.eng", c.spectra);
+    const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(c.message), std::string::npos);
+  }
+}
+
+// A nested file whose first record time is complete runs as before: the
+// check reads only what the header asks for.
+TEST(WaveProgram, NestedSpectrumFileOfTwoPointsRuns) {
+  TempDir dir;
+  qel::test::write_small_case(dir, "1 0 0 0 0 1 0 0 0 0\n");
+  const std::string rows = "0 0 0 0 0\n0 0 0 0 0\n0 0 0 0 0\n";
+  dir.write("spectra.eng", "3 5 2 0\n0.08 0.1 0.12\n1 0 0 0.1 0 0 5 0.5\n" + rows + "1 0 0 0.1 0 0 35 0.5\n" + rows);
+  const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_NE(result.output.find("  END OF SIMULATION "), std::string::npos) << result.output;
+}
