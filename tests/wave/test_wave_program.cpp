@@ -48,6 +48,17 @@ TEST(WaveProgram, BadInputsEndWithStatusOne) {
        "  File: depth.dat\n  Line: 4\n"},
       {"options.std", "1 !iprp\n2 !ibrk\n", "QEL-Wave input error: unknown option !ibrk\n  File: options.std\n  Line: 2\n"},
       {"options.std", "2 !iark\n", "Wrong forward reflection field file\n  File: forward.dat\n"},
+      // Cell counts far beyond the pairs that follow end at the end of the file.
+      {"options.std", "1 0 0 0 2000000000 0 0 0 0 0\n1 1\n",
+       "QEL-Wave input error: cannot read the selected cells\n  File: options.std\n  Line: 2\n"},
+      {"options.std", "1 0 0 0 1 0 0 0 0 0\n1 1\n2000000000\n1 1\n",
+       "QEL-Wave input error: cannot read the nest cells\n  File: options.std\n  Line: 4\n"},
+      {"options.std", "-2147483648 !kout\n1 1\n",
+       "QEL-Wave input error: the file ends before the 2147483648 selected cells are read\n  File: options.std\n"
+       "  Line: 2\n"},
+      {"options.std", "2000000000 !inest\n1 1\n",
+       "QEL-Wave input error: the file ends before the 2000000000 nest cells are read\n  File: options.std\n"
+       "  Line: 2\n"},
   };
   for (const auto& c : cases) {
     TempDir dir;
