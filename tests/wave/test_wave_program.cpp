@@ -179,3 +179,57 @@ TEST(WaveProgram, NestedSpectrumFileOfTwoPointsRuns) {
   EXPECT_EQ(result.exit_status, 0) << result.output;
   EXPECT_NE(result.output.find("  END OF SIMULATION "), std::string::npos) << result.output;
 }
+
+namespace {
+
+// A wind file of three records over the 6 x 4 grid; record r blows at 4 + r m/s
+// along the grid's x axis.
+std::string three_winds() {
+  std::string text = "6 4\n";
+  for (int r = 1; r <= 3; ++r) {
+    text += std::to_string(r) + "\n";
+    std::string row;
+    for (int i = 0; i < 6; ++i) row += std::to_string(4 + r) + " 0 ";
+    for (int j = 0; j < 4; ++j) text += row + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+// The cycle file names the cycles already run: each condition passes over that
+// many wind records (the file starting again at its end) and takes the next.
+// A cycle number of two thousand million takes the record that 2e9 mod 3 + 1
+// names without reading the file that many times; the largest integer, whose
+// successor the run would write back, stops the run naming the cycle file.
+TEST(WaveProgram, WindCycleFilePassesOverWholeRoundsOfRecords) {
+  struct Case {
+    std::string cycle;
+    int status;
+    std::string expected;
+  };
+  auto wind_line = [](int record) {
+    return " Max internal-grid wind (m/sec, deg)=   " + std::to_string(4 + record) + ".000000      0.0000000E+00\n";
+  };
+  const std::vector<Case> cases = {
+      {"7", 0, wind_line(7 % 3 + 1)},
+      {"2000000000", 0, wind_line(2000000000 % 3 + 1)},
+      {"2147483647", 1,
+       "QEL-Wave input error: the cycle number is beyond the largest cycle, 2147483646\n  File: wind1.dat\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    qel::test::write_small_case(dir, "0 0 0 0 0 0 0 0 0 0\n");
+    dir.write("wind.dat", three_winds());
+    dir.write("wind1.dat", c.cycle + "\n");
+    const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, c.status) << result.output;
+    const auto first = result.output.find(" Max internal-grid wind");
+    if (c.status == 0) {
+      ASSERT_NE(first, std::string::npos) << result.output;
+      EXPECT_EQ(result.output.substr(first, c.expected.size()), c.expected) << c.cycle;
+    } else {
+      EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
+    }
+  }
+}
