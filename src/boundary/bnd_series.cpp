@@ -1,6 +1,7 @@
 // bnd_series.cpp - readers of the boundary time series.
 #include "boundary/bnd_series.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,20 @@ void check_series(std::string_view file, std::string_view path, int nt, const qe
                  "  Time " + std::to_string(i) + " is not later than time " + std::to_string(i - 1));
 }
 
+// A value that is not a finite number (an XMDF file can hold NaN or Inf)
+// would be imposed on the boundary and ruin the solve. `values` holds count
+// values with the time index running fastest, nt times per entry.
+void check_values(std::string_view file, std::string_view path, int nt, const float* values, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k)
+    if (!std::isfinite(values[k]))
+      DIAG_ERROR("Boundary time series value is not a number", file_line(file), path_line(path),
+                 "  Time " + std::to_string(k % static_cast<std::size_t>(nt) + 1));
+}
+template <class A>
+void check_values(std::string_view file, std::string_view path, int nt, const A& values) {
+  if (nt > 0) check_values(file, path, nt, values.data(), static_cast<std::size_t>(values.size()));
+}
+
 // TSD times are seconds after the file's reference date: hours after the
 // run's start. The day-number difference is taken in double, where a day
 // number of today resolves far below a second.
@@ -83,6 +98,7 @@ void read_single_series(std::string_view file, std::string_view path, std::strin
     case Format::other: unsupported(file, path, true);
   }
   check_series(file, path, ntimes, times);
+  check_values(file, path, ntimes, values);
 }
 
 // An XMDF series group and the subgroups opened below it, all closed when it
@@ -229,6 +245,7 @@ void READ_MULTI_WSE_XMDF(std::string_view file, std::string_view path, int nbcel
     if (!g.read_values(wse, name, nt, values.column(j))) REPORT_MISSING_DATASET(g.file, g.path, name);
   }
   check_series(file, path, ntimes, times);
+  check_values(file, path, ntimes, values);
 }
 
 void READ_MULTI_VEL_XMDF(std::string_view file, std::string_view path, int nbcells, const qel::Array1<int>& cells,
@@ -245,6 +262,8 @@ void READ_MULTI_VEL_XMDF(std::string_view file, std::string_view path, int nbcel
     read_velocity_entry(g, left, right, top, bottom, entry_name("Velocity_", cells, j), nt, u_values.column(j),
                         v_values.column(j));
   check_series(file, path, ntimes, times);
+  check_values(file, path, ntimes, u_values);
+  check_values(file, path, ntimes, v_values);
 }
 
 void READ_MULTI_WSEVEL_XMDF(std::string_view file, std::string_view path, int nbcells,
@@ -270,4 +289,5 @@ void READ_MULTI_WSEVEL_XMDF(std::string_view file, std::string_view path, int nb
     }
   }
   check_series(file, path, ntimes, times);
+  check_values(file, path, ntimes, values);
 }

@@ -62,6 +62,9 @@ void READ_BOUNDARY_STRINGS(std::string_view file, std::string_view path, int str
   } else if (ext == "2dm") {
     if (string_type == 1) DIAG_ERROR("Only nodestrings allowed in *.2dm files");
     if (id == 0) id = id_from_text(file, path);
+    if (id < 1 || id > BND_DATA::n_grid_strings)
+      DIAG_ERROR("Boundary ID does not exist", file_line(file), string_line(path, id, false),
+                 "  Node strings in the mesh: " + std::to_string(BND_DATA::n_grid_strings));
     GET_GRID_NODESTRING(id, n, list);
   } else {
     DIAG_ERROR("Unsupported Boundary ID File type: ", qel::trim_right(file), "  File must be *.h5, *.2dm, or *.bid");
@@ -74,7 +77,19 @@ void READ_BOUNDARY_STRINGS(std::string_view file, std::string_view path, int str
     if (n < 2)
       DIAG_ERROR("Cell string has fewer than two cells", file_line(file), string_line(path, id, xmdf),
                  "  Cells: " + std::to_string(n));
-    GRID_MAP_CELL(n, list);
+    // A cell the grid does not have (or an inactive one) is reported with the
+    // file and the string that name it.
+    const std::string where = file_line(file) + "," + string_line(path, id, xmdf).substr(1);
+    GRID_MAP_CELL(n, &list(1), where);
+    // Each cell gives its open faces once: a cell named twice would put its
+    // faces twice into the boundary and share the forcing out wrongly.
+    std::vector<bool> named(static_cast<size_t>(GRID_DATA::ncells) + 1, false);
+    for (int k = 1; k <= n; ++k) {
+      if (named[static_cast<size_t>(list(k))])
+        DIAG_ERROR("Cell string names a cell twice", file_line(file), string_line(path, id, xmdf),
+                   "  Cell: " + std::to_string(GRID_DATA::act2full(list(k))));
+      named[static_cast<size_t>(list(k))] = true;
+    }
     CELLSTRING_FACES(n, list, faces);
     cells = std::move(list);
   } else {

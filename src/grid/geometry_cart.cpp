@@ -72,7 +72,13 @@ void build_face_back() {
         }
       }
       // A face without a neighbour (n = 0 or beyond the grid) keeps 0 and is reported below.
-      if (face_back(k, i) == 0) DIAG_ERROR("Problem is calculating backwards cell to cell connectivity");
+      // Cells are named by their number in the grid file; a telescoping cell
+      // whose neighbour does not list it back lands here.
+      if (face_back(k, i) == 0)
+        DIAG_ERROR("Problem is calculating backwards cell to cell connectivity",
+                   "  File: " + std::string(qel::trim_right(igridtype == 1 ? tel_file : grid_file)),
+                   "  Cell: " + qel::text::free_field(act2full(i)),
+                   "  Neighbor: " + qel::text::free_field(n >= 1 && n <= ncells ? act2full(n) : n));
     }
   }
 }

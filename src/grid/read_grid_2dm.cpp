@@ -146,6 +146,33 @@ void check_string_nodes(int first_string) {
   }
 }
 
+// Each segment of a node string of this mesh becomes a ghost cell behind one
+// open face, so its two nodes must be the ends of an edge of exactly one
+// element: an edge between two elements, or two nodes that share no edge,
+// leave a ghost that no cell leads to. Uses the node-to-cell lists.
+void check_string_segments(int first_string) {
+  using namespace GRID_DATA;
+  for (int s = first_string; s <= BND_DATA::n_grid_strings; ++s) {
+    const grid_string_rec& rec = BND_DATA::grid_strings(s);
+    for (int j = 1; j <= rec.nnodes - 1; ++j) {
+      const int p = rec.nodes(j), q = rec.nodes(j + 1);
+      int elements = 0;
+      for (int m = 1; m <= nncell(p); ++m) {
+        const int e = node2cell(m, p);
+        if (e > ncells) continue;
+        for (int k = 1; k <= ncface(e); ++k) {
+          const int a = cell2node(k, e), b = cell2node(k == ncface(e) ? 1 : k + 1, e);
+          if ((a == p && b == q) || (a == q && b == p)) ++elements;
+        }
+      }
+      if (elements != 1)
+        DIAG_ERROR("Problem reading 2dm file", file_line(), "  Node string: " + free_field(s - first_string + 1),
+                   "  Nodes: " + free_field(p) + free_field(q),
+                   "  Node string segment is not an edge of the mesh boundary");
+    }
+  }
+}
+
 // Second pass: element nodes and node coordinates, every id checked before it
 // indexes a table. element_line(e) is the file line of element e.
 void read_elements_and_nodes(qel::text::LineFile& in, std::vector<int>& element_line) {
@@ -263,6 +290,7 @@ void READ_GRID_2DM() {
 
   STRING_GHOSTS_2DM(first_string);
   NODE2CELL_2DM();
+  check_string_segments(first_string);
   CELL2CELL_2DM();
   WALL_GHOSTS_2DM();
   NODE2CELL_2DM();

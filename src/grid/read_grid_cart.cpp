@@ -18,7 +18,9 @@ constexpr int kEast = 2;
 constexpr int kSouth = 3;
 constexpr int kWest = 4;
 
-[[noreturn]] void structure_not_understood() { DIAG_ERROR("Grid structure is not understood by this code"); }
+[[noreturn]] void structure_not_understood(OptText file = {}, OptText sizes = {}) {
+  DIAG_ERROR("Grid structure is not understood by this code", file, sizes);
+}
 
 // A grid file whose object cannot be read would otherwise leave a grid of
 // garbage sizes; the run stops naming the file and the object.
@@ -168,7 +170,7 @@ void build_grid_cart(int ni_in, int nj_in, const std::vector<int>& celltypes, co
       if (cell2cell(k, a) <= ncells) isolated = false;
     if (isolated) {
       const std::string where = "i=" + qel::text::fmt_i(cell_i(a), 6) + " j=" + qel::text::fmt_i(cell_j(a), 6);
-      DIAG_ERROR("Invalid ocean cell at:", where);
+      DIAG_ERROR("Invalid ocean cell at:", where, "  File: " + std::string(qel::trim_right(grid_file)));
     }
   }
 }
@@ -203,8 +205,10 @@ void READ_GRID_CART() {
   int nj_read = 0;
   if (xmdf::property_length(group_b, "CoordsI", ni_read) < 0) grid_object_error(coords_group + "CoordsI");
   if (xmdf::property_length(group_b, "CoordsJ", nj_read) < 0) grid_object_error(coords_group + "CoordsJ");
+  // One cell type for each column of each row.
   if (static_cast<long long>(ni_read) * static_cast<long long>(nj_read) != static_cast<long long>(nfull))
-    structure_not_understood();
+    structure_not_understood("  File: " + file, "  CoordsI: " + std::to_string(ni_read) + ", CoordsJ: " +
+                                                    std::to_string(nj_read) + ", CellTypes: " + std::to_string(nfull));
 
   std::vector<float> coordsi(static_cast<std::size_t>(ni_read));
   std::vector<float> coordsj(static_cast<std::size_t>(nj_read));

@@ -220,7 +220,8 @@ void build_grid_tel(const std::vector<TelCell>& cells, std::string_view file) {
       const float xw = xorigin + std::cos(a) * x(n) - std::sin(a) * y(n);
       const float yw = yorigin + std::sin(a) * x(n) + std::cos(a) * y(n);
       DIAG_ERROR("Invalid ocean cell ", "  id=" + text::fmt_i(act2full(n), 6),
-                 "   Coordinates: " + text::free_field(xw) + text::free_field(yw));
+                 "   Coordinates: " + text::free_field(xw) + text::free_field(yw),
+                 "  File: " + std::string(file));
     }
   }
 }

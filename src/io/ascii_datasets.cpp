@@ -69,10 +69,11 @@ struct Block {
 };
 
 // Reads cards up to and including ENDDS. `failure` is the first line of the
-// message of a failed read; its second line is the dataset's name so far.
+// message of a failed read; its second line is the dataset's name so far,
+// then the file and the last line read.
 void read_block(LineFile& in, int ncomp, Block& b, std::string_view failure) {
-  auto fail = [&]() { DIAG_ERROR(failure, b.name); };
   const std::string file_line = "  File: " + in.name();
+  auto fail = [&]() { DIAG_ERROR(failure, b.name, file_line, "  Line: " + qel::text::free_field(in.line_number())); };
   std::string card;
   for (;;) {
     if (!read_card(in, card)) fail();

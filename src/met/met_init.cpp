@@ -61,6 +61,10 @@ void read_h5_series(const std::string& file, const std::string& group, std::vect
   READ_XMDF_TIME_SERIES(file, group, "Direction", nd, d);
   if (ns != nt || nd != nt)
     DIAG_ERROR("Time series length in wind speed and direction ", "  files do not match", "  " + file + " " + group);
+  // An XMDF file can hold NaN or Inf, which would blow up the wind stress.
+  for (int k = 1; k <= nt; ++k)
+    if (!std::isfinite(s(k)) || !std::isfinite(d(k)))
+      DIAG_ERROR("Value of a meteorological time series is not a number: " + file, "  Point " + std::to_string(k));
   times = to_vector(t, nt);
   speeds = to_vector(s, nt);
   directions = to_vector(d, nt);

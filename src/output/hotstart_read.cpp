@@ -10,6 +10,7 @@
 //
 // The time stored with the state taken (the level's, else the current's) is
 // kept: without a time card the run starts there (see HOT_INIT).
+#include <cmath>
 #include <string>
 
 #include "FLOW_DATA.h"
@@ -121,6 +122,18 @@ void keep_state_time(float time) {
   ic_state_time = time;
 }
 
+// A water level or velocity that is not a finite number (an XMDF file can
+// hold NaN or Inf) would start the run from a state no solve recovers from.
+// Cells are named by their number in the grid file (mesh cells by their own).
+void check_finite(const std::string& path, const qel::Array1<float>& values) {
+  for (int i = 1; i <= GRID_DATA::ncells; ++i)
+    if (!std::isfinite(values(i))) {
+      const int cell = GRID_DATA::ncellpoly > 0 ? i : GRID_DATA::act2full(i);
+      DIAG_ERROR("Initial condition value is not a number", "  File: " + file_name(), "  Dataset: " + path,
+                 "  Cell: " + std::to_string(cell));
+    }
+}
+
 void read_level() {
   using namespace FLOW_DATA;
   const int nd = GRID_DATA::ncellsd;
@@ -132,6 +145,7 @@ void read_level() {
     READ_XMDF_SCALAR_LAST(file_name(), path, nsteps, eta, reftime, time, status);
     if (status < 0) continue;
     DIAG_MESSAGE("Read water level: ", path);
+    check_finite(path, eta);
     for (int i = 1; i <= nd; ++i) p(i) = 9.81f * eta(i);
     if (nsteps > 1) DIAG_MESSAGE("Found multiple time steps in: " + file_name(), "  Using last time step");
     keep_state_time(time);
@@ -141,6 +155,7 @@ void read_level() {
   READ_XMDF_SCALAR_LAST(file_name(), path, nsteps, p, reftime, time, status);
   if (status >= 0) {
     DIAG_MESSAGE("Read water pressure: " + path, "   Water level calculated from water pressure");
+    check_finite(path, p);
     for (int i = 1; i <= nd; ++i) eta(i) = 0.101936795f * p(i);
     keep_state_time(time);
     return;
@@ -169,6 +184,8 @@ void read_velocity() {
   }
   if (status >= 0) {
     DIAG_MESSAGE("Read current velocity: " + path);
+    check_finite(path, u);
+    check_finite(path, v);
     keep_state_time(time);
     return;
   }

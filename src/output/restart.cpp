@@ -67,9 +67,13 @@ void write_grid(hid_t group) {
     throw std::runtime_error("centre_checksum");
 }
 
+// The file RESTART_READ is reading, for the message of a state that does not fit.
+std::string reading_file;
+
 [[noreturn]] void misfit(std::string_view name) {
   DIAG_ERROR("The restart state does not fit this run: ", std::string(name),
-             "  Start the run from the datasets of another file, or from a file written by this set-up");
+             "  Start the run from the datasets of another file, or from a file written by this set-up",
+             "  File: " + reading_file);
 }
 
 }  // namespace
@@ -102,12 +106,14 @@ bool RESTART_READ(std::string_view file) {
   hid_t top = H5I_INVALID_HID;
   if (xmdf::open_group(file_id.get(), group_name, top) < 0) return false;
   xmdf::Id top_id(top);
+  reading_file = std::string(file);
   for (const restart_block_rec& block : blocks) {
     hid_t g = H5I_INVALID_HID;
     if (xmdf::open_group(top, block.name, g) < 0) continue;
     xmdf::Id g_id(g);
     block.read(g);
   }
+  reading_file.clear();
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -161,11 +162,20 @@ TEST_F(BoundarySeries, UnusableSeriesAreRefused) {
   s.times = {0.0f, 1.0f, 1.0f};
   s.properties = {{"Flow", {1.0f, 2.0f, 3.0f}}, {"WaterLevel", {1.0f, 2.0f}}, {"WSE/WaterLevel_1", {1.0f}}};
   write_series(file("bad.h5"), s);
+  SeriesFile nan_file;
+  nan_file.times = {0.0f, 1.0f, 2.0f};
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  nan_file.properties = {{"Flow", {1.0f, 2.0f, nan}},    {"WaterLevel", {inf, 2.0f, 3.0f}},
+                         {"WSE/WaterLevel_1", {1.0f, nan, 3.0f}}, {"Left/Velocity_1", {1.0f, 1.0f, 1.0f}},
+                         {"Right/Velocity_1", {1.0f, 1.0f, 1.0f}}, {"Top/Velocity_1", {1.0f, 1.0f, -inf}},
+                         {"Bottom/Velocity_1", {1.0f, 1.0f, 1.0f}}};
+  write_series(file("nan.h5"), nan_file);
   diag.dir().write("empty.tsd", "TIME_SERIES\nWL \"h\" 2 0 \"03/01/2020 00:00:00\"\n");
   diag.dir().write("back.xys", "XYS 1 3\n0 1.0\n2 2.0\n1 4.0\n");
   int n = 0;
   qel::Array1<float> t, v;
-  qel::Array2<float> m;
+  qel::Array2<float> m, u2, v2;
+  qel::Array3<float> m3;
   const struct {
     std::function<void()> read;
     std::string lines;
@@ -184,6 +194,17 @@ TEST_F(BoundarySeries, UnusableSeriesAreRefused) {
        "ERROR: Boundary time series lengths differ\n"},
       {[&] { READ_MULTI_WSE_BND_SERIES(file("bad.h5"), "Series", 1, cells, n, t, m); },
        "ERROR: Boundary time series lengths differ\n"},
+      // A value that is not a finite number, in each kind of XMDF series.
+      {[&] { READ_FLUX_BND_SERIES(file("nan.h5"), "Series", n, t, v); },
+       "ERROR: Boundary time series value is not a number\n  File: " + file("nan.h5") + "\n  Path: Series\n  Time 3\n"},
+      {[&] { READ_WSE_BND_SERIES(file("nan.h5"), "Series", n, t, v); },
+       "ERROR: Boundary time series value is not a number\n  File: " + file("nan.h5") + "\n  Path: Series\n  Time 1\n"},
+      {[&] { READ_MULTI_WSE_BND_SERIES(file("nan.h5"), "Series", 1, cells, n, t, m); },
+       "ERROR: Boundary time series value is not a number\n  File: " + file("nan.h5") + "\n  Path: Series\n  Time 2\n"},
+      {[&] { READ_MULTI_WSEVEL_BND_SERIES(file("nan.h5"), "Series", 1, cells, n, t, u2, v2); },
+       "ERROR: Boundary time series value is not a number\n  File: " + file("nan.h5") + "\n  Path: Series\n  Time 3\n"},
+      {[&] { READ_MULTI_WSEVEL_XMDF(file("nan.h5"), "Series", 1, cells, n, t, m3); },
+       "ERROR: Boundary time series value is not a number\n  File: " + file("nan.h5") + "\n  Path: Series\n  Time 3\n"},
       {[&] { READ_WSE_BND_SERIES(file("empty.tsd"), "", n, t, v); },
        "ERROR: Boundary time series holds no times\n  File: " + file("empty.tsd") + "\n"},
       {[&] { READ_MULTI_WSE_BND_SERIES(file("none.h5"), "Series", 1, cells, n, t, m); },

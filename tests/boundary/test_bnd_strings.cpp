@@ -146,6 +146,8 @@ TEST_F(BoundaryStrings, Refusals) {
   diag.dir().write("s.bid", bid_text({{6, 11}, {7}, {7, 8, 9}}));
   diag.dir().write("none.bid", "0\n");
   diag.dir().write("short.bid", "1\n4\n6 11\n");
+  diag.dir().write("twice.bid", bid_text({{6, 11, 16}, {6, 11, 6}, {21, 16, 16, 11}}));
+  write_cellstring(d + "twice.h5", "Strings/A", {1, 2, 3, 2});
   write_cellstring(d + "s.h5", "Strings/A", {6, 11});
   write_cellstring(d + "empty.h5", "Strings/A", {});
   std::vector<int> many(26);
@@ -160,8 +162,10 @@ TEST_F(BoundaryStrings, Refusals) {
   } cases[] = {
       {d + "s.h5", "Strings/A", 2, 1, "ERROR: Only cellstrings allowed in *.h5 files\n"},
       {d + "mesh.2dm", "1", 1, 1, "ERROR: Only nodestrings allowed in *.2dm files\n"},
-      {d + "mesh.2dm", "2", 2, 2, "ERROR: Boundary ID does not exist\n"},
-      {d + "mesh.2dm", "0", 2, 0, "ERROR: Boundary ID does not exist\n"},
+      {d + "mesh.2dm", "2", 2, 2,
+       "ERROR: Boundary ID does not exist\n  File: " + d + "mesh.2dm\n  String: 2\n  Node strings in the mesh: 1\n"},
+      {d + "mesh.2dm", "0", 2, 0,
+       "ERROR: Boundary ID does not exist\n  File: " + d + "mesh.2dm\n  String: 0\n  Node strings in the mesh: 1\n"},
       {d + "s.bid", "", 3, 1, "ERROR: Invalid boundary string type\n"},
       {d + "s.h5", "Strings/A", 3, 1, "ERROR: Invalid boundary string type\n"},
       {d + "missing.bid", "", 1, 1, "ERROR: Could not find the Boundary ID file:\n" + d + "missing.bid\n"},
@@ -174,6 +178,13 @@ TEST_F(BoundaryStrings, Refusals) {
        "ERROR: Could not read Boundary ID File:\n" + d + "short.bid\n  String 1: 2 of 4 entries read\n"},
       {d + "s.bid", "", 1, 2, "ERROR: Cell string has fewer than two cells\n  File: " + d + "s.bid\n  String: 2\n"},
       {d + "s.bid", "", 1, 3, "ERROR: Boundary string has no open face\n  File: " + d + "s.bid\n  String: 3\n"},
+      // A cell named twice, apart or in a row, in either kind of file.
+      {d + "twice.bid", "", 1, 2,
+       "ERROR: Cell string names a cell twice\n  File: " + d + "twice.bid\n  String: 2\n  Cell: 6\n"},
+      {d + "twice.bid", "", 1, 3,
+       "ERROR: Cell string names a cell twice\n  File: " + d + "twice.bid\n  String: 3\n  Cell: 16\n"},
+      {d + "twice.h5", "Strings/A", 1, 1,
+       "ERROR: Cell string names a cell twice\n  File: " + d + "twice.h5\n  Path: Strings/A\n  Cell: 2\n"},
       {d + "nofile.h5", "Strings/A", 1, 1,
        "ERROR: Could not open XMDF Boundary ID File:\n" + d + "nofile.h5\n  Check the input and rerun\n"},
       {d + "s.h5", "Strings/B", 1, 1,
@@ -189,4 +200,48 @@ TEST_F(BoundaryStrings, Refusals) {
     EXPECT_EQ(run_expecting_stop([&] { resolve(c.file, c.path, c.type, id); }), 1);
     EXPECT_NE(diag.text().find("\n" + c.lines), std::string::npos) << diag.text();
   }
+}
+
+// A cell string naming a cell the grid does not have (zero, negative, beyond
+// the 25 cells of the grid) or an inactive cell stops the run; the message
+// names the file and the string, whichever form the string comes in.
+TEST_F(BoundaryStrings, CellsTheGridDoesNotHaveAreReportedWithTheirFile) {
+  const std::string d = diag.dir().dir();
+  diag.dir().write("cells.bid", bid_text({{6, 11}, {6, 0}, {-11, 6}, {6, 11, 26}}));
+  write_cellstring(d + "cells.h5", "Strings/A", {6, 2147483647});
+  diag.dir().write("inactive.bid", bid_text({{1, 2, 3}}));
+  const struct {
+    std::string file, path;
+    int id;
+    std::string cell, reference;
+  } cases[] = {
+      {d + "cells.bid", "", 2, "0", "  File: " + d + "cells.bid, String: 2"},
+      {d + "cells.bid", "", 3, "-11", "  File: " + d + "cells.bid, String: 3"},
+      {d + "cells.bid", "", 4, "26", "  File: " + d + "cells.bid, String: 4"},
+      {d + "cells.h5", "Strings/A", 1, "2147483647", "  File: " + d + "cells.h5, Path: Strings/A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " " + std::to_string(c.id));
+    std::filesystem::remove(RUN_DATA::diag_file);
+    int id = c.id;
+    EXPECT_EQ(run_expecting_stop([&] { resolve(c.file, c.path, 1, id); }), 1);
+    const std::string text = diag.text();
+    const std::string head = "ERROR: Problem mapping cell from full grid to active\n  Cell:";
+    const size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << text;
+    const size_t from = text.find_first_not_of(' ', at + head.size());
+    EXPECT_EQ(text.substr(from, text.find('\n', from) - from), c.cell);
+    const std::string tail =
+        "  Check all cell references including cell strings and structures.\n" + c.reference + "\n";
+    EXPECT_NE(text.find(tail, at), std::string::npos) << text;
+  }
+  // An inactive cell (input cell 2 of a 3 x 2 grid): the same report.
+  qel::test::grid_cart_inactive_cell();
+  std::filesystem::remove(RUN_DATA::diag_file);
+  int id = 1;
+  EXPECT_EQ(run_expecting_stop([&] { resolve(d + "inactive.bid", "", 1, id); }), 1);
+  EXPECT_NE(diag.text().find("  Check all cell references including cell strings and structures.\n  File: " + d +
+                             "inactive.bid, String: 1\n"),
+            std::string::npos)
+      << diag.text();
 }

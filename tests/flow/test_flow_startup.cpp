@@ -73,7 +73,9 @@ TEST(FlowStartup, ClosedBasinDriesAndThenPondsWithFrictionAndViscosity) {
   // No face with a dry side carries eddy viscosity.
   for (int i = 1; i <= GRID_DATA::ncells; ++i)
     for (int k = 1; k <= GRID_DATA::ncface(i); ++k)
-      if (iwet(i) * iwet(GRID_DATA::cell2cell(k, i)) == 0) EXPECT_EQ(visk(k, i), 0.0f) << i << " " << k;
+      if (iwet(i) * iwet(GRID_DATA::cell2cell(k, i)) == 0) {
+        EXPECT_EQ(visk(k, i), 0.0f) << i << " " << k;
+      }
   RUN_DATA::diag_unit.close();
   STEER_DATA::run_mode = 3;
 }

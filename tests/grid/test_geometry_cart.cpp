@@ -308,8 +308,11 @@ TEST(GridGeometry, ZeroWidthCellStopsNamingInputCells) {
 TEST(GridGeometry, BrokenConnectivityStops) {
   qel::test::grid_cart_all_active(false);
   cell2cell(2, 1) = 3;  // cell 3 has no face leading back to cell 1
+  GRID_DATA::grid_file = "cart.h5";
   DiagFileScope diag;
   qel::ConsoleCapture console;
   EXPECT_EQ(run_expecting_stop([] { GRID_GEOMETRY(); }), 1);
-  EXPECT_EQ(diag.text(), "\nERROR: Problem is calculating backwards cell to cell connectivity\n");
+  EXPECT_EQ(diag.text(),
+            "\nERROR: Problem is calculating backwards cell to cell connectivity\n  File: cart.h5\n"
+            "  Cell:            1\n  Neighbor:            3\n");
 }

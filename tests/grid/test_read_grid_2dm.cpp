@@ -236,9 +236,17 @@ TEST_F(ReadGrid2dm, BrokenFilesEndTheRunNamingTheFile) {
       {"string node beyond the count", "E3T 1 1 2 3\n" + nodes + "NS 1 -9\n",
        {"Problem reading 2dm file", file, "  Node string: " + num(1), "  Node: " + num(9),
         "  Nodes in file: " + num(4)}},
+      // A string segment must be an edge of one element: not the edge two
+      // elements share, nor two nodes that share no edge.
       {"interior string", "E3T 1 1 2 4\nE3T 2 1 4 3\n" + nodes + "NS 1 -4\n",
-       {"Problem calculating backwards cell to cell connectivity", "  Cell: " + num(1),
-        "  Neighbor: " + num(3)}},
+       {"Problem reading 2dm file", file, "  Node string: " + num(1), "  Nodes: " + num(1) + num(4),
+        "  Node string segment is not an edge of the mesh boundary"}},
+      {"string nodes sharing no edge", "E3T 1 1 2 4\nE3T 2 1 4 3\n" + nodes + "NS 1 2 -3\n",
+       {"Problem reading 2dm file", file, "  Node string: " + num(1), "  Nodes: " + num(2) + num(3),
+        "  Node string segment is not an edge of the mesh boundary"}},
+      {"second string along an interior edge", "E3T 1 1 2 4\nE3T 2 1 4 3\n" + nodes + "NS 1 -2\nNS 4 -1\n",
+       {"Problem reading 2dm file", file, "  Node string: " + num(2), "  Nodes: " + num(4) + num(1),
+        "  Node string segment is not an edge of the mesh boundary"}},
       // Degenerate elements would give NaN centres, normals and face weights.
       {"repeated node", "E3T 1 1 2 3\nE3T 2 2 4 4\n" + nodes,
        {"Problem reading 2dm file", file, line(2), "  Element: " + num(2),

@@ -134,11 +134,12 @@ TEST(GridCart, IsolatedActiveCellStops) {
   qel::ConsoleCapture console;
   std::vector<int> types(9, 0);
   types[4] = 1;  // only the middle cell of 3 x 3
+  GRID_DATA::grid_file = "cart.h5";
   EXPECT_EQ(run_expecting_stop([&] {
               qel::test::grid_cart(3, 3, {1, 2, 3}, {1, 2, 3}, types, std::vector<float>(9, 1.0f), false);
             }),
             1);
-  EXPECT_EQ(diag.text(), "\nERROR: Invalid ocean cell at:\ni=     2 j=     2\n");
+  EXPECT_EQ(diag.text(), "\nERROR: Invalid ocean cell at:\ni=     2 j=     2\n  File: cart.h5\n");
 }
 
 TEST(GridCart, SizesThatDoNotMultiplyUpStop) {

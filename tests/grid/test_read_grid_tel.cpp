@@ -166,7 +166,8 @@ TEST(GridTel, IsolatedCellStopsWithItsWorldCoordinates) {
               qel::build_grid_tel({tel_cell(1, 2, 10, {0, 0, 0, 0, 0, 0, 0, 0}, 1.0f)}, "test.tel");
             }),
             1);
-  EXPECT_EQ(diag.text(), "\nERROR: Invalid ocean cell\n  id=     1\n   Coordinates:    101.0000       202.0000\n");
+  EXPECT_EQ(diag.text(),
+            "\nERROR: Invalid ocean cell\n  id=     1\n   Coordinates:    101.0000       202.0000\n  File: test.tel\n");
 }
 
 TEST(GridTel, InvalidNeighbourNumbersAndFaceCountsStop) {

@@ -170,12 +170,19 @@ TEST(AsciiDatasets, UnreadableBlocksStopTheRun) {
     std::vector<std::string> lines;
   } cases[] = {
       {nullptr, {"ERROR:  Could not find file: "}},
-      // Cut off by the end of the file: the message names the dataset as read so far.
-      {"BEGSCL\nND 2\nNAME Cut\nTS 0 0\n1 2\n", {"ERROR: Problem reading scalar dataset:\nCut\n"}},
-      {"BEGVEC\nND 2\nTS 0 0\n1 2 3\n", {"ERROR: Problem reading vector dataset:\n\n"}},
-      {"BEGSCL\nNAME Short\nND 3\nTS 0 0\n1 2\nENDDS\n", {"ERROR: Problem reading scalar dataset:\nShort\n"}},
-      {"BEGSCL\nND x\nENDDS\n", {"ERROR: Problem reading scalar dataset:\n"}},
-      {"BEGSCL\nND 1\nTS 0\n1\nENDDS\n", {"ERROR: Problem reading scalar dataset:\n"}},  // TS without its time
+      // Cut off by the end of the file: the message names the dataset as read
+      // so far, the file and the last line read.
+      {"BEGSCL\nND 2\nNAME Cut\nTS 0 0\n1 2\n",
+       {"ERROR: Problem reading scalar dataset:\nCut\n  File: @\n  Line:            5\n"}},
+      {"BEGVEC\nND 2\nTS 0 0\n1 2 3\n",
+       {"ERROR: Problem reading vector dataset:\n\n  File: @\n  Line:            4\n"}},
+      {"BEGSCL\nNAME Short\nND 3\nTS 0 0\n1 2\nENDDS\n",
+       {"ERROR: Problem reading scalar dataset:\nShort\n  File: @\n  Line:            6\n"}},
+      {"BEGSCL\nND x\nENDDS\n", {"ERROR: Problem reading scalar dataset:\n\n  File: @\n  Line:            2\n"}},
+      {"BEGSCL\nND 1\nTS 0\n1\nENDDS\n",  // TS without its time
+       {"ERROR: Problem reading scalar dataset:\n\n  File: @\n  Line:            3\n"}},
+      {"BEGSCL\nND 2\nTS 1 0\n1 x\n1 2\nENDDS\n",  // a flag that is not a number
+       {"ERROR: Problem reading scalar dataset:\n\n  File: @\n  Line:            4\n"}},
       {"BEGSCL\nND -2\nENDDS\n", {"ERROR: Problem reading scalar dataset:\n", "ND:", "  File: "}},
       {"BEGSCL\nNAME Grow\nND 1\nTS 0 0\n1\nND 2\nENDDS\n",
        {"ERROR: Problem reading scalar dataset:\nGrow\n", "  File: "}},
@@ -189,6 +196,9 @@ TEST(AsciiDatasets, UnreadableBlocksStopTheRun) {
     Lists l;
     EXPECT_EQ(run_expecting_stop([&] { l.read(file); }), 1) << (c.text ? c.text : "missing");
     const std::string text = diag.text();
-    for (const auto& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n" << text;
+    for (std::string line : c.lines) {
+      if (const auto at = line.find('@'); at != std::string::npos) line.replace(at, 1, file);
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n" << text;
+    }
   }
 }

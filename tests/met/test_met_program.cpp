@@ -6,12 +6,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "MET_DATA.h"
+#include "io/xmdf.h"
 #include "met/wind_drag.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
@@ -162,4 +164,34 @@ TEST(MetProgram, TecplotSnapshotOfAWindCurve) {
   ASSERT_GT(n, 300u);
   ASSERT_GE(values.size(), 2 * n);
   for (size_t k = values.size() - 2 * n; k < values.size() - n; ++k) EXPECT_NEAR(values[k], tau, 1e-5 * tau) << k;
+}
+
+// A wind curve from an XMDF group whose speed or direction holds NaN or Inf
+// ends the run naming the file and the point.
+TEST(MetProgram, XmdfWindValuesThatAreNotNumbersEndTheRun) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    std::vector<float> speeds, directions;
+    int point;
+  } cases[] = {{{5.0f, nan, 5.0f}, {90.0f, 90.0f, 90.0f}, 2}, {{5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, -inf}, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    qel::test::TempDir dir;
+    hid_t fid = -1, gid = -1;
+    ASSERT_GE(xmdf::create_file(dir.file("w.h5"), true, fid), 0);
+    ASSERT_GE(xmdf::create_group(fid, "Met", gid), 0);
+    const std::vector<float> times = {0.0f, 1.0f, 2.0f};
+    ASSERT_GE(xmdf::write_property_float(gid, "Times", 3, times.data()), 0);
+    ASSERT_GE(xmdf::write_property_float(gid, "Magnitude", 3, c.speeds.data()), 0);
+    ASSERT_GE(xmdf::write_property_float(gid, "Direction", 3, c.directions.data()), 0);
+    xmdf::close_group(gid);
+    xmdf::close_file(fid);
+    const auto result =
+        run_program(qel_program(), {example_with(dir, "WIND_CURVE_BEGIN\n  WIND_FILE w.h5 Met\nWIND_CURVE_END\n")});
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    const std::string lines = "ERROR: Value of a meteorological time series is not a number: " + dir.file("w.h5") +
+                              "\n  Point " + std::to_string(c.point) + "\n";
+    EXPECT_NE(result.output.find(lines), std::string::npos) << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
+  }
 }

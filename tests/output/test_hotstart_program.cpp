@@ -18,6 +18,7 @@
 #include "base/text_format.h"
 #include "boundary/bnd_file_fixture.h"
 #include "h5_read.h"
+#include "io/xmdf.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
@@ -244,6 +245,10 @@ TEST(HotStartRestart, UnusableFilesStopBeforeAnyOutput) {
   other.write("bay.tel", qel::test::tel_grid_text(nj, ni));
   other.write("bay.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 0.5 hrs\nHOT_START_TIME 0.5\nEND_PARAMETERS\n");
   ASSERT_EQ(run(other).exit_status, 0);
+  // A hot-start file of this basin whose stored level has one value too few.
+  const RunDir same(root, "same");
+  write_seiche(same, "DURATION_RUN 0.25 hrs\nHOT_START_TIME 0.25\n");
+  ASSERT_EQ(run(same).exit_status, 0);
 
   const std::vector<float> short_level(ni * nj - 1, 0.0f);
   struct Case {
@@ -277,6 +282,17 @@ TEST(HotStartRestart, UnusableFilesStopBeforeAnyOutput) {
                                                             {std::vector<float>(ni * nj, 30.0f)}));
        },
        {"ERROR: Initial condition file holds no water level, pressure or current velocity"}},
+      {"misfit.h5",
+       [&](const RunDir& d) {
+         std::filesystem::copy_file(same.file("Hot_Start.h5"), d.file("misfit.h5"));
+         hid_t file = -1, flow = -1;
+         ASSERT_GE(xmdf::open_file(d.file("misfit.h5"), false, file), 0);
+         ASSERT_GE(xmdf::open_group(file, "Restart/Flow", flow), 0);
+         ASSERT_GE(xmdf::write_property_float(flow, "eta", 3, short_level.data()), 0);
+         xmdf::close_group(flow);
+         xmdf::close_file(file);
+       },
+       {"ERROR: The restart state does not fit this run:\neta\n", "  File: "}},
       {"notxmdf.h5", [](const RunDir& d) { d.write("notxmdf.h5", "not an XMDF file"); },
        {"ERROR: Could not open Initial Condition File:"}},
   };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "output/hotstart.h"
 #include "output_test_support.h"
 #include "support/grid_fixtures.h"
+#include "support/run_helpers.h"
 #include "support/xmdf_fixture.h"
 
 using namespace HOTSTART_DATA;
@@ -150,6 +152,36 @@ TEST_F(HotRead, XmdfNamesAndFallbacks) {
   }
   // Every cell takes its own value (the last case: input cell 6 has u = 1 + 5).
   EXPECT_FLOAT_EQ(FLOW_DATA::u(6), 6.0f);
+}
+
+// A level, pressure or current that is not a finite number stops the read,
+// naming the file, the dataset and the cell (input cells 1..6 of the grid).
+TEST_F(HotRead, ValuesThatAreNotNumbersStopTheRead) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  std::vector<float> level = six(0.5f, 0.0f), velocity = pairs(0.0f, 0.0f);
+  level[3] = nan;
+  velocity[9] = -inf;  // v of cell 5
+  std::vector<float> pressure = six(9.81f, 0.0f);
+  pressure[5] = inf;
+  const struct {
+    std::vector<qel::test::DatasetFixture> datasets;
+    std::string lines;
+  } cases[] = {
+      {{scalar_dataset("Datasets/Water_Elevation", {0.0}, {level})},
+       "  Dataset: Datasets/Water_Elevation\n  Cell: 4\n"},
+      {{scalar_dataset("Datasets/Water_Pressure", {0.0}, {pressure})},
+       "  Dataset: Datasets/Water_Pressure\n  Cell: 6\n"},
+      {{scalar_dataset("Datasets/Water_Elevation", {0.0}, {six(0.5f, 0.0f)}),
+        vector_dataset("Datasets/Current_Velocity", {0.0}, {velocity})},
+       "  Dataset: Datasets/Current_Velocity\n  Cell: 5\n"},
+  };
+  for (const auto& c : cases) {
+    qel::test::write_empty_file(ic_file);
+    for (const auto& d : c.datasets) qel::test::write_dataset(ic_file, d);
+    EXPECT_EQ(qel::test::run_expecting_stop([&] { read(); }), 1);
+    const std::string head = "\nERROR: Initial condition value is not a number\n  File: " + ic_file + "\n";
+    EXPECT_TRUE(contains(diag.text(), head + c.lines)) << diag.text();
+  }
 }
 
 TEST_F(HotRead, LastOutputTimeFromTheSolutionFile) {

@@ -84,7 +84,9 @@ std::vector<double> salt(const Outputs& out) {
     double s = 0.0;
     for (int f = 1; f <= cells; ++f) {
       const size_t k = t * cells + static_cast<size_t>(f - 1);
-      if (column(f) != 6) EXPECT_TRUE(wet(out, k)) << "time " << out.times[t] << " cell " << f;
+      if (column(f) != 6) {
+        EXPECT_TRUE(wet(out, k)) << "time " << out.times[t] << " cell " << f;
+      }
       if (wet(out, k)) s += cell_area * (out.level[k] + bed_depth) * out.salinity[k];
     }
     totals.push_back(s);

@@ -281,7 +281,9 @@ TEST(IncompleteLU, ParallelFactorsAreTheSerialOnes) {
     if (SOLVER_DATA::ilu_permuted)
       for (int k = 1; k <= n; ++k) moved += SOLVER_DATA::ilu_cellof(k) != k;
     EXPECT_EQ(moved > 0, c.exchanges);
-    if (c.weak_every == 13) EXPECT_GT(moved, 2 * 4);  // more exchanges than parallel passes
+    if (c.weak_every == 13) {
+      EXPECT_GT(moved, 2 * 4);  // more exchanges than parallel passes
+    }
     const qel::test::ForceParallel force;
     for (int threads : {2, 4, 8}) {
       SCOPED_TRACE(threads);

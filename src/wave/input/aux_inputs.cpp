@@ -8,6 +8,7 @@
 // starts them again.
 #include "wave/input/aux_inputs.h"
 
+#include <limits>
 #include <string>
 
 #include "WAVE_MODEL_DATA.h"
@@ -41,6 +42,9 @@ int read_cycle_file(const char* name) {
   qel::text::LineFile file;
   int cycle = 0;
   if (file.open(name)) qel::text::read_list(file, cycle);
+  // The next run writes the cycle after this one.
+  if (cycle == std::numeric_limits<int>::max())
+    qel::wave::stop_input("the cycle number is beyond the largest cycle, " + std::to_string(cycle - 1), name);
   return cycle;
 }
 

@@ -113,9 +113,12 @@ void rewind_wind_file() {
   W::wind_file.read(line);
 }
 
-void read_wind_record(bool keep) {
+// Reads the next wind record (kept on the march grid when `keep`); true when
+// the file had to start again for it.
+bool read_wind_record(bool keep) {
   double index = 0.0;
-  if (!read_wind_header(index)) {
+  const bool again = !read_wind_header(index);
+  if (again) {
     rewind_wind_file();
     if (!read_wind_header(index))
       qel::wave::stop({"QEL-Wave input error: the wind file holds no record to start again from",
@@ -129,6 +132,25 @@ void read_wind_record(bool keep) {
     qel::wave::input_to_march(ii, jj, i, j);
     qel::wave::turn_to_march(u, v, W::wndu(i, j), W::wndv(i, j));
   });
+  return again;
+}
+
+// Passes over `count` records for the cycles already run. The file starts
+// again at its end, so once a whole round of its records has been read the
+// rounds left are passed over at once (a large cycle number read from the
+// cycle file does not read the file that many times).
+void skip_wind_records(long long count) {
+  int round = 0;  // records read since the file last started again (0 before it has)
+  while (count > 0) {
+    const bool again = read_wind_record(false);
+    --count;
+    if (again) {
+      if (round > 0) count %= round;
+      round = 1;
+    } else if (round > 0) {
+      ++round;
+    }
+  }
 }
 
 }  // namespace
@@ -287,7 +309,7 @@ void take_wind() {
         W::wndv(i, j) = -W::wndv(i, j);
       }
   } else {
-    for (int k = 0; k < W::wind_cycle; ++k) read_wind_record(false);
+    skip_wind_records(W::wind_cycle);
     read_wind_record(true);
   }
   // The speed of the condition: the mean cell speed over twice the cells; the

@@ -118,13 +118,18 @@ ListStatus read_word(qel::text::ListCursor& cursor, const Option& option) {
   return option.iword ? cursor.read(*option.iword) : cursor.read(*option.fword);
 }
 
-// Reads `count` (i, j) pairs in one read, free across lines.
-void read_pairs(int count, std::vector<int>& ci, std::vector<int>& cj, std::string_view what) {
-  ci.assign(static_cast<std::size_t>(count), 0);
-  cj.assign(static_cast<std::size_t>(count), 0);
+// Reads `count` (i, j) pairs in one read, free across lines. The lists grow
+// as the pairs are read: a count beyond the file ends at its end, not in an
+// allocation of that size.
+void read_pairs(long long count, std::vector<int>& ci, std::vector<int>& cj, std::string_view what) {
+  ci.clear();
+  cj.clear();
   qel::text::ListCursor cursor(W::opts_file);
-  for (int n = 0; n < count; ++n) {
-    const auto s = cursor.read_all(ci[n], cj[n]);
+  for (long long n = 0; n < count; ++n) {
+    int i = 0, j = 0;
+    const auto s = cursor.read_all(i, j);
+    ci.push_back(i);
+    cj.push_back(j);
     if (s == ListStatus::end_of_file)
       stop_option("the file ends before the " + std::to_string(count) + " " + std::string(what) + " are read",
                   W::opts_file.line_number());
@@ -183,7 +188,7 @@ void read_named_form() {
       read_pairs(W::inest, W::nest_i, W::nest_j, "nest cells");
       if (!skip_pair_tail()) return;
     } else if (!tag->nest && tag->option->iword == &W::kout && W::kout != 0) {
-      read_pairs(std::abs(W::kout), W::kout_i, W::kout_j, "selected cells");
+      read_pairs(std::llabs(W::kout), W::kout_i, W::kout_j, "selected cells");
       if (!skip_pair_tail()) return;
     }
   }
@@ -300,19 +305,27 @@ void read_positional_cells() {
     if (!qel::text::read_ok(s))
       stop_option("cannot read the " + std::string(what), W::opts_file.line_number());
   };
-  const int n = std::abs(W::kout);
-  W::kout_i.assign(static_cast<std::size_t>(n), 0);
-  W::kout_j.assign(static_cast<std::size_t>(n), 0);
-  for (int k = 0; k < n; ++k) read_pair(W::kout_i[k], W::kout_j[k], "selected cells");
+  // The lists grow as the pairs are read: a count beyond the file stops at its end.
+  const long long n = std::llabs(W::kout);
+  W::kout_i.clear();
+  W::kout_j.clear();
+  for (long long k = 0; k < n; ++k) {
+    W::kout_i.push_back(0);
+    W::kout_j.push_back(0);
+    read_pair(W::kout_i.back(), W::kout_j.back(), "selected cells");
+  }
   int inest = 0;
   const auto s = qel::text::read_list(W::opts_file, inest);
   if (s == ListStatus::end_of_file) return;
   if (s == ListStatus::unreadable) stop_option("cannot read the number of nest cells", W::opts_file.line_number());
   W::inest = inest;
-  const int m = std::max(0, inest);
-  W::nest_i.assign(static_cast<std::size_t>(m), 0);
-  W::nest_j.assign(static_cast<std::size_t>(m), 0);
-  for (int k = 0; k < m; ++k) read_pair(W::nest_i[k], W::nest_j[k], "nest cells");
+  W::nest_i.clear();
+  W::nest_j.clear();
+  for (int k = 0; k < inest; ++k) {
+    W::nest_i.push_back(0);
+    W::nest_j.push_back(0);
+    read_pair(W::nest_i.back(), W::nest_j.back(), "nest cells");
+  }
 }
 
 void check_option_cells() {

@@ -42,6 +42,32 @@ void read_frequencies(qel::text::LineFile& file, int n, qel::Array1<float>& freq
                             file);
 }
 
+// The header's counts size the spectral arrays before any record is read, so
+// they are held against the file first: its frequencies and, when a record
+// follows them, the whole first record time (npts blocks of nfreq x ndir
+// densities) must be there. Counts that the file cannot hold stop the run
+// here instead of sizing arrays beyond the memory. A file that ends after its
+// frequencies holds no record and is left to the record reads.
+void check_counts_fit(const qel::text::LineFile& file, int nfreq, int ndir, int npts) {
+  constexpr long long cap = 1LL << 62;
+  const long long block = static_cast<long long>(nfreq) * ndir;
+  const long long need = block > (cap - nfreq) / npts ? cap : nfreq + block * npts;
+  qel::text::LineFile rest = file;  // counted on a copy: the file keeps its place
+  qel::text::ListCursor cursor(rest);
+  long long found = 0;
+  double value = 0.0;
+  ListStatus s = ListStatus::ok;
+  while (found < need && (s = cursor.read(value)) == ListStatus::ok) ++found;
+  if (s != ListStatus::end_of_file || found == nfreq) return;  // complete, or a value the readers will name
+  if (found < nfreq)
+    qel::wave::stop_input("the file ends before its " + std::to_string(nfreq) + " frequencies are read", file);
+  qel::wave::stop({"end of file encountered reading boundary spectrum", "  File: " + file.name(),
+                   "  Line: " + std::to_string(file.record_count()),
+                   "  The header's " + std::to_string(nfreq) + " frequencies, " + std::to_string(ndir) +
+                       " directions and " + std::to_string(npts) + " points ask for " + std::to_string(need) +
+                       " values; the file holds " + std::to_string(found)});
+}
+
 [[noreturn]] void stop_too_many_frequencies() {
   using qel::text::free_line;
   const std::string l1 = free_line({"ERROR: Number of input frequencies ", W::nfreq_in});
@@ -76,6 +102,7 @@ void read_spectrum_header() {
   if (W::nfreq_in < 1 || W::ndir < 1 || W::npts < 1)
     stop_input("the header must give at least one frequency, one direction and one point", file);
   if (W::ibnd == 0 && W::nfreq_in > W::max_plain_freqs) stop_too_many_frequencies();
+  check_counts_fit(file, W::nfreq_in, W::ndir, W::npts);
   if (W::ibnd != 0) {
     // The parent grid's angle is brought next to this grid's own.
     if (W::azimuth >= 330.0f && std::fabs(W::nest_angle) <= 10.0f) W::nest_angle += 360.0f;
@@ -101,6 +128,7 @@ void read_second_header() {
   screen(qel::text::free_line({"2nd Wave File header =", W::nfreq2, W::ndir2, W::npts2}));
   if (W::nfreq2 < 1 || W::ndir2 < 1 || W::npts2 < 1)
     stop_input("the header must give at least one frequency, one direction and one point", file);
+  check_counts_fit(file, W::nfreq2, W::ndir2, W::npts2);
   qel::Array1<float> freq;
   read_frequencies(file, W::nfreq2, freq);
 }
