@@ -31,6 +31,12 @@ class OutputCards : public ::testing::Test {
     const std::string console = run_cards(diag, text + "END_PARAMETERS\n");
     EXPECT_EQ(console.find("not found"), std::string::npos) << text << console;
   }
+  // The cards of `text` end the run with the error `message` naming `card`.
+  void expect_stop(const std::string& text, const std::string& message, const std::string& card) {
+    fresh_output();
+    EXPECT_EQ(run_expecting_stop([&] { run_cards(diag, text); }), 1) << text;
+    EXPECT_NE(diag.text().find("ERROR: " + message + "\n" + card + "\n"), std::string::npos) << diag.text();
+  }
   DiagFileScope diag;
 };
 
@@ -369,12 +375,7 @@ TEST_F(OutputCards, TimeListWithoutItsValuesIsFatal) {
       {"TIME_SERIES_3 2 1 x\n", "TIME_SERIES_3"},
       {"TIME_LIST_4\n", "TIME_LIST_4"},
   };
-  for (const auto& [text, card] : cases) {
-    fresh_output();
-    EXPECT_EQ(run_expecting_stop([&] { run_cards(diag, text); }), 1) << text;
-    EXPECT_NE(diag.text().find("ERROR: Could not read value of card:\n" + card + "\n"), std::string::npos)
-        << diag.text();
-  }
+  for (const auto& [text, card] : cases) expect_stop(text, "Could not read value of card:", card);
 }
 
 // A list whose count would size it beyond any usable list ends the run
@@ -386,12 +387,7 @@ TEST_F(OutputCards, TimeListCountBeyondTheLimitIsFatal) {
       {"TIME_SERIES_2 2000000000 /\n", "TIME_SERIES_2"},
       {"TIME_SERIES_4 100000001 /\n", "TIME_SERIES_4"},
   };
-  for (const auto& [text, card] : cases) {
-    fresh_output();
-    EXPECT_EQ(run_expecting_stop([&] { run_cards(diag, text); }), 1) << text;
-    EXPECT_NE(diag.text().find("ERROR: Too many output times in card:\n" + card + "\n"), std::string::npos)
-        << diag.text();
-  }
+  for (const auto& [text, card] : cases) expect_stop(text, "Too many output times in card:", card);
 }
 
 // A million rows of zeros (the slash leaves them so) all give the time 0,
