@@ -387,7 +387,9 @@ TEST(SedimentBasinProgram, SuspensionSettlesOntoTheBedInBalance) {
       EXPECT_LT(std::fabs(std::stod(line.substr(current.size()))), 1e-3) << line;
       ++steps;
     }
-    if (line.rfind(cumulative, 0) == 0) EXPECT_LT(std::fabs(std::stod(line.substr(cumulative.size()))), 0.05) << line;
+    if (line.rfind(cumulative, 0) == 0) {
+      EXPECT_LT(std::fabs(std::stod(line.substr(cumulative.size()))), 0.05) << line;
+    }
   }
   EXPECT_EQ(steps, 18);
   EXPECT_LT(storage, 0.0);
