@@ -114,7 +114,7 @@ inline int isteer = 0;     // the simulation name ends in "swsteer"
 inline int iidate = 0;     // cycle index of a steered series
 inline int iprp_w = 1;     // working copy of iprp for the pass
 inline int wind_on = 0;    // a wind file is open and its first record was read
-inline int spec2_on = 0;   // the second spectrum file is open
+inline int second_spectrum_on = 0;  // the second spectrum file is open
 inline int nst_on = 0;     // "nst.dat" takes the nest spectra
 inline int wind_cycle = 0; // wind records skipped before each record ("wind1.dat")
 inline int nest_cycle = 0; // nested record blocks skipped before each record ("nest1.dat")
@@ -144,7 +144,7 @@ inline int nfmax = 0;               // capacity of the frequency arrays
 inline int nfreq = 0;               // frequencies in use
 inline qel::Array1<float> freq;     // Hz
 inline qel::Array1<float> dfreq;    // bin widths, Hz
-inline qel::Array2<float> espec;    // E(f, m): energy density, then energy per bin after the preparation
+inline qel::Array2<float> spectrum_energy;  // E(f, m): energy density, then energy per bin after the preparation
 inline int ith1 = 1, ith2 = 0;      // first and last direction bin in use
 inline float dtheta = 0.0f;         // bin width, rad
 inline qel::Array1<float> theta, cth, sth;  // bin directions (rad, march grid), their cosines and sines

@@ -115,7 +115,7 @@ void wave_setup() {
 
   resolve_view_conflicts();
   open_second_wave_file();
-  if (W::iprp == 1 && W::spec2_on == 0) W::iview = 0;
+  if (W::iprp == 1 && W::second_spectrum_on == 0) W::iview = 0;
   if (W::ibnd != 0) open_nest_input();
   read_spectrum_header();
   allocate_spectral_storage();

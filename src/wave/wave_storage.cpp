@@ -35,7 +35,7 @@ void reset_wave_state() {
   for (auto& name : W::sim_files) name.clear();
   W::itms = W::ipass = W::isteer = W::iidate = 0;
   W::iprp_w = 1;
-  W::wind_on = W::spec2_on = W::nst_on = W::wind_cycle = W::nest_cycle = 0;
+  W::wind_on = W::second_spectrum_on = W::nst_on = W::wind_cycle = W::nest_cycle = 0;
   W::nest_on_file = W::mud_on_file = false;
   W::rec_date_hi = W::rec_date_lo = 0;
   W::nfreq_in = W::ndir = W::nfreq2 = W::ndir2 = 0;
@@ -102,7 +102,7 @@ void allocate_spectral_storage() {
   W::nfmax = W::nfreq_in + 3;
   const int nd = W::ndir;
   for (auto* a : {&W::freq, &W::dfreq, &W::freq_work}) a->allocate(1, W::nfmax);
-  W::espec.allocate(1, W::nfmax, 1, nd);
+  W::spectrum_energy.allocate(1, W::nfmax, 1, nd);
   for (auto* a : {&W::theta, &W::cth, &W::sth}) a->allocate(1, nd);
   W::wsdir.allocate(0, nd);
   const int points = std::max(W::npts, W::npts2) + 2;

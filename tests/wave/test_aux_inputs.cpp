@@ -129,7 +129,7 @@ TEST(AuxInputs, SecondWaveFileMovesOnByItsCycles) {
   W::sim_name = "runs\\2swsteer.sim";
   qel::ConsoleCapture console;
   qel::wave::open_second_wave_file();
-  EXPECT_EQ(W::spec2_on, 1);
+  EXPECT_EQ(W::second_spectrum_on, 1);
   EXPECT_EQ(W::nfreq2, 2);
   EXPECT_EQ(W::ndir2, 3);
   EXPECT_EQ(W::npts2, 1);
@@ -195,7 +195,7 @@ TEST(AuxInputs, BadSpectrumHeadersStopTheRun) {
   // A second file of other counts than the main file.
   scope.write("s.eng", "2 5\n0.1 0.2\n");
   W::spectrum_file.open("s.eng");
-  W::spec2_on = 1;
+  W::second_spectrum_on = 1;
   W::nfreq2 = 2;
   W::ndir2 = 7;
   qel::ConsoleCapture console;

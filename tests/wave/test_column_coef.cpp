@@ -30,7 +30,7 @@ struct Segment {
 Segment build(const WaveScope& scope, float akap, float wind = 0.0f) {
   qel::ConsoleCapture console;
   qel::test::prepared_condition(scope, 6, 3, 10.0f, [](int, int) { return 8.0f; }, {0.125f}, nb, [&] {
-    W::espec(1, 3) = 1.0f;
+    W::spectrum_energy(1, 3) = 1.0f;
     W::wspd = wind;
   });
   W::akap = akap;

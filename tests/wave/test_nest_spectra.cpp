@@ -41,7 +41,7 @@ TEST(NestSpectra, RowsTakeTheirValuesFromTheNearPoints) {
   WaveScope scope;
   // Point 1 near row 2 (3 m away), energy 1 in bin 2; point 2 far up, energy 3 in bin 4.
   nest_state(scope, 2, point_record(0.0f, 100.0f, 2.0f, 4, 3.0f));
-  W::espec(1, 2) = 1.0f;
+  W::spectrum_energy(1, 2) = 1.0f;
   W::nest_x(1) = 0.0f;
   W::nest_y(1) = 13.0f;
   W::nest_h(1) = 1.0f;
@@ -49,8 +49,8 @@ TEST(NestSpectra, RowsTakeTheirValuesFromTheNearPoints) {
   qel::wave::prepare_spectrum_first();
   qel::wave::combine_nest_spectra();
   // The mean spectrum; each point's energy ratio and direction offset.
-  EXPECT_FLOAT_EQ(W::espec(1, 2), 0.5f);
-  EXPECT_FLOAT_EQ(W::espec(1, 4), 1.5f);
+  EXPECT_FLOAT_EQ(W::spectrum_energy(1, 2), 0.5f);
+  EXPECT_FLOAT_EQ(W::spectrum_energy(1, 4), 1.5f);
   const double dth = M_PI / 6.0, th2 = 2 * dth - M_PI / 2, th4 = 4 * dth - M_PI / 2;
   const double mean = std::atan2(0.5 * std::sin(th2) + 1.5 * std::sin(th4), 0.5 * std::cos(th2) + 1.5 * std::cos(th4));
   const double ratio1 = 1.0 / 2.0, offset1 = (th2 - mean) / dth;
@@ -80,7 +80,7 @@ TEST(NestSpectra, EndPointsCopyTheNearestRealPoint) {
   WaveScope scope;
   // Point 1 near the far end (38 m), point 2 near the origin (6 m), listed in that order.
   nest_state(scope, 2, point_record(0.0f, 6.0f, 1.0f, 3, 3.0f));
-  W::espec(1, 3) = 1.0f;
+  W::spectrum_energy(1, 3) = 1.0f;
   W::nest_y(1) = 38.0f;
   qel::ConsoleCapture console;
   qel::wave::prepare_spectrum_first();
@@ -100,24 +100,24 @@ TEST(NestSpectra, EndPointsCopyTheNearestRealPoint) {
 TEST(NestSpectra, ParentGridAngleTurnsTheSpectrum) {
   WaveScope scope;
   nest_state(scope, 1, "");
-  W::espec(1, 3) = 1.0f;
+  W::spectrum_energy(1, 3) = 1.0f;
   W::nest_angle = 12.0f;  // 12 degrees of 30-degree bins: 0.4 bin
   W::wdir = 5.0f;
   qel::ConsoleCapture console;
   qel::wave::prepare_spectrum_first();
   qel::wave::combine_nest_spectra();
   EXPECT_NE(console.text().find(qel::text::free_line({"Child Grid total rotation bin(s) =", 0})), std::string::npos);
-  EXPECT_NEAR(W::espec(1, 3), 0.6f, 1e-6f);
-  EXPECT_NEAR(W::espec(1, 4), 0.4f, 1e-6f);
+  EXPECT_NEAR(W::spectrum_energy(1, 3), 0.6f, 1e-6f);
+  EXPECT_NEAR(W::spectrum_energy(1, 4), 0.4f, 1e-6f);
   EXPECT_FLOAT_EQ(W::wdir, 17.0f);
 
   // Less than 0.01 bin: nothing written, nothing moved.
   nest_state(scope, 1, "");
-  W::espec(1, 3) = 1.0f;
+  W::spectrum_energy(1, 3) = 1.0f;
   W::nest_angle = 0.1f;
   qel::ConsoleCapture quiet;
   qel::wave::prepare_spectrum_first();
   qel::wave::combine_nest_spectra();
   EXPECT_EQ(quiet.text().find("Child Grid"), std::string::npos);
-  EXPECT_FLOAT_EQ(W::espec(1, 3), 1.0f);
+  EXPECT_FLOAT_EQ(W::spectrum_energy(1, 3), 1.0f);
 }

@@ -85,8 +85,8 @@ TEST(Orientation, WindOnlySpectrumTurnsWithTheWind) {
   for (const auto& c : cases) {
     spectral_state(scope, 4, 3, 10.0f, [](int, int) { return 5.0f; }, {0.1f, 0.2f}, 5);
     qel::wave::prepare_spectrum_first();
-    W::espec.fill(0.0f);
-    W::espec(1, 2) = 1.0e-5f;
+    W::spectrum_energy.fill(0.0f);
+    W::spectrum_energy(1, 2) = 1.0e-5f;
     W::hs_in = 0.0f;
     W::wspd = 5.0f;
     W::wdir = c.wdir;
@@ -97,7 +97,7 @@ TEST(Orientation, WindOnlySpectrumTurnsWithTheWind) {
     EXPECT_EQ(W::iprp_w, 2);
     EXPECT_NE(console.text().find(c.line + "\n"), std::string::npos) << console.text();
     if (c.imod == 2) {
-      EXPECT_FLOAT_EQ(W::espec(1, 2), 0.0f);
+      EXPECT_FLOAT_EQ(W::spectrum_energy(1, 2), 0.0f);
       EXPECT_NE(console.text().find(qel::text::free_line({"Original 4*sqrt(E) =", 0.0f, "m"})), std::string::npos);
     }
     qel::wave::build_march_grid();
@@ -111,7 +111,7 @@ TEST(Orientation, QuarterTurnMovesHalfTheBins) {
   // The first row (the new offshore side for imod 1) is 2.5 m deep, the first column 10 m.
   spectral_state(scope, 4, 3, 10.0f, [](int i, int j) { return j == 1 && i > 1 ? 2.5f : 10.0f; }, {0.1f, 0.2f}, 5);
   qel::wave::prepare_spectrum_first();
-  for (int m = 1; m <= 5; ++m) W::espec(1, m) = 0.001f * m;
+  for (int m = 1; m <= 5; ++m) W::spectrum_energy(1, m) = 0.001f * m;
   W::hs_in = 0.005f;
   W::wspd = 5.0f;
   W::wdir = 90.0f;
@@ -119,11 +119,11 @@ TEST(Orientation, QuarterTurnMovesHalfTheBins) {
   qel::wave::choose_orientation();
   ASSERT_EQ(W::imod, 1);
   const float h1 = (10.0f + 3 * 2.5f) / 4.0f, f = std::sqrt(h1 / 10.0f);
-  EXPECT_FLOAT_EQ(W::espec(1, 1), f * 0.004f);
-  EXPECT_FLOAT_EQ(W::espec(1, 2), f * 0.005f);
-  EXPECT_FLOAT_EQ(W::espec(1, 3), 0.003f);  // the middle bin keeps its energy
-  EXPECT_FLOAT_EQ(W::espec(1, 4), 0.0f);
-  EXPECT_NEAR(W::hs_in, qel::wave::spectrum_height(W::espec), 1e-7);
+  EXPECT_FLOAT_EQ(W::spectrum_energy(1, 1), f * 0.004f);
+  EXPECT_FLOAT_EQ(W::spectrum_energy(1, 2), f * 0.005f);
+  EXPECT_FLOAT_EQ(W::spectrum_energy(1, 3), 0.003f);  // the middle bin keeps its energy
+  EXPECT_FLOAT_EQ(W::spectrum_energy(1, 4), 0.0f);
+  EXPECT_NEAR(W::hs_in, qel::wave::spectrum_height(W::spectrum_energy), 1e-7);
 }
 
 TEST(Orientation, PassesAndSwellDecideTheTurn) {

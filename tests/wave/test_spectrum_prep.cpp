@@ -25,7 +25,7 @@ std::vector<float> frequencies(int n, float first, float step) {
 }
 
 // Density of a preparation's result: the energy of a bin over its widths.
-float density(int f, int m) { return W::espec(f, m) / (W::dfreq(f) * W::dtheta); }
+float density(int f, int m) { return W::spectrum_energy(f, m) / (W::dfreq(f) * W::dtheta); }
 
 }  // namespace
 
@@ -75,7 +75,7 @@ TEST(SpectrumPrep, FastModeNarrowsOrRegroupsTheBins) {
   auto narrow_swell = [&](int ndir) {
     spectral_state(scope, 3, 2, 10.0f, [](int, int) { return 10.0f; }, {0.08f, 0.1f, 0.12f}, ndir);
     W::iprp_w = -1;
-    W::espec(2, (ndir + 1) / 2) = 1.0f;
+    W::spectrum_energy(2, (ndir + 1) / 2) = 1.0f;
   };
   {
     narrow_swell(35);
@@ -99,12 +99,12 @@ TEST(SpectrumPrep, FastModeNarrowsOrRegroupsTheBins) {
     // A wide spectrum is summed into five bins (no wind).
     spectral_state(scope, 3, 2, 10.0f, [](int, int) { return 10.0f; }, {0.08f, 0.1f, 0.12f}, 35);
     W::iprp_w = -1;
-    for (int m = 1; m <= 35; ++m) W::espec(2, m) = 1.0f;
+    for (int m = 1; m <= 35; ++m) W::spectrum_energy(2, m) = 1.0f;
     qel::ConsoleCapture console;
     qel::wave::prepare_spectrum_first();
     EXPECT_NE(console.text().find(qel::text::free_line({"New Total Direction Bins =", 5})), std::string::npos);
     EXPECT_EQ(W::ith2, 5);
-    EXPECT_FLOAT_EQ(W::espec(2, 1), 7.0f * 6.0f / 36.0f);
+    EXPECT_FLOAT_EQ(W::spectrum_energy(2, 1), 7.0f * 6.0f / 36.0f);
     EXPECT_FLOAT_EQ(W::dtheta, W::pi / 6.0f);
   }
 }
@@ -113,7 +113,7 @@ TEST(SpectrumPrep, TrimmingFoldsTheTailsIntoThePeakAndKeepsTheHeight) {
   WaveScope scope;
   spectral_state(scope, 3, 2, 10.0f, [](int, int) { return 10.0f; }, frequencies(10, 0.05f, 0.01f), 5);
   const float s[] = {0.01f, 0.02f, 0.3f, 0.7f, 1.0f, 0.6f, 0.2f, 0.04f, 0.03f, 0.01f};
-  for (int i = 1; i <= 10; ++i) W::espec(i, 3) = s[i - 1];
+  for (int i = 1; i <= 10; ++i) W::spectrum_energy(i, 3) = s[i - 1];
   qel::ConsoleCapture console;
   qel::wave::prepare_spectrum_first();
   qel::wave::cap_incident_height();
@@ -141,7 +141,7 @@ TEST(SpectrumPrep, GroupingMergesThreeFrequenciesAroundThePeak) {
     std::vector<float> e(21);
     for (int i = 1; i <= 20; ++i) {
       e[i] = 1.0f + 0.01f * i + (i == c.peak ? 1.0f : 0.0f);
-      W::espec(i, 2) = e[i];
+      W::spectrum_energy(i, 2) = e[i];
     }
     qel::ConsoleCapture console;
     qel::wave::prepare_spectrum_first();
@@ -165,7 +165,7 @@ TEST(SpectrumPrep, GroupingMergesThreeFrequenciesAroundThePeak) {
 TEST(SpectrumPrep, StormInsertsALowFrequency) {
   WaveScope scope;
   spectral_state(scope, 3, 2, 10.0f, [](int, int) { return 10.0f; }, frequencies(9, 0.12f, 0.01f), 5);
-  for (int i = 1; i <= 9; ++i) W::espec(i, 3) = 1.0f;
+  for (int i = 1; i <= 9; ++i) W::spectrum_energy(i, 3) = 1.0f;
   W::wspd = 25.0f;
   qel::ConsoleCapture console;
   qel::wave::prepare_spectrum_first();
@@ -174,14 +174,14 @@ TEST(SpectrumPrep, StormInsertsALowFrequency) {
   ASSERT_EQ(W::nfreq, 11);
   EXPECT_NEAR(W::freq(1), 0.11f, 1e-6f);
   EXPECT_NEAR(W::freq(11), 0.21f, 1e-6f);
-  EXPECT_FLOAT_EQ(W::espec(1, 3), 0.0f);
+  EXPECT_FLOAT_EQ(W::spectrum_energy(1, 3), 0.0f);
   EXPECT_NE(console.text().find(qel::text::free_line({"Final total frequency bin =", 11})), std::string::npos);
 }
 
 TEST(SpectrumPrep, SmallSwellIsInflatedToTheLocalWindSea) {
   WaveScope scope;
   spectral_state(scope, 3, 2, 10.0f, [](int, int) { return 10.0f; }, {0.08f, 0.1f, 0.12f}, 5);
-  for (int i = 1; i <= 3; ++i) W::espec(i, 5) = 0.01f;
+  for (int i = 1; i <= 3; ++i) W::spectrum_energy(i, 5) = 0.01f;
   W::wspd = 10.0f;
   W::wdir = 90.0f;
   W::fp = 0.1f;
@@ -202,7 +202,7 @@ TEST(SpectrumPrep, SmallSwellIsInflatedToTheLocalWindSea) {
   // The energy per bin now gives the height: 4 sqrt of its sum.
   float sum = 0.0f;
   for (int i = 1; i <= W::nfreq; ++i)
-    for (int m = 1; m <= 5; ++m) sum += W::espec(i, m);
+    for (int m = 1; m <= 5; ++m) sum += W::spectrum_energy(i, m);
   EXPECT_NEAR(4.0f * std::sqrt(sum), W::hs_in, 1e-5);
 }
 
@@ -211,7 +211,7 @@ TEST(SpectrumPrep, SmallSwellIsInflatedToTheLocalWindSea) {
 TEST(SpectrumPrep, SingleFrequencyIsNotExtendedByTheWind) {
   WaveScope scope;
   spectral_state(scope, 3, 2, 10.0f, [](int, int) { return 10.0f; }, {0.125f}, 5);
-  W::espec(1, 3) = 1.0f;
+  W::spectrum_energy(1, 3) = 1.0f;
   W::wspd = 25.0f;
   qel::ConsoleCapture console;
   qel::wave::prepare_spectrum_first();

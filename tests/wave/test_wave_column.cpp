@@ -21,9 +21,9 @@ namespace {
 void normal_swell() {
   const float s[] = {0.2f, 1.0f, 0.4f};
   for (int i = 1; i <= 3; ++i) {
-    W::espec(i, 4) = s[i - 1];
-    W::espec(i, 3) = 0.1f * s[i - 1];
-    W::espec(i, 5) = 0.1f * s[i - 1];
+    W::spectrum_energy(i, 4) = s[i - 1];
+    W::spectrum_energy(i, 3) = 0.1f * s[i - 1];
+    W::spectrum_energy(i, 5) = 0.1f * s[i - 1];
   }
   W::fp = 0.125f;
 }

@@ -30,14 +30,14 @@ std::string run_beach(const WaveScope& scope, const BeachCase& beach) {
 }
 
 // Height of linear shoaling at depth d of the boundary spectrum (energy per
-// bin in espec), conserving the flux of every frequency from depth d0.
+// bin in spectrum_energy), conserving the flux of every frequency from depth d0.
 double shoaled_height(double d0, double d) {
   double e = 0.0;
   for (int f = 1; f <= W::nfreq; ++f) {
     float c, cg0, cg, sg, k;
     WAVENUMBER_CUR(0.0f, static_cast<float>(d0), 0.0f, 0.0f, W::twopi * W::freq(f), c, cg0, sg, k);
     WAVENUMBER_CUR(0.0f, static_cast<float>(d), 0.0f, 0.0f, W::twopi * W::freq(f), c, cg, sg, k);
-    for (int m = W::ith1; m <= W::ith2; ++m) e += W::espec(f, m) * cg0 / cg;
+    for (int m = W::ith1; m <= W::ith2; ++m) e += W::spectrum_energy(f, m) * cg0 / cg;
   }
   return 4.0 * std::sqrt(e);
 }

@@ -83,7 +83,7 @@ TEST(Wavenumbers, ColumnCeleritiesOfASegment) {
   qel::ConsoleCapture console;
   // depth(i, j) = 4 + i - 0.5 j.
   qel::test::prepared_condition(scope, 5, 4, 10.0f, [](int i, int j) { return 4.0f + i - 0.5f * j; },
-                                {0.1f, 0.125f, 0.15f}, 7, [] { W::espec(2, 4) = 1.0f; });
+                                {0.1f, 0.125f, 0.15f}, 7, [] { W::spectrum_energy(2, 4) = 1.0f; });
   qel::wave::allocate_column_work();
   for (int j = 1; j <= 4; ++j) {
     W::twave(1, j) = 8.0f;

@@ -25,7 +25,7 @@
 #include "wave/loop/cell_codes.h"
 #include "wave/loop/orientation.h"
 #include "wave/loop/spectrum_prep.h"
-#include "wave/march/spec_to_grid.h"
+#include "wave/march/spectrum_to_grid.h"
 #include "wave/loop/spectrum_loop.h"
 #include "wave/wave_storage.h"
 
@@ -237,7 +237,7 @@ void prepared_condition(const WaveScope& scope, int ni, int nj, float dx, F dept
   qel::wave::classify_cells();
   qel::wave::prepare_spectrum_second();
   qel::wave::prepare_march();
-  SPEC_TO_GRID();
+  SPECTRUM_TO_GRID();
 }
 
 // The number that follows `label` in a console text (0 when absent).

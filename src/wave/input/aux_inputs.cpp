@@ -141,7 +141,7 @@ void open_second_wave_file() {
   W::ndir2 = 0;
   if (exists) {
     screen({" *** 2nd Wave FILE FOUND ***", "     Read 2nd wave file", " "});
-    W::spec2_on = 1;
+    W::second_spectrum_on = 1;
     W::second_spectrum_file.open(name);
     read_second_header();
   }

@@ -69,16 +69,16 @@ void rotate_spectrum(float bins) {
   for (int i = 1; i <= W::nfreq; ++i) {
     if (whole != 0) {
       std::fill(row.begin(), row.end(), 0.0f);
-      for (int m = W::ith1; m <= W::ith2; ++m) row[std::clamp(m + whole, W::ith1, W::ith2)] += W::espec(i, m);
-      for (int m = W::ith1; m <= W::ith2; ++m) W::espec(i, m) = row[m];
+      for (int m = W::ith1; m <= W::ith2; ++m) row[std::clamp(m + whole, W::ith1, W::ith2)] += W::spectrum_energy(i, m);
+      for (int m = W::ith1; m <= W::ith2; ++m) W::spectrum_energy(i, m) = row[m];
     }
     if (std::fabs(r) >= 0.01f) {
       const float a = std::fabs(r);
-      for (int m = W::ith1; m <= W::ith2; ++m) row[m] = W::espec(i, m);
+      for (int m = W::ith1; m <= W::ith2; ++m) row[m] = W::spectrum_energy(i, m);
       for (int m = W::ith1; m <= W::ith2; ++m) {
         const int from = r > 0.0f ? m - 1 : m + 1;  // the side the rotation comes from
         const float gain = from >= W::ith1 && from <= W::ith2 ? a * row[from] : 0.0f;
-        W::espec(i, m) = (1.0f - a) * row[m] + gain;
+        W::spectrum_energy(i, m) = (1.0f - a) * row[m] + gain;
       }
     }
   }
@@ -89,12 +89,12 @@ void rotate_spectrum(float bins) {
 namespace qel::wave {
 
 void combine_nest_spectra() {
-  const bool second = W::ipass == 2 && W::spec2_on == 1;
+  const bool second = W::ipass == 2 && W::second_spectrum_on == 1;
   qel::text::LineFile& file = second ? W::second_spectrum_file : W::spectrum_file;
   const int n = second ? W::npts2 : W::npts;
 
   std::vector<float> energy(static_cast<std::size_t>(n) + 1), direction(static_cast<std::size_t>(n) + 1);
-  energy_and_direction(W::espec, energy[1], direction[1]);
+  energy_and_direction(W::spectrum_energy, energy[1], direction[1]);
   qel::Array2<float> point;
   point.allocate(1, W::nfmax, 1, W::ndir);
   for (int p = 2; p <= n; ++p) {
@@ -103,15 +103,15 @@ void combine_nest_spectra() {
     if (W::iwindow == 2) regroup_bins(point, W::ith2);
     energy_and_direction(point, energy[p], direction[p]);
     for (int i = 1; i <= W::nfreq; ++i)
-      for (int j = 1; j <= W::ndir; ++j) W::espec(i, j) += point(i, j);
+      for (int j = 1; j <= W::ndir; ++j) W::spectrum_energy(i, j) += point(i, j);
   }
   if (!second && W::nest_on_file) ++W::nest_block;
 
   // The mean spectrum; each point relative to it.
   float sum = 0.0f, mean_dir = 0.0f;
   for (int i = 1; i <= W::nfreq; ++i)
-    for (int j = 1; j <= W::ndir; ++j) W::espec(i, j) /= static_cast<float>(n);
-  energy_and_direction(W::espec, sum, mean_dir);
+    for (int j = 1; j <= W::ndir; ++j) W::spectrum_energy(i, j) /= static_cast<float>(n);
+  energy_and_direction(W::spectrum_energy, sum, mean_dir);
   float mean_energy = 0.0f;
   for (int p = 1; p <= n; ++p) mean_energy += energy[p];
   mean_energy /= static_cast<float>(n);

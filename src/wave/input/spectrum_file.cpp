@@ -110,7 +110,7 @@ void read_spectrum_header() {
   }
   read_frequencies(file, W::nfreq_in, W::freq_in);
 
-  if (W::spec2_on == 1 && W::nfreq2 > 0 && (W::nfreq2 != W::nfreq_in || W::ndir2 != W::ndir))
+  if (W::second_spectrum_on == 1 && W::nfreq2 > 0 && (W::nfreq2 != W::nfreq_in || W::ndir2 != W::ndir))
     stop({"QEL-Wave input error: the second spectrum file does not match the spectrum file",
           "  File: " + W::second_spectrum_file.name(),
           "  Frequencies and directions: " + std::to_string(W::nfreq2) + " " + std::to_string(W::ndir2),

@@ -60,7 +60,7 @@ void orient_by_wind() {
     screen("*** Set Local Upper-Right Corner as Origin");
     W::imod = 2;
     W::wdir = (W::wdir < 0.0f ? W::wdir + 360.0f : W::wdir) - 180.0f;
-    W::espec.fill(0.0f);
+    W::spectrum_energy.fill(0.0f);
     W::hs_in = 0.0f;
     screen(qel::text::free_line({"Original 4*sqrt(E) =", 0.0f, "m"}));
     return;
@@ -72,14 +72,14 @@ void orient_by_wind() {
   for (int j = 1; j <= m - 1; ++j)
     for (int i = 1; i <= W::nfreq; ++i) {
       if (W::imod == 1) {
-        W::espec(i, j) = f * W::espec(i, j + m);
-        W::espec(i, j + m) = 0.0f;
+        W::spectrum_energy(i, j) = f * W::spectrum_energy(i, j + m);
+        W::spectrum_energy(i, j + m) = 0.0f;
       } else {
-        W::espec(i, j + m) = f * W::espec(i, j);
-        W::espec(i, j) = 0.0f;
+        W::spectrum_energy(i, j + m) = f * W::spectrum_energy(i, j);
+        W::spectrum_energy(i, j) = 0.0f;
       }
     }
-  W::hs_in = qel::wave::spectrum_height(W::espec);
+  W::hs_in = qel::wave::spectrum_height(W::spectrum_energy);
   screen(qel::text::free_line({"Original 4*sqrt(E) =", W::hs_in, "m"}));
 }
 
@@ -192,7 +192,7 @@ bool start_pass_two() {
   d = std::fmod(d, 360.0f);
   if (d < 0.0f) d += 360.0f;
   W::wdir = d - 180.0f;
-  if (W::spec2_on == 1) {
+  if (W::second_spectrum_on == 1) {
     read_second_record_header();
     return true;
   }

@@ -25,7 +25,7 @@
 #include "wave/loop/cell_codes.h"
 #include "wave/loop/orientation.h"
 #include "wave/loop/spectrum_prep.h"
-#include "wave/march/spec_to_grid.h"
+#include "wave/march/spectrum_to_grid.h"
 #include "wave/march/stress_force.h"
 #include "wave/march/wave_march.h"
 #include "wave/output/text_out.h"
@@ -72,7 +72,7 @@ void reset_pass() {
   W::ith1 = 1;
   W::iwindow = 0;
   W::iprp_w = W::iprp;
-  W::espec.fill(0.0f);
+  W::spectrum_energy.fill(0.0f);
   W::wsdir.fill(0.0f);
   for (W::Plane* p : {&W::dissw, &W::sxx, &W::sxy, &W::syy, &W::mud_f, &W::crol}) p->fill(0.0f);
   W::ibrk.fill(0);
@@ -109,7 +109,7 @@ void turn_swell_planes() {
 bool prepare_and_solve() {
   using namespace qel::wave;
   prepare_spectrum_first();
-  if (W::ibnd != 0 && (W::ipass != 2 || W::spec2_on == 1)) combine_nest_spectra();
+  if (W::ibnd != 0 && (W::ipass != 2 || W::second_spectrum_on == 1)) combine_nest_spectra();
   if (cap_incident_height()) return false;
   choose_orientation();
   build_march_grid();
@@ -127,7 +127,7 @@ bool prepare_and_solve() {
     return true;
   }
   prepare_march();
-  SPEC_TO_GRID();
+  SPECTRUM_TO_GRID();
   WAVE_MARCH(W::ndeep);
   return true;
 }
@@ -151,9 +151,9 @@ bool run_pass() {
     restore_input_counts();
     W::imod = 0;
     if (W::ipass != 2) {
-      read_energy_block(W::spectrum_file, W::nfreq_in, W::ndir, W::espec);
-    } else if (W::spec2_on == 1) {
-      read_energy_block(W::second_spectrum_file, W::nfreq_in, W::ndir, W::espec);
+      read_energy_block(W::spectrum_file, W::nfreq_in, W::ndir, W::spectrum_energy);
+    } else if (W::second_spectrum_on == 1) {
+      read_energy_block(W::second_spectrum_file, W::nfreq_in, W::ndir, W::spectrum_energy);
     }
     if (prepare_and_solve() && W::irs > 0) WAVE_STRESS_FORCE();
   }

@@ -30,7 +30,7 @@ namespace {
 std::vector<float> one_d_spectrum() {
   std::vector<float> s(static_cast<std::size_t>(W::nfreq) + 1, 0.0f);
   for (int i = 1; i <= W::nfreq; ++i)
-    for (int j = W::ith1; j <= W::ith2; ++j) s[i] += W::espec(i, j);
+    for (int j = W::ith1; j <= W::ith2; ++j) s[i] += W::spectrum_energy(i, j);
   return s;
 }
 
@@ -59,7 +59,7 @@ std::string normalised_line(const std::vector<float>& s, float norm) {
 float energy_sum() {
   float e = 0.0f;
   for (int i = 1; i <= W::nfreq; ++i)
-    for (int j = W::ith1; j <= W::ith2; ++j) e += W::espec(i, j);
+    for (int j = W::ith1; j <= W::ith2; ++j) e += W::spectrum_energy(i, j);
   return e;
 }
 
@@ -68,7 +68,7 @@ void shift_frequencies_down(int lo) {
   for (int i = lo; i <= W::nfreq; ++i) {
     W::freq(i - lo + 1) = W::freq(i);
     W::dfreq(i - lo + 1) = W::dfreq(i);
-    for (int j = 1; j <= W::ndir; ++j) W::espec(i - lo + 1, j) = W::espec(i, j);
+    for (int j = 1; j <= W::ndir; ++j) W::spectrum_energy(i - lo + 1, j) = W::spectrum_energy(i, j);
   }
 }
 
@@ -76,10 +76,10 @@ void shift_frequencies_down(int lo) {
 void insert_first_frequency(float f) {
   for (int i = W::nfreq; i >= 1; --i) {
     W::freq(i + 1) = W::freq(i);
-    for (int j = 1; j <= W::ndir; ++j) W::espec(i + 1, j) = W::espec(i, j);
+    for (int j = 1; j <= W::ndir; ++j) W::spectrum_energy(i + 1, j) = W::spectrum_energy(i, j);
   }
   W::freq(1) = f;
-  for (int j = 1; j <= W::ndir; ++j) W::espec(1, j) = 0.0f;
+  for (int j = 1; j <= W::ndir; ++j) W::spectrum_energy(1, j) = 0.0f;
   ++W::nfreq;
 }
 
@@ -88,7 +88,7 @@ void fast_mode() {
   float sd = 0.0f, sa = 0.0f, sa2 = 0.0f;
   for (int j = 1; j <= W::ndir; ++j) {
     float d = 0.0f;
-    for (int i = 1; i <= W::nfreq; ++i) d += W::espec(i, j);
+    for (int i = 1; i <= W::nfreq; ++i) d += W::spectrum_energy(i, j);
     const float a = j * W::dtheta - W::pi_half;
     sd += d;
     sa += d * a;
@@ -116,16 +116,16 @@ void fast_mode() {
     W::ith2 = last;
     W::iwindow = 1;
     qel::wave::screen(free_line({"New Bin Indices =", W::ith1, W::ith2}));
-    const float h = qel::wave::spectrum_height(W::espec);
+    const float h = qel::wave::spectrum_height(W::spectrum_energy);
     if (h > 0.01f) {
       const float scale = (W::hs_in / h) * (W::hs_in / h);
       for (int i = 1; i <= W::nfreq; ++i)
-        for (int j = W::ith1; j <= W::ith2; ++j) W::espec(i, j) *= scale;
+        for (int j = W::ith1; j <= W::ith2; ++j) W::spectrum_energy(i, j) *= scale;
     }
     return;
   }
   const int k = W::wspd >= 0.1f ? 7 : 5;
-  qel::wave::regroup_bins(W::espec, k);
+  qel::wave::regroup_bins(W::spectrum_energy, k);
   W::ith2 = k;
   W::dtheta = W::iview >= 1 ? W::pi / k : W::pi / (k + 1);
   W::iwindow = 2;
@@ -178,7 +178,7 @@ void prepare_spectrum_first() {
   if (W::wdir > 270.0f) W::wdir -= 360.0f;
   if (W::wdir < -270.0f) W::wdir += 360.0f;
   compute_dfreq();
-  W::hs_in = spectrum_height(W::espec);
+  W::hs_in = spectrum_height(W::spectrum_energy);
   // 2. A nearly empty spectrum gets a low peak frequency.
   if (W::hs_in < 0.01f && W::fp > W::freq(1)) W::fp = 0.04f;
   // 3. Wind only: no frequency below 0.1 Hz (the energy rows stay where they are).
@@ -217,7 +217,7 @@ void prepare_spectrum_first() {
         istar = i;
         break;
       }
-    W::espec(istar, (W::ith1 + W::ith2) / 2) = 0.0001f;
+    W::spectrum_energy(istar, (W::ith1 + W::ith2) / 2) = 0.0001f;
   }
 }
 
@@ -227,20 +227,20 @@ bool cap_incident_height() {
   float emax = -1.0f;
   for (int j = W::ith1; j <= W::ith2; ++j) {
     float d = 0.0f;
-    for (int i = 1; i <= W::nfreq; ++i) d += W::espec(i, j);
+    for (int i = 1; i <= W::nfreq; ++i) d += W::spectrum_energy(i, j);
     if (d > emax) {
       emax = d;
       best = j;
     }
   }
   W::dir_inc = W::theta(best);
-  const float h = spectrum_height(W::espec);
+  const float h = spectrum_height(W::spectrum_energy);
   W::hs_in = h;
   if (W::hs_cap < 1.0e-4f) W::hs_cap = h;
   if ((W::ibnd > 0 || h > W::hs_cap) && h > 0.0f) {
     const float scale = (W::hs_cap / h) * (W::hs_cap / h);
     for (int i = 1; i <= W::nfreq; ++i)
-      for (int j = 1; j <= W::ndir; ++j) W::espec(i, j) *= scale;
+      for (int j = 1; j <= W::ndir; ++j) W::spectrum_energy(i, j) *= scale;
     W::hs_in = W::hs_cap;
   }
   if (W::ipass == 2) return false;
@@ -283,7 +283,7 @@ void prepare_spectrum_second() {
       k = static_cast<int>((W::wdir * W::deg2rad + W::pi_half) / W::dtheta);
       k = std::clamp(k, W::ith1, W::ith2);
     }
-    W::espec(W::nfreq, k) = 0.0001f;
+    W::spectrum_energy(W::nfreq, k) = 0.0001f;
     W::fp = W::freq(W::nfreq);
   }
   // 10. Report of the spectrum as it stands.
@@ -314,7 +314,7 @@ void prepare_spectrum_second() {
                         (W::dtheta * (W::freq(W::nfreq) - W::freq(W::nfreq - 1)));
         for (int j = W::ith1; j <= W::ith2; ++j)
           if (std::fabs(j * W::dtheta - W::pi_half - W::dtheta / 2.0f - W::wdir / 2.0f) < W::pi_half)
-            W::espec(i, j) = 2000.0f * W::grav * W::wsdir(j) / x;
+            W::spectrum_energy(i, j) = 2000.0f * W::grav * W::wsdir(j) / x;
       }
     }
   }
@@ -330,7 +330,7 @@ void prepare_spectrum_second() {
     float moved = 0.0f;
     auto fold = [&](int i) {
       const float w = W::dfreq(i) / W::dfreq(p);
-      for (int j = W::ith1; j <= W::ith2; ++j) W::espec(p, j) += W::espec(i, j) * w;
+      for (int j = W::ith1; j <= W::ith2; ++j) W::spectrum_energy(p, j) += W::spectrum_energy(i, j) * w;
       return s[i] * w;
     };
     while (lo - 1 < p - 2 && s[lo] / smax <= 0.05f) moved += fold(lo++);
@@ -339,7 +339,7 @@ void prepare_spectrum_second() {
       const float h_kept = [&] {
         float m0 = 0.0f;
         for (int i = lo; i <= hi; ++i)
-          for (int j = W::ith1; j <= W::ith2; ++j) m0 += W::espec(i, j) * W::dfreq(i);
+          for (int j = W::ith1; j <= W::ith2; ++j) m0 += W::spectrum_energy(i, j) * W::dfreq(i);
         return 4.0f * std::sqrt(W::dtheta * m0);
       }();
       shift_frequencies_down(lo);
@@ -365,10 +365,11 @@ void prepare_spectrum_second() {
     auto w = [](int k) { return (W::freq(k + 1) - W::freq(k - 1)) / 2.0f; };
     int r = p % 3;
     if (r == 0) {
-      for (int j = W::ith1; j <= W::ith2; ++j) W::espec(2, j) += W::espec(1, j);
+      for (int j = W::ith1; j <= W::ith2; ++j) W::spectrum_energy(2, j) += W::spectrum_energy(1, j);
       r = 3;
     }
     const int groups = (n - r + 3) / 3;
+    const auto& e = W::spectrum_energy;
     qel::Array2<float> grouped;
     grouped.allocate(1, groups, 1, W::ndir);
     std::vector<float> gfreq(static_cast<std::size_t>(groups) + 1);
@@ -376,23 +377,23 @@ void prepare_spectrum_second() {
       const int k = r + 3 * (g - 1);
       gfreq[g] = W::freq(k);
       if (k == 1) {
-        for (int j = W::ith1; j <= W::ith2; ++j) grouped(g, j) = (W::espec(1, j) + W::espec(2, j)) / 3.0f;
+        for (int j = W::ith1; j <= W::ith2; ++j) grouped(g, j) = (e(1, j) + e(2, j)) / 3.0f;
       } else if (k == n) {
-        for (int j = W::ith1; j <= W::ith2; ++j) grouped(g, j) = (W::espec(n - 1, j) + W::espec(n, j)) / 3.0f;
+        for (int j = W::ith1; j <= W::ith2; ++j) grouped(g, j) = (e(n - 1, j) + e(n, j)) / 3.0f;
       } else {
         const float a = k == 2 ? w(k) : w(k - 1);
         const float b = w(k);
         const float c = k == n - 1 ? w(k) : w(k + 1);
         const float sum = a + b + c;
         for (int j = W::ith1; j <= W::ith2; ++j)
-          grouped(g, j) = (a * W::espec(k - 1, j) + b * W::espec(k, j) + c * W::espec(k + 1, j)) / sum;
+          grouped(g, j) = (a * e(k - 1, j) + b * e(k, j) + c * e(k + 1, j)) / sum;
         if (g == groups && k == n - 2)
-          for (int j = W::ith1; j <= W::ith2; ++j) grouped(g, j) += c / sum * W::espec(n, j);
+          for (int j = W::ith1; j <= W::ith2; ++j) grouped(g, j) += c / sum * e(n, j);
       }
     }
     for (int g = 1; g <= groups; ++g) {
       W::freq(g) = gfreq[g];
-      for (int j = 1; j <= W::ndir; ++j) W::espec(g, j) = j >= W::ith1 && j <= W::ith2 ? grouped(g, j) : 0.0f;
+      for (int j = 1; j <= W::ndir; ++j) W::spectrum_energy(g, j) = j >= W::ith1 && j <= W::ith2 ? grouped(g, j) : 0.0f;
     }
     W::nfreq = groups;
     p = std::min((p - r) / 3 + 1, groups);
@@ -411,7 +412,7 @@ void prepare_spectrum_second() {
   if (W::wspd >= 0.1f && W::nfreq >= 2) {
     const int n = W::nfreq;
     W::freq(n + 1) = 2.0f * W::freq(n) - W::freq(n - 1);
-    for (int j = 1; j <= W::ndir; ++j) W::espec(n + 1, j) = 0.5f * W::espec(n, j);
+    for (int j = 1; j <= W::ndir; ++j) W::spectrum_energy(n + 1, j) = 0.5f * W::spectrum_energy(n, j);
     W::nfreq = n + 1;
     const float low = 2.0f * W::freq(1) - W::freq(2);
     if (W::wspd >= 25.0f && low > 0.001f && W::freq(1) > 0.1f) {
@@ -429,15 +430,15 @@ void prepare_spectrum_second() {
 
   // 15. Final height; a swell smaller than the local wind sea is raised to it.
   compute_dfreq();
-  W::hs_in = spectrum_height(W::espec);
+  W::hs_in = spectrum_height(W::spectrum_energy);
   screen("");
   screen(free_line({"Check 4*sqrt(E) =", W::hs_in, "m"}));
   if (W::hs_pretrim > 0.01f && W::ibnd == 0 && W::wspd >= 5.0f) {
     float es = 0.0f, ec = 0.0f;
     for (int i = 1; i <= W::nfreq; ++i)
       for (int j = W::ith1; j <= W::ith2; ++j) {
-        es += W::espec(i, j) * W::sth(j);
-        ec += W::espec(i, j) * W::cth(j);
+        es += W::spectrum_energy(i, j) * W::sth(j);
+        ec += W::spectrum_energy(i, j) * W::cth(j);
       }
     const float tm = std::atan2(es, ec);
     const float hw = std::pow(W::wspd, 1.5f) / (17.8f * std::sqrt(W::grav * W::fp)) * std::cos(W::wdir - tm) *
@@ -447,7 +448,7 @@ void prepare_spectrum_second() {
       screen("*** Inflat incident wave ***");
       const float scale = (hw / W::hs_in) * (hw / W::hs_in);
       for (int i = 1; i <= W::nfreq; ++i)
-        for (int j = 1; j <= W::ndir; ++j) W::espec(i, j) *= scale;
+        for (int j = 1; j <= W::ndir; ++j) W::spectrum_energy(i, j) *= scale;
       W::hs_in = hw;
       float dmax = 0.0f;
       for (int j = 1; j <= W::nrow; ++j) dmax = std::max(dmax, std::fabs(W::dep(1, j)));
@@ -459,7 +460,7 @@ void prepare_spectrum_second() {
   // 16. Reference heights, the report's end, the peak period and deep-water length.
   for (int j = W::xrow.lbound(); j <= W::xrow.ubound(); ++j) W::xrow(j) = W::hs_in;
   screen("");
-  if (W::ipass <= 1 || W::spec2_on == 1) screen({"*** Completion of Reading Spectrum ***", ""});
+  if (W::ipass <= 1 || W::second_spectrum_on == 1) screen({"*** Completion of Reading Spectrum ***", ""});
   W::weta.fill(0.0f);
   W::tpeak = 1.0f / W::fp;
   const float ts = W::tpeak / 1.05f;
@@ -477,7 +478,7 @@ void prepare_spectrum_second() {
 
   // The densities become the energy of each bin.
   for (int i = 1; i <= W::nfreq; ++i)
-    for (int j = 1; j <= W::ndir; ++j) W::espec(i, j) *= W::dfreq(i) * W::dtheta;
+    for (int j = 1; j <= W::ndir; ++j) W::spectrum_energy(i, j) *= W::dfreq(i) * W::dtheta;
 }
 
 }  // namespace qel::wave

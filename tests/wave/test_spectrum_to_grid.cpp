@@ -8,20 +8,20 @@
 #include "base/platform.h"
 #include "wave/loop/orientation.h"
 #include "wave/loop/spectrum_prep.h"
-#include "wave/march/spec_to_grid.h"
+#include "wave/march/spectrum_to_grid.h"
 #include "wave/wave_fixture.h"
 
 namespace W = WAVE_MODEL_DATA;
 using qel::test::spectral_state;
 using qel::test::WaveScope;
 
-TEST(SpecToGrid, EveryRowCarriesThePreparedHeight) {
+TEST(SpectrumToGrid, EveryRowCarriesThePreparedHeight) {
   WaveScope scope;
   spectral_state(scope, 4, 3, 10.0f, [](int, int) { return 8.0f; }, {0.06f, 0.08f, 0.1f, 0.12f, 0.14f}, 5);
   const float e[5] = {0.05f, 0.4f, 1.0f, 0.5f, 0.2f};
   for (int i = 1; i <= 5; ++i) {
-    W::espec(i, 2) = 0.3f * e[i - 1];
-    W::espec(i, 3) = e[i - 1];
+    W::spectrum_energy(i, 2) = 0.3f * e[i - 1];
+    W::spectrum_energy(i, 3) = e[i - 1];
   }
   qel::ConsoleCapture console;
   qel::wave::prepare_spectrum_first();
@@ -32,7 +32,7 @@ TEST(SpecToGrid, EveryRowCarriesThePreparedHeight) {
   W::srow(2) = 0.5f;
   W::srow(3) = 2.0f;
   W::dir_inc = 0.3f;
-  SPEC_TO_GRID();
+  SPECTRUM_TO_GRID();
   for (int j = 1; j <= 3; ++j) {
     double sum = 0.0;
     for (int f = 1; f <= W::nfreq; ++f)
@@ -46,14 +46,14 @@ TEST(SpecToGrid, EveryRowCarriesThePreparedHeight) {
   EXPECT_FLOAT_EQ(W::dxs, 10.0f);
 }
 
-TEST(SpecToGrid, NestedRowsTurnByTheirShift) {
+TEST(SpectrumToGrid, NestedRowsTurnByTheirShift) {
   WaveScope scope;
   spectral_state(scope, 4, 5, 10.0f, [](int, int) { return 8.0f; }, {0.1f}, 5);
   W::nfreq = 1;
   W::ith1 = 1;
   W::ith2 = 5;
   W::ibnd = 2;
-  for (int m = 1; m <= 5; ++m) W::espec(1, m) = static_cast<float>(m);
+  for (int m = 1; m <= 5; ++m) W::spectrum_energy(1, m) = static_cast<float>(m);
   struct Case {
     float shift;
     std::vector<float> expected;
@@ -66,7 +66,7 @@ TEST(SpecToGrid, NestedRowsTurnByTheirShift) {
       {-1.5f, {3, 3.5f, 4.5f, 2.5f, 0}},      // down one bin (the first keeps bins 1 and 2), then half
   };
   for (std::size_t r = 0; r < cases.size(); ++r) W::row_dshift(static_cast<int>(r) + 1) = cases[r].shift;
-  SPEC_TO_GRID();
+  SPECTRUM_TO_GRID();
   for (std::size_t r = 0; r < cases.size(); ++r)
     for (int m = 1; m <= 5; ++m)
       EXPECT_FLOAT_EQ(W::ecol(static_cast<int>(r) + 1, 1, m), cases[r].expected[m - 1]) << cases[r].shift << " " << m;

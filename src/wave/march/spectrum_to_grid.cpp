@@ -1,11 +1,11 @@
-// spec_to_grid.cpp - the starting spectrum of the march.
+// spectrum_to_grid.cpp - the starting spectrum of the march.
 //
 // Every row of the offshore column starts with the prepared spectrum (energy
 // per frequency and direction bin) times its factor srow. A nested boundary
 // (ibnd = 2) also turns each row's spectrum by its own shift: whole bins pile
 // up in the end bins of the window, a fraction of a bin moves linearly into
 // the next bin and what leaves the window is lost.
-#include "wave/march/spec_to_grid.h"
+#include "wave/march/spectrum_to_grid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +15,12 @@
 
 namespace W = WAVE_MODEL_DATA;
 
-void SPEC_TO_GRID() {
+void SPECTRUM_TO_GRID() {
   const int m1 = W::ith1, m2 = W::ith2;
   for (int m = m1; m <= m2; ++m)
     for (int f = 1; f <= W::nfreq; ++f)
       for (int j = 1; j <= W::nrow; ++j) {
-        W::ecol(j, f, m) = W::espec(f, m) * W::srow(j);
+        W::ecol(j, f, m) = W::spectrum_energy(f, m) * W::srow(j);
         W::ecol0(j, f, m) = W::ecol(j, f, m);
       }
   if (W::ibnd == 2) {
