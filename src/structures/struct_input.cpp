@@ -104,8 +104,9 @@ long long card_file_values() {
   return characters / 2;
 }
 
-void check_fits_card_file(const card_place& at, long long n, std::string_view what) {
-  if (n > card_file_values()) {
+void check_fits_card_file(const card_place& at, long long n, std::string_view what,
+                          long long limit = card_file_values()) {
+  if (n > limit) {
     invalid(at, "Too many " + std::string(what) + ": " + std::to_string(n),
             "  The card file cannot hold the values of that many");
   }
@@ -135,6 +136,7 @@ int checked_totals(const card_place& at, const qel::Array1<int>& ptr, int n, std
 
 int sum_counts(const card_place& at, qel::Array1<int>& ptr, int n, std::string_view what) {
   ptr(0) = 0;
+  const long long limit = card_file_values();
   for (int i = 1; i <= n; ++i) {
     if (ptr(i) < 0) {
       invalid(at, "Invalid count of " + std::string(what) + " " + number(i) + ": " + number(ptr(i)),
@@ -142,7 +144,7 @@ int sum_counts(const card_place& at, qel::Array1<int>& ptr, int n, std::string_v
     }
     // The running total is checked before it is stored: counts beyond the
     // card file's values would also overflow it.
-    check_fits_card_file(at, static_cast<long long>(ptr(i)) + ptr(i - 1), what);
+    check_fits_card_file(at, static_cast<long long>(ptr(i)) + ptr(i - 1), what, limit);
     ptr(i) += ptr(i - 1);
   }
   return ptr(n);
