@@ -71,7 +71,7 @@ void write_beach_case(const std::string& dir, const BeachCase& b) {
   for (int k = 0; k < b.nfreq; ++k) spectra << (k ? " " : "") << number(f[k]);
   spectra << "\n";
   for (int rec = 1; rec <= b.records; ++rec) {
-    spectra << rec << " 0 0 " << number(fp) << " 0\n";
+    spectra << rec << " " << number(b.wind_speed) << " " << number(b.wind_dir) << " " << number(fp) << " 0\n";
     const double hs = b.hs + (rec - 1) * static_cast<double>(b.hs_step);
     const double rec_scale = scale * std::pow(hs / b.hs, 2);
     for (int k = 0; k < b.nfreq; ++k) {

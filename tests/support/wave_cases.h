@@ -23,6 +23,8 @@ struct BeachCase {
   float fmin = 0.04f, fmax = 1.0f;  // Hz
   int records = 1;              // wave conditions in the spectrum file
   float hs_step = 0.0f;         // height added from one record to the next, m (0: identical records)
+  float wind_speed = 0.0f;      // wind of every record, m/s
+  float wind_dir = 0.0f;        // and its direction, degrees
   std::string options = "1 0 0 0 0\n";  // the options file
 };
 

@@ -121,6 +121,7 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
     for (int r = js; r <= je; ++r) beside_dry += (W::icode(i, r) == 4 || W::icode(i, r) == 5) ? 1 : 0;
   const bool damp_turning = W::igrav >= 2 || (W::igrav == 1 && beside_dry >= 2);
 
+  bool wind_raised = false;
   for (int r = js; r <= je; ++r) {
     const int k = r - js;
     const int code = W::icode(i, r);
@@ -162,7 +163,14 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
     float period = i >= 2 ? W::twave(i - 1, r) : (W::hmax1 < 0.01f ? 1.0f : W::tpeak);
     if (wind > 0.1f) {
       period += 1.0f;
-      if (W::nonln == 1) cwind *= 1.5f;
+      // With the nonlinear transfer the wind input is raised by half, from the
+      // first row with wind on and once only: raised again at every row, row r
+      // of a long segment would take 1.5^(r-1) times the input, and the result
+      // would depend on how many rows the beach is cut into.
+      if (W::nonln == 1 && !wind_raised) {
+        cwind *= 1.5f;
+        wind_raised = true;
+      }
     }
     const float rf = (W::twopi / period) / om;
     const float d = W::dep(i, r);
