@@ -59,6 +59,57 @@ TEST(Wavenumbers, WithCurrentTheDopplerRelationIsSolved) {
   }
 }
 
+namespace {
+
+// The wave number of the Doppler relation (om - k U a)^2 = g k tanh(k h) on
+// its branch of positive intrinsic frequency: the first sign change of
+// g k tanh(k h) - (om - k U a)^2 from k = 0, bracketed on a fine scan and
+// halved to the round-off. 0 when the current blocks the waves (no root).
+double doppler_k(double om, double h, double ua) {
+  auto f = [&](double k) { return 9.806 * k * std::tanh(k * h) - (om - k * ua) * (om - k * ua); };
+  const double k_deep = om * om / 9.806, k_top = ua > 0.0 ? om / ua : 40.0 * k_deep + 40.0 / h;
+  const double step = k_deep / 2000.0;
+  double lo = step * 1e-3;
+  for (double hi = step; hi <= k_top; hi += step) {
+    if (f(hi) > 0.0) {
+      for (int n = 0; n < 200; ++n) {
+        const double mid = (lo + hi) / 2.0;
+        (f(mid) > 0.0 ? hi : lo) = mid;
+      }
+      return om - hi * ua > 0.0 ? hi : 0.0;
+    }
+    lo = hi;
+  }
+  return 0.0;
+}
+
+}  // namespace
+
+// Wherever the current lets the waves through, the wave number is the root of
+// the Doppler relation, in shallow and in deep water alike (the iteration
+// must not give up and return the current-free answer once k h is large).
+TEST(Wavenumbers, CurrentAlongTheWavesGivesTheDopplerRoot) {
+  int roots = 0;
+  for (float h : {2.0f, 5.0f, 10.0f, 50.0f})
+    for (float period : {4.0f, 8.0f, 12.0f})
+      for (float u : {-2.0f, -1.5f, -1.0f, -0.5f, 0.5f, 1.0f, 1.5f, 2.0f})
+        for (float th : {0.0f, 0.6f, 1.04f}) {  // |cos| from 1 down to 0.506
+          const float om = 6.2831855f / period;
+          const double k = doppler_k(om, h, u * std::cos(static_cast<double>(th)));
+          if (k == 0.0) continue;
+          ++roots;
+          float c, cg, sg, wk;
+          WAVENUMBER_CUR(th, h, u, 0.0f, om, c, cg, sg, wk);
+          EXPECT_NEAR(wk / k, 1.0, 1e-4) << "h " << h << " T " << period << " U " << u << " th " << th;
+          EXPECT_NEAR(sg / (om - k * u * std::cos(static_cast<double>(th))), 1.0, 1e-4);
+        }
+  EXPECT_GT(roots, 270);
+  // The case of the deep water against the current: 0.7023, not the current-free 0.2516.
+  float c, cg, sg, wk;
+  WAVENUMBER_CUR(0.0f, 50.0f, -1.5f, 0.0f, 6.2831855f / 4.0f, c, cg, sg, wk);
+  EXPECT_NEAR(wk, 0.70226, 1e-4);
+}
+
 TEST(Wavenumbers, FallbacksGiveTheCurrentFreeAnswer) {
   const float h = 3.0f, om = 6.2831855f / 3.0f;
   float c0, cg0, sg0, k0;

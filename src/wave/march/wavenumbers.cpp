@@ -5,7 +5,10 @@
 // current-free wave number comes from an explicit approximation
 // k0 h = x^2 / (1 - exp(-x^2.5))^0.4, x = omega sqrt(h / g); with a current
 // along the waves (|cos| >= 0.5) of at least 0.01 m/s an iteration with the
-// slope of the start goes on from there to the relation itself. Without a current the result does not depend on the direction,
+// slope of the start goes on from there to the relation itself, in deep water
+// as well. Across the current (|cos| < 0.5) k0 stands without iteration (up
+// to 10 % off), and a wave blocked by the current keeps its current-free
+// speeds. Without a current the result does not depend on the direction,
 // so a column evaluates the current-free part once per depth and frequency
 // and the direction only through the current (the same arithmetic as
 // WAVENUMBER_CUR, so the results are the same bit for bit).
@@ -88,7 +91,9 @@ bool iterate(const Dispersion& d, float U, float a, float un, float& k) {
       k = knew;
       return true;
     }
-    if (std::fabs(knew * h) >= 30.0f || knew * h <= 0.0f) return false;
+    // No give-up at a large k h: the hyperbolic arguments are capped, and in
+    // deep water against a current the root lies far above the current-free k.
+    if (knew * h <= 0.0f) return false;
     k = knew;
   }
   return false;
