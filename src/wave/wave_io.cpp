@@ -1,6 +1,7 @@
 // wave_io.cpp - the wave model's console, its log lines and its fatal stops.
 #include "wave/wave_io.h"
 
+#include <cstdio>
 #include <mutex>
 
 #include "RUN_DATA.h"
@@ -11,6 +12,12 @@
 namespace qel::wave {
 
 bool coupled() { return STEER_DATA::run_mode == 3; }
+
+std::string value_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
 
 void screen(std::string_view line) { qel::console_write_line(qel::trim_right(line)); }
 

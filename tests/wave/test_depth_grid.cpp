@@ -57,7 +57,7 @@ TEST(DepthGrid, DepthsAreFlooredAndShallowCellsBecomeLandWithIwet) {
   for (const Case& c : {Case{1, 0.005f, -10.0f}, Case{0, 0.005f, 0.005f}, Case{0, -35.0f, -20.0f},
                         Case{1, -35.0f, -10.0f}, Case{1, 0.01f, 0.01f}}) {
     W::iwet = c.iwet;
-    read_depth(scope, depth_text(2, 1, 5.0f, [&](int i, int) { return i == 1 ? 1.0f : c.depth; }));
+    read_depth(scope, depth_text(2, 2, 5.0f, [&](int i, int) { return i == 1 ? 1.0f : c.depth; }));
     EXPECT_FLOAT_EQ(W::depth(2, 1), c.expected) << c.iwet << " " << c.depth;
     EXPECT_FLOAT_EQ(W::dmin, c.expected);
   }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/messages.h"
 #include "base/platform.h"
@@ -71,20 +72,41 @@ void fill_water_level() {
     }
 }
 
+// A cell width that is not above zero turns the march inside out (negative
+// fluxes) or divides by zero: it stops the run, naming where it stands.
+void check_width(float width, const std::string& what, int line) {
+  if (width > 0.0f) return;
+  qel::wave::stop_input(what + " is not above zero: " + qel::wave::value_text(width), W::depth_file.name(), line);
+}
+
 void read_cell_sizes(float dy0) {
   using qel::text::free_line;
   W::dxi.fill(W::dx0);
   W::dyj.fill(W::dx0);
   if (dy0 == 0.0f) return;
   if (dy0 == 999.0f) {
+    // The line of each width, to name it once the list is known to be complete.
+    std::vector<int> lines_x(static_cast<std::size_t>(W::ni) + 1), lines_y(static_cast<std::size_t>(W::nj) + 1);
     bool complete = true;
     {
       qel::text::ListCursor cursor(W::depth_file);
-      for (int i = 1; i <= W::ni && complete; ++i) complete = cursor.read(W::dxi(i)) == ListStatus::ok;
+      for (int i = 1; i <= W::ni && complete; ++i) {
+        complete = cursor.read(W::dxi(i)) == ListStatus::ok;
+        lines_x[static_cast<std::size_t>(i)] = W::depth_file.line_number();
+      }
     }
     if (complete) {
       qel::text::ListCursor cursor(W::depth_file);
-      for (int j = 1; j <= W::nj && complete; ++j) complete = cursor.read(W::dyj(j)) == ListStatus::ok;
+      for (int j = 1; j <= W::nj && complete; ++j) {
+        complete = cursor.read(W::dyj(j)) == ListStatus::ok;
+        lines_y[static_cast<std::size_t>(j)] = W::depth_file.line_number();
+      }
+    }
+    if (complete) {
+      for (int i = 1; i <= W::ni; ++i)
+        check_width(W::dxi(i), "the width of column " + std::to_string(i), lines_x[static_cast<std::size_t>(i)]);
+      for (int j = 1; j <= W::nj; ++j)
+        check_width(W::dyj(j), "the width of row " + std::to_string(j), lines_y[static_cast<std::size_t>(j)]);
     }
     if (!complete) {
       W::dxi.fill(W::dx0);
@@ -98,6 +120,7 @@ void read_cell_sizes(float dy0) {
     }
     return;
   }
+  check_width(dy0, "the row width of the header", 1);
   W::dyj.fill(dy0);
   qel::wave::screen_log("");
   qel::wave::screen_log(free_line({"Constant dx=", W::dx0}));
@@ -136,6 +159,11 @@ void read_depth_grid() {
   if (W::ni > W::max_grid_cells || W::nj > W::max_grid_cells) stop_grid_size();
   if (W::ni < 1 || W::nj < 1 || W::dx0 <= 0.0f)
     stop_input("the header must give the columns, the rows and the cell size of the grid", file.name(), 1);
+  // A march needs two rows to close a segment and two columns to step; a
+  // record may turn the grid, so both counts are held to it.
+  if (W::ni < 2 || W::nj < 2)
+    stop({"QEL-Wave input error: the wave grid needs at least 2 columns and 2 rows", "  File: " + file.name(),
+          "  Grid: " + std::to_string(W::ni) + " columns, " + std::to_string(W::nj) + " rows"});
 
   allocate_grid_storage();
   read_grid_rows(file, W::depth, W::ni, W::nj, "the depth grid");

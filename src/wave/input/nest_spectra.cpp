@@ -54,7 +54,8 @@ void read_point_header(qel::text::LineFile& file, int p) {
   float ws = W::wspd, wd = W::wdir, f = W::fp, level = W::tide;
   W::nest_h(p) = 0.0f;
   qel::text::ListCursor cursor(qel::text::fixed_text(line, 150));
-  const auto s = cursor.read_all(date, ws, wd, f, level, W::nest_x(p), W::nest_y(p), W::nest_h(p));
+  const auto s = qel::wave::read_header_values(cursor, file, date, ws, wd, f, level, W::nest_x(p), W::nest_y(p),
+                                               W::nest_h(p));
   if (s == qel::text::ListStatus::ok) qel::wave::set_date_key(date);
   W::wspd = std::max(W::wspd, ws);
   W::fp = W::ipass == 2 ? f : std::min(W::fp, f);

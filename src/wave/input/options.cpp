@@ -118,6 +118,26 @@ ListStatus read_word(qel::text::ListCursor& cursor, const Option& option) {
   return option.iword ? cursor.read(*option.iword) : cursor.read(*option.fword);
 }
 
+// Values that no run can use stop the run where they are read. The
+// diffraction, friction and reflection coefficients have upper limits (a
+// value above is reset, see limit_options); below zero diffraction turns into
+// anti-diffusion and friction or reflection into a source of energy. A solver
+// number other than 0, 1 and 2 would solve nothing.
+void check_option_value(const Option& option, const std::string& file, int line) {
+  const std::string_view name = option.name;
+  std::string value;
+  if (option.fword && *option.fword < 0.0f &&
+      (name == "akap" || name == "bf" || name == "ark" || name == "arkr")) {
+    value = qel::wave::value_text(*option.fword);
+  } else if (option.iword == &W::isolv && (W::isolv < 0 || W::isolv > 2)) {
+    value = std::to_string(W::isolv);
+  } else {
+    return;
+  }
+  const std::string rule = option.iword == &W::isolv ? "must be 0, 1 or 2" : "must not be below zero";
+  qel::wave::stop_input("option " + std::string(name) + " " + rule + ": " + value, file, line);
+}
+
 // Reads `count` (i, j) pairs in one read, free across lines. The lists grow
 // as the pairs are read: a count beyond the file ends at its end, not in an
 // allocation of that size.
@@ -182,6 +202,7 @@ void read_named_form() {
       s = read_word(cursor, *tag->option);
     }
     if (!qel::text::read_ok(s)) stop_option("cannot read the value of option " + std::string(tag->text), line_no);
+    if (tag->option) check_option_value(*tag->option, W::opts_file.name(), line_no);
     // A count of cells is followed by their pairs. A negative kout (selected
     // heights only) still lists |kout| cells.
     if (tag->nest && W::inest >= 1) {
@@ -200,6 +221,7 @@ void read_positional_form(const std::string& first_line) {
     const auto s = read_word(cursor, option);
     if (s == ListStatus::unreadable) stop_option("cannot read the value of option " + std::string(option.name), 1);
     if (s != ListStatus::ok) return;  // fewer values: the rest keep their defaults
+    check_option_value(option, W::opts_file.name(), 1);
   }
 }
 
@@ -251,6 +273,7 @@ int read_std_dat() {
     else if (pos == 5) s = cursor.read(kout);
     else s = read_word(cursor, table[static_cast<std::size_t>(pos - 1)]);
     complete = s == ListStatus::ok;
+    if (complete && pos >= 7) check_option_value(table[static_cast<std::size_t>(pos - 1)], "std.dat", 1);
   }
   if (complete) W::kout = kout;
   return min_ibk;

@@ -180,8 +180,8 @@ bool decode_nested_header(const std::string& line) {
   double date = 0.0;
   W::nest_h(1) = 0.0f;
   qel::text::ListCursor cursor(qel::text::fixed_text(line, 150));
-  const auto s = cursor.read_all(date, W::wspd, W::wdir, W::fp, W::tide, W::nest_x(1), W::nest_y(1), W::nest_h(1));
-  if (s == ListStatus::unreadable) return false;
+  const auto s = qel::wave::read_header_values(cursor, spectrum_file, date, W::wspd, W::wdir, W::fp, W::tide,
+                                               W::nest_x(1), W::nest_y(1), W::nest_h(1));
   if (s == ListStatus::ok) qel::wave::set_date_key(date);
   return true;
 }
@@ -217,13 +217,20 @@ bool read_nested_header() {
 }
 
 bool read_plain_header(double& date) {
-  const auto s = qel::text::read_list(spectrum_file, date, W::wspd, W::wdir, W::fp, W::tide);
+  qel::text::ListCursor cursor(spectrum_file);
+  const auto s = qel::wave::read_header_values(cursor, spectrum_file, date, W::wspd, W::wdir, W::fp, W::tide);
   return s != ListStatus::end_of_file;
 }
 
 }  // namespace
 
 namespace qel::wave {
+
+void stop_unreadable_header_value(const qel::text::LineFile& file, int place) {
+  static const char* const places[] = {"date",        "wind speed", "wind direction", "peak frequency",
+                                       "water level", "x",          "y",              "wave height"};
+  stop_input(std::string("cannot read the ") + places[std::clamp(place, 1, 8) - 1] + " of a record header", file);
+}
 
 void set_date_key(double date) {
   if (date < 1.0e8) {
@@ -298,7 +305,8 @@ void read_second_record_header() {
           "  Line: " + std::to_string(file.line_number())});
   double date = 0.0;
   float ws = 0.0f, wd = 0.0f, f = 0.0f, level = 0.0f, x = 0.0f, y = 0.0f, h = 0.0f;
-  qel::text::read_list(qel::text::fixed_text(line, 150), date, ws, wd, f, level, x, y, h);
+  qel::text::ListCursor cursor(qel::text::fixed_text(line, 150));
+  read_header_values(cursor, file, date, ws, wd, f, level, x, y, h);
   if (std::fabs(ws) < 0.001f) wd = 0.0f;
   W::wspd = ws;
   W::wdir = wd;
@@ -316,6 +324,11 @@ void read_energy_block(qel::text::LineFile& file, int nf, int nd, qel::Array2<fl
       if (s != ListStatus::ok)
         stop_input("cannot read value " + std::to_string(m) + " of frequency " + std::to_string(i) +
                        " of an energy block",
+                   file);
+      // An energy density below zero has no meaning: its height would be NaN.
+      if (e(i, m) < 0.0f)
+        stop_input("value " + std::to_string(m) + " of frequency " + std::to_string(i) +
+                       " of an energy block is below zero: " + value_text(e(i, m)),
                    file);
     }
   if (cursor.rest().find_first_not_of(" ,") != std::string_view::npos)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/text_lines.h"
+#include "base/text_list.h"
 #include "qel_array.h"
 
 namespace qel::wave {
@@ -31,8 +32,33 @@ bool spectrum_file_ended();
 void read_second_record_header();
 
 // Reads one energy block of nf x nd densities E(f, m) into e (the block must
-// end with its last line); stops the run at the end of the file.
+// end with its last line); stops the run at the end of the file and at a
+// density below zero.
 void read_energy_block(qel::text::LineFile& file, int nf, int nd, qel::Array2<float>& e);
+
+// The places of the values of a record header line, from 1: date, wind
+// speed, wind direction, peak frequency, water level, then (nested form) the
+// point's x, y and wave height.
+[[noreturn]] void stop_unreadable_header_value(const qel::text::LineFile& file, int place);
+
+// Reads the values of a record header line in that order. Fewer values leave
+// the rest as they were; a value that cannot be read stops the run, naming
+// the file, its line and the value's place.
+template <class... T>
+qel::text::ListStatus read_header_values(qel::text::ListCursor& cursor, const qel::text::LineFile& file,
+                                         T&... items) {
+  using qel::text::ListStatus;
+  ListStatus s = ListStatus::ok;
+  int place = 0;
+  auto one = [&](auto& item) {
+    if (s != ListStatus::ok) return;
+    ++place;
+    s = cursor.read(item);
+  };
+  (one(items), ...);
+  if (s == ListStatus::unreadable) stop_unreadable_header_value(file, place);
+  return s;
+}
 
 // The date key of a record date and its "Wave Input Index =" line.
 void set_date_key(double date);

@@ -1,0 +1,170 @@
+// Inputs that no wave run can use, run through the program on a small beach:
+// each stops the run at once with exit status 1, naming the file and what is
+// wrong, and writes nothing but the diagnostic file. The warnings of inputs
+// the model forces into shape are here too.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "wave/wave_fixture.h"
+
+using qel::test::qel_program;
+using qel::test::read_file;
+using qel::test::run_program;
+using qel::test::TempDir;
+
+namespace {
+
+// A 0.5 m swell from the beach normal: three frequencies, 35 direction bins,
+// all the energy in bin 18 of 0.125 Hz.
+std::string swell_spectrum(const std::string& record_header = "1 0.0 0.0 0.125 0.0", float density = 17.9f) {
+  std::string text = "3 35\n0.115 0.125 0.135\n" + record_header + "\n";
+  for (int f = 1; f <= 3; ++f) {
+    for (int m = 1; m <= 35; ++m) text += f == 2 && m == 18 ? " " + std::to_string(density) : " 0";
+    text += "\n";
+  }
+  return text;
+}
+
+// A plane beach of ni x nj cells of 10 m, 10 m to 2 m deep, uniform
+// alongshore; `header_tail` follows the cell size on the header line and
+// `after` follows the rows.
+std::string beach_depths(int ni, int nj, const std::string& header_tail = "", const std::string& after = "") {
+  return qel::test::depth_text(
+             ni, nj, 10.0f, [ni](int i, int) { return ni > 1 ? 10.0f - 8.0f * (i - 1) / (ni - 1) : 10.0f; },
+             header_tail) +
+         after;
+}
+
+// The beach of 30 x 6 cells with the swell, options and simulation file.
+void write_swell_beach(const TempDir& dir) {
+  dir.write("case.sim", qel::test::sim_text({{"OPTS", "options.std"}, {"DEP", "depth.dat"}, {"SPEC", "spectra.eng"}}));
+  dir.write("options.std", "1 0 0 0 0 0 0 0 0 0\n");
+  dir.write("depth.dat", beach_depths(30, 6));
+  dir.write("spectra.eng", swell_spectrum());
+}
+
+std::string repeat(const std::string& value, int n) {
+  std::string text;
+  for (int k = 0; k < n; ++k) text += " " + value;
+  return text + "\n";
+}
+
+// The files a run left in its directory other than those the test wrote.
+std::set<std::string> written_files(const TempDir& dir, const std::set<std::string>& inputs) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (!inputs.count(name)) files.insert(name);
+  }
+  return files;
+}
+
+}  // namespace
+
+TEST(WaveInputChecks, InputsNoRunCanUseStopTheRun) {
+  struct Case {
+    std::string what, file, text, message;
+  };
+  const std::string widths = repeat("10", 30);
+  const std::vector<Case> cases = {
+      // A density below zero would give a height of NaN.
+      {"negative density", "spectra.eng", swell_spectrum("1 0.0 0.0 0.125 0.0", -17.9f),
+       "QEL-Wave input error: value 18 of frequency 2 of an energy block is below zero: -17.9\n"
+       "  File: spectra.eng\n  Line: 5\n"},
+      // Cell widths that are not above zero.
+      {"negative row width", "depth.dat", beach_depths(30, 6, " -5"),
+       "QEL-Wave input error: the row width of the header is not above zero: -5\n  File: depth.dat\n  Line: 1\n"},
+      {"rows of no width", "depth.dat", beach_depths(30, 6, " 999", widths + repeat("0", 6)),
+       "QEL-Wave input error: the width of row 1 is not above zero: 0\n  File: depth.dat\n  Line: 9\n"},
+      {"a negative column", "depth.dat", beach_depths(30, 6, " 999", " 10\n" + repeat("10", 28) + " -10\n" + repeat("10", 6)),
+       "QEL-Wave input error: the width of column 30 is not above zero: -10\n  File: depth.dat\n  Line: 10\n"},
+      // Coefficients below zero, on the positional line and in the named form.
+      {"akap below zero", "options.std", "1 0 0 0 0 0 0 0 0 0 -3\n",
+       "QEL-Wave input error: option akap must not be below zero: -3\n  File: options.std\n  Line: 1\n"},
+      {"bf below zero", "options.std", "1 0 0 0 0 0 0 1 0 0 1.0 -0.1\n",
+       "QEL-Wave input error: option bf must not be below zero: -0.1\n  File: options.std\n  Line: 1\n"},
+      {"ark below zero", "options.std", "1 !iprp\n-0.5 !ark\n",
+       "QEL-Wave input error: option ark must not be below zero: -0.5\n  File: options.std\n  Line: 2\n"},
+      {"arkr below zero", "options.std", "1 !iprp\n0 !icur\n-1 !arkr\n",
+       "QEL-Wave input error: option arkr must not be below zero: -1\n  File: options.std\n  Line: 3\n"},
+      // No solver of that number.
+      {"unknown solver", "options.std", "1 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 0 0 0 0 0 5\n",
+       "QEL-Wave input error: option isolv must be 0, 1 or 2: 5\n  File: options.std\n  Line: 1\n"},
+      {"named unknown solver", "options.std", "1 !iprp\n-1 !isolv\n",
+       "QEL-Wave input error: option isolv must be 0, 1 or 2: -1\n  File: options.std\n  Line: 2\n"},
+      // A march needs two rows and two columns; a record may turn the grid.
+      {"one row", "depth.dat", beach_depths(30, 1),
+       "QEL-Wave input error: the wave grid needs at least 2 columns and 2 rows\n  File: depth.dat\n"
+       "  Grid: 30 columns, 1 rows\n"},
+      {"one column", "depth.dat", beach_depths(1, 23),
+       "QEL-Wave input error: the wave grid needs at least 2 columns and 2 rows\n  File: depth.dat\n"
+       "  Grid: 1 columns, 23 rows\n"},
+      // A typo in a record header.
+      {"unreadable peak frequency", "spectra.eng", swell_spectrum("1 0.0 0.0 nan 0.0"),
+       "QEL-Wave input error: cannot read the peak frequency of a record header\n  File: spectra.eng\n  Line: 3\n"},
+      // The comma separates: the peak frequency reads 0, the level "125x".
+      {"peak frequency with a comma and a letter", "spectra.eng", swell_spectrum("1 0.0 0.0 0,125x 0.0"),
+       "QEL-Wave input error: cannot read the water level of a record header\n  File: spectra.eng\n  Line: 3\n"},
+      {"unreadable wind speed", "spectra.eng", swell_spectrum("1 nan 0.0 0.125 0.0"),
+       "QEL-Wave input error: cannot read the wind speed of a record header\n  File: spectra.eng\n  Line: 3\n"},
+      {"unreadable water level", "spectra.eng", swell_spectrum("1 0.0 0.0 0.125 nan"),
+       "QEL-Wave input error: cannot read the water level of a record header\n  File: spectra.eng\n  Line: 3\n"},
+  };
+  const std::set<std::string> inputs = {"case.sim", "options.std", "depth.dat", "spectra.eng"};
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_swell_beach(dir);
+    dir.write(c.file, c.text);
+    const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, 1) << c.what << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.what << "\n" << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(c.message), std::string::npos) << c.what;
+    // Nothing of a wave field: the output files opened at set-up hold their header line at most.
+    for (const auto& name : written_files(dir, inputs)) {
+      if (name != "QEL_DIAG.txt") {
+        EXPECT_LE(qel::test::lines_of(read_file(dir.file(name))).size(), 1u) << c.what << ": " << name;
+      }
+    }
+  }
+}
+
+// The nested form and the second spectrum file name the unreadable value of
+// a record header in the same way.
+TEST(WaveInputChecks, UnreadableHeaderValuesOfNestedAndSecondFiles) {
+  struct Case {
+    std::string what, options, file, text, message;
+  };
+  const std::string rows = std::string(" 0 0 0 0 0\n") + " 0 0 0 0 0\n" + " 0 0 0 0 0\n";
+  const std::string nested = "1 0 0 0 0 1 0 0 0 0\n";
+  const std::vector<Case> cases = {
+      {"nested first point", nested, "spectra.eng", "3 5 2 0\n0.08 0.1 0.12\n1 0 0 0.1 0 0 5 x\n" + rows +
+           "1 0 0 0.1 0 0 35 0.5\n" + rows,
+       "QEL-Wave input error: cannot read the wave height of a record header\n  File: spectra.eng\n  Line: 3\n"},
+      {"nested second point", nested, "spectra.eng", "3 5 2 0\n0.08 0.1 0.12\n1 0 0 0.1 0 0 5 0.5\n" + rows +
+           "1 0 0 0.1 0 y 35 0.5\n" + rows,
+       "QEL-Wave input error: cannot read the x of a record header\n  File: spectra.eng\n  Line: 7\n"},
+      // Both half planes (iview 2) with a second spectrum file: its record header is read in pass 2.
+      {"second file", "0 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 0 0 0 0 0 0 0 1 2 0\n", "spec2.eng", "3 5\n0.08 0.1 0.12\n1 0 10O 0.1 0\n" + rows,
+       "QEL-Wave input error: cannot read the wind direction of a record header\n  File: spec2.eng\n  Line: 3\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    qel::test::write_small_case(dir, c.options);
+    dir.write("case.sim", qel::test::sim_text({{"OPTS", "options.std"}, {"DEP", "depth.dat"}, {"SPEC", "spectra.eng"},
+                                               {"SPEC2", "spec2.eng"}}));
+    dir.write("spectra.eng", "3 5\n0.08 0.1 0.12\n1 0 0 0.1 0\n" + rows);
+    dir.write(c.file, c.text);
+    const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, 1) << c.what << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.what << "\n" << result.output;
+  }
+}
