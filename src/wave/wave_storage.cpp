@@ -8,9 +8,13 @@
 #include "wave/wave_storage.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 #include "WAVE_MODEL_DATA.h"
 #include "wave/input/options.h"
+#include "wave/wave_io.h"
 
 namespace W = WAVE_MODEL_DATA;
 
@@ -20,6 +24,27 @@ template <class T>
 void shape(qel::Array2<T>& plane, int n1, int n2) {
   if (plane.allocated() && plane.ubound(1) == n1 + 1 && plane.ubound(2) == n2 + 1) return;
   plane.allocate(0, n1 + 1, 0, n2 + 1);
+}
+
+// The spectral arrays (sizes taken in 64 bits by the array template).
+void allocate_spectral_arrays() {
+  const int rows = std::max(W::ni_in, W::nj_in);
+  W::nfmax = W::nfreq_in + 3;
+  const int nd = W::ndir;
+  for (auto* a : {&W::freq, &W::dfreq, &W::freq_work}) a->allocate(1, W::nfmax);
+  W::spectrum_energy.allocate(1, W::nfmax, 1, nd);
+  for (auto* a : {&W::theta, &W::cth, &W::sth}) a->allocate(1, nd);
+  W::wsdir.allocate(0, nd);
+  const int points = std::max(W::npts, W::npts2) + 2;
+  for (auto* a : {&W::nest_x, &W::nest_y, &W::nest_h}) a->allocate(1, points);
+  for (auto* a : {&W::ecol, &W::ecol0, &W::wkn}) a->allocate(1, rows, 1, W::nfmax, 1, nd);
+  const int saved = static_cast<int>(W::kout_i.size()) + std::max(0, W::inest);
+  W::spo.allocate(1, std::max(1, saved), 1, W::nfmax, 1, nd);
+  W::bin_faces.allocate(1, 6, 1, nd);
+  if (W::iarkr > 0) {
+    const auto cells = std::min<long long>(W::max_bref_cells, static_cast<long long>(W::ni_in) * W::nj_in);
+    W::spb.allocate(1, static_cast<int>(cells), 1, W::nfmax, 1, nd);
+  }
 }
 
 }  // namespace
@@ -83,7 +108,7 @@ void allocate_grid_storage() {
   W::weta.allocate(0, ni + 1, 0, nj + 1);
   W::wforce.allocate(1, ni, 1, nj, 1, 4);
   W::still_depth.allocate(0, ni + 1, 0, nj + 1);
-  W::xmdf_values.assign(static_cast<std::size_t>(2 * ni * nj), 0.0f);
+  W::xmdf_values.assign(2 * static_cast<std::size_t>(ni) * static_cast<std::size_t>(nj), 0.0f);
   for (auto* a : {&W::dxc, &W::dyr, &W::dmincol, &W::rucoef, &W::rus1, &W::srow, &W::row_dshift, &W::xrow,
                   &W::etot, &W::etot0, &W::hrow, &W::dirrow, &W::fprow, &W::pdirrow, &W::sgmr, &W::cpmr, &W::wlmr,
                   &W::hmr, &W::slpr, &W::dbrk, &W::rus2, &W::rus3, &W::work_t, &W::work_u})
@@ -97,23 +122,23 @@ void allocate_grid_storage() {
   shape_march_planes(ni, nj);
 }
 
+void stop_spectral_storage_unavailable() {
+  stop({"QEL-Wave input error: the storage of the spectra cannot be had", "  File: " + W::spectrum_file.name(),
+        "  Frequencies: " + std::to_string(W::nfreq_in) + ", directions: " + std::to_string(W::ndir) +
+            ", points: " + std::to_string(W::npts),
+        "  Grid: " + std::to_string(W::ni_in) + " columns, " + std::to_string(W::nj_in) + " rows"});
+}
+
+// The counts come from the spectrum file: a direction count far beyond any
+// spectrum asks for more storage than the machine has. That is a fault of the
+// file, reported as such, not a crash of the program.
 void allocate_spectral_storage() {
-  const int rows = std::max(W::ni_in, W::nj_in);
-  W::nfmax = W::nfreq_in + 3;
-  const int nd = W::ndir;
-  for (auto* a : {&W::freq, &W::dfreq, &W::freq_work}) a->allocate(1, W::nfmax);
-  W::spectrum_energy.allocate(1, W::nfmax, 1, nd);
-  for (auto* a : {&W::theta, &W::cth, &W::sth}) a->allocate(1, nd);
-  W::wsdir.allocate(0, nd);
-  const int points = std::max(W::npts, W::npts2) + 2;
-  for (auto* a : {&W::nest_x, &W::nest_y, &W::nest_h}) a->allocate(1, points);
-  for (auto* a : {&W::ecol, &W::ecol0, &W::wkn}) a->allocate(1, rows, 1, W::nfmax, 1, nd);
-  const int saved = static_cast<int>(W::kout_i.size()) + std::max(0, W::inest);
-  W::spo.allocate(1, std::max(1, saved), 1, W::nfmax, 1, nd);
-  W::bin_faces.allocate(1, 6, 1, nd);
-  if (W::iarkr > 0) {
-    const int cells = std::min(W::max_bref_cells, W::ni_in * W::nj_in);
-    W::spb.allocate(1, cells, 1, W::nfmax, 1, nd);
+  try {
+    allocate_spectral_arrays();
+  } catch (const std::bad_alloc&) {
+    stop_spectral_storage_unavailable();
+  } catch (const std::length_error&) {
+    stop_spectral_storage_unavailable();
   }
 }
 

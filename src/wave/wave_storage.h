@@ -12,8 +12,13 @@ void reset_wave_state();
 void allocate_grid_storage();
 
 // The spectral arrays, from the frequency and direction counts of the
-// spectrum file (and the rows of the grid, the saved-spectrum cells).
+// spectrum file (and the rows of the grid, the saved-spectrum cells). Storage
+// that cannot be had stops the run, naming the spectrum file and its counts.
 void allocate_spectral_storage();
+
+// The fatal stop when the spectral storage or the column work sized from the
+// spectrum file's counts cannot be had.
+[[noreturn]] void stop_spectral_storage_unavailable();
 
 // Shapes the march planes for a march grid of ncol columns and nrow rows
 // (ni by nj, or exchanged while imod is odd). Only a change of shape touches

@@ -168,3 +168,43 @@ TEST(WaveInputChecks, UnreadableHeaderValuesOfNestedAndSecondFiles) {
     EXPECT_NE(result.output.find(c.message), std::string::npos) << c.what << "\n" << result.output;
   }
 }
+
+namespace {
+
+// Lowers this process's address-space limit for the children it starts
+// meanwhile (a child inherits it), and restores it.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_AS, &old_);
+    rlimit lowered = old_;
+    lowered.rlim_cur = old_.rlim_max == RLIM_INFINITY ? bytes : std::min(bytes, old_.rlim_max);
+    setrlimit(RLIMIT_AS, &lowered);
+  }
+  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &old_); }
+
+ private:
+  rlimit old_{};
+};
+
+}  // namespace
+
+// A header asking for 200 million directions, with its frequencies and no
+// record, sizes the spectral storage beyond any machine: under a limit of
+// 4 GB the run stops through its fatal path instead of aborting.
+TEST(WaveInputChecks, StorageBeyondTheMachineStopsTheRun) {
+  TempDir dir;
+  write_swell_beach(dir);
+  dir.write("spectra.eng", "3 200000000\n0.115 0.125 0.135\n");
+  qel::test::ProgramResult result;
+  {
+    AddressSpaceLimit limit(4ULL << 30);
+    result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+  }
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  const std::string message =
+      "QEL-Wave input error: the storage of the spectra cannot be had\n  File: spectra.eng\n"
+      "  Frequencies: 3, directions: 200000000, points: 1\n  Grid: 30 columns, 6 rows\n";
+  EXPECT_NE(result.output.find(message), std::string::npos) << result.output;
+  EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(message), std::string::npos);
+}

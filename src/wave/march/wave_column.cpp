@@ -20,6 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "base/platform.h"
@@ -28,6 +31,7 @@
 #include "wave/march/column_sources.h"
 #include "wave/march/wavenumbers.h"
 #include "wave/wave_io.h"
+#include "wave/wave_storage.h"
 
 namespace W = WAVE_MODEL_DATA;
 
@@ -232,16 +236,10 @@ std::vector<std::vector<std::string>> frequency_messages;
 
 }  // namespace
 
-namespace qel::wave {
+namespace {
 
-W::column_work_rec& work() { return W::column_work[static_cast<std::size_t>(omp_get_thread_num())]; }
-
-void allocate_column_work() {
-  const int threads = std::max(qel::thread_count(), omp_get_max_threads());
-  const int rows = std::max(W::ni_in, W::nj_in);
-  const int nd = W::ndir;
-  const int n = rows * nd;
-  if (static_cast<int>(W::column_work.size()) < threads) W::column_work.resize(static_cast<std::size_t>(threads));
+// The column work of every thread, for systems of up to n equations.
+void size_column_work(int rows, int nd, int n) {
   for (auto& w : W::column_work) {
     if (w.wcol.allocated() && w.wcol.ubound(1) >= rows && w.wcol.ubound(2) >= nd) continue;
     for (auto* a : {&w.wcol, &w.sig, &w.sigp, &w.wsave}) a->allocate(1, rows, 1, nd);
@@ -255,6 +253,30 @@ void allocate_column_work() {
     w.gs_count.allocate(1, n);
     w.cnl.allocate(0, rows, 1, 2, 1, nd);
     w.cgnl.allocate(0, rows, 1, 2, 1, nd);
+  }
+}
+
+}  // namespace
+
+namespace qel::wave {
+
+W::column_work_rec& work() { return W::column_work[static_cast<std::size_t>(omp_get_thread_num())]; }
+
+void allocate_column_work() {
+  const int threads = std::max(qel::thread_count(), omp_get_max_threads());
+  const int rows = std::max(W::ni_in, W::nj_in);
+  const int nd = W::ndir;
+  // The equations of a column are counted in int: a system beyond that cannot be had.
+  const long long unknowns = static_cast<long long>(rows) * nd;
+  if (unknowns > std::numeric_limits<int>::max()) qel::wave::stop_spectral_storage_unavailable();
+  const int n = static_cast<int>(unknowns);
+  if (static_cast<int>(W::column_work.size()) < threads) W::column_work.resize(static_cast<std::size_t>(threads));
+  try {
+    size_column_work(rows, nd, n);
+  } catch (const std::bad_alloc&) {
+    qel::wave::stop_spectral_storage_unavailable();
+  } catch (const std::length_error&) {
+    qel::wave::stop_spectral_storage_unavailable();
   }
 }
 
