@@ -208,3 +208,36 @@ TEST(WaveInputChecks, StorageBeyondTheMachineStopsTheRun) {
   EXPECT_NE(result.output.find(message), std::string::npos) << result.output;
   EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(message), std::string::npos);
 }
+
+// The offshore column is forced wet so that the record can enter; when none
+// of its cells was wet the run says so once for the record, naming it.
+TEST(WaveInputChecks, DryOffshoreColumnIsReported) {
+  struct Case {
+    std::string what, depth, record_header, expected;
+  };
+  const std::vector<Case> cases = {
+      {"dry beach", qel::test::depth_text(30, 6, 10.0f, [](int, int) { return -1.0f; }), "1 0.0 0.0 0.125 0.0",
+       "WARNING: QEL-Wave: no cell of the offshore column is wet; it is taken as 0.01 m deep\n  Record: 1\n"
+       "  Water level: 0 m\n"},
+      {"level far below", beach_depths(30, 6), "2024031506 0.0 0.0 0.125 -50.0",
+       "WARNING: QEL-Wave: no cell of the offshore column is wet; it is taken as 0.01 m deep\n  Record: 2024031506\n"
+       "  Water level: -50 m\n"},
+      {"wet beach", beach_depths(30, 6), "1 0.0 0.0 0.125 0.0", ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_swell_beach(dir);
+    dir.write("depth.dat", c.depth);
+    dir.write("spectra.eng", swell_spectrum(c.record_header));
+    const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, 0) << c.what << "\n" << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    const std::string label = "no cell of the offshore column is wet";
+    if (c.expected.empty()) {
+      EXPECT_EQ(diag.find(label), std::string::npos) << c.what;
+      continue;
+    }
+    EXPECT_NE(diag.find(c.expected), std::string::npos) << c.what << "\n" << diag;
+    EXPECT_EQ(diag.find(label), diag.rfind(label)) << c.what << ": one warning for the record";
+  }
+}

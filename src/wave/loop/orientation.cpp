@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "WAVE_MODEL_DATA.h"
+#include "base/messages.h"
 #include "base/text_format.h"
 #include "wave/input/spectrum_file.h"
 #include "wave/loop/spectrum_prep.h"
@@ -122,6 +123,21 @@ void turned_fields() {
   }
 }
 
+// The offshore column of the march is forced wet (0.01 m) so that the
+// boundary spectrum has somewhere to enter. When none of its cells is wet
+// before that, the waves of the record run over land or over a water level
+// far below the bed: a warning names the record. Only the first pass warns;
+// the offshore column of the second is the far side of the grid, often land.
+void warn_dry_offshore_column() {
+  if (W::ipass == 2) return;
+  for (int j = 1; j <= W::nj; ++j)
+    if (W::dep(1, j) > 0.01f) return;
+  const long long key = W::rec_date_hi < 1 ? W::rec_date_lo : W::rec_date_hi * 100000LL + W::rec_date_lo;
+  DIAG_WARNING("QEL-Wave: no cell of the offshore column is wet; it is taken as 0.01 m deep",
+               "  Record: " + std::to_string(key),
+               "  Water level: " + qel::wave::value_text(W::tide) + " m");
+}
+
 // Land at -2.0002, a wet first column, and no isolated wet or dry slivers at
 // the edges of the grid.
 void condition_depths() {
@@ -130,6 +146,7 @@ void condition_depths() {
   for (int j = 1; j <= m; ++j)
     for (int i = 1; i <= n; ++i)
       if (dep(i, j) <= -0.01f) dep(i, j) = -2.0002f;
+  warn_dry_offshore_column();
   for (int j = 1; j <= m; ++j) dep(1, j) = std::max(0.01f, dep(1, j));
   if (m >= 3)
     for (int j = 2; j <= m - 1; ++j)
