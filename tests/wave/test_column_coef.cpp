@@ -2,7 +2,11 @@
 // diffraction, edge rows, reflection, the sources that switch on and off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "WAVE_MODEL_DATA.h"
 #include "base/platform.h"
@@ -167,4 +171,88 @@ TEST(ColumnCoef, WindSeaFloorOnlyRaisesTheAction) {
   qel::wave::work().wcol(2, 3) = 0.0f;
   solve_coef(s);
   EXPECT_EQ(qel::wave::work().wcol(2, 3), 0.0f);
+}
+
+// Each source term alone, against its formula: the middle row's bin along x
+// (theta 0) of column 2, flat 8 m bed, no diffraction; the term's rate is
+// what it adds to the diagonal. The previous column holds 1 m waves of 8 s.
+TEST(ColumnCoef, EachSourceTermAddsItsRate) {
+  constexpr double g = 9.806;
+  struct Case {
+    std::string term;
+    std::function<void()> switch_on;
+    std::function<double(const Segment&)> rate;  // added to the diagonal
+    float action = 1.0f;                          // the incoming action of every bin
+  };
+  const int r = 2, m = 3;
+  auto kh = [](const Segment& s) { return s.k * 8.0; };
+  const std::vector<Case> cases = {
+      {"bottom friction", [] { for (int j = 1; j <= 3; ++j) W::fric_f(2, j) = 0.05f; },
+       [&](const Segment& s) {
+         const double cf0 = 0.5 * s.om * s.om / std::sqrt(g), phi = 1.0 / std::sqrt(8.0);
+         return cf0 * phi * 0.05 / std::pow(std::sinh(std::min(kh(s), 5.0)), 2);
+       }},
+      {"mud, viscosity", [] { W::imud = 1; for (int j = 1; j <= 3; ++j) W::mud_f(2, j) = 1.0f; },
+       [&](const Segment& s) { return 4.0 * s.om * s.om / (s.c * s.c) * 1.0 * (1.0 / 8.01); }},
+      {"mud, boundary layer", [] { W::imud = -1; for (int j = 1; j <= 3; ++j) W::mud_f(2, j) = 1.0f; },
+       [&](const Segment& s) {
+         const double nu = std::sqrt(2.0 * 1.0 / s.om) * (1.0 / 8.01);
+         return s.k * s.k * nu * s.cg / (2.0 * kh(s) + std::sinh(std::min(2.0 * kh(s), 5.0)));
+       }},
+      // A breath of wind (0.01 to 0.1 m/s) lets the whitecapping act without wind growth.
+      {"whitecapping", [] { W::wspd = 0.05f; },
+       [&](const Segment& s) {
+         const double U = 0.05, cwc = 0.01 * std::pow(s.om, 3.5) / (g * W::dtheta * W::dfreq(1));
+         const double sp = 2.0 * std::sqrt(1.0 * s.om) / s.c;  // steepness of N = 1
+         const double rel = std::min(2.0, (1.0 + 0.3 * U) / std::sqrt(U * U + 2.0 * s.cg * U + s.cg * s.cg + 0.1));
+         return s.cg * cwc * rel * std::pow(sp, 1.5) / std::tanh(kh(s));
+       }},
+      // 20 m/s along the bin over a tiny action: growth (negative on the
+      // diagonal) well above the whitecapping.
+      {"wind growth", [] { W::wspd = 20.0f; },
+       [&](const Segment& s) {
+         const double U = 20.0, N = 1e-6, cwc = 0.01 * std::pow(s.om, 3.5) / (g * W::dtheta * W::dfreq(1));
+         const double sp = 2.0 * std::sqrt(N * s.om) / s.c;
+         const double rel = std::min(2.0, (1.0 + 0.3 * U) / std::sqrt(U * U + 2.0 * s.cg * U + s.cg * s.cg + 0.1));
+         const double whitecap = s.cg * cwc * rel * std::pow(sp, 1.5) / std::tanh(kh(s));
+         const double cwind = 2.0e-5 * s.om * s.om / (g * W::dtheta * 0.03);
+         const double reach = U * std::tanh(50.0 * 2 / 10.0), v = std::max(reach - s.cg, 0.0), rho = U / s.cg;
+         const double growth = cwind * v * std::log10(rho) / rho / (0.5 * (1.0 - std::tanh(8.0 / 5.0)) + 0.8);
+         return whitecap - growth;
+       },
+       1e-6f},
+      // One frequency: the transfer between frequencies alone, -2 E^3 of the bin.
+      {"nonlinear transfer", [] { W::nonln = 1; W::ecol(2, 1, 3) = 300.0f; },
+       [&](const Segment& s) {
+         const double df = W::dfreq(1), n = s.cg / s.c;
+         const double c2 = 0.5 * std::pow(s.om, 5.0) / (4.0 * M_PI * M_PI * std::pow(df, 4.0) * g);
+         const double x = std::min(std::cosh(std::min(s.om * s.om * 8.0 / g, 9.424)) / 6200.0, std::tanh(0.08 * 0.08));
+         const double rf = (2.0 * M_PI / 8.0) / s.om;
+         const double a2 = c2 * std::pow(rf, 12.0) * x * x;
+         return -(std::pow(s.k, 3.0) * a2 * std::pow(n, 5.0) * (-2.0 * std::pow(300.0, 3.0)) / (1.0 + 1e-10));
+       }},
+  };
+  for (const auto& c : cases) {
+    WaveScope scope;
+    Segment s = build(scope, 0.0f);
+    auto prepare = [&] {
+      for (int j = 1; j <= 3; ++j) {
+        W::hwave(1, j) = 1.0f;
+        W::twave(1, j) = 8.0f;
+        W::xrow(j) = 0.0f;
+        W::pdirrow(j) = 0.0f;
+        for (int b = 1; b <= nb; ++b) qel::wave::work().wcol(j, b) = c.action;
+      }
+      W::wdir = 0.0f;
+    };
+    prepare();
+    solve_coef(s);
+    const double base = qel::wave::work().acf(1, var(r, m));
+    c.switch_on();
+    prepare();
+    solve_coef(s);
+    const double expected = c.rate(s);
+    ASSERT_GT(std::fabs(expected), 1e-4 * base) << c.term << ": the term must show";
+    EXPECT_NEAR((qel::wave::work().acf(1, var(r, m)) - base) / expected, 1.0, 2e-3) << c.term;
+  }
 }
