@@ -188,6 +188,10 @@ void READ_STEERING_CARD(std::string_view card) {
     }
     case SteerCard::interval:
       READ_VALUE_WITH_UNIT(file, "hrs", "sec", steer_interval, status);
+      // Below zero the interval would read as unset and the default would
+      // take its place; zero would never advance the wave time.
+      if (!(steer_interval > 0.0f))
+        DIAG_ERROR("Invalid value for card: STEERING_INTERVAL", "  The steering interval must be above zero");
       wave_on = true;
       break;
     case SteerCard::time_interp:

@@ -9,6 +9,7 @@
 #include "run/run_files.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
@@ -242,12 +243,19 @@ void GET_RUN_FILES(const std::vector<std::string>& args) {
       if (qel::text::read_list(args[2], hours) != qel::text::ListStatus::ok) {
         run_file_stop("Could not read the steering interval: " + args[2]);
       }
+      if (!(hours > 0.0f)) run_file_stop("The steering interval must be above zero: " + args[2]);
       STEER_DATA::steer_interval = 3600.0f * hours;
     }
     if (STEER_DATA::run_mode == 3 && STEER_DATA::steer_interval < 0.0f) {
       if (n == 0) {
         prompt({"Type the steering interval", "in hours and Press <RETURN>"});
-        STEER_DATA::steer_interval = 3600.0f * prompt_real();
+        const float hours = prompt_real();
+        if (!(hours > 0.0f)) {
+          char answer[32];
+          std::snprintf(answer, sizeof answer, "%g", static_cast<double>(hours));
+          run_file_stop(std::string("The steering interval must be above zero: ") + answer);
+        }
+        STEER_DATA::steer_interval = 3600.0f * hours;
       } else {
         STEER_DATA::steer_interval = 10800.0f;
       }

@@ -305,3 +305,42 @@ TEST(CoupledProgram, InlineWaveRunContinuesFromItsHotStart) {
     EXPECT_EQ(h5::values<float>(same.file("spectra_out.h5"), name), h5::values<float>(whole.file("spectra_out.h5"), name))
         << name;
 }
+
+// A steering interval that is not above zero stops the run wherever it is
+// given (a negative one would otherwise read as unset and become 3 hours).
+TEST(CoupledProgram, SteeringIntervalMustBeAboveZero) {
+  struct Case {
+    std::string what, extra_cards;
+    std::vector<std::string> args;
+    std::string input, message;
+  };
+  const std::vector<Case> cases = {
+      {"card", "STEERING_INTERVAL -0.5 hrs\n", {"bay.qelcards"}, "",
+       "ERROR: Invalid value for card: STEERING_INTERVAL\n  The steering interval must be above zero\n"},
+      {"card of zero", "STEERING_INTERVAL 0 sec\n", {"bay.qelcards"}, "",
+       "ERROR: Invalid value for card: STEERING_INTERVAL\n  The steering interval must be above zero\n"},
+      {"command line", "", {"bay.qelcards", "case.sim", "-0.5"}, "",
+       " The steering interval must be above zero: -0.5\n"},
+      {"prompt", "", {}, "bay.qelcards\n-0.5\n", " The steering interval must be above zero: -0.5\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir(c.what == "card of zero" ? "zero" : c.what.substr(0, c.what.find(' ')));
+    inline_case(dir, "1", "1", c.extra_cards);
+    if (c.extra_cards.empty()) {
+      // Without the interval on the card, so that the prompt asks for it.
+      std::string cards = read_file(dir.file("bay.qelcards"));
+      cards.erase(cards.find("STEERING_INTERVAL 0.5 hrs\n"), std::string("STEERING_INTERVAL 0.5 hrs\n").size());
+      dir.write("bay.qelcards", cards);
+    }
+    std::vector<std::string> args;
+    for (const auto& a : c.args) args.push_back(dir.file(a));
+    if (args.size() == 3) args[2] = c.args[2];
+    std::string input;
+    for (const auto& line : qel::test::lines_of(c.input))
+      input += (line.find('.') != std::string::npos && line[0] != '-' ? dir.file(line) : line) + "\n";
+    const auto result = run_program(qel_program(), args, input, dir.dir());
+    EXPECT_EQ(result.exit_status, 1) << c.what << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.what << "\n" << result.output;
+    EXPECT_EQ(result.output.find("Steering Interval:"), std::string::npos) << c.what;
+  }
+}
