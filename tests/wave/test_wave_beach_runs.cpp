@@ -73,3 +73,75 @@ TEST(WaveBeachRuns, WindSeaWithNonlinearTransferDoesNotDependOnTheRowCount) {
   EXPECT_GT(heights[0][29], 1.9);
   EXPECT_LT(heights[0][29], 2.3);
 }
+
+namespace {
+
+// Rows enough for the column solves of 35 bins to share out their sweeps.
+const int gsr_parallel_rows = qel::wave::gsr_parallel_unknowns / 35 + qel::wave::gsr_block_rows;
+
+// Every file a run wrote in its directory (not the inputs of the case), the
+// diagnostic file without its clock lines.
+std::map<std::string, std::string> written_files(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "case.sim" || name == "options.std" || name == "depth.dat" || name == "spectra.eng" ||
+        name == "wind.dat")
+      continue;
+    const std::string text = read_file(entry.path().string());
+    files[name] = name == "QEL_DIAG.txt" ? qel::test::without_clock_lines(text) : text;
+  }
+  return files;
+}
+
+}  // namespace
+
+// The thread count changes no file: with the frequencies in parallel, and
+// with the frequencies in order (nonlinear transfer, a wind field), where the
+// column solves share out their sweeps on a column long enough for it.
+TEST(WaveBeachRuns, OneTwoAndFourThreadsWriteTheSameFiles) {
+  struct Case {
+    std::string what;
+    int nonln;
+    bool wind_field;
+  };
+  const std::vector<Case> cases = {{"frequencies in parallel", 0, false}, {"nonlinear transfer", 1, false},
+                                    {"wind field", 0, true}};
+  for (const auto& c : cases) {
+    std::vector<std::map<std::string, std::string>> runs;
+    for (int threads : {1, 2, 4}) {
+      TempDir dir(c.what.substr(0, c.what.find(' ')) + std::to_string(threads));
+      qel::test::BeachCase b = wind_sea_beach(gsr_parallel_rows);
+      b.ni = 5;
+      b.nfreq = 10;
+      b.wind_speed = c.nonln == 1 ? 12.0f : 0.0f;
+      b.options = "0 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 " + std::to_string(c.nonln) + " 0 0 0 0 0 0 " +
+                  std::to_string(threads) + " 0 0\n";
+      qel::test::write_beach_case(dir.dir(), b);
+      if (c.wind_field) {
+        std::string wind = std::to_string(b.ni) + " " + std::to_string(b.nj) + "\n1\n";
+        for (int j = 0; j < b.nj; ++j) {
+          for (int i = 0; i < b.ni; ++i) wind += " 11.8 2.1";
+          wind += "\n";
+        }
+        dir.write("wind.dat", wind);
+      }
+      const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+      ASSERT_EQ(result.exit_status, 0) << c.what << "\n" << result.output;
+      if (c.wind_field) {
+        EXPECT_NE(result.output.find("wind FILE FOUND"), std::string::npos) << result.output;
+      }
+      auto files = written_files(dir);
+      // The console echoes the thread count; its heights must agree.
+      std::string heights;
+      for (double h : column_heights(result.output)) heights += std::to_string(h) + "\n";
+      files["console heights"] = heights;
+      runs.push_back(files);
+    }
+    EXPECT_GE(runs[0].size(), 3u) << c.what;  // the diagnostic file, the wave field and the heights
+    for (std::size_t r = 1; r < runs.size(); ++r) {
+      ASSERT_EQ(runs[r].size(), runs[0].size()) << c.what;
+      for (const auto& [name, text] : runs[0]) EXPECT_TRUE(runs[r][name] == text) << c.what << ": " << name;
+    }
+  }
+}

@@ -164,7 +164,8 @@ void GSR(int i, int js, int je, int nunk, int& iflag) {
   while (e > lim.tol) {
     std::copy(w.xsol.data(), w.xsol.data() + nunk, w.xold.data());
     e = 0.0f;
-#pragma omp parallel for schedule(static) reduction(max : e) if (blocks > 1 && nunk >= 2048 && !omp_in_parallel())
+#pragma omp parallel for schedule(static) reduction(max : e) \
+    if (blocks > 1 && nunk >= qel::wave::gsr_parallel_unknowns && !omp_in_parallel())
     for (int b = 0; b < blocks; ++b) {
       const int lo = b * block + 1, hi = std::min(nunk, (b + 1) * block);
       sweep_block(w, lo, hi, outside, small, e);

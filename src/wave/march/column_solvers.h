@@ -13,4 +13,11 @@ void ADI_SOLVE(int i, int js, int je, int nunk, int& iflag);  // line solves alo
 namespace qel::wave {
 // Rows of a block of GSR's sweep (the partition does not depend on the thread count).
 inline constexpr int gsr_block_rows = 16;
+// Systems of fewer unknowns sweep their blocks on the calling thread. A
+// sweep of a few thousand unknowns takes microseconds, about what it takes
+// to wake the threads and meet them at its end, and on a loaded machine far
+// less: four threads then made a solve of 2,240 unknowns up to twice as slow
+// as one. Measured with qel_bench_wave_serial_frequencies, four threads
+// gained only from about 18,000 unknowns (500 rows of 35 bins) on.
+inline constexpr int gsr_parallel_unknowns = 16384;
 }  // namespace qel::wave
