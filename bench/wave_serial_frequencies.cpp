@@ -3,13 +3,13 @@
 // then solved alone, and only the sweeps of its Gauss-Seidel solve can use
 // more than one thread.
 //
-// Part 1, the sweeps: one solve of a column system of rows x 35 unknowns
+// First, the sweeps: one solve of a column system of rows x 35 unknowns
 // (the stencil of the march, diagonally dominant), repeated, on 1 and on 4
 // threads, for systems from 32 to 2,500 rows. Where the four threads first
 // win is the size from which GSR runs its blocks on several threads
 // (gsr_parallel_unknowns; to measure below it, lower it for the run).
 //
-// Part 2, whole conditions: a beach of 120 x 64 cells of 10 m, 12 m to 1.5 m
+// Then whole conditions: a beach of 120 x 64 cells of 10 m, 12 m to 1.5 m
 // deep with a Gaussian shoal, a JONSWAP record (Hs 2 m, Tp 8 s, gamma 3.3,
 // 25 frequencies from 0.04 to 0.5 Hz, 35 bins, cos^20), the wind 12 m/s from
 // 10 degrees: once with the nonlinear transfer on, once with the wind as a
@@ -48,7 +48,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// ---- Part 1: the sweeps ---------------------------------------------------------
+// ---- The sweeps -----------------------------------------------------------------
 
 // The column system of `rows` rows of 35 bins: each unknown coupled to its
 // neighbours along the rows and the bins, as WAVE_COEF writes them.
@@ -96,7 +96,7 @@ double solve_seconds(int rows, int threads) {
   return seconds / solves;
 }
 
-// ---- Part 2: whole conditions ---------------------------------------------------
+// ---- Whole conditions ----------------------------------------------------------
 
 constexpr int ni = 120, nj = 64;
 
