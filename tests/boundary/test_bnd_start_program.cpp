@@ -55,12 +55,13 @@ std::string basin_tel_text() {
 
 // A card file `run.qelcards` in `dir` for the grid `run.tel` and `run.bid`
 // (written by the caller) with `boundary` in a block on string 1.
-std::string run_cards(const TempDir& dir, const std::string& boundary, const std::string& extra = "") {
+std::string run_cards(const TempDir& dir, const std::string& boundary, const std::string& extra = "",
+                      const std::string& hours = "1") {
   dir.write("run.qelcards",
-            "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2026-01-01 00:00:00\nHYDRO_TIMESTEP 300 sec\n"
-            "DURATION_RUN 1 hrs\nDURATION_RAMP 0.25 hrs\n" + extra +
-                "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n" + boundary +
-                "BOUNDARY_END\nTIME_LIST_1 1 0 1 0.5\nWSE_OUT_TIMES_LIST 1\nEND_PARAMETERS\n");
+            "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2026-01-01 00:00:00\nHYDRO_TIMESTEP 300 sec\nDURATION_RUN " + hours +
+                " hrs\nDURATION_RAMP 0.5 hrs\nMANNINGS_N_CONSTANT 0.025\n" + extra +
+                "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n" + boundary + "BOUNDARY_END\nTIME_LIST_1 1 0 " + hours +
+                " " + (hours == "1" ? "0.5" : "1.5") + "\nWSE_OUT_TIMES_LIST 1\nEND_PARAMETERS\n");
   return dir.file("run.qelcards");
 }
 
@@ -84,8 +85,10 @@ void expect_start_up_stop(const TempDir& dir, const std::string& cards, const st
 
 }  // namespace
 
-// End cells at the joint take their own south faces: the four strings hold
-// the basin at the level of the plain one, everywhere, to the end.
+// End cells at the joint take their own south faces: the four strings bring
+// the basin up to their level of 0.1 m as the plain one does (within the
+// seiche left after 3 hours), where faces taken by number from a neighbour
+// made the run diverge.
 TEST(BoundaryStartProgram, StringsEndingAtATelescopingJointHoldTheLevel) {
   for (const std::vector<int>& cells : std::vector<std::vector<int>>{
            {16, 17, 18}, {18, 19, 20}, {19, 20, 41, 42}, {18, 19, 20, 41, 42, 43}}) {
@@ -93,11 +96,12 @@ TEST(BoundaryStartProgram, StringsEndingAtATelescopingJointHoldTheLevel) {
     TempDir dir;
     dir.write("run.tel", basin_tel_text());
     dir.write("run.bid", qel::test::bid_text({cells}));
-    const auto result = run_program(qel_program(), {run_cards(dir, zero_level)}, "", dir.dir());
+    const auto result = run_program(
+        qel_program(), {run_cards(dir, "  WSE_BEGIN\n    WSE_CONSTANT 0.1\n  WSE_END\n", "", "3")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
     const auto levels = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
     ASSERT_EQ(levels.size(), 3u * 200u);
-    for (size_t k = 400; k < 600; ++k) EXPECT_LT(std::fabs(levels[k]), 1e-4f) << "cell " << k - 399;
+    for (size_t k = 400; k < 600; ++k) EXPECT_LT(std::fabs(levels[k] - 0.1f), 0.03f) << "cell " << k - 399;
   }
 }
 
@@ -137,7 +141,7 @@ TEST(BoundaryStartProgram, FluxDirectionOutOfTheDomainStops) {
   std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.bid", dir.file("run.bid"));
   expect_start_up_stop(dir, run_cards(dir, flux + "270\n  FLUX_END\n"),
                        "ERROR: Flux boundary inflow direction points out of the domain\n"
-                       "  Flux Boundary 1, defined on line 6 of the card file\n  Inflow direction: 270.0 deg\n"
+                       "  Flux Boundary 1, defined on line 7 of the card file\n  Inflow direction: 270.0 deg\n"
                        "  File: run.bid\n  String: 1\n",
                        {"run.tel", "run.bid", "run.qelcards"});
   const auto result = run_program(qel_program(), {run_cards(dir, flux + "90\n  FLUX_END\n")}, "", dir.dir());
