@@ -4,7 +4,9 @@
 // file) gets through start-up: the default-projection warning, the
 // inspection files beside the card file, the constituent tables of the
 // summary. A water-level and velocity boundary on a LeProvost database stops
-// before any database file is read.
+// before any database file is read; a file whose header asks for more than it
+// holds stops before anything is sized; a start year without a row of the
+// yearly table and a constituent listed twice are warned about.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -156,4 +158,25 @@ TEST(TidalDatabaseProgram, StartYearWithoutARowAndANameListedTwice) {
     EXPECT_NEAR(value[7], row.f, 0.002) << row.head;
     EXPECT_LT(std::fabs(std::remainder(value[8] - row.v, 360.0)), 0.06) << row.head;
   }
+}
+
+// A LeProvost file whose header asks for more values than it holds (24 GB of
+// grid for 30000 x 100000 points) stops before anything is sized, naming the
+// file, the counts and what it holds.
+TEST(TidalDatabaseProgram, HeaderCountsBeyondTheFileStop) {
+  qel::test::TempDir dir;
+  write_bay(dir, block("1", wse_from_database +
+                                "  TIDAL_DATABASE_BEGIN\n    NAME LEPROVOST\n    PATH db\n"
+                                "    CONSTITUENTS 1 M2\n  TIDAL_DATABASE_END\n"));
+  std::string text = read_file(dir.file("db/M2.legi"));
+  size_t line4 = 0;
+  for (int k = 0; k < 3; ++k) line4 = text.find('\n', line4) + 1;
+  text.replace(line4, text.find('\n', line4) - line4, "30000 100000");
+  dir.write("db/M2.legi", text);
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")});
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  const std::string lines = "ERROR: Problem reading tidal database file:\n" + dir.dir() +
+                            "db/M2.legi\n  Columns: 30000, rows: 100000 ask for 6000000000 amplitudes and phases\n"
+                            "  The file holds ";
+  EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos) << read_file(dir.file("QEL_DIAG.txt"));
 }
