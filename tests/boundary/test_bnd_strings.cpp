@@ -1,6 +1,7 @@
-// Boundary strings: cell strings from ".bid" and XMDF files on a Cartesian
-// grid (the faces of the ends come from their neighbours), node strings on a
-// mesh, the string number taken from the text, and the refusals.
+// Boundary strings: cell strings from ".bid" and XMDF files on Cartesian and
+// telescoping grids (an end cell gives its own open faces that face the way
+// its neighbour's do), node strings on a mesh, the string number taken from
+// the text, and the refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -4,7 +4,9 @@
 // its east side gets through start-up with the nested tables of the summary
 // and runs its flow steps, writing the nested levels and currents it takes
 // from its parents; a parent whose run has no solution file stops with exit
-// status 1.
+// status 1. A child runs up to its parent's last record, and stops (at
+// start-up for a parent of this model, when the time passes the record for an
+// ADCIRC parent) when it would go beyond; one and four threads agree.
 #include <gtest/gtest.h>
 
 #include <filesystem>

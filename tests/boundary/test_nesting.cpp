@@ -3,7 +3,8 @@
 // whole nestings through the boundary cards, the initialisation and the
 // forcing of each step: weight cases, and a parent field linear in space and
 // time reproduced exactly at the boundary cells for both parent kinds and
-// orders 1 to 3, currents keeping their compass direction.
+// orders 1 to 3, currents keeping their compass direction; and the
+// stand-alone set-up forms of points in either parent kind.
 #include <gtest/gtest.h>
 
 #include <cmath>
