@@ -43,8 +43,8 @@ std::string basin_tel_text() {
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 20; ++c)
       line(coarse(c, r), 500.0 * c + 250.0, 500.0 * r + 250.0, 500.0,
-           {r < 1 ? coarse(c, r + 1) : 0, 0, c < 19 ? coarse(c + 1, r) : fine(0, 2 * r), c < 19 ? 0 : fine(0, 2 * r + 1),
-            r > 0 ? coarse(c, r - 1) : 0, 0, c > 0 ? coarse(c - 1, r) : 0, 0});
+           {r < 1 ? coarse(c, r + 1) : 0, 0, c < 19 ? coarse(c + 1, r) : fine(0, 2 * r),
+            c < 19 ? 0 : fine(0, 2 * r + 1), r > 0 ? coarse(c, r - 1) : 0, 0, c > 0 ? coarse(c - 1, r) : 0, 0});
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 40; ++c)
       line(fine(c, r), 10000.0 + 250.0 * c + 125.0, 250.0 * r + 125.0, 250.0,

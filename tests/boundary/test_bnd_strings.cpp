@@ -97,7 +97,8 @@ TEST_F(BoundaryStrings, CellStringFaces) {
 TEST_F(BoundaryStrings, EndCellsOnATelescopingGridTakeTheirOwnFaces) {
   qel::test::grid_tel_two_level(20, 20, 2, 250.0f);
   ASSERT_EQ(GRID_DATA::ncface(20), 5);
-  const std::vector<std::vector<int>> strings = {{16, 17, 18}, {18, 19, 20}, {19, 20, 41, 42}, {18, 19, 20, 41, 42, 43}};
+  const std::vector<std::vector<int>> strings = {
+      {16, 17, 18}, {18, 19, 20}, {19, 20, 41, 42}, {18, 19, 20, 41, 42, 43}};
   diag.dir().write("basin.bid", bid_text(strings));
   for (size_t s = 0; s < strings.size(); ++s) {
     Entries expected;

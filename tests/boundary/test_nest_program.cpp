@@ -133,7 +133,8 @@ TEST(NestProgram, ChildRunsUpToTheParentsLastRecord) {
     if (c.status != 0) {
       std::string lines = c.lines;
       lines.replace(lines.find("PARENT"), 6, dir.file("parent_sol.h5"));
-      EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos) << read_file(dir.file("QEL_DIAG.txt"));
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      EXPECT_NE(diag.find(lines), std::string::npos) << diag;
       EXPECT_FALSE(std::filesystem::exists(dir.file("Nest_bnd_wse1.tsd")));
       continue;
     }
@@ -156,8 +157,9 @@ TEST(NestProgram, ChildPastTheEndOfAnAdcircParentStops) {
     qel::test::AdcircRun a;
     a.level = [](float, float, double t) { return 0.05f * static_cast<float>(t); };
     qel::test::write_adcirc_run(dir, a);
-    write_child(dir, nest("1", "    GRID_FILE adc.grd\n    WSE_FILE adc.63\n    STARTING_DATE_TIME 2010-01-01 00:00:00\n",
-                          false),
+    write_child(dir,
+                nest("1", "    GRID_FILE adc.grd\n    WSE_FILE adc.63\n    STARTING_DATE_TIME 2010-01-01 00:00:00\n",
+                     false),
                 hours);
     const auto result = run_program(qel_program(), {dir.file("run.qelcards")});
     if (std::string(hours) == "6") {
@@ -166,9 +168,11 @@ TEST(NestProgram, ChildPastTheEndOfAnAdcircParentStops) {
     }
     EXPECT_EQ(result.exit_status, 1) << result.output;
     const std::string lines = "ERROR: Parent run ends before this run\n  Parent solution file: " + dir.file("adc.63") +
-                              "\n  Last parent record: 6.00 hrs after this run's start\n  This run ends:      7.00 hrs\n";
-    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos) << read_file(dir.file("QEL_DIAG.txt"));
-    EXPECT_EQ(read_file(dir.file("QEL_DIAG.txt")).find("time stamp"), std::string::npos);
+                              "\n  Last parent record: 6.00 hrs after this run's start\n"
+                              "  This run ends:      7.00 hrs\n";
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    EXPECT_NE(diag.find(lines), std::string::npos) << diag;
+    EXPECT_EQ(diag.find("time stamp"), std::string::npos);
   }
 }
 

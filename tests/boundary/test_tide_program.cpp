@@ -49,7 +49,8 @@ std::string write_bay(const TempDir& dir, const std::string& before, const std::
     std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/" + name, dir.file(name));
   dir.write("bay.qelcards", "QEL_VERSION 1.0\n" + before +
                                 "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 6 hrs\nDURATION_RAMP 1 hrs\n"
-                                "AVERAGE_LATITUDE 30.5\nMANNINGS_N_CONSTANT 0.025\nBOUNDARY_BEGIN\n  CELLSTRING bay.bid 1\n" +
+                                "AVERAGE_LATITUDE 30.5\nMANNINGS_N_CONSTANT 0.025\n"
+                                "BOUNDARY_BEGIN\n  CELLSTRING bay.bid 1\n" +
                                 body + "BOUNDARY_END\n" + after +
                                 "TIME_LIST_1 1 0 6 0.25\nWSE_OUT_TIMES_LIST 1\nEND_PARAMETERS\n");
   return dir.file("bay.qelcards");
@@ -174,7 +175,8 @@ TEST(TideProgram, HeldLevelsAreWarnedAbout) {
   }
   // The boundary of no constituent holds the bay at rest.
   TempDir dir;
-  const std::string cards = write_bay(dir, "", "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n    WSE_OFFSET 0.1\n  WSE_END\n", "");
+  const std::string cards =
+      write_bay(dir, "", "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n    WSE_OFFSET 0.1\n  WSE_END\n", "");
   ASSERT_EQ(run_program(qel_program(), {cards}, "", dir.dir()).exit_status, 0);
   EXPECT_LT(largest_miss(dir.file("bay_sol.h5"), [](double) { return 0.1; }), 1e-3);
 }
