@@ -63,6 +63,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "GRID_DATA.h"
 #include "base/text_lines.h"
@@ -273,6 +274,10 @@ struct parent_sim_rec {
   qel::Array1<float> x;
   qel::Array1<float> y;
   qel::Array1<float> pdepth;
+  // The record times (as stored) of XMDF water-level and velocity datasets,
+  // read once for the run: their sizes are the records the parent has.
+  std::vector<double> wse_time_list;
+  std::vector<double> vel_time_list;
   // ADCIRC water-level and velocity files, open and read in sequence for the
   // whole run once their window is first filled.
   qel::text::LineFile wse_stream;

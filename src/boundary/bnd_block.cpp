@@ -128,7 +128,13 @@ void add_tidal(const bnd_block_work& w) {
   r.dwsedy = w.dwsedy;
   r.nconst = w.nconst;
   r.wind_corr = w.wind_corr;
-  if (w.nconst <= 0) return;
+  if (w.nconst <= 0) {
+    // Kept as it is read (the boundary holds its offset), but said.
+    DIAG_WARNING("Tidal boundary without constituents",
+                 "  Boundary block on line " + std::to_string(w.begin_line) + " of the card file",
+                 "  The boundary holds its water level offset");
+    return;
+  }
   r.amplitude = w.amplitude;
   r.phase = w.phase;
   r.speed = w.speed;
@@ -364,7 +370,15 @@ void BND_PARENT_FILES(std::string& grid_file, std::string& ctl_file) {
       DIAG_ERROR("Invalid Parent Control File Name: ", ctl_file);
     }
   }
-  if (!qel::file_exists(grid_file)) DIAG_ERROR("Could not find Parent Grid File:", grid_file);
+  if (!qel::file_exists(grid_file)) {
+    // A derived name the user never wrote is said to be derived, and how a
+    // grid of another name is given.
+    if (grid_blank)
+      DIAG_ERROR("Could not find Parent Grid File:", grid_file,
+                 "  The name was derived from the parent card file's name: " + std::string(qel::trim_right(ctl_file)),
+                 "  A parent grid of another name (a telescoping grid, say) is given by GRID_FILE in the PARENT block");
+    DIAG_ERROR("Could not find Parent Grid File:", grid_file);
+  }
 
   if (ctl_blank) {
     SPLIT_PATH(grid_file, dir, base, ext);

@@ -108,9 +108,10 @@ void BND_PARENT_FILES(std::string& grid_file, std::string& ctl_file);
 
 // ---- Constituent and component lines -------------------------------------------------------
 // The constituents the lines of a TIDAL sub-block or an old-form tidal block
-// list: the table of the start year, the table index of every line taken,
-// and the last amplitude and phase given for each constituent (a constituent
-// named twice is listed twice, both times with the values of its last line).
+// list: the table's names and speeds, the table index of every constituent
+// taken (a constituent named twice is listed once, at its first place, with
+// a warning), and the last amplitude and phase given for each constituent.
+// Nodal factors and arguments are filled later, by BND_NODAL_CORRECTIONS.
 struct bnd_constituent_lines {
   std::array<std::string, ntide_const> names;
   std::array<float, ntide_const> speeds{}, nodal_factors{}, args{};
@@ -124,8 +125,8 @@ using bnd_component = std::array<float, 3>;
 
 namespace bnd {
 
-// The constituent table for the start year FLOW_DATA::start_date[0] as it
-// stands now (year 0, neutral, before any start-date card).
+// The constituent table's names and speeds, with neutral nodal factors and
+// arguments.
 void load_constituent_table(bnd_constituent_lines& c);
 // The table index (from 0) of a constituent name, compared exactly; -1, with
 // a warning naming it and its card-file line, when the table has no such name.

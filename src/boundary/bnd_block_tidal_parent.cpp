@@ -39,6 +39,28 @@ std::string located(std::string name) {
   return name;
 }
 
+// A constituent listed twice would be forced twice: it keeps its first place,
+// and each repeat is dropped with a warning naming it and the card line.
+void drop_repeated_names(int& n, qel::Array1<std::string>& names) {
+  std::vector<std::string> kept;
+  for (int k = 1; k <= n; ++k) {
+    const std::string name(qel::trim_right(names(k)));
+    bool seen = false;
+    for (const std::string& earlier : kept) seen = seen || earlier == name;
+    if (seen) {
+      DIAG_WARNING("Tidal constituent named twice: " + name,
+                   "  on line " + std::to_string(qel::card_unit().line_number()) + " of the card file",
+                   "  The constituent is taken once");
+      continue;
+    }
+    kept.push_back(name);
+  }
+  if (static_cast<int>(kept.size()) == n) return;
+  n = static_cast<int>(kept.size());
+  names.allocate(n);
+  for (int k = 1; k <= n; ++k) names(k) = kept[static_cast<size_t>(k - 1)];
+}
+
 }  // namespace
 
 void BND_BLOCK_TIDAL(std::string_view begin, bnd_block_work& w) {
@@ -161,6 +183,7 @@ void BND_BLOCK_TIDAL_DATABASE(std::string_view begin, bnd_block_work& w) {
   bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
     if (is_one_of(word, {"CONSTITUENTS"})) {
       bnd::read_count_and_names(word, 6, w.db_nconst, w.db_cname);
+      drop_repeated_names(w.db_nconst, w.db_cname);
     } else if (is_one_of(word, {"TIDAL_DATABASE_NAME", "DATABASE_NAME", "NAME"})) {
       w.db_name = bnd::read_text(word, 10);
     } else if (is_one_of(word, {"TIDAL_DATABASE_PATH", "DATABASE_PATH", "PATH"})) {

@@ -20,6 +20,13 @@ void BND_INIT_MULTI_WSEVEL();
 void BND_INIT_CROSS_SHORE();
 void BND_INIT_TDB_WSE();     // tidal-database water level
 void BND_INIT_TDB_WSEVEL();  // tidal-database water level and velocity
+// The nodal factors and equilibrium arguments of the run's start year, filled
+// into every tidal record that takes nodal corrections and every tidal-database
+// record, by constituent name. A start year without a row of the yearly table
+// is computed by TIDE_FACTORS for 00:00 on 1 January of that year, with a
+// warning naming the year; with no start date at all the factors stay 1 and the
+// arguments 0, with a warning. Nothing happens when no record takes them.
+void BND_NODAL_CORRECTIONS();
 
 // The factor that turns a flux given in flux units code `units` (0 m^3/s per
 // cell, 1 m^3/s for the boundary, 2 ft^3/s for the boundary, 3 ft^3/s per

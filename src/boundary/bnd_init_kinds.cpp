@@ -3,13 +3,17 @@
 // constituents, single water level, one water level (and velocity) per cell,
 // cross-shore. Every record first resolves its boundary string.
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "BND_DATA.h"
+#include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "base/messages.h"
+#include "base/platform.h"
 #include "base/series_smooth.h"
+#include "boundary/bnd_block.h"
 #include "boundary/bnd_init.h"
 #include "boundary/bnd_series.h"
 #include "boundary/bnd_strings.h"
@@ -19,6 +23,13 @@ using namespace BND_DATA;
 namespace {
 
 constexpr float ft3_to_m3 = 0.028316848f;  // cubic metres per cubic foot
+
+// A value for messages with a fixed number of decimals.
+std::string fixed_text(float value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
+  return text;
+}
 
 void resolve_string(bnd_string_rec& r) {
   READ_BOUNDARY_STRINGS(r.bid_file, r.bid_path, r.string_type, r.id, r.nbcells, r.cells, r.faces);
@@ -63,6 +74,27 @@ void level_deviation(const bnd_string_rec& r, float dwsedx, float dwsedy, qel::A
   }
 }
 
+// A given inflow direction must enter the domain through some face of the
+// string: with no face that has an inward component the flow would be
+// spread the other way and drain the domain by the boundary's discharge.
+void check_inflow_direction(const flux_bnd_rec& r, int i) {
+  const float theta = r.angle * 0.017453292f;
+  const float cx = std::cos(theta), cy = std::sin(theta);
+  for (int j = 1; j <= r.nbcells; ++j) {
+    const int c = r.cells(j), k = r.faces(j);
+    if (-(GRID_DATA::fnx(k, c) * cx + GRID_DATA::fny(k, c) * cy) > 1.0e-5f) return;
+  }
+  const float given = bnd::fold_direction(90.0f - GRID_DATA::grid_angle - r.angle);
+  DIAG_ERROR("Flux boundary inflow direction points out of the domain",
+             "  Flux Boundary " + std::to_string(i) + ", defined on line " + std::to_string(r.card_line) +
+                 " of the card file",
+             "  Inflow direction: " + fixed_text(given, 1) + " deg",
+             "  File: " + std::string(qel::trim_right(r.bid_file)),
+             "  String: " + (qel::trim_right(r.bid_path).empty() ? std::to_string(r.id)
+                                                                  : std::string(qel::trim_right(r.bid_path))),
+             "  No face of the string has an inward component of this direction");
+}
+
 }  // namespace
 
 float bnd_flux_factor(int units, int nbcells) {
@@ -88,6 +120,8 @@ void BND_INIT_FLUX() {
       } else {
         r.angle = std::atan2(GRID_DATA::ry(k, c), GRID_DATA::rx(k, c)) * 57.29578f - 180.0f;
       }
+    } else {
+      check_inflow_direction(r, i);
     }
     // The flux becomes cubic metres per second for the whole string.
     const float f = bnd_flux_factor(r.units, r.nbcells);
@@ -153,6 +187,16 @@ void BND_INIT_WSE() {
     // Without a series file the boundary holds its constant level.
     if (!qel::trim_right(r.wse_file).empty()) {
       READ_WSE_BND_SERIES(r.wse_file, r.wse_path, r.ntimes, r.times, r.values);
+      // Past its last time the series holds its last value: kept, but said.
+      if (r.times(r.ntimes) < FLOW_DATA::duration) {
+        const std::string path(qel::trim_right(r.wse_path));
+        const std::string path_line = "  Path: " + path;
+        DIAG_WARNING("Water level series ends before the run", "  File: " + std::string(qel::trim_right(r.wse_file)),
+                     path.empty() ? OptText() : OptText(path_line),
+                     "  Last time: " + fixed_text(r.times(r.ntimes), 2) + " hrs",
+                     "  Run ends:  " + fixed_text(FLOW_DATA::duration, 2) + " hrs",
+                     "  The boundary holds the last value of the series from then on");
+      }
       r.interp_order = clamped_order(r.interp_order, r.ntimes);
       smooth_in_time(r.tsmooth_iter, r.tsmooth_width, r.ntimes, r.values.data());
     }

@@ -10,6 +10,7 @@
 // parent's nodes are brought into this grid's projection.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
@@ -156,6 +157,21 @@ void nested_level(Rec& r) {
   r.filled = false;
 }
 
+bool parent_solution_is_xmdf(const std::string& file) {
+  std::string ext;
+  FILE_EXTENSION(file, ext);
+  return ext.substr(0, 2) == "h5";
+}
+
+// A time list that cannot be read is left to the first record read, which
+// names the dataset.
+void check_records_reach_the_end(const parent_sim_rec& p, const std::string& file, const std::string& path,
+                                 const std::vector<double>& list) {
+  if (list.empty()) return;
+  const float last = static_cast<float>(list.back()) * p.time_scale + p.start_hrs;
+  if (last + 1.0f / 3600.0f < FLOW_DATA::duration) PARENT_RECORDS_END(file, path, last, FLOW_DATA::duration);
+}
+
 }  // namespace
 
 void BND_INIT_PARENTS() {
@@ -170,6 +186,17 @@ void BND_INIT_PARENTS() {
     // the block gave deciding (taken against this run's final start).
     if (p.start_form == 2) p.start_day = static_cast<double>(p.start_hrs) / 24.0 + FLOW_DATA::startjdate;
     else p.start_hrs = static_cast<float>((p.start_day - FLOW_DATA::startjdate) * 24.0);
+
+    // An XMDF parent's record times, read once for the run; its last record
+    // must not come before this run's end.
+    if (parent_solution_is_xmdf(p.wse_file)) {
+      PARENT_TIME_LIST(p.wse_file, p.wse_path, p.wse_time_list);
+      check_records_reach_the_end(p, p.wse_file, p.wse_path, p.wse_time_list);
+    }
+    if (p.has_vel && parent_solution_is_xmdf(p.vel_file)) {
+      PARENT_TIME_LIST(p.vel_file, p.vel_path, p.vel_time_list);
+      check_records_reach_the_end(p, p.vel_file, p.vel_path, p.vel_time_list);
+    }
 
     // Windows of order + 1 records, empty until the first step.
     const int nw = p.wse_interp_order + 1, nv = p.vel_interp_order + 1;

@@ -2,6 +2,8 @@
 // identification files.
 #include "boundary/bnd_strings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -90,7 +92,7 @@ void READ_BOUNDARY_STRINGS(std::string_view file, std::string_view path, int str
                    "  Cell: " + std::to_string(GRID_DATA::act2full(list(k))));
       named[static_cast<size_t>(list(k))] = true;
     }
-    CELLSTRING_FACES(n, list, faces);
+    CELLSTRING_FACES(n, list, faces, file_line(file), string_line(path, id, xmdf));
     cells = std::move(list);
   } else {
     if (string_type != 2) DIAG_ERROR("Invalid boundary string type");
@@ -208,21 +210,85 @@ void NODESTRING_TO_CELLS(int n, const qel::Array1<int>& nodes, int& m, qel::Arra
   }
 }
 
-void CELLSTRING_FACES(int& m, qel::Array1<int>& cells, qel::Array1<int>& faces) {
+namespace {
+
+// Two cells of a string touch when they share a face or a corner: on a mesh a
+// node, on a Cartesian or telescoping grid the closed rectangles of the two
+// cells meet (a string along a diagonal open edge is a staircase of cells
+// touching only at corners).
+bool cells_touch(int a, int b) {
   using namespace GRID_DATA;
+  if (igridtype == 2) {
+    for (int k = 1; k <= ncface(a); ++k)
+      for (int l = 1; l <= ncface(b); ++l)
+        if (cell2node(k, a) > 0 && cell2node(k, a) == cell2node(l, b)) return true;
+    return false;
+  }
+  const float tol = 0.01f * std::min(std::min(dx(a), dx(b)), std::min(dy(a), dy(b)));
+  return std::fabs(x(a) - x(b)) <= 0.5f * (dx(a) + dx(b)) + tol &&
+         std::fabs(y(a) - y(b)) <= 0.5f * (dy(a) + dy(b)) + tol;
+}
+
+bool is_open(int k, int c) { return GRID_DATA::cell2cell(k, c) > GRID_DATA::ncells; }
+
+// Whether open face k of cell c faces the way of some open face of cell
+// `along`: the same direction on a Cartesian or telescoping grid, outward
+// normals within 90 degrees of each other on a mesh.
+bool faces_like(int k, int c, int along) {
+  using namespace GRID_DATA;
+  for (int l = 1; l <= ncface(along); ++l) {
+    if (!is_open(l, along)) continue;
+    if (igridtype == 2 ? fnx(k, c) * fnx(l, along) + fny(k, c) * fny(l, along) > 0.0f
+                       : idirface(k, c) == idirface(l, along))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CELLSTRING_FACES(int& m, qel::Array1<int>& cells, qel::Array1<int>& faces, const std::string& file_text,
+                      const std::string& string_text) {
+  using namespace GRID_DATA;
+  // A string without any open face is left to the caller's message.
+  bool any_open = false;
+  for (int i = 1; i <= m && !any_open; ++i)
+    for (int k = 1; k <= ncface(cells(i)); ++k) any_open = any_open || is_open(k, cells(i));
+  if (!any_open) {
+    m = 0;
+    return;
+  }
+  for (int i = 1; i < m; ++i)
+    if (!cells_touch(cells(i), cells(i + 1)))
+      DIAG_ERROR("Cell string joins cells that share neither a face nor a corner", file_text, string_text,
+                 "  Cells: " + std::to_string(act2full(cells(i))) + " " + std::to_string(act2full(cells(i + 1))));
   std::vector<int> entry_cell, entry_face;
-  // Cell `c` takes the ghost faces of cell `from` (itself, or for an end cell
-  // its neighbour along the string).
-  auto take = [&](int c, int from) {
-    for (int k = 1; k <= ncface(from); ++k)
-      if (cell2cell(k, from) > ncells) {
+  // An inner cell gives every open face of its own.
+  auto take_all = [&](int c) {
+    for (int k = 1; k <= ncface(c); ++k)
+      if (is_open(k, c)) {
         entry_cell.push_back(c);
         entry_face.push_back(k);
       }
   };
-  take(cells(1), cells(2));
-  for (int i = 2; i <= m - 1; ++i) take(cells(i), cells(i));
-  take(cells(m), cells(m - 1));
+  // An end cell gives those of its own open faces that face the way the open
+  // faces of its neighbour along the string do: a corner cell at an end gives
+  // only the side the string runs along, and on a telescoping grid the face
+  // numbers of the neighbour are never taken for the end cell's own.
+  auto take_end = [&](int c, int along) {
+    const size_t before = entry_cell.size();
+    for (int k = 1; k <= ncface(c); ++k)
+      if (is_open(k, c) && faces_like(k, c, along)) {
+        entry_cell.push_back(c);
+        entry_face.push_back(k);
+      }
+    if (entry_cell.size() == before)
+      DIAG_ERROR("Cell string ends on a cell without an open face along the string", file_text, string_text,
+                 "  Cell: " + std::to_string(act2full(c)));
+  };
+  take_end(cells(1), cells(2));
+  for (int i = 2; i <= m - 1; ++i) take_all(cells(i));
+  take_end(cells(m), cells(m - 1));
   m = static_cast<int>(entry_cell.size());
   cells.allocate(m);
   faces.allocate(m);

@@ -10,6 +10,7 @@
 // to the cell edge joining them.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "qel_array.h"
@@ -33,11 +34,18 @@ void READ_XMDF_CELLSTRING(std::string_view file, std::string_view path, int& n, 
 void NODESTRING_TO_CELLS(int n, const qel::Array1<int>& nodes, int& m, qel::Array1<int>& cells,
                          qel::Array1<int>& faces);
 
-// The open faces of a cell string of m >= 2 active cells: every ghost face of
-// each inner cell, and for each end cell the ghost faces of its neighbour
-// along the string (a corner cell at an end takes only the side the string
-// runs along). m and cells are replaced by the entries.
-void CELLSTRING_FACES(int& m, qel::Array1<int>& cells, qel::Array1<int>& faces);
+// The open faces of a cell string of m >= 2 active cells (faces whose
+// neighbour is a ghost or inactive cell, > ncells): every open face of each
+// inner cell, and for each end cell those of its own open faces that face the
+// way the open faces of its neighbour along the string do (same direction on
+// a Cartesian or telescoping grid, outward normals within 90 degrees on a
+// mesh), so a corner cell at an end gives only the side the string runs
+// along. Fatal, with the lines file_text and string_text and the input-grid
+// number of the cell(s): two consecutive cells that share neither a face nor
+// a corner, an end cell without such a face. m and cells are replaced by the
+// entries; a string without any open face gives none (m = 0).
+void CELLSTRING_FACES(int& m, qel::Array1<int>& cells, qel::Array1<int>& faces, const std::string& file_text,
+                      const std::string& string_text);
 
 // The nodes of mesh node string `id` (fatal "Boundary ID does not exist" when
 // there is no such string).

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "BND_DATA.h"
 #include "GRID_DATA.h"
@@ -57,9 +58,19 @@ void BND_RELEASE_PARENT_GRIDS();  // the parent topology, once every weight is b
 
 // ---- Parent solution windows ------------------------------------------------------------
 // Fill the parent's window at the first call, then move it while the time
-// has reached its slot max(n, 2).
+// has reached its slot max(n, 2). When the parent has no further record the
+// window stays put while the time has not passed the last one (within a
+// second); a time beyond it stops the run (PARENT_RECORDS_END). An XMDF
+// parent's record times come from its time list, read at the first call
+// when the set-up has not read it.
 void READ_PARENT_WSE(parent_sim_rec& par);
 void READ_PARENT_VEL(parent_sim_rec& par);
+// The record times of an XMDF dataset as stored (empty when it cannot be read).
+void PARENT_TIME_LIST(std::string_view file, std::string_view path, std::vector<double>& times);
+// The fatal stop of a parent whose records end before this run: the parent
+// solution file and path (none for ADCIRC files), its last record and the
+// run's end, in hours after this run's start.
+[[noreturn]] void PARENT_RECORDS_END(std::string_view file, std::string_view path, float last_hrs, float end_hrs);
 // One step (1-based) of an XMDF scalar or vector dataset of npts points:
 // its time (as stored) and values; status negative when it cannot be read,
 // -999 when the dataset has fewer steps.

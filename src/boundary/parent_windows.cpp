@@ -4,18 +4,24 @@
 // window of velocity records of its own order. The first call fills a window;
 // every call then moves it forward one record at a time while the model time
 // has reached its slot max(n, 2), so that the time lies inside the window.
+// At the parent's last record the window stays put while the time has not
+// passed that record; a time beyond it stops the run.
 //
 // Records come from an XMDF solution file (".h5": a scalar or vector
-// dataset, opened for each record) or from ADCIRC text output (".63" levels,
-// ".64" velocities, read in sequence from a file kept open for the run).
-// Record times become hours after this run's start: t time_scale + start_hrs.
+// dataset, opened for each record, its record times read once for the run)
+// or from ADCIRC text output (".63" levels, ".64" velocities, read in
+// sequence from a file kept open for the run, whose end is the end of its
+// records). Record times become hours after this run's start:
+// t time_scale + start_hrs.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
 #include "base/messages.h"
+#include "base/platform.h"
 #include "base/strings.h"
 #include "boundary/parent_runs.h"
 #include "io/adcirc_files.h"
@@ -24,6 +30,16 @@
 namespace {
 
 enum class source { xmdf, adcirc };
+
+// Hours for messages, to the hundredth.
+std::string hours_text(float hours) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(hours));
+  return text;
+}
+
+// A time within a second of the parent's last record has not passed it.
+constexpr float time_slack = 1.0f / 3600.0f;
 
 // The file's format by the first two characters of its extension, as written.
 source format_of(const std::string& file, std::string_view adcirc_ext) {
@@ -34,12 +50,18 @@ source format_of(const std::string& file, std::string_view adcirc_ext) {
   DIAG_ERROR("Format not understood for file: ", file);
 }
 
-// The dataset group of one step: opens file and group; -999 when the dataset
-// has fewer steps.
-int open_step(std::string_view file, std::string_view path, int step, hid_t& fid, hid_t& gid, float& time) {
+// The dataset group of a parent solution: opens file and group.
+int open_dataset(std::string_view file, std::string_view path, hid_t& fid, hid_t& gid) {
   fid = gid = -1;
   int status = xmdf::open_file(qel::trim_right(file), true, fid);
   if (status >= 0) status = xmdf::open_group(fid, qel::trim_right(path), gid);
+  return status;
+}
+
+// The dataset group of one step: opens file and group; -999 when the dataset
+// has fewer steps.
+int open_step(std::string_view file, std::string_view path, int step, hid_t& fid, hid_t& gid, float& time) {
+  int status = open_dataset(file, path, fid, gid);
   int count = 0;
   if (status >= 0) status = xmdf::num_timesteps(gid, count);
   if (status >= 0 && step > count) status = -999;
@@ -64,14 +86,33 @@ void shift(qel::Array1<float>& times, qel::Array2<float>& sol, int n) {
   }
 }
 
+// The values of step `step` of an XMDF dataset whose record times are
+// already known: status negative when it cannot be read.
+int read_values(std::string_view file, std::string_view path, int step, int npts, int ncomp, float* values) {
+  hid_t fid, gid;
+  int status = open_dataset(file, path, fid, gid);
+  if (status >= 0)
+    status = ncomp == 1 ? xmdf::read_scalar_timestep(gid, step, npts, values)
+                        : xmdf::read_vector_timestep(gid, step, npts, ncomp, values);
+  close_step(fid, gid);
+  return status;
+}
+
+// The time of record `step` from the list of the dataset's record times.
+float listed_time(const std::vector<double>& list, int step) {
+  return static_cast<float>(list[static_cast<size_t>(step - 1)]);
+}
+
 // Reads the next level record into slot k of the window.
 void next_level(parent_sim_rec& p, source src, int k) {
   ++p.wse_nread;
   float t = 0.0f;
   if (src == source::xmdf) {
-    int status = 0;
-    READ_PARENT_SCALAR_STEP(p.wse_file, p.wse_path, p.npts_parent, p.wse_nread, t, p.wse_sol.column(k), status);
+    const int status = p.wse_nread <= static_cast<int>(p.wse_time_list.size())
+                           ? read_values(p.wse_file, p.wse_path, p.wse_nread, p.npts_parent, 1, p.wse_sol.column(k))
+                           : -999;
     if (status < 0) REPORT_MISSING_DATASET(p.wse_file, p.wse_path, "Water Elevation");
+    t = listed_time(p.wse_time_list, p.wse_nread);
   } else {
     qel::Array1<float> values(p.npts_parent);
     int status = 0;
@@ -85,10 +126,16 @@ void next_velocity(parent_sim_rec& p, source src, int k) {
   ++p.vel_nread;
   float t = 0.0f;
   if (src == source::xmdf) {
-    int status = 0;
-    READ_PARENT_VECTOR_STEP(p.vel_file, p.vel_path, p.vel_nread, p.npts_parent, t, p.u_sol.column(k),
-                            p.v_sol.column(k), status);
+    std::vector<float> pairs(2 * static_cast<size_t>(p.npts_parent));
+    const int status = p.vel_nread <= static_cast<int>(p.vel_time_list.size())
+                           ? read_values(p.vel_file, p.vel_path, p.vel_nread, p.npts_parent, 2, pairs.data())
+                           : -999;
     if (status < 0) REPORT_MISSING_DATASET(p.vel_file, p.vel_path, "Current Velocity");
+    for (int j = 0; j < p.npts_parent; ++j) {
+      p.u_sol.column(k)[j] = pairs[2 * static_cast<size_t>(j)];
+      p.v_sol.column(k)[j] = pairs[2 * static_cast<size_t>(j) + 1];
+    }
+    t = listed_time(p.vel_time_list, p.vel_nread);
   } else {
     qel::Array1<float> u(p.npts_parent), v(p.npts_parent);
     int status = 0;
@@ -97,6 +144,23 @@ void next_velocity(parent_sim_rec& p, source src, int k) {
     std::copy(v.data(), v.data() + p.npts_parent, p.v_sol.column(k));
   }
   p.vel_times(k) = t * p.time_scale + p.start_hrs;
+}
+
+// Whether an ADCIRC output file holds a further record: anything but blank
+// lines before its end. Blank lines passed over stay read.
+bool stream_has_record(qel::text::LineFile& stream) {
+  std::string line;
+  while (stream.read(line))
+    if (!qel::trim_right(line).empty()) {
+      stream.backspace();
+      return true;
+    }
+  return false;
+}
+
+// Whether the parent has a record after the `nread` read so far.
+bool has_next(const std::vector<double>& list, int nread, qel::text::LineFile& stream, source src) {
+  return src == source::xmdf ? nread < static_cast<int>(list.size()) : stream_has_record(stream);
 }
 
 // An ADCIRC output file opened at its first record (two header lines).
@@ -109,15 +173,44 @@ void open_stream(qel::text::LineFile& stream, const std::string& file) {
 
 }  // namespace
 
+void PARENT_TIME_LIST(std::string_view file, std::string_view path, std::vector<double>& times) {
+  hid_t fid, gid;
+  int status = open_dataset(file, path, fid, gid);
+  int count = 0;
+  if (status >= 0) status = xmdf::num_timesteps(gid, count);
+  if (status >= 0 && count >= 0) {
+    times.assign(static_cast<size_t>(count), 0.0);
+    if (count > 0) status = xmdf::read_times(gid, count, times.data());
+  }
+  close_step(fid, gid);
+  if (status < 0) times.clear();
+}
+
+[[noreturn]] void PARENT_RECORDS_END(std::string_view file, std::string_view path, float last_hrs, float end_hrs) {
+  const std::string path_line = "  Path: " + std::string(qel::trim_right(path));
+  DIAG_ERROR("Parent run ends before this run", "  Parent solution file: " + std::string(qel::trim_right(file)),
+             qel::trim_right(path).empty() ? OptText() : OptText(path_line),
+             "  Last parent record: " + hours_text(last_hrs) + " hrs after this run's start",
+             "  This run ends:      " + hours_text(end_hrs) + " hrs");
+}
+
 void READ_PARENT_WSE(parent_sim_rec& p) {
   const int n = p.wse_interp_order;
   const source src = format_of(p.wse_file, "63");
   if (p.wse_nread == 0) {
     if (src == source::adcirc) open_stream(p.wse_stream, p.wse_file);
+    else if (p.wse_time_list.empty()) PARENT_TIME_LIST(p.wse_file, p.wse_path, p.wse_time_list);
     for (int k = 1; k <= n + 1; ++k) next_level(p, src, k);
   }
   const int pivot = std::max(n, 2);
   while (FLOW_DATA::timehrs >= p.wse_times(pivot)) {
+    // Without a further record the window stays put up to its last record.
+    if (!has_next(p.wse_time_list, p.wse_nread, p.wse_stream, src)) {
+      if (FLOW_DATA::timehrs > p.wse_times(n + 1) + time_slack)
+        PARENT_RECORDS_END(p.wse_file, src == source::xmdf ? p.wse_path : std::string(), p.wse_times(n + 1),
+                           FLOW_DATA::duration);
+      break;
+    }
     shift(p.wse_times, p.wse_sol, n);
     next_level(p, src, n + 1);
   }
@@ -128,10 +221,17 @@ void READ_PARENT_VEL(parent_sim_rec& p) {
   const source src = format_of(p.vel_file, "64");
   if (p.vel_nread == 0) {
     if (src == source::adcirc) open_stream(p.vel_stream, p.vel_file);
+    else if (p.vel_time_list.empty()) PARENT_TIME_LIST(p.vel_file, p.vel_path, p.vel_time_list);
     for (int k = 1; k <= n + 1; ++k) next_velocity(p, src, k);
   }
   const int pivot = std::max(n, 2);
   while (FLOW_DATA::timehrs >= p.vel_times(pivot)) {
+    if (!has_next(p.vel_time_list, p.vel_nread, p.vel_stream, src)) {
+      if (FLOW_DATA::timehrs > p.vel_times(n + 1) + time_slack)
+        PARENT_RECORDS_END(p.vel_file, src == source::xmdf ? p.vel_path : std::string(), p.vel_times(n + 1),
+                           FLOW_DATA::duration);
+      break;
+    }
     for (int k = 1; k <= n; ++k) p.vel_times(k) = p.vel_times(k + 1);
     for (qel::Array2<float>* sol : {&p.u_sol, &p.v_sol})
       for (int k = 1; k <= n; ++k) std::copy(sol->column(k + 1), sol->column(k + 1) + sol->size(1), sol->column(k));

@@ -80,6 +80,27 @@ void read_block(qel::text::LineFile& in, const char* what, int i0, int j, qel::A
     if (!qel::text::read_ok(c.read(a(i, j)))) shape_error(in, std::string("  Could not read the ") + what);
 }
 
+// The header's counts size two grids before any value is read, so they are
+// held against the file first: every row needs an amplitude and a phase
+// block of 30 values per block of columns. Counts the file cannot hold stop
+// here instead of sizing arrays beyond the memory; the values are counted on
+// a copy, up to what the header asks for, so the file keeps its place.
+// A value that is no number is left to the readers, which name its line.
+void check_counts_fit(const qel::text::LineFile& in, int nlon, int nlat) {
+  const long long need = 2LL * block_columns * (nlon / block_columns) * nlat;
+  qel::text::LineFile rest = in;
+  qel::text::ListCursor cursor(rest);
+  long long found = 0;
+  double value = 0.0;
+  qel::text::ListStatus status = qel::text::ListStatus::ok;
+  while (found < need && (status = cursor.read(value)) == qel::text::ListStatus::ok) ++found;
+  if (found >= need || status != qel::text::ListStatus::end_of_file) return;
+  DIAG_ERROR("Problem reading tidal database file:", in.name(),
+             "  Columns: " + std::to_string(nlon) + ", rows: " + std::to_string(nlat) + " ask for " +
+                 std::to_string(need) + " amplitudes and phases",
+             "  The file holds " + std::to_string(found));
+}
+
 void read_grid(const std::string& file, bool fes2004, tide_grid& g) {
   qel::text::LineFile in;
   if (!in.open(file)) DIAG_ERROR("Could not find tidal database file: ", file);
@@ -110,9 +131,10 @@ void read_grid(const std::string& file, bool fes2004, tide_grid& g) {
                         " (rows are read in blocks of 30: 30 k columns, or 30 k + 1 when the last repeats the first"
                         " on a grid of 360 degrees)");
 
+  const int blocks = g.nlon / block_columns;
+  check_counts_fit(in, g.nlon, g.nlat);
   g.amp.allocate(g.nlon, g.nlat);
   g.phase.allocate(g.nlon, g.nlat);
-  const int blocks = g.nlon / block_columns;
   for (int j = 1; j <= g.nlat; ++j) {
     for (int b = 0; b < blocks; ++b) {
       read_block(in, "amplitudes", b * block_columns + 1, j, g.amp);

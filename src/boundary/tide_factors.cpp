@@ -11,9 +11,9 @@
 // longitudes of the moon s, the sun h, the lunar perigee p and the solar
 // perigee p1.
 //
-// The routine serves the generator of the yearly tables (no run calls it): it
-// is the one source of those numbers, so the tables and the formulas cannot
-// drift apart. Everything is computed in double and returned in single
+// The routine serves the generator of the yearly tables, and a run whose
+// start year has no row: it is the one source of those numbers, so the
+// tables and the formulas cannot drift apart. Everything is computed in double and returned in single
 // precision.
 #include <cmath>
 #include <cstddef>
@@ -21,6 +21,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
+#include "base/time_lib.h"
 #include "boundary/tidal_table.h"
 
 namespace {
@@ -38,13 +39,12 @@ struct Longitudes {
   double N, p, h, p1, s;
 };
 
-// Longitudes at hour t of day of year D of year Y. e counts the days since
-// 1 January 1900 that are not accounted for by whole years of 365 days: the
-// days of this year before D and the leap days since 1900 (the whole number
-// of (Y - 1901)/4, truncated toward zero, so -12 for 1850).
-Longitudes longitudes(int year, int doy, double t) {
+// Longitudes at hour t of the day whose count e is the days since 1 January
+// 1900 that are not accounted for by whole years of 365 days: the days of
+// this year before the date and the leap days between 1900 and the year
+// (negative before 1900).
+Longitudes longitudes(int year, double e, double t) {
   const double y = year - 1900;
-  const double e = (doy - 1) + (year - 1901) / 4;
   Longitudes a;
   a.N = reduce360(259.15607 - 0.002206414 * t - 19.328186 * y - 0.052953932 * e);
   a.p = reduce360(334.38373 + 0.004641834 * t + 40.662464 * y + 0.11140402 * e);
@@ -87,9 +87,6 @@ const std::array<std::string, ntide_const> factor_names = {
     "M2", "S2",  "N2",  "K1",  "M4",  "O1",  "M6",  "MK3", "S4",   "MN4", "NU2", "S6", "MU2",
     "2N2", "OO1", "LAMBDA2", "S1", "M1", "J1", "MM", "SSA", "SA", "MSF", "MF", "RHO1", "Q1",
     "T2", "R2", "2Q1", "P1", "2SM2", "M3", "L2", "2MK3", "K2", "M8", "MS4"};
-
-// Days of a common year before each month.
-constexpr int days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
 // Nodal factors of the 37 constituents for obliquity I and nu (radians).
 std::array<double, ntide_const> nodal_factors_of(const NodalAngles& a) {
@@ -174,17 +171,17 @@ void TIDE_FACTORS(int year, int month, int day, float hour, float run_days, std:
                                        month, "  YEAR-", year}));
   qel::console_write_line(format_text("(A,F8.2,A)", {" FOR A RUN LASTING ", run_days, " DAYS"}));
 
-  // Day of year; from March on a day is added in years divisible by 4
-  // counted from 1900.
-  int doy = day + days_before_month[(month >= 1 && month <= 12) ? month - 1 : 0];
-  if (month >= 3 && (year - 1900) % 4 == 0) doy += 1;
+  // The days of the date since 1 January 1900 beyond whole years of 365
+  // days, counted on the Gregorian calendar (1900 is not a leap year).
+  const double e = static_cast<double>(time_cal2jdn(year, month, day) - time_cal2jdn(1900, 1, 1)) -
+                   365.0 * static_cast<double>(year - 1900);
 
   // Mean arguments at the start hour, nodal angles and factors at the middle
   // of the run (hour t + 12 * run length, counted on the start day).
   const double t = hour;
   const double t_mid = t + 12.0 * static_cast<double>(run_days);
-  const Longitudes start = longitudes(year, doy, t);
-  const Longitudes middle = longitudes(year, doy, t_mid);
+  const Longitudes start = longitudes(year, e, t);
+  const Longitudes middle = longitudes(year, e, t_mid);
   const NodalAngles nodal = nodal_angles(middle.N, middle.p);
   const std::array<double, ntide_const> f = nodal_factors_of(nodal);
   const std::array<double, ntide_const> v = equilibrium_args_of(15.0 * t + 180.0, start, nodal);

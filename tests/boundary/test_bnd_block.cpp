@@ -14,6 +14,7 @@
 #include "base/time_lib.h"
 #include "bnd_card_fixture.h"
 #include "boundary/bnd_block.h"
+#include "boundary/bnd_init.h"
 
 using namespace BND_DATA;
 using qel::test::BoundaryCardTest;
@@ -229,8 +230,9 @@ TEST_F(BoundaryBlock, MultiLevelSeriesDefaultToTheIdFile) {
   EXPECT_EQ(mwsevel_bnd(1).id, 2);
 }
 
-TEST_F(BoundaryBlock, ConstituentsComeFromTheTableOfTheStartYear) {
-  FLOW_DATA::start_date[0] = 2000;
+// The lines give names, speeds and values; a constituent named twice is
+// listed once, at its first place, with the values of its last line.
+TEST_F(BoundaryBlock, ConstituentLinesAndANameGivenTwice) {
   read_cards(block("WSE_BEGIN\n  WSE_OFFSET 0.25\nWSE_END\n"
                    "TIDAL_CONSTITUENTS_BEGIN\n  AMPLITUDE_UNITS cm\n  PHASE_UNITS rad\n"
                    "  CONSTITUENT M2 50.0 1.0\n  CONSTITUENT m2 1.0 1.0\n  CONSTITUENT S2 20.0 0.5\n"
@@ -238,32 +240,83 @@ TEST_F(BoundaryBlock, ConstituentsComeFromTheTableOfTheStartYear) {
   ASSERT_EQ(n_tide_bnd, 1);
   const tide_bnd_rec& r = tide_bnd(1);
   EXPECT_TRUE(r.nodal);
-  ASSERT_EQ(r.nconst, 3);
-  // M2 named twice: listed twice, both with the values of its last line.
-  const char* names[] = {"M2", "S2", "M2"};
-  const float amp[] = {0.6f, 0.2f, 0.6f}, phase[] = {2.0f, 0.5f, 2.0f};
-  const float f[] = {1.022f, 1.0f, 1.022f}, v[] = {134.705f, 0.0f, 134.705f};
-  const float speed[] = {28.9841042f, 30.0f, 28.9841042f};
-  for (int k = 1; k <= 3; ++k) {
+  ASSERT_EQ(r.nconst, 2);
+  const char* names[] = {"M2", "S2"};
+  const float amp[] = {0.6f, 0.2f}, phase[] = {2.0f, 0.5f};
+  const float speed[] = {28.9841042f, 30.0f};
+  for (int k = 1; k <= 2; ++k) {
     EXPECT_EQ(r.cname(k), names[k - 1]);
     EXPECT_NEAR(r.amplitude(k), amp[k - 1], 1e-6);
     EXPECT_NEAR(r.phase(k), phase[k - 1], 1e-6);
     EXPECT_NEAR(r.speed(k), speed[k - 1] * deg2rad, 1e-6);
-    EXPECT_EQ(r.nodal_f(k), f[k - 1]);
-    EXPECT_NEAR(r.eq_arg(k), v[k - 1] * deg2rad, 1e-6);
   }
   EXPECT_EQ(r.offset, 0.25f);
   EXPECT_NE(console.text().find("WARNING: Tidal constituent not found: m2"), std::string::npos);
+  EXPECT_NE(console.text().find("WARNING: Tidal constituent named twice: M2\n  on line 12"
+                                " of the card file\n  The values of this line replace those of the earlier line\n"),
+            std::string::npos)
+      << console.text();
 }
 
-TEST_F(BoundaryBlock, ConstituentUnitsAndTheNeutralYear) {
-  read_cards(block("TIDAL_BEGIN\n  AMPLITUDE_UNITS cm\n  CONSTITUENT M2 50.0 90.0\nTIDAL_END"));
-  ASSERT_EQ(n_tide_bnd, 1);
-  EXPECT_NEAR(tide_bnd(1).amplitude(1), 0.5f, 1e-7);
-  EXPECT_NEAR(tide_bnd(1).phase(1), 1.5707964f, 1e-6);
-  // Before any start-date card the table of year 0: no nodal corrections.
-  EXPECT_EQ(tide_bnd(1).nodal_f(1), 1.0f);
-  EXPECT_EQ(tide_bnd(1).eq_arg(1), 0.0f);
+// The nodal corrections are those of the run's start year once the cards are
+// read, wherever the start-date card stands: the year's row; for a year
+// without a row, the routine's values for 00:00 on 1 January of that year and
+// a warning naming it; without a start date none, with a warning. Old-form
+// records take them too; a record that asks for none keeps none.
+TEST_F(BoundaryBlock, NodalCorrectionsOfTheStartYear) {
+  const struct {
+    int year;
+    const char* warning;  // "" none
+  } cases[] = {
+      {2000, ""},
+      {0, "WARNING: No starting date given for the tidal boundaries\n"
+          "  The tidal constituents are forced without nodal corrections\n"},
+      {2055, "WARNING: The tidal table has no row for the starting year 2055\n"
+             "  Nodal factors and equilibrium arguments are computed for 00:00 on 1 January 2055\n"},
+      {1849, "WARNING: The tidal table has no row for the starting year 1849\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.year);
+    BND_DEFAULT();
+    const size_t from = console.text().size();
+    FLOW_DATA::start_date[0] = 0;
+    read_cards(block("TIDAL_BEGIN\n  AMPLITUDE_UNITS cm\n  CONSTITUENT M2 50.0 90.0\n  CONSTITUENT K1 10.0 0.0\n"
+                     "TIDAL_END") +
+               "TIDAL_CELLSTRING strings.bid 2\nTIDAL_CONSTITUENTS_BEGIN\nTIDAL_CONSTITUENT_O1 0.1 20.0\n"
+               "TIDAL_CONSTITUENTS_END\nTIDAL_CELLSTRING strings.bid 3\nTIDAL_CONSTITUENTS_BEGIN\n"
+               "TIDAL_CONSTITUENT_M2 0.1 20.0\nTIDAL_CONSTITUENTS_END\nTIDAL_CORRECTIONS OFF\n");
+    ASSERT_EQ(n_tide_bnd, 3);
+    EXPECT_NEAR(tide_bnd(1).amplitude(1), 0.5f, 1e-7);
+    EXPECT_NEAR(tide_bnd(1).phase(1), 1.5707964f, 1e-6);
+    // The start-date card read after the blocks.
+    FLOW_DATA::start_date[0] = c.year;
+    BND_NODAL_CORRECTIONS();
+    std::array<std::string, ntide_const> names;
+    std::array<float, ntide_const> speeds{}, f{}, v{};
+    std::array<int, ntide_const> species{};
+    TIDAL_CONSTITUENT_TABLE(c.year, names, speeds, species, f, v);
+    if ((c.year < tide_first_year && c.year != 0) || c.year >= tide_first_year + ntide_years)
+      TIDE_FACTORS(c.year, 1, 1, 0.0f, 0.0f, tide_factor_names(), speeds, f, v);
+    const int m2 = 0, k1 = 3, o1 = 5;
+    EXPECT_EQ(tide_bnd(1).nodal_f(1), f[m2]);
+    EXPECT_FLOAT_EQ(tide_bnd(1).eq_arg(1), v[m2] * deg2rad);
+    EXPECT_EQ(tide_bnd(1).nodal_f(2), f[k1]);
+    EXPECT_FLOAT_EQ(tide_bnd(1).eq_arg(2), v[k1] * deg2rad);
+    EXPECT_EQ(tide_bnd(2).nodal_f(1), f[o1]);
+    EXPECT_FLOAT_EQ(tide_bnd(2).eq_arg(1), v[o1] * deg2rad);
+    EXPECT_FALSE(tide_bnd(3).nodal);
+    EXPECT_EQ(tide_bnd(3).nodal_f(1), 1.0f);
+    EXPECT_EQ(tide_bnd(3).eq_arg(1), 0.0f);
+    if (c.year != 0) EXPECT_NE(f[m2], 1.0f);
+    const std::string text = console.text().substr(from);
+    if (*c.warning == '\0') {
+      EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
+    } else {
+      const size_t at = text.find(c.warning);
+      EXPECT_NE(at, std::string::npos) << text;
+      EXPECT_EQ(text.find("WARNING", at + 1), std::string::npos) << "one warning for the run";
+    }
+  }
 }
 
 TEST_F(BoundaryBlock, HarmonicComponentsKeepTheirSpeeds) {
@@ -382,6 +435,7 @@ TEST_F(BoundaryBlock, TidalDatabaseBlockFillsItsRecord) {
   EXPECT_TRUE(a.wse_out);
   EXPECT_TRUE(a.wind_corr);
   EXPECT_EQ(a.proj.hdatum, 2);  // the default projection: local
+  EXPECT_EQ(console.text().find("WARNING"), std::string::npos);
   ASSERT_EQ(n_tdb_wsevel_bnd, 1);
   const tdb_wsevel_bnd_rec& b = tdb_wsevel_bnd(1);
   EXPECT_EQ(b.db_name, "ZEMBRA_LON");
@@ -390,6 +444,19 @@ TEST_F(BoundaryBlock, TidalDatabaseBlockFillsItsRecord) {
   EXPECT_EQ(b.ssmooth_iter, -999);
   EXPECT_EQ(b.ssmooth_width, -999);
   EXPECT_TRUE(b.vel_out);
+}
+
+// A database constituent listed twice is taken once, at its first place.
+TEST_F(BoundaryBlock, DatabaseConstituentListedTwiceIsTakenOnce) {
+  read_cards(block("WSE_BEGIN\nWSE_CONSTITUENTS TIDAL_DATABASE\nWSE_END\n"
+                   "TIDAL_DATABASE_BEGIN\n  NAME LEPROVOST\n  CONSTITUENTS 4 M2 K1 M2 K1\nTIDAL_DATABASE_END"));
+  ASSERT_EQ(n_tdb_wse_bnd, 1);
+  ASSERT_EQ(tdb_wse_bnd(1).nconst, 2);
+  EXPECT_EQ(tdb_wse_bnd(1).cname(1), "M2");
+  EXPECT_EQ(tdb_wse_bnd(1).cname(2), "K1");
+  const std::string text = console.text();
+  EXPECT_NE(text.find("WARNING: Tidal constituent named twice: M2\n  on line "), std::string::npos) << text;
+  EXPECT_NE(text.find("WARNING: Tidal constituent named twice: K1\n"), std::string::npos) << text;
 }
 
 TEST_F(BoundaryBlock, DatabasePathsEndInASeparator) {

@@ -10,6 +10,7 @@
 #include "bnd_card_fixture.h"
 #include "boundary/bnd_add.h"
 #include "boundary/bnd_block.h"
+#include "boundary/bnd_init.h"
 
 using namespace BND_DATA;
 using qel::test::BoundaryCardTest;
@@ -112,6 +113,8 @@ TEST_F(BoundaryCards, OldFormPairing) {
   // The pair of the first case, in full.
   BND_DEFAULT();
   read_cards("TIDAL_CELLSTRING strings.bid 3\n" + tidal_block);
+  // The nodal corrections of the start year come once the cards are read.
+  BND_NODAL_CORRECTIONS();
   const tide_bnd_rec& r = tide_bnd(1);
   EXPECT_EQ(r.id, 3);
   EXPECT_EQ(r.cname(1), "M2");
@@ -128,18 +131,21 @@ TEST_F(BoundaryCards, OldFormPairing) {
 
 TEST_F(BoundaryCards, OldFormTidalLines) {
   std::string lines;
-  // 38 constituent lines: every one is kept (the block is read to its end).
+  // 38 constituent lines: the block is read to its end.
   for (int i = 0; i < 19; ++i) lines += "TIDAL_CONSTITUENT_M2 0.1 1.0\nTIDAL_CONSTITUENT_S2 0.2 2.0\n";
   read_cards("TIDAL_CONSTITUENTS_BEGIN\n" + lines +
              "SHORT_WORD 1.0 2.0\n! TIDAL_CONSTITUENT_M2 9.0 9.0\nTIDAL_CONSTITUENT_XX 1.0 2.0\n"
              "TIDAL_CONSTITUENT_M2 0.7 3.0\nTIDAL_CONSTITUENTS_END\nTIDAL_CELLSTRING strings.bid 1\n");
   ASSERT_EQ(n_tide_bnd, 1);
   const tide_bnd_rec& r = tide_bnd(1);
-  ASSERT_EQ(r.nconst, 39);
-  // A constituent named again keeps the values of its last line everywhere.
+  // A constituent named again keeps its first place and the values of its
+  // last line, with a warning for each repeat.
+  ASSERT_EQ(r.nconst, 2);
   EXPECT_NEAR(r.amplitude(1), 0.7f, 1e-7);
-  EXPECT_NEAR(r.amplitude(39), 0.7f, 1e-7);
   EXPECT_NEAR(r.amplitude(2), 0.2f, 1e-7);
+  EXPECT_NE(console.text().find("WARNING: Tidal constituent named twice: M2\n  on line 43 of the card file\n"),
+            std::string::npos)
+      << console.text();
   // Year 0 (no start date read): neutral factors and arguments.
   EXPECT_EQ(r.nodal_f(1), 1.0f);
   EXPECT_EQ(r.eq_arg(1), 0.0f);

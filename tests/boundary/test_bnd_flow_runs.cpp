@@ -18,6 +18,7 @@
 #include "GRID_DATA.h"
 #include "RUN_DATA.h"
 #include "base/platform.h"
+#include "output/h5_read.h"
 #include "bnd_file_fixture.h"
 #include "flow/flow.h"
 #include "flow/flow_parallel.h"
@@ -118,6 +119,30 @@ TEST(BayProgram, LevelAndTidalBaysRunToTheirEnd) {
   }
 }
 
+// The tidal and the flux bay through the program on one thread and on four:
+// the same solution, bit for bit.
+TEST(BayProgram, OneAndFourThreadsWriteTheSameSolution) {
+  namespace h5 = qel::test::h5;
+  const std::string flux_block = "  FLUX_BEGIN\n    FLUX_CONSTANT 5.0\n    FLUX_UNITS m^3/s\n  FLUX_END\n";
+  for (const std::string& boundary : {tidal_block, flux_block}) {
+    std::vector<float> values[2];
+    for (int n : {0, 1}) {
+      TempDir dir;
+      write_bay(dir, boundary,
+                "DURATION_RUN 1 hrs\nDURATION_RAMP 0.5 hrs\nTIME_LIST_1 1 0 1 0.25\nWSE_OUT_TIMES_LIST 1\n"
+                "VEL_OUT_TIMES_LIST 1\nNUM_THREADS " + std::to_string(n == 0 ? 1 : 4) + "\n");
+      const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      for (const char* path : {"/Simulation/Water_Elevation/Values", "/Simulation/Current_Velocity/Values"}) {
+        const auto v = h5::values<float>(dir.file("run_sol.h5"), path);
+        values[n].insert(values[n].end(), v.begin(), v.end());
+      }
+    }
+    ASSERT_FALSE(values[0].empty());
+    EXPECT_EQ(values[0], values[1]);
+  }
+}
+
 // A constant level ramped in: the forcing at every step is the ramp times
 // the level, and the mouth cells stand within a centimetre of it.
 TEST_F(BayRun, MouthFollowsTheRampedLevel) {
@@ -168,12 +193,12 @@ TEST_F(BayRun, FluxBoundaryFillsTheBasin) {
       [&] { v_start = volume(); });
   const double v_end = volume();
   EXPECT_GT(brought, 0.0);
-  EXPECT_NEAR(v_end - v_start, brought, 1e-3 * brought);
-  EXPECT_NEAR(v_end - v_ramped, 5.0 * 1.5 * 3600.0, 1e-3 * 5.0 * 1.5 * 3600.0);
+  EXPECT_NEAR(v_end - v_start, brought, 1e-5 * brought);
+  EXPECT_NEAR(v_end - v_ramped, 5.0 * 1.5 * 3600.0, 1e-5 * 5.0 * 1.5 * 3600.0);
 }
 
 // The tidal bay on one thread and on four (loops threaded at any size):
-// the same levels beyond the round-off of reductions.
+// the same levels, bit for bit.
 TEST_F(BayRun, OneAndFourThreadsAgree) {
   std::vector<float> levels[2];
   int n = 0;
@@ -187,5 +212,5 @@ TEST_F(BayRun, OneAndFourThreadsAgree) {
     ++n;
   }
   ASSERT_EQ(levels[0].size(), levels[1].size());
-  for (size_t i = 0; i < levels[0].size(); ++i) EXPECT_NEAR(levels[0][i], levels[1][i], 1e-5f) << i;
+  for (size_t i = 0; i < levels[0].size(); ++i) EXPECT_EQ(levels[0][i], levels[1][i]) << i;
 }

@@ -120,7 +120,7 @@ TEST_F(BoundaryInit, FluxUnitsAndDirections) {
       {"FLUX_VALUE 2.0 m^3/s", 1, 2.0f, 90.0f},
       {"FLUX_VALUE 100.0 ft^3/s", 2, 2.8316848f, 0.0f},         // west side
       {"FLUX_VALUE 1.0 ft^3/s/cell", 3, 3 * 0.028316848f, 270.0f},  // north side
-      {"FLUX_VALUE 1.0\nINFLOW_DIRECTION 45", 4, 3.0f, 45.0f},  // a given direction stays
+      {"FLUX_VALUE 1.0\nINFLOW_DIRECTION 225", 4, 3.0f, 225.0f},  // a given direction (inward) stays
       {"FLUX_VALUE 1.0", 4, 3.0f, 180.0f},                      // east side
   };
   for (const auto& c : cases) {
@@ -308,9 +308,9 @@ TEST_F(BoundaryInit, CrossShoreStringsStartAtTheirDeeperEnd) {
   EXPECT_EQ(cs_bnd(1).faces(1), face_of(4, qel::test::west));
   EXPECT_EQ(cs_bnd(2).cells(1), 7);  // equal end depths: as read
   EXPECT_EQ(cs_bnd(2).wse.size(), 3);
-  // {4, 5}: only cell 5 takes a face (its neighbour 4's west side).
+  // {4, 5}: cell 4's open west face has no like face in cell 5, which lies inside.
   EXPECT_NE(stopped_text("CROSS_SHORE_CELLSTRING s.bid 3\n")
-                .find("\nERROR: Cross-shore boundary string has fewer than two cells\n"),
+                .find("\nERROR: Cell string ends on a cell without an open face along the string\n"),
             std::string::npos);
   qel::test::read_mesh(diag.dir(), qel::test::mesh_tri_quad_text());
   diag.dir().write("n.bid", bid_text({{1, 2, 3}}));

@@ -1,6 +1,7 @@
-// Boundary strings: cell strings from ".bid" and XMDF files on a Cartesian
-// grid (the faces of the ends come from their neighbours), node strings on a
-// mesh, the string number taken from the text, and the refusals.
+// Boundary strings: cell strings from ".bid" and XMDF files on Cartesian and
+// telescoping grids (an end cell gives its own open faces that face the way
+// its neighbour's do), node strings on a mesh, the string number taken from
+// the text, and the refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,9 +74,9 @@ TEST_F(BoundaryStrings, CellStringFaces) {
       {"straight side", {6, 11, 16}, {{6, face(6, west)}, {11, face(11, west)}, {16, face(16, west)}}},
       // The corner cell takes only the side its neighbour along the string has outside.
       {"corner end", {1, 6, 11}, {{1, face(6, west)}, {6, face(6, west)}, {11, face(6, west)}}},
-      // The corner in the middle gives two entries; each end takes both its neighbour's faces.
-      {"corner inside", {6, 1, 2}, {{6, lo}, {6, hi}, {1, lo}, {1, hi}, {2, lo}, {2, hi}}},
-      {"cell without a ghost face", {6, 7, 11, 16}, {{11, face(11, west)}, {16, face(11, west)}}},
+      // The corner in the middle gives two entries; each end gives its own
+      // open face on the side of the corner's: 6 the west, 2 the south.
+      {"corner inside", {6, 1, 2}, {{6, face(6, west)}, {1, lo}, {1, hi}, {2, face(2, south)}}},
       {"two cells", {6, 11}, {{6, face(11, west)}, {11, face(6, west)}}},
   };
   ASSERT_EQ(face(1, south), face(2, south));
@@ -86,6 +87,41 @@ TEST_F(BoundaryStrings, CellStringFaces) {
     int id = static_cast<int>(s) + 1;
     EXPECT_EQ(resolve(diag.dir().file("strings.bid"), "", 1, id), cases[s].expected) << cases[s].what;
   }
+}
+
+// A two-level telescoping basin: 20 x 2 cells of 500 m on the west (1-20 the
+// south row), 40 x 4 cells of 250 m on the east (41-80 the south row). Cell
+// 20 is the south joint cell: faces north, two east (41 and 81), south and
+// west, so the face numbers of its neighbours are not its own. Every string
+// along the south side gives the south face of each of its cells.
+TEST_F(BoundaryStrings, EndCellsOnATelescopingGridTakeTheirOwnFaces) {
+  qel::test::grid_tel_two_level(20, 20, 2, 250.0f);
+  ASSERT_EQ(GRID_DATA::ncface(20), 5);
+  const std::vector<std::vector<int>> strings = {
+      {16, 17, 18}, {18, 19, 20}, {19, 20, 41, 42}, {18, 19, 20, 41, 42, 43}};
+  diag.dir().write("basin.bid", bid_text(strings));
+  for (size_t s = 0; s < strings.size(); ++s) {
+    Entries expected;
+    for (int c : strings[s]) expected.emplace_back(c, face(c, south));
+    int id = static_cast<int>(s) + 1;
+    EXPECT_EQ(resolve(diag.dir().file("basin.bid"), "", 1, id), expected) << "string " << id;
+  }
+}
+
+// A string along a diagonal open edge is a staircase of cells that touch at
+// corners only: on a 4 x 4 grid whose cells below the diagonal are inactive,
+// each diagonal cell gives its east and south faces, the ends as well.
+TEST_F(BoundaryStrings, StaircaseAlongADiagonalEdge) {
+  std::vector<int> types;
+  for (int j = 1; j <= 4; ++j)
+    for (int i = 1; i <= 4; ++i) types.push_back(j >= i ? 1 : 0);
+  qel::test::grid_cart(4, 4, {100, 200, 300, 400}, {100, 200, 300, 400}, types, std::vector<float>(16, 1.0f));
+  diag.dir().write("stairs.bid", bid_text({{6, 11}}));
+  const int a = GRID_DATA::full2act(6), b = GRID_DATA::full2act(11);
+  ASSERT_LT(face(a, east), face(a, south));
+  int id = 1;
+  EXPECT_EQ(resolve(diag.dir().file("stairs.bid"), "", 1, id),
+            (Entries{{a, face(a, east)}, {a, face(a, south)}, {b, face(b, east)}, {b, face(b, south)}}));
 }
 
 TEST_F(BoundaryStrings, IdFromTheTextAndCapitalExtensions) {
@@ -147,6 +183,7 @@ TEST_F(BoundaryStrings, Refusals) {
   diag.dir().write("none.bid", "0\n");
   diag.dir().write("short.bid", "1\n4\n6 11\n");
   diag.dir().write("twice.bid", bid_text({{6, 11, 16}, {6, 11, 6}, {21, 16, 16, 11}}));
+  diag.dir().write("apart.bid", bid_text({{1, 13}, {6, 11, 12}, {11, 12}, {6, 7, 11, 16}}));
   write_cellstring(d + "twice.h5", "Strings/A", {1, 2, 3, 2});
   write_cellstring(d + "s.h5", "Strings/A", {6, 11});
   write_cellstring(d + "empty.h5", "Strings/A", {});
@@ -185,6 +222,21 @@ TEST_F(BoundaryStrings, Refusals) {
        "ERROR: Cell string names a cell twice\n  File: " + d + "twice.bid\n  String: 3\n  Cell: 16\n"},
       {d + "twice.h5", "Strings/A", 1, 1,
        "ERROR: Cell string names a cell twice\n  File: " + d + "twice.h5\n  Path: Strings/A\n  Cell: 2\n"},
+      // Cells that do not touch; an end cell without an open face along the
+      // string (12 lies inside the grid, so 11 beside it has none either).
+      {d + "apart.bid", "", 1, 1,
+       "ERROR: Cell string joins cells that share neither a face nor a corner\n  File: " + d +
+           "apart.bid\n  String: 1\n  Cells: 1 13\n"},
+      {d + "apart.bid", "", 1, 2,
+       "ERROR: Cell string ends on a cell without an open face along the string\n  File: " + d +
+           "apart.bid\n  String: 2\n  Cell: 12\n"},
+      {d + "apart.bid", "", 1, 3,
+       "ERROR: Cell string ends on a cell without an open face along the string\n  File: " + d +
+           "apart.bid\n  String: 3\n  Cell: 11\n"},
+      // An end cell beside a cell without a ghost face.
+      {d + "apart.bid", "", 1, 4,
+       "ERROR: Cell string ends on a cell without an open face along the string\n  File: " + d +
+           "apart.bid\n  String: 4\n  Cell: 6\n"},
       {d + "nofile.h5", "Strings/A", 1, 1,
        "ERROR: Could not open XMDF Boundary ID File:\n" + d + "nofile.h5\n  Check the input and rerun\n"},
       {d + "s.h5", "Strings/B", 1, 1,

@@ -4,12 +4,16 @@
 // its east side gets through start-up with the nested tables of the summary
 // and runs its flow steps, writing the nested levels and currents it takes
 // from its parents; a parent whose run has no solution file stops with exit
-// status 1.
+// status 1. A child runs up to its parent's last record, and stops (at
+// start-up for a parent of this model, when the time passes the record for an
+// ADCIRC parent) when it would go beyond; one and four threads agree.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "bnd_file_fixture.h"
+#include "output/h5_read.h"
 #include "parent_fixture.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
@@ -20,12 +24,13 @@ using qel::test::run_program;
 
 namespace {
 
-void write_child(const qel::test::TempDir& dir, const std::string& boundaries) {
+void write_child(const qel::test::TempDir& dir, const std::string& boundaries, const std::string& hours = "1",
+                 const std::string& start = "2010-01-01 00:00:00") {
   dir.write("run.tel", qel::test::tel_grid_text(8, 4));
   dir.write("run.bid", qel::test::bid_text({{2, 3, 4, 5, 6, 7}, {16, 24}}));
-  dir.write("run.qelcards", "QEL_VERSION 1.0\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\n"
-                            "STARTING_DATE_TIME 2010-01-01 00:00:00\n" +
-                                qel::test::utm_block + boundaries + "END_PARAMETERS\n");
+  dir.write("run.qelcards", "QEL_VERSION 1.0\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN " + hours + " hrs\n" +
+                                "STARTING_DATE_TIME " + start + "\n" + qel::test::utm_block + boundaries +
+                                "END_PARAMETERS\n");
 }
 
 std::string nest(const std::string& string, const std::string& parent, bool velocity) {
@@ -89,4 +94,112 @@ TEST(NestProgram, ParentWithoutSolutionStops) {
   EXPECT_EQ(result.exit_status, 1) << result.output;
   const std::string lines = "\nERROR: Could not find parent wse solution file:\n" + dir.file("parent_sol.h5") + "\n";
   EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
+}
+
+// A parent run of this model from 06:00 to 18:00, records every 15 minutes,
+// and a child started at 08:00: the parent's last record comes at the child's
+// hour 10. A child that ends there or before runs to its end, the window held
+// at the parent's last records (levels of interpolation order 2, currents of
+// order 1); one that ends later stops at start-up naming the parent's dataset,
+// its last record and the run's end.
+TEST(NestProgram, ChildRunsUpToTheParentsLastRecord) {
+  const struct {
+    const char* hours;
+    int status;
+    std::string lines;
+  } cases[] = {
+      {"9.75", 0, ""},
+      {"10", 0, ""},
+      {"14", 1,
+       "ERROR: Parent run ends before this run\n  Parent solution file: PARENT\n"
+       "  Path: Simulation/Water_Elevation\n  Last parent record: 10.00 hrs after this run's start\n"
+       "  This run ends:      14.00 hrs\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hours);
+    qel::test::TempDir dir;
+    qel::test::ParentRun p;
+    p.ni = 10;
+    p.nj = 6;
+    p.start = "2010-01-01 06:00:00";
+    p.hours.clear();
+    for (int k = 0; k <= 48; ++k) p.hours.push_back(0.25 * k);
+    p.level = [](float, float, double t) { return 0.1f + 0.01f * static_cast<float>(t); };
+    p.current = [](float, float, double t) { return std::make_pair(0.1f * static_cast<float>(t), 0.0f); };
+    qel::test::write_parent_run(dir, p);
+    write_child(dir, nest("1", "    CONTROL_FILE parent.qelcards\n", true), c.hours, "2010-01-01 08:00:00");
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")});
+    ASSERT_EQ(result.exit_status, c.status) << result.output;
+    if (c.status != 0) {
+      std::string lines = c.lines;
+      lines.replace(lines.find("PARENT"), 6, dir.file("parent_sol.h5"));
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      EXPECT_NE(diag.find(lines), std::string::npos) << diag;
+      EXPECT_FALSE(std::filesystem::exists(dir.file("Nest_bnd_wse1.tsd")));
+      continue;
+    }
+    // The last record taken is the parent's last (its hour 12), once.
+    const auto levels = qel::test::time_series_rows(dir.file("Nest_bnd_wse1.tsd"));
+    ASSERT_GE(levels.size(), 2u);
+    EXPECT_EQ(levels.back()[0], 36000.0f);
+    EXPECT_LT(levels[levels.size() - 2][0], 36000.0f);
+    for (size_t k = 1; k < levels.back().size(); ++k) EXPECT_NEAR(levels.back()[k], 0.22f, 1e-5f);
+  }
+}
+
+// An ADCIRC parent read in sequence: the end of its ".63" file is the end of
+// its records. A child that passes the last record stops with the parent's
+// file, its last record and the run's end.
+TEST(NestProgram, ChildPastTheEndOfAnAdcircParentStops) {
+  for (const char* hours : {"6", "7"}) {
+    SCOPED_TRACE(hours);
+    qel::test::TempDir dir;
+    qel::test::AdcircRun a;
+    a.level = [](float, float, double t) { return 0.05f * static_cast<float>(t); };
+    qel::test::write_adcirc_run(dir, a);
+    write_child(dir,
+                nest("1", "    GRID_FILE adc.grd\n    WSE_FILE adc.63\n    STARTING_DATE_TIME 2010-01-01 00:00:00\n",
+                     false),
+                hours);
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")});
+    if (std::string(hours) == "6") {
+      EXPECT_EQ(result.exit_status, 0) << result.output;
+      continue;
+    }
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    const std::string lines = "ERROR: Parent run ends before this run\n  Parent solution file: " + dir.file("adc.63") +
+                              "\n  Last parent record: 6.00 hrs after this run's start\n"
+                              "  This run ends:      7.00 hrs\n";
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    EXPECT_NE(diag.find(lines), std::string::npos) << diag;
+    EXPECT_EQ(diag.find("time stamp"), std::string::npos);
+  }
+}
+
+// A nested child through the program on one thread and on four: the same
+// solution, bit for bit.
+TEST(NestProgram, OneAndFourThreadsWriteTheSameSolution) {
+  namespace h5 = qel::test::h5;
+  std::vector<float> values[2];
+  for (int n : {0, 1}) {
+    qel::test::TempDir dir;
+    qel::test::ParentRun p;
+    p.ni = 10;
+    p.nj = 6;
+    p.level = [](float x, float, double t) { return 0.1f + 0.0001f * x + 0.05f * static_cast<float>(t); };
+    p.current = [](float, float, double t) { return std::make_pair(0.1f * static_cast<float>(t), 0.05f); };
+    qel::test::write_parent_run(dir, p);
+    write_child(dir, nest("1", "    CONTROL_FILE parent.qelcards\n", true) +
+                         "TIME_LIST_1 1 0 2 0.5\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nNUM_THREADS " +
+                         std::to_string(n == 0 ? 1 : 4) + "\n",
+                "2");
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")});
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    for (const char* path : {"/Simulation/Water_Elevation/Values", "/Simulation/Current_Velocity/Values"}) {
+      const auto v = h5::values<float>(dir.file("run_sol.h5"), path);
+      values[n].insert(values[n].end(), v.begin(), v.end());
+    }
+  }
+  ASSERT_FALSE(values[0].empty());
+  EXPECT_EQ(values[0], values[1]);
 }

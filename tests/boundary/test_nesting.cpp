@@ -3,7 +3,8 @@
 // whole nestings through the boundary cards, the initialisation and the
 // forcing of each step: weight cases, and a parent field linear in space and
 // time reproduced exactly at the boundary cells for both parent kinds and
-// orders 1 to 3, currents keeping their compass direction.
+// orders 1 to 3, currents keeping their compass direction; and the
+// stand-alone set-up forms of points in either parent kind.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -405,4 +406,101 @@ TEST_F(Nesting, BadParentsStop) {
         << c.lines;
     EXPECT_NE(diag.text().find(c.lines), std::string::npos) << diag.text();
   }
+}
+
+// The stand-alone set-up of points in a parent of this model: the parent's
+// card file gives its start and solution, its grid file its points (3 x 3),
+// and each point its weights: one on a centre, four summing to 1 between.
+TEST_F(Nesting, StandAloneSetUpInAParentOfThisModel) {
+  qel::test::ParentRun p;
+  p.ni = 3;
+  p.nj = 3;
+  qel::test::write_parent_run(diag.dir(), p);
+  child(0.0f);
+  qel::Array1<float> x(2), y(2);
+  x(1) = 50.0f, y(1) = 50.0f, x(2) = 100.0f, y(2) = 100.0f;
+  double start = -999.0;
+  std::string grid = file("parent_grid.h5"), wse, wse_path, vel, vel_path;
+  int npts = 0, ncoef = 0;
+  proj_rec proj;
+  qel::Array2<int> icoef;
+  qel::Array2<float> wcoef;
+  std::filesystem::remove(RUN_DATA::diag_file);
+  ASSERT_EQ(qel::test::run_expecting_stop([&] {
+              NEST_SETUP_GRID(file("parent.qelcards"), start, grid, npts, proj, 2, x, y, ncoef, icoef, wcoef, wse,
+                              wse_path, &vel, &vel_path, nullptr);
+            }),
+            -1)
+      << diag.text();
+  EXPECT_EQ(start, time_cal2jul(2010, 1, 1, 0, 0, 0));
+  EXPECT_EQ(npts, 9);
+  EXPECT_EQ(ncoef, 4);
+  EXPECT_EQ(wse_path, "Simulation/Water_Elevation");
+  EXPECT_EQ(vel_path, "Simulation/Current_Velocity");
+  EXPECT_EQ(icoef(0, 1), 1);
+  EXPECT_EQ(wcoef(1, 1), 1.0f);
+  EXPECT_EQ(icoef(0, 2), 4);
+  float sum = 0.0f;
+  for (int m = 1; m <= 4; ++m) sum += wcoef(m, 2);
+  EXPECT_NEAR(sum, 1.0f, 1e-6f);
+}
+
+// The stand-alone set-up in an ADCIRC parent: three weights of the element
+// around a point, summing to 1; a text solution has no path, an XMDF one
+// without a path gets the export's default with a warning, and a missing
+// solution stops the run naming it.
+TEST_F(Nesting, StandAloneSetUpInAnAdcircParent) {
+  qel::test::AdcircRun a;
+  qel::test::write_adcirc_run(diag.dir(), a);
+  diag.dir().write("adc_sol.h5", "");
+  child(0.0f);
+  qel::Array1<float> x(1), y(1);
+  x(1) = 150.0f, y(1) = 130.0f;
+  const proj_rec utm{1, 1, 18, 2, 9, 2, 0.0f};
+  const struct {
+    std::string file, path;  // as given
+    std::string kept_path;   // after the set-up
+    const char* warning;     // "" none
+  } cases[] = {
+      {file("adc.63"), "ignored", "", ""},
+      {file("adc_sol.h5"), "", "Datasets/Water Surface Elevation (63)",
+       "WARNING: Path not specified for water surface elevation in XMDF file\n"
+       "  Setting path to default: Datasets/Water Surface Elevation (63)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    int npts = 0, ncoef = 0;
+    proj_rec proj = utm;
+    qel::Array2<int> icoef;
+    qel::Array2<float> wcoef;
+    std::string wse = c.file, wse_path = c.path;
+    const size_t from = console.text().size();
+    NEST_SETUP_ADCIRC(file("adc.grd"), npts, proj, 1, x, y, ncoef, icoef, wcoef, wse, wse_path, nullptr, nullptr,
+                      nullptr);
+    EXPECT_EQ(npts, 63);
+    EXPECT_EQ(ncoef, 3);
+    EXPECT_EQ(icoef(0, 1), 3);
+    EXPECT_NEAR(wcoef(1, 1) + wcoef(2, 1) + wcoef(3, 1), 1.0f, 1e-6f);
+    EXPECT_EQ(wse_path, c.kept_path);
+    const std::string text = console.text().substr(from);
+    if (*c.warning == '\0') {
+      EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
+    } else {
+      EXPECT_NE(text.find(c.warning), std::string::npos) << text;
+    }
+  }
+  int npts = 0, ncoef = 0;
+  proj_rec proj = utm;
+  qel::Array2<int> icoef;
+  qel::Array2<float> wcoef;
+  std::string wse = file("none.63"), wse_path;
+  std::filesystem::remove(RUN_DATA::diag_file);
+  EXPECT_EQ(qel::test::run_expecting_stop([&] {
+              NEST_SETUP_ADCIRC(file("adc.grd"), npts, proj, 1, x, y, ncoef, icoef, wcoef, wse, wse_path, nullptr,
+                                nullptr, nullptr);
+            }),
+            1);
+  EXPECT_NE(diag.text().find("ERROR: Could not find parent water level solution file:\n" + file("none.63")),
+            std::string::npos)
+      << diag.text();
 }

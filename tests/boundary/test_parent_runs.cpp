@@ -5,6 +5,7 @@
 // missing-dataset stops).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "BND_DATA.h"
@@ -301,8 +302,8 @@ TEST_F(ParentWindows, MovesAtThePivot) {
   FLOW_DATA::timehrs = 0.0f;
 }
 
-// ADCIRC records in seconds, scaled and offset; an unknown extension and a
-// dataset that ends before the time stop the run.
+// ADCIRC records in seconds, scaled and offset; an unknown extension stops
+// the run.
 TEST_F(ParentWindows, AdcircTimesAndStops) {
   dir().write("p.63", "head\nhead\n7200 1\n1 0.5\n2 0.6\n10800 1\n1 0.7\n2 0.8\n");
   parent_sim_rec p;
@@ -324,15 +325,51 @@ TEST_F(ParentWindows, AdcircTimesAndStops) {
   std::string text = stop_text([&] { READ_PARENT_WSE(upper); });
   EXPECT_NE(text.find("ERROR: Format not understood for file:\n" + dir().file("s.H5")), std::string::npos) << text;
 
-  parent_sim_rec ten = parent(1, 10);
-  FLOW_DATA::timehrs = 8.5f;
-  READ_PARENT_WSE(ten);
-  EXPECT_EQ(times(ten), (std::vector<float>{8, 9}));
-  FLOW_DATA::timehrs = 9.0f;
-  text = stop_text([&] { READ_PARENT_WSE(ten); });
-  EXPECT_NE(text.find("ERROR: Dataset Water Elevation not found\n  File: " + dir().file("s.h5") +
-                      "\n  Path: Simulation/Water_Elevation\n"),
+  FLOW_DATA::timehrs = 0.0f;
+}
+
+// At the parent's last record the window stays put while the time has not
+// passed it, for every order and for ADCIRC files read in sequence; a time
+// beyond it stops the run naming the parent's records and the run's end.
+TEST_F(ParentWindows, WindowHoldsAtTheLastRecordAndStopsPastIt) {
+  FLOW_DATA::duration = 12.0f;
+  for (int order : {1, 2, 3}) {
+    SCOPED_TRACE(order);
+    std::filesystem::remove(dir().file("s.h5"));
+    parent_sim_rec ten = parent(order, 10);
+    FLOW_DATA::timehrs = 8.5f;
+    READ_PARENT_WSE(ten);
+    FLOW_DATA::timehrs = 9.0f;
+    READ_PARENT_WSE(ten);
+    EXPECT_EQ(times(ten).back(), 9.0f);
+    EXPECT_EQ(ten.wse_nread, 10);
+    EXPECT_EQ(ten.wse_time_list.size(), 10u);
+    FLOW_DATA::timehrs = 9.5f;
+    const std::string text = stop_text([&] { READ_PARENT_WSE(ten); });
+    EXPECT_NE(text.find("ERROR: Parent run ends before this run\n  Parent solution file: " + dir().file("s.h5") +
+                        "\n  Path: Simulation/Water_Elevation\n  Last parent record: 9.00 hrs after this run's start\n"
+                        "  This run ends:      12.00 hrs\n"),
+              std::string::npos)
+        << text;
+  }
+  dir().write("p.63", "head\nhead\n7200 1\n1 0.5\n2 0.6\n10800 1\n1 0.7\n2 0.8\n\n");
+  parent_sim_rec p;
+  p.wse_file = dir().file("p.63");
+  p.npts_parent = 2;
+  p.wse_interp_order = 1;
+  p.time_scale = 1.0f / 3600.0f;
+  p.start_hrs = -1.0f;
+  p.wse_times.allocate(2);
+  p.wse_sol.allocate(2, 2);
+  FLOW_DATA::timehrs = 2.0f;
+  READ_PARENT_WSE(p);
+  EXPECT_NEAR(p.wse_times(2), 2.0f, 1e-6f);
+  FLOW_DATA::timehrs = 2.5f;
+  const std::string text = stop_text([&] { READ_PARENT_WSE(p); });
+  EXPECT_NE(text.find("ERROR: Parent run ends before this run\n  Parent solution file: " + dir().file("p.63") +
+                      "\n  Last parent record: 2.00 hrs after this run's start\n"),
             std::string::npos)
       << text;
   FLOW_DATA::timehrs = 0.0f;
+  FLOW_DATA::duration = 0.0f;
 }

@@ -4,16 +4,21 @@
 // file) gets through start-up: the default-projection warning, the
 // inspection files beside the card file, the constituent tables of the
 // summary. A water-level and velocity boundary on a LeProvost database stops
-// before any database file is read.
+// before any database file is read; a file whose header asks for more than it
+// holds stops before anything is sized; a start year without a row of the
+// yearly table and a constituent listed twice are warned about.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "bnd_file_fixture.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "tdb_fixture.h"
+#include "tide_reference.h"
 
 using qel::test::qel_program;
 using qel::test::read_file;
@@ -23,13 +28,14 @@ namespace {
 
 // 8 x 4 cells of 100 m from (500000, 4000000) in UTM zone 18 (NAD83): near
 // 75 W, 36.1 N. String 1 the south row, string 2 the east column.
-void write_bay(const qel::test::TempDir& dir, const std::string& boundaries) {
+void write_bay(const qel::test::TempDir& dir, const std::string& boundaries,
+               const std::string& start = "2011-07-21 00:00:00") {
   dir.write("run.tel", qel::test::tel_grid_text(8, 4));
   dir.write("run.bid", qel::test::bid_text({{2, 3, 4, 5, 6, 7}, {16, 24}}));
   dir.write("run.qelcards",
             "QEL_VERSION 1.0\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\nDURATION_RAMP 1 hrs\n"
-            "STARTING_DATE_TIME 2011-07-21 00:00:00\n"
-            "GRID_ORIGIN_X 500000.0\nGRID_ORIGIN_Y 4000000.0\n"
+            "STARTING_DATE_TIME " + start + "\n" +
+                "GRID_ORIGIN_X 500000.0\nGRID_ORIGIN_Y 4000000.0\n"
             "HORIZONTAL_PROJECTION_BEGIN\n  HORIZONTAL_DATUM NAD83\n  COORDINATE_SYSTEM UTM\n"
             "  COORDINATE_ZONE 18\n  HORIZONTAL_UNITS METERS\nHORIZONTAL_PROJECTION_END\n" +
                 boundaries + "END_PARAMETERS\n");
@@ -114,4 +120,63 @@ TEST(TidalDatabaseProgram, VelocityFromLeProvostStopsBeforeReading) {
   EXPECT_NE(result.output.find(lines), std::string::npos);
   EXPECT_EQ(result.output.find("Reading in Tidal Database File(s)"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.file("LEPROVOST_M2_Amp.xyz")));
+}
+
+// A LeProvost boundary started in a year without a row of the yearly table,
+// M2 listed twice: M2 is taken once, and the summary's nodal factors and
+// arguments are those of 00:00 on 1 January of the start year, within the
+// rounding of the table, against the astronomical reference.
+TEST(TidalDatabaseProgram, StartYearWithoutARowAndANameListedTwice) {
+  using namespace qel::test::tide_reference;
+  qel::test::TempDir dir;
+  write_bay(dir,
+            block("1", wse_from_database +
+                           "  TIDAL_DATABASE_BEGIN\n    NAME LEPROVOST\n    PATH db\n"
+                           "    CONSTITUENTS 3 M2 K1 M2\n  TIDAL_DATABASE_END\n"),
+            "2055-03-15 06:00:00");
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")});
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  for (const char* line : {"WARNING: The tidal table has no row for the starting year 2055\n",
+                           "WARNING: Tidal constituent named twice: M2\n", "      Number of Constituents:    2\n"})
+    EXPECT_NE(diag.find(line), std::string::npos) << line << "\n" << diag;
+  // Summary rows: ID, name, speed, three amplitudes, three phases, f, V0+u.
+  const Reference r = reference_at(julian_date(2055, 1, 1));
+  const struct {
+    const char* head;
+    double f, v;
+  } rows[] = {{"       1  M2 ", r.f_m2, r.v_m2}, {"       2  K1 ", r.f_k1, r.v_k1}};
+  for (const auto& row : rows) {
+    const size_t at = diag.find(row.head);
+    ASSERT_NE(at, std::string::npos) << row.head << "\n" << diag;
+    std::istringstream line(diag.substr(at, diag.find('\n', at) - at));
+    std::string id, name;
+    double value[9];
+    line >> id >> name;
+    for (double& x : value) line >> x;
+    ASSERT_TRUE(line) << row.head;
+    EXPECT_NEAR(value[7], row.f, 0.002) << row.head;
+    EXPECT_LT(std::fabs(std::remainder(value[8] - row.v, 360.0)), 0.06) << row.head;
+  }
+}
+
+// A LeProvost file whose header asks for more values than it holds (24 GB of
+// grid for 30000 x 100000 points) stops before anything is sized, naming the
+// file, the counts and what it holds.
+TEST(TidalDatabaseProgram, HeaderCountsBeyondTheFileStop) {
+  qel::test::TempDir dir;
+  write_bay(dir, block("1", wse_from_database +
+                                "  TIDAL_DATABASE_BEGIN\n    NAME LEPROVOST\n    PATH db\n"
+                                "    CONSTITUENTS 1 M2\n  TIDAL_DATABASE_END\n"));
+  std::string text = read_file(dir.file("db/M2.legi"));
+  size_t line4 = 0;
+  for (int k = 0; k < 3; ++k) line4 = text.find('\n', line4) + 1;
+  text.replace(line4, text.find('\n', line4) - line4, "30000 100000");
+  dir.write("db/M2.legi", text);
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")});
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  const std::string lines = "ERROR: Problem reading tidal database file:\n" + dir.dir() +
+                            "db/M2.legi\n  Columns: 30000, rows: 100000 ask for 6000000000 amplitudes and phases\n"
+                            "  The file holds ";
+  EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos) << read_file(dir.file("QEL_DIAG.txt"));
 }

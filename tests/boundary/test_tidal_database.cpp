@@ -277,7 +277,17 @@ TEST_F(TidalDatabase, FilesOfTheWrongShapeStop) {
       {with_header_line(4, "45 2"), "  Columns: 45 (rows are read in blocks of 30"},
       {with_header_line(4, "31 2"), "  Columns: 31 (rows are read"},  // 31 columns of 1 degree: not global
       {with_header_line(5, "999.0 998.0"), "FATAL ERROR: UNDEFa <> UNDEFp"},
-      {good.substr(0, good.rfind('\n', good.size() - 2) + 1), "  Could not read the phases"},
+      // A file cut short holds fewer values than its header asks for.
+      {good.substr(0, good.rfind('\n', good.size() - 2) + 1),
+       "  Columns: 30, rows: 2 ask for 120 amplitudes and phases\n  The file holds 117\n"},
+      // Counts the file cannot hold stop before anything is sized by them
+      // (four records of 30 values and one passed over: 124 values).
+      {with_header_line(4, "1999999980 2000000000"),
+       "  Columns: 1999999980, rows: 2000000000 ask for 7999999920000000000 amplitudes and phases\n"
+       "  The file holds 124\n"},
+      {with_header_line(4, "30000 100000"),
+       "  Columns: 30000, rows: 100000 ask for 6000000000 amplitudes and phases\n  The file holds 124\n"},
+      {with_header_line(4, "30 3"), "  Columns: 30, rows: 3 ask for 180 amplitudes and phases\n  The file holds 124\n"},
   };
   for (const auto& c : cases) {
     write("M2.legi", c.text);

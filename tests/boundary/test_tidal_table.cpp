@@ -13,14 +13,14 @@
 
 #include "boundary/tidal_table.h"
 #include "support/run_helpers.h"
+#include "tide_reference.h"
 
 using qel::ConsoleCapture;
 using qel::test::DiagFileScope;
 using qel::test::run_expecting_stop;
+using namespace qel::test::tide_reference;
 
 namespace {
-
-constexpr double deg = 3.14159265358979323846 / 180.0;
 
 // Difference of two angles in degrees, folded into [0, 180].
 double angle_diff(double a, double b) {
@@ -109,18 +109,6 @@ float three_decimals(float value) {
   return r == 360.0f ? 0.0f : r;
 }
 
-// Longitudes (degrees) at 00:00 on 1 January of a year: node N, sun h, solar perigee p1.
-struct Jan1 {
-  double N, h, p1;
-};
-Jan1 longitudes_jan1(int year) {
-  const double y = year - 1900;
-  const double e = (year - 1901) / 4;  // leap days since 1900, truncated toward zero
-  auto r = [](double a) { return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0); };
-  return {r(259.15607 - 19.328186 * y - 0.052953932 * e), r(280.1895 - 0.23872499 * y + 0.9856473 * e),
-          r(281.22086 + 0.01717836 * y + 4.7064e-5 * e)};
-}
-
 }  // namespace
 
 TEST(TidalTable, ReferenceRowsAreThePublishedOnesAndTheRoutineReproducesThem) {
@@ -198,27 +186,55 @@ TEST(TidalTable, InvariantsHoldInEveryRow) {
   EXPECT_EQ(kmax, oo1);
 }
 
-// The nodal factors of the main lunar constituents against the standard
-// cosine series in the node longitude, and the solar arguments against the
-// mean longitudes of the sun and its perigee at 00:00 on 1 January (hour
-// angle of the mean sun 180 degrees).
-TEST(TidalTable, NodalFactorsAndSolarArgumentsAgreeWithIndependentFormulas) {
+// Every row against the independent reference at 00:00 on 1 January of its
+// year: the nodal factors and the arguments of the main lunar constituents,
+// and the solar arguments from the mean longitudes of the sun and its
+// perigee (hour angle of the mean sun 180 degrees).
+TEST(TidalTable, EveryRowAgreesWithTheAstronomicalReference) {
+  const int m2 = index_of("M2"), n2 = index_of("N2"), k1 = index_of("K1"), o1 = index_of("O1");
   for (int year = 1850; year <= 2050; ++year) {
     SCOPED_TRACE(year);
     const Table t = table_of(year);
-    const Jan1 a = longitudes_jan1(year);
-    const double N = a.N * deg;
-    const double f_m2 = 1.0004 - 0.0373 * std::cos(N) + 0.0002 * std::cos(2 * N);
-    const double f_k1 = 1.0060 + 0.1150 * std::cos(N) - 0.0088 * std::cos(2 * N) + 0.0006 * std::cos(3 * N);
-    const double f_o1 = 1.0089 + 0.1871 * std::cos(N) - 0.0147 * std::cos(2 * N) + 0.0014 * std::cos(3 * N);
-    EXPECT_NEAR(t.f[index_of("M2")], f_m2, 0.002);
-    EXPECT_NEAR(t.f[index_of("K1")], f_k1, 0.002);
-    EXPECT_NEAR(t.f[index_of("O1")], f_o1, 0.002);
-    EXPECT_LE(angle_diff(t.v[index_of("SA")], a.h), 0.001);
-    EXPECT_LE(angle_diff(t.v[index_of("SSA")], 2 * a.h), 0.001);
-    EXPECT_LE(angle_diff(t.v[index_of("P1")], 270 - a.h), 0.001);
-    EXPECT_LE(angle_diff(t.v[index_of("T2")], a.p1 - a.h), 0.001);
-    EXPECT_LE(angle_diff(t.v[index_of("R2")], 180 + a.h - a.p1), 0.001);
+    const double jd = julian_date(year, 1, 1);
+    const Reference r = reference_at(jd);
+    EXPECT_NEAR(t.f[m2], r.f_m2, 0.0015);
+    EXPECT_NEAR(t.f[k1], r.f_k1, 0.0015);
+    EXPECT_NEAR(t.f[o1], r.f_o1, 0.0015);
+    EXPECT_LE(angle_diff(t.v[m2], r.v_m2), 0.06);
+    // N2 runs with 3 s where M2 runs with 2 s: the drift of the moon's mean
+    // longitude (the reference takes no ephemeris-time correction) weighs
+    // half as much again.
+    EXPECT_LE(angle_diff(t.v[n2], r.v_n2), 0.065);
+    EXPECT_LE(angle_diff(t.v[k1], r.v_k1), 0.06);
+    EXPECT_LE(angle_diff(t.v[o1], r.v_o1), 0.06);
+    const Astro a = astro_at(jd);
+    EXPECT_LE(angle_diff(t.v[index_of("SA")], a.h), 0.002);
+    EXPECT_LE(angle_diff(t.v[index_of("SSA")], 2 * a.h), 0.004);
+    EXPECT_LE(angle_diff(t.v[index_of("P1")], 270 - a.h), 0.002);
+    EXPECT_LE(angle_diff(t.v[index_of("T2")], a.p1 - a.h), 0.002);
+    EXPECT_LE(angle_diff(t.v[index_of("R2")], 180 + a.h - a.p1), 0.002);
+  }
+}
+
+// The routine at moments that straddle the end of February of a century year
+// that is not a leap year, a start in the nineteenth century and one today.
+TEST(TideFactors, ArgumentsAgreeWithTheAstronomicalReferenceAcrossTheCalendar) {
+  ConsoleCapture console;
+  const std::vector<std::string> names = {"M2", "N2", "K1", "O1"};
+  const struct {
+    int year, month, day;
+    float hour;
+  } moments[] = {{1900, 2, 28, 0.0f}, {1900, 3, 1, 0.0f}, {1881, 3, 15, 6.0f}, {2026, 3, 15, 6.0f}};
+  for (const auto& m : moments) {
+    SCOPED_TRACE(std::to_string(m.year) + "-" + std::to_string(m.month) + "-" + std::to_string(m.day));
+    std::array<float, 4> speed{}, f{}, v{};
+    TIDE_FACTORS(m.year, m.month, m.day, m.hour, 0.0f, names, speed, f, v);
+    const Reference r = reference_at(julian_date(m.year, m.month, m.day) + m.hour / 24.0);
+    EXPECT_LE(angle_diff(v[0], r.v_m2), 0.05);
+    EXPECT_LE(angle_diff(v[1], r.v_n2), 0.05);
+    EXPECT_LE(angle_diff(v[2], r.v_k1), 0.05);
+    EXPECT_LE(angle_diff(v[3], r.v_o1), 0.05);
+    EXPECT_NEAR(f[0], r.f_m2, 0.0015);
   }
 }
 
@@ -298,9 +314,8 @@ TEST(TideFactors, NodalFactorsAreTakenAtTheMiddleOfTheRun) {
   std::array<float, 1> speed{}, f0{}, v0{}, f1{}, v1{};
   TIDE_FACTORS(2006, 1, 1, 0.0f, 0.0f, names, speed, f0, v0);
   TIDE_FACTORS(2006, 1, 1, 0.0f, 2.0f * 3398.0f, names, speed, f1, v1);
-  const Jan1 later = longitudes_jan1(2015);  // the middle: 9.3 years on
-  const double N = later.N * deg;
-  EXPECT_NEAR(f1[0], 1.0004 - 0.0373 * std::cos(N) + 0.0002 * std::cos(2 * N), 0.002);
+  // The middle: 3398 days (9.3 years) on.
+  EXPECT_NEAR(f1[0], reference_at(julian_date(2006, 1, 1) + 3398.0).f_m2, 0.0015);
   EXPECT_LT(f0[0], 1.0f);
   EXPECT_GT(f1[0], 1.0f);
 }
