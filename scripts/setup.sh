@@ -7,7 +7,7 @@ action="${1:-example}"
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$top"
 
-packages=(g++ cmake make pkg-config libhdf5-dev hdf5-tools libaec-dev zlib1g-dev libgctp-dev libfmt-dev libgtest-dev libbenchmark-dev python3-h5py)
+packages=(g++ cmake make pkg-config libhdf5-dev hdf5-tools libaec-dev zlib1g-dev libgctp-dev libgtest-dev python3-h5py)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,8 +8,10 @@
 
 #include <omp.h>
 
+#include <exception>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RUN_DATA.h"
@@ -21,6 +23,29 @@ void require_serial(std::string_view routine) {
   if (!omp_in_parallel()) return;
   DIAG_ERROR("Internal error: " + std::string(routine) + " called inside a parallel region",
              "  It keeps work storage between calls and must be called from serial code");
+}
+
+namespace {
+// Set and read by the serial parts of a run (the cards, the grid, the set-up).
+std::string& activity() {
+  static std::string text;
+  return text;
+}
+}  // namespace
+
+ActivityScope::ActivityScope(std::string what) : outer_(std::move(what)), exceptions_(std::uncaught_exceptions()) {
+  activity().swap(outer_);
+}
+// A scope left by an exception keeps its text for the handler at the entry.
+ActivityScope::~ActivityScope() {
+  if (std::uncaught_exceptions() == exceptions_) activity().swap(outer_);
+}
+const std::string& current_activity() { return activity(); }
+
+void out_of_memory_stop() {
+  const std::string& what = current_activity();
+  if (what.empty()) DIAG_ERROR("Not enough memory");
+  DIAG_ERROR("Not enough memory", "  While " + what);
 }
 
 std::string_view trim_right(std::string_view text) {

@@ -65,6 +65,29 @@ void write_summary(const std::vector<std::string>& lines);
 // closed again only if opened here.
 void write_diag_line(std::string_view line);
 
+// What the run is reading or building, for the one failure that cannot say
+// it itself: running out of memory, which ends the run from the program's
+// entry. A scope names it ("reading card X on line n of the card file F",
+// "setting up the modules") and puts back the text it found when it ends.
+// Empty when unknown. A scope ended by an exception leaves its text, which
+// the entry's handler reports.
+class ActivityScope {
+ public:
+  explicit ActivityScope(std::string what);
+  ~ActivityScope();
+  ActivityScope(const ActivityScope&) = delete;
+  ActivityScope& operator=(const ActivityScope&) = delete;
+
+ private:
+  std::string outer_;
+  int exceptions_;
+};
+const std::string& current_activity();
+
+// The fatal stop of a run whose memory ran out: "Not enough memory" and,
+// when it is known, what was being read or built.
+[[noreturn]] void out_of_memory_stop();
+
 // Text without its trailing blanks.
 std::string_view trim_right(std::string_view text);
 

@@ -689,6 +689,22 @@ std::string fmt_f(double value, int w, int d) { return fixed_field(value, w, d, 
 
 std::string fmt_e(double value, int w, int d, int scale, int e) { return exp_field(value, w, d, scale, e); }
 
+namespace wide {
+
+std::string fmt_i(long long value, int w, int m) {
+  std::string field = text::fmt_i(value, w, m);
+  if (field.empty() || field[0] != '*') return field;
+  return " " + text::fmt_i(value, 0, m);
+}
+
+std::string fmt_f(double value, int w, int d) {
+  std::string field = text::fmt_f(value, w, d);
+  if (field.empty() || field[0] != '*') return field;
+  return " " + text::fmt_f(value, 0, d);
+}
+
+}  // namespace wide
+
 std::string fmt_es(double value, int w, int d, int e) { return es_field(value, w, d, e); }
 
 std::string fmt_g(double value, int w, int d, int e, int scale) { return g_field(value, w, d, e, scale); }

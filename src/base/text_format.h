@@ -72,6 +72,16 @@ std::string fmt_l(bool value, int w);
 // nX: n blanks.
 std::string fmt_x(int n);
 
+// ---- Fields that widen -----------------------------------------------------------
+// For the console lines and the settings summaries, which people read: the
+// same field while the value fits it, otherwise the shortest field that holds
+// the value after one blank (so it never runs into the text before it), never
+// asterisks. Files that other programs read keep the fixed fields above.
+namespace wide {
+std::string fmt_i(long long value, int w, int m = -1);
+std::string fmt_f(double value, int w, int d);
+}  // namespace wide
+
 // ---- Format statements -----------------------------------------------------------
 // Edit descriptors: A, Aw, Iw, Iw.m, Fw.d, Ew.d, Ew.dEe, ESw.d, Gw.d, Lw,
 // kP (persisting to the later F, E and G edits of the same call), nX, Tn,

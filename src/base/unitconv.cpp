@@ -27,6 +27,13 @@ using KindTable = std::array<UnitDef, kMaxUnits + 1>;
 
 // A cubic foot in cubic metres (0.3048^3).
 constexpr float kCubicFoot = 0.028316847f;
+// The pound in kilograms and the cubic inch in cubic metres (both exact).
+constexpr double kPound = 0.45359237;
+constexpr double kCubicInch = 0.0254 * 0.0254 * 0.0254;
+// A density of `mass` kilograms per `cubic_inches` cubic inches, in kg/m^3.
+constexpr float density(double mass, double cubic_inches) {
+  return static_cast<float>(mass / (cubic_inches * kCubicInch));
+}
 // Degrees Fahrenheit and Rankine are 5/9 of a degree Celsius.
 constexpr float kFiveNinths = 0.5555556f;
 
@@ -83,12 +90,14 @@ const std::array<KindTable, kKinds + 1>& unit_defs() {
     d[7][1] = {1000.0f, 0.0f};
     d[7][2] = {0.001f, 0.0f};
     d[7][3] = {1.0f, 0.0f};
-    d[7][4] = {7.48915f, 0.0f};   // ounce per US gallon
-    d[7][5] = {1729.99f, 0.0f};
-    d[7][6] = {27679.9f, 0.0f};   // pound per cubic inch
-    d[7][7] = {16.01846f, 0.0f};  // pound per cubic foot
-    d[7][8] = {0.593276f, 0.0f};
-    d[7][9] = {1328.94f, 0.0f};   // long ton per cubic yard
+    // The customary units from the exact pound and inch, each rounded once
+    // to a float, so that any two of them convert by their exact ratio.
+    d[7][4] = {density(kPound / 16.0, 231.0), 0.0f};         // ounce per US gallon
+    d[7][5] = {density(kPound / 16.0, 1.0), 0.0f};           // ounce per cubic inch
+    d[7][6] = {density(kPound, 1.0), 0.0f};                  // pound per cubic inch
+    d[7][7] = {density(kPound, 1728.0), 0.0f};               // pound per cubic foot
+    d[7][8] = {density(kPound, 27.0 * 1728.0), 0.0f};        // pound per cubic yard
+    d[7][9] = {density(2240.0 * kPound, 27.0 * 1728.0), 0.0f};  // long ton per cubic yard
     // 8 pressure (pascal)
     d[8][1] = {1.0f, 0.0f};
     d[8][2] = {100.0f, 0.0f};

@@ -51,7 +51,7 @@ void console_line(const std::string& line) { qel::console_write_line(line); }
 // Preamble 6: the step line.
 std::string step_line() {
   using namespace qel::text;
-  return "ntime=" + fmt_i(ntime, 8) + ",  dt=" + fmt_f(dt, 8, 3) + ", time=" + fmt_e(timesec, 12, 5, 1);
+  return "ntime=" + wide::fmt_i(ntime, 8) + ",  dt=" + wide::fmt_f(dt, 8, 3) + ", time=" + fmt_e(timesec, 12, 5, 1);
 }
 
 // Preamble 1 to 5: boundary values, wetting and drying with the operator of

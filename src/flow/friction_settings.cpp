@@ -26,7 +26,7 @@
 
 namespace {
 
-using qel::text::fmt_f;
+using qel::text::wide::fmt_f;
 
 // The card words of the module, by setting; the first of each group is the
 // main word, the others its synonyms.

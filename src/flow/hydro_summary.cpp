@@ -2,8 +2,8 @@
 // run summary, the flow settings as PREPARE_FLOW resolved them.
 //
 // Each line is a label padded so that the values stand in one column, then
-// the value in its fixed-width field (a value too wide prints as asterisks)
-// and its unit. Names come from the same tables the cards are matched with.
+// the value in its fixed-width field (a value too wide for it widens the
+// field, never asterisks) and its unit. Names come from the same tables the cards are matched with.
 #include "flow/hydro_summary.h"
 
 #include <array>
@@ -24,8 +24,8 @@
 namespace {
 
 using qel::text::fmt_e;
-using qel::text::fmt_f;
-using qel::text::fmt_i;
+using qel::text::wide::fmt_f;
+using qel::text::wide::fmt_i;
 using qel::text::free_line;
 
 // 1PEw.d: exponent form with one digit before the point.

@@ -18,7 +18,7 @@
 
 namespace {
 
-using qel::text::fmt_f;
+using qel::text::wide::fmt_f;
 
 constexpr const char* mode_words[] = {"QUASI3D_MODE", "Q3D_MODE"};
 constexpr const char* to_flow_words[] = {"QUASI3D_TO_FLOW"};

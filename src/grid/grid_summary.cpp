@@ -2,7 +2,7 @@
 //
 // Labels are padded so that the values stand in one column; fixed-width
 // numbers go through the shared text layer (a value too wide for its field
-// prints as asterisks).
+// widens it, never asterisks).
 #include "grid/grid_summary.h"
 
 #include "GRID_DATA.h"
@@ -14,8 +14,8 @@
 
 namespace {
 
-using qel::text::fmt_f;
-using qel::text::fmt_i;
+using qel::text::wide::fmt_f;
+using qel::text::wide::fmt_i;
 
 // Entry `code` of a name table, held at the table's width (blank-padded) or
 // without trailing blanks. A code outside the table prints as blanks rather

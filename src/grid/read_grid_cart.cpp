@@ -210,6 +210,27 @@ void READ_GRID_CART() {
     structure_not_understood("  File: " + file, "  CoordsI: " + std::to_string(ni_read) + ", CoordsJ: " +
                                                     std::to_string(nj_read) + ", CellTypes: " + std::to_string(nfull));
 
+  // Every array below is sized from these counts: the file must hold a cell
+  // type and a depth for every cell before they are (a small file may name a
+  // huge grid whose datasets were never written and read back as fill values).
+  hid_t group_c = H5I_INVALID_HID;
+  if (xmdf::open_group(file_id, bathy, group_c) < 0) grid_object_error(bathy);
+  int ndepths = 0;
+  if (xmdf::num_values(group_c, ndepths) < 0) grid_object_error(bathy);
+  if (ndepths != nfull)
+    grid_object_error(bathy, "  Depths: " + std::to_string(ndepths) + ", cells: " + std::to_string(nfull),
+                      "  One depth is needed for every cell");
+  const auto require_stored = [&](const std::string& object, int status, bool stored) {
+    if (status < 0) grid_object_error(object);
+    if (!stored)
+      grid_object_error(object, "  Cells: " + std::to_string(nfull), "  The file holds no values for some of the cells");
+  };
+  bool stored = false;
+  int status = xmdf::property_stored(group_a, "CellTypes", stored);
+  require_stored(types_group + "CellTypes", status, stored);
+  status = xmdf::values_stored(group_c, stored);
+  require_stored(bathy, status, stored);
+
   std::vector<float> coordsi(static_cast<std::size_t>(ni_read));
   std::vector<float> coordsj(static_cast<std::size_t>(nj_read));
   std::vector<float> depths(static_cast<std::size_t>(nfull));
@@ -218,8 +239,6 @@ void READ_GRID_CART() {
     grid_object_error(coords_group + "CoordsI");
   if (xmdf::read_property_float(group_b, "CoordsJ", nj_read, coordsj.data()) < 0)
     grid_object_error(coords_group + "CoordsJ");
-  hid_t group_c = H5I_INVALID_HID;
-  if (xmdf::open_group(file_id, bathy, group_c) < 0) grid_object_error(bathy);
   // The depths of the first time step, one per input cell.
   if (xmdf::read_scalar_timestep(group_c, 1, nfull, depths.data()) < 0) grid_object_error(bathy);
   if (xmdf::read_property_int(group_a, "CellTypes", nfull, celltypes.data()) < 0)

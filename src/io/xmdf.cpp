@@ -91,6 +91,39 @@ long long element_count(hid_t dset) {
   return n < 0 ? -1 : static_cast<long long>(n);
 }
 
+bool all_values_stored(hid_t dset) {
+  Id dcpl(H5Dget_create_plist(dset));
+  if (!dcpl.valid()) return false;
+  const long long n = element_count(dset);
+  if (n <= 0) return n == 0;
+  switch (H5Pget_layout(dcpl.get())) {
+    case H5D_COMPACT:
+      return true;  // kept in the object header, written with it
+    case H5D_CONTIGUOUS:
+      // Allocated whole at the first write (or held in external files).
+      return H5Pget_external_count(dcpl.get()) > 0 || H5Dget_storage_size(dset) > 0;
+    case H5D_CHUNKED: {
+      // Every chunk the extent needs must be in the file.
+      Id space(H5Dget_space(dset));
+      const int rank = space.valid() ? H5Sget_simple_extent_ndims(space.get()) : -1;
+      if (rank <= 0 || rank > H5S_MAX_RANK) return false;
+      hsize_t dims[H5S_MAX_RANK], chunk[H5S_MAX_RANK];
+      if (H5Sget_simple_extent_dims(space.get(), dims, nullptr) < 0 || H5Pget_chunk(dcpl.get(), rank, chunk) != rank)
+        return false;
+      hsize_t needed = 1;
+      for (int d = 0; d < rank; ++d) {
+        if (chunk[d] == 0) return false;
+        needed *= (dims[d] + chunk[d] - 1) / chunk[d];
+      }
+      hsize_t stored = 0;
+      // (The dataset's own dataspace: this library version refuses H5S_ALL here.)
+      return H5Dget_num_chunks(dset, space.get(), &stored) >= 0 && stored >= needed;
+    }
+    default:
+      return true;  // other layouts are left to the read
+  }
+}
+
 namespace {
 
 // A fresh attribute of the given type on a scalar dataspace, replacing an old one.
@@ -335,6 +368,14 @@ int property_length(hid_t group_id, std::string_view name, int& count) {
   const long long n = element_count(dset.get());
   if (n < 0 || n > 0x7fffffff) return ERR_READ;
   count = static_cast<int>(n);
+  return OK;
+}
+
+int property_stored(hid_t group_id, std::string_view name, bool& stored) {
+  if (int s = check_location(group_id); s != OK) return s;
+  Id dset = open_dataset(group_id, name);
+  if (!dset.valid()) return ERR_NO_PROPERTY;
+  stored = all_values_stored(dset.get());
   return OK;
 }
 

@@ -120,6 +120,10 @@ int read_property_float(hid_t group_id, std::string_view name, int count, float*
 int read_property_int(hid_t group_id, std::string_view name, int count, int* values);
 int read_property_double(hid_t group_id, std::string_view name, int count, double* values);
 int read_property_string(hid_t group_id, std::string_view name, std::string& text);
+// True in `stored` when the file holds every value of the property: a
+// chunked dataset whose chunks were never written reads back as fill values,
+// which are no data (a small file could otherwise name a huge grid).
+int property_stored(hid_t group_id, std::string_view name, bool& stored);
 // Write (or replace) a property. `compression`: -1 none, 0..9 deflate level.
 int write_property_float(hid_t group_id, std::string_view name, int count, const float* values,
                          int compression = -1);
@@ -164,6 +168,9 @@ int write_scalar_timestep(hid_t dataset_id, double time, int n, const float* val
 int write_vector_timestep(hid_t dataset_id, double time, int n, int ncomp, const float* values);
 
 int num_timesteps(hid_t dataset_id, int& count);
+// True in `stored` when the file holds every value of every step (as
+// property_stored).
+int values_stored(hid_t dataset_id, bool& stored);
 // Values per time step of a scalar or vector dataset (points, not components).
 int num_values(hid_t dataset_id, int& count);
 // `count` must equal the number of steps (ERR_NOT_DATASET otherwise).

@@ -349,6 +349,15 @@ int num_values(hid_t dataset_id, int& count) {
   return OK;
 }
 
+int values_stored(hid_t dataset_id, bool& stored) {
+  int kind = 0;
+  if (int s = kind_of(dataset_id, kind); s != OK) return s;
+  Id vals = open_dataset(dataset_id, kValues);
+  if (!vals.valid()) return ERR_NOT_DATASET;
+  stored = all_values_stored(vals.get());
+  return OK;
+}
+
 int num_timesteps(hid_t dataset_id, int& count) {
   int kind = 0;
   if (int s = kind_of(dataset_id, kind); s != OK) return s;

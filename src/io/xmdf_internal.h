@@ -30,6 +30,11 @@ Id open_dataset(hid_t loc, std::string_view name);
 // Number of elements of an open HDF5 dataset, or -1.
 long long element_count(hid_t dset);
 
+// True when the file holds every value of an open HDF5 dataset: a chunked
+// dataset with chunks never written, or a contiguous one never written, reads
+// back as fill values, which are no data. False also when it cannot be told.
+bool all_values_stored(hid_t dset);
+
 // Checks that `id` is an open group or file (ERR_BAD_ID otherwise).
 int check_location(hid_t id);
 

@@ -30,6 +30,8 @@
 #include "grid/grid_cards.h"
 #include "io/projection.h"
 #include "met/met.h"
+#include "met/wind_field.h"
+#include "output/output.h"
 
 using qel::text::ListCursor;
 using qel::text::ListStatus;
@@ -159,6 +161,7 @@ void frame_value(std::string_view card) {
 void grid_parameters(std::string_view card) {
   using namespace MET_DATA;
   line_values(card, wind_grid_ny, wind_grid_nx, wind_grid_ymax, wind_grid_xmin, wind_grid_dy, wind_grid_dx);
+  check_wind_grid_size(wind_grid_ny, wind_grid_nx, "  Card: " + std::string(card));
 }
 
 // Longitudes are entered in degrees west.
@@ -399,7 +402,7 @@ void MET_CARDS(std::string_view card_in, bool& found) {
   found = true;
   if (card == "WIND_OUT_TIMES_LIST") {
     // The time list of the meteorological output group, kept with the output settings.
-    OUTPUT_DATA::out_group(OUTPUT_DATA::grp_met).list_no = integer_value(card);
+    OUTPUT_LIST_CARD(card, OUTPUT_DATA::grp_met);
   } else if (common_card(card)) {
   } else if (is_one_of(card, ambient_cards)) {
     patm_amb = qel::read_card_unit_value("mb", "Pa");

@@ -17,8 +17,8 @@
 
 namespace {
 
-using qel::text::fmt_f;
-using qel::text::fmt_i;
+using qel::text::wide::fmt_f;
+using qel::text::wide::fmt_i;
 
 std::string frame_line() {
   return MET_DATA::wind_lagrangian ? "  Reference frame:              LAGRANGIAN"

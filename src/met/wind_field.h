@@ -78,6 +78,11 @@ bool next_filled_record(qel::text::LineFile& unit, std::string& record);
 double snapshot_hours(int year, int month, int day, int hour, int minute);
 
 // ---- Set-up (WINDPRES_FIELD_INIT and WINDPRESFIELD_EVAL: met/met.h) ----
+// Refuses a field grid of more nodes than max_wind_grid_nodes (counted in
+// 64 bits) before anything is sized from it; `source` is the message line
+// naming the card or file that gave the size.
+inline constexpr long long max_wind_grid_nodes = 50000000;
+void check_wind_grid_size(int ny, int nx, const std::string& source);
 // The field-grid size (kind 0 from the wind file's first header, kind 1
 // fixed) and the node coordinates in the flow grid's projection.
 void WIND_GRID_READ();

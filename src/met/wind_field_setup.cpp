@@ -234,6 +234,12 @@ bool next_filled_record(qel::text::LineFile& unit, std::string& record) {
   return false;
 }
 
+void check_wind_grid_size(int ny, int nx, const std::string& source) {
+  if (static_cast<long long>(ny) * static_cast<long long>(nx) <= max_wind_grid_nodes) return;
+  DIAG_ERROR("Wind grid too large: " + std::to_string(ny) + " rows x " + std::to_string(nx) + " columns", source,
+             "  A wind grid has at most " + std::to_string(max_wind_grid_nodes) + " nodes");
+}
+
 void WIND_GRID_READ() {
   const int kind = windpres_field_type;
   if (kind == 0) {
@@ -242,6 +248,7 @@ void WIND_GRID_READ() {
     ow_header h;
     if (!f.open(wind_file) || !f.read(first) || !f.read(second) || !parse_ow_header(second, h))
       DIAG_ERROR("Invalid format for Oceanweather Wind File", "  File: " + wind_file);
+    check_wind_grid_size(h.ny, h.nx, "  File: " + wind_file);
     wind_grid_ny = h.ny;
     wind_grid_nx = h.nx;
     wind_grid_dx = h.dx;

@@ -10,6 +10,11 @@ void OUTPUT_DEFAULT();
 void OUTPUT_CARDS(std::string_view card, bool& found);
 // Redefines time list n (1 to 4) from the ranges on the current card line.
 void TIME_LIST_CARD(int n);
+// Sets output group `group`'s time list from its list card (0, none, or a
+// list number 1 to 4; any other value is fatal, naming the card). The
+// salinity and meteorological card readers, which read their groups' list
+// cards, call it too.
+void OUTPUT_LIST_CARD(std::string_view card, int group);
 
 // Names the output files, resolves the groups' time lists and the dataset
 // switches, deletes earlier files of a cold start, writes the cell areas.

@@ -327,15 +327,6 @@ void time_series_card(std::string_view card, int n) {
   store_list(n, times);
 }
 
-// The time-list number of a group's list card: 0 (none) or 1 to 4.
-void list_number_card(std::string_view card, int group) {
-  int value = 0;
-  qel::read_card_value(card, value);
-  if (value < 0 || value > nlists)
-    DIAG_ERROR("Invalid value for card: ", qel::trim_right(card), "  Value must be a time list number from 0 to 4");
-  out_group(group).list_no = value;
-}
-
 // Opens observation group g: its name and variables, then its cell list from
 // the lines that follow. A group opened again is defined anew.
 void open_obs_group(int g) {
@@ -434,7 +425,7 @@ void OUTPUT_CARDS(std::string_view card, bool& found) {
   }
   for (const auto& g : group_cards) {
     if (is_one_of(card, g.list_cards)) {
-      list_number_card(card, g.group);
+      OUTPUT_LIST_CARD(card, g.group);
       return;
     }
     if (is_one_of(card, g.file_cards)) {
@@ -489,6 +480,16 @@ void OUTPUT_CARDS(std::string_view card, bool& found) {
     return;
   }
   found = false;
+}
+
+// Every group's list card comes here, whichever module reads the card: the
+// number indexes the time lists when the output files are set up.
+void OUTPUT_LIST_CARD(std::string_view card, int group) {
+  int value = 0;
+  qel::read_card_value(card, value);
+  if (value < 0 || value > nlists)
+    DIAG_ERROR("Invalid value for card: ", qel::trim_right(card), "  Value must be a time list number from 0 to 4");
+  out_group(group).list_no = value;
 }
 
 void TIME_LIST_CARD(int n) {

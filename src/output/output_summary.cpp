@@ -5,7 +5,7 @@
 // A file line is its label and the value; the group files are printed by
 // name alone (base name, dot, extension), the Tecplot and diagnostic files
 // with their whole path. Fixed-width numbers go through the text layer (a
-// value too wide for its field prints as asterisks).
+// value too wide for its field widens it, never asterisks).
 #include <string>
 #include <vector>
 
@@ -22,8 +22,8 @@
 namespace {
 
 using namespace OUTPUT_DATA;
-using qel::text::fmt_f;
-using qel::text::fmt_i;
+using qel::text::wide::fmt_f;
+using qel::text::wide::fmt_i;
 
 std::string trimmed(std::string_view text) { return std::string(qel::trim_right(text)); }
 

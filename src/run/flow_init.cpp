@@ -134,6 +134,8 @@ void read_grid(const std::string& named_grid_file, const std::string& named_tel_
     }
     GRID_DATA::igridtype = 1;
   }
+  const qel::ActivityScope reading("reading the grid file " +
+                                   (GRID_DATA::igridtype == 1 ? tel_file : grid_file));
   switch (GRID_DATA::igridtype) {
     case 0: READ_GRID_CART(); break;
     case 1: READ_GRID_TEL(); break;
@@ -150,6 +152,7 @@ void read_grid(const std::string& named_grid_file, const std::string& named_tel_
 // 6. The modules' initialisation, in its fixed order.
 void module_init() {
   console_write_line(free_line({"Initializing Modules"}));
+  const qel::ActivityScope building("setting up the modules");
   BND_INIT();
   STRUCT_INIT();
   PREPARE_SOLVER_ARRAYS();
@@ -299,6 +302,8 @@ void read_card_chain(int max_words) {
     ++words;
     if (starts_with(word, "END_PARAMETERS")) break;
     if (starts_with(word, "!") || starts_with(word, "#")) continue;
+    const ActivityScope reading("reading card " + std::string(trim_right(word)) + " on line " +
+                                std::to_string(file.line_number()) + " of the card file " + RUN_DATA::card_file);
     bool found = false;
     for (CardRoutine routine : card_chain) {
       routine(word, found);

@@ -372,7 +372,7 @@ void WRITE_END_REPORT() {
   if (STEER_DATA::flow_on) {
     // Simulated seconds per clock second.
     const float speed = clock_seconds > 0.0 ? static_cast<float>(FLOW_DATA::tstop / clock_seconds) : 0.0f;
-    lines.push_back("  - Computational Speed: " + qel::text::fmt_f(speed, 8, 2));
+    lines.push_back("  - Computational Speed: " + qel::text::wide::fmt_f(speed, 8, 2));
   }
   lines.push_back("  - CPU time:   " + std::string(qel::trim_right(cpu_text)));
   lines.push_back(std::string(33, '*'));

@@ -20,6 +20,7 @@
 #include "base/text_format.h"
 #include "base/text_list.h"
 #include "flow/card_words.h"
+#include "output/output.h"
 #include "salinity/salinity.h"
 
 using namespace SAL_DATA;
@@ -158,7 +159,7 @@ void SAL_CARD(std::string_view card_in, bool& found) {
   } else if (card == "SALINITY_SCHMIDT_NUMBER") {
     qel::read_card_value(card, sal_schmidt);
   } else if (card == "SALT_OUT_TIMES_LIST") {
-    qel::read_card_value(card, OUTPUT_DATA::out_group(OUTPUT_DATA::grp_salt).list_no);
+    OUTPUT_LIST_CARD(card, OUTPUT_DATA::grp_salt);
   } else if (card == "CALC_SALINITY") {
     qel::cards::read_on_off(calc_salinity);
   } else if (card == "SALINITY_MAX_ITERATIONS" || card == "SALINITY_MAX_ITER") {

@@ -2,8 +2,8 @@
 // the start-up summary, with the values the set-up resolved.
 //
 // Labels are written exactly, trailing blanks included, the field right
-// after them; every number goes through the text layer, so a value too wide
-// for its field prints asterisks. The section goes to the console and then
+// after them; every number goes through the text layer, and a value too wide
+// for its field widens it (never asterisks). The section goes to the console and then
 // to the diagnostic file, as one block under the message lock.
 #include <algorithm>
 #include <cmath>
@@ -25,8 +25,8 @@
 #include "solver/solve.h"
 
 using namespace SED_DATA;
-using qel::text::fmt_f;
-using qel::text::fmt_i;
+using qel::text::wide::fmt_f;
+using qel::text::wide::fmt_i;
 
 namespace {
 

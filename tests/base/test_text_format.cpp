@@ -35,6 +35,22 @@ TEST(TextFormat, IntegerFields) {
   for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
 }
 
+TEST(TextFormat, WideFieldsKeepTheirWidthUntilTheValueDoesNotFit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const FieldCase cases[] = {
+      {wide::fmt_f(330.0, 8, 3), " 330.000", "fits: F8.3"},
+      {wide::fmt_f(0.5, 4, 3), ".500", "fits without its zero"},
+      {wide::fmt_f(12345.678, 8, 3), " 12345.678", "one digit too many"},
+      {wide::fmt_f(1.0e10, 8, 2), " 10000000000.00", "far too large"},
+      {wide::fmt_f(-123.456, 6, 2), " -123.46", "the sign overflows"},
+      {wide::fmt_f(nan, 2, 1), " NaN", "NaN in a narrow field"},
+      {wide::fmt_i(42, 5), "   42", "fits: I5"},
+      {wide::fmt_i(1234567, 6), " 1234567", "I6 overflow"},
+      {wide::fmt_i(-123456, 6), " -123456", "I6 sign overflows"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+}
+
 TEST(TextFormat, FixedFields) {
   const FieldCase cases[] = {
       {fmt_f(330.0, 8, 3), " 330.000", "F8.3"},

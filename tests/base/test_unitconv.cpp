@@ -283,3 +283,22 @@ TEST(Unitconv, DensityFactorsFromTheDefinitions) {
     EXPECT_NEAR(value, c.factor, 0.6e-5 * c.factor) << c.unit;  // six significant digits
   }
 }
+
+TEST(Unitconv, DensityUnitsAgreeWithEachOther) {
+  // Conversions between two density units carry the exact ratio of their
+  // definitions (16 oz to the pound, 1728 cubic inches to the cubic foot,
+  // 231 to the US gallon, 27 cubic feet to the cubic yard, 2240 lb to the
+  // long ton) to the precision of one float rounding of each unit.
+  struct Case {
+    const char *from, *to;
+    double ratio;
+  } cases[] = {{"oz/in^3", "lb/in^3", 1.0 / 16.0},    {"lb/in^3", "lb/ft^3", 1728.0},
+               {"oz/in^3", "lb/ft^3", 108.0},         {"oz/gal", "oz/in^3", 1.0 / 231.0},
+               {"lb/ft^3", "lb/yd^3", 27.0},          {"ton/yd^3", "lb/yd^3", 2240.0},
+               {"oz/gal", "lb/ft^3", 1728.0 / 3696.0}, {"g/cm^3", "kg/m^3", 1000.0}};
+  for (const auto& c : cases) {
+    float factor = 0.0f;
+    UNIT_CONVERSION(c.from, c.to, factor);
+    EXPECT_NEAR(factor, c.ratio, 2.0e-7 * c.ratio) << c.from << " to " << c.to;
+  }
+}

@@ -277,8 +277,8 @@ TEST(HydroSummaryProgram, ThreeLevelBetaPlaneAndSorOnAMesh) {
       "    Advection Scheme:           EXPONENTIAL",
       "    Matrix Solver:              GAUSS-SEIDEL-SOR",
       "    SOR Constant:               1.800",
-      // 1000 does not fit three characters.
-      "    Maximum Solver Iterations:  ***",
+      // 1000 does not fit three characters: the field widens.
+      "    Maximum Solver Iterations:   1000",
       "    Pressure Iterations:         80",
       "    Velocity Iterations:         20",
       "    Pressure Relaxation:         1.000",

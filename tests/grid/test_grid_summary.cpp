@@ -112,7 +112,7 @@ TEST_F(GridSummaryTest, MeshLeavesOutOrientationAndOrigin) {
             "\n"
             "Grid \n"
             "  Grid File:                    mesh.2dm\n"
-            "  Average Latitude:            ****** deg\n"
+            "  Average Latitude:             -123.46 deg\n"
             "  Total cells:                     150\n"
             "  Active cells:                    120\n"
             "  Telescoping:                  OFF\n"

@@ -5,6 +5,7 @@
 #include <hdf5.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -469,4 +470,70 @@ TEST_F(Xmdf, ObjectsHoldingSeveralValuesWhereOneIsReadAreRefused) {
   double reftime = -1.0;
   EXPECT_EQ(xmdf::read_reftime(ds, reftime), xmdf::ERR_NOT_DATASET);
   EXPECT_EQ(reftime, -1.0);
+}
+
+// A dataset holds data only where it was written: chunks never written, or a
+// contiguous dataset never written, read back as fill values. Written data,
+// compressed or not, in whole chunks or in chunks cut by the extent, is held.
+TEST_F(Xmdf, StoredValuesTellWrittenDataFromFillValues) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;  // after the grid file is written
+    bool types_stored, depths_stored;
+  };
+  const std::string types = "MyGrid/PROPERTIES/CellTypes", depths = "MyGrid/Datasets/Depth/Values";
+  const Case cases[] = {
+      {"as written by the layer", [](const std::string&) {}, true, true},
+      {"no chunk written",
+       [&](const std::string& f) { qel::test::declare_unwritten_dataset(f, types, true, {6000}, 1000); }, false,
+       true},
+      {"five of six chunks written",
+       [&](const std::string& f) { qel::test::declare_unwritten_dataset(f, types, true, {6000}, 1000, 5); }, false,
+       true},
+      {"every chunk written, the last cut by the extent",
+       [&](const std::string& f) { qel::test::declare_unwritten_dataset(f, types, true, {2500}, 1000, 3); }, true,
+       true},
+      {"depths of no step written",
+       [&](const std::string& f) { qel::test::declare_unwritten_dataset(f, depths, false, {1, 6}, 4); }, true,
+       false},
+      {"contiguous dataset never written",
+       [&](const std::string& f) {
+         const hid_t file = H5Fopen(f.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+         H5Ldelete(file, types.c_str(), H5P_DEFAULT);
+         const hsize_t n = 6;
+         const hid_t space = H5Screate_simple(1, &n, nullptr);
+         H5Dclose(H5Dcreate2(file, types.c_str(), H5T_NATIVE_INT, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+         H5Sclose(space);
+         H5Fclose(file);
+       },
+       false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = dir.file("g.h5");
+    qel::test::write_grid_file(name, qel::test::GridFixture{});
+    c.make(name);
+    OpenFile f(name, true);
+    hid_t props = H5I_INVALID_HID, depth = H5I_INVALID_HID;
+    ASSERT_EQ(xmdf::open_group(f.id, "MyGrid/PROPERTIES", props), xmdf::OK);
+    ASSERT_EQ(xmdf::open_group(f.id, "MyGrid/Datasets/Depth", depth), xmdf::OK);
+    bool stored = !c.types_stored;
+    EXPECT_EQ(xmdf::property_stored(props, "CellTypes", stored), xmdf::OK);
+    EXPECT_EQ(stored, c.types_stored);
+    stored = !c.depths_stored;
+    EXPECT_EQ(xmdf::values_stored(depth, stored), xmdf::OK);
+    EXPECT_EQ(stored, c.depths_stored);
+  }
+  // Compressed data is held, however few bytes it takes.
+  std::vector<float> flat(50000, 2.0f);
+  auto d = qel::test::scalar_dataset("Flat", {0.0}, {flat});
+  d.compression = 9;
+  qel::test::write_dataset(dir.file("c.h5"), d);
+  OpenFile f(dir.file("c.h5"), true);
+  hid_t ds = H5I_INVALID_HID;
+  ASSERT_EQ(xmdf::open_group(f.id, "Flat", ds), xmdf::OK);
+  bool stored = false;
+  EXPECT_EQ(xmdf::values_stored(ds, stored), xmdf::OK);
+  EXPECT_TRUE(stored);
+  EXPECT_EQ(xmdf::property_stored(ds, "NoSuchProperty", stored), xmdf::ERR_NO_PROPERTY);
 }

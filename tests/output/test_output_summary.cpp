@@ -134,12 +134,12 @@ TEST_F(OutputSummary, ObservationCellsSavePointsAndFiles) {
             "    Coordinates:                     5.000       5.000 m\n");
 }
 
-// A number too wide for its field prints as asterisks; a group file without
-// an extension prints with its dot.
+// A number too wide for its field widens it (never asterisks); a group file
+// without an extension prints with its dot.
 TEST_F(OutputSummary, WideNumbersAndNamesWithoutExtension) {
   const std::string text =
       summary(diag.dir().dir(), "TIME_SERIES_INCREMENT 123456789\nELEV_OBS_CELLS_BEGIN\n1\nELEV_OBS_CELLS_END\n");
-  EXPECT_NE(text.find("  Time series increment:     ******** sec\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Time series increment:      123456792.00 sec\n"), std::string::npos) << text;
   OUTPUT_DATA::out_group(1).file = "/runs/bay/levels";
   qel::ConsoleCapture console;
   OUTPUT_PRINT();

@@ -168,3 +168,20 @@ TEST(QelProgram, PromptsPassOverBlankLinesAndStopWhenTheInputEnds) {
   EXPECT_NE(result.output.find("ERROR: Could not read the answer: the console input has ended\n"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.file("QEL_DIAG.txt"))) << "no banner before the run files are known";
 }
+
+// A step of 10,000 s or more and the speed of a fast run are numbers too wide
+// for their console fields: they widen instead of turning into asterisks.
+TEST(QelProgram, WideNumbersOnTheConsoleStayReadable) {
+  qel::test::TempDir dir;
+  dir.write("run.tel", "two cells\n0 0 0 2\n1 5 5 10 10 0 0 2 0 0 0 0 0 1.5\n2 15 5 10 10 0 0 0 0 0 0 1 0 2.5\n");
+  dir.write("run.qelcards", "HYDRO_TIMESTEP 12000 sec\nDURATION_RUN 100 hrs\nEND_PARAMETERS\n");
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_NE(result.output.find(",  dt= 12000.000, time="), std::string::npos) << result.output;
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  const auto at = diag.find("  - Computational Speed: ");
+  ASSERT_NE(at, std::string::npos) << diag;
+  const std::string speed = diag.substr(at + 25, diag.find('\n', at) - at - 25);
+  EXPECT_EQ(speed.find('*'), std::string::npos) << speed;
+  EXPECT_GT(std::stod(speed), 0.0) << speed;
+}

@@ -332,9 +332,9 @@ TEST_F(SedimentReport, AdaptationHardBottomAvalanchingAndMixingBranches) {
       {[] { conc_profile = 2; }, {"  Concentration profile:        ROUSE\n   Note: Used for Total Load Correction Factor"}, {}},
       {[] { sed_model = 3; }, {"  Transport Model:              EXNER"}, {"Schmidt", "Concentration profile"}},
       {[] { sed_balance_on = true; }, {"  Global Sediment Balance Log:  ON"}, {}},
-      // Too wide for its field: asterisks, never a wider field.
+      // Too wide for its field: a wider field, never asterisks.
       {[] { rhosed = 123456789.0f; aval_on = true; aval_maxiter = 5000; },
-       {"    Density:                   ******** kg/m^3", "    Maximum iterations:         ***"}, {}},
+       {"    Density:                    123456792.00 kg/m^3", "    Maximum iterations:          5000"}, {}},
   };
   int n = 0;
   for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 // Test helper: small XMDF files written through the model's XMDF layer.
 #include "support/xmdf_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -111,6 +112,42 @@ void write_dataset(const std::string& file, const DatasetFixture& d) {
                       : xmdf::write_scalar_timestep(ds, d.times[k], static_cast<int>(v.size()), v.data());
     check(s, "time step " + std::to_string(k + 1) + " of " + d.path);
   }
+}
+
+void declare_unwritten_dataset(const std::string& file, const std::string& path, bool integer,
+                               const std::vector<unsigned long long>& dims, unsigned long long chunk,
+                               int written_chunks) {
+  xmdf::initialize();
+  const hid_t f = H5Fopen(file.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+  if (f < 0) throw std::runtime_error("xmdf fixture: open " + file);
+  const int rank = static_cast<int>(dims.size());
+  std::vector<hsize_t> extent(dims.begin(), dims.end()), chunks(dims.size(), 1);
+  chunks.back() = static_cast<hsize_t>(chunk);
+  const hid_t type = integer ? H5T_NATIVE_INT : H5T_NATIVE_FLOAT;
+  H5Ldelete(f, path.c_str(), H5P_DEFAULT);
+  const hid_t space = H5Screate_simple(rank, extent.data(), nullptr);
+  const hid_t dcpl = H5Pcreate(H5P_DATASET_CREATE);
+  H5Pset_chunk(dcpl, rank, chunks.data());
+  const hid_t d = H5Dcreate2(f, path.c_str(), type, space, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+  bool ok = d >= 0;
+  // The first chunks written, along the last dimension of the first row.
+  const std::vector<char> zeros(static_cast<size_t>(chunk) * 4, 0);
+  for (int c = 0; ok && c < written_chunks; ++c) {
+    std::vector<hsize_t> start(dims.size(), 0), count(dims.size(), 1);
+    start.back() = static_cast<hsize_t>(c) * chunk;
+    count.back() = std::min<hsize_t>(chunk, extent.back() - start.back());  // the last chunk cut by the extent
+    const hid_t fspace = H5Dget_space(d);
+    const hid_t mspace = H5Screate_simple(1, &count.back(), nullptr);
+    H5Sselect_hyperslab(fspace, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr);
+    ok = H5Dwrite(d, type, mspace, fspace, H5P_DEFAULT, zeros.data()) >= 0;
+    H5Sclose(mspace);
+    H5Sclose(fspace);
+  }
+  if (d >= 0) H5Dclose(d);
+  H5Pclose(dcpl);
+  H5Sclose(space);
+  H5Fclose(f);
+  if (!ok) throw std::runtime_error("xmdf fixture: unwritten dataset " + path + " in " + file);
 }
 
 }  // namespace qel::test

@@ -61,4 +61,12 @@ void write_dataset(const std::string& file, const DatasetFixture& dataset);
 // Creates (replaces) an XMDF file with nothing in it but its file attributes.
 void write_empty_file(const std::string& file);
 
+// Replaces the dataset at `path` (a property, or a dataset group's "Values")
+// with a chunked one of the given extent whose chunks are never written: it
+// reads back as fill values, a few bytes in the file however large it is.
+// `written_chunks` chunks from the start are written (zeros), the rest not.
+void declare_unwritten_dataset(const std::string& file, const std::string& path, bool integer,
+                               const std::vector<unsigned long long>& dims, unsigned long long chunk,
+                               int written_chunks = 0);
+
 }  // namespace qel::test
