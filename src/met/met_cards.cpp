@@ -185,8 +185,8 @@ void claim_wind_source(int kind, std::string_view card) {
   wind_source& first = wind_source_given;
   if (first.kind != 0 && first.kind != kind) {
     DIAG_ERROR("Two wind sources in the card file: " + std::string(card),
-               qel::text::free_line({"  First:", first.card, "on line", first.line, "of the card file"}),
-               qel::text::free_line({"  Again:", std::string(card), "on line", line, "of the card file"}),
+               "  First: " + first.card + " on line " + std::to_string(first.line) + " of the card file",
+               "  Again: " + std::string(card) + " on line " + std::to_string(line) + " of the card file",
                "  Give one wind curve, one wind file or one wind-and-pressure file");
   }
   if (first.kind == 0) first = wind_source{kind, std::string(card), line};

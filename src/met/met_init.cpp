@@ -159,7 +159,8 @@ void check_pressure_values(const std::string& file, const std::vector<float>& ti
     if (values[k] >= pres_min && values[k] <= pres_max) continue;
     DIAG_ERROR("Pressure curve value out of range: " + file,
                "  Value " + value_text(values[k]) + " at " + value_text(times[k]) + " hrs",
-               "  The curve is in Pa; valid values lie from " + value_text(pres_min) + " to " + value_text(pres_max) + " Pa");
+               "  The curve is in Pa; valid values lie from " + value_text(pres_min) + " to " +
+                   value_text(pres_max) + " Pa");
   }
 }
 

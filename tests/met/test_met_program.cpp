@@ -247,7 +247,8 @@ TEST(MetProgram, InputNoRunCanUseEndsTheRun) {
       {"WIND_DRAG_COEFFICIENT -0.4\n", {},
        "ERROR: Value of card out of range:\nWIND_DRAG_COEFFICIENT\n  Value: -0.4000000\n"
        "  Must be at least 0.0000000E+00\n"},
-      {"RAIN 1.5 m/hr\n", {}, "ERROR: Value of card out of range:\nRAIN\n  Value: 1.500000\n  Range: -1.000000 to 1.000000\n"},
+      {"RAIN 1.5 m/hr\n", {},
+       "ERROR: Value of card out of range:\nRAIN\n  Value: 1.500000\n  Range: -1.000000 to 1.000000\n"},
       {"EVAPORATION_VALUE -2\n", {}, "ERROR: Value of card out of range:\nEVAPORATION_VALUE\n  Value: -2.000000\n"},
       {"WIND_PRESSURE_GRID_PARAM 3 4 1000 0 0 500\n", {},
        "ERROR: Value of card out of range:\nWIND_PRESSURE_GRID_PARAM\n  Grid spacing in y\n  Value: 0.0000000E+00\n"},

@@ -163,7 +163,8 @@ TEST_F(WaveTransport, SourceDoesNotAccumulate) {
 }
 
 // A source above 50 kg/m^2/s in size shows the cell's values on the console:
-// a strong exporter, which loses bed.
+// a strong exporter, which loses bed, and its neighbour downwave, which
+// takes in what it exports.
 TEST_F(WaveTransport, LargeSourceIsReported) {
   qel::ConsoleCapture console;
   const int c = cell(2, 2);
@@ -177,8 +178,14 @@ TEST_F(WaveTransport, LargeSourceIsReported) {
       " pbk(i,ks,1)  0.2500000    \n"
       " Qws(i,ks)   600.0000    \n"
       " Ctk(i,ks)  0.5000000    \n"
-      " Ctkstar(i,ks)  0.2500000    \n";
+      " Ctkstar(i,ks)  0.2500000    \n"
+      " acoef(k,i)   0.0000000E+00  0.0000000E+00  0.0000000E+00  -10.00000    \n"
+      " pbk(i,ks,1)  0.2500000    \n"
+      " Qws(i,ks)  0.5000000    \n"
+      " Ctk(i,ks)  0.0000000E+00\n"
+      " Ctkstar(i,ks)  0.0000000E+00\n";
   EXPECT_EQ(console.text(), expected);
+  EXPECT_FLOAT_EQ(Sb(cell(3, 2), 1), 60.0f);
 }
 
 // A closed row of five cells, waves travelling east, qwsk_lund 1, 2, 3, 2, 1

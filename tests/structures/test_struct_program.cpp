@@ -331,7 +331,8 @@ TEST(StructProgram, GateFlowPassesTheReversalsOfTheHead) {
                       std::string("NUM_THREADS ") + threads + "\n" + c.cards);
       for (const auto& [name, text] : c.files) dir.write(name, text);
       const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
-      EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 3000 ? result.output.size() - 3000 : 0);
+      const size_t tail = result.output.size() > 3000 ? result.output.size() - 3000 : 0;
+      EXPECT_EQ(result.exit_status, 0) << result.output.substr(tail);
       EXPECT_EQ(count_of(result.output, "Time Step Reduced"), 0u);
       flows[run++] = read_file(dir.file("run_tide_gates_method1.txt"));
     }
