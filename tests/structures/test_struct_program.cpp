@@ -191,9 +191,11 @@ TEST(StructProgram, BadStructureInputEndsTheProgram) {
        "\nERROR: Invalid forward flow coefficient of weir 1: -0.6\n  Card: WEIR\n  Line 7 of the card file\n"
        "  The forward flow coefficient must not be negative\n"},
       {"TIDE_GATE 1 1 9 -1.0 2 0.6 0.6 1.0 -1.5 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
-       "\nERROR: Invalid distribution coefficient of tide gate 1: -1\n  Card: TIDE_GATE\n"},
+       "\nERROR: Invalid distribution coefficient of tide gate 1: -1\n  Card: TIDE_GATE\n  Line 7 of the card file\n"
+       "  The distribution coefficient must not be negative\n"},
       {"CULVERT 1 1 15 2 0 1.0 1.0 -1.8 -1.8 30 0.5 0.5 0.5 0.5 -0.04 0.02 0 90\n",
-       "\nERROR: Invalid Darcy friction factor of culvert 1: -0.04\n  Card: CULVERT\n"},
+       "\nERROR: Invalid Darcy friction factor of culvert 1: -0.04\n  Card: CULVERT\n  Line 7 of the card file\n"
+       "  The Darcy friction factor must not be negative\n"},
       // Structures without two sides: a weir on the west edge, a gate facing
       // the inactive cell 20, a culvert from a cell to itself.
       {"WEIR 1 1 6 1.0 2 1 0.6 0.6 -1.0 1\n",
@@ -202,7 +204,8 @@ TEST(StructProgram, BadStructureInputEndsTheProgram) {
        "  A tide gate or weir cell lies between active cells on its back and forward sides\n"},
       {"TIDE_GATE 1 1 19 1.0 2 0.6 0.6 1.0 -1.5 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
        "\nERROR: Structure cell without two sides: tide gate 1, cell 19\n  Card: TIDE_GATE on line 7 of the card file\n"
-       "  No active cell across its east face\n"},
+       "  No active cell across its east face\n"
+       "  A tide gate or weir cell lies between active cells on its back and forward sides\n"},
       {"CULVERT 1 14 14 2 0 1.0 1.0 -1.8 -1.8 30 0.5 0.5 0.5 0.5 0.04 0.02 0 90\n",
        "\nERROR: Culvert with both ends in one cell: culvert 1, cell 14\n  Card: CULVERT on line 7 of the card file\n"
        "  A culvert joins two different cells\n"},
