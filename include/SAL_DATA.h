@@ -36,6 +36,9 @@ inline std::string sal_scat_file;      // initial-condition scatter file
 inline int sal_maxiter = 30;           // sweeps per step (the scatter smoothing makes up to three times as many)
 inline float sal_tol = 1.0e-5f;        // residual norm at which the sweeps stop
 inline float sal_schmidt = 1.0f;       // eddy diffusivity of salt = face eddy viscosity / sal_schmidt
+// The largest salinity a card or scatter file may give, ppt: far above any
+// brine, so a larger value is a unit or column mistaken.
+inline constexpr float sal_max_value = 1000.0f;
 
 // ---- Per-cell arrays (ncellsd) ----
 inline qel::Array1<float> sal;       // salinity at the new level, ppt

@@ -78,15 +78,40 @@ void card_value_missing(std::string_view card) {
   DIAG_ERROR("Could not read value of card: ", trim_right(card_word(card)));
 }
 
+namespace {
+
+// A value in a message: its free-format field without the padding.
+std::string range_number(float v) {
+  const std::string field = text::free_field(v);
+  const auto first = field.find_first_not_of(' ');
+  return first == std::string::npos ? field : std::string(trim_right(field.substr(first)));
+}
+
+}  // namespace
+
 void check_card_range(std::string_view card, float value, float low, float high) {
   if (value >= low && value <= high) return;
-  auto number = [](float v) {
-    const std::string field = text::free_field(v);
-    const auto first = field.find_first_not_of(' ');
-    return first == std::string::npos ? field : std::string(trim_right(field.substr(first)));
-  };
-  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), "  Value: " + number(value),
-             "  Range: " + number(low) + " to " + number(high));
+  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), "  Value: " + range_number(value),
+             "  Range: " + range_number(low) + " to " + range_number(high));
+}
+
+namespace {
+
+[[noreturn]] void below_bound(std::string_view card, float value, std::string_view bound, std::string_view place) {
+  const std::string value_line = "  Value: " + range_number(value);
+  const std::string word(trim_right(card_word(card)));
+  if (place.empty()) DIAG_ERROR("Value of card out of range: ", word, value_line, bound);
+  DIAG_ERROR("Value of card out of range: ", word, "  " + std::string(place), value_line, bound);
+}
+
+}  // namespace
+
+void check_card_above(std::string_view card, float value, float low, std::string_view place) {
+  if (!(value > low)) below_bound(card, value, "  Must be larger than " + range_number(low), place);
+}
+
+void check_card_at_least(std::string_view card, float value, float low, std::string_view place) {
+  if (!(value >= low)) below_bound(card, value, "  Must be at least " + range_number(low), place);
 }
 
 namespace {

@@ -93,6 +93,12 @@ float read_card_unit_value(std::string_view default_unit, std::string_view wante
 // value outside [low, high] ends the run, "Value of card out of range: ", the
 // card word, the value and the range.
 void check_card_range(std::string_view card, float value, float low, float high);
+// A value that must exceed `low` (a height, a Schmidt number), or that must
+// not fall below it (a coefficient that may be 0): otherwise the run ends,
+// "Value of card out of range: ", the card word, `place` when not empty (the
+// station or block the card belongs to), the value and the bound.
+void check_card_above(std::string_view card, float value, float low, std::string_view place = {});
+void check_card_at_least(std::string_view card, float value, float low, std::string_view place = {});
 
 }  // namespace qel
 

@@ -199,6 +199,19 @@ void solver_counts() {
   flow_status = 1;
 }
 
+// A closed basin (no open boundary, no structure to connect to) is dried
+// whole by the pond pass when ponding is off. The first state lets such
+// water pond; doing so here already gives the modules set up before it
+// (salinity, sediment, statistics) the wet cells the run starts with.
+void set_up_ponding_when_all_dry() {
+  const int ncells = GRID_DATA::ncells;
+  if (ponding_on || ncells <= 0) return;
+  for (int i = 1; i <= ncells; ++i)
+    if (iwet(i) != 0) return;
+  ponding_on = true;
+  FLOW_WETDRY(0);
+}
+
 }  // namespace
 
 void PREPARE_FLOW() {
@@ -214,6 +227,7 @@ void PREPARE_FLOW() {
   qel::flow::size_pressure_correction_scratch();
   drying_depths();
   FLOW_WETDRY(0);
+  set_up_ponding_when_all_dry();
   previous_levels();
   average_latitude();
   coriolis();

@@ -162,6 +162,37 @@ void grid_parameters(std::string_view card) {
   using namespace MET_DATA;
   line_values(card, wind_grid_ny, wind_grid_nx, wind_grid_ymax, wind_grid_xmin, wind_grid_dy, wind_grid_dx);
   check_wind_grid_size(wind_grid_ny, wind_grid_nx, "  Card: " + std::string(card));
+  qel::check_card_above(card, wind_grid_dy, 0.0f, "Grid spacing in y");
+  qel::check_card_above(card, wind_grid_dx, 0.0f, "Grid spacing in x");
+}
+
+// 1,000 mm/h, far beyond any rain or evaporation observed: a larger rate is
+// a unit mistaken.
+constexpr float max_rain_evap_rate = 1.0f;  // m/hr
+
+// The one wind source a card file may give: a wind curve, an Oceanweather
+// wind file, a fleet file or a single wind-and-pressure file. Each keeps its
+// file in wind_file, so a second source would take over the first one's file
+// and be read in the wrong format.
+struct wind_source {
+  int kind = 0;  // 0 none yet
+  std::string card;
+  int line = 0;
+};
+wind_source wind_source_given;
+
+constexpr int curve_source = 1, oceanweather_source = 2, fleet_source = 3, single_file_source = 4;
+
+void claim_wind_source(int kind, std::string_view card) {
+  const int line = qel::card_unit().line_number();
+  wind_source& first = wind_source_given;
+  if (first.kind != 0 && first.kind != kind) {
+    DIAG_ERROR("Two wind sources in the card file: " + std::string(card),
+               "  First: " + first.card + " on line " + std::to_string(first.line) + " of the card file",
+               "  Again: " + std::string(card) + " on line " + std::to_string(line) + " of the card file",
+               "  Give one wind curve, one wind file or one wind-and-pressure file");
+  }
+  if (first.kind == 0) first = wind_source{kind, std::string(card), line};
 }
 
 // Longitudes are entered in degrees west.
@@ -180,13 +211,19 @@ bool common_card(std::string_view card) {
   if (is_one_of(card, frame_cards)) {
     frame_value(card);
   } else if (card == "WIND_DRAG_COEFFICIENT") {
+    // A negative drag would drive the water against the wind.
     wind_drag_k = real_value(card);
+    qel::check_card_at_least(card, wind_drag_k, 0.0f);
   } else if (card == "WIND_DRAG_SCALE_FACTOR") {
-    wind_drag_k = 0.4f * real_value(card);
+    const float factor = real_value(card);
+    qel::check_card_at_least(card, factor, 0.0f);
+    wind_drag_k = 0.4f * factor;
   } else if (is_one_of(card, factor_cards)) {
     wind_factor = real_value(card);
   } else if (card == "ANEMOMETER_HEIGHT") {
+    // The wind is carried to 10 m by (10 / height)^(1/7).
     anemometer_height = qel::read_card_unit_value("m", "m");
+    qel::check_card_above(card, anemometer_height, 0.0f);
   } else {
     return false;
   }
@@ -254,6 +291,7 @@ void OCEANWEATHER_BLOCK() {
   windpres_field_type = 0;
   read_block("OCEANWEATHER_BEGIN", {"OCEANWEATHER_END"}, [](const std::string& card) {
     if (card == "WIND_FILE") {
+      claim_wind_source(oceanweather_source, card);
       wind_file = text_value(card);
       windpres_field_on = true;
     } else if (is_one_of(card, {"PRESSURE_FILE", "PRES_FILE", "PRESS_FILE"})) {
@@ -336,6 +374,7 @@ void MET_STATION_BLOCK() {
       s.wind_factor = real_value(card);
     } else if (card == "ANEMOMETER_HEIGHT") {
       s.anemometer_height = qel::read_card_unit_value("m", "m");
+      qel::check_card_above(card, s.anemometer_height, 0.0f, "Station " + std::to_string(nmetsta));
     } else if (is_one_of(card, {"TIME_SMOOTH_ITER", "SMOOTHING_ITERATIONS"})) {
       s.smooth_iter = integer_value(card);
     } else if (is_one_of(card, {"TIME_SMOOTH_WIDTH", "SMOOTHING_WIDTH"})) {
@@ -353,6 +392,7 @@ void MET_STATION_BLOCK() {
 void MET_DEFAULT() {
   using namespace MET_DATA;
   register_met_card_words();
+  wind_source_given = wind_source{};
   wind_curve_on = pres_curve_on = windpres_field_on = pres_field_on = false;
   metsta_on = rainevap_on = wind_lagrangian = windpres_xy_on = false;
   rhoa_rhow = 0.0012f;
@@ -407,20 +447,25 @@ void MET_CARDS(std::string_view card_in, bool& found) {
   } else if (is_one_of(card, ambient_cards)) {
     patm_amb = qel::read_card_unit_value("mb", "Pa");
   } else if (card == "WIND_INPUT_CURVE") {
+    claim_wind_source(curve_source, card);
     dataset_value(wind_file, wind_path);
     wind_curve_on = true;
   } else if (card == "WIND_SPEED_CURVE") {
+    claim_wind_source(curve_source, card);
     curve_file(card, wind_file, wind_path, wind_file);
     wind_curve_on = true;
   } else if (card == "WIND_DIRECTION_CURVE") {
+    claim_wind_source(curve_source, card);
     curve_file(card, wind_file, wind_path, wind_path);
     wind_curve_on = true;
   } else if (card == "WIND_CURVE_BEGIN") {
+    claim_wind_source(curve_source, card);
     WIND_CURVE_BLOCK();
   } else if (is_one_of(card, pres_curve_cards)) {
     dataset_value(pres_file, pres_path);
     pres_curve_on = true;
   } else if (card == "OCEANWEATHER_WIND_FILE") {
+    claim_wind_source(oceanweather_source, card);
     wind_file = text_value(card);
     windpres_field_on = true;
     windpres_field_type = 0;
@@ -435,11 +480,13 @@ void MET_CARDS(std::string_view card_in, bool& found) {
   } else if (card == "OCEANWEATHER_BEGIN") {
     OCEANWEATHER_BLOCK();
   } else if (card == "WIND_FLEET_FILE") {
+    claim_wind_source(fleet_source, card);
     wind_file = text_value(card);
     windpres_field_on = true;
     pres_field_on = false;
     windpres_field_type = 3;
   } else if (is_one_of(card, single_file_cards) || card == "STRESS_PRESSURE_SINGLE_FILE") {
+    claim_wind_source(single_file_source, card);
     wind_file = text_value(card);
     windpres_field_on = true;
     pres_field_on = true;
@@ -452,6 +499,7 @@ void MET_CARDS(std::string_view card_in, bool& found) {
   } else if (is_one_of(card, time_inc_cards)) {
     windpres_time_inc = qel::read_card_unit_value("sec", "hrs");
   } else if (is_one_of(card, single_begin_cards)) {
+    claim_wind_source(single_file_source, card);
     WIND_PRESSURE_BLOCK();
   } else if (is_one_of(card, station_begin_cards)) {
     MET_STATION_BLOCK();
@@ -466,9 +514,11 @@ void MET_CARDS(std::string_view card_in, bool& found) {
     rainevap_on = true;
   } else if (is_one_of(card, rain_value_cards)) {
     rain_rate = qel::read_card_unit_value("m/hr", "m/hr");
+    qel::check_card_range(card, rain_rate, -max_rain_evap_rate, max_rain_evap_rate);
     rainevap_on = true;
   } else if (is_one_of(card, evap_value_cards)) {
     evap_rate = qel::read_card_unit_value("m/hr", "m/hr");
+    qel::check_card_range(card, evap_rate, -max_rain_evap_rate, max_rain_evap_rate);
     rainevap_on = true;
   } else {
     found = false;

@@ -9,6 +9,7 @@
 // direction in the y array until met_wind_components turns them round.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -95,7 +96,15 @@ void read_tsd_series(const std::string& file, int columns, std::vector<float>& t
   }
 }
 
-// Speeds from one XYS file and directions from another, of the same length.
+// A real in a message, as short as it reads.
+std::string value_text(float x) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%g", static_cast<double>(x));
+  return digits;
+}
+
+// Speeds from one XYS file and directions from another, of the same length
+// and at the same times.
 void read_xys_pair(const std::string& speed_file, const std::string& direction_file, std::vector<float>& times,
                    std::vector<float>& speeds, std::vector<float>& directions) {
   int n1 = 0, n2 = 0;
@@ -105,7 +114,19 @@ void read_xys_pair(const std::string& speed_file, const std::string& direction_f
   if (n1 != n2)
     DIAG_ERROR("Time series length in wind speed and direction ", "  files do not match", "  " + speed_file,
                "  " + direction_file);
+  // Each file's times on their own, then the two columns against each other:
+  // a speed is only meaningful at its own time.
+  std::vector<float> speed_times = to_vector(t1, n1);
   times = to_vector(t2, n2);
+  check_met_series(speed_file, speed_times);
+  check_met_series(direction_file, times);
+  for (int k = 0; k < n1; ++k) {
+    const float a = speed_times[static_cast<size_t>(k)], b = times[static_cast<size_t>(k)];
+    const float rounding = 1.0e-5f * std::max({1.0f, std::fabs(a), std::fabs(b)});
+    if (std::fabs(a - b) > rounding)
+      DIAG_ERROR("Times in wind speed and direction files do not match", "  " + speed_file, "  " + direction_file,
+                 "  Point " + std::to_string(k + 1) + ": " + value_text(a) + " hrs and " + value_text(b) + " hrs");
+  }
   speeds = to_vector(s, n1);
   directions = to_vector(d, n2);
 }
@@ -124,6 +145,23 @@ std::string station_stem(const std::string& name) {
     DIAG_ERROR("Invalid station file name of the wind curve: " + name,
                "  A station file name ends in h, the four digits of a year and .txt");
   return name.substr(0, n - 9);
+}
+
+// A pressure curve is read in Pa and carries no unit: a value outside the
+// range of a valid pressure field (millibar, or a value meant as the
+// difference from the ambient pressure) would raise or lower the sea by
+// metres. The first such value ends the run, with its time.
+void check_pressure_values(const std::string& file, const std::vector<float>& times,
+                           const std::vector<float>& values) {
+  using MET_DATA::pres_max;
+  using MET_DATA::pres_min;
+  for (size_t k = 0; k < values.size(); ++k) {
+    if (values[k] >= pres_min && values[k] <= pres_max) continue;
+    DIAG_ERROR("Pressure curve value out of range: " + file,
+               "  Value " + value_text(values[k]) + " at " + value_text(times[k]) + " hrs",
+               "  The curve is in Pa; valid values lie from " + value_text(pres_min) + " to " +
+                   value_text(pres_max) + " Pa");
+  }
 }
 
 }  // namespace
@@ -180,6 +218,7 @@ void PRESSURE_CURVE_READ() {
     DIAG_ERROR("Invalid file format for pressure curve", pres_file);
   }
   check_met_series(pres_file, times);
+  check_pressure_values(pres_file, times, values);
   npres_curve = static_cast<int>(times.size());
   pres_curve_times = std::move(times);
   pres_curve_values = std::move(values);

@@ -182,8 +182,17 @@ void RESTART_WRITE_BOUNDARY(hid_t group) { boundary(group, true); }
 void RESTART_READ_BOUNDARY(hid_t group) { boundary(group, false); }
 
 // The culverts' flow is averaged with the previous step's.
-void RESTART_WRITE_STRUCTURES(hid_t group) { put(group, "cv_q", STRUCT_DATA::cv_q); }
-void RESTART_READ_STRUCTURES(hid_t group) { get(group, "cv_q", STRUCT_DATA::cv_q); }
+// The culvert and through-flow gate flows move halfway to their new values
+// at each call, so the last flows are state. A file without the gate flows
+// starts them from 0.
+void RESTART_WRITE_STRUCTURES(hid_t group) {
+  put(group, "cv_q", STRUCT_DATA::cv_q);
+  put(group, "tg_qcell", STRUCT_DATA::tg_qcell);
+}
+void RESTART_READ_STRUCTURES(hid_t group) {
+  get(group, "cv_q", STRUCT_DATA::cv_q);
+  get(group, "tg_qcell", STRUCT_DATA::tg_qcell);
+}
 
 // The meteorological forcing of every cell at the written time: the next step
 // evaluates it anew, but the continued run's output at its start time reads

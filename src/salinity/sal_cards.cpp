@@ -43,11 +43,13 @@ constexpr const char* block_end_words[] = {"SALINITY_END", "SALT_END", "SAL_END"
 constexpr std::string_view series_note =
     "  Boundary salinity comes from \"Sal_Times\" and \"Salinity\" of each open boundary's cell-string group";
 
-// A value with a unit, default and wanted unit ppt.
-float salinity_with_unit() {
+// A value with a unit, default and wanted unit ppt, within the range of a
+// salinity.
+float salinity_with_unit(std::string_view card) {
   float value = 0.0f;
   int status = 0;
   READ_VALUE_WITH_UNIT(qel::card_unit(), "ppt", "ppt", value, status);
+  qel::check_card_range(card, value, 0.0f, SAL_DATA::sal_max_value);
   return value;
 }
 
@@ -154,18 +156,22 @@ void SAL_CARD(std::string_view card_in, bool& found) {
   found = true;
   const std::string card(qel::trim_right(card_in));
   if (card == "WATER_SALINITY") {
-    sal_ic_value = salinity_with_unit();
+    sal_ic_value = salinity_with_unit(card);
     FLOW_DATA::water_sal = sal_ic_value;
   } else if (card == "SALINITY_SCHMIDT_NUMBER") {
+    // The diffusivity is the eddy viscosity over the Schmidt number.
     qel::read_card_value(card, sal_schmidt);
+    qel::check_card_above(card, sal_schmidt, 0.0f);
   } else if (card == "SALT_OUT_TIMES_LIST") {
     OUTPUT_LIST_CARD(card, OUTPUT_DATA::grp_salt);
   } else if (card == "CALC_SALINITY") {
     qel::cards::read_on_off(calc_salinity);
   } else if (card == "SALINITY_MAX_ITERATIONS" || card == "SALINITY_MAX_ITER") {
+    // 0 leaves the salinity as it stands; fewer sweeps than none is no setting.
     qel::read_card_value(card, sal_maxiter);
+    qel::check_card_at_least(card, static_cast<float>(sal_maxiter), 0.0f);
   } else if (card == "SALINITY_IC_CONSTANT" || card == "SALINITY_IC") {
-    sal_ic_value = salinity_with_unit();
+    sal_ic_value = salinity_with_unit(card);
     sal_ic_kind = 1;
   } else if (card == "SALINITY_IC_DATASET") {
     READ_DATASET_CARD(qel::card_unit(), GRID_DATA::grid_file, RUN_DATA::flow_path, sal_ic_file, sal_ic_path);

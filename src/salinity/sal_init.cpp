@@ -65,6 +65,10 @@ std::vector<int> read_scatter_points(const std::string& name) {
         !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(s))
       DIAG_ERROR("Could not read salinity scatter point", "  File: " + name,
                  "  Line " + std::to_string(file.line_number()) + ": " + std::string(qel::trim_right(record)));
+    if (!(s >= 0.0f && s <= sal_max_value))
+      DIAG_ERROR("Salinity scatter value out of range", "  File: " + name,
+                 "  Line " + std::to_string(file.line_number()) + ": " + std::string(qel::trim_right(record)),
+                 "  Range: 0 to " + std::to_string(static_cast<int>(sal_max_value)) + " ppt");
     values.insert(values.end(), {x, y, s});
     lines.push_back(file.line_number());
   }

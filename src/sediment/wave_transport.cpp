@@ -84,9 +84,10 @@ void CONST_WAVE_FIELDS() {
 // bed-change source: with the face coefficient a_j = ds_j (n_j . w_j) of the
 // wave direction w at the face (positive where the waves leave the cell),
 //
-//   Sb(i, k) += ( sum_{a_j > 0} a_j qwsk(i, k) + sum_{a_j < 0} a_j qwsk(n_j, k) ) / A_i,
+//   Sb(i, k) -= ( sum_{a_j > 0} a_j qwsk(i, k) + sum_{a_j < 0} a_j qwsk(n_j, k) ) / A_i,
 //
-// upwind along the wave direction. A face with a dry cell on either side
+// upwind along the wave direction. Sb > 0 builds bed, so a cell that exports
+// more than it imports loses bed. A face with a dry cell on either side
 // carries nothing; the ghost cell behind an open boundary carries the
 // boundary cell's transport; exposed hard bottom gives nothing downhill and
 // exchanges nothing with other exposed hard bottom.
@@ -146,7 +147,8 @@ void close_exposed_hard_bottom() {
   }
 }
 
-// The cell's values on the console when its source looks out of bounds.
+// The cell's values on the console when its source looks out of bounds
+// (a strong exporter or importer).
 void report_large_wave_source(int i, int k) {
   using qel::text::Value;
   std::vector<Value> row{"acoef(k,i) "};
@@ -181,8 +183,8 @@ void CALC_WAVE_SED_TRANS() {
         if (a > 0.0f) out += a;
         if (a < 0.0f) in += a * qwsk(GRID_DATA::cell2cell(j, i), k);
       }
-      Sb(i, k) += (out * qwsk(i, k) + in) / GRID_DATA::areap(i);
-      if (Sb(i, k) > 50.0f) report_large_wave_source(i, k);
+      Sb(i, k) -= (out * qwsk(i, k) + in) / GRID_DATA::areap(i);
+      if (std::fabs(Sb(i, k)) > 50.0f) report_large_wave_source(i, k);
     }
   }
 }

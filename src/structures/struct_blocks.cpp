@@ -174,6 +174,7 @@ bool counts_and_cells(gate_block& b, const card_place& at, std::string_view coun
   } else if (at.card == "DISTRIBUTION_COEFFICIENT") {
     needs(b.cell_counts, at, cells_card);
     reals(at, dist, b.m);
+    structin::check_distribution(at, what, b.n, ptr, dist);
   } else {
     return false;
   }
@@ -192,6 +193,12 @@ void methods_and_sides(gate_block& b, const card_place& at, std::string_view kin
   dq1.fill(0.0f);
   dq2.fill(0.0f);
   structin::side_directions(b.orientation.at, kind, b.n, orient, dirfw, dirbk);
+}
+
+// Forward and back flow coefficients: none negative.
+void flow_coefficients(const card_place& at, std::string_view kind, int n, const qel::Array2<float>& coef) {
+  structin::check_not_negative(at, kind, "forward flow coefficient", n, coef, 1);
+  structin::check_not_negative(at, kind, "back flow coefficient", n, coef, 2);
 }
 
 // The cards a block with structures cannot do without.
@@ -220,6 +227,7 @@ void STRUCT_BLOCK_TIDE_GATE() {
     } else if (at.card == "FLOW_COEFFICIENT") {
       needs(b.count, at, "NUMBER_TIDE_GATE");
       pairs(at, tg_coef, ntg, structin::next_real);
+      flow_coefficients(at, "tide gate", ntg, tg_coef);
     } else if (at.card == "OPEN_HEIGHT") {
       needs(b.count, at, "NUMBER_TIDE_GATE");
       b.open_height.at = at;
@@ -322,6 +330,7 @@ void STRUCT_BLOCK_WEIR() {
     } else if (at.card == "FLOW_COEFFICIENT") {
       needs(b.count, at, "NUMBER_WEIRS");
       pairs(at, wr_coef, nwr, structin::next_real);
+      flow_coefficients(at, "weir", nwr, wr_coef);
     } else if (at.card == "CREST_ELEVATION") {
       needs(b.count, at, "NUMBER_WEIRS");
       reals(at, wr_zcrest, nwr);

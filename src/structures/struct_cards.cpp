@@ -43,6 +43,9 @@ void tide_gate_card(const card_place& at) {
     tg_meth(i) = next_int(v);
   }
   structin::side_directions(at, "tide gate", ntg, tg_orient, tg_dirfw, tg_dirbk);
+  structin::check_distribution(at, "tide gate", ntg, tg_ptr, tg_dist);
+  structin::check_not_negative(at, "tide gate", "forward flow coefficient", ntg, tg_coef, 1);
+  structin::check_not_negative(at, "tide gate", "back flow coefficient", ntg, tg_coef, 2);
   structin::check_positive(at, "tide gate", "open height", ntg, tg_hopen);
   structin::check_methods(at, "tide gate", ntg, tg_meth);
 }
@@ -95,6 +98,9 @@ void weir_card(const card_place& at) {
     wr_meth(i) = next_int(v);
   }
   structin::side_directions(at, "weir", nwr, wr_orient, wr_dirfw, wr_dirbk);
+  structin::check_distribution(at, "weir", nwr, wr_ptr, wr_dist);
+  structin::check_not_negative(at, "weir", "forward flow coefficient", nwr, wr_coef, 1);
+  structin::check_not_negative(at, "weir", "back flow coefficient", nwr, wr_coef, 2);
   structin::check_methods(at, "weir", nwr, wr_meth);
 }
 
@@ -141,6 +147,12 @@ void culvert_card(const card_place& at) {
   structin::check_positive(at, "culvert", "width", ncv, cv_width);
   structin::check_positive(at, "culvert", "height", ncv, cv_height);
   structin::check_positive(at, "culvert", "length", ncv, cv_len);
+  structin::check_not_negative(at, "culvert", "entry loss at end 1", ncv, cv_kent1);
+  structin::check_not_negative(at, "culvert", "exit loss at end 1", ncv, cv_kexit1);
+  structin::check_not_negative(at, "culvert", "entry loss at end 2", ncv, cv_kent2);
+  structin::check_not_negative(at, "culvert", "exit loss at end 2", ncv, cv_kexit2);
+  structin::check_not_negative(at, "culvert", "Darcy friction factor", ncv, cv_darcy);
+  structin::check_not_negative(at, "culvert", "Manning coefficient", ncv, cv_mann);
   for (int i = 1; i <= ncv; ++i) {
     cv_rad(i) = 0.5f * cv_width(i);
     cv_angle1(i) = cv_angle1(i) * 3.1415927f / 180.0f;

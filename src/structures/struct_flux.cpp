@@ -40,7 +40,15 @@ float wet_factor(int c, int fw, int bk) {
 // between the two sides, q = C sqrt(delta) with C = hopen sqrt(2g) times the
 // cell's distribution and the flow coefficient, the opening reduced in
 // proportion when the upstream depth over the cell bed is below the gate
-// height. Returns q (signed) and its derivatives in the two side levels.
+// height. Below the head gate_linear_head the flow is taken linear in the
+// head, q = C delta / sqrt(delta0), which meets the square-root law there:
+// the square root's slope grows without bound as the head passes zero, at
+// every reversal of the flow, and the pressure correction then diverges. The
+// flow moves halfway from its last value towards the new one at each call,
+// as a culvert's does, and is 0 at once when a side is dry. Sets q (signed)
+// and its derivatives in the two side levels.
+constexpr float gate_linear_head = 0.01f;  // m
+
 void gate_cell_flow(int i, int j) {
   const int c = tg_cell(j);
   const auto bk = side_level(c, tg_dirbk(i));
@@ -49,7 +57,8 @@ void gate_cell_flow(int i, int j) {
     tg_qcell(j) = tg_dq1(j) = tg_dq2(j) = 0.0f;
     return;
   }
-  const float c0 = tg_hopen(i) * 4.429447f * tg_dist(j) * wet_factor(c, tg_dirfw(i), tg_dirbk(i));
+  const float w = wet_factor(c, tg_dirfw(i), tg_dirbk(i));
+  const float c0 = tg_hopen(i) * 4.429447f * tg_dist(j) * w;
   const bool forward = bk.value >= fw.value;
   const float up = forward ? bk.value : fw.value;
   const float delta = forward ? bk.value - fw.value : fw.value - bk.value;
@@ -58,17 +67,20 @@ void gate_cell_flow(int i, int j) {
   const float r1 = std::min(1.0f, d / tg_hopen(i));
   const float r2 = std::min(1.0f, d / e);
   const float coef = r1 * tg_coef(i, forward ? 1 : 2) * r2 * c0;
-  const float root = std::sqrt(delta);
-  const float g = 0.5f * coef / (root + tiny);
-  if (forward) {
-    tg_qcell(j) = coef * root;
-    tg_dq1(j) = -g;
-    tg_dq2(j) = g;
+  float q, g;
+  if (delta < gate_linear_head) {
+    const float slope = coef / std::sqrt(gate_linear_head);
+    q = slope * delta;
+    g = slope;
   } else {
-    tg_qcell(j) = -coef * root;
-    tg_dq1(j) = g;
-    tg_dq2(j) = -g;
+    const float root = std::sqrt(delta);
+    q = coef * root;
+    g = 0.5f * coef / root;
   }
+  const float q_new = forward ? q : -q;
+  tg_qcell(j) = 0.5f * (tg_qcell(j) + q_new) * w;
+  tg_dq1(j) = forward ? -g : g;
+  tg_dq2(j) = forward ? g : -g;
 }
 
 // Flow over a weir crest: the free overflow Q = K d with K = coef sqrt(g d)

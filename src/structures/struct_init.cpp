@@ -171,6 +171,44 @@ void set_beds() {
   }
 }
 
+// A gate or weir passes water from the cells on its back side to those on
+// its forward side: a cell with no active cell on either side (a boundary
+// cell, a cell against inactive cells) would pass nothing and take a dry
+// boundary cell with it. Each structure cell needs an active neighbour
+// across a face of its forward and of its back direction.
+void require_two_sides(const struct_place& place, const std::string& kind, int n, const qel::Array1<int>& ptr,
+                       const qel::Array1<int>& cells, const qel::Array1<int>& dirfw, const qel::Array1<int>& dirbk) {
+  using namespace GRID_DATA;
+  static const char* const side_names[] = {"", "north", "east", "south", "west"};
+  for (int i = 1; i <= n; ++i) {
+    for (int j = ptr(i - 1) + 1; j <= ptr(i); ++j) {
+      const int c = cells(j);
+      for (int d : {dirbk(i), dirfw(i)}) {
+        bool active = false;
+        for (int k = 1; k <= ncface(c); ++k)
+          if (idirface(k, c) == d && cell2cell(k, c) >= 1 && cell2cell(k, c) <= ncells) active = true;
+        if (active) continue;
+        DIAG_ERROR("Structure cell without two sides: " + kind + " " + std::to_string(i) + ", cell " +
+                       std::to_string(act2full(c)),
+                   "  Card: " + place.card + " on line " + std::to_string(place.line) + " of the card file",
+                   std::string("  No active cell across its ") + side_names[d] + " face",
+                   "  A tide gate or weir cell lies between active cells on its back and forward sides");
+      }
+    }
+  }
+}
+
+// A culvert carries water from one cell to another.
+void require_two_ends() {
+  for (int i = 1; i <= ncv; ++i) {
+    if (cv_cell(i, 1) != cv_cell(i, 2)) continue;
+    DIAG_ERROR("Culvert with both ends in one cell: culvert " + std::to_string(i) + ", cell " +
+                   std::to_string(GRID_DATA::act2full(cv_cell(i, 1))),
+               "  Card: " + cv_place.card + " on line " + std::to_string(cv_place.line) + " of the card file",
+               "  A culvert joins two different cells");
+  }
+}
+
 }  // namespace
 
 void STRUCT_INIT() {
@@ -178,6 +216,9 @@ void STRUCT_INIT() {
   require_directed_faces();
   if (rm_dsets == 1) rubble_from_datasets();
   map_cells();
+  require_two_sides(tg_place, "tide gate", ntg, tg_ptr, tg_cell, tg_dirfw, tg_dirbk);
+  require_two_sides(wr_place, "weir", nwr, wr_ptr, wr_cell, wr_dirfw, wr_dirbk);
+  require_two_ends();
   set_beds();
 }
 

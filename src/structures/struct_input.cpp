@@ -188,6 +188,32 @@ void check_positive(const card_place& at, std::string_view kind, std::string_vie
   }
 }
 
+namespace {
+
+void not_negative(const card_place& at, std::string_view kind, std::string_view what, int i, float value) {
+  if (value >= 0.0f) return;
+  invalid(at, "Invalid " + std::string(what) + " of " + std::string(kind) + " " + number(i) + ": " + number(value),
+          "  The " + std::string(what) + " must not be negative");
+}
+
+}  // namespace
+
+void check_not_negative(const card_place& at, std::string_view kind, std::string_view what, int n,
+                        const qel::Array1<float>& values) {
+  for (int i = 1; i <= n; ++i) not_negative(at, kind, what, i, values(i));
+}
+
+void check_not_negative(const card_place& at, std::string_view kind, std::string_view what, int n,
+                        const qel::Array2<float>& values, int column) {
+  for (int i = 1; i <= n; ++i) not_negative(at, kind, what, i, values(i, column));
+}
+
+void check_distribution(const card_place& at, std::string_view kind, int n, const qel::Array1<int>& ptr,
+                        const qel::Array1<float>& dist) {
+  for (int i = 1; i <= n; ++i)
+    for (int j = ptr(i - 1) + 1; j <= ptr(i); ++j) not_negative(at, kind, "distribution coefficient", i, dist(j));
+}
+
 void check_porosity(const card_place& at, std::string_view kind, int i, float porosity) {
   if (porosity > 0.0f && porosity <= 1.0f) return;
   invalid(at, "Invalid porosity of " + std::string(kind) + " " + number(i) + ": " + number(porosity),

@@ -77,6 +77,18 @@ void check_methods(const card_place& at, std::string_view kind, int n, const qel
 // Values that must be above 0 (lengths, open heights); `what` names the value.
 void check_positive(const card_place& at, std::string_view kind, std::string_view what, int n,
                     const qel::Array1<float>& values);
+// Values that must not be negative (flow, distribution and loss
+// coefficients, friction factors): 0 passes nothing or adds nothing, a
+// negative value would turn a structure into a pump. `what` names the value;
+// with `column` the values are column `column` of a per-structure table.
+void check_not_negative(const card_place& at, std::string_view kind, std::string_view what, int n,
+                        const qel::Array1<float>& values);
+void check_not_negative(const card_place& at, std::string_view kind, std::string_view what, int n,
+                        const qel::Array2<float>& values, int column);
+// The distribution coefficients of the cells of each structure (running
+// totals ptr), named by their structure.
+void check_distribution(const card_place& at, std::string_view kind, int n, const qel::Array1<int>& ptr,
+                        const qel::Array1<float>& dist);
 // Rubble-mound porosity in (0, 1] and rock diameter above 0.
 void check_porosity(const card_place& at, std::string_view kind, int i, float porosity);
 void check_diameter(const card_place& at, std::string_view kind, int i, float diameter);

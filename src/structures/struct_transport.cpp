@@ -12,7 +12,8 @@
 // downstream side receives the inflow (the upstream side's suspended
 // concentration times the flow as a source, the flow on its diagonal). The
 // links of both sides to a gate or weir cell, which takes no part in the
-// transport, are cut.
+// transport, are cut; a dry structure cell left without any link keeps its
+// value.
 #include <algorithm>
 #include <cmath>
 
@@ -100,6 +101,21 @@ void exchange_faces(Value value, Weight weight, Terms terms) {
   });
 }
 
+// A dry through-flow cell is linked only to its wet neighbours, which are
+// its two sides: once those links are cut its row is empty and its diagonal
+// 0. Such a cell keeps its present value (sp = -1, right side that value),
+// which leaves the solution of every other cell unchanged.
+template <class Value>
+void hold_emptied_cells(Value value, qel::Array1<float>& rhs) {
+  through_flow_cells([&](int c, float, int, int) {
+    if (FLOW_DATA::sp(c) != 0.0f) return;
+    for (int k = 1; k <= GRID_DATA::ncface(c); ++k)
+      if (FLOW_DATA::acoef(k, c) != 0.0f) return;
+    FLOW_DATA::sp(c) = -1.0f;
+    rhs(c) = value(c);
+  });
+}
+
 // Every culvert with a flow: its upstream and downstream end cells by the
 // sign of the flow, and the flow's size (m^3/s).
 template <class Terms>
@@ -179,6 +195,7 @@ void STRUCT_SED_CONC(int k) {
     sp(n) -= len * inflow;
     sp(n) += len * outflow * (1.0f - rsk(n, k));
   });
+  hold_emptied_cells(conc, su);
   // Culverts: the upstream end's suspended load reaches the downstream end.
   culvert_ends([&](int up, int dn, float flow) {
     sp(up) += flow * (1.0f - rsk(up, k));
@@ -198,6 +215,7 @@ void STRUCT_SAL() {
                    susal(n) += inflow * other.mean() * len;
                    sp(n) -= inflow * len;
                  });
+  hold_emptied_cells([](int n) { return sal(n); }, susal);
   culvert_ends([&](int up, int dn, float flow) {
     susal(dn) += flow * sal(up);
     sp(dn) -= flow;

@@ -149,7 +149,9 @@ TEST(HydroSummaryProgram, DefaultsOnACartesianGrid) {
       "    Ramp Duration:          " + f(60.0 / 3600.0, 10, 3) + " hours",
       "  Wetting and Drying",
       "    Drying Depth:               0.050 m",
-      "    Water Ponding:              OFF",
+      // A basin without an open boundary or structure lets its water pond
+      // from the set-up on.
+      "    Water Ponding:              ON",
       "    Narrow Channels:            OFF",
       "  Coriolis Approximation:       F-PLANE",
       "    Average Latitude:           30.000 deg",
@@ -207,7 +209,9 @@ TEST(HydroSummaryProgram, GivenWaterPropertiesOnATelescopingGrid) {
       "    Ramp Duration:          " + f(0.5 / 3600.0, 10, 3) + " hours",
       "  Wetting and Drying",
       "    Drying Depth:               0.050 m",
-      "    Water Ponding:              OFF",
+      // A basin without an open boundary or structure lets its water pond
+      // from the set-up on.
+      "    Water Ponding:              ON",
       "    Narrow Channels:            OFF",
       "  Coriolis Approximation:       F-PLANE",
       "    Average Latitude:            0.000 deg",

@@ -4,6 +4,7 @@
 // read yet, refused at start-up instead of running calm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -193,5 +194,82 @@ TEST(MetProgram, XmdfWindValuesThatAreNotNumbersEndTheRun) {
                               "\n  Point " + std::to_string(c.point) + "\n";
     EXPECT_NE(result.output.find(lines), std::string::npos) << result.output;
     EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
+  }
+}
+
+// Meteorological input no run can use ends the run at its card or file,
+// naming the card or file and the value, before any output is written: the
+// directory then holds only the inputs and the diagnostic file.
+TEST(MetProgram, InputNoRunCanUseEndsTheRun) {
+  struct Case {
+    std::string cards;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string lines;  // "<dir>" stands for the card file's directory
+  };
+  const std::string header = "Station STA\nyr mo dy hr mn dir spd a b c d e f\n";
+  const Case cases[] = {
+      // A pressure curve is in Pa: millibar, or a difference from the ambient
+      // pressure, would move the sea by metres.
+      {"PRESSURE_CURVE p.xys\n", {{"p.xys", "XYS 1 2\n0 1013.25\n10 1013.25\n"}},
+       "ERROR: Pressure curve value out of range: <dir>p.xys\n  Value 1013.25 at 0 hrs\n"
+       "  The curve is in Pa; valid values lie from 85000 to 110000 Pa\n"},
+      {"STARTING_DATE_TIME 2000-01-01 00:00:00\nPRESSURE_CURVE p.tsd\n",
+       {{"p.tsd", "PRES \"Gauge\" 2 3 \"01/01/2000 00:00:00\"\n0 101325\n3600 -5\n7200 101325\n"}},
+       "ERROR: Pressure curve value out of range: <dir>p.tsd\n  Value -5 at 1 hrs\n"},
+      {"PRESSURE_CURVE p.xys\n", {{"p.xys", "XYS 1 2\n0 101325\n10 110001\n"}},
+       "ERROR: Pressure curve value out of range: <dir>p.xys\n  Value 110001 at 10 hrs\n"},
+      // Speed and direction files of a wind curve at different times.
+      {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n",
+       {{"s.xys", "XYS 1 4\n0 12\n100 12\n200 0\n1000 0\n"}, {"d.xys", "XYS 2 4\n0 270\n4 270\n8 270\n1000 270\n"}},
+       "ERROR: Times in wind speed and direction files do not match\n  <dir>s.xys\n  <dir>d.xys\n"
+       "  Point 2: 100 hrs and 4 hrs\n"},
+      {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n",
+       {{"s.xys", "XYS 1 3\n0 12\n4 12\n8 12\n"}, {"d.xys", "XYS 2 3\n0 270\n8 270\n4 270\n"}},
+       "ERROR: Times of a meteorological time series do not increase: <dir>d.xys\n  Point 3\n"},
+      {"MET_STATION_BEGIN\n  WIND_SPEED_CURVE s.xys\n  WIND_DIRECTION_CURVE d.xys\n  COORDINATES 1 2\n"
+       "MET_STATION_END\n",
+       {{"s.xys", "XYS 1 2\n0 12\n100 12\n"}, {"d.xys", "XYS 2 2\n0 270\n4 270\n"}},
+       "ERROR: Times in wind speed and direction files do not match\n"},
+      // Two wind sources.
+      {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\nOCEANWEATHER_WIND_FILE ow.txt\n", {},
+       "ERROR: Two wind sources in the card file: OCEANWEATHER_WIND_FILE\n"
+       "  First: WIND_SPEED_CURVE on line 4 of the card file\n"
+       "  Again: OCEANWEATHER_WIND_FILE on line 6 of the card file\n"},
+      {"WIND_PRESSURE_SINGLE_FILE w.dat\nWIND_CURVE_BEGIN\n  WIND_FILE w.h5 Met\nWIND_CURVE_END\n", {},
+       "ERROR: Two wind sources in the card file: WIND_CURVE_BEGIN\n"},
+      // Values at their cards.
+      {"ANEMOMETER_HEIGHT 0\n", {},
+       "ERROR: Value of card out of range:\nANEMOMETER_HEIGHT\n  Value: 0.0000000E+00\n"
+       "  Must be larger than 0.0000000E+00\n"},
+      {"ANEMOMETER_HEIGHT -10 m\n", {}, "ERROR: Value of card out of range:\nANEMOMETER_HEIGHT\n  Value: -10.00000\n"},
+      {"MET_STATION_BEGIN\n  NAME A\n  ANEMOMETER_HEIGHT 0\nMET_STATION_END\n", {},
+       "ERROR: Value of card out of range:\nANEMOMETER_HEIGHT\n  Station 1\n  Value: 0.0000000E+00\n"},
+      {"WIND_DRAG_COEFFICIENT -0.4\n", {},
+       "ERROR: Value of card out of range:\nWIND_DRAG_COEFFICIENT\n  Value: -0.4000000\n"
+       "  Must be at least 0.0000000E+00\n"},
+      {"RAIN 1.5 m/hr\n", {},
+       "ERROR: Value of card out of range:\nRAIN\n  Value: 1.500000\n  Range: -1.000000 to 1.000000\n"},
+      {"EVAPORATION_VALUE -2\n", {}, "ERROR: Value of card out of range:\nEVAPORATION_VALUE\n  Value: -2.000000\n"},
+      {"WIND_PRESSURE_GRID_PARAM 3 4 1000 0 0 500\n", {},
+       "ERROR: Value of card out of range:\nWIND_PRESSURE_GRID_PARAM\n  Grid spacing in y\n  Value: 0.0000000E+00\n"},
+      {"WIND_PRESSURE_BEGIN\n  GRID_PARAMETERS 3 4 1000 0 500 -500\nWIND_PRESSURE_END\n", {},
+       "ERROR: Value of card out of range:\nGRID_PARAMETERS\n  Grid spacing in x\n  Value: -500.0000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    qel::test::TempDir dir;
+    for (const auto& [name, text] : c.files) dir.write(name, text);
+    const std::string card_file = example_with(dir, c.cards);
+    const std::vector<std::string> inputs = qel::test::files_in(dir.path());
+    const auto result = run_program(qel_program(), {card_file});
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    std::string lines = c.lines;
+    for (size_t at; (at = lines.find("<dir>")) != std::string::npos;) lines.replace(at, 5, dir.dir());
+    EXPECT_NE(result.output.find(lines), std::string::npos) << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
+    std::vector<std::string> expected = inputs;
+    expected.push_back("QEL_DIAG.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(qel::test::files_in(dir.path()), expected);
   }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ constexpr double bed_depth = 2.0;  // every cell of the basins, m
 struct Outputs {
   std::vector<double> times;
   std::vector<float> level, salinity;  // (time, input cell), the cell fastest
+  std::string console;
 };
 
 // Column of input cell f (1-based).
@@ -67,6 +69,7 @@ Outputs run_case(const std::vector<int>& open_cells, bool all_water, const std::
   EXPECT_NE(result.output.find("Read salinity concentrations: Datasets/Salinity"), std::string::npos)
       << result.output;
   Outputs out;
+  out.console = result.output;
   out.times = h5::values<double>(dir.file("run_sol.h5"), "/Simulation/Salinity/Times");
   out.level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
   out.salinity = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Salinity/Values");
@@ -111,6 +114,15 @@ void expect_in_range(const Outputs& out) {
       }
 }
 
+// Every salinity solve of the run has a finite residual and stops by the
+// tolerance before its 30 sweeps: a sweep line counting 31 marks a step that
+// never met it.
+void expect_sweeps_converge(const Outputs& out) {
+  EXPECT_EQ(out.console.find("NaN"), std::string::npos);
+  EXPECT_EQ(out.console.find("\n             31  "), std::string::npos);
+  EXPECT_NE(out.console.find("Salinity: itersal  ResidueSal"), std::string::npos);
+}
+
 // The salinity of input cell (i, j) at the last output.
 float final_salinity(const Outputs& out, int i, int j) {
   return out.salinity[(out.times.size() - 1) * cells + static_cast<size_t>((j - 1) * ni + i - 1)];
@@ -148,8 +160,87 @@ TEST(SalBasinsProgram, SaltPassesEachStructureAndIsKept) {
     // the wet cells may drift by.
     EXPECT_LT(drift(salt(one)), 5e-5) << "relative drift of the salt";
     expect_in_range(one);
+    expect_sweeps_converge(one);
     // Water left the west basin and salt reached the east one.
     EXPECT_LT(one.level[3 * cells + 2 * ni + 0], 0.2f - 0.01f);
     EXPECT_GT(final_salinity(one, 7, 2), 5.0f + 0.01f);
+  }
+}
+
+namespace {
+
+// A closed basin of ni x nj square cells of `size` m, `depth` m deep, at
+// rest, its initial salinity from scatter points (x, y, ppt); the first
+// output (0 h) of level and salinity, and the console.
+struct ScatterBasin {
+  int ni, nj;
+  float size, depth;
+  std::vector<std::array<float, 3>> points;
+};
+
+Outputs run_scatter_basin(const ScatterBasin& b, int threads) {
+  TempDir dir("scatter_" + std::to_string(b.ni) + "_" + std::to_string(threads));
+  qel::test::GridFixture grid;
+  grid.coords_i.clear();
+  grid.coords_j.clear();
+  for (int i = 1; i <= b.ni; ++i) grid.coords_i.push_back(b.size * static_cast<float>(i));
+  for (int j = 1; j <= b.nj; ++j) grid.coords_j.push_back(b.size * static_cast<float>(j));
+  grid.cell_types = std::vector<int>(static_cast<size_t>(b.ni * b.nj), 1);
+  grid.depth = std::vector<float>(static_cast<size_t>(b.ni * b.nj), b.depth);
+  qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
+  std::string points = "x y salinity\n";
+  for (const auto& p : b.points)
+    points += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
+  dir.write("points.txt", points);
+  dir.write("run.qelcards",
+            "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\nGRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
+            "HYDRO_TIMESTEP 300\nDURATION_RUN 0.1\nMANNINGS_N_CONSTANT 0.02\nCALC_SALINITY ON\n"
+            "SALINITY_IC_ASCII points.txt\nTIME_LIST_1 1 0 0.1 0.1\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n"
+            "NUM_THREADS " +
+                std::to_string(threads) + "\nEND_PARAMETERS\n");
+  const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  Outputs out;
+  out.console = result.output;
+  out.times = h5::values<double>(dir.file("run_sol.h5"), "/Simulation/Salinity/Times");
+  out.level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
+  out.salinity = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Salinity/Values");
+  return out;
+}
+
+}  // namespace
+
+// The scatter points spread over a closed basin, every cell of which is
+// water: nothing is left dry at 0 ppt by the set-up, a lone point fills the
+// basin, three points hold their cells and the field stays between them;
+// the basin stays at rest, the same on one and four threads.
+TEST(SalBasinsProgram, ScatterInitialSalinityFillsAClosedBasin) {
+  struct Case {
+    ScatterBasin basin;
+    std::vector<std::pair<int, float>> measured;  // input cell, its salinity
+    float low, high;
+  };
+  const Case cases[] = {
+      {{10, 10, 100.0f, 5.0f, {{{450.0f, 450.0f, 20.0f}}}}, {{45, 20.0f}}, 20.0f, 20.0f},
+      {{40, 4, 500.0f, 5.0f, {{{2250.0f, 750.0f, 35.0f}}, {{9750.0f, 1250.0f, 20.0f}}, {{17250.0f, 750.0f, 5.0f}}}},
+       {{5 + 40, 35.0f}, {20 + 80, 20.0f}, {35 + 40, 5.0f}},
+       5.0f,
+       35.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.basin.ni);
+    const int n = c.basin.ni * c.basin.nj;
+    const Outputs one = run_scatter_basin(c.basin, 1);
+    const Outputs four = run_scatter_basin(c.basin, 4);
+    EXPECT_EQ(one.salinity, four.salinity);
+    EXPECT_EQ(one.level, four.level);
+    ASSERT_GE(one.times.size(), 1u);
+    ASSERT_GE(one.salinity.size(), static_cast<size_t>(n));
+    for (const auto& [cell, value] : c.measured) EXPECT_NEAR(one.salinity[cell - 1], value, 1e-4f) << cell;
+    for (int f = 1; f <= n; ++f) {
+      EXPECT_GE(one.salinity[f - 1], c.low - 1e-4f) << f;
+      EXPECT_LE(one.salinity[f - 1], c.high + 1e-4f) << f;
+      EXPECT_EQ(one.level[f - 1], 0.0f) << f;
+    }
   }
 }

@@ -217,9 +217,9 @@ TEST_F(SalCards, SummaryByteForByte) {
       {"SALINITY_IC 25\n", "\nSalinity Transport:             OFF\n"},
       {"CALC_SALINITY ON\n",
        "\nSalinity Transport:             ON\n  Initial Salinity:" + std::string(13, ' ') + "35.000\n" + iters},
-      {"CALC_SALINITY ON\nSALINITY_IC -1.25\nSALINITY_MAX_ITER 100\n",
-       "\nSalinity Transport:             ON\n  Initial Salinity:" + std::string(13, ' ') +
-           "-1.250\n  Salinity Max Iterations:      100\n"},
+      {"CALC_SALINITY ON\nSALINITY_IC 1.25\nSALINITY_MAX_ITER 100\n",
+       "\nSalinity Transport:             ON\n  Initial Salinity:" + std::string(14, ' ') +
+           "1.250\n  Salinity Max Iterations:      100\n"},
       {"CALC_SALINITY ON\nSALINITY_MAX_ITER 1000\nSALINITY_IC_DATASET sal.h5 G/S\n",
        "\nSalinity Transport:             ON\n  Initial Condition File:       " + diag.dir().file("sal.h5") +
            "\n  Initial Condition Dataset:    G/S\n  Salinity Max Iterations:      ***\n"},

@@ -175,6 +175,30 @@ TEST(SalProgram, BadInitialConditionsEndTheRun) {
        {"ERROR: Could not read salinity scatter point\n  File: @pts.txt\n  Line 3: 150 abc 3\n"}},
       {"point outside the grid", "SALINITY_IC_ASCII pts.txt\n", good, good, "", "header\n50 50 10\n5000 50 3\n",
        {"ERROR: Measurement point outside of grid\n  File: @pts.txt\n  Line 3\n"}},
+      {"scatter value beyond any water", "SALINITY_IC_ASCII pts.txt\n", good, good, "", "h\n50 50 10\n150 50 1013\n",
+       {"ERROR: Salinity scatter value out of range\n  File: @pts.txt\n  Line 3: 150 50 1013\n"
+        "  Range: 0 to 1000 ppt\n"}},
+      {"negative scatter value", "SALINITY_IC_ASCII pts.txt\n", good, good, "", "h\n50 50 -0.5\n",
+       {"ERROR: Salinity scatter value out of range\n  File: @pts.txt\n  Line 2: 50 50 -0.5\n"}},
+  });
+}
+
+// Settings no run can use stop at their card, naming it and the value; 0
+// stays allowed where it means something (no sweeps, fresh water).
+TEST(SalProgram, SettingsNoRunCanUseEndTheRun) {
+  expect_stops({
+      {"negative initial salinity", "SALINITY_IC -20\n", good, good, "", "",
+       {"ERROR: Value of card out of range:\nSALINITY_IC\n  Value: -20.00000\n  Range: 0.0000000E+00 to 1000.000\n"}},
+      {"initial salinity beyond any water", "SALINITY_IC_CONSTANT 1200 ppt\n", good, good, "", "",
+       {"ERROR: Value of card out of range:\nSALINITY_IC_CONSTANT\n  Value: 1200.000\n"}},
+      {"negative sweeps", "SALINITY_MAX_ITERATIONS -3\n", good, good, "", "",
+       {"ERROR: Value of card out of range:\nSALINITY_MAX_ITERATIONS\n  Value: -3.000000\n"
+        "  Must be at least 0.0000000E+00\n"}},
+      {"Schmidt number 0", "SALINITY_SCHMIDT_NUMBER 0\n", good, good, "", "",
+       {"ERROR: Value of card out of range:\nSALINITY_SCHMIDT_NUMBER\n  Value: 0.0000000E+00\n"
+        "  Must be larger than 0.0000000E+00\n"}},
+      {"negative Schmidt number", "SALINITY_SCHMIDT_NUMBER -1\n", good, good, "", "",
+       {"ERROR: Value of card out of range:\nSALINITY_SCHMIDT_NUMBER\n  Value: -1.000000\n"}},
   });
 }
 

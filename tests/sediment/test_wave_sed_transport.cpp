@@ -1,6 +1,8 @@
 // Wave-induced transport on a 3 x 3 grid of 10 m cells with the waves
 // travelling east: the upwind divergence, dry faces, an open boundary on the
-// west side, exposed hard bottom, and Sb across calls.
+// west side, exposed hard bottom, and Sb across calls. The ghosts behind the
+// walls are dry, as a run's wet/dry pass leaves them; a cell that exports
+// more than it imports loses bed (Sb < 0).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "base/platform.h"
+#include "sediment/bed_evolution.h"
 #include "sediment/sediment_step.h"
 #include "sediment/wave_transport.h"
 #include "sediment_state_fixture.h"
@@ -31,18 +34,24 @@ class WaveTransport : public qel::test::SedimentStateTest {
     }
     // 2 kg/m/s of each class over a bed of that class alone, everywhere.
     qwsk_lund.fill(2.0f);
+    dry_ghosts();
   }
-  // The west column as one open-boundary string.
+  static void dry_ghosts() {
+    for (int i = GRID_DATA::ncells + 1; i <= GRID_DATA::ncellsd; ++i) FLOW_DATA::iwet(i) = 0;
+  }
+  // The west column as one open-boundary string, its ghosts wet.
   void open_west() {
     open_strings({west_side(3)});
     BND_DATA::open_bnd(1).kind = 3;
+    for (int j = 1; j <= 3; ++j) FLOW_DATA::iwet(ghost(cell(1, j), 4)) = 1;
   }
   static int ghost(int c, int dir) { return GRID_DATA::cell2cell(face(c, dir), c); }
 };
 
 // qwsk is the transport over the actual bed; uniform transport along
-// uniform waves leaves the interior unchanged; the west column imports from
-// ghosts that carry nothing, the east column exports.
+// uniform waves leaves the interior unchanged; the west column exports and
+// imports nothing through its wall, the east column imports and exports
+// nothing through its wall.
 TEST_F(WaveTransport, UniformTransportAndClosedSides) {
   CALC_WAVE_SED_TRANS();
   EXPECT_FLOAT_EQ(qwsk(cell(2, 2), 1), 0.5f);
@@ -52,8 +61,8 @@ TEST_F(WaveTransport, UniformTransportAndClosedSides) {
       const float q = k == 1 ? 0.5f : 1.5f;
       EXPECT_FLOAT_EQ(Sb(cell(2, j), k), 0.0f);
       // West column: 10 m of face lets in nothing over 100 m^2 and lets out q.
-      EXPECT_FLOAT_EQ(Sb(cell(1, j), k), 10.0f * q / 100.0f);
-      EXPECT_FLOAT_EQ(Sb(cell(3, j), k), 0.0f);
+      EXPECT_FLOAT_EQ(Sb(cell(1, j), k), -10.0f * q / 100.0f);
+      EXPECT_FLOAT_EQ(Sb(cell(3, j), k), 10.0f * q / 100.0f);
     }
   }
   // The face coefficients: out through the east face, in through the west.
@@ -76,7 +85,7 @@ TEST_F(WaveTransport, OpenBoundaryGhostCarriesTheCellsTransport) {
     EXPECT_FLOAT_EQ(Sb(c, 1), 0.0f);
     EXPECT_FLOAT_EQ(Sb(c, 2), 0.0f);
     // The next cell downwave takes in the boundary cell's larger transport.
-    EXPECT_FLOAT_EQ(Sb(cell(2, j), 1), (10.0f * 0.5f - 10.0f * 1.0f) / 100.0f);
+    EXPECT_FLOAT_EQ(Sb(cell(2, j), 1), (10.0f * 1.0f - 10.0f * 0.5f) / 100.0f);
   }
   EXPECT_EQ(qwsk(ghost(cell(3, 2), 2), 1), 0.0f);  // a closed side's ghost is not written
 }
@@ -88,7 +97,7 @@ TEST_F(WaveTransport, DryFacesCarryNothing) {
   CALC_WAVE_SED_TRANS();
   const int c = cell(2, 2);
   EXPECT_EQ(FLOW_DATA::acoef(face(c, 4), c), 0.0f);
-  EXPECT_FLOAT_EQ(Sb(c, 1), 10.0f * 0.5f / 100.0f);
+  EXPECT_FLOAT_EQ(Sb(c, 1), -10.0f * 0.5f / 100.0f);
   EXPECT_EQ(FLOW_DATA::acoef(face(cell(1, 2), 2), cell(1, 2)), 0.0f);
 
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) FLOW_DATA::iwet(i) = i == c ? 1 : 0;
@@ -112,8 +121,8 @@ TEST_F(WaveTransport, ExposedHardBottom) {
   EXPECT_EQ(FLOW_DATA::acoef(face(mid, 2), mid), 0.0f);
   EXPECT_EQ(FLOW_DATA::acoef(face(east, 4), east), 0.0f);
   EXPECT_FLOAT_EQ(FLOW_DATA::acoef(face(mid, 4), mid), -10.0f);
-  EXPECT_FLOAT_EQ(Sb(mid, 1), -10.0f * 0.5f / 100.0f);  // takes from upwave, gives nothing
-  EXPECT_FLOAT_EQ(Sb(east, 1), 10.0f * 0.5f / 100.0f);   // gives, takes nothing from the hard cell
+  EXPECT_FLOAT_EQ(Sb(mid, 1), 10.0f * 0.5f / 100.0f);  // takes from upwave, gives nothing
+  EXPECT_FLOAT_EQ(Sb(east, 1), 0.0f);                  // takes nothing from the hard cell, gives nothing to the wall
 
   // Two exposed cells side by side: closed between them whatever the slope.
   GRID_DATA::zb(east) = -0.8f;
@@ -153,22 +162,78 @@ TEST_F(WaveTransport, SourceDoesNotAccumulate) {
   for (int i = 1; i <= GRID_DATA::ncells; ++i) EXPECT_EQ(Sb(i, 1), 1.0f);
 }
 
-// A source above 50 kg/m^2/s shows the cell's values on the console.
+// A source above 50 kg/m^2/s in size shows the cell's values on the console:
+// a strong exporter, which loses bed, and its neighbour downwave, which
+// takes in what it exports.
 TEST_F(WaveTransport, LargeSourceIsReported) {
   qel::ConsoleCapture console;
-  const int c = cell(3, 2);
+  const int c = cell(2, 2);
   qwsk_lund(c, 1) = 2400.0f;  // 600 kg/m/s over the bed: 10 x 600 / 100 = 60 out
   Ctk(c, 1) = 0.5f;
   Ctkstar(c, 1) = 0.25f;
   CALC_WAVE_SED_TRANS();
-  EXPECT_FLOAT_EQ(Sb(c, 1), 60.0f - 10.0f * 0.5f / 100.0f);
+  EXPECT_FLOAT_EQ(Sb(c, 1), -(60.0f - 10.0f * 0.5f / 100.0f));
   const std::string expected =
       " acoef(k,i)   0.0000000E+00   10.00000      0.0000000E+00  -10.00000    \n"
       " pbk(i,ks,1)  0.2500000    \n"
       " Qws(i,ks)   600.0000    \n"
       " Ctk(i,ks)  0.5000000    \n"
-      " Ctkstar(i,ks)  0.2500000    \n";
+      " Ctkstar(i,ks)  0.2500000    \n"
+      " acoef(k,i)   0.0000000E+00  0.0000000E+00  0.0000000E+00  -10.00000    \n"
+      " pbk(i,ks,1)  0.2500000    \n"
+      " Qws(i,ks)  0.5000000    \n"
+      " Ctk(i,ks)  0.0000000E+00\n"
+      " Ctkstar(i,ks)  0.0000000E+00\n";
   EXPECT_EQ(console.text(), expected);
+  EXPECT_FLOAT_EQ(Sb(cell(3, 2), 1), 60.0f);
+}
+
+// A closed row of five cells, waves travelling east, qwsk_lund 1, 2, 3, 2, 1
+// kg/m/s over a one-class bed, no exchange with the water column (Ctk =
+// Ctkstar): one iteration of wave term then bed change erodes where the
+// transport grows downwave and builds up where it falls, and moves no
+// sediment in or out of the row. Under the bed-slope term a hump, which
+// exports, loses bed the same way.
+TEST_F(WaveTransport, CellsThatExportLoseBed) {
+  grid(5, 1);
+  classes({0.2e-3f});
+  dry_ghosts();
+  morph_fac = 1.0f;
+  porosity = 0.4f;
+  rhosed = 2650.0f;
+  FLOW_DATA::dt = 60.0f;
+  const float q[] = {1.0f, 2.0f, 3.0f, 2.0f, 1.0f};
+  for (int i = 1; i <= 5; ++i) {
+    qwsk_lund(i, 1) = q[i - 1];
+    Ctk(i, 1) = Ctkstar(i, 1) = 0.3f;
+  }
+  CALC_WAVE_SED_TRANS();
+  BEDCHANGE();
+  double total = 0.0;
+  const int sign[] = {-1, -1, -1, 1, 1};
+  for (int i = 1; i <= 5; ++i) {
+    // Upwind: out q_i, in q_{i-1}; the walls carry nothing.
+    const float in = i > 1 ? q[i - 2] : 0.0f, out = i < 5 ? q[i - 1] : 0.0f;
+    EXPECT_FLOAT_EQ(Sb(i, 1), 10.0f * (in - out) / 100.0f) << i;
+    EXPECT_EQ(dzb(i) > 0.0f ? 1 : -1, sign[i - 1]) << i;
+    total += double(GRID_DATA::areap(i)) * Sb(i, 1);
+  }
+  EXPECT_NEAR(total, 0.0, 1e-6);
+
+  // A hump in the middle of a flat row, uniform bed load and no wave term.
+  bedslope_on = true;
+  bedslope_coef = 0.1f;
+  qwsk_lund.fill(0.0f);
+  FLOW_DATA::uv.fill(0.5f);
+  rsk.fill(0.0f);
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) GRID_DATA::zb(i) = zb1(i) = i == 3 ? -0.8f : -1.0f;
+  BEDSLOPE();
+  CALC_WAVE_SED_TRANS();
+  BEDCHANGE();
+  EXPECT_LT(Sb(3, 1), 0.0f);
+  EXPECT_LT(dzb(3), 0.0f);
+  EXPECT_GT(Sb(2, 1), 0.0f);
+  EXPECT_GT(Sb(4, 1), 0.0f);
 }
 
 }  // namespace

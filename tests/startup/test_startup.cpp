@@ -292,10 +292,11 @@ TEST(StartupOrder, FlowInitCallsEveryModuleInItsOrder) {
     }
     run_flow_init(dir);
     const std::vector<std::string> one_pass = {"FLOW_WETDRY", "DER_WETDRY_UPDATE"};
-    const std::vector<std::string> two_passes = {"FLOW_WETDRY", "DER_WETDRY_UPDATE", "FLOW_WETDRY",
-                                                 "DER_WETDRY_UPDATE"};
     // The example grid has no joint cell: one evaluation of the bed slopes.
-    EXPECT_EQ(record, expected_calls(c.conditional_steps, c.starts_dry ? two_passes : one_pass, 1));
+    // A set-up pass of PREPARE_FLOW that dries every cell already lets the
+    // water pond and passes again, so the first state passes once; its own
+    // repeat is shown by StartupSteps.
+    EXPECT_EQ(record, expected_calls(c.conditional_steps, one_pass, 1));
     EXPECT_EQ(FLOW_DATA::ponding_on, c.starts_dry);
     SED_DATA::sed_on = false;
     SAL_DATA::calc_salinity = false;

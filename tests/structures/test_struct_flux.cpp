@@ -29,6 +29,11 @@ class StructFlux : public qel::test::StructStateTest {
     make_state(5, 3);
     mid = cell(3, 2);
   }
+  // A gate's flow moves halfway to the flow of the present levels at each
+  // call: enough calls at fixed levels settle it there.
+  static void settle() {
+    for (int n = 0; n < 40; ++n) STRUCT_FACE_FLUX();
+  }
   int mid = 0;
 };
 
@@ -41,14 +46,14 @@ TEST_F(StructFlux, GateDischargeUnderTheHeadDifference) {
   set_level(west(mid), 0.5f);
   set_level(east(mid), 0.3f);
   set_level(north(mid), 5.0f);  // other sides play no part
-  STRUCT_FACE_FLUX();
+  settle();
   EXPECT_NEAR(tg_qcell(1), 1.18855, 1e-4);
   EXPECT_NEAR(tg_dq2(1), 2.97136, 1e-4);
   EXPECT_NEAR(tg_dq1(1), -2.97136, 1e-4);
   // Back flow takes the second coefficient and turns the signs.
   set_level(west(mid), 0.3f);
   set_level(east(mid), 0.5f);
-  STRUCT_FACE_FLUX();
+  settle();
   const double c = 0.4 * 4.429447;
   expect_rel(tg_qcell(1), -c * std::sqrt(0.2));
   expect_rel(tg_dq1(1), 0.5 * c / std::sqrt(0.2));
@@ -61,7 +66,7 @@ TEST_F(StructFlux, GateOpeningReducedWhenTheUpstreamDepthIsBelowItsHeight) {
   one_gate({mid}, 2, 0.6f, 0.6f, 3.0f, -2.5f, 1);
   set_level(west(mid), 0.5f);
   set_level(east(mid), 0.3f);
-  STRUCT_FACE_FLUX();
+  settle();
   const double c = (2.5 / 3.0) * 0.6 * (2.5 / 3.0) * 3.0 * 4.429447;
   expect_rel(tg_qcell(1), c * std::sqrt(0.2));
   expect_rel(tg_dq2(1), 0.5 * c / std::sqrt(0.2));
@@ -72,13 +77,16 @@ TEST_F(StructFlux, GateAtEqualLevelsClosedOrBesideADryCell) {
   set_level(west(mid), 0.4f);
   set_level(east(mid), 0.4f);
   STRUCT_FACE_FLUX();
-  // No flow; the derivative 0.5 C / 1e-15 holds the sides' corrections still.
+  // No flow; below a head of 1 cm the flow is linear in the head, with the
+  // finite slope C / sqrt(0.01).
   EXPECT_EQ(tg_qcell(1), 0.0f);
   const float c = 0.6f * 4.429447f;
-  expect_rel(tg_dq2(1), 0.5 * c / 1e-15, 1e-5);
-  expect_rel(tg_dq1(1), -0.5 * c / 1e-15, 1e-5);
-  // A dry neighbour on either side: nothing passes.
+  expect_rel(tg_dq2(1), c / 0.1);
+  expect_rel(tg_dq1(1), -c / 0.1);
+  // A dry neighbour on either side: nothing passes, at once.
   set_level(west(mid), 0.5f);
+  settle();
+  EXPECT_GT(tg_qcell(1), 0.0f);
   FLOW_DATA::iwet(east(mid)) = 0;
   STRUCT_FACE_FLUX();
   EXPECT_EQ(tg_qcell(1), 0.0f);
@@ -96,6 +104,43 @@ TEST_F(StructFlux, GateAtEqualLevelsClosedOrBesideADryCell) {
   tg_qcell(1) = 7.0f;
   STRUCT_FACE_FLUX();
   EXPECT_EQ(tg_qcell(1), 7.0f);
+}
+
+// Through a reversal of the head the gate's flow follows a law of finite
+// slope: linear in the head below 1 cm, C delta / sqrt(0.01), which meets
+// C sqrt(delta) at 1 cm; and the flow moves only halfway to the new value at
+// each call, so that a sign change is taken in steps.
+TEST_F(StructFlux, GateFlowThroughAReversal) {
+  one_gate({mid}, 2, 0.6f, 0.4f, 1.0f, -2.0f, 1);
+  const double c_fw = 0.6 * 4.429447, c_bk = 0.4 * 4.429447;
+  struct Case {
+    float west, east;
+    double q, dq2;  // settled flow and its derivative in the east level
+  };
+  const Case cases[] = {
+      {0.404f, 0.4f, c_fw * 0.004 / 0.1, c_fw / 0.1},
+      {0.4f, 0.397f, c_fw * 0.003 / 0.1, c_fw / 0.1},
+      {0.4f, 0.406f, -c_bk * 0.006 / 0.1, -c_bk / 0.1},
+      {0.42f, 0.4f, c_fw * std::sqrt(0.02), 0.5 * c_fw / std::sqrt(0.02)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.q);
+    set_level(west(mid), k.west);
+    set_level(east(mid), k.east);
+    settle();
+    expect_rel(tg_qcell(1), k.q, 2e-3);
+    expect_rel(tg_dq2(1), k.dq2, 2e-3);
+    expect_rel(tg_dq1(1), -k.dq2, 2e-3);
+  }
+  // Halfway at each call from the settled flow towards that of new levels.
+  const float before = tg_qcell(1);
+  set_level(west(mid), 0.4f);
+  set_level(east(mid), 0.6f);
+  STRUCT_FACE_FLUX();
+  const double after = -c_bk * std::sqrt(0.2);
+  expect_rel(tg_qcell(1), 0.5 * (before + after), 1e-4);
+  STRUCT_FACE_FLUX();
+  expect_rel(tg_qcell(1), 0.25 * before + 0.75 * after, 1e-4);
 }
 
 TEST_F(StructFlux, WeirOverflowDrownedAndAtEqualLevels) {

@@ -46,32 +46,39 @@ class StructInit : public qel::test::StructCardTest {
   }
 };
 
-// Cards on the telescoping fixture grid (input cells 1..6, cell 5 inactive;
-// active 1..5 = input 1, 2, 3, 4, 6 with beds -2, -1, -1, -3, -4 m).
+// A 4 x 3 Cartesian grid of 10 m cells, input cell 8 inactive (active 1..11
+// = input 1..7, 9..12), beds -2, -1, -1, -3, -4, -1, -1, (5), -4, -4, -2, -2 m.
+// Every gate and weir cell lies between active cells on its two sides.
+void every_kind_grid() {
+  qel::test::grid_cart(4, 3, {10.0f, 20.0f, 30.0f, 40.0f}, {10.0f, 20.0f, 30.0f},
+                       {1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1},
+                       {2.0f, 1.0f, 1.0f, 3.0f, 4.0f, 1.0f, 1.0f, 5.0f, 4.0f, 4.0f, 2.0f, 2.0f});
+}
+
 const char* every_kind =
-    "TIDE_GATE 2 1 2  2 3  1 1  1 .6 .6 1 -0.5 1  3 .6 .6 1 -2.0 2\n"
+    "TIDE_GATE 2 1 2  6 7  1 1  2 .6 .6 1 -0.5 1  1 .6 .6 1 -2.0 2\n"
     "TIDE_GATE_OPERATION_SCHEDULE 4 4 0 0\n"
-    "WEIR 1 1 6 1 2 1 .6 .6 -3.5 1\n"
-    "CULVERT 1 1 4 2 0 1 1 -2.5 -2.0 10 .5 .5 .5 .5 .04 .02 0 0\n"
+    "WEIR 1 1 10 1 2 1 .6 .6 -3.5 1\n"
+    "CULVERT 1 1 9 2 0 1 1 -2.5 -2.0 10 .5 .5 .5 .5 .04 .02 0 0\n"
     "RUBBLE_MOUND 1 1 1 0.5 0.4 3\n";
 
 }  // namespace
 
 TEST_F(StructInit, IdsMappedAndBedsRaisedLoweredInOrder) {
-  qel::test::grid_tel_transition();
+  every_kind_grid();
   read_struct_cards(every_kind);
   STRUCT_INIT();
-  EXPECT_EQ(elements(tg_cell), (std::vector<int>{2, 3}));
-  EXPECT_EQ(elements(wr_cell), (std::vector<int>{5}));  // input 6
+  EXPECT_EQ(elements(tg_cell), (std::vector<int>{6, 7}));
+  EXPECT_EQ(elements(wr_cell), (std::vector<int>{9}));  // input 10
   EXPECT_EQ(cv_cell(1, 1), 1);
-  EXPECT_EQ(cv_cell(1, 2), 4);
+  EXPECT_EQ(cv_cell(1, 2), 8);  // input 9
   EXPECT_EQ(elements(rm_cell), (std::vector<int>{1}));
-  // Gate 1 raises cell 2 from -1 to its bottom -0.5; gate 2 (bottom -2)
-  // leaves cell 3 at -1; the weir raises cell 5 from -4 to its crest -3.5; the
+  // Gate 1 raises cell 6 from -1 to its bottom -0.5; gate 2 (bottom -2)
+  // leaves cell 7 at -1; the weir raises cell 9 from -4 to its crest -3.5; the
   // culvert lowers end 1 (cell 1) from -2 to its invert -2.5 and leaves end
-  // 2 (cell 4, -3, below its invert -2); the card's rubble mound has no base
+  // 2 (cell 8, -4, below its invert -2); the card's rubble mound has no base
   // depth and leaves the bed.
-  EXPECT_EQ(beds(), (std::vector<float>{-2.5f, -0.5f, -1.0f, -3.0f, -3.5f}));
+  EXPECT_EQ(beds(), (std::vector<float>{-2.5f, -1.0f, -1.0f, -3.0f, -4.0f, -0.5f, -1.0f, -4.0f, -3.5f, -2.0f, -2.0f}));
 }
 
 TEST_F(StructInit, NoStructuresChangeNothing) {
@@ -151,7 +158,7 @@ class StructInitRubble : public StructInit {
     qel::test::write_dataset(file, qel::test::scalar_dataset("Rubble/" + name, {0.0}, {values}));
   }
   std::string block(const std::string& lines) {
-    return "WEIR 1 1 4 1 1 1 .6 .6 0 2\nRUBBLE_MOUND_BEGIN\n  RUBBLE_MOUND_DATASET rubble.h5 Rubble/Mound\n" + lines +
+    return "WEIR 1 1 5 1 2 1 .6 .6 0 2\nRUBBLE_MOUND_BEGIN\n  RUBBLE_MOUND_DATASET rubble.h5 Rubble/Mound\n" + lines +
            "RUBBLE_MOUND_END\n";
   }
   std::string dir;  // the test's directory, beside its diagnostic file
@@ -174,9 +181,9 @@ TEST_F(StructInitRubble, EntriesFromTheDatasetsAndConstants) {
   EXPECT_EQ(elements(rm_dbase), (std::vector<float>{2.0f, 3.5f, 1.0f}));
   EXPECT_EQ(elements(rm_meth), (std::vector<float>{4.0f, 2.5f, 0.0f}));
   EXPECT_EQ(rm_full.size(), GRID_DATA::ncellsfull);
-  // The weir on input cell 4 raised its bed to 0; the rubble mound then sets
-  // every one of its cells to minus its base depth.
-  EXPECT_EQ(beds(), (std::vector<float>{-2.0f, -3.0f, -3.5f, -5.0f, -1.0f}));
+  // The weir on input cell 5 raised its bed to its crest 0; the rubble
+  // mound sets every one of its cells to minus its base depth.
+  EXPECT_EQ(beds(), (std::vector<float>{-2.0f, -3.0f, -3.5f, 0.0f, -1.0f}));
 
   // Coefficients from the viscosity the flow set-up fixes: method 4 by its
   // own fit, 2.5 and 0 by the first.
@@ -206,7 +213,7 @@ TEST_F(StructInitRubble, ConstantsReplaceTheirDatasets) {
   EXPECT_EQ(elements(rm_diam), std::vector<float>(3, 0.5f));
   EXPECT_EQ(elements(rm_poros), std::vector<float>(3, 0.45f));
   EXPECT_EQ(elements(rm_meth), std::vector<float>(3, 3.0f));
-  EXPECT_EQ(beds(), (std::vector<float>{-2.5f, -3.0f, -2.5f, -5.0f, -2.5f}));
+  EXPECT_EQ(beds(), (std::vector<float>{-2.5f, -3.0f, -2.5f, 0.0f, -2.5f}));
 }
 
 TEST_F(StructInitRubble, NoCellAboveZeroMeansNoRubbleMound) {

@@ -15,6 +15,7 @@
 #include "SED_DATA.h"
 #include "STEER_DATA.h"
 #include "STRUCT_DATA.h"
+#include "boundary/bnd_file_fixture.h"
 #include "run/flow_init.h"
 #include "structures/structures.h"
 #include "support/run_helpers.h"
@@ -185,6 +186,29 @@ TEST(StructProgram, BadStructureInputEndsTheProgram) {
       {"WEIR 1 2 19 20 1.0 1.0 2 1 0.6 0.6 -1.0 1\n",
        "\nERROR: Problem mapping cell from full grid to active\n  Cell:           20\n"
        "  Check all cell references including cell strings and structures.\n  Structure: weir 1\n"},
+      // Coefficients that would pump water uphill.
+      {"WEIR 1 1 9 1.0 2 1 -0.6 0.6 -1.0 1\n",
+       "\nERROR: Invalid forward flow coefficient of weir 1: -0.6\n  Card: WEIR\n  Line 7 of the card file\n"
+       "  The forward flow coefficient must not be negative\n"},
+      {"TIDE_GATE 1 1 9 -1.0 2 0.6 0.6 1.0 -1.5 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
+       "\nERROR: Invalid distribution coefficient of tide gate 1: -1\n  Card: TIDE_GATE\n  Line 7 of the card file\n"
+       "  The distribution coefficient must not be negative\n"},
+      {"CULVERT 1 1 15 2 0 1.0 1.0 -1.8 -1.8 30 0.5 0.5 0.5 0.5 -0.04 0.02 0 90\n",
+       "\nERROR: Invalid Darcy friction factor of culvert 1: -0.04\n  Card: CULVERT\n  Line 7 of the card file\n"
+       "  The Darcy friction factor must not be negative\n"},
+      // Structures without two sides: a weir on the west edge, a gate facing
+      // the inactive cell 20, a culvert from a cell to itself.
+      {"WEIR 1 1 6 1.0 2 1 0.6 0.6 -1.0 1\n",
+       "\nERROR: Structure cell without two sides: weir 1, cell 6\n  Card: WEIR on line 7 of the card file\n"
+       "  No active cell across its west face\n"
+       "  A tide gate or weir cell lies between active cells on its back and forward sides\n"},
+      {"TIDE_GATE 1 1 19 1.0 2 0.6 0.6 1.0 -1.5 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
+       "\nERROR: Structure cell without two sides: tide gate 1, cell 19\n  Card: TIDE_GATE on line 7 of the card file\n"
+       "  No active cell across its east face\n"
+       "  A tide gate or weir cell lies between active cells on its back and forward sides\n"},
+      {"CULVERT 1 14 14 2 0 1.0 1.0 -1.8 -1.8 30 0.5 0.5 0.5 0.5 0.04 0.02 0 90\n",
+       "\nERROR: Culvert with both ends in one cell: culvert 1, cell 14\n  Card: CULVERT on line 7 of the card file\n"
+       "  A culvert joins two different cells\n"},
   };
   for (const Case& c : cases) {
     qel::test::TempDir dir;
@@ -192,6 +216,9 @@ TEST(StructProgram, BadStructureInputEndsTheProgram) {
     EXPECT_EQ(result.exit_status, 1) << result.output;
     EXPECT_NE(result.output.find(c.lines + "   Press any key to continue.\n"), std::string::npos) << result.output;
     EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(c.lines), std::string::npos);
+    // Nothing written beside the inputs but the diagnostic file.
+    EXPECT_EQ(qel::test::files_in(dir.path()),
+              (std::vector<std::string>{"QEL_DIAG.txt", "channel.qelcards", "channel_grid.h5", "structures.h5"}));
   }
 }
 
@@ -227,4 +254,100 @@ TEST(StructProgram, SedimentSetUpRaisesTheHardBottomToTheGateSills) {
   RUN_DATA::diag_unit.close();
   STEER_DATA::run_mode = 3;
   STRUCT_DEFAULT();
+}
+
+namespace {
+
+// A grid of ni x nj square cells of `size` m, `depth` m deep, with the
+// input cells in `land` inactive, its open-boundary strings in run.bid, and
+// run.qelcards with `cards`.
+void write_grid_case(const qel::test::TempDir& dir, int ni, int nj, float size, float depth,
+                     const std::vector<int>& land, const std::vector<std::vector<int>>& strings,
+                     const std::string& cards) {
+  qel::test::GridFixture grid;
+  grid.coords_i.clear();
+  grid.coords_j.clear();
+  for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(size * static_cast<float>(i));
+  for (int j = 1; j <= nj; ++j) grid.coords_j.push_back(size * static_cast<float>(j));
+  grid.cell_types = std::vector<int>(static_cast<size_t>(ni * nj), 1);
+  for (int f : land) grid.cell_types[static_cast<size_t>(f - 1)] = 0;
+  grid.depth = std::vector<float>(static_cast<size_t>(ni * nj), depth);
+  qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
+  if (!strings.empty()) dir.write("run.bid", qel::test::bid_text(strings));
+  dir.write("run.qelcards", "QEL_VERSION 1.0\nBATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
+                            "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\nMANNINGS_N_CONSTANT 0.025\n" +
+                                cards + "END_PARAMETERS\n");
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// An always-open through-flow gate takes its flow through zero and back as
+// the head across it reverses: a 30 x 3 channel of 100 m cells under an M2
+// tide at its west end and a level of 0 m at its east end, the gate across
+// column 15; and two basins joined by a gate in a dike under a wind that
+// turns round. Each run ends normally without a step reduction, and one
+// and four threads write the same gate flows.
+TEST(StructProgram, GateFlowPassesTheReversalsOfTheHead) {
+  const std::string channel_gate =
+      "STARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 0.5 hrs\nAVERAGE_LATITUDE 30.5\n"
+      "TIDE_GATE 1 3 15 45 75 1.0 1.0 1.0 2 0.6 0.6 1.0 -2.0 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n"
+      "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+      "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
+      "BOUNDARY_BEGIN\n  CELLSTRING run.bid 2\n  WSE_BEGIN\n    WSE_CONSTANT 0.0\n  WSE_END\nBOUNDARY_END\n";
+  struct Case {
+    const char* name;
+    int ni, nj;
+    float size, depth;
+    std::vector<int> land;
+    std::vector<std::vector<int>> strings;
+    std::string cards;
+    std::vector<std::pair<std::string, std::string>> files;
+  };
+  std::vector<int> dike;
+  for (int j = 1; j <= 3; ++j)
+    if (j != 2) dike.push_back(21 + 41 * (j - 1));
+  const Case cases[] = {
+      {"channel at 300 s", 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}, {30, 60, 90}},
+       "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 13 hrs\n" + channel_gate, {}},
+      {"channel at 60 s", 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}, {30, 60, 90}},
+       "HYDRO_TIMESTEP 60 sec\nDURATION_RUN 13 hrs\n" + channel_gate, {}},
+      {"two basins under a turning wind", 41, 3, 500.0f, 5.0f, dike, {},
+       "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 12 hrs\nDURATION_RAMP 0.5 hrs\n"
+       "TIDE_GATE 1 1 62 1.0 2 0.8 0.8 2.0 -3.0 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n"
+       "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n",
+       {{"speed.xys", "XYS 1 4\n0 12\n5 12\n7 12\n100 12\n"},
+        {"direction.xys", "XYS 2 4\n0 270\n5 270\n7 90\n100 90\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string flows[2];
+    int run = 0;
+    for (const char* threads : {"1", "4"}) {
+      qel::test::TempDir dir(threads);
+      write_grid_case(dir, c.ni, c.nj, c.size, c.depth, c.land, c.strings,
+                      std::string("NUM_THREADS ") + threads + "\n" + c.cards);
+      for (const auto& [name, text] : c.files) dir.write(name, text);
+      const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      const size_t tail = result.output.size() > 3000 ? result.output.size() - 3000 : 0;
+      EXPECT_EQ(result.exit_status, 0) << result.output.substr(tail);
+      EXPECT_EQ(count_of(result.output, "Time Step Reduced"), 0u);
+      flows[run++] = read_file(dir.file("run_tide_gates_method1.txt"));
+    }
+    EXPECT_EQ(flows[0], flows[1]);
+    // The gate's flow changed sign: it passed through zero.
+    std::istringstream in(flows[0]);
+    double t = 0, q = 0;
+    bool positive = false, negative = false;
+    while (in >> t >> q) {
+      positive = positive || q > 1.0;
+      negative = negative || q < -1.0;
+    }
+    EXPECT_TRUE(positive && negative) << flows[0].substr(0, 2000);
+  }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -115,6 +116,15 @@ inline std::string without_clock_lines(const std::string& text) {
     kept += line + "\n";
   }
   return kept;
+}
+
+// The names of the files in a directory (not below it), sorted: what a run
+// left beside its inputs.
+inline std::vector<std::string> files_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Runs `body`, which must stop the run; returns the exit status it asked for,
