@@ -78,15 +78,34 @@ void card_value_missing(std::string_view card) {
   DIAG_ERROR("Could not read value of card: ", trim_right(card_word(card)));
 }
 
+namespace {
+
+// A value of a range report, without the blanks of its free-form field.
+std::string range_number(float v) {
+  const std::string field = text::free_field(v);
+  const auto first = field.find_first_not_of(' ');
+  return first == std::string::npos ? field : std::string(trim_right(field.substr(first)));
+}
+
+[[noreturn]] void card_out_of_range(std::string_view card, float value, const std::string& range) {
+  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), "  Value: " + range_number(value),
+             "  Range: " + range);
+}
+
+// The upper end of a range: none when it is the largest float.
+std::string upper_end(float high) { return high == no_card_limit ? " or more" : " to " + range_number(high); }
+
+}  // namespace
+
 void check_card_range(std::string_view card, float value, float low, float high) {
   if (value >= low && value <= high) return;
-  auto number = [](float v) {
-    const std::string field = text::free_field(v);
-    const auto first = field.find_first_not_of(' ');
-    return first == std::string::npos ? field : std::string(trim_right(field.substr(first)));
-  };
-  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), "  Value: " + number(value),
-             "  Range: " + number(low) + " to " + number(high));
+  card_out_of_range(card, value,
+                    low == -no_card_limit ? "up to " + range_number(high) : range_number(low) + upper_end(high));
+}
+
+void check_card_above(std::string_view card, float value, float low, float high) {
+  if (value > low && value <= high) return;
+  card_out_of_range(card, value, "above " + range_number(low) + (high == no_card_limit ? "" : upper_end(high)));
 }
 
 namespace {

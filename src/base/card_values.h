@@ -20,6 +20,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,12 @@ float read_card_unit_value(std::string_view default_unit, std::string_view wante
 // value outside [low, high] ends the run, "Value of card out of range: ", the
 // card word, the value and the range.
 void check_card_range(std::string_view card, float value, float low, float high);
+// The same for a range open at its low end: low < value <= high.
+void check_card_above(std::string_view card, float value, float low, float high);
+// A high end of no_card_limit bounds the value only to finite numbers; the
+// report then gives the range as "x or more" ("above x"); a low end of
+// -no_card_limit as "up to y".
+inline constexpr float no_card_limit = std::numeric_limits<float>::max();
 
 }  // namespace qel
 

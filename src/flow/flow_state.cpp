@@ -81,6 +81,8 @@ void FLOW_DEFAULTS() {
   nramp = 0;
   nreport = 20;
   dt_reduce_on = true;
+  duration_given = false;
+  start_date_given = false;
 }
 
 void ALLOCATE_FLOW_ARRAYS() {
@@ -106,6 +108,7 @@ void ALLOCATE_FLOW_ARRAYS() {
   cells(uv);
   cells(h);
   cells(h1);
+  cells(hdry);
   faces(hk);
   cells(u);
   cells(u1);

@@ -67,6 +67,7 @@ void flow_fields(Visit&& visit) {
   visit("uv", uv);
   visit("h", h);
   visit("h1", h1);
+  visit("hdry", hdry);
   visit("hk", hk);
   visit("u", u);
   visit("u1", u1);

@@ -213,6 +213,18 @@ void bed_slopes() {
   }
 }
 
+// A start where no active cell stands the drying depth deep can be intended
+// (a basin filled by its boundary), but is more often a wrong datum or sign
+// of the depths: the modeller is told, and the run goes on.
+void warn_of_a_dry_start() {
+  using namespace FLOW_DATA;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i)
+    if (p(i) * gravinv - GRID_DATA::zb(i) >= drydep) return;
+  DIAG_WARNING("No active cell is wet at the start",
+               "  Grid file: " + std::string(qel::trim_right(GRID_DATA::igridtype == 1 ? GRID_DATA::tel_file
+                                                                                        : GRID_DATA::grid_file)));
+}
+
 // 10 to 15. The first wet/dry state and the first face values, fluxes,
 // friction and eddy viscosity.
 void first_state() {
@@ -220,6 +232,7 @@ void first_state() {
   const int ncells = GRID_DATA::ncells;
   const int ncellsd = GRID_DATA::ncellsd;
 
+  warn_of_a_dry_start();
   // The gradient operator of wet cells follows every wet/dry pass.
   FLOW_WETDRY(0);
   DER_WETDRY_UPDATE();
@@ -233,6 +246,9 @@ void first_state() {
   }
 
   for (int i = 1; i <= ncellsd; ++i) iwet1(i) = iwet(i);
+  // The dry cells of the initial state hold the depth the pass gave them.
+  for (int i = 1; i <= ncells; ++i)
+    if (iwet(i) == 0) hdry(i) = h(i);
   // Water-surface elevation; -999 marks a dry cell.
   for (int i = 1; i <= ncellsd; ++i) {
     eta(i) = static_cast<float>(iwet(i)) * p(i) * gravinv - static_cast<float>(1 - iwet(i)) * 999.0f;
@@ -347,6 +363,8 @@ void FLOW_INIT() {
   // the one the writing run held at the end of its step, before its copy to
   // the previous level, which follows as in that run.
   if (HOTSTART_DATA::restart_read) {
+    // A file without the held depths gives every dry cell the film.
+    FLOW_DATA::hdry.fill(FLOW_DATA::mindep);
     RESTART_READ(std::string(qel::trim_right(HOTSTART_DATA::ic_file)));
     DER_WETDRY_UPDATE();
     FLOW_UPDATE();
