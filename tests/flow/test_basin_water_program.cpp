@@ -171,7 +171,7 @@ TEST(BasinWaterProgram, SeicheKeepsThePeriodAndDampingOfItsScheme) {
     for (const char* which : {"Current", "Cumulative"}) {
       const auto errors = percent_errors(diag, which);
       EXPECT_EQ(errors.size(), 600u) << which;
-      for (double e : errors) ASSERT_LT(std::fabs(e), 1.0) << which;
+      for (size_t n = 0; n < errors.size(); ++n) ASSERT_LT(std::fabs(errors[n]), 1.0) << which << " step " << n + 1;
     }
   }
   {
@@ -250,14 +250,15 @@ TEST(BasinWaterProgram, DamBreakKeepsItsWaterAndFollowsRitter) {
     const double t = 3600.0 * hours[k];
     SCOPED_TRACE(t);
     EXPECT_NEAR(water_with_film(b, out[k], film) / start, 1.0, 1e-5);
-    // Nothing beyond the front tip but the film.
+    // Nothing beyond the front tip but the film (to round-off: a cell just
+    // wet holds the drying depth).
     const double tip = 500.0 + 2.0 * c0 * t;
     for (int i = 1; i <= b.ni; ++i) {
       const double x = 10.0 * (i - 0.5);
       if (x <= tip) continue;
       for (int j = 1; j <= b.nj; ++j) {
         const float eta = out[k][static_cast<size_t>(i - 1 + b.ni * (j - 1))];
-        EXPECT_TRUE(eta < -998.0f || eta <= 0.05f) << i << " " << j << " " << eta;
+        EXPECT_TRUE(eta < -998.0f || eta <= 0.05f + 1e-4f) << i << " " << j << " " << eta;
       }
     }
     // The 0.1 m contour of the middle row: Ritter puts it (2 c0 - sqrt(0.9 g)) t
@@ -291,8 +292,9 @@ TEST(BasinWaterProgram, BeachKeepsItsWaterAsItsShoreWetsAndDries) {
   EXPECT_LT(std::fabs(end / start - 1.0), 1e-3) << start << " " << end;
   // The last cumulative storage the balance reports: the change counted.
   const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
-  const size_t at = diag.rfind("\n Cumulative ");
-  ASSERT_NE(at, std::string::npos);
+  const size_t percent = diag.rfind("\n Cumulative Water Percent Mass Error:");
+  ASSERT_NE(percent, std::string::npos);
+  const size_t at = diag.rfind("\n Cumulative ", percent - 1);
   std::istringstream line(diag.substr(at + 12));
   double storage = 0.0;
   line >> storage;
