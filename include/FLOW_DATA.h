@@ -33,6 +33,10 @@ inline qel::Array1<int> iwet, iwet1;  // wet (1) or dry (0), new and previous le
 inline qel::Array1<int> idrynb;       // wet cell with at least two dry neighbours
 inline qel::Array2<float> flux, flux1;  // volume flux out through face k (m^3/s)
 inline qel::Array1<float> p, p1;        // pressure, 9.81 x water level (m^2/s^2)
+// What the corrections of a wet cell added to p below p's last digit, at the
+// new and the two old levels (m^2/s^2): p + prem is the level the continuity
+// equation stores, so that no correction is lost far from the datum.
+inline qel::Array1<float> prem, prem1, prem2;
 inline qel::Array2<float> pk;           // p at the faces
 inline qel::Array1<float> dpx, dpy;     // gradient of p
 inline qel::Array1<float> eta;          // water-surface elevation (m), -999 when dry

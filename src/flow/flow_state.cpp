@@ -109,6 +109,9 @@ void ALLOCATE_FLOW_ARRAYS() {
   cells(h);
   cells(h1);
   cells(hdry);
+  cells(prem);
+  cells(prem1);
+  cells(prem2);
   faces(hk);
   cells(u);
   cells(u1);

@@ -22,5 +22,9 @@ inline float older_depth(int i) { return newly_wet(i) ? FLOW_DATA::hdry(i) : FLO
 inline float held_pressure(int i) { return 9.81f * (GRID_DATA::zb(i) + FLOW_DATA::hdry(i)); }
 inline float old_pressure(int i) { return newly_wet(i) ? held_pressure(i) : FLOW_DATA::p1(i); }
 inline float older_pressure(int i) { return newly_wet(i) ? held_pressure(i) : FLOW_DATA::p2(i); }
+// The remainders of the old pressures below their last digit (none for a
+// newly wetted cell, whose old level is the held depth).
+inline float old_remainder(int i) { return newly_wet(i) ? 0.0f : FLOW_DATA::prem1(i); }
+inline float older_remainder(int i) { return newly_wet(i) ? 0.0f : FLOW_DATA::prem2(i); }
 
 }  // namespace qel::flow

@@ -206,7 +206,10 @@ void hold_dry_depths() {
   const int ncells = GRID_DATA::ncells;
 #pragma omp parallel for schedule(static)
   for (int i = 1; i <= ncells; ++i)
-    if (iwet(i) == 0 && iwet1(i) == 1) hdry(i) = h(i);
+    if (iwet(i) == 0 && iwet1(i) == 1) {
+      hdry(i) = h(i);
+      prem(i) = 0.0f;
+    }
 }
 
 // 9. No flux and no face viscosity through a face with a dry side.
