@@ -204,12 +204,6 @@ void solver_counts() {
 void PREPARE_FLOW() {
   // Without a valid step nothing below can be derived (the ramp divides by it).
   if (dt < 1e-6f) DIAG_ERROR("Invalid time step: " + qel::text::free_field(dt));
-  // A card file without a duration or a start date sets up a run of no steps
-  // or one dated day 0 (0-00-00 in the summary, Julian day 0 in the datasets).
-  if (!duration_given) DIAG_WARNING("No run duration given: DURATION_RUN", "  The run sets up and stops");
-  if (!start_date_given) {
-    DIAG_WARNING("No start date given: STARTING_DATE_TIME", "  The run starts on day 0 (0-00-00 00:00:00)");
-  }
 
   water_properties();
   ramp_and_clock();

@@ -119,6 +119,16 @@ void read_cards() {
   qel::card_unit().close();
 }
 
+// A card file without a duration or a start date sets up a run of no steps
+// or one dated day 0 (0-00-00 in the summary, Julian day 0 in the datasets):
+// allowed (set-up checks rely on it), but said.
+void warn_of_missing_time_cards() {
+  if (!FLOW_DATA::duration_given) DIAG_WARNING("No run duration given: DURATION_RUN", "  The run sets up and stops");
+  if (!FLOW_DATA::start_date_given) {
+    DIAG_WARNING("No start date given: STARTING_DATE_TIME", "  The run starts on day 0 (0-00-00 00:00:00)");
+  }
+}
+
 // 5. The grid and its geometry. `named_grid_file` and `named_tel_file` are the
 // names the run files gave the two grid files, before the cards.
 void read_grid(const std::string& named_grid_file, const std::string& named_tel_file) {
@@ -331,6 +341,7 @@ void FLOW_INIT() {
   module_defaults();
   const std::string named_grid_file = GRID_DATA::grid_file, named_tel_file = GRID_DATA::tel_file;
   read_cards();
+  warn_of_missing_time_cards();
 
   // 4. An earlier hot-start file stays until this run's first one replaces
   // it; one of the default name is announced.
