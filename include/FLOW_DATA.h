@@ -33,11 +33,16 @@ inline qel::Array1<int> iwet, iwet1;  // wet (1) or dry (0), new and previous le
 inline qel::Array1<int> idrynb;       // wet cell with at least two dry neighbours
 inline qel::Array2<float> flux, flux1;  // volume flux out through face k (m^3/s)
 inline qel::Array1<float> p, p1;        // pressure, 9.81 x water level (m^2/s^2)
+// What the corrections of a wet cell added to p below p's last digit, at the
+// new and the two old levels (m^2/s^2): p + prem is the level the continuity
+// equation stores, so that no correction is lost far from the datum.
+inline qel::Array1<float> prem, prem1, prem2;
 inline qel::Array2<float> pk;           // p at the faces
 inline qel::Array1<float> dpx, dpy;     // gradient of p
 inline qel::Array1<float> eta;          // water-surface elevation (m), -999 when dry
 inline qel::Array1<float> uv;           // current speed (m/s)
 inline qel::Array1<float> h, h1;        // total water depth (m)
+inline qel::Array1<float> hdry;         // depth a dry cell holds (m): its depth when it went dry
 inline qel::Array2<float> hk;           // water depth at the faces
 inline qel::Array1<float> u, u1;        // x velocity (m/s)
 inline qel::Array1<float> dux, duy;
@@ -176,6 +181,8 @@ inline double startjdate = 0.0;  // start as a fractional day number
 inline double starthrs = 0.0;    // start in hours since the day-number origin
 inline float start_hoy = 0.0f;   // hours of the start within its year
 inline double reftime = 0.0;     // Julian day of the start: reference time of the output datasets
+inline bool duration_given = false;    // a DURATION_RUN card was read
+inline bool start_date_given = false;  // a start date card was read
 
 // ---- Other names by which parts of the model know these ----
 inline int& ndtreduce = ndtred;

@@ -87,12 +87,25 @@ std::string range_number(float v) {
   return first == std::string::npos ? field : std::string(trim_right(field.substr(first)));
 }
 
+[[noreturn]] void card_out_of_range(std::string_view card, float value, const std::string& range) {
+  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), "  Value: " + range_number(value),
+             "  Range: " + range);
+}
+
+// The upper end of a range: none when it is the largest float.
+std::string upper_end(float high) { return high == no_card_limit ? " or more" : " to " + range_number(high); }
+
 }  // namespace
 
 void check_card_range(std::string_view card, float value, float low, float high) {
   if (value >= low && value <= high) return;
-  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), "  Value: " + range_number(value),
-             "  Range: " + range_number(low) + " to " + range_number(high));
+  card_out_of_range(card, value,
+                    low == -no_card_limit ? "up to " + range_number(high) : range_number(low) + upper_end(high));
+}
+
+void check_card_above(std::string_view card, float value, float low, float high) {
+  if (value > low && value <= high) return;
+  card_out_of_range(card, value, "above " + range_number(low) + (high == no_card_limit ? "" : upper_end(high)));
 }
 
 namespace {

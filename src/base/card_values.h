@@ -20,6 +20,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,12 @@ void check_card_range(std::string_view card, float value, float low, float high)
 // station or block the card belongs to), the value and the bound.
 void check_card_above(std::string_view card, float value, float low, std::string_view place = {});
 void check_card_at_least(std::string_view card, float value, float low, std::string_view place = {});
+// A range open at its low end, as check_card_range reports it: low < value <= high.
+void check_card_above(std::string_view card, float value, float low, float high);
+// A high end of no_card_limit bounds the value only to finite numbers; the
+// report then gives the range as "x or more" ("above x"); a low end of
+// -no_card_limit as "up to y".
+inline constexpr float no_card_limit = std::numeric_limits<float>::max();
 
 }  // namespace qel
 

@@ -9,7 +9,8 @@
 // iteration a step that reached its targets is accepted; one between target
 // and maximum is accepted and the next step halved. In the second half of
 // the iterations, every second one, a pair of norms that hardly fell since
-// the last such check counts as converged: the solves have stagnated.
+// the last such check counts as converged when both stand within their
+// maxima: the solves have stagnated.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -109,7 +110,9 @@ void FLOW_CONVERGENCE() {
   const float dp = resnorm_old(1) - rp;
   const float dv = std::max(resnorm_old(2), resnorm_old(3)) - rvel;
   if (dp < 0.0f || dv < 0.0f) return;  // the norms rose: keep the earlier reference
-  if (dp <= pres_min_res && dv <= vel_min_res) {
+  // Norms that stopped falling above their maxima are no solution: the
+  // iterations go on to the verdicts of the last one.
+  if (dp <= pres_min_res && dv <= vel_min_res && rp <= pres_max_res && rvel <= vel_max_res) {
     flow_status = 2;
     explain(9, {dp, dv, rp, rvel});
     return;

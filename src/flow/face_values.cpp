@@ -9,6 +9,7 @@
 #include "MET_DATA.h"
 #include "flow/flow_parallel.h"
 #include "flow/flow_step.h"
+#include "flow/old_level.h"
 #include "grid/face_interp.h"
 #include "numerics/der_grad.h"
 
@@ -49,7 +50,8 @@ void FLOW_VOLRES(qel::Array1<float>& res) {
   for (int i = 1; i <= ncells; ++i) {
     float out = 0.0f;
     for (int k = 1; k <= ncface(i); ++k) out += flux(k, i);
-    const float storage = two_level ? h(i) - h1(i) : tcoef1 * h(i) - tcoef2 * h1(i) + tcoef3 * h2(i);
+    const float storage = two_level ? h(i) - qel::flow::old_depth(i)
+                                    : tcoef1 * h(i) - tcoef2 * qel::flow::old_depth(i) + tcoef3 * qel::flow::older_depth(i);
     res(i) = storage * areap(i) + dt * out;
     if (MET_DATA::rainevap_on) res(i) = res(i) - areap(i) * c;
   }

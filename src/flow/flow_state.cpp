@@ -81,6 +81,8 @@ void FLOW_DEFAULTS() {
   nramp = 0;
   nreport = 20;
   dt_reduce_on = true;
+  duration_given = false;
+  start_date_given = false;
 }
 
 void ALLOCATE_FLOW_ARRAYS() {
@@ -106,6 +108,10 @@ void ALLOCATE_FLOW_ARRAYS() {
   cells(uv);
   cells(h);
   cells(h1);
+  cells(hdry);
+  cells(prem);
+  cells(prem1);
+  cells(prem2);
   faces(hk);
   cells(u);
   cells(u1);

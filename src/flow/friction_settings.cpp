@@ -61,8 +61,16 @@ void dataset(int kind) {
   FRIC_DATA::fric_const = false;
 }
 
+// A constant roughness: no measure of it is negative. Manning's n lies above
+// 0 and at most 1 s/m^(1/3): the roughest channels with dense vegetation
+// stay below 0.2, so a larger value is a wrong unit or a typing error.
 void constant(std::string_view card, int kind) {
   qel::read_card_value(card, FRIC_DATA::fric_value);
+  if (kind == 2) {
+    qel::check_card_above(card, FRIC_DATA::fric_value, 0.0f, 1.0f);
+  } else {
+    qel::check_card_range(card, FRIC_DATA::fric_value, 0.0f, qel::no_card_limit);
+  }
   FRIC_DATA::fric_input = kind;
   FRIC_DATA::fric_const = true;
 }
@@ -144,6 +152,7 @@ void FRIC_CARD(std::string_view card, bool& found) {
   } else if (is_one_of(card, ks_const_words)) {
     int status = 0;
     READ_VALUE_WITH_UNIT(qel::card_unit(), "m", "m", fric_value, status);
+    qel::check_card_range(card, fric_value, 0.0f, qel::no_card_limit);
     fric_input = 3;
     fric_const = true;
   } else if (is_one_of(card, input_kind_words)) {

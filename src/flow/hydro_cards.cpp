@@ -28,6 +28,9 @@
 #include "numerics/conv_schemes.h"
 #include "solver/solve.h"
 
+using qel::check_card_above;
+using qel::check_card_range;
+using qel::no_card_limit;
 using qel::read_card_unit_value;
 
 namespace {
@@ -51,6 +54,27 @@ int integer(std::string_view card) {
 float real(std::string_view card) {
   float value = 0.0f;
   qel::read_card_value(card, value);
+  return value;
+}
+
+// A count of iterations: 0 means "not given" (the solver's own count).
+int iteration_count(std::string_view card) {
+  const int value = integer(card);
+  check_card_range(card, static_cast<float>(value), 0.0f, no_card_limit);
+  return value;
+}
+
+// A depth in m, none negative.
+float depth(std::string_view card) {
+  const float value = read_card_unit_value("m", "m");
+  check_card_range(card, value, 0.0f, no_card_limit);
+  return value;
+}
+
+// A viscosity or a coefficient of one, none negative.
+float viscosity(std::string_view card) {
+  const float value = real(card);
+  check_card_range(card, value, 0.0f, no_card_limit);
   return value;
 }
 
@@ -87,9 +111,21 @@ void set_start_day_numbers() {
   start_hoy = static_cast<float>(starthrs - 24.0 * static_cast<double>(time_cal2jdn(d[0], 1, 1)));
 }
 
-void starting_date_time(std::string_view) {
+// A date and time that name no moment of the calendar (2011-99-99) end the run.
+void starting_date_time(std::string_view card) {
   int* d = start_date;
   READ_DATE_CARD(qel::card_unit(), d[0], d[1], d[2], d[3], d[4], d[5]);
+  const bool calendar = d[1] >= 1 && d[1] <= 12 && d[2] >= 1 &&
+                        d[2] <= time_cal2jdn(d[1] == 12 ? d[0] + 1 : d[0], d[1] == 12 ? 1 : d[1] + 1, 1) -
+                                    time_cal2jdn(d[0], d[1], 1) &&
+                        d[3] >= 0 && d[3] <= 23 && d[4] >= 0 && d[4] <= 59 && d[5] >= 0 && d[5] <= 59;
+  if (!calendar) {
+    DIAG_ERROR("Invalid date of card: ", std::string(card),
+               "  Value: " + qel::text::fmt_i(d[0], 4) + "-" + qel::text::fmt_i(d[1], 2, 2) + "-" +
+                   qel::text::fmt_i(d[2], 2, 2) + " " + qel::text::fmt_i(d[3], 2, 2) + ":" +
+                   qel::text::fmt_i(d[4], 2, 2) + ":" + qel::text::fmt_i(d[5], 2, 2));
+  }
+  start_date_given = true;
   set_start_day_numbers();
 }
 
@@ -114,6 +150,7 @@ void starting_jdate(std::string_view card) {
   if (doy < 1 || doy > time_cal2jdn(year + 1, 1, 1) - time_cal2jdn(year, 1, 1)) qel::card_value_missing(card);
   start_date[0] = year;
   time_doy2cal(start_date[0], doy, start_date[1], start_date[2]);
+  start_date_given = true;
   set_start_day_numbers();
 }
 
@@ -194,10 +231,16 @@ void riemann_solver(std::string_view card) {
   }
 }
 
+// ADI has no solve in this model (it would leave the flow frozen): it is
+// refused here, as the schemes without a flow step are.
 void matrix_solver(std::string_view card) {
   const std::string value = word(card);
   for (int type = 0; type <= 8; ++type) {
     if (solver_name(type) == qel::trim_right(value)) {
+      if (type == 0) {
+        DIAG_ERROR("Matrix solver not available: " + std::string(qel::trim_right(value)),
+                   "  Card: " + std::string(card));
+      }
       SOLVER_DATA::solver_type = type;
       return;
     }
@@ -218,6 +261,7 @@ void advection_scheme(std::string_view card) {
 
 void num_threads(std::string_view card) {
   const int value = integer(card);
+  check_card_range(card, static_cast<float>(value), 1.0f, no_card_limit);
   maxthreads = qel::parallel_max_threads();
   nthreads = std::min(value, maxthreads);
 }
@@ -235,23 +279,22 @@ const HydroCard hydro_cards[] = {
     {{"PARAMS_FILE"}, params_file},
     {{"2D_MODE"}, [](std::string_view) {}},
     {{"WATER_DENSITY"},
-     [](std::string_view) {
+     [](std::string_view card) {
        rho_water = read_card_unit_value("kg/m^3", "kg/m^3");
+       check_card_above(card, rho_water, 0.0f, no_card_limit);
        eos_mode = 0;
      }},
     {{"WATER_TEMPERATURE"}, [](std::string_view) { temp_water = read_card_unit_value("C", "C"); }},
     {{"WATER_VISCOSITY_KINEMATIC", "WATER_KINMATIC_VISCOSITY"},
      [](std::string_view card) {
-       visc_kin = real(card);
+       visc_kin = viscosity(card);
        visc_mode = 0;
      }},
     {{"MIN_DEPTH", "MINIMUM_DEPTH", "MINIMUM_WATER_DEPTH"},
      [](std::string_view) { mindep = read_card_unit_value("m", "m"); }},
-    {{"DRYING_DEPTH"}, [](std::string_view) { drydep = read_card_unit_value("m", "m"); }},
-    {{"DRYING_DEPTH_ONE_CELL", "ONE_CELL_DRYING_DEPTH"},
-     [](std::string_view) { drydep1 = read_card_unit_value("m", "m"); }},
-    {{"DRYING_DEPTH_TWO_CELL", "TWO_CELL_DRYING_DEPTH"},
-     [](std::string_view) { drydep2 = read_card_unit_value("m", "m"); }},
+    {{"DRYING_DEPTH"}, [](std::string_view card) { drydep = depth(card); }},
+    {{"DRYING_DEPTH_ONE_CELL", "ONE_CELL_DRYING_DEPTH"}, [](std::string_view card) { drydep1 = depth(card); }},
+    {{"DRYING_DEPTH_TWO_CELL", "TWO_CELL_DRYING_DEPTH"}, [](std::string_view card) { drydep2 = depth(card); }},
     {{"WATER_PONDING"}, [](std::string_view) { on_off(ponding_on); }},
     {{"ONE_CELL_WIDE_CHANNELS", "ONE-CELL-WIDE_CHANNELS", "NARROW_CHANNELS"},
      [](std::string_view) { on_off(narrow_on); }},
@@ -263,26 +306,34 @@ const HydroCard hydro_cards[] = {
     {{"STARTING_JDATE"}, starting_jdate},
     {{"STARTING_JDATE_HOUR"}, starting_jdate_hour},
     {{"DURATION_RUN", "SIMULATION_DURATION"},
-     [](std::string_view) {
+     [](std::string_view card) {
+       // 0 is a run that sets up and stops.
        duration = read_card_unit_value("hrs", "hrs");
+       check_card_range(card, duration, 0.0f, no_card_limit);
+       duration_given = true;
        tstop = 3600.0f * duration;
      }},
-    // A ramp given without a unit is in days.
-    {{"DURATION_RAMP", "RAMP_DURATION"}, [](std::string_view) { rampdur = read_card_unit_value("days", "hrs"); }},
+    // A ramp given without a unit is in days; one shorter than a step is one
+    // step long, one beyond a century (1e6 h) is a wrong unit or value.
+    {{"DURATION_RAMP", "RAMP_DURATION"},
+     [](std::string_view card) {
+       rampdur = read_card_unit_value("days", "hrs");
+       check_card_range(card, rampdur, -no_card_limit, 1.0e6f);
+     }},
     {{"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"},
      [](std::string_view card) { spinup_iter = std::max(integer(card), 0); }},
 
     // Turbulence, Coriolis and wave mass flux.
     {{"USE_MIXING_TERMS"}, use_mixing_terms},
     {{"TURBULENCE_MODEL"}, turbulence_model},
-    {{"EDDY_VISCOSITY_CONSTANT"}, [](std::string_view card) { visc_const = real(card); }},
-    {{"EDDY_VISCOSITY_BOTTOM"}, [](std::string_view card) { visc_cbot = real(card); }},
-    {{"EDDY_VISCOSITY_HORIZONTAL", "EDDY_VISCOSITY_HORIZ"}, [](std::string_view card) { visc_chor = real(card); }},
-    {{"EDDY_VISCOSITY_WAVE"}, [](std::string_view card) { visc_cwave = real(card); }},
+    {{"EDDY_VISCOSITY_CONSTANT"}, [](std::string_view card) { visc_const = viscosity(card); }},
+    {{"EDDY_VISCOSITY_BOTTOM"}, [](std::string_view card) { visc_cbot = viscosity(card); }},
+    {{"EDDY_VISCOSITY_HORIZONTAL", "EDDY_VISCOSITY_HORIZ"}, [](std::string_view card) { visc_chor = viscosity(card); }},
+    {{"EDDY_VISCOSITY_WAVE"}, [](std::string_view card) { visc_cwave = viscosity(card); }},
     {{"EDDY_VISCOSITY_BREAKING", "VISCOSITY_COEF_WAVE_BREAKING"},
-     [](std::string_view card) { visc_cbrk = real(card); }},
+     [](std::string_view card) { visc_cbrk = viscosity(card); }},
     {{"EDDY_VISCOSITY_MAX_LIMIT", "EDDY_VISCOSITY_MAX", "EDDY_VISCOSITY_MAXIMUM"},
-     [](std::string_view card) { visc_max = real(card); }},
+     [](std::string_view card) { visc_max = viscosity(card); }},
     {{"EDDY_VISCOSITY_CROSS_DIFFUSION", "CROSS_DIFFUSION"}, [](std::string_view) { on_off(crossdiff_on); }},
     {{"CORIOLIS_APPROXIMATION", "CORIOLIS_PLANE"}, coriolis},
     {{"WAVE_FLUX", "WAVE_MASS_FLUX", "STOKES_VELOCITY", "STOKES_VELOCITIES", "WAVE_VOLUME_FLUX",
@@ -300,28 +351,34 @@ const HydroCard hydro_cards[] = {
      [](std::string_view card) { expl_order = std::clamp(integer(card), 1, 2); }},
     {{"HYDRO_MAX_ITERATIONS", "HYDRO_MAX_ITER", "SOLVER_MAX_ITER"},
      [](std::string_view card) {
-       maxiter = integer(card);
+       maxiter = iteration_count(card);
        maxiter_set = maxiter;
      }},
     {{"MATRIX_SOLVER", "SOLVER_TYPE"}, matrix_solver},
     {{"PRESSURE_CORRECTION_FACTOR", "PRES_CORR_FAC", "PRES_COR_FAC"},
      [](std::string_view card) { pcorr_fac = real(card); }},
-    {{"PRESSURE_RELAXATION", "PRESSURE_RELAX", "PRES_RELAX"}, [](std::string_view card) { pres_relax = real(card); }},
+    {{"PRESSURE_RELAXATION", "PRESSURE_RELAX", "PRES_RELAX"},
+     [](std::string_view card) {
+       pres_relax = real(card);
+       check_card_above(card, pres_relax, 0.0f, no_card_limit);
+     }},
+    // Under-relaxation: a factor above 1 over-corrects each iteration.
     {{"VELOCITY_RELAXATION", "VELOCITY_RELAX", "VEL_RELAX"},
      [](std::string_view card) {
        const float value = real(card);
+       check_card_above(card, value, 0.0f, 1.0f);
        relax(2) = value;
        relax(3) = value;
      }},
     {{"SUCCESSIVE_OVER_RELAXATION_CONSTANT", "SOR_CONSTANT"}, [](std::string_view card) { sor_omega = real(card); }},
     {{"PRESSURE_ITERATIONS", "PRESSURE_ITER", "PRES_ITER", "PRESS_ITER"},
      [](std::string_view card) {
-       niter(1) = integer(card);
+       niter(1) = iteration_count(card);
        niter_set(1) = niter(1);
      }},
     {{"VELOCITY_ITERATIONS", "VELOCITY_ITER", "VEL_ITER"},
      [](std::string_view card) {
-       const int value = integer(card);
+       const int value = iteration_count(card);
        for (int e = 2; e <= 3; ++e) {
          niter(e) = value;
          niter_set(e) = value;

@@ -6,7 +6,11 @@
 // pairs) and by rain and evaporation: storage + outflow - precipitation -
 // evaporation is zero for a conserving step (evaporation is counted zero or
 // negative). The balance is given both ways, for the step and since the
-// start, with the error in percent of the volumes moved. The sums run on one
+// start, with the error in percent of the volumes moved (at least a millionth
+// of the water held, so that the round-off of a closed basin, where nothing
+// moves, is not reported as an error). The storage is what the continuity
+// equation stores: the depth p/9.81 - zb of a wet cell at each level its
+// storage term reads, the held depth hdry of a dry one. The sums run on one
 // thread in cell order, so the lines are the same on any number of threads.
 #include <algorithm>
 #include <cmath>
@@ -25,6 +29,29 @@ namespace {
 
 using namespace FLOW_DATA;
 
+// The depth the continuity equation stores in cell i at the new level.
+float stored_depth(int i) {
+  return iwet(i) == 1 ? p(i) * gravinv - GRID_DATA::zb(i) : hdry(i);
+}
+
+// The same at the old levels: the held depth of a cell that was dry.
+float stored_old_depth(int i) {
+  return iwet1(i) == 0 ? hdry(i) : p1(i) * gravinv - GRID_DATA::zb(i);
+}
+
+// The change of the stored depth from the old level to the new, and from the
+// older to the old (three-level scheme): for a cell wet at both, from the
+// change of its pressure and of the remainder below its last digit, which
+// keeps the digits a difference of depths far from the datum would lose.
+float depth_rise(int i) {
+  if (iwet(i) == 1 && iwet1(i) == 1) return ((p(i) - p1(i)) + (prem(i) - prem1(i))) * gravinv;
+  return stored_depth(i) - stored_old_depth(i);
+}
+float older_depth_rise(int i) {
+  if (iwet1(i) == 0) return 0.0f;
+  return ((p1(i) - p2(i)) + (prem1(i) - prem2(i))) * gravinv;
+}
+
 std::string e103(float value) { return qel::text::fmt_e(value, 10, 3, 1); }
 
 // A line of five volumes after `label`, with the blanks the layout puts
@@ -40,13 +67,17 @@ void FLOW_MASS_BALANCE() {
   const int ncells = GRID_DATA::ncells;
   const bool two_level = tscheme == 1;
 
-  // Storage change and outflow through every face, m^3.
+  // Storage change and outflow through every face, m^3; the water held.
   float S = 0.0f, Ef = 0.0f;
+  double held = 0.0;
   for (int i = 1; i <= ncells; ++i) {
     const float A = areap(i);
-    S += two_level ? A * (h(i) - h1(i)) : A * (tcoef1 * h(i) - tcoef2 * h1(i) + tcoef3 * h2(i));
+    const float now = stored_depth(i);
+    S += two_level ? A * depth_rise(i) : A * (tcoef1 * depth_rise(i) - tcoef3 * older_depth_rise(i));
+    held += static_cast<double>(A) * now;
     for (int k = 1; k <= GRID_DATA::ncface(i); ++k) Ef += flux(k, i) * dt;
   }
+  const float least = std::max(1.0e-6f * static_cast<float>(held), 1.0e-10f);
   // Outflow through the open boundaries.
   float Eb = 0.0f;
   for (int s = 1; s <= BND_DATA::n_open_bnd; ++s) {
@@ -76,8 +107,8 @@ void FLOW_MASS_BALANCE() {
   const float Bf = S + Ef - P - E;
   const float Cb = wb_storage + wb_efflux_bnd - wb_precip - wb_evap;
   const float Cf = wb_storage + wb_efflux - wb_precip - wb_evap;
-  const float current = 100.0f * Bb / std::max(std::fabs(S) + std::fabs(Eb) + P - E, 1.0e-10f);
-  const float cumulative = 100.0f * Cb / std::max(wb_storage_max, 1.0e-10f);
+  const float current = 100.0f * Bb / std::max(std::fabs(S) + std::fabs(Eb) + P - E, least);
+  const float cumulative = 100.0f * Cb / std::max(wb_storage_max, least);
 
   qel::write_summary({
       " Water Balance Volumes, cu m",

@@ -17,6 +17,7 @@
 #include "STEER_DATA.h"
 #include "WAVE_FIELD_DATA.h"
 #include "flow/flow_parallel.h"
+#include "flow/old_level.h"
 
 namespace {
 
@@ -40,22 +41,25 @@ void FLOW_SRCSNK_STATIC() {
 
 #pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
   {
-    // Time derivative: the old levels as sources, the new level's factor as sink.
+    // Time derivative: the old levels as sources, the new level's factor as
+    // sink. A newly wetted cell's old level is the depth it held while dry.
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncells; ++i) {
+      using qel::flow::old_depth, qel::flow::old_pressure, qel::flow::older_depth, qel::flow::older_pressure;
       const float A = areap(i);
       spp0(i) = -A * rgdt;
       if (two_level) {
-        sup0(i) = A * p1(i) * rgdt;
-        const float m = A * h1(i) * rdt;
+        sup0(i) = A * old_pressure(i) * rgdt;
+        const float m = A * old_depth(i) * rdt;
         spuv0(i) = -m;
         su0(i) = m * u1(i);
         sv0(i) = m * v1(i);
       } else {
-        sup0(i) = A * (tcoef2 * p1(i) - tcoef3 * p2(i)) * rgdt;
-        spuv0(i) = -A * (tcoef2 * h1(i) - tcoef3 * h2(i)) * rdt;
-        su0(i) = A * (tcoef2 * h1(i) * u1(i) - tcoef3 * h2(i) * u2(i)) * rdt;
-        sv0(i) = A * (tcoef2 * h1(i) * v1(i) - tcoef3 * h2(i) * v2(i)) * rdt;
+        const float ha = old_depth(i), hb = older_depth(i);
+        sup0(i) = A * (tcoef2 * old_pressure(i) - tcoef3 * older_pressure(i)) * rgdt;
+        spuv0(i) = -A * (tcoef2 * ha - tcoef3 * hb) * rdt;
+        su0(i) = A * (tcoef2 * ha * u1(i) - tcoef3 * hb * u2(i)) * rdt;
+        sv0(i) = A * (tcoef2 * ha * v1(i) - tcoef3 * hb * v2(i)) * rdt;
       }
     }
 

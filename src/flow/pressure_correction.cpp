@@ -19,6 +19,7 @@
 #include "flow/pressure_correction.h"
 #include "flow/skew_terms.h"
 #include "flow/flow_parallel.h"
+#include "flow/old_level.h"
 
 namespace {
 
@@ -79,16 +80,24 @@ void face_coefficients() {
 }
 
 // Step 4: continuity. The sink is the storage factor -A/(9.81 dt); the
-// source is the imbalance of storage and outflow at the current level.
+// source is the imbalance of storage and outflow at the current level. The
+// storage is formed from the change of the level since the old levels (and
+// of the remainders below the levels' last digits), not as the difference
+// of two large products: far from the datum that difference would lose the
+// change.
 void continuity() {
+  using namespace qel::flow;
   const bool two_level = tscheme == 1;
 #pragma omp for schedule(static)
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     sp(i) = spp0(i);
     float out = 0.0f;
     for (int k = 1; k <= GRID_DATA::ncface(i); ++k) out += flux(k, i);
-    const float storage = two_level ? p(i) * sp(i) : tcoef1 * p(i) * sp(i);
-    su(i) = storage + sup0(i) - out;
+    const float rise = (p(i) - old_pressure(i)) + (prem(i) - old_remainder(i));
+    const float change = two_level ? rise
+                                   : tcoef1 * rise - tcoef3 * ((old_pressure(i) - older_pressure(i)) +
+                                                               (old_remainder(i) - older_remainder(i)));
+    su(i) = change * sp(i) - out;
   }
 }
 

@@ -79,12 +79,20 @@ void skewness_parts() {
   });
 }
 
-// Step 6: relaxed pressure, damped correction, depth (at least mindep).
+// Step 6: relaxed pressure, damped correction, depth (at least mindep). A
+// wet cell keeps what its correction adds below p's last digit in prem.
 void pressure_and_depth() {
   using GRID_DATA::zb;
+  const int ncells = GRID_DATA::ncells;
 #pragma omp for schedule(static)
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
-    p(i) = p(i) + pres_relax * pp(i);
+    if (i <= ncells && iwet(i) == 1) {
+      const double level = static_cast<double>(p(i)) + static_cast<double>(pres_relax * pp(i)) + prem(i);
+      p(i) = static_cast<float>(level);
+      prem(i) = static_cast<float>(level - static_cast<double>(p(i)));
+    } else {
+      p(i) = p(i) + pres_relax * pp(i);
+    }
     pp(i) = pcorr_fac * pp(i);
     h(i) = std::max(mindep, p(i) * gravinv - zb(i));
   }

@@ -42,6 +42,7 @@ void restore_flow() {
     u(i) = u1(i);
     v(i) = v1(i);
     p(i) = p1(i);
+    prem(i) = prem1(i);
     h(i) = h1(i);
     iwet(i) = iwet1(i);
     for (int k = 1; k <= nmaxfaces; ++k) flux(k, i) = flux1(k, i);

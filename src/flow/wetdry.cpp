@@ -198,6 +198,20 @@ void structures_narrow_ponds_and_new_cells() {
   if (FLOW_DATA::turb_model == 4) DISTANCE2WALL(FLOW_DATA::dwall);
 }
 
+// A cell found dry that was wet at the previous step holds the depth the pass
+// leaves it (the film mindep, or its own depth where the narrow-channel or
+// pond tests dried it) for as long as it stays dry.
+void hold_dry_depths() {
+  using namespace FLOW_DATA;
+  const int ncells = GRID_DATA::ncells;
+#pragma omp parallel for schedule(static)
+  for (int i = 1; i <= ncells; ++i)
+    if (iwet(i) == 0 && iwet1(i) == 1) {
+      hdry(i) = h(i);
+      prem(i) = 0.0f;
+    }
+}
+
 // 9. No flux and no face viscosity through a face with a dry side.
 void close_dry_faces() {
   using namespace GRID_DATA;
@@ -226,6 +240,7 @@ void FLOW_WETDRY(int mode) {
   if (mode == 0 || mode == 1) depths_and_flags(mode);
   dry_closed_sides();
   structures_narrow_ponds_and_new_cells();
+  hold_dry_depths();
   close_dry_faces();
 }
 
@@ -290,6 +305,7 @@ void FLOW_WETDRY0() {
     for (int k = 1; k <= b.nbcells; ++k) iwet(cell2cell(b.faces(k), b.cells(k))) = iwet(b.cells(k));
   }
   structures_narrow_ponds_and_new_cells();
+  hold_dry_depths();
 
   // Only faces whose wet state changed since the previous step: a closed face
   // loses its flux and viscosity, an opened one gets the interpolated normal

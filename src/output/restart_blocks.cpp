@@ -67,6 +67,10 @@ void flow_fields(Visit&& visit) {
   visit("uv", uv);
   visit("h", h);
   visit("h1", h1);
+  visit("hdry", hdry);
+  visit("prem", prem);
+  visit("prem1", prem1);
+  visit("prem2", prem2);
   visit("hk", hk);
   visit("u", u);
   visit("u1", u1);

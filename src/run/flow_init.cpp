@@ -119,6 +119,16 @@ void read_cards() {
   qel::card_unit().close();
 }
 
+// A card file without a duration or a start date sets up a run of no steps
+// or one dated day 0 (0-00-00 in the summary, Julian day 0 in the datasets):
+// allowed (set-up checks rely on it), but said.
+void warn_of_missing_time_cards() {
+  if (!FLOW_DATA::duration_given) DIAG_WARNING("No run duration given: DURATION_RUN", "  The run sets up and stops");
+  if (!FLOW_DATA::start_date_given) {
+    DIAG_WARNING("No start date given: STARTING_DATE_TIME", "  The run starts on day 0 (0-00-00 00:00:00)");
+  }
+}
+
 // 5. The grid and its geometry. `named_grid_file` and `named_tel_file` are the
 // names the run files gave the two grid files, before the cards.
 void read_grid(const std::string& named_grid_file, const std::string& named_tel_file) {
@@ -216,6 +226,18 @@ void bed_slopes() {
   }
 }
 
+// A start where no active cell stands the drying depth deep can be intended
+// (a basin filled by its boundary), but is more often a wrong datum or sign
+// of the depths: the modeller is told, and the run goes on.
+void warn_of_a_dry_start() {
+  using namespace FLOW_DATA;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i)
+    if (p(i) * gravinv - GRID_DATA::zb(i) >= drydep) return;
+  DIAG_WARNING("No active cell is wet at the start",
+               "  Grid file: " + std::string(qel::trim_right(GRID_DATA::igridtype == 1 ? GRID_DATA::tel_file
+                                                                                        : GRID_DATA::grid_file)));
+}
+
 // 10 to 15. The first wet/dry state and the first face values, fluxes,
 // friction and eddy viscosity.
 void first_state() {
@@ -223,6 +245,7 @@ void first_state() {
   const int ncells = GRID_DATA::ncells;
   const int ncellsd = GRID_DATA::ncellsd;
 
+  warn_of_a_dry_start();
   // The gradient operator of wet cells follows every wet/dry pass.
   FLOW_WETDRY(0);
   DER_WETDRY_UPDATE();
@@ -236,6 +259,9 @@ void first_state() {
   }
 
   for (int i = 1; i <= ncellsd; ++i) iwet1(i) = iwet(i);
+  // The dry cells of the initial state hold the depth the pass gave them.
+  for (int i = 1; i <= ncells; ++i)
+    if (iwet(i) == 0) hdry(i) = h(i);
   // Water-surface elevation; -999 marks a dry cell.
   for (int i = 1; i <= ncellsd; ++i) {
     eta(i) = static_cast<float>(iwet(i)) * p(i) * gravinv - static_cast<float>(1 - iwet(i)) * 999.0f;
@@ -320,6 +346,7 @@ void FLOW_INIT() {
   module_defaults();
   const std::string named_grid_file = GRID_DATA::grid_file, named_tel_file = GRID_DATA::tel_file;
   read_cards();
+  warn_of_missing_time_cards();
 
   // 4. An earlier hot-start file stays until this run's first one replaces
   // it; one of the default name is announced.
@@ -352,6 +379,8 @@ void FLOW_INIT() {
   // the one the writing run held at the end of its step, before its copy to
   // the previous level, which follows as in that run.
   if (HOTSTART_DATA::restart_read) {
+    // A file without the held depths gives every dry cell the film.
+    FLOW_DATA::hdry.fill(FLOW_DATA::mindep);
     RESTART_READ(std::string(qel::trim_right(HOTSTART_DATA::ic_file)));
     DER_WETDRY_UPDATE();
     FLOW_UPDATE();

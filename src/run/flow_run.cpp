@@ -151,6 +151,7 @@ void FLOW_UPDATE() {
         v2(i) = v1(i);
         h2(i) = h1(i);
         p2(i) = p1(i);
+        prem2(i) = prem1(i);
       }
       // implicit barrier: the three-level copies read the old previous level
     }
@@ -162,6 +163,7 @@ void FLOW_UPDATE() {
       u1(i) = u(i);
       v1(i) = v(i);
       p1(i) = p(i);
+      prem1(i) = prem(i);
       h1(i) = h(i);
       if (sol_scheme == 0) {
         pp(i) = 0.0f;

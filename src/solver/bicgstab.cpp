@@ -19,7 +19,7 @@
 #include "solver/kernels.h"
 #include "solver/solve.h"
 
-void PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>& ap,
+bool PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>& ap,
                const qel::Array1<float>& su, qel::Array1<float>& phi) {
   using qel::solver::chunked_sum;
   using qel::solver::chunked_sum2;
@@ -36,17 +36,17 @@ void PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
   const float* phi1 = phi.data() - 1;
   float* y1 = y - 1;
 
-  // First residual, shifted by 1e-15 per entry so that a system at rest
-  // (su and phi zero) still has a positive reference and first rho; with it
-  // the first r.rhat.
+  // First residual, and with it the first r.rhat. A residual of at most
+  // 1e-15 per cell is solved already (a system at rest): phi stays as it is.
   const auto [res0, rho_first] = chunked_sum2(n, [&](int i, float& s1, float& s2) {
-    const float ri = (su(i) + 1.0e-15f) - ap(i) * phi(i) + neighbour_sum(i, acoef, phi1);
+    const float ri = su(i) - ap(i) * phi(i) + neighbour_sum(i, acoef, phi1);
     r[i - 1] = ri;
     rhat[i - 1] = ri;
     p[i - 1] = v[i - 1] = t[i - 1] = 0.0f;
     s1 += std::fabs(ri);
     s2 += ri * ri;
   });
+  if (res0 <= qel::solver::residual_floor * static_cast<float>(n)) return true;
 
   COEF2CSR_SERIAL(acoef, ap);
   int ierr = 0;
@@ -56,8 +56,11 @@ void PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
 
   float rho_old = 1.0f, alpha = 1.0f, omega = 1.0f;
   float rho_next = rho_first;  // r.rhat of the residual at hand
+  // A breakdown (sigma = 0, or rho, alpha or omega not a number) ends the
+  // iteration with phi at its last finite iterate; the caller reports it.
   for (int it = 1; it <= niter; ++it) {
     const float rho = rho_next;
+    if (!std::isfinite(rho)) return false;
     const float beta = (rho * alpha) / (omega * rho_old + 1.0e-15f);
     rho_old = rho;
     // y = M^-1 p, the new direction p = r + beta*(p - omega*v) formed as it is read.
@@ -74,7 +77,9 @@ void PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
       v[i - 1] = vi;
       return vi * rhat[i - 1];
     });
-    alpha = rho / sigma;  // unguarded: a breakdown shows as a non-finite solution
+    if (sigma == 0.0f) return false;
+    alpha = rho / sigma;
+    if (!std::isfinite(alpha)) return false;
     // y = M^-1 s, with phi = phi + alpha*y (the y about to be replaced) and
     // r = s = r - alpha*v formed as the forward substitution reaches entry i.
     qel::solver::ilu_apply(
@@ -93,6 +98,7 @@ void PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
       s2 += ti * r[i - 1];
     });
     omega = ts / std::max(tt, 1.0e-15f);
+    if (!std::isfinite(omega)) return false;
     const auto [res1, rr] = chunked_sum2(n, [&](int i, float& s1, float& s2) {
       phi(i) = phi(i) + omega * y[i - 1];
       r[i - 1] = r[i - 1] - omega * t[i - 1];
@@ -102,4 +108,5 @@ void PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
     rho_next = rr;
     if (res1 / res0 < 0.001f) break;
   }
+  return true;
 }

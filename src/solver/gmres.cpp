@@ -62,6 +62,8 @@ void PGMRES(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>
       v0[i - 1] = r;
       return r * r;
     });
+    // A residual within the floor is solved already: phi stays as it is.
+    if (sum <= qel::solver::residual_floor * qel::solver::residual_floor * static_cast<float>(n)) break;
     const float beta = std::sqrt(sum + 1.0e-15f);
     if (cycle == 1) eps = 0.001f * beta;  // target: the residual at entry reduced 1000-fold
     float scale = 1.0f / (beta + 1.0e-15f);  // of V[0], applied as the first substitution reads it

@@ -81,6 +81,8 @@ void ICCG5(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>&
     r[i] = five_point_residual(i, acoef, ap, su, phi);
     return std::fabs(r[i]);
   });
+  // A residual within the floor is solved already: phi stays as it is.
+  if (rho0 <= qel::solver::residual_floor * static_cast<float>(n)) return;
   factor_pivots(acoef, ap, 0.0f, D);
 
   float sigma_old = 1.0e20f;
@@ -128,6 +130,7 @@ void ICCGSTAB5(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
     r[i] = five_point_residual(i, acoef, ap, su, phi);
     return std::fabs(r[i]);
   });
+  if (rho0 <= qel::solver::residual_floor * static_cast<float>(n)) return;
   for (int i = 1; i <= nd; ++i) D[i] = 0.0f;
   // The symmetric reading of a convective coupling can drive a pivot to zero
   // or below: floored as in ICCG5.

@@ -21,6 +21,11 @@ inline constexpr int sum_chunk = 2048;
 // shared), and the chunked sums come out the same either way.
 inline int parallel_min = sum_chunk;
 
+// The Krylov solvers' floor of a first residual, per cell (in the units of
+// the equation's sources): a system whose residual at entry is no larger is
+// solved already, and its iteration would divide round-off by round-off.
+inline constexpr float residual_floor = 1.0e-15f;
+
 // Partial sums of the chunks, kept between calls (grown once).
 std::vector<float>& chunk_partials(int nchunks);
 

@@ -156,6 +156,7 @@ void SOLVE(const qel::Array2<float>& acoef, qel::Array1<float>& su, const qel::A
   }
   resnorm(ieq) = std::sqrt(ADAK(n, res.data()) / static_cast<float>(n));
 
+  bool solved = true;  // false: the iteration broke down
   switch (SOLVER_DATA::solver_type) {
     case 1:
       GAUSS_SEIDEL(niter(ieq), acoef, ap, su, phi);
@@ -165,14 +166,14 @@ void SOLVE(const qel::Array2<float>& acoef, qel::Array1<float>& su, const qel::A
       else SOLV_SGS(niter(ieq), acoef, ap, su, phi);
       break;
     case 3:
-      PBICGSTAB(niter(ieq), acoef, ap, su, phi);
+      solved = PBICGSTAB(niter(ieq), acoef, ap, su, phi);
       break;
     case 4:
       PGMRES(niter(ieq), acoef, ap, su, phi);
       break;
     case 5:
       if (ieq == 1 && resnorm(1) > 1.0e-4f) {
-        PBICGSTAB(niter(1), acoef, ap, su, phi);
+        solved = PBICGSTAB(niter(1), acoef, ap, su, phi);
       } else {
         // Gauss-Seidel with raised counts: four times the base counts of the
         // flow equations, three times those of U and V for sediment and
@@ -200,6 +201,16 @@ void SOLVE(const qel::Array2<float>& acoef, qel::Array1<float>& su, const qel::A
   // A solution holding a NaN or an infinity is a failed solve, in every run:
   // the first such cell is reported and the callers see flow_status 0.
   flow_status = 1;
+  if (!solved) {
+    // A breakdown leaves a finite phi that solves nothing: reported at the
+    // cell of the largest residual at entry.
+    int worst = 1;
+    for (int i = 2; i <= n; ++i)
+      if (std::fabs(res(i)) > std::fabs(res(worst))) worst = i;
+    DIAG_SOLVER_FAILURE(worst, ieq);
+    flow_status = 0;
+    return;
+  }
   for (int i = 1; i <= n; ++i) {
     if (!std::isfinite(phi(i))) {
       if (debug_mode) qel::console_write_line("isnan(phi(i))");

@@ -15,6 +15,7 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "STRUCT_DATA.h"
+#include "flow/old_level.h"
 #include "structures/struct_sides.h"
 #include "structures/structures.h"
 
@@ -298,9 +299,9 @@ void STRUCT_BOUND_PP() {
       const int c = rm_cell(j);
       const float f = static_cast<float>(iwet(c)) * GRID_DATA::areap(c) / (9.81f * dt) * (1.0f - rm_poros(m));
       if (tscheme == 1) {
-        su(c) += (p(c) - p1(c)) * f;
+        su(c) += (p(c) - qel::flow::old_pressure(c)) * f;
       } else {
-        su(c) += (tcoef1 * p(c) - tcoef2 * p1(c) + tcoef3 * p2(c)) * f;
+        su(c) += (tcoef1 * p(c) - tcoef2 * qel::flow::old_pressure(c) + tcoef3 * qel::flow::older_pressure(c)) * f;
       }
       sp(c) += f;
     }

@@ -62,7 +62,8 @@ TEST(BoundaryProgram, EveryBoundaryFormIsReadAsACard) {
       "MULTI_HVDRIVER_CELLSTRING bay.bid 14\nCROSS-SHORE_CELLSTRING bay.bid 15\n"
       "TIDAL_CELLSTRING bay.bid 16\nTIDAL_CONSTITUENTS_BEGIN\nTIDAL_CONSTITUENT_M2 0.3 20.0\n"
       "TIDAL_CONSTITUENTS_END\nTIDAL_CORRECTIONS OFF\n";
-  const auto result = run_program(qel_program(), {bay_with_cards(dir, cards)});
+  const auto result = run_program(
+      qel_program(), {bay_with_cards(dir, "DURATION_RUN 0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n" + cards)});
   EXPECT_EQ(result.output.find(" not found"), std::string::npos) << result.output;
   // The ID file is empty: the boundary initialisation stops at the first string.
   EXPECT_EQ(result.exit_status, 1);

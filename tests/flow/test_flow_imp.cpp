@@ -133,6 +133,10 @@ TEST_F(FlowImpTest, StatusAndIterationLinesFollowTheResiduals) {
       // Norms stagnating in the second half: converged at the first even
       // iteration above maxiter / 2 = 10 (iteration 10 printed on its own).
       {"stagnation", [] {}, {{{5e-5f, 5e-4f, 1e-4f}}}, 2, {1, 10, 12}, {12}},
+      // Stagnation above a maximum residual is no convergence: the
+      // iterations run to the bound, whose verdict is a failed step.
+      {"stagnation above the pressure maximum", [] {}, {{{1.16e-3f, 5e-4f, 1e-4f}}}, -1, {1, 10, 20}, {20}},
+      {"stagnation above the velocity maximum", [] {}, {{{5e-5f, 2e-2f, 1e-4f}}}, -1, {1, 10, 20}, {20}},
       // Slowly falling norms between target and maximum at the bound:
       // accepted, the next step to be halved.
       {"ends between target and maximum", [] {

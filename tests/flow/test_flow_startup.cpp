@@ -85,7 +85,9 @@ TEST(FlowStartup, ProgramRunsTheBasinAlikeOnOneAndFourThreads) {
   int run = 0;
   for (const char* threads : {"1", "4"}) {
     qel::test::TempDir dir;
-    write_basin(dir, std::string("NUM_THREADS ") + threads + "\n");
+    // A complete card file: no warning.
+    write_basin(dir, std::string("DURATION_RUN 0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nNUM_THREADS ") + threads +
+                         "\n");
     const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("basin.qelcards")});
     EXPECT_EQ(result.exit_status, 0) << result.output;
     diag[run++] = read_file(dir.file("QEL_DIAG.txt"));

@@ -247,7 +247,6 @@ TEST_F(HydroCardsTest, EveryKeywordSetsItsSetting) {
       {"SOLVER_MAX_ITER 14", [] { EXPECT_EQ(maxiter, 14); }, ""},
       {"MATRIX_SOLVER ICCG", [] { EXPECT_EQ(SOLVER_DATA::solver_type, 7); }, ""},
       {"SOLVER_TYPE GAUSS-SEIDEL-SOR", [] { EXPECT_EQ(SOLVER_DATA::solver_type, 2); }, ""},
-      {"MATRIX_SOLVER ADI", [] { EXPECT_EQ(SOLVER_DATA::solver_type, 0); }, ""},
       {"MATRIX_SOLVER gmres", [] { EXPECT_EQ(SOLVER_DATA::solver_type, 3); },
        "WARNING: Invalid value of card MATRIX_SOLVER: gmres\n  Matrix solver left at BICGSTAB\n",
        [] { SOLVER_DATA::solver_type = 3; }},

@@ -330,13 +330,15 @@ TEST_F(StepUpdatesTest, CrossDiffusionVanishesForUniformStressesAndIgnoresDryCel
 TEST_F(StepUpdatesTest, WaterBalanceLines) {
   qel::test::keep_as_previous();
   wb_storage = wb_efflux = wb_efflux_bnd = wb_precip = wb_evap = wb_storage_max = 0.0f;
-  // Cell 1 (100 m^2) rose by 1 cm; nothing flowed, no rain.
+  // Cell 1 (100 m^2, wet) rose by 1 cm; nothing flowed, no rain. The
+  // balance reads the level the continuity equation stores.
+  p(1) = p1(1) + 9.81f * 0.01f;
   h(1) = h1(1) + 0.01f;
   flux.fill(0.0f);
   tscheme = 1;
   const size_t mark = console.text().size();
   FLOW_MASS_BALANCE();
-  const double S = 100.0 * (static_cast<double>(h(1)) - h1(1));
+  const double S = 100.0 * static_cast<double>((p(1) - p1(1)) * gravinv);
   auto f = [](double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%10.3E", v);
@@ -353,7 +355,8 @@ TEST_F(StepUpdatesTest, WaterBalanceLines) {
                                "\n Cumulative Water Percent Mass Error:  " + f(100.0) + "\n";
   EXPECT_EQ(console.text().substr(mark), expected);
   EXPECT_NE(diag.text().find(expected), std::string::npos) << diag.text();
-  // Nothing moved at all: both errors 0 (the denominators fall back to 1e-10).
+  // Nothing moved at all: both errors 0.
+  p(1) = p1(1);
   h(1) = h1(1);
   wb_storage = wb_storage_max = 0.0f;
   const size_t mark2 = console.text().size();

@@ -218,6 +218,28 @@ TEST(SolveEntry, NonFiniteSolutionIsAFailedSolveInEveryRun) {
   FLOW_DATA::debug_mode = false;
 }
 
+// A source so large that r.r overflows: BiCGStab breaks down at its first
+// step. The solve fails (reported, status 0) and leaves a finite solution,
+// the last iterate, rather than the NaN of 0/0 or inf/inf.
+TEST(SolveEntry, BreakdownOfBiCGStabIsAFailedSolveWithAFiniteSolution) {
+  qel::test::DiagFileScope diag;
+  qel::test::make_cartesian(4, 3);
+  qel::test::install_flow_settings();
+  SOLVER_DEFAULTS();
+  SOLVER_DATA::solver_type = 3;
+  PREPARE_SOLVER_ARRAYS();
+  ManufacturedSystem m;
+  m.build();
+  m.su(5) = 3.0e19f;
+  FLOW_DATA::niter(2) = 5;
+  qel::ConsoleCapture console;
+  SOLVE(m.acoef, m.su, m.sp, m.res, m.phi, 2);
+  EXPECT_EQ(FLOW_DATA::flow_status, 0);
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) EXPECT_TRUE(std::isfinite(m.phi(i))) << i;
+  EXPECT_NE(console.text().find("ERROR in solving the U-momentum equation"), std::string::npos) << console.text();
+  EXPECT_NE(diag.text().find("ERROR in solving the U-momentum equation"), std::string::npos);
+}
+
 TEST(SolveEntry, ReadSolverBlock) {
   SOLVER_DEFAULTS();
   qel::text::LineFile block;

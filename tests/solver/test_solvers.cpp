@@ -95,17 +95,28 @@ TEST(Solvers, ZeroCountsLeaveTheSolution) {
   }
 }
 
-TEST(Solvers, SystemAtRestStaysFinite) {
+// A system at rest (no source, phi zero) is solved already: every Krylov
+// solver returns it untouched, exactly zero, and so does one whose residual
+// is round-off below the floor.
+TEST(Solvers, SystemAtRestStaysExactlyAtRest) {
   qel::test::make_cartesian(10, 10);
-  for (int type : {3, 4}) {
-    prepare(type);
-    ManufacturedSystem m;
-    m.build();
-    m.su.fill(0.0f);
-    m.phi.fill(0.0f);
-    if (type == 3) PBICGSTAB(20, m.acoef, m.ap, m.su, m.phi);
-    else PGMRES(20, m.acoef, m.ap, m.su, m.phi);
-    for (int i = 1; i <= GRID_DATA::ncells; ++i) ASSERT_TRUE(std::isfinite(m.phi(i))) << type;
+  const SolverCase cases[] = {
+      {"PBICGSTAB", 3, 1, 0, [](auto& m) { PBICGSTAB(20, m.acoef, m.ap, m.su, m.phi); }},
+      {"PGMRES", 4, 2, 0, [](auto& m) { PGMRES(20, m.acoef, m.ap, m.su, m.phi); }},
+      {"ICCG5", 7, 2, 0, [](auto& m) { ICCG5(20, m.acoef, m.ap, m.su, m.phi); }},
+      {"ICCGSTAB5", 8, 2, 0, [](auto& m) { ICCGSTAB5(20, m.acoef, m.ap, m.su, m.phi); }},
+  };
+  for (const auto& s : cases) {
+    for (float round_off : {0.0f, 1.0e-16f}) {
+      SCOPED_TRACE(std::string(s.name) + " " + std::to_string(round_off));
+      prepare(s.type);
+      ManufacturedSystem m;
+      m.build();
+      m.su.fill(round_off);
+      m.phi.fill(0.0f);
+      s.run(m);
+      for (int i = 1; i <= GRID_DATA::ncells; ++i) ASSERT_EQ(m.phi(i), 0.0f) << i;
+    }
   }
 }
 
@@ -251,7 +262,10 @@ TEST(Solvers, CellWithOnlyGhostNeighbours) {
                 qel::Array1<float>&);
   };
   const Case cases[] = {{"GAUSS_SEIDEL", 1, GAUSS_SEIDEL}, {"SIP5", 6, SIP5},       {"ICCG5", 7, ICCG5},
-                        {"ICCGSTAB5", 8, ICCGSTAB5},       {"PGMRES", 4, PGMRES}, {"PBICGSTAB", 3, PBICGSTAB}};
+                        {"ICCGSTAB5", 8, ICCGSTAB5},       {"PGMRES", 4, PGMRES},
+                        {"PBICGSTAB", 3,
+                         [](int k, const qel::Array2<float>& a, const qel::Array1<float>& ap,
+                            const qel::Array1<float>& su, qel::Array1<float>& phi) { PBICGSTAB(k, a, ap, su, phi); }}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     qel::test::make_cartesian(1, 1);

@@ -138,7 +138,8 @@ TEST(StructProgram, EveryKindAsCardsAndAsBlocksOnOneAndFourThreads) {
     int run = 0;
     for (const char* threads : {"1", "4"}) {
       qel::test::TempDir dir;
-      const std::string card_file = write_channel(dir, std::string("NUM_THREADS ") + threads + "\n" + c.cards);
+      const std::string card_file = write_channel(
+          dir, std::string("STARTING_DATE_TIME 2011-07-21 00:00:00\nNUM_THREADS ") + threads + "\n" + c.cards);
       const auto result = qel::test::run_program(qel::test::qel_program(), {card_file});
       EXPECT_EQ(result.exit_status, 0) << result.output;
       EXPECT_NE(result.output.find(summary), std::string::npos) << result.output;

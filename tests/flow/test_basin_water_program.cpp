@@ -1,0 +1,302 @@
+// Closed basins run by the qel program and checked against what the physics
+// requires: a lake at rest stays at rest, a standing wave keeps the period and
+// damping of its scheme, the water held is kept (at any datum) and the water
+// balance reports it so.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "output/h5_read.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "support/xmdf_fixture.h"
+
+using qel::test::read_file;
+using qel::test::TempDir;
+namespace h5 = qel::test::h5;
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// A Cartesian basin of ni x nj cells of dx x dy m; depth(i, j) below the
+// datum, zb = -depth. The initial level, when given, goes into ic.dat (input
+// cells in order, i fastest) and the cards read it.
+struct Basin {
+  int ni, nj;
+  float dx, dy;
+  std::function<float(int, int)> depth;
+  std::function<double(int, int)> level = nullptr;
+};
+
+std::string ascii_level(const Basin& b) {
+  std::ostringstream text;
+  text << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " << b.ni * b.nj << "\nNC " << b.ni * b.nj
+       << "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+  text.precision(9);
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) text << b.level(i, j) << "\n";
+  return text.str() + "ENDDS\n";
+}
+
+qel::test::ProgramResult run_basin(const TempDir& dir, const Basin& b, const std::string& cards) {
+  qel::test::write_grid_file(dir.file("run_grid.h5"), qel::test::uniform_grid(b.ni, b.nj, b.dx, b.dy, b.depth));
+  std::string all = "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
+                    "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
+                    "STARTING_DATE_TIME 2011-07-21 00:00:00\n" + cards;
+  if (b.level) {
+    dir.write("ic.dat", ascii_level(b));
+    all += "INITIAL_CONDITION_FILE ic.dat\n";
+  }
+  dir.write("run.qelcards", all + "END_PARAMETERS\n");
+  return qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+}
+
+// The level datasets of the solution file, one vector per output time.
+std::vector<std::vector<float>> levels(const TempDir& dir) {
+  const std::string file = dir.file("run_sol.h5");
+  const auto shape = h5::dims(file, "/Simulation/Water_Elevation/Values");
+  const auto all = h5::values<float>(file, "/Simulation/Water_Elevation/Values");
+  std::vector<std::vector<float>> out;
+  for (size_t t = 0; t < shape[0]; ++t)
+    out.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(t * shape[1]),
+                     all.begin() + static_cast<std::ptrdiff_t>((t + 1) * shape[1]));
+  return out;
+}
+
+// The water of a basin without dry cells at one output: sum of area x depth.
+double water(const Basin& b, const std::vector<float>& level) {
+  double v = 0.0;
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i)
+      v += static_cast<double>(b.dx) * b.dy * (level[static_cast<size_t>(i - 1 + b.ni * (j - 1))] + b.depth(i, j));
+  return v;
+}
+
+// The percent errors of the water balance printed in the diagnostic file.
+std::vector<double> percent_errors(const std::string& diag, const std::string& which) {
+  std::vector<double> found;
+  const std::regex line(" " + which + " Water Percent Mass Error:  ([ -]\\d\\.\\d{3}E[+-]\\d{2})");
+  for (auto it = std::sregex_iterator(diag.begin(), diag.end(), line); it != std::sregex_iterator(); ++it)
+    found.push_back(std::stod((*it)[1]));
+  return found;
+}
+
+}  // namespace
+
+// A closed basin, bed rising from 5 m to 1 m below a level at rest, solved
+// with BiCGStab: nothing drives any flow, the level stays exactly 0 through
+// every step.
+TEST(BasinWaterProgram, LakeAtRestStaysExactlyAtRestWithEverySolver) {
+  const Basin b{10, 3, 100.0f, 100.0f, [](int i, int) { return 5.0f - 4.0f * static_cast<float>(i - 1) / 9.0f; }};
+  for (const char* solver : {"BICGSTAB", "GMRES", "ICCG"}) {
+    SCOPED_TRACE(solver);
+    TempDir dir(solver);
+    const auto result = run_basin(dir, b,
+                                  std::string("HYDRO_TIMESTEP 60\nDURATION_RUN 0.5\nMANNINGS_N_CONSTANT 0.025\n"
+                                              "TIME_LIST_1 1 0 0.5 0.05\nWSE_OUT_TIMES_LIST 1\nMATRIX_SOLVER ") +
+                                      solver + "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    EXPECT_EQ(diag.find("Time Step Reduced"), std::string::npos);
+    EXPECT_NE(diag.find("\nntime=      30,"), std::string::npos) << diag;
+    const auto out = levels(dir);
+    ASSERT_EQ(out.size(), 11u);
+    for (const auto& step : out)
+      for (float level : step) ASSERT_EQ(level, 0.0f);
+  }
+}
+
+// The first mode of a closed basin 20 km long and 10 m deep, without
+// friction: a linear standing wave of period 2L/sqrt(gh). The time scheme
+// alone damps it: backward Euler (two levels) by its known factor per
+// period, at a period slightly lengthened, the three-level scheme hardly.
+// Fitted from the level's projection on cos(pi x / L) at every output.
+TEST(BasinWaterProgram, SeicheKeepsThePeriodAndDampingOfItsScheme) {
+  constexpr double length = 20000.0, out_step = 72.0;
+  const Basin b{80, 4, 250.0f, 250.0f, [](int, int) { return 10.0f; },
+                [](int i, int) { return 0.1 * std::cos(pi * (i - 0.5) / 80.0); }};
+  struct Fit {
+    double decay_per_period, period, amplitude_6h;
+  };
+  auto fit = [&](const std::vector<std::vector<float>>& out) {
+    // The projection a(t) on the mode.
+    std::vector<double> a;
+    for (const auto& level : out) {
+      double num = 0.0, den = 0.0;
+      for (int j = 1; j <= b.nj; ++j)
+        for (int i = 1; i <= b.ni; ++i) {
+          const double c = std::cos(pi * (b.dx * (i - 0.5)) / length);
+          num += c * level[static_cast<size_t>(i - 1 + b.ni * (j - 1))];
+          den += c * c;
+        }
+      a.push_back(num / den);
+    }
+    // a(t) = exp(-g t)(C cos wt + S sin wt) sampled every step d obeys
+    // a(n+1) = 2 r cos(wd) a(n) - r^2 a(n-1), r = exp(-g d): the two
+    // coefficients by least squares give g and w.
+    double s11 = 0, s12 = 0, s22 = 0, b1 = 0, b2 = 0;
+    for (size_t n = 1; n + 1 < a.size(); ++n) {
+      s11 += a[n] * a[n];
+      s12 += a[n] * a[n - 1];
+      s22 += a[n - 1] * a[n - 1];
+      b1 += a[n + 1] * a[n];
+      b2 += a[n + 1] * a[n - 1];
+    }
+    const double det = s11 * s22 - s12 * s12;
+    const double c1 = (b1 * s22 - b2 * s12) / det, c2 = (s11 * b2 - s12 * b1) / det;
+    const double r = std::sqrt(-c2), theta = std::acos(c1 / (2.0 * r));
+    const double gamma = -std::log(r) / out_step, omega = theta / out_step, period = 2.0 * pi / omega;
+    return Fit{std::exp(-gamma * period), period, std::exp(-gamma * 6.0 * 3600.0)};
+  };
+  const std::string cards = "HYDRO_TIMESTEP 36\nDURATION_RUN 6\nBOTTOM_FRICTION_COEF_CONSTANT 0\n"
+                            "USE_WALL_FRICTION OFF\nTIME_LIST_1 1 0 6 0.02\nWSE_OUT_TIMES_LIST 1\n";
+  {
+    SCOPED_TRACE("two levels");
+    TempDir dir("two");
+    const auto result = run_basin(dir, b, cards + "WATER_BALANCE ON\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const auto out = levels(dir);
+    ASSERT_EQ(out.size(), 301u);
+    const Fit f = fit(out);
+    EXPECT_NEAR(f.decay_per_period, 0.838, 0.002);
+    EXPECT_NEAR(f.period, 4042.8, 0.0005 * 4042.8);
+    // The balance of the closed basin: round-off against its 2e8 m^3.
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    for (const char* which : {"Current", "Cumulative"}) {
+      const auto errors = percent_errors(diag, which);
+      EXPECT_EQ(errors.size(), 600u) << which;
+      for (size_t n = 0; n < errors.size(); ++n) ASSERT_LT(std::fabs(errors[n]), 1.0) << which << " step " << n + 1;
+    }
+  }
+  {
+    SCOPED_TRACE("three levels");
+    TempDir dir("three");
+    const auto result = run_basin(dir, b, cards + "TEMPORAL_SCHEME THREE-LEVEL\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_GE(fit(levels(dir)).amplitude_6h, 0.98);
+  }
+}
+
+// A closed basin with a tilted level, no wetting: the water it holds is kept
+// from output to output, whether its datum lies at 0 or 100 m below, where a
+// level held in single precision has far fewer digits for the step's change.
+TEST(BasinWaterProgram, ClosedBasinKeepsItsWaterAtAnyDatum) {
+  for (const double datum : {0.0, -100.0}) {
+    SCOPED_TRACE(datum);
+    const Basin b{10, 3, 100.0f, 100.0f,
+                  [=](int i, int) { return static_cast<float>(-datum) + 3.0f + 0.2f * static_cast<float>(i); },
+                  [=](int i, int) { return datum + 0.1 * std::cos(pi * (i - 0.5) / 10.0); }};
+    TempDir dir(datum == 0.0 ? "zero" : "deep");
+    const auto result = run_basin(dir, b,
+                                  "HYDRO_TIMESTEP 30\nDURATION_RUN 0.5\nMANNINGS_N_CONSTANT 0.025\n"
+                                  "TIME_LIST_1 1 0 0.5 0.05\nWSE_OUT_TIMES_LIST 1\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const auto out = levels(dir);
+    ASSERT_EQ(out.size(), 11u);
+    const double start = water(b, out.front());
+    for (size_t t = 1; t < out.size(); ++t) EXPECT_NEAR(water(b, out[t]) / start, 1.0, 1e-6) << t;
+  }
+}
+
+namespace {
+
+// The output times of the solution file's level dataset, in hours.
+std::vector<double> output_hours(const TempDir& dir) {
+  return h5::values<double>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Times");
+}
+
+// The water a basin holds at one output, counted from the level dataset: a
+// wet cell its depth, a dry one (level -999) the film of `film` m it keeps.
+double water_with_film(const Basin& b, const std::vector<float>& level, double film) {
+  double v = 0.0;
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) {
+      const float eta = level[static_cast<size_t>(i - 1 + b.ni * (j - 1))];
+      const double depth = eta < -998.0f ? film : static_cast<double>(eta) + b.depth(i, j);
+      v += static_cast<double>(b.dx) * b.dy * depth;
+    }
+  return v;
+}
+
+}  // namespace
+
+// A dam break on a dry flat bed without friction: 1 m of water west of the
+// dam at x = 500 m, none east. Wetting must not create water (every dry cell
+// keeps its film of 0.05 m), and the wave runs out as the Ritter solution
+// says: h = (2 c0 - (x - 500)/t)^2 / 9g behind a front at 500 + 2 c0 t.
+TEST(BasinWaterProgram, DamBreakKeepsItsWaterAndFollowsRitter) {
+  const Basin b{100, 3, 10.0f, 10.0f, [](int, int) { return 0.0f; },
+                [](int i, int) { return i <= 50 ? 1.0 : -1.0; }};
+  TempDir dir;
+  const auto result = run_basin(dir, b,
+                                "HYDRO_TIMESTEP 0.5\nDURATION_RUN 0.0166667\nBOTTOM_FRICTION_COEF_CONSTANT 0\n"
+                                "USE_WALL_FRICTION OFF\nWATER_PONDING ON\n"
+                                "TIME_LIST_1 1 0 0.0166667 0.00277778\nWSE_OUT_TIMES_LIST 1\n");
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const auto out = levels(dir);
+  const auto hours = output_hours(dir);
+  ASSERT_EQ(out.size(), 7u);
+  ASSERT_EQ(hours.size(), 7u);
+  const double film = 0.05, start = 15000.0 + 150 * 100.0 * film;
+  EXPECT_NEAR(water_with_film(b, out.front(), film), start, 1e-6 * start);
+  const double c0 = std::sqrt(9.81);
+  for (size_t k = 1; k < out.size(); ++k) {
+    const double t = 3600.0 * hours[k];
+    SCOPED_TRACE(t);
+    EXPECT_NEAR(water_with_film(b, out[k], film) / start, 1.0, 1e-5);
+    // Nothing beyond the front tip but the film (to round-off: a cell just
+    // wet holds the drying depth).
+    const double tip = 500.0 + 2.0 * c0 * t;
+    for (int i = 1; i <= b.ni; ++i) {
+      const double x = 10.0 * (i - 0.5);
+      if (x <= tip) continue;
+      for (int j = 1; j <= b.nj; ++j) {
+        const float eta = out[k][static_cast<size_t>(i - 1 + b.ni * (j - 1))];
+        EXPECT_TRUE(eta < -998.0f || eta <= 0.05f + 1e-4f) << i << " " << j << " " << eta;
+      }
+    }
+    // The 0.1 m contour of the middle row: Ritter puts it (2 c0 - sqrt(0.9 g)) t
+    // beyond the dam.
+    if (std::fabs(t - 40.0) < 1.0 || std::fabs(t - 60.0) < 1.0) {
+      int last = 0;
+      for (int i = 1; i <= b.ni; ++i) {
+        const float eta = out[k][static_cast<size_t>(i - 1 + b.ni)];
+        if (eta > -998.0f && eta >= 0.1f) last = i;
+      }
+      const double ritter = (2.0 * c0 - std::sqrt(0.9 * 9.81)) * t;
+      EXPECT_NEAR(10.0 * (last - 0.5) - 500.0, ritter, 0.2 * ritter);
+    }
+  }
+}
+
+// A closed basin with a sloping beach, started from a tilted level: the
+// shoreline moves up and down the beach for 6 h. The water it holds changes
+// by less than a thousandth, and by what the water balance reports.
+TEST(BasinWaterProgram, BeachKeepsItsWaterAsItsShoreWetsAndDries) {
+  const Basin b{40, 3, 100.0f, 100.0f, [](int i, int) { return 2.95f - 0.1f * static_cast<float>(i - 1); },
+                [](int i, int) { return 0.4 * std::cos(pi * (i - 0.5) / 40.0); }};
+  TempDir dir;
+  const auto result = run_basin(dir, b,
+                                "HYDRO_TIMESTEP 30\nDURATION_RUN 6\nMANNINGS_N_CONSTANT 0.02\nWATER_BALANCE ON\n"
+                                "TIME_LIST_1 1 0 6 1\nWSE_OUT_TIMES_LIST 1\n");
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const auto out = levels(dir);
+  ASSERT_EQ(out.size(), 7u);
+  const double start = water_with_film(b, out.front(), 0.05), end = water_with_film(b, out.back(), 0.05);
+  EXPECT_LT(std::fabs(end / start - 1.0), 1e-3) << start << " " << end;
+  // The last cumulative storage the balance reports: the change counted.
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  const size_t percent = diag.rfind("\n Cumulative Water Percent Mass Error:");
+  ASSERT_NE(percent, std::string::npos);
+  const size_t at = diag.rfind("\n Cumulative ", percent - 1);
+  std::istringstream line(diag.substr(at + 12));
+  double storage = 0.0;
+  line >> storage;
+  EXPECT_NEAR(storage, end - start, 1.0 + 1e-5 * start) << diag.substr(at, 200);
+}
