@@ -198,7 +198,9 @@ void transport_arrays() {
   zb1.allocate(GRID_DATA::ncellsd);
   zb0.allocate(GRID_DATA::ncellsd);
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) zb0(i) = zb1(i) = GRID_DATA::zb(i);
+  zbr.allocate(GRID_DATA::ncellsd);  // 0: the bed of the input
   filled(alphat, 1.0f);
+  filled(sed_inflow_coef, 0.0f);
 }
 
 }  // namespace
