@@ -207,6 +207,11 @@ inline qel::Array1<float> csf;         // Corey shape factor (class)
 inline qel::Array1<float> d50, d90;  // mixing-layer median and 90th-percentile diameter, m
 inline qel::Array1<float> zb0;    // initial bed elevation
 inline qel::Array1<float> zb1;    // bed elevation at the start of the step (per cell)
+// The part of the bed that the single-precision zb cannot hold, exact bed -
+// zb (m; cells and ghosts): 0 wherever the bed comes from input, so that the
+// bed change since the start is the exact sum of the steps' changes however
+// far the bed lies from the datum.
+inline qel::Array1<double> zbr;
 inline qel::Array2<float> pbkstar;  // composition crossing the bottom of the mixing layer (cell, class)
 inline qel::Array1<float> Ct, Ctstar, rs;   // totals over the classes (cell)
 inline qel::Array2<float> sed_prof_ref, sed_mix;  // profile parameter, mixing coefficient (cell, class)
@@ -234,6 +239,7 @@ inline qel::Array2<float> Sb;        // bed-slope term (cell, class)
 inline qel::Array2<float> varsigma;  // hiding/exposure factor (cell, class)
 inline qel::Array2<float> CtstarP;   // potential transport capacity (cell, class)
 inline qel::Array2<float> Ctkstar;   // equilibrium concentration (cell, class)
+inline qel::Array2<float> sed_inflow_coef;  // face coefficient of the inflow face before a ghost (ghost, class), else 0
 inline qel::Array2<float> rsk;       // fraction of suspended load (cell, class)
 
 // ---- Suspended-load profile table (built once at set-up) ----

@@ -15,6 +15,7 @@
 #include "ROLLER_DATA.h"
 #include "RUN_DATA.h"
 #include "SED_DATA.h"
+#include "sediment/sediment.h"
 #include "STEER_DATA.h"
 #include "WAVE_FIELD_DATA.h"
 #include "WAVE_MODEL_DATA.h"
@@ -87,7 +88,7 @@ void SETWAVE() {
   } else if (S::bed_method == 2) {
     fill_wave(W::wdepth, 0.0f);
 #pragma omp parallel for schedule(static)
-    for (int c = 1; c <= nd; ++c) work(c) = G::zb(c) - SED_DATA::zb0(c);
+    for (int c = 1; c <= nd; ++c) work(c) = static_cast<float>(BED_CHANGE_SINCE_START(c));
     TO_WAVE_GRID_SCALAR(work, W::wdepth, 1);
     // A risen bed makes the water shallower.
     for_wave_cells([](int i, int j) { W::wdepth(i, j) = W::wdepth0(i, j) - W::wdepth(i, j); });

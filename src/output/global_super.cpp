@@ -14,6 +14,7 @@
 #include "RUN_DATA.h"
 #include "SAL_DATA.h"
 #include "SED_DATA.h"
+#include "sediment/sediment.h"
 #include "WAVE_FIELD_DATA.h"
 #include "base/messages.h"
 #include "coupling/interp_coefficients.h"
@@ -122,7 +123,7 @@ void write_morph(const SuperWriter& w, bool& written) {
   qel::output_scaled(GRID_DATA::zb, -1.0f, s1);
   w.scalar("Depth", "dep", s1);
   if (out_morph) {
-    for (int i = 1; i <= GRID_DATA::ncellsd; ++i) s1(i) = GRID_DATA::zb(i) - SED_DATA::zb0(i);
+    for (int i = 1; i <= GRID_DATA::ncellsd; ++i) s1(i) = static_cast<float>(BED_CHANGE_SINCE_START(i));
     w.scalar("Morphology_Change", "dzb", s1);
   }
 }

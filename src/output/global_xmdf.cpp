@@ -34,6 +34,7 @@
 #include "output/output_fields.h"
 #include "output/xmdf_output.h"
 #include "sediment/bed_composition.h"
+#include "sediment/sediment.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ void write_morph(bool& written) {
   w.scalar("Depth", s1, "m", all);
   if (out_morph) {
 #pragma omp parallel for schedule(static) if (n > qel::output_parallel_min)
-    for (int i = 1; i <= n; ++i) s1(i) = GRID_DATA::zb(i) - SED_DATA::zb0(i);
+    for (int i = 1; i <= n; ++i) s1(i) = static_cast<float>(BED_CHANGE_SINCE_START(i));
     w.scalar("Morphology_Change", s1, "m", all);
   }
 }

@@ -166,6 +166,9 @@ void put(hid_t group, std::string_view name, const float* values, std::size_t n)
 void put(hid_t group, std::string_view name, const int* values, std::size_t n) {
   check(xmdf::write_property_int(group, name, static_cast<int>(n), values), name);
 }
+void put(hid_t group, std::string_view name, const double* values, std::size_t n) {
+  check(xmdf::write_property_double(group, name, static_cast<int>(n), values), name);
+}
 
 bool get(hid_t group, std::string_view name, float& value) { return get(group, name, &value, 1); }
 bool get(hid_t group, std::string_view name, int& value) { return get(group, name, &value, 1); }
@@ -188,6 +191,11 @@ bool get(hid_t group, std::string_view name, float* values, std::size_t n) {
 bool get(hid_t group, std::string_view name, int* values, std::size_t n) {
   if (!present(group, name, n)) return false;
   if (xmdf::read_property_int(group, name, static_cast<int>(n), values) < 0) misfit(name);
+  return true;
+}
+bool get(hid_t group, std::string_view name, double* values, std::size_t n) {
+  if (!present(group, name, n)) return false;
+  if (xmdf::read_property_double(group, name, static_cast<int>(n), values) < 0) misfit(name);
   return true;
 }
 

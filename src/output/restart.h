@@ -71,12 +71,14 @@ void put(hid_t group, std::string_view name, int value);
 void put(hid_t group, std::string_view name, bool value);
 void put(hid_t group, std::string_view name, const float* values, std::size_t n);
 void put(hid_t group, std::string_view name, const int* values, std::size_t n);
+void put(hid_t group, std::string_view name, const double* values, std::size_t n);
 bool get(hid_t group, std::string_view name, float& value);
 bool get(hid_t group, std::string_view name, double& value);
 bool get(hid_t group, std::string_view name, int& value);
 bool get(hid_t group, std::string_view name, bool& value);
 bool get(hid_t group, std::string_view name, float* values, std::size_t n);
 bool get(hid_t group, std::string_view name, int* values, std::size_t n);
+bool get(hid_t group, std::string_view name, double* values, std::size_t n);
 
 // Arrays of any rank; unallocated arrays are skipped on both sides.
 template <class A>

@@ -14,7 +14,9 @@
 //
 // and a sweep applies the fraction aval_relax of every exchange, summed over
 // a cell's faces. Sweeps repeat until no face is too steep or aval_maxiter
-// sweeps are made. A donor at or below its hard bottom gives nothing. Every
+// sweeps are made. The sweeps move the exact bed, zb and its remainder zbr,
+// in double, so that an exchange moves equal volumes however far the bed
+// lies from the datum. A donor at or below its hard bottom gives nothing. Every
 // exchange of a sweep reads the bed of the start of the sweep and writes the
 // two entries of its own face, so the result does not depend on the order of
 // the faces or on the thread count.
@@ -41,8 +43,8 @@ constexpr int kEast = 2, kSouth = 3, kWest = 4;  // face directions of a Cartesi
 
 // Working arrays kept between calls: the bed during the relaxation, the
 // per-face changes of a sweep, and which cells are simple.
-qel::Array1<float> zb_av;
-qel::Array2<float> dz_av;
+qel::Array1<double> zb_av;
+qel::Array2<double> dz_av;
 qel::Array1<char> is_simple;
 
 void prepare_work_arrays() {
@@ -50,7 +52,7 @@ void prepare_work_arrays() {
   if (zb_av.allocated() && zb_av.size() == ncellsd && dz_av.size(1) == nmaxfaces) return;
   zb_av.allocate(ncellsd);
   dz_av.allocate(nmaxfaces, ncellsd);
-  dz_av.fill(0.0f);
+  dz_av.fill(0.0);
   is_simple.allocate(ncellsd);
   is_simple.fill(0);
   for (int m = 1; m <= ncellsimple; ++m) is_simple(idcellsimple(m)) = 1;
@@ -58,12 +60,12 @@ void prepare_work_arrays() {
 
 // Excess slope of face k of cell i towards active cell j, or 0 when the face
 // does not exchange: negative when i gives, positive when j gives.
-float excess_slope(int i, int k, int j) {
-  const float t = repose_angle + 1.0e-4f;
-  const float s = (zb_av(j) - zb_av(i)) / GRID_DATA::dcc(k, i);
+double excess_slope(int i, int k, int j) {
+  const double t = double(repose_angle) + 1.0e-4;
+  const double s = (zb_av(j) - zb_av(i)) / GRID_DATA::dcc(k, i);
   if (s < -t && zb_av(i) > hardzb(i)) return s + repose_angle;
   if (s > t && zb_av(j) > hardzb(j)) return s - repose_angle;
-  return 0.0f;
+  return 0.0;
 }
 
 // The face of simple cell i in direction dir, when it leads to a simple
@@ -74,12 +76,12 @@ int simple_face(int i, int dir) {
     if (idirface(k, i) != dir) continue;
     const int j = cell2cell(k, i);
     if (j < 1 || j > ncells || !is_simple(j)) return 0;
-    const float e = excess_slope(i, k, j);
-    if (e == 0.0f) return 0;
-    const float c = 0.5f * e;
+    const double e = excess_slope(i, k, j);
+    if (e == 0.0) return 0;
+    const double c = 0.5 * e;
     const bool across_x = dir == kWest || dir == kEast;
-    const float li = across_x ? dx(i) : dy(i);
-    const float lj = across_x ? dx(j) : dy(j);
+    const double li = across_x ? dx(i) : dy(i);
+    const double lj = across_x ? dx(j) : dy(j);
     dz_av(k, i) = lj * c;
     dz_av(face_back(k, i), j) = -li * c;
     return 1;
@@ -96,9 +98,9 @@ int area_faces(int i) {
     const int k = face_own(p, i);
     const int j = cell2cell(k, i);
     if (j < 1 || j > ncells || (is_simple(i) && is_simple(j))) continue;
-    const float e = excess_slope(i, k, j);
-    if (e == 0.0f) continue;
-    const float c = dcc(k, i) * e / (areap(j) + areap(i));
+    const double e = excess_slope(i, k, j);
+    if (e == 0.0) continue;
+    const double c = dcc(k, i) * e / (double(areap(j)) + areap(i));
     dz_av(k, i) = areap(j) * c;
     dz_av(face_back(k, i), j) = -areap(i) * c;
     ++n;
@@ -119,8 +121,8 @@ void AVALANCHE() {
   const int n = ncells;
 #pragma omp parallel for schedule(static) if (qel::sediment::team(GRID_DATA::ncells))
   for (int i = 1; i <= n; ++i) {
-    zb_av(i) = zb(i);
-    for (int k = 1; k <= ncface(i); ++k) dz_av(k, i) = 0.0f;
+    zb_av(i) = double(zb(i)) + zbr(i);
+    for (int k = 1; k <= ncface(i); ++k) dz_av(k, i) = 0.0;
   }
   for (int sweep = 1; sweep <= aval_maxiter; ++sweep) {
     int exchanges = 0;
@@ -141,10 +143,10 @@ void AVALANCHE() {
     if (exchanges == 0) break;
 #pragma omp parallel for schedule(static) if (qel::sediment::team(GRID_DATA::ncells))
     for (int i = 1; i <= n; ++i) {
-      float sum = 0.0f;
+      double sum = 0.0;
       for (int k = 1; k <= ncface(i); ++k) {
         sum += dz_av(k, i);
-        dz_av(k, i) = 0.0f;
+        dz_av(k, i) = 0.0;
       }
       zb_av(i) += aval_relax * sum;
     }
@@ -153,7 +155,8 @@ void AVALANCHE() {
   }
 #pragma omp parallel for schedule(static) if (qel::sediment::team(GRID_DATA::ncells))
   for (int i = 1; i <= n; ++i) {
-    dzb(i) += zb_av(i) - zb(i);
-    zb(i) = zb_av(i);
+    dzb(i) += static_cast<float>(zb_av(i) - (double(zb(i)) + zbr(i)));
+    zb(i) = static_cast<float>(zb_av(i));
+    zbr(i) = zb_av(i) - double(zb(i));
   }
 }

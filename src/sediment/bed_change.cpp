@@ -35,7 +35,7 @@ void BEDCHANGE() {
 void HARD_BOTTOM_LIMIT() {
   for (int m = 1; m <= nhard; ++m) {
     const int i = hard_cells(m);
-    if (hardzb(i) > zb1(i) + dzb(i))
+    if (double(hardzb(i)) > double(zb1(i)) + zbr(i) + double(dzb(i)))
       for (int k = 1; k <= nsed; ++k) CtstarP(i, k) *= 0.7f;
   }
 }

@@ -64,7 +64,9 @@ void hard_bottom_capacity(int k) {
     const int b = hard_cells(m);
     const float exchange = alphat(b) * wsfall(k);
     if (!(exchange > 1.0e-6f)) continue;
-    const float deficit = rho_bed * pbk(b, k, 1) * (GRID_DATA::zb(b) - hardzb(b)) / (steps * exchange);
+    // Measured from the exact bed, so a cell on its hard bottom stays on it.
+    const float above = static_cast<float>(double(GRID_DATA::zb(b)) + zbr(b) - double(hardzb(b)));
+    const float deficit = rho_bed * pbk(b, k, 1) * above / (steps * exchange);
     const float c = std::max(deficit + Ctk(b, k) + Sb(b, k) / (exchange + 1.0e-6f), 0.0f);
     CtstarP(b, k) = std::min(CtstarP(b, k), c / std::max(pbk(b, k, 1), 1.0e-6f));
   }
@@ -161,9 +163,11 @@ void SED_BOUND(int k) {
         Ctk(g, k) = v;
         su(i) += v * acoef(j, i);
         sp(i) -= acoef(j, i);
+        sed_inflow_coef(g, k) = acoef(j, i);  // for the report of what enters
       } else {
         Ctk(g, k) = Ctk(i, k);
         pbk(g, k, 1) = pbk(i, k, 1);
+        sed_inflow_coef(g, k) = 0.0f;
       }
       acoef(j, i) = 0.0f;
     }

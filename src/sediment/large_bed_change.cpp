@@ -44,6 +44,17 @@ void APPLY_BED_CHANGE() {
       DIAG_WARNING("Large bed change");
       DUMP_SEDIMENT_CELL(i, 1);
     }
-    GRID_DATA::zb(i) = zb1(i) + dzb(i);
+    // A step's change is often smaller than the spacing of floats at the
+    // bed (7.6e-6 m at 100 m): the remainder carries what zb cannot hold.
+    const double exact = double(zb1(i)) + zbr(i) + double(dzb(i));
+    GRID_DATA::zb(i) = static_cast<float>(exact);
+    zbr(i) = exact - double(GRID_DATA::zb(i));
   }
+}
+
+// A bed that no sediment step has moved (no remainder held yet) is the bed
+// of the input.
+double BED_CHANGE_SINCE_START(int i) {
+  const double r = zbr.allocated() ? zbr(i) : 0.0;
+  return (double(GRID_DATA::zb(i)) - double(zb0(i))) + r;
 }

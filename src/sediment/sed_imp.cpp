@@ -133,6 +133,7 @@ void SED_IMP() {
   FLOW_DATA::resnorm(4) = Ctk_res;
   if (!single_size && grading) BEDGRAD();
   SED_ITERATION_SUMMARY(iter);
+  REPORT_SEDIMENT_INFLOW();
   if (!single_size) {
     SEDPERCENTILE(50, d50);
     SEDPERCENTILE(90, d90);

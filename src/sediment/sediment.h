@@ -24,6 +24,15 @@ void READ_SEDIMENT_BOUNDARY_DATA();
 void SET_SEDIMENT_INFLOW();
 void COPY_SEDIMENT_AT_BOUNDARY();
 
+// The bed change of cell i since the start of the run (m), exact: the
+// change of the single-precision bed plus its remainder zbr, in double.
+double BED_CHANGE_SINCE_START(int i);
+
+// After the equations of a step: for every sediment flux string, the rate
+// (kg/s) that the face coefficients of the equations let in through its
+// inflow faces, in the diagnostic file.
+void REPORT_SEDIMENT_INFLOW();
+
 // The sediment block of the restart group of a hot-start file (see
 // output/restart.h): written after the step, read (twice, alike) at a hot
 // start; a block or field absent from the file leaves the state as it is.

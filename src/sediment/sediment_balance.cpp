@@ -32,6 +32,7 @@
 #include "SED_DATA.h"
 #include "base/messages.h"
 #include "base/text_format.h"
+#include "sediment/sediment.h"
 #include "sediment/sediment_step.h"
 
 using namespace SED_DATA;
@@ -100,7 +101,7 @@ void SEDIMENT_BALANCE() {
   double store = 0.0, store_start = 0.0;
   for (int i = 1; i <= ncells; ++i) {
     const double area = GRID_DATA::areap(i);
-    add_bed((double(GRID_DATA::zb(i)) - zb0(i)) * solid_frac * area, cum, bed_cum);
+    add_bed(BED_CHANGE_SINCE_START(i) * solid_frac * area, cum, bed_cum);
     add_bed(double(dzb(i)) * solid_frac * area, step, bed_step);
     if (iwet(i) == 0) continue;
     const double f = area / rho_sed;

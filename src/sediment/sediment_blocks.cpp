@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -60,9 +62,26 @@ int percentile_card(std::string_view word) {
 }
 
 void check_diameter(float diameter, std::string_view where) {
-  if (diameter > 0.0f && std::isfinite(diameter)) return;
+  if (diameter >= diameter_least && diameter <= diameter_most) return;
   DIAG_ERROR("Invalid grain size: " + std::string(qel::trim_right(where)),
-             qel::text::free_line({"  Diameter (mm): ", diameter}), "  A grain size must be larger than 0");
+             qel::text::free_line({"  Diameter (mm): ", diameter}), "  A grain size must lie between 0.001 and 1000 mm");
+}
+
+void sized_by_count(std::string_view card, long long count, const std::function<void()>& size) {
+  try {
+    size();
+  } catch (const std::bad_alloc&) {
+    DIAG_ERROR("Not enough memory for the count on card: " + std::string(qel::trim_right(card)),
+               qel::text::free_line({"  Count: ", count}));
+  } catch (const std::length_error&) {
+    DIAG_ERROR("Not enough memory for the count on card: " + std::string(qel::trim_right(card)),
+               qel::text::free_line({"  Count: ", count}));
+  }
+}
+
+void refuse_value(std::string_view card, float value, std::string_view rule) {
+  DIAG_ERROR("Invalid value for card: " + std::string(qel::trim_right(card)), qel::text::free_line({"  Value: ", value}),
+             std::string(rule));
 }
 
 void check_fractions(const std::vector<float>& values, std::string_view where) {
@@ -217,7 +236,7 @@ void bed_layer_line(const std::string& word, int& layer) {
   auto grow_to = [](int l) {
     if (nlay < l) {
       nlay = l;
-      GROW_BED_LAYERS();
+      sedcards::sized_by_count(std::string(layer_begin) + ": LAYER", l, GROW_BED_LAYERS);
     }
   };
   if (is_one_of(word, {"BED_LAYER_NUMBER", "LAYER_NUMBER", "BED_LAYER_ID", "LAYER", "LAYER_ID"})) {

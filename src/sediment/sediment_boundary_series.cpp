@@ -7,6 +7,7 @@
 // from three places, in this order: the explicit sediment flux strings, the
 // cellstring groups of the flux, tidal, water-level and multiple water-level
 // boundaries, and the sediment sources.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/strings.h"
+#include "base/text_format.h"
 #include "boundary/bnd_strings.h"
 #include "io/xmdf.h"
 #include "sediment/sediment.h"
@@ -44,6 +46,20 @@ void check_length(const SeriesPlace& at, hid_t gid, const std::string& name, int
                        std::to_string(ntimes));
 }
 
+// A rate of a boundary series enters as it is given: a finite number of
+// kg/s, 0 or more. A source may take sediment away, but not an infinite or
+// undefined amount.
+void check_rates(const SeriesPlace& at, const std::string& name, const std::vector<float>& column, bool source) {
+  for (size_t n = 0; n < column.size(); ++n) {
+    const float v = column[n];
+    if (std::isfinite(v) && (source || v >= 0.0f)) continue;
+    std::string value = qel::text::free_field(v);
+    value.erase(0, value.find_first_not_of(' '));
+    bad_series(at, "  Property " + name + " at position " + std::to_string(n + 1) + " is not a finite rate" +
+                       (source ? "" : " of 0 or more") + ": " + std::string(qel::trim_right(value)));
+  }
+}
+
 // Reads the series of an open group into r (kind 1 or 2 for a boundary, 3 or
 // 4 for a source). False when the group carries no series.
 bool read_series(const SeriesPlace& at, hid_t gid, bool source, sed_bnd_rec& r) {
@@ -66,6 +82,7 @@ bool read_series(const SeriesPlace& at, hid_t gid, bool source, sed_bnd_rec& r) 
   if (xmdf::property_length(gid, "Sediment", total_length) == 0 && total_length >= 0) {
     check_length(at, gid, "Sediment", ntimes);
     if (xmdf::read_property_float(gid, "Sediment", ntimes, column.data()) == 0) {
+      check_rates(at, "Sediment", column, source);
       for (int n = 1; n <= ntimes; ++n) r.values(n, 1) = column[static_cast<size_t>(n - 1)];
       r.kind = source ? 3 : 1;
       return true;
@@ -79,6 +96,7 @@ bool read_series(const SeriesPlace& at, hid_t gid, bool source, sed_bnd_rec& r) 
     check_length(at, gid, name, ntimes);
     if (xmdf::read_property_float(gid, name, ntimes, column.data()) < 0)
       bad_series(at, "  Property " + name + " could not be read");
+    check_rates(at, name, column, source);
     for (int m = 1; m <= ntimes; ++m) r.values(m, k) = column[static_cast<size_t>(m - 1)];
   }
   return true;

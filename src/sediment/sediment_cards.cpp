@@ -29,6 +29,7 @@ using namespace SED_DATA;
 using qel::text::free_line;
 using sedcards::match_name;
 using sedcards::name_value;
+using sedcards::refuse_value;
 
 using qel::read_card_unit_value;
 
@@ -95,6 +96,17 @@ void unknown_name(std::string_view card, std::string_view word) {
 
 [[noreturn]] void unknown_formula(std::string_view card, std::string_view word) {
   DIAG_ERROR("Invalid value for card: " + std::string(card), "  Unknown transport formula: " + std::string(word));
+}
+
+// The guards of values no run can use. Each is written so that a value that
+// is not a number fails it too.
+float not_negative(std::string_view card, float v) {
+  if (!(v >= 0.0f) || std::isinf(v)) refuse_value(card, v, "  Must not be negative");
+  return v;
+}
+float positive(std::string_view card, float v) {
+  if (!(v > 0.0f) || std::isinf(v)) refuse_value(card, v, "  Must be larger than 0");
+  return v;
 }
 
 void sorted_diameters(std::string_view card, std::vector<float>& v) {
@@ -169,12 +181,16 @@ void coupling_card(std::string_view card) { on_off(sed_coupling); }
 
 // ---- Properties, capacity, profile, hiding, mixing, settling ------------------------------
 
-void bedload_fac_card(std::string_view card) { bedload_fac = real_value(card); }
-void suspload_fac_card(std::string_view card) { suspload_fac = real_value(card); }
+// A negative factor would turn every capacity to 0 without a word.
+void bedload_fac_card(std::string_view card) { bedload_fac = not_negative(card, real_value(card)); }
+void suspload_fac_card(std::string_view card) { suspload_fac = not_negative(card, real_value(card)); }
 void density_card(std::string_view card) { rhosed = read_card_unit_value("kg/m^3", "kg/m^3"); }
 
 void porosity_card(std::string_view card) {
+  // The bed change divides by the solids fraction 1 - porosity: a porosity
+  // of 1 or more reverses or blows up every change, a negative one shrinks it.
   porosity = real_value(card);
+  if (!(porosity >= 0.0f && porosity < 1.0f)) refuse_value(card, porosity, "  Must lie in 0 <= porosity < 1");
   if (porosity < 0.3f)
     DIAG_WARNING("Extremely low sediment porosity specified", free_line({"  Porosity: ", porosity}),
                  "  Consider using a larger value", "  Note: The sediment porosity is not a calibration parameter");
@@ -212,12 +228,13 @@ void profile_card(std::string_view card) {
 }
 
 void schmidt_card(std::string_view card) {
-  schmidt = real_value(card);
+  // The diffusivity is the eddy viscosity over the Schmidt number.
+  schmidt = positive(card, real_value(card));
   mix_const_on = false;
 }
 
 void mix_coef_card(std::string_view card) {
-  mix_coef = real_value(card);
+  mix_coef = not_negative(card, real_value(card));
   mix_const_on = true;
 }
 
@@ -426,7 +443,7 @@ void thickness_dataset_card(std::string_view card) {
 
 void layers_max_card(std::string_view card) {
   nlay = int_value(card);
-  GROW_BED_LAYERS();
+  sedcards::sized_by_count(card, nlay, GROW_BED_LAYERS);
 }
 
 void layers_number_card(std::string_view card) { lay_count = int_value(card); }
@@ -463,8 +480,8 @@ void mixing_thickness_card(std::string_view card) {
   mixlay_const = true;
 }
 
-void min_thickness_card(std::string_view card) { lay_thick_min = read_card_unit_value("m", "m"); }
-void max_thickness_card(std::string_view card) { lay_thick_max = read_card_unit_value("m", "m"); }
+void min_thickness_card(std::string_view card) { lay_thick_min = not_negative(card, read_card_unit_value("m", "m")); }
+void max_thickness_card(std::string_view card) { lay_thick_max = not_negative(card, read_card_unit_value("m", "m")); }
 
 // Names the dataset of percentile p in every layer.
 void percentile_everywhere(int p, const std::string& file, const std::string& path) {
@@ -499,6 +516,12 @@ void percentile_dataset_card(std::string_view card, int p) {
 
 // ---- Adaptation -----------------------------------------------------------------------------
 
+// An adaptation length or time: the coefficient divides by it.
+float adaptation_scale(std::string_view card, float v) {
+  if (!(v > 0.0f) || std::isinf(v)) refuse_value(card, v, "  An adaptation length or time must be finite and larger than 0");
+  return v;
+}
+
 void method_card(std::string_view card, const qel::Array1<std::string>& names, int last, int& method) {
   const std::string word = name_value(card);
   const int c = match_name(names, 1, last, word, 32);
@@ -514,6 +537,7 @@ void adapt_bed_method_card(std::string_view card) { method_card(card, adapt_bed_
 // less) their weighted mean; any other length below 0.1 m is taken as 0.1 m.
 void adapt_len_tot_card(std::string_view card) {
   const float l = read_card_unit_value("m", "m");
+  if (!std::isfinite(l)) refuse_value(card, l, "  An adaptation length must be finite");
   adapt_len_tot = l;
   if (std::fabs(l + 1.0f) < 0.1f) {
     adapt_tot_method = 5;
@@ -528,12 +552,12 @@ void adapt_len_tot_card(std::string_view card) {
 }
 
 void adapt_time_tot_card(std::string_view card) {
-  adapt_time_tot = read_card_unit_value("s", "s");
+  adapt_time_tot = adaptation_scale(card, read_card_unit_value("s", "s"));
   adapt_tot_method = 2;
 }
 
-void adapt_eros_tot_card(std::string_view card) { adapt_eros_len_tot = read_card_unit_value("m", "m"); }
-void adapt_depo_tot_card(std::string_view card) { adapt_depo_len_tot = read_card_unit_value("m", "m"); }
+void adapt_eros_tot_card(std::string_view card) { adapt_eros_len_tot = adaptation_scale(card, read_card_unit_value("m", "m")); }
+void adapt_depo_tot_card(std::string_view card) { adapt_depo_len_tot = adaptation_scale(card, read_card_unit_value("m", "m")); }
 void adapt_dataset_card(std::string_view card) { qel::read_card_file_and_path(card, adapt_len_file, adapt_len_path); }
 
 void adapt_coef_method_card(std::string_view card) {
@@ -542,15 +566,16 @@ void adapt_coef_method_card(std::string_view card) {
   if (v == 1) adapt_sus_method = 6;
 }
 
-void adapt_len_sus_card(std::string_view card) { adapt_len_sus = read_card_unit_value("m", "m"); }
-void adapt_time_sus_card(std::string_view card) { adapt_time_sus = read_card_unit_value("s", "s"); }
+void adapt_len_sus_card(std::string_view card) { adapt_len_sus = adaptation_scale(card, read_card_unit_value("m", "m")); }
+void adapt_time_sus_card(std::string_view card) { adapt_time_sus = adaptation_scale(card, read_card_unit_value("s", "s")); }
 void adapt_alpha_card(std::string_view card) { adapt_alpha = std::max(real_value(card), 0.0f); }
-void adapt_eros_sus_card(std::string_view card) { adapt_eros_len_sus = read_card_unit_value("m", "m"); }
-void adapt_depo_sus_card(std::string_view card) { adapt_depo_len_sus = read_card_unit_value("m", "m"); }
+void adapt_eros_sus_card(std::string_view card) { adapt_eros_len_sus = adaptation_scale(card, read_card_unit_value("m", "m")); }
+void adapt_depo_sus_card(std::string_view card) { adapt_depo_len_sus = adaptation_scale(card, read_card_unit_value("m", "m")); }
 
 // A negative length is a multiple of the depth.
 void adapt_len_bed_card(std::string_view card) {
   const float l = read_card_unit_value("m", "m");
+  if (!(l != 0.0f) || !std::isfinite(l)) refuse_value(card, l, "  An adaptation length must be finite and not 0");
   adapt_len_bed = l;
   if (l < 0.0f || adapt_bed_method == 5) {
     adapt_len_bed = std::fabs(l);
@@ -561,22 +586,24 @@ void adapt_len_bed_card(std::string_view card) {
   }
 }
 
-void adapt_time_bed_card(std::string_view card) { adapt_time_bed = read_card_unit_value("s", "s"); }
+void adapt_time_bed_card(std::string_view card) { adapt_time_bed = adaptation_scale(card, read_card_unit_value("s", "s")); }
 
 void adapt_depth_fac_card(std::string_view card) {
   adapt_depth_fac = std::max(std::fabs(real_value(card)), 0.1f);
   adapt_bed_method = 5;
 }
 
-void adapt_eros_bed_card(std::string_view card) { adapt_eros_len_bed = read_card_unit_value("m", "m"); }
-void adapt_depo_bed_card(std::string_view card) { adapt_depo_len_bed = read_card_unit_value("m", "m"); }
+void adapt_eros_bed_card(std::string_view card) { adapt_eros_len_bed = adaptation_scale(card, read_card_unit_value("m", "m")); }
+void adapt_depo_bed_card(std::string_view card) { adapt_depo_len_bed = adaptation_scale(card, read_card_unit_value("m", "m")); }
 
 // ---- Bed slope, avalanching, hard bottom ---------------------------------------------------
 
 void avalanching_card(std::string_view card) { on_off(aval_on); }
 
 void repose_card(std::string_view card) {
-  repose_angle = read_card_unit_value("deg", "deg");
+  // An angle of 0 or less makes every face too steep: each step would run
+  // all its avalanche sweeps and tear the bed apart.
+  repose_angle = positive(card, read_card_unit_value("deg", "deg"));
   if (repose_angle + 1.0e-5f >= 90.0f) {
     aval_on = false;
   } else if (repose_angle <= 15.0f) {
@@ -633,8 +660,8 @@ void inflow_bc_card(std::string_view card) {
   }
 }
 
-void inflow_rate_card(std::string_view card) { sed_inflow_rate = real_value(card); }
-void inflow_fac_card(std::string_view card) { sed_inflow_fac = real_value(card); }
+void inflow_rate_card(std::string_view card) { sed_inflow_rate = not_negative(card, real_value(card)); }
+void inflow_fac_card(std::string_view card) { sed_inflow_fac = not_negative(card, real_value(card)); }
 
 void source_cs_card(std::string_view card) {
   std::string name;
@@ -658,12 +685,12 @@ void undertow_card(std::string_view card) { undertow_fac = real_value(card); }
 void asym_card(std::string_view card) { asym_fac = real_value(card); }
 
 void const_height_card(std::string_view card) {
-  const_whgt = real_value(card);
+  const_whgt = not_negative(card, real_value(card));
   const_wave_on = true;
 }
 
 void const_period_card(std::string_view card) {
-  const_wper = real_value(card);
+  const_wper = positive(card, real_value(card));
   const_wave_on = true;
 }
 

@@ -2,6 +2,7 @@
 // size-class and bed-layer blocks, the record growth and the block readers.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +40,20 @@ std::string name_value(std::string_view card);
 // percentiles; 0 for any other word.
 int percentile_card(std::string_view word);
 
-// Ends the run when a grain diameter (mm) is not positive, naming where it
-// was given.
+// Grain diameters (mm) a run can use: from clay to boulders.
+inline constexpr float diameter_least = 0.001f, diameter_most = 1000.0f;
+
+// Ends the run when a grain diameter (mm) lies outside diameter_least ..
+// diameter_most (or is not a number), naming where it was given.
 void check_diameter(float diameter, std::string_view where);
+
+// Runs `size`, which sizes storage from `count` given on `card`; a count
+// the memory cannot hold ends the run naming the card and the count.
+void sized_by_count(std::string_view card, long long count, const std::function<void()>& size);
+
+// Ends the run for a card value no run can use: "Invalid value for card: ",
+// the card, the value and the rule it breaks.
+[[noreturn]] void refuse_value(std::string_view card, float value, std::string_view rule);
 
 // Ends the run when fractions hold a negative or non-finite value or do not
 // add up to a positive sum.

@@ -4,9 +4,12 @@
 // The concentration of class k entering through a boundary face of cell i is
 // pbk(i, k, 1) CtstarP(g, k), g the ghost cell behind the face. Every inflow
 // ghost first takes the boundary cell's capacity times the loading factor,
-// or the capacity of a given transport rate; a string with a sediment series
-// then spreads the rate of the series uniformly per unit width over its wet
-// inflow faces, c = rate / (L h U) on each face of inflow length L.
+// or the concentration of a given mass rate per unit width (kg/m/s); a string
+// with a sediment series then spreads the rate of the series (kg/s)
+// uniformly per unit width over its wet inflow faces, c = rate / (L h U) on
+// each face of inflow length L. After the equations of the step, the rate
+// that their face coefficients let in through the string is reported beside
+// the rates specified and spread.
 #include <algorithm>
 #include <cmath>
 
@@ -40,7 +43,10 @@ void inflow_at_open_boundaries() {
       if (!(FLOW_DATA::flux(k, i) < 0.0f)) continue;
       const int g = GRID_DATA::cell2cell(k, i);
       if (sed_inflow_type == 2) {
-        const float v = capped(sed_inflow_rate / unit_discharge(i) / rhosed);
+        // kg/m/s over the unit discharge h U (m^2/s) is the concentration
+        // (kg/m^3) of the water let in; still water carries no given rate in.
+        const float q = FLOW_DATA::h(i) * FLOW_DATA::uv(i);
+        const float v = q > 1.0e-15f ? capped(sed_inflow_rate / q) : 0.0f;
         for (int c = 1; c <= nsed; ++c) CtstarP(g, c) = v;
       } else {
         for (int c = 1; c <= nsed; ++c) CtstarP(g, c) = capped(CtstarP(i, c) * sed_inflow_fac);
@@ -136,6 +142,27 @@ void SET_SEDIMENT_INFLOW() {
   }
 }
 
+void REPORT_SEDIMENT_INFLOW() {
+  using FLOW_DATA::flux;
+  for (int b = 1; b <= n_flux_cs; ++b) {
+    const sed_bnd_rec& r = sed_bnd(b);
+    // Through an inflow face of coefficient a and volume flux q < 0 the
+    // equation of cell i takes |q| Cg + (a - |q|) (Cg - Ci) per second: the
+    // advected ghost value and the diffusive exchange.
+    double let_in = 0.0;
+    for (int j = 1; j <= r.ncells; ++j) {
+      const int i = r.cells(j), f = r.faces(j);
+      if (!(flux(f, i) < 0.0f)) continue;
+      const int g = GRID_DATA::cell2cell(f, i);
+      const double q = -double(flux(f, i));
+      for (int k = 1; k <= nsed; ++k)
+        let_in += q * Ctk(g, k) + (double(sed_inflow_coef(g, k)) - q) * (double(Ctk(g, k)) - Ctk(i, k));
+    }
+    qel::write_diag_line(qel::trim_right(qel::text::free_line(
+        {"Total Inflow Sediment Transport Rate Through The Boundary Faces: ", static_cast<float>(let_in), " kg/sec"})));
+  }
+}
+
 void COPY_SEDIMENT_AT_BOUNDARY() {
   using namespace BND_DATA;
   for (int s = 1; s <= n_open_bnd; ++s) {
@@ -145,6 +172,7 @@ void COPY_SEDIMENT_AT_BOUNDARY() {
       const int g = GRID_DATA::cell2cell(str.faces(m), i);
       dzb(g) = dzb(i);
       GRID_DATA::zb(g) = GRID_DATA::zb(i);
+      zbr(g) = zbr(i);
     }
   }
 }

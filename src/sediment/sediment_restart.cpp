@@ -37,6 +37,7 @@ void sediment_fields(Visit&& visit) {
                           {"lsus", &lsus}, {"ltot", &ltot}, {"sed_res", &sed_res}, {"sed_resmax", &sed_resmax}})
     visit(name, *a);
   visit("pbk", pbk);
+  visit("zbr", zbr);
 }
 
 template <class Visit>

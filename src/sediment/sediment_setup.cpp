@@ -30,6 +30,12 @@ namespace {
 
 // Step 1: solids fraction, reduced gravity and the D* factor.
 void derived_constants() {
+  // Grains no denser than the water would not settle: every settling
+  // velocity and threshold is built on the density excess.
+  if (!(rhosed > FLOW_DATA::rho_water))
+    DIAG_ERROR("Invalid value for card: SEDIMENT_DENSITY", free_line({"  Sediment density (kg/m^3): ", rhosed}),
+               free_line({"  Water density (kg/m^3):    ", FLOW_DATA::rho_water}),
+               "  The sediment must be denser than the water");
   solid_frac = 1.0f - porosity;
   gred = (rhosed / FLOW_DATA::rho_water - 1.0f) * 9.81f;
   dstar_fac = std::cbrt(gred) / std::pow(FLOW_DATA::visc_kin, 0.6666667f);
@@ -143,7 +149,11 @@ void class_properties() {
     } else {
       wsfall(k) = FALL_VELOCITY_SOULSBY(FLOW_DATA::visc_kin, diam(k), dstar(k), 0.0f);
     }
-    if (!(wsfall(k) >= 0.0f)) DIAG_ERROR("Problem specifying sediment fall velocity");
+    // The adaptation and the settling flux divide by the settling velocity.
+    if (!(wsfall(k) > 0.0f) || std::isinf(wsfall(k)))
+      DIAG_ERROR("Problem specifying sediment fall velocity",
+                 free_line({"  Size class: ", k, "  Fall velocity (m/s): ", wsfall(k)}),
+                 "  A settling velocity must be larger than 0");
     switch (rec.crit_form) {
       case 1:
         shields_cr(k) = rec.shields_crit;
@@ -188,7 +198,9 @@ void transport_arrays() {
   zb1.allocate(GRID_DATA::ncellsd);
   zb0.allocate(GRID_DATA::ncellsd);
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) zb0(i) = zb1(i) = GRID_DATA::zb(i);
+  zbr.allocate(GRID_DATA::ncellsd);  // 0: the bed of the input
   filled(alphat, 1.0f);
+  filled(sed_inflow_coef, 0.0f);
 }
 
 }  // namespace
@@ -216,12 +228,15 @@ void PREPARE_SEDIMENT() {
   } else {
     BED_LAYER_LIMITS();
     class_diameters();
-    dzbk.allocate(ncd, nsed);
-    pbk.allocate(ncd, nsed, nlay);
-    pbk1.allocate(ncd, nsed);
-    filled(pbkstar, 0.0f);
-    INITIAL_BED_COMPOSITION();
-    INITIAL_LAYER_THICKNESS();
+    // The layer count sizes arrays of cells x classes x layers.
+    sedcards::sized_by_count("BED_LAYERS_MAX_NUMBER", nlay, [&] {
+      dzbk.allocate(ncd, nsed);
+      pbk.allocate(ncd, nsed, nlay);
+      pbk1.allocate(ncd, nsed);
+      filled(pbkstar, 0.0f);
+      INITIAL_BED_COMPOSITION();
+      INITIAL_LAYER_THICKNESS();
+    });
   }
   class_properties();
   transport_arrays();

@@ -63,7 +63,8 @@ void SED_STEP_STAT();
 void SEDIMENT_BALANCE();
 // The state of cell i for class ks on the console.
 void DUMP_SEDIMENT_CELL(int i, int ks);
-// The new bed zb = zb1 + dzb of every active cell, in cell order; a cell whose
-// bed change exceeds half its depth first gets the "Large bed change"
-// warning and its dump.
+// The new bed zb1 + zbr + dzb of every active cell, formed in double: zb
+// takes its rounding, zbr keeps the rest. In cell order; a cell whose bed
+// change exceeds half its depth first gets the "Large bed change" warning
+// and its dump.
 void APPLY_BED_CHANGE();

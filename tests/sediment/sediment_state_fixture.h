@@ -111,7 +111,7 @@ class SedimentStateTest : public ::testing::Test {
     d90.fill(2.5f * diam(1));
     for (qel::Array2<float>* a : {&Ctk, &Ctk1, &ctk2, &btk, &btk1, &btk2, &bsk, &pbk1, &dzbk, &Sb, &varsigma,
                                   &CtstarP, &Ctkstar, &rsk, &sed_prof_ref, &sed_mix, &dCtkx, &dCtky, &qbk, &qwsk,
-                                  &qwsk_lund})
+                                  &qwsk_lund, &sed_inflow_coef})
       a->allocate(ncd, nsed);
     for (qel::Array2<float>* a : {&Ctk, &Ctk1, &ctk2, &dzbk, &Sb, &CtstarP, &Ctkstar, &rsk, &sed_prof_ref, &sed_mix,
                                   &dCtkx, &dCtky, &qbk, &qwsk, &qwsk_lund})
@@ -121,6 +121,7 @@ class SedimentStateTest : public ::testing::Test {
     pbk.fill(1.0f / static_cast<float>(nsed));
     pbk1.fill(1.0f / static_cast<float>(nsed));
     for (int i = 1; i <= ncd; ++i) zb0(i) = zb1(i) = GRID_DATA::zb(i);
+    zbr.allocate(ncd);
   }
 
   // The cell of column i, row j of the Cartesian grid.

@@ -11,6 +11,7 @@
 
 #include "base/platform.h"
 #include "sediment/bed_evolution.h"
+#include "sediment/sediment.h"
 #include "sediment_state_fixture.h"
 #include "support/mesh_fixtures.h"
 #include "support/run_helpers.h"
@@ -89,6 +90,24 @@ TEST_F(Avalanche, StepBetweenTwoCells) {
   EXPECT_NE(diag.text().find(tail), std::string::npos);
 }
 
+// The same step 100 m below the datum, where floats lie 7.6e-6 m apart: the
+// sweeps move the exact bed (zb and its remainder), so the volume is kept
+// to round-off in double and each cell's change is the move of its exact bed.
+TEST_F(Avalanche, StepFarBelowTheDatumKeepsTheVolumeExactly) {
+  qel::ConsoleCapture console;
+  grid(2, 1, 1.0f);
+  classes({0.2e-3f});
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) GRID_DATA::zb(i) = zb0(i) = -100.0f;
+  GRID_DATA::zb(2) = zb0(2) = -101.0f;
+  AVALANCHE();
+  const double exact1 = double(GRID_DATA::zb(1)) + zbr(1), exact2 = double(GRID_DATA::zb(2)) + zbr(2);
+  EXPECT_NEAR(exact1 + exact2, -201.0, 1e-12);
+  EXPECT_LE(exact1 - exact2, kRepose + 1e-4);
+  EXPECT_NEAR(BED_CHANGE_SINCE_START(1), exact1 + 100.0, 1e-12);
+  EXPECT_NEAR(dzb(1), exact1 + 100.0, 1e-7);
+  EXPECT_EQ(GRID_DATA::zb(1), static_cast<float>(exact1));
+}
+
 // Nothing to do: no sweep exchanges, no line, no change; and no sweeps at all
 // for aval_maxiter of 0.
 TEST_F(Avalanche, NothingToDo) {
@@ -136,6 +155,7 @@ TEST_F(Avalanche, HardBottomDonorGivesNothing) {
   hardzb(1) = 2.0f;
   hardzb(2) = -999.0f;
   dzb.fill(0.0f);
+  zbr.fill(0.0);  // the bed set by hand is exact
   aval_maxiter = 200;
   AVALANCHE();
   EXPECT_EQ(GRID_DATA::zb(1), 2.0f);

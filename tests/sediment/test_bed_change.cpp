@@ -9,6 +9,8 @@
 #include <omp.h>
 
 #include "sediment/bed_evolution.h"
+#include "sediment/sediment.h"
+#include "sediment/sediment_step.h"
 #include "sediment_state_fixture.h"
 
 using namespace SED_DATA;
@@ -73,6 +75,47 @@ TEST_F(BedChange, HardBottomLimitCompounds) {
   EXPECT_FLOAT_EQ(CtstarP(1, 2), 0.343f);
   EXPECT_EQ(CtstarP(2, 1), 1.0f);
   EXPECT_EQ(CtstarP(3, 1), 1.0f);
+}
+
+// 100 m below the datum floats lie 7.6e-6 m apart: steps of 1e-6 m and
+// -3e-7 m, each lost to a single-precision bed, add up exactly in the bed
+// change since the start, and the bed is the rounding of their sum.
+TEST_F(BedChange, SmallStepsFarBelowTheDatumAddUp) {
+  grid(2, 1);
+  classes({0.2e-3f});
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) GRID_DATA::zb(i) = zb0(i) = zb1(i) = -101.0f;
+  const float step[] = {1.0e-6f, -3.0e-7f};
+  for (int n = 0; n < 1000; ++n) {
+    dzb(1) = step[0];
+    dzb(2) = step[1];
+    APPLY_BED_CHANGE();
+    for (int i = 1; i <= 2; ++i) zb1(i) = GRID_DATA::zb(i);
+  }
+  for (int i = 1; i <= 2; ++i) {
+    const double sum = 1000.0 * double(step[i - 1]);
+    EXPECT_NEAR(BED_CHANGE_SINCE_START(i), sum, 1e-12) << i;
+    EXPECT_EQ(GRID_DATA::zb(i), static_cast<float>(-101.0 + sum)) << i;
+  }
+}
+
+// The hard-bottom limit measures from the exact bed: a step that cuts into
+// the hard bottom by less than the spacing of floats at the bed is limited.
+TEST_F(BedChange, HardBottomLimitSeesTheExactBed) {
+  grid(2, 1);
+  classes({0.2e-3f});
+  CtstarP.fill(1.0f);
+  nhard = 2;
+  hard_cells.allocate(2);
+  hard_cells(1) = 1;
+  hard_cells(2) = 2;
+  zb1.fill(-101.0f);
+  hardzb.fill(-101.0f);
+  zbr(1) = zbr(2) = 2.0e-6;  // the exact bed 2e-6 m above the hard bottom
+  dzb(1) = -3.0e-6f;         // cuts 1e-6 m into it
+  dzb(2) = -1.0e-6f;         // stays 1e-6 m above
+  HARD_BOTTOM_LIMIT();
+  EXPECT_FLOAT_EQ(CtstarP(1, 1), 0.7f);
+  EXPECT_EQ(CtstarP(2, 1), 1.0f);
 }
 
 // ---- Sorting ----

@@ -211,3 +211,16 @@ TEST_F(CapacityKernels, BedloadVelocity) {
   EXPECT_NEAR(BEDLOAD_VELOCITY(0.2f, 0.2f, d), floor, single_tol(floor));
   EXPECT_NEAR(BEDLOAD_VELOCITY(0.1f, 0.2f, d), floor, single_tol(floor));
 }
+
+TEST_F(CapacityKernels, VanRijnCurrentMatchesAPublishedCase) {
+  // van Rijn, L.C. (2007), Unified view of sediment transport by currents
+  // and waves, I and II, J. Hydraul. Eng. 133(6-7), simplified formulas:
+  // quartz of d50 = d90 = 0.2 mm in sea water (1025 kg/m^3, 1.2e-6 m^2/s),
+  // a current of 0.4832 m/s over 1.6346 m carries 0.011928 kg/m^3 of bed and
+  // suspended load together.
+  const double rho_s = 2650.0, nu = 1.2e-6, d = 2.0e-4, h = 1.6346, u = 0.4832;
+  const float dstar = float(d * std::cbrt(kGred / (nu * nu)));
+  float qb = 0.0f, qs = 0.0f;
+  VANRIJN_LOAD_CURRENT(float(h), float(u), float(d), float(d), dstar, 1.0f, qb, qs);
+  EXPECT_NEAR(rho_s * (double(qb) + qs) / (u * h), 0.011928, 1.0e-4 * 0.011928);
+}

@@ -165,3 +165,23 @@ TEST_F(GrainFormulas, PercentileDiameterIsGeometricWithinTheClass) {
   PERCENTILE_DIAMETER(3, dc.data(), b.data(), f.data(), 1.5f, d);
   EXPECT_EQ(d, 0.8f);
 }
+
+TEST_F(GrainFormulas, QuartzInFreshWaterMatchesPublishedValues) {
+  // Soulsby, R. (1997), Dynamics of Marine Sands, Thomas Telford: settling
+  // velocity (eq. 102) and the Soulsby-Whitehouse threshold (eq. 77) of
+  // quartz (2650 kg/m^3) in fresh water of 998.2 kg/m^3 and 1.004e-6 m^2/s,
+  // values to five digits from the book's formulas.
+  struct Case { double d, ws, theta_cr, tau_cr; };  // m, m/s, -, Pa
+  const Case cases[] = {{1.0e-4, 0.007887, 0.07714, 0.12501},
+                        {2.0e-4, 0.026163, 0.04777, 0.15482},
+                        {5.0e-4, 0.073787, 0.03085, 0.24993}};
+  const double rho_w = 998.2, rho_s = 2650.0, nu = 1.004e-6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.d);
+    const float dstar = float(c.d * std::cbrt((rho_s / rho_w - 1.0) * 9.81 / (nu * nu)));
+    EXPECT_NEAR(FALL_VELOCITY_SOULSBY(float(nu), float(c.d), dstar, 0.0f), c.ws, 1.0e-4 * c.ws);
+    const double theta = CRIT_SHIELDS_SOULSBY(dstar);
+    EXPECT_NEAR(theta, c.theta_cr, 1.0e-4 * c.theta_cr);
+    EXPECT_NEAR(theta * 9.81 * (rho_s - rho_w) * c.d, c.tau_cr, 1.0e-4 * c.tau_cr);
+  }
+}

@@ -84,6 +84,7 @@ double bed_mass(int i, double dz) { return dz * GRID_DATA::areap(i) * (1.0 - por
 
 struct BasinRun {
   std::vector<double> bed;        // per class: sum over steps and cells of the bed mass change, kg
+                                  // (one class: the model's change since the start)
   std::vector<double> exchanged;  // per class: sum of its absolute value
   std::vector<double> stored0, stored;  // per class: suspended mass at the start and the end
   double bed_total = 0.0, exchanged_total = 0.0;
@@ -125,6 +126,12 @@ BasinRun run_basin(const TempDir& dir, int threads, float tilt, const std::funct
     ++run.steps;
   }
   for (int k = 1; k <= nsed; ++k) run.stored.push_back(suspended(k));
+  // The total bed change is the model's own change since the start (the
+  // sum of the steps above, formed in the test, would hide a bed that
+  // drops part of a step's change).
+  run.bed_total = 0.0;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) run.bed_total += bed_mass(i, BED_CHANGE_SINCE_START(i));
+  if (nsed == 1) run.bed[0] = run.bed_total;
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     run.zb.push_back(GRID_DATA::zb(i));
     for (int k = 1; k <= nsed; ++k) run.conc.push_back(Ctk(i, k));
@@ -398,4 +405,145 @@ TEST(SedimentBasinProgram, SuspensionSettlesOntoTheBedInBalance) {
   // The bed rose everywhere, the water column holds little of the sand.
   for (float dz : last_step(dir.file("run_sol.h5"), "Morphology_Change")) EXPECT_GT(dz, 0.0f);
   for (float c : last_step(dir.file("run_sol.h5"), "Concentration")) EXPECT_LT(c, 0.25f);
+}
+
+namespace {
+
+// The basin of 16 x 6 cells of 40 m whose bed falls 0.1 m per column from
+// datum + 1.0 m in the west to datum - 0.5 m in the east, under a level
+// tilted from datum + 2.375 m to datum + 1.625 m (0.05 m per column) by an
+// initial-condition file: van Rijn's load of 0.15 mm sand, half an hour of
+// sloshing. Moving the datum moves everything alike; far from 0 the spacing
+// of single-precision numbers at the bed (7.6e-6 m at 100 m) is larger than
+// most steps' bed change.
+struct DatumRun {
+  std::string diag;
+  std::map<std::string, std::vector<std::vector<float>>> data;  // dataset: its two times
+};
+
+constexpr int di = 16, dj = 6;
+constexpr float dsize = 40.0f;
+
+std::vector<std::vector<float>> both_steps(const std::string& file, const std::string& name) {
+  std::vector<std::vector<float>> steps;
+  hid_t fid = -1, did = -1;
+  if (xmdf::open_file(file, true, fid) < 0) return steps;
+  int nt = 0, n = 0;
+  if (xmdf::open_group(fid, "Simulation/" + name, did) >= 0 && xmdf::num_timesteps(did, nt) >= 0 &&
+      xmdf::num_values(did, n) >= 0)
+    for (int k = 1; k <= nt; ++k) {
+      std::vector<float> v(static_cast<size_t>(n));
+      xmdf::read_scalar_timestep(did, k, n, v.data());
+      steps.push_back(v);
+    }
+  xmdf::close_file(fid);
+  return steps;
+}
+
+float datum_bed(float datum, int i) { return datum + 1.0f - 0.1f * static_cast<float>(i - 1); }
+
+template <class Dir>
+DatumRun run_at_datum(const Dir& dir, float datum, const std::string& cards, const std::string& start) {
+  qel::test::GridFixture grid;
+  grid.coords_i.clear();
+  grid.coords_j.clear();
+  for (int i = 1; i <= di; ++i) grid.coords_i.push_back(dsize * i);
+  for (int j = 1; j <= dj; ++j) grid.coords_j.push_back(dsize * j);
+  grid.cell_types = std::vector<int>(di * dj, 1);
+  std::vector<float> level;
+  grid.depth.clear();
+  for (int j = 1; j <= dj; ++j)
+    for (int i = 1; i <= di; ++i) {
+      grid.depth.push_back(-datum_bed(datum, i));
+      level.push_back(datum + 2.375f - 0.05f * static_cast<float>(i - 1));
+    }
+  qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
+  if (start == "ic.h5")
+    qel::test::write_dataset(dir.file("ic.h5"), qel::test::scalar_dataset("Datasets/Water_Elevation", {0.0}, {level}));
+  dir.write("run.qelcards",
+            "QEL_VERSION 1.0\nHYDRO_TIMESTEP 10 sec\nDURATION_RUN 0.5 hrs\nDURATION_RAMP 0\n"
+            "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\nGRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
+            "MANNINGS_N_CONSTANT 0.025\nCALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\n"
+            "SEDIMENT_GRAIN_SIZE 0.15 mm\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\nGLOBAL_SEDIMENT_BALANCE ON\n"
+            "TIME_LIST_1 1 0 0.5 0.5\nWSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n"
+            "INITIAL_CONDITION_FILE " + start + "\n" + cards + "END_PARAMETERS\n");
+  const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")});
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  DatumRun run;
+  run.diag = qel::test::read_file(dir.file("QEL_DIAG.txt"));
+  for (const char* name : {"Morphology_Change", "Concentration", "Water_Elevation"})
+    run.data[name] = both_steps(dir.file("run_sol.h5"), name);
+  return run;
+}
+
+// The numbers of every line that starts with `label`.
+std::vector<std::vector<double>> labelled_lines(const std::string& text, const std::string& label) {
+  std::vector<std::vector<double>> rows;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(label, 0) != 0) continue;
+    std::istringstream values(line.substr(label.size()));
+    std::vector<double> row;
+    for (double v; values >> v;) row.push_back(v);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The sediment of the basin at output time t (0 or 1), m^3 of grains: the
+// bed change since the start and the suspension (level - bed) C / rhosed.
+double counted(const DatumRun& r, float datum, size_t t) {
+  const double area = double(dsize) * dsize, solid = 1.0 - 0.4, rho_s = 2650.0;
+  const auto& morph = r.data.at("Morphology_Change")[t];
+  const auto& conc = r.data.at("Concentration")[t];
+  const auto& level = r.data.at("Water_Elevation")[t];
+  double v = 0.0;
+  for (int j = 1; j <= dj; ++j)
+    for (int i = 1; i <= di; ++i) {
+      const size_t c = static_cast<size_t>(i - 1 + di * (j - 1));
+      const double bed = double(datum_bed(datum, i)) + morph[c];
+      v += area * (morph[c] * solid + conc[c] * (level[c] - bed) / rho_s);
+    }
+  return v;
+}
+
+}  // namespace
+
+TEST(SedimentBasinProgram, NoSedimentIsLostInTheBedAtAnyDatum) {
+  // Near 0 m and 100 m down: the balance closes, the two datums agree to a
+  // small part of what the water exchanged with the bed, and so does a
+  // count from each solution file; one and four threads write the same, and
+  // a run continued from the hot-start file of 0.25 h ends bit for bit.
+  const float datums[] = {0.0f, -102.0f};
+  DatumRun runs[2];
+  double balance[2], count_error[2], exchanged = 0.0;
+  for (int d = 0; d < 2; ++d) {
+    SCOPED_TRACE(datums[d]);
+    TempDir root;
+    const qel::test::RunDir one(root, "one"), four(root, "four"), second(root, "second");
+    runs[d] = run_at_datum(one, datums[d], "NUM_THREADS 1\nHOT_START_TIME 0.25\n", "ic.h5");
+    const DatumRun& r = runs[d];
+    ASSERT_EQ(r.data.at("Morphology_Change").size(), 2u);
+    const auto errors = labelled_lines(r.diag, " Cumulative Sediment Percent Mass Error:");
+    ASSERT_EQ(errors.size(), 180u);
+    EXPECT_LT(std::fabs(errors.back().at(0)), 0.01) << "percent";
+    const auto cumulative = labelled_lines(r.diag, " Cumulative ");
+    balance[d] = cumulative[cumulative.size() - 2].at(4);  // the last balance line before the errors
+    if (d == 0)
+      for (const auto& row : labelled_lines(r.diag, " Current   ")) exchanged += std::fabs(row.at(2)) + std::fabs(row.at(3));
+    count_error[d] = counted(r, datums[d], 1) - counted(r, datums[d], 0);
+
+    const DatumRun threads = run_at_datum(four, datums[d], "NUM_THREADS 4\n", "ic.h5");
+    EXPECT_EQ(threads.data, r.data);
+    std::filesystem::copy_file(one.file("Hot_Start.h5"), second.file("restart.h5"));
+    const DatumRun continued = run_at_datum(second, datums[d], "NUM_THREADS 1\n", "restart.h5");
+    for (const char* name : {"Morphology_Change", "Concentration", "Water_Elevation"}) {
+      ASSERT_FALSE(continued.data.at(name).empty()) << name;
+      EXPECT_EQ(continued.data.at(name).back(), r.data.at(name).back()) << name;
+    }
+  }
+  ASSERT_GT(exchanged, 1.0) << "m^3 exchanged with the bed";
+  EXPECT_LT(std::fabs(balance[0] - balance[1]), 1e-5 * exchanged) << balance[0] << " " << balance[1];
+  EXPECT_LT(std::fabs(count_error[0] - count_error[1]), 1e-5 * exchanged) << count_error[0] << " " << count_error[1];
 }

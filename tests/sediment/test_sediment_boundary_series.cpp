@@ -4,6 +4,8 @@
 // resolved to open-boundary faces, and the fatal paths of bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -201,6 +203,14 @@ TEST_F(SeriesReading, BadInputStopsNamingFileGroupAndPosition) {
       {"a class longer than the times",
        {"West", {{"Sed_Times", {0, 1}}, {"Sediment_1", {1, 2}}, {"Sediment_2", {1, 2, 3}}}, {}},
        {invalid, "  File: " + bnd, "  Group: West", "  Property Sediment_2 has 3 values, Sed_Times 2"}},
+      // An inflow rate is a finite number of kg/s, 0 or more.
+      {"a total that is not a number", {"West", {{"Sed_Times", {0, 1}}, {"Sediment", {1, NAN}}}, {}},
+       {invalid, "  File: " + bnd, "  Group: West", "  Property Sediment at position 2 is not a finite rate of 0 or more: NaN"}},
+      {"an infinite class rate",
+       {"West", {{"Sed_Times", {0, 1}}, {"Sediment_1", {INFINITY, 2}}, {"Sediment_2", {1, 2}}}, {}},
+       {invalid, "  File: " + bnd, "  Group: West", "  Property Sediment_1 at position 1 is not a finite rate of 0 or more: Infinity"}},
+      {"a negative class rate", {"West", {{"Sed_Times", {0, 1}}, {"Sediment_1", {1, 2}}, {"Sediment_2", {1, -0.5}}}, {}},
+       {invalid, "  File: " + bnd, "  Group: West", "  Property Sediment_2 at position 2 is not a finite rate of 0 or more: -0.5000000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -339,6 +339,42 @@ TEST_F(SedimentCards, FatalInputEndsTheRunWithItsMessage) {
       // is never sized from the count alone.
       {"MULTIPLE_GRAIN_SIZES 2000000000 0.1 0.2", {"ERROR: Could not read value of card:", "MULTIPLE_GRAIN_SIZES"}},
       {"BED_LAYER_THICKNESS_LIST 2000000000 1 2", {"ERROR: Could not read value of card:", "BED_LAYER_THICKNESS_LIST"}},
+      // Grain sizes from clay to boulders, nothing finer or coarser.
+      {"SEDIMENT_GRAIN_SIZE 0.0009", {"ERROR: Invalid grain size: SEDIMENT_GRAIN_SIZE", "   Diameter (mm):   8.9999998E-04"}},
+      {"SEDIMENT_GRAIN_SIZE 1.5 m", {"ERROR: Invalid grain size: SEDIMENT_GRAIN_SIZE", "   Diameter (mm):    1500.000"}},
+      {"MULTIPLE_GRAIN_SIZES 2 0.2 2000", {"ERROR: Invalid grain size: MULTIPLE_GRAIN_SIZES"}},
+      {"SEDIMENT_SIZE_CLASS_BEGIN\n  DIAMETER 1e-5\nSEDIMENT_SIZE_CLASS_END", {"ERROR: Invalid grain size: SEDIMENT_SIZE_CLASS_BEGIN: DIAMETER"}},
+      // Values the equations cannot use: each names the card and the value.
+      {"REPOSE_ANGLE -10", {"ERROR: Invalid value for card: REPOSE_ANGLE", "   Value:   -10.00000", "  Must be larger than 0"}},
+      {"AVALANCHE_CRITICAL_BEDSLOPE 0", {"ERROR: Invalid value for card: AVALANCHE_CRITICAL_BEDSLOPE", "   Value:   0.0000000E+00"}},
+      {"SEDIMENT_POROSITY 1.5", {"ERROR: Invalid value for card: SEDIMENT_POROSITY", "   Value:    1.500000", "  Must lie in 0 <= porosity < 1"}},
+      {"SEDIMENT_POROSITY 1.0", {"ERROR: Invalid value for card: SEDIMENT_POROSITY"}},
+      {"SEDIMENT_POROSITY -0.2", {"ERROR: Invalid value for card: SEDIMENT_POROSITY"}},
+      {"SCHMIDT_NUMBER 0", {"ERROR: Invalid value for card: SCHMIDT_NUMBER", "   Value:   0.0000000E+00", "  Must be larger than 0"}},
+      {"SCHMIDT_NUMBER -0.5", {"ERROR: Invalid value for card: SCHMIDT_NUMBER"}},
+      {"SEDIMENT_CONSTANT_MIX_COEFF -1", {"ERROR: Invalid value for card: SEDIMENT_CONSTANT_MIX_COEFF", "   Value:   -1.000000", "  Must not be negative"}},
+      {"CONSTANT_WAVE_PERIOD 0", {"ERROR: Invalid value for card: CONSTANT_WAVE_PERIOD", "   Value:   0.0000000E+00", "  Must be larger than 0"}},
+      {"CONSTANT_WAVE_HEIGHT -0.5", {"ERROR: Invalid value for card: CONSTANT_WAVE_HEIGHT", "   Value:  -0.5000000", "  Must not be negative"}},
+      {"BED_LOAD_SCALE_FACTOR -1", {"ERROR: Invalid value for card: BED_LOAD_SCALE_FACTOR"}},
+      {"SUSP_LOAD_SCALE_FACTOR -1", {"ERROR: Invalid value for card: SUSP_LOAD_SCALE_FACTOR"}},
+      {"BED_LAYERS_MIN_THICKNESS -0.05", {"ERROR: Invalid value for card: BED_LAYERS_MIN_THICKNESS"}},
+      {"BED_LAYER_MAX_THICKNESS -1", {"ERROR: Invalid value for card: BED_LAYER_MAX_THICKNESS"}},
+      {"SEDIMENT_INFLOW_LOADING_FACTOR -5", {"ERROR: Invalid value for card: SEDIMENT_INFLOW_LOADING_FACTOR"}},
+      {"SEDIMENT_INFLOW_TRANSPORT_RATE -0.1", {"ERROR: Invalid value for card: SEDIMENT_INFLOW_TRANSPORT_RATE"}},
+      // Adaptation lengths and times divide the coefficient: finite and
+      // larger than 0 (the total length's selectors -1 and -2 and the bed
+      // length's depth multiples stay).
+      {"ADAPTATION_TIME_TOTAL 0", {"ERROR: Invalid value for card: ADAPTATION_TIME_TOTAL", "   Value:   0.0000000E+00", "  An adaptation length or time must be finite and larger than 0"}},
+      {"ADAPTATION_TIME_SUSPENDED -3", {"ERROR: Invalid value for card: ADAPTATION_TIME_SUSPENDED"}},
+      {"ADAPTATION_TIME_BED 0", {"ERROR: Invalid value for card: ADAPTATION_TIME_BED"}},
+      {"ADAPTATION_LENGTH_SUSPENDED 0", {"ERROR: Invalid value for card: ADAPTATION_LENGTH_SUSPENDED"}},
+      {"ADAPTATION_EROS_LENGTH_TOTAL -7", {"ERROR: Invalid value for card: ADAPTATION_EROS_LENGTH_TOTAL"}},
+      {"ADAPTATION_DEPOS_LENGTH_TOTAL 0", {"ERROR: Invalid value for card: ADAPTATION_DEPOS_LENGTH_TOTAL"}},
+      {"ADAPTATION_EROS_LENGTH_SUSPENDED 0", {"ERROR: Invalid value for card: ADAPTATION_EROS_LENGTH_SUSPENDED"}},
+      {"ADAPTATION_DEPO_LENGTH_SUSPENDED -1", {"ERROR: Invalid value for card: ADAPTATION_DEPO_LENGTH_SUSPENDED"}},
+      {"ADAPTATION_EROS_LENGTH_BED 0", {"ERROR: Invalid value for card: ADAPTATION_EROS_LENGTH_BED"}},
+      {"ADAPTATION_DEPO_LENGTH_BED -2", {"ERROR: Invalid value for card: ADAPTATION_DEPO_LENGTH_BED"}},
+      {"ADAPTATION_LENGTH_BED 0", {"ERROR: Invalid value for card: ADAPTATION_LENGTH_BED"}},
   };
   for (const auto& c : cases) qel::test::expect_cards_stop_with(c.cards, c.lines);
 }

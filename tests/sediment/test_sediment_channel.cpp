@@ -191,6 +191,12 @@ TEST(SedimentChannel, InflowSeriesReportsAndMovesTheBedAlikeOnOneAndFourThreads)
         EXPECT_LT(given[n], 2.0) << n;
       }
     }
+    // What the equations let in through the inflow faces, in the diagnostic
+    // file: the face coefficients carry a little more than the series gives
+    // (the cells' h U, which the spread divides by, is below the faces').
+    const std::vector<double> let_in = rates(diag[run], "Total Inflow Sediment Transport Rate Through The Boundary Faces: ");
+    ASSERT_EQ(let_in.size(), 60u) << diag[run];
+    for (size_t n = 8; n < let_in.size(); ++n) EXPECT_NEAR(let_in[n], given[n], 0.1 * given[n]) << n;
     const std::string sol = dir.file("channel_sol.h5");
     morph[run] = dataset_steps(sol, "Simulation/Morphology_Change");
     conc[run] = dataset_steps(sol, "Simulation/Concentration");
@@ -440,11 +446,12 @@ TEST(SedimentChannel, SteadyUniformFlowCarriesItsCapacity) {
       ASSERT_GT(capacity[6][at], 0.01f);
       EXPECT_NEAR(conc[6][at] / capacity[6][at], 1.0, 1.0e-4);
       // Steady: the last hour changed the load by no more than the outer
-      // iteration's tolerance and the bed not at all; the bed moved while
-      // the flow was still growing.
+      // iteration's tolerance and the bed by less than a micrometre (the
+      // bed keeps even the steps smaller than a float's spacing at it); the
+      // bed moved while the flow was still growing.
       EXPECT_NEAR(conc[5][at], conc[6][at], 1.0e-5 * conc[6][at]);
       EXPECT_NE(morph[1][at], 0.0f);
-      EXPECT_EQ(morph[5][at], morph[6][at]);
+      EXPECT_NEAR(morph[5][at], morph[6][at], 1.0e-6);
     }
 }
 
@@ -493,8 +500,8 @@ class SedimentChannelLoop : public qel::test::ThreadedRunTest {};
 }  // namespace
 
 TEST_F(SedimentChannelLoop, WhatTheBoundariesPassIsWhatBedAndWaterGain) {
-  // The program's own loop on the channel, summing each step's bed change
-  // (dzb over the cells, in double) and the loads through the boundary
+  // The program's own loop on the channel, taking the model's bed change
+  // since the start at the end and summing the loads through the boundary
   // faces: the bed's gain plus the water's equals what came in less what
   // went out.
   struct Case {
@@ -521,12 +528,12 @@ TEST_F(SedimentChannelLoop, WhatTheBoundariesPassIsWhatBedAndWaterGain) {
       FLOW_IMP();
       ASSERT_NE(FLOW_DATA::flow_status, 0);
       SED_IMP();
-      for (int i = 1; i <= GRID_DATA::ncells; ++i) bed += double(dzb(i)) * GRID_DATA::areap(i) * bed_density;
       boundary_transport(in, out);
       FLOW_UPDATE();
       ++steps;
     }
     const double stored = suspended_mass();
+    for (int i = 1; i <= GRID_DATA::ncells; ++i) bed += BED_CHANGE_SINCE_START(i) * GRID_DATA::areap(i) * bed_density;
     RUN_DATA::diag_unit.close();
     ASSERT_EQ(steps, 60);
     EXPECT_GT(in, 0.0);
@@ -536,4 +543,93 @@ TEST_F(SedimentChannelLoop, WhatTheBoundariesPassIsWhatBedAndWaterGain) {
         << "bed " << bed << " kg, suspended " << stored0 << " -> " << stored << " kg, in " << in << " kg, out " << out
         << " kg";
   }
+}
+
+namespace {
+
+// A basin of 20 x 3 cells of 20 m, 2 m deep, closed but for its west column,
+// where a discharge of 1 m^3/s per cell enters: too slow to move 0.2 mm sand
+// (about 0.025 m/s), so every grain in the basin at the end came in through
+// the boundary. The level and the sediment fields are written at 0 and 0.5 h;
+// with a total-load correction factor of 1 the written concentration times
+// the depth is the sediment held in the water.
+constexpr int filling_columns = 20;
+
+template <class Dir>
+std::string write_filling_basin(const Dir& dir, const std::string& cards) {
+  constexpr int n = filling_columns;
+  qel::test::GridFixture grid;
+  grid.coords_i.clear();
+  for (int i = 1; i <= n; ++i) grid.coords_i.push_back(20.0f * i);
+  grid.coords_j = {20.0f, 40.0f, 60.0f};
+  grid.cell_types = std::vector<int>(n * nj, 1);
+  grid.depth = std::vector<float>(n * nj, 2.0f);
+  qel::test::write_grid_file(dir.file("basin_grid.h5"), grid);
+  hid_t fid = -1, gid = -1;
+  EXPECT_EQ(xmdf::create_file(dir.file("basin_bnd.h5"), true, fid), 0);
+  EXPECT_EQ(xmdf::create_group(fid, "Inflow", gid), 0);
+  const std::vector<int> cells = column(1, n);
+  xmdf::write_property_int(gid, "Cells", nj, cells.data());
+  xmdf::close_group(gid);
+  xmdf::close_file(fid);
+  dir.write("basin.qelcards",
+            "QEL_VERSION 1.0\nHYDRO_TIMESTEP 30 sec\nDURATION_RUN 0.5 hrs\nDURATION_RAMP 0\n"
+            "BATHYMETRY_DATASET basin_grid.h5 MyGrid/Datasets/Depth\nGRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
+            "MANNINGS_N_CONSTANT 0.025\nCALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\nTRANSPORT_FORMULA WU\n"
+            "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\nGLOBAL_SEDIMENT_BALANCE ON\n"
+            "TIME_LIST_1 1 0 0.5 0.5\nWSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n"
+            "BOUNDARY_BEGIN\n  CELLSTRING basin_bnd.h5 Inflow\n  FLUX_BEGIN\n    FLUX_VALUE 1\n  FLUX_END\n"
+            "BOUNDARY_END\n" +
+                cards + "END_PARAMETERS\n");
+  return dir.file("basin.qelcards");
+}
+
+// The numbers of the last line that starts with `label` followed by numbers.
+std::vector<double> last_line_values(const std::string& text, const std::string& label) {
+  std::vector<double> last;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind(label, 0) != 0) continue;
+    std::istringstream in(line.substr(label.size()));
+    std::vector<double> values;
+    for (double v; in >> v;) values.push_back(v);
+    if (!values.empty()) last = values;
+  }
+  return last;
+}
+
+}  // namespace
+
+TEST(SedimentChannel, InflowRateIsAMassRatePerUnitWidth) {
+  // SEDIMENT_INFLOW_TRANSPORT_RATE r in kg/m/s over the 60 m of the west
+  // side for 0.5 h: the boundary lets in r 60 m 1800 s = 216 kg.
+  const double rate = 0.002, width = 60.0, seconds = 1800.0, rho_s = 2650.0, porosity = 0.4;
+  const double given = rate * width * seconds;
+  qel::test::TempDir dir;
+  const auto result = qel::test::run_program(
+      qel::test::qel_program(),
+      {write_filling_basin(dir, "SEDIMENT_INFLOW_BC INFLOW_RATE\nSEDIMENT_INFLOW_TRANSPORT_RATE 0.002\n")});
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  // Storage, net efflux, erosion, deposition, balance (m^3 of grains).
+  const std::vector<double> cum = last_line_values(diag, " Cumulative ");
+  ASSERT_EQ(cum.size(), 5u) << diag;
+  EXPECT_NEAR(-cum[1] * rho_s, given, 0.01 * given) << "net efflux, m^3: " << cum[1];
+  // The sediment found at the end, in the bed and in the water, from the
+  // solution file.
+  const std::string sol = dir.file("basin_sol.h5");
+  const auto morph = dataset_steps(sol, "Simulation/Morphology_Change");
+  const auto conc = dataset_steps(sol, "Simulation/Concentration");
+  const auto level = dataset_steps(sol, "Simulation/Water_Elevation");
+  ASSERT_EQ(morph.size(), 2u);
+  ASSERT_EQ(conc.size(), 2u);
+  ASSERT_EQ(level.size(), 2u);
+  double found = 0.0;
+  for (size_t c = 0; c < static_cast<size_t>(filling_columns * nj); ++c) {
+    const double bed = -2.0 + morph[1][c];
+    found += 400.0 * (morph[1][c] * (1.0 - porosity) * rho_s + conc[1][c] * (level[1][c] - bed) -
+                      conc[0][c] * (level[0][c] + 2.0));
+  }
+  EXPECT_NEAR(found, given, 0.1 * given);
 }

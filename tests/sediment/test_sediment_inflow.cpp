@@ -80,7 +80,8 @@ class Inflow : public qel::test::SedimentStateTest {
 };
 
 // First pass: CAPACITY (times the loading factor), CLEAR_WATER (factor 0),
-// INFLOW_RATE (one capacity for every class); outflow faces keep their ghost.
+// INFLOW_RATE (one concentration for every class); outflow faces keep their
+// ghost.
 TEST_F(Inflow, EveryOpenBoundary) {
   const int out = 3;
   FLOW_DATA::flux(BND_DATA::open_bnd(1).faces(out), BND_DATA::open_bnd(1).cells(out)) = 1.0f;
@@ -100,12 +101,14 @@ TEST_F(Inflow, EveryOpenBoundary) {
   sed_inflow_type = 2;
   sed_inflow_rate = 0.053f;
   SET_SEDIMENT_INFLOW();
-  EXPECT_FLOAT_EQ(CtstarP(ghost(2), 1), 0.053f / (0.5f * 2.0f) / 2650.0f);
+  // A mass rate per unit width (kg/m/s) over the unit discharge h U gives
+  // the concentration (kg/m^3) of the water let in.
+  EXPECT_FLOAT_EQ(CtstarP(ghost(2), 1), 0.053f / (0.5f * 2.0f));
   EXPECT_EQ(CtstarP(ghost(2), 2), CtstarP(ghost(2), 1));
-  // Still water: a finite, capped value.
+  // Still water carries no given rate in.
   FLOW_DATA::uv(cell(1, 1)) = 0.0f;
   SET_SEDIMENT_INFLOW();
-  EXPECT_EQ(CtstarP(ghost(1), 1), 200.0f);
+  EXPECT_EQ(CtstarP(ghost(1), 1), 0.0f);
 }
 
 // Kind 2: the rate of each class spread per unit width over the wet inflow
@@ -180,16 +183,43 @@ TEST_F(Inflow, SeriesPositionAndEnds) {
   }
 }
 
+// What the equations let in through the inflow faces of a series string:
+// per face of volume flux q < 0 and coefficient a, |q| Cg + (a - |q|) (Cg - C)
+// per class; an outflow face lets nothing in. In the diagnostic file only.
+TEST_F(Inflow, RateLetInThroughTheFaces) {
+  qel::test::DiagFileScope diag;
+  series(2, {0.0f}, {{1.0f, 1.0f}});
+  const int out = 3;
+  FLOW_DATA::flux(BND_DATA::open_bnd(1).faces(out), cell(1, out)) = 1.0f;  // the others -2 m^3/s
+  for (int j = 1; j <= 3; ++j) {
+    for (int k = 1; k <= 2; ++k) {
+      Ctk(ghost(j), k) = 0.5f * static_cast<float>(k);
+      Ctk(cell(1, j), k) = 0.25f;
+      sed_inflow_coef(ghost(j), k) = 2.5f;
+    }
+  }
+  qel::ConsoleCapture console;
+  REPORT_SEDIMENT_INFLOW();
+  // Two inflow faces: class 1, 2 x 0.5 + 0.5 x 0.25; class 2, 2 x 1 + 0.5 x 0.75.
+  const float expected = 2.0f * ((1.0f + 0.125f) + (2.0f + 0.375f));
+  EXPECT_EQ(console.text(), "");
+  EXPECT_NE(diag.text().find(rate_line("Total Inflow Sediment Transport Rate Through The Boundary Faces: ", expected)),
+            std::string::npos)
+      << diag.text();
+}
+
 // The bed change and elevation of every open-boundary cell go to its ghost.
 TEST_F(Inflow, BedCopiedToTheGhosts) {
   for (int j = 1; j <= 3; ++j) {
     dzb(cell(1, j)) = 0.01f * static_cast<float>(j);
     GRID_DATA::zb(cell(1, j)) = -2.0f - static_cast<float>(j);
+    zbr(cell(1, j)) = 1.0e-9 * j;
   }
   COPY_SEDIMENT_AT_BOUNDARY();
   for (int j = 1; j <= 3; ++j) {
     EXPECT_EQ(dzb(ghost(j)), dzb(cell(1, j)));
     EXPECT_EQ(GRID_DATA::zb(ghost(j)), GRID_DATA::zb(cell(1, j)));
+    EXPECT_EQ(zbr(ghost(j)), zbr(cell(1, j)));
   }
 }
 

@@ -3,10 +3,12 @@
 // ends the run with its message and exit status 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
@@ -197,6 +199,54 @@ TEST(SedimentProgram, BadSedimentInputEndsTheRun) {
     EXPECT_EQ(result.exit_status, 1) << result.output;
     EXPECT_NE(result.output.find(c.lines), std::string::npos) << result.output;
     EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(c.lines), std::string::npos);
+  }
+}
+
+TEST(SedimentProgram, ValuesNoRunCanUseStopBeforeAnyOutput) {
+  // Each is refused where it is read (a card) or where the set-up first
+  // needs it: exit status 1, the lines naming the card and the value, and
+  // nothing written but the diagnostic file.
+  struct Case { const char* cards; std::vector<const char*> lines; };
+  const std::string on = "CALC_SEDIMENT_TRANSPORT ON\n";
+  const Case cases[] = {
+      {"USE_AVALANCHING ON\nREPOSE_ANGLE -10\n", {"ERROR: Invalid value for card: REPOSE_ANGLE\n   Value:   -10.00000\n"}},
+      {"SEDIMENT_POROSITY 1.5\n", {"ERROR: Invalid value for card: SEDIMENT_POROSITY\n   Value:    1.500000\n"}},
+      {"SCHMIDT_NUMBER 0\n", {"ERROR: Invalid value for card: SCHMIDT_NUMBER\n"}},
+      {"CONSTANT_WAVE_HEIGHT 0.5\nCONSTANT_WAVE_PERIOD 0\n", {"ERROR: Invalid value for card: CONSTANT_WAVE_PERIOD\n"}},
+      {"BED_LOAD_SCALE_FACTOR -1\n", {"ERROR: Invalid value for card: BED_LOAD_SCALE_FACTOR\n"}},
+      {"BED_LAYERS_MIN_THICKNESS -0.05\n", {"ERROR: Invalid value for card: BED_LAYERS_MIN_THICKNESS\n"}},
+      {"SEDIMENT_INFLOW_LOADING_FACTOR -5\n", {"ERROR: Invalid value for card: SEDIMENT_INFLOW_LOADING_FACTOR\n"}},
+      {"ADAPTATION_TIME_TOTAL 0\n", {"ERROR: Invalid value for card: ADAPTATION_TIME_TOTAL\n"}},
+      {"SEDIMENT_GRAIN_SIZE 1500 mm\n", {"ERROR: Invalid grain size: SEDIMENT_GRAIN_SIZE\n"}},
+      // The water's density is known only at the set-up.
+      {"SEDIMENT_GRAIN_SIZE 0.2 mm\nSEDIMENT_DENSITY 1025\n",
+       {"ERROR: Invalid value for card: SEDIMENT_DENSITY\n   Sediment density (kg/m^3):    1025.000\n"
+        "   Water density (kg/m^3):       1025.973\n  The sediment must be denser than the water\n"}},
+      {"SEDIMENT_GRAIN_SIZE 0.2 mm\nSEDIMENT_DENSITY 900\n", {"ERROR: Invalid value for card: SEDIMENT_DENSITY\n"}},
+      // A settling velocity of 0, by each of the three ways of giving it (the
+      // classes sorted from fine to coarse).
+      {"SEDIMENT_GRAIN_SIZE 0.2 mm\nSEDIMENT_FALL_VELOCITY 0 m/s\n",
+       {"ERROR: Problem specifying sediment fall velocity\n   Size class:            1  Fall velocity (m/s):   0.0000000E+00\n"}},
+      {"MULTIPLE_GRAIN_SIZES 2 0.1 0.2\nSEDIMENT_FALL_VELOCITIES 2 0.01 0\nSEDIMENT_SIZE_CLASS_FRACTIONS 2 1 1\n",
+       {"ERROR: Problem specifying sediment fall velocity\n   Size class:            2 "}},
+      {"SEDIMENT_SIZE_CLASS_BEGIN\n  DIAMETER 0.3\n  FALL_VELOCITY 0 m/s\nSEDIMENT_SIZE_CLASS_END\n"
+       "SEDIMENT_SIZE_CLASS_BEGIN\n  DIAMETER 0.1\nSEDIMENT_SIZE_CLASS_END\nSEDIMENT_SIZE_CLASS_FRACTIONS 2 1 1\n",
+       {"ERROR: Problem specifying sediment fall velocity\n   Size class:            2 "}},
+      // A layer count beyond the memory, as the card file is read.
+      {"BED_LAYERS_MAX_NUMBER 200000000\n",
+       {"ERROR: Not enough memory for the count on card: BED_LAYERS_MAX_NUMBER\n   Count:              200000000\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    qel::test::TempDir dir;
+    const auto result = run_program(qel_program(), {example_with(dir, on + c.cards)});
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    for (const char* line : c.lines) EXPECT_NE(diag.find(line), std::string::npos) << diag;
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"QEL_DIAG.txt", "bay.qelcards", "bay.tel"}));
   }
 }
 

@@ -282,7 +282,9 @@ TEST_F(SedimentSetup, FatalSetups) {
       {"MULTIPLE_GRAIN_SIZES 2 0.001 0.002\nBED_LAYER_BEGIN\n D10_DATASET Bed/X\n D50_DATASET Bed/Y\n D90_DATASET Bed/Z\n"
        "BED_LAYER_END\n", {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
        "ERROR: Sum of fractions is less than 0.8\n Cell i=           1, Bed Layer j=           1"},
-      {"SEDIMENT_GRAIN_SIZE 0.2\nADAPTATION_TIME_TOTAL 0\n", {}, "ERROR: Invalid adaptation setting of card: ADAPTATION_TIME_TOTAL"},
+      // Refused where it is read, naming the value.
+      {"SEDIMENT_GRAIN_SIZE 0.2\nADAPTATION_TIME_TOTAL 0\n", {},
+       "ERROR: Invalid value for card: ADAPTATION_TIME_TOTAL\n   Value:   0.0000000E+00\n"},
       {"SEDIMENT_GRAIN_SIZE 0.2\nADAPTATION_LENGTH_TOTAL -2\nADAPTATION_METHOD_SUSPENDED CONSTANT_ALPHA\n"
        "ADAPTATION_COEFFICIENT_SUSPENDED 0\n", {}, "ERROR: Invalid adaptation setting of card: ADAPTATION_COEFFICIENT_SUSPENDED"},
       {"SEDIMENT_GRAIN_SIZE 0.2\nADAPTATION_METHOD_TOTAL SPATIAL_LENGTH\nADAPTATION_LENGTH_DATASET " + GRID_DATA::grid_file +
