@@ -78,16 +78,20 @@ void face_coefficients() {
   }
 }
 
-// Step 4: continuity. The sink is the storage factor -A/(9.81 dt); the
+// Step 4: continuity. The sink is the storage factor -A/(9.81 dt), under
+// the three-level scheme times the weight tcoef1 of the new level, the same
+// weight the storage of the imbalance carries: a correction pp changes the
+// storage the residual sees by tcoef1 A pp/(9.81 dt), and a sink without the
+// weight would undo only 1/tcoef1 of the imbalance per outer iteration. The
 // source is the imbalance of storage and outflow at the current level.
 void continuity() {
   const bool two_level = tscheme == 1;
 #pragma omp for schedule(static)
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
-    sp(i) = spp0(i);
     float out = 0.0f;
     for (int k = 1; k <= GRID_DATA::ncface(i); ++k) out += flux(k, i);
-    const float storage = two_level ? p(i) * sp(i) : tcoef1 * p(i) * sp(i);
+    const float storage = two_level ? p(i) * spp0(i) : tcoef1 * p(i) * spp0(i);
+    sp(i) = two_level ? spp0(i) : tcoef1 * spp0(i);
     su(i) = storage + sup0(i) - out;
   }
 }
