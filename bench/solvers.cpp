@@ -9,7 +9,17 @@
 // bandwidth of a triad measured in the same run (a(i) = b(i) + s*c(i), 12
 // bytes per entry, as STREAM counts it), so that the fraction of the memory
 // speed reached reads off directly. Times are the best of a few runs: on a
-// shared machine the best run is the one least disturbed.
+// shared machine the best run is the one least disturbed. The solves are
+// timed apart from the factorisation (a solve of the matrix its factors were
+// made from does not factorise again). On several threads it also prints the
+// wavefront schedules of the factorisation and of the two substitutions:
+// their bands, the length of their critical path in rows, and the rows per
+// step of that path (the parallelism they offer).
+//
+// Then the team threshold: the time of a typical cell loop (a product in the
+// coefficient form with a dot product, as the Krylov solvers make it) on one
+// thread and on every core, for loops of 1,000 to 1,000,000 cells: the size
+// above which the team pays is the threshold of base/platform.h.
 //
 // Build: cmake --build <dir> --target qel_bench_solvers
 #include <omp.h>
@@ -29,6 +39,7 @@
 #include "solver/gmres.h"
 #include "solver/ilu.h"
 #include "solver/solve.h"
+#include "solver/wavefront.h"
 
 namespace {
 
@@ -179,6 +190,53 @@ double bicgstab_bytes(double fl, double fu) {
   return 2 * subst + 16 + 24 + 52 + 52 + 28;
 }
 
+// The wavefront schedule of a sweep: bands, critical path and parallelism
+// (rows per step of the path); "not built" when no parallel run needed it.
+void schedule_line(const char* name, const qel::solver::Wavefront& w) {
+  if (w.stale || w.nband() < 1) {
+    std::printf("    %s: schedule not built (the sweep ran on one thread)\n", name);
+    return;
+  }
+  std::printf("    %s: %d rows in %d bands, critical path %.0f rows, %.1f rows per step of it\n", name, w.n,
+              w.nband(), w.n / w.gain, w.gain);
+}
+
+// Seconds per cell of the product-with-dot loop of the Krylov solvers, on
+// the threads in force, for loops of n cells (the first n of the grid).
+double loop_seconds_per_cell(const System& s, int n, bool team) {
+  const int nchunks = (n + 255) / 256;
+  std::vector<float> w(static_cast<std::size_t>(n)), part(static_cast<std::size_t>(nchunks));
+  const float* x1 = s.phi.data() - 1;
+  const int reps = std::max(3, 2000000 / n);
+  const double t = best_seconds(3, [&] {
+    for (int r = 0; r < reps; ++r) {
+#pragma omp parallel for schedule(static) if (team)
+      for (int c = 0; c < nchunks; ++c) {
+        float d = 0.0f;
+        for (int i = c * 256 + 1; i <= std::min(n, (c + 1) * 256); ++i) {
+          const float wi = s.ap(i) * x1[i] - neighbour_sum(i, s.acoef, x1);
+          w[i - 1] = wi;
+          d += wi * x1[i];
+        }
+        part[c] = d;
+      }
+    }
+  });
+  return t / reps / n;
+}
+
+// Serial and team times of a typical cell loop by size.
+void team_threshold(int cores, const System& s) {
+  omp_set_num_threads(cores);
+  std::printf("\nTeam threshold: a product-with-dot cell loop, ns per cell on 1 thread and on %d\n", cores);
+  for (int n : {1000, 2000, 4000, 8000, 16000, 32000, 64000, 128000, 256000, 1000000}) {
+    const double serial = loop_seconds_per_cell(s, n, false);
+    const double team = loop_seconds_per_cell(s, n, true);
+    std::printf("  %8d cells: %7.3f ns serial, %7.3f ns with the team: %s\n", n, 1e9 * serial, 1e9 * team,
+                team < serial ? "team faster" : "serial faster");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,8 +260,7 @@ int main(int argc, char** argv) {
       const bool gmres = type == 4;
       int ierr = 0;
       const double t_factor = best_seconds(3, [&] {
-        if (gmres) COEF2CSR(s.acoef, s.ap);
-        else COEF2CSR_SERIAL(s.acoef, s.ap);
+        COEF2CSR(s.acoef, s.ap);
         ILUTP(GRID_DATA::ncells, ierr);
       });
       double fl = 0.0, fu = 0.0;
@@ -219,20 +276,26 @@ int main(int argc, char** argv) {
       // The target (1e-3) is out of reach in these counts, so every cycle or
       // iteration runs: GMRES 3 Krylov steps per cycle.
       const int steps = gmres ? 3 * gmres_cycles : bicg_iters;
-      const double t_iter = std::max(t_solve - t_factor, 1e-9);
+      const double t_iter = std::max(t_solve, 1e-9);
       const double bytes = gmres ? gmres_bytes(fl, fu) : bicgstab_bytes(fl, fu);
       const double gbs = bytes * cells * steps / t_iter / 1e9;
-      std::printf("  %s: %d %s in %.3f s, of which the factorisation %.3f s (%.1f iterations' time); "
+      std::printf("  %s: %d %s in %.3f s, the factorisation %.3f s more (%.1f iterations' time); "
                   "residual %s ratio %.3e%s\n",
                   gmres ? "GMRES(3)/ILUTP" : "BiCGStab/ILUTP", steps, gmres ? "Krylov steps" : "iterations",
                   t_solve, t_factor, t_factor / (t_iter / steps), gmres ? "2-norm" : "1-norm", after / before,
                   after / before > 1.0e-3 ? "" : " (converged early)");
       std::printf("    cell-iterations per second: %.3e with the factorisation, %.3e without\n",
-                  cells * steps / t_solve, cells * steps / t_iter);
+                  cells * steps / (t_solve + t_factor), cells * steps / t_iter);
       std::printf("    factor entries per row: L %.1f, U %.1f; bytes per cell per iteration %.0f; "
                   "%.1f GB/s = %.2f of the triad\n",
                   fl, fu, bytes, gbs, gbs / triad);
+      if (threads > 1) {
+        schedule_line("factorisation", qel::solver::ilu_factor);
+        schedule_line("forward substitution", qel::solver::ilu_forward);
+        schedule_line("backward substitution", qel::solver::ilu_backward);
+      }
     }
   }
+  team_threshold(cores, s);
   return EXIT_SUCCESS;
 }

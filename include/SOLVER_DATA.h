@@ -79,6 +79,16 @@ inline qel::Array1<int> ilu_cellof;
 inline qel::Array1<int> ilu_placeof;
 inline bool ilu_permuted = false;
 inline qel::Array1<float> ilu_perm_work;
+// What the factors at hand were made from: ILUTP of csr_val as it stands,
+// with these parameters, on the pattern of CSR_BUILD number
+// ilu_made_pattern. ilu_from_csr is false when that is not known (csr_val
+// refilled since, or ILU0).
+inline bool ilu_from_csr = false;
+inline int ilu_made_fill = 0;
+inline float ilu_made_droptol = 0.0f;
+inline float ilu_made_permtol = 0.0f;
+inline long ilu_made_pattern = 0;
+inline long csr_pattern = 0;  // CSR_BUILDs so far
 
 // ---- Work storage of the solves ----
 inline qel::Array1<float> ap;      // (ncells) the relaxed diagonal of the current solve

@@ -73,6 +73,12 @@ int parallel_max_threads();       // the run-time's maximum
 int clamp_thread_count(int n);    // n limited to 1 .. maximum
 void set_thread_count(int n);     // sets the count for later parallel regions (clamped)
 int thread_count();               // the count in force
+// Cells a loop must have before waking a team of threads pays: shorter cell
+// loops, vector kernels and sweeps run on the calling thread, and so does a
+// whole time step of a grid below it, whatever the thread count. The value
+// is the crossover measured on an 8-core machine by bench/solvers (the
+// "team threshold" lines); tests lower it to exercise the threads.
+inline int team_min_cells = 32768;
 
 // ---- File system ----------------------------------------------------------------
 bool file_exists(std::string_view name);     // a regular file of that name exists

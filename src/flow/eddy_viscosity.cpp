@@ -31,6 +31,7 @@
 #include "GRID_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_FIELD_DATA.h"
+#include "base/platform.h"
 #include "boundary/bnd_lists.h"
 #include "flow/flow.h"
 #include "grid/face_interp.h"
@@ -54,7 +55,7 @@ void model_values() {
   if (model < 0 || model > 5) return;
   const bool waves = STEER_DATA::run_mode == 3 || STEER_DATA::run_mode == 4;
   const float nu0 = visc_const;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (GRID_DATA::ncells > qel::team_min_cells)
   for (int i = 1; i <= ncells; ++i) {
     if (model >= 3 && iwet(i) != 1) {
       vis(i) = 1.0e-6f;
@@ -270,7 +271,7 @@ void DISTANCE2WALL(qel::Array1<float>& dist) {
   }
   kd_count = 0;
   kd_build(1, ndry + 1);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (GRID_DATA::ncells > qel::team_min_cells)
   for (int i = 1; i <= ncells; ++i) dist(i) = kd_nearest(i);
 }
 

@@ -37,6 +37,7 @@
 #include "numerics/der_grad.h"
 #include "numerics/der_settings.h"
 #include "output/debug_output.h"
+#include "solver/factor_reuse.h"
 #include "structures/structures.h"
 
 namespace {
@@ -174,6 +175,7 @@ Outcome outer_iteration() {
 // After the outer iterations: rain and evaporation, the end-of-step update,
 // friction of the final velocities, structure flows, statistics, balance.
 void close_step() {
+  qel::solver::factor_reuse_end();
   if (MET_DATA::rainevap_on) FLOW_RAINEVAP();
   VELFACE_ETA();
   FRIC_EVAL();
@@ -196,6 +198,7 @@ std::string iteration_line(int iteration) {
 }  // namespace qel::flow
 
 void FLOW_IMP() {
+  qel::solver::factor_reuse_begin();  // factors kept within this step only
   preamble();
   FLOW_SRCSNK_STATIC();
   for (iter = 1; iter <= maxiter; ++iter) {

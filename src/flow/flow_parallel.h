@@ -7,9 +7,11 @@
 // more when the cores are shared, so short loops stay on the calling thread.
 #pragma once
 
+#include "base/platform.h"
+
 namespace qel::flow {
 
-inline int parallel_min = 2048;  // cells; tests lower it to exercise the threads
+inline int& parallel_min = qel::team_min_cells;  // cells; tests lower it to exercise the threads
 
 inline bool in_parallel(int ncells) { return ncells > parallel_min; }
 

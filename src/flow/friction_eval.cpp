@@ -20,6 +20,7 @@
 #include "SED_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_FIELD_DATA.h"
+#include "base/platform.h"
 #include "flow/friction.h"
 #include "flow/friction_models.h"
 
@@ -81,6 +82,7 @@ void wave_current_stress(int i) {
 }  // namespace
 
 float FRIC_N_FROM_CD(float cd, float h) {
+  if (cd == 0.0f) return cd;  // no drag, no roughness: the power would only be multiplied by zero
   const float hc = h < 10.0f ? h : 10.0f;
   return std::sqrt(cd * std::pow(hc, 0.3333f) * FLOW_DATA::gravinv);
 }
@@ -92,6 +94,7 @@ float FRIC_CD_FROM_N(float n, float h) {
 }
 
 float FRIC_Z0_FROM_CD(float cd, float h) {
+  if (cd == 0.0f) return 1.0e-6f;  // no drag: the length h / e^inf = 0, raised to its floor
   const float z0 = h / std::exp(0.4f / std::sqrt(cd) + 1.0f);
   return z0 > 1.0e-6f ? z0 : 1.0e-6f;
 }
@@ -193,7 +196,7 @@ void FRIC_EVAL() {
   // HT91 takes the stress from its own drag curve, not from cfrict.
   const bool own_drag = waves && stress_model == 4;
 
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (GRID_DATA::ncells > qel::team_min_cells)
   for (int i = 1; i <= ncells; ++i) {
     // 1. The roughness measures for the current depth.
     switch (fric_input) {

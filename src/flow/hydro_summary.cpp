@@ -178,6 +178,10 @@ std::vector<std::string> hydro_summary_lines() {
   const int max_threads = maxthreads > 0 ? maxthreads : qel::parallel_max_threads();
   out.push_back("    Maximum Number of Threads:  " + fmt_i(max_threads, 3));
   out.push_back("    Number of Threads used:     " + fmt_i(nthreads, 3));
+  // A grid below the team threshold keeps its cell loops on one thread.
+  if (nthreads > 1 && GRID_DATA::ncells > 0 && GRID_DATA::ncells <= qel::team_min_cells)
+    out.push_back("    Number of Threads used by Cell Loops:   1 (grids of up to " +
+                  std::to_string(qel::team_min_cells) + " cells)");
   return out;
 }
 

@@ -10,6 +10,11 @@
 // the iterate are rebuilt every outer iteration.
 #include "flow/momentum.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "FLOW_DATA.h"
 #include "FRIC_DATA.h"
 #include "GRID_DATA.h"
@@ -23,6 +28,8 @@ namespace {
 
 // Waves act on the flow only in the coupled run modes.
 bool waves_coupled() { return STEER_DATA::run_mode >= 3; }
+
+inline bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 }  // namespace
 
@@ -99,6 +106,8 @@ void COEFFSOURCESINK_UV(conv_fn W) {
                                (MET_DATA::wind_curve_on || MET_DATA::windpres_field_on || MET_DATA::metsta_on);
   const bool mass_flux = waves_coupled() && wave_flux_on;
   const bool pressure_field = MET_DATA::pres_field_on;
+  const conv_fn share = conv_weight_share(W);
+  const bool upwind = W == CONV_UPWIND;  // D + max(0, -F): the share first
 
 #pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
   {
@@ -111,10 +120,26 @@ void COEFFSOURCESINK_UV(conv_fn W) {
       // Bottom friction, implicit in the velocity.
       fric_sink(i) = FRIC_DATA::bslope_fac(i) * FRIC_DATA::cfrict(i) * FRIC_DATA::uelwc(i) * A;
       sp(i) = spuv0(i) - fric_sink(i);
-      // Convection and eddy-viscosity diffusion through each face.
-      for (int k = 1; k <= GRID_DATA::ncface(i); ++k) {
+      // Convection and eddy-viscosity diffusion through each face, both
+      // sides of a face by its owner: the sides share the diffusive part of
+      // the weight (its exponential) whenever their conductances and flux
+      // magnitudes agree to the last bit; otherwise each side has its own.
+      for (int m = 1; m <= GRID_DATA::nface_own(i); ++m) {
+        const int k = GRID_DATA::face_own(m, i);
+        const int nb = GRID_DATA::cell2cell(k, i);
         const float D = visk(k, i) * hk(k, i) * GRID_DATA::dsxy(k, i);
-        acoef(k, i) = W(D, flux(k, i));
+        const float F = flux(k, i);
+        const float s = share == nullptr ? 0.0f : share(D, F);
+        acoef(k, i) = share == nullptr ? W(D, F) : upwind ? s + std::max(0.0f, -F) : std::max(0.0f, -F) + s;
+        if (nb > ncells) continue;  // a ghost cell has no equation
+        const int b = GRID_DATA::face_back(k, i);
+        const float Db = visk(b, nb) * hk(b, nb) * GRID_DATA::dsxy(b, nb);
+        const float Fb = flux(b, nb);
+        if (share != nullptr && same_bits(Db, D) && same_bits(std::fabs(Fb), std::fabs(F))) {
+          acoef(b, nb) = upwind ? s + std::max(0.0f, -Fb) : std::max(0.0f, -Fb) + s;
+        } else {
+          acoef(b, nb) = W(Db, Fb);
+        }
       }
     }
 

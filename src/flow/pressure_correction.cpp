@@ -79,7 +79,11 @@ void face_coefficients() {
   }
 }
 
-// Step 4: continuity. The sink is the storage factor -A/(9.81 dt); the
+// Step 4: continuity. The sink is the storage factor -A/(9.81 dt), under
+// the three-level scheme times the weight tcoef1 of the new level, the same
+// weight the storage of the imbalance carries: a correction pp changes the
+// storage the residual sees by tcoef1 A pp/(9.81 dt), and a sink without the
+// weight would undo only 1/tcoef1 of the imbalance per outer iteration. The
 // source is the imbalance of storage and outflow at the current level. The
 // storage is formed from the change of the level since the old levels (and
 // of the remainders below the levels' last digits), not as the difference
@@ -90,14 +94,14 @@ void continuity() {
   const bool two_level = tscheme == 1;
 #pragma omp for schedule(static)
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
-    sp(i) = spp0(i);
     float out = 0.0f;
     for (int k = 1; k <= GRID_DATA::ncface(i); ++k) out += flux(k, i);
     const float rise = (p(i) - old_pressure(i)) + (prem(i) - old_remainder(i));
     const float change = two_level ? rise
                                    : tcoef1 * rise - tcoef3 * ((old_pressure(i) - older_pressure(i)) +
                                                                (old_remainder(i) - older_remainder(i)));
-    su(i) = change * sp(i) - out;
+    sp(i) = two_level ? spp0(i) : tcoef1 * spp0(i);
+    su(i) = change * spp0(i) - out;
   }
 }
 

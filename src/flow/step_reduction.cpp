@@ -27,6 +27,7 @@
 #include "numerics/der_grad.h"
 #include "numerics/der_settings.h"
 #include "output/debug_output.h"
+#include "solver/factor_reuse.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ void restore_sediment() {
 }  // namespace
 
 void FLOW_RECALCULATE() {
+  qel::solver::factor_reuse_forget();  // no factor of the failed attempt is used again
   // 1 to 3: the halved step and the clock.
   ndtred = ndtred + 1;
   tscheme = 1;

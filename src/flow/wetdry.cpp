@@ -26,8 +26,10 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "INTERP_LIB.h"
+#include "base/platform.h"
 #include "flow/eddy_viscosity.h"
 #include "flow/flow.h"
+#include "solver/factor_reuse.h"
 #include "structures/structures.h"
 
 namespace {
@@ -69,7 +71,7 @@ int wet_sum_beyond(int i, int dir) {
 void depths_and_flags(int mode) {
   using namespace FLOW_DATA;
   const int ncellsd = GRID_DATA::ncellsd;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (GRID_DATA::ncells > qel::team_min_cells)
   for (int i = 1; i <= ncellsd; ++i) {
     const float d = p(i) * gravinv - GRID_DATA::zb(i);
     if (d < drydep) {
@@ -94,7 +96,7 @@ void dry_closed_sides() {
 int dry_cells_without_wet_neighbour() {
   const int ncells = GRID_DATA::ncells;
   int dried = 0;
-#pragma omp parallel for schedule(static) reduction(+ : dried)
+#pragma omp parallel for schedule(static) reduction(+ : dried) if (GRID_DATA::ncells > qel::team_min_cells)
   for (int i = 1; i <= ncells; ++i) {
     if (iwet(i) == 0) continue;
     if (ncface(i) == 0 || wet_sum(i, 0) == 0) {
@@ -154,7 +156,7 @@ void flag_dry_neighbours() {
   using namespace GRID_DATA;
   if (ncellpoly > 0) return;
   using FLOW_DATA::idrynb;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (GRID_DATA::ncells > qel::team_min_cells)
   for (int i = 1; i <= ncells; ++i) {
     int dry = 0;
     for (int k = 1; k <= ncface(i); ++k) dry += wet(cell2cell(k, i)) == 0 ? 1 : 0;
@@ -217,7 +219,7 @@ void close_dry_faces() {
   using namespace GRID_DATA;
   using FLOW_DATA::flux;
   using FLOW_DATA::visk;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (GRID_DATA::ncells > qel::team_min_cells)
   for (int i = 1; i <= ncells; ++i) {
     for (int m = 1; m <= nface_own(i); ++m) {
       const int f = face_own(m, i);
@@ -237,6 +239,7 @@ void close_dry_faces() {
 }  // namespace
 
 void FLOW_WETDRY(int mode) {
+  qel::solver::factor_reuse_forget();  // the systems of other wet cells
   if (mode == 0 || mode == 1) depths_and_flags(mode);
   dry_closed_sides();
   structures_narrow_ponds_and_new_cells();
@@ -250,7 +253,7 @@ void FLOW_POND() {
   if (!conn.allocated() || conn.size() != ncellsd) conn.allocate(ncellsd);
 
   // 1. Nothing is connected yet.
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (GRID_DATA::ncells > qel::team_min_cells)
   for (int i = 1; i <= ncellsd; ++i) conn(i) = 0;
 
   // 2. Seeds at the open boundaries: the boundary cells and their ghosts, when wet.
@@ -289,7 +292,7 @@ void FLOW_POND() {
   }
 
   // 5. Wet cells left unconnected are a pond.
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (GRID_DATA::ncells > qel::team_min_cells)
   for (int i = 1; i <= ncellsd; ++i)
     if (conn(i) == 0 && iwet(i) == 1) iwet(i) = 0;
 }
@@ -297,6 +300,7 @@ void FLOW_POND() {
 void FLOW_WETDRY0() {
   using namespace GRID_DATA;
   using namespace FLOW_DATA;
+  qel::solver::factor_reuse_forget();  // the systems of other wet cells
   depths_and_flags(0);
   dry_closed_sides();
   // Open-boundary ghosts follow their boundary cell.

@@ -6,6 +6,7 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "base/platform.h"
 #include "grid/node_maps.h"
 #include "base/messages.h"
 
@@ -125,7 +126,7 @@ void cell2face(const qel::Array1<float>& phi, int iopt, qel::Array2<float>& phik
   const int npoly = correct ? ncellpoly : 0;
   // Each face is owned by one cell, so both of its entries are written by one
   // iteration: no two iterations write the same entry.
-#pragma omp parallel
+#pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
   {
     if (first_pass) {
 #pragma omp for schedule(static)

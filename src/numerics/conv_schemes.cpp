@@ -10,32 +10,49 @@
 
 float CONV_NONE(const float& D, const float& /*F*/) { return D; }
 
-float CONV_UPWIND(const float& D, const float& F) { return D + std::max(0.0f, -F); }
-
-float CONV_HYBRID(const float& D, const float& F) {
-  return std::max(0.0f, -F) + D * std::max(0.0f, 1.0f - 0.5f * std::fabs(F) / std::max(D, 1e-6f));
-}
-
 namespace {
 // Bounded cell Peclet number |F| / max(D, |F|, 1e-6), in [0, 1].
 inline float peclet_bounded(float D, float F) {
   const float af = std::fabs(F);
   return af / std::max(std::max(D, af), 1e-6f);
 }
-}  // namespace
 
-float CONV_POWERLAW(const float& D, const float& F) {
+// The diffusive shares of the weights below.
+float share_upwind(const float& D, const float& /*F*/) { return D; }
+
+float share_hybrid(const float& D, const float& F) {
+  return D * std::max(0.0f, 1.0f - 0.5f * std::fabs(F) / std::max(D, 1e-6f));
+}
+
+float share_powerlaw(const float& D, const float& F) {
   const float c = peclet_bounded(D, F);
   const float c2 = c * c;
   const float c5 = (c2 * c2) * c;
-  return std::max(0.0f, -F) + D * (1.0f - c5);
+  return D * (1.0f - c5);
 }
 
-float CONV_EXPONENTIAL(const float& D, const float& F) {
+float share_exponential(const float& D, const float& F) {
   const float c = peclet_bounded(D, F);
   // c / (e^c - 1) tends to 1 as c -> 0; expm1 keeps it accurate for small c.
   const float ratio = c < 1e-6f ? 1.0f : c / std::expm1(c);
-  return std::max(0.0f, -F) + D * ratio;
+  return D * ratio;
+}
+}  // namespace
+
+float CONV_UPWIND(const float& D, const float& F) { return D + std::max(0.0f, -F); }
+
+float CONV_HYBRID(const float& D, const float& F) { return std::max(0.0f, -F) + share_hybrid(D, F); }
+
+float CONV_POWERLAW(const float& D, const float& F) { return std::max(0.0f, -F) + share_powerlaw(D, F); }
+
+float CONV_EXPONENTIAL(const float& D, const float& F) { return std::max(0.0f, -F) + share_exponential(D, F); }
+
+conv_fn conv_weight_share(conv_fn W) {
+  if (W == CONV_UPWIND) return share_upwind;
+  if (W == CONV_HYBRID) return share_hybrid;
+  if (W == CONV_POWERLAW) return share_powerlaw;
+  if (W == CONV_EXPONENTIAL) return share_exponential;
+  return nullptr;
 }
 
 conv_fn conv_weight_momentum(int code) {

@@ -66,6 +66,12 @@ float CONV_POWERLAW(const float& D, const float& F);
 // for c below 1e-6 so that a stagnant face keeps its full diffusion D.
 float CONV_EXPONENTIAL(const float& D, const float& F);
 
+// The diffusive share of an upwind-based weight: W(D, F) = max(0, -F) +
+// share(D, F) to the last bit, and share(D, F) depends on F only through
+// |F|, so the two sides of a face (the same D, fluxes of opposite sign)
+// share it. nullptr for CONV_NONE and any other function.
+conv_fn conv_weight_share(conv_fn W);
+
 // Weighting function of the momentum equations for a scheme code: 0 NONE,
 // 2 HYBRID, 3 POWERLAW, 4 EXPONENTIAL, every other code UPWIND.
 conv_fn conv_weight_momentum(int code);

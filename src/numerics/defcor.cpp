@@ -6,6 +6,7 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "INTERP_LIB.h"
+#include "base/platform.h"
 
 void DEFCOR_ALLOCATE() {
   using namespace DEFCOR_DATA;
@@ -50,7 +51,7 @@ void neighbour_form(int nc, bool hlpa, bool far_test, nvd_fn nvd, const Array1<f
   Array2<float>* const tab[2] = {&DEFCOR_DATA::dcor, &DEFCOR_DATA::dcor_v};
   const int n = GRID_DATA::ncells;
 
-#pragma omp parallel default(shared)
+#pragma omp parallel default(shared) if (GRID_DATA::ncells > qel::team_min_cells)
   {
     // Phase 1: clear the faces of the active cells.
 #pragma omp for schedule(static)

@@ -8,6 +8,7 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "INTERP_LIB.h"
+#include "base/platform.h"
 #include "numerics/defcor.h"
 #include "numerics/der_grad.h"
 
@@ -128,7 +129,7 @@ void grad_form(Mode mode, nvd_fn nvd, int nc, const Comp* comps, Array1<float>* 
   using GRID_DATA::ncface;
   const Array1<int>& iwet = FLOW_DATA::iwet;
 
-#pragma omp parallel default(shared)
+#pragma omp parallel default(shared) if (GRID_DATA::ncells > qel::team_min_cells)
   {
     // Phase 1: clear every active cell's faces. The skew-only forms too: a
     // face stored for a cell outside the joint and general classes is then

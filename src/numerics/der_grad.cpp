@@ -5,6 +5,7 @@
 
 #include "GRID_DATA.h"
 #include "base/messages.h"
+#include "base/platform.h"
 #include "numerics/limiters.h"
 
 namespace {
@@ -111,7 +112,7 @@ void DER_GRAD_EVAL(const der_op_rec& op, int option, const Array1<float>& phi, A
   if (recon) reserve_previous(static_cast<size_t>(dphix.ubound()) + 1, false);
   std::vector<float>& gxold = xold1;
   std::vector<float>& gyold = yold1;
-#pragma omp parallel
+#pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
   {
     if (recon) keep_previous(dphix, dphiy, gxold, gyold);
 #pragma omp for schedule(static)
@@ -144,7 +145,7 @@ void DER_GRADVEC_EVAL(const der_op_rec& op, int option, const Array1<float>& u, 
   std::vector<float>& duyold = yold1;
   std::vector<float>& dvxold = xold2;
   std::vector<float>& dvyold = yold2;
-#pragma omp parallel
+#pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
   {
     if (recon) {
       keep_previous(dux, duy, duxold, duyold);
@@ -186,7 +187,7 @@ void DER_GRAD_EVAL_RECON(const der_op_rec& op, int option, const Array1<float>& 
   if (recon) reserve_previous(static_cast<size_t>(dphix.ubound()) + 1, false);
   std::vector<float>& gxold = xold1;
   std::vector<float>& gyold = yold1;
-#pragma omp parallel
+#pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
   {
     if (recon) keep_previous(dphix, dphiy, gxold, gyold);
 #pragma omp for schedule(static)

@@ -2,6 +2,7 @@
 #include "numerics/der_onecell.h"
 
 #include "GRID_DATA.h"
+#include "base/platform.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void DER_CELL_GRAD(const der_op_rec& op, int i, const qel::Array1<float>& a, con
 void CURVXY(const der_op_rec& op, const qel::Array1<float>& a, const qel::Array1<float>& b, qel::Array1<float>& ca,
             qel::Array1<float>& cb) {
   const int ncells = GRID_DATA::ncells;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (GRID_DATA::ncells > qel::team_min_cells)
   for (int i = 1; i <= ncells; ++i) {
     ca(i) = sx(op, i, a);
     cb(i) = sy(op, i, b);

@@ -6,6 +6,7 @@
 
 #include "DER_LIB.h"
 #include "GRID_DATA.h"
+#include "base/platform.h"
 
 float PHI_MINMOD(float r) {
   const float s = std::max(r, 0.0f);
@@ -210,7 +211,7 @@ void over_cells(Simple simple, Joint joint, Poly poly, bool with_poly) {
   const int ns = simple_count();
   const int nj = joint_count();
   const int np = with_poly ? GRID_DATA::ncellpoly : 0;
-#pragma omp parallel
+#pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
   {
 #pragma omp for schedule(static) nowait
     for (int k = 1; k <= ns; ++k) simple(GRID_DATA::idcellsimple(k));

@@ -28,6 +28,7 @@
 #include "numerics/der_grad.h"
 #include "output/debug_output.h"
 #include "salinity/salinity.h"
+#include "solver/factor_reuse.h"
 #include "solver/solve.h"
 
 using namespace SAL_DATA;
@@ -111,6 +112,7 @@ void SAL_IMP() {
   // The sweep at which the test was met; one past the last sweep when it never was.
   int n = sal_maxiter + 1;
   const int ncd = GRID_DATA::ncellsd;
+  qel::solver::factor_reuse_begin();  // the sweeps keep their factors within the step
   for (int i = 1; i <= sal_maxiter; ++i) {
     for (int c = 1; c <= ncd; ++c) FLOW_DATA::su(c) = susal(c);
     deferred_correction();
@@ -127,6 +129,7 @@ void SAL_IMP() {
       break;
     }
   }
+  qel::solver::factor_reuse_end();
   FLOW_DATA::flow_status = flow_status;
   const std::string line = sal_sweep_line(n, resnorm(5));
   if (n % 10 != 0) qel::console_write_line(line);

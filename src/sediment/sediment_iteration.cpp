@@ -25,6 +25,7 @@
 #include "sediment/bed_evolution.h"
 #include "sediment/sediment_iteration.h"
 #include "sediment/sediment_step.h"
+#include "solver/factor_reuse.h"
 #include "solver/solve.h"
 #include "structures/structures.h"
 
@@ -87,6 +88,7 @@ void solve_class(int k) {
   SED_BOUND(k);
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) conc(i) = Ctk(i, k);
   if (FLOW_DATA::debug_mode) NAN_REPORT(4);
+  qel::solver::sediment_class = k;  // each class keeps factors of its own
   SOLVE(FLOW_DATA::acoef, FLOW_DATA::su, FLOW_DATA::sp, sed_res, conc, 4);
   // A failed solve (NaN or Inf included): SOLVE has named the cell.
   if (FLOW_DATA::flow_status == 0) {
@@ -149,6 +151,8 @@ int SED_OUTER_ITERATION() {
   Ctk_res_prev = 0.0f;
   errpbk_prev = 0.0f;
   int iter = 1;
+  // The class solves keep their factors across the iterations of this step.
+  qel::solver::factor_reuse_begin();
   for (; iter <= sed_maxiter; ++iter) {
     Ctk_res = 0.0f;
     errpbk = 0.0f;
@@ -157,10 +161,11 @@ int SED_OUTER_ITERATION() {
     bed_coupling();
     if (iter == 1 || iter % 10 == 0) qel::console_write_line(qel::trim_right(sed_iteration_line(iter)));
     if (iter < sed_maxiter / 2 && !(Ctk_res < 1.0e-12f)) continue;
-    if (converged()) return iter;
+    if (converged()) break;
     Ctk_res_prev = Ctk_res;
     if (!single_size) errpbk_prev = errpbk;
   }
+  qel::solver::factor_reuse_end();
   return iter;  // sed_maxiter + 1: not converged
 }
 

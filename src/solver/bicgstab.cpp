@@ -1,6 +1,6 @@
 // Stabilised bi-conjugate gradients with the ILUTP factors as right
 // preconditioner. Products in the coefficient form; the compressed-row copy
-// feeds only the factorisation, redone every call.
+// feeds only the factorisation (factor_reuse.h says when one is made).
 //
 // As in PGMRES, updates that touch entry i alone ride on the passes that are
 // made anyway (the new direction on the substitution that reads it, the
@@ -14,7 +14,7 @@
 
 #include "GRID_DATA.h"
 #include "SOLVER_DATA.h"
-#include "solver/csr.h"
+#include "solver/factor_reuse.h"
 #include "solver/ilu.h"
 #include "solver/kernels.h"
 #include "solver/solve.h"
@@ -48,9 +48,7 @@ bool PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
   });
   if (res0 <= qel::solver::residual_floor * static_cast<float>(n)) return true;
 
-  COEF2CSR_SERIAL(acoef, ap);
-  int ierr = 0;
-  ILUTP(n, ierr);
+  qel::solver::factors_for_solve(acoef, ap);
 #pragma omp parallel for schedule(static) if (nd > qel::solver::parallel_min)
   for (int i = 0; i < nd; ++i) y[i] = 0.0f;
 
@@ -58,7 +56,9 @@ bool PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
   float rho_next = rho_first;  // r.rhat of the residual at hand
   // A breakdown (sigma = 0, or rho, alpha or omega not a number) ends the
   // iteration with phi at its last finite iterate; the caller reports it.
+  int iterations = 0;
   for (int it = 1; it <= niter; ++it) {
+    iterations = it;
     const float rho = rho_next;
     if (!std::isfinite(rho)) return false;
     const float beta = (rho * alpha) / (omega * rho_old + 1.0e-15f);
@@ -108,5 +108,6 @@ bool PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
     rho_next = rr;
     if (res1 / res0 < 0.001f) break;
   }
+  qel::solver::factors_solve_took(1, iterations);
   return true;
 }

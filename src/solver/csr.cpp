@@ -9,6 +9,8 @@
 void CSR_BUILD() {
   using namespace SOLVER_DATA;
   qel::solver::ilu_pattern_changed();
+  ++csr_pattern;
+  ilu_from_csr = false;
   using GRID_DATA::cell2cell;
   using GRID_DATA::ncells;
   using GRID_DATA::ncface;
@@ -76,6 +78,7 @@ void CSR_BUILD() {
 void COEF2CSR(const qel::Array2<float>& acoef, const qel::Array1<float>& ap) {
   using namespace SOLVER_DATA;
   const int n = GRID_DATA::ncells;
+  ilu_from_csr = false;
 #pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int i = 1; i <= n; ++i) {
     for (int m = 1; m <= csr_nlow(i); ++m) {
@@ -93,6 +96,7 @@ void COEF2CSR(const qel::Array2<float>& acoef, const qel::Array1<float>& ap) {
 void COEF2CSR_SERIAL(const qel::Array2<float>& acoef, const qel::Array1<float>& ap) {
   using namespace SOLVER_DATA;
   const int n = GRID_DATA::ncells;
+  ilu_from_csr = false;
   int pos = 0;
   for (int i = 1; i <= n; ++i) {
     for (int m = 1; m <= csr_nlow(i); ++m) csr_val(++pos) = -acoef(csr_lowface(i, m), i);

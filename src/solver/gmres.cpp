@@ -3,7 +3,8 @@
 // The operator is applied in the per-cell coefficient form, so faces towards
 // ghost cells act through the residual (which reads the ghost values of phi)
 // and not through the products (whose vectors are zero at the ghost cells).
-// The compressed-row copy only feeds the factorisation, redone every call.
+// The compressed-row copy only feeds the factorisation (factor_reuse.h says
+// when one is made).
 //
 // The vectors are few and long: the time goes into moving them through
 // memory. So every step that only touches entry i of its vectors rides on a
@@ -19,7 +20,7 @@
 
 #include "GRID_DATA.h"
 #include "SOLVER_DATA.h"
-#include "solver/csr.h"
+#include "solver/factor_reuse.h"
 #include "solver/ilu.h"
 #include "solver/kernels.h"
 #include "solver/solve.h"
@@ -46,15 +47,15 @@ void PGMRES(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>
 
 #pragma omp parallel for schedule(static) if (nd > qel::solver::parallel_min)
   for (int i = 0; i < nd; ++i) z[i] = 0.0f;
-  COEF2CSR(acoef, ap);
-  int ierr = 0;
-  ILUTP(n, ierr);
+  qel::solver::factors_for_solve(acoef, ap);
   if (niter < 1) return;
 
   const float* phi1 = phi.data() - 1;
   float* z1 = z - 1;
   float eps = 0.0f;
+  int cycles = 0, inner = 0;
   for (int cycle = 1;; ++cycle) {
+    cycles = cycle;
     // True residual of the current phi: su - A*phi, ghost values included.
     float* v0 = V[0];
     const float sum = chunked_sum(n, [&](int i) {
@@ -121,6 +122,7 @@ void PGMRES(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>
       H[j][j] = c[j] * H[j][j] + s[j] * H[j + 1][j];
       rho = std::fabs(g[j + 1]);  // residual estimate
       k = j + 1;
+      ++inner;
       if (!(j + 1 < mrestart && rho > eps)) break;
       // (The last basis vector of a cycle is never scaled: nothing reads it.)
     }
@@ -147,4 +149,5 @@ void PGMRES(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>
     if (rho <= eps) break;
     if (cycle == niter) break;
   }
+  qel::solver::factors_solve_took(cycles, inner);
 }

@@ -409,6 +409,7 @@ void size_factor_arrays(int n) {
 
 void ILUTP(int n, int& ierr) {
   using namespace SOLVER_DATA;
+  ++qel::solver::ilu_factorisations;
   size_factor_arrays(n);
   const int threads = omp_get_max_threads();
   reset_storage(threads);
@@ -447,6 +448,11 @@ void ILUTP(int n, int& ierr) {
   }
   ilu_permuted = pl.exchanged;
   build_substitution_schedules(n);
+  ilu_from_csr = true;
+  ilu_made_fill = ilu_fill;
+  ilu_made_droptol = ilu_droptol;
+  ilu_made_permtol = ilu_permtol;
+  ilu_made_pattern = csr_pattern;
   ierr = 0;
 }
 
@@ -459,6 +465,7 @@ void CSR_SUBSTITUTE(int n, const float* y, float* x) {
 
 void ILU0(int n) {
   using namespace SOLVER_DATA;
+  ++qel::solver::ilu_factorisations;
   size_factor_arrays(n);
   reset_storage(1);
   EntryCursor& cursor = cursors[0];
@@ -497,5 +504,6 @@ void ILU0(int n) {
     for (int q = 0; q < nl + nu; ++q) slot[e[q].col] = -1;
   }
   ilu_permuted = false;
+  ilu_from_csr = false;
   build_substitution_schedules(n);
 }

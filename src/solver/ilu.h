@@ -29,6 +29,9 @@ void ILU0(int n);
 
 namespace qel::solver {
 
+// Factorisations made so far (ILUTP and ILU0), for the benchmarks.
+inline long ilu_factorisations = 0;
+
 // Entries per block of factor storage (a row needing more gets a block of its own).
 inline std::size_t ilu_block_entries = std::size_t{1} << 20;
 

@@ -12,14 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include "base/platform.h"
+
 namespace qel::solver {
 
 // Length of the chunks of the sums.
 inline constexpr int sum_chunk = 2048;
 // Shorter vectors are handled on the calling thread: starting a team of
 // threads costs more than the work (and much more when the cores are
-// shared), and the chunked sums come out the same either way.
-inline int parallel_min = sum_chunk;
+// shared), and the chunked sums come out the same either way. The one
+// threshold of the program (base/platform.h).
+inline int& parallel_min = qel::team_min_cells;
 
 // The Krylov solvers' floor of a first residual, per cell (in the units of
 // the equation's sources): a system whose residual at entry is no larger is
@@ -36,7 +39,7 @@ float chunked_sum(int n, Term term) {
   if (n <= 0) return 0.0f;
   const int nchunks = (n + sum_chunk - 1) / sum_chunk;
   float* part = chunk_partials(nchunks).data();
-#pragma omp parallel for schedule(static) if (nchunks > 1)
+#pragma omp parallel for schedule(static) if (nchunks > 1 && n > parallel_min)
   for (int c = 0; c < nchunks; ++c) {
     const int lo = c * sum_chunk + 1;
     const int hi = std::min(n, lo + sum_chunk - 1);
@@ -55,7 +58,7 @@ std::pair<float, float> chunked_sum2(int n, Term term) {
   if (n <= 0) return {0.0f, 0.0f};
   const int nchunks = (n + sum_chunk - 1) / sum_chunk;
   float* part = chunk_partials(2 * nchunks).data();
-#pragma omp parallel for schedule(static) if (nchunks > 1)
+#pragma omp parallel for schedule(static) if (nchunks > 1 && n > parallel_min)
   for (int c = 0; c < nchunks; ++c) {
     const int lo = c * sum_chunk + 1;
     const int hi = std::min(n, lo + sum_chunk - 1);

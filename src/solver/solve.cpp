@@ -14,6 +14,7 @@
 #include "base/text_list.h"
 #include "solver/bicgstab.h"
 #include "solver/csr.h"
+#include "solver/factor_reuse.h"
 #include "solver/gmres.h"
 #include "solver/iccg.h"
 #include "solver/kernels.h"
@@ -134,6 +135,7 @@ void SOLVE(const qel::Array2<float>& acoef, qel::Array1<float>& su, const qel::A
   // new grid) is prepared here, once.
   if (SOLVER_DATA::prepared_type != SOLVER_DATA::solver_type || SOLVER_DATA::prepared_ncells != ncells)
     PREPARE_SOLVER_ARRAYS();
+  const qel::solver::SolveSystem system(ieq);
 
   const int n = ncells;
   auto& ap = SOLVER_DATA::ap;

@@ -47,6 +47,36 @@ void wavefront_finish(Wavefront& w) {
   w.gain = path > 0.0 ? w.n / path : 1.0;
 }
 
+void wavefront_swap(Wavefront& a, Wavefront& b) {
+  using std::swap;
+  swap(a.forward, b.forward);
+  swap(a.n, b.n);
+  swap(a.band_start, b.band_start);
+  swap(a.order, b.order);
+  swap(a.wait_start, b.wait_start);
+  swap(a.waits, b.waits);
+  swap(a.progress, b.progress);
+  swap(a.progress_size, b.progress_size);
+  swap(a.gain, b.gain);
+  swap(a.stale, b.stale);
+  swap(a.rebuild, b.rebuild);
+  swap(a.time_serial, b.time_serial);
+  swap(a.time_parallel, b.time_parallel);
+  swap(a.threads_timed, b.threads_timed);
+  swap(a.runs, b.runs);
+  swap(a.timed_n, b.timed_n);
+  swap(a.tag, b.tag);
+  const int next = a.next_band.load(std::memory_order_relaxed);
+  a.next_band.store(b.next_band.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  b.next_band.store(next, std::memory_order_relaxed);
+  swap(a.unit_of, b.unit_of);
+  swap(a.level, b.level);
+  swap(a.pos, b.pos);
+  swap(a.count, b.count);
+  swap(a.secured, b.secured);
+  swap(a.start, b.start);
+}
+
 // Bands of about `size` rows (at least min_band), each ending, where one comes soon enough,
 // just before the start of a chain: a band that starts inside a chain
 // could only follow the chain's earlier part at its end.

@@ -47,6 +47,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/platform.h"
+
 namespace qel::solver {
 
 // Before position `at` of its band, wait until band `band` has done its
@@ -105,7 +107,7 @@ inline constexpr int wavefront_unit_rows = 16;
 inline constexpr int wavefront_slack = 64;
 // A sweep may run in parallel only when it has at least this many rows and
 // the schedule offers at least this parallelism.
-inline int wavefront_min_rows = 4096;
+inline int wavefront_min_rows = qel::team_min_cells;
 inline double wavefront_min_gain = 2.0;
 // Tests: every sweep that may run in parallel does.
 inline bool wavefront_always_parallel = false;
@@ -243,6 +245,10 @@ inline void wavefront_publish(WavefrontProgress& progress, std::uint64_t value, 
 // can be the faster. Either way the result is the same.
 bool wavefront_choose_parallel(Wavefront& w);
 void wavefront_record(Wavefront& w, bool parallel, double seconds);
+
+// Exchanges two schedules with everything they hold (their progress words
+// and timings too); neither may be running.
+void wavefront_swap(Wavefront& a, Wavefront& b);
 
 // Marks w out of date for a sweep over rows 1..n: a run goes serially, or
 // calls rebuild() first when it would go in parallel (a schedule costs about

@@ -14,11 +14,15 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "boundary/boundary.h"
+#include "flow/flow.h"
 #include "flow/flow_parallel.h"
+#include "flow/flow_step.h"
 #include "flow/momentum.h"
 #include "flow/pressure_correction.h"
 #include "support/flow_step_fixture.h"
 #include "numerics/conv_schemes.h"
+#include "solver/factor_reuse.h"
+#include "solver/ilu.h"
 #include "solver/solve.h"
 #include "support/grid_fixtures.h"
 #include "support/mesh_fixtures.h"
@@ -140,4 +144,47 @@ TEST_F(OuterIterationTest, ResultsDoNotDependOnTheThreadCount) {
     }
   }
   qel::flow::parallel_min = saved_min;
+}
+
+TEST_F(OuterIterationTest, WetDryPassAndStepReductionDropTheKeptFactors) {
+  fixtures[0].make(dir);
+  qel::test::closed_domain(0.0f, 30.0f);
+  qel::test::set_level([](float xx, float yy) { return 0.5f - 0.002f * xx + 0.001f * yy; });
+  qel::test::keep_as_previous();
+  dt0 = dt;
+  ndtred = 0;
+  tstart = 0.0f;
+  timesec = dt;
+  qel::solver::factor_reuse_begin();
+  one_outer_iteration();
+  ASSERT_EQ(flow_status, 1);
+  // The pressure-correction system of this iterate, solved from zero again
+  // and again, a little changed each time (a new matrix).
+  COEFSOURCESINK_PP();
+  BOUND_PP();
+  const auto a0 = acoef;
+  const auto su_0 = su, sp_0 = sp;
+  float scale = 1.0f;
+  auto factorisations = [&] {
+    scale *= 1.0001f;
+    for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+      for (int k = 1; k <= GRID_DATA::nmaxfaces; ++k) acoef(k, i) = a0(k, i) * scale;
+      su(i) = su_0(i) * scale;
+      sp(i) = sp_0(i) * scale;
+      pp(i) = 0.0f;
+    }
+    const long before = qel::solver::ilu_factorisations;
+    SOLVE(acoef, su, sp, resp, pp, 1);
+    EXPECT_EQ(flow_status, 1);
+    return qel::solver::ilu_factorisations - before;
+  };
+  qel::solver::factor_reuse_forget();
+  EXPECT_EQ(factorisations(), 1);
+  EXPECT_EQ(factorisations(), 0);  // kept within the step
+  FLOW_WETDRY(0);
+  EXPECT_EQ(factorisations(), 1);
+  EXPECT_EQ(factorisations(), 0);
+  FLOW_RECALCULATE();
+  EXPECT_EQ(factorisations(), 1);
+  qel::solver::factor_reuse_end();
 }
