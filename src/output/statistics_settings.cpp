@@ -204,9 +204,23 @@ void FINISH_STATISTICS() {
 
 namespace qel {
 
+namespace {
+// The clock's rounding allowed for (s): a thousandth of a step.
+double rounding() { return static_cast<double>(FLOW_DATA::dt) / 1000.0; }
+}  // namespace
+
 bool statistics_sample_due(const STATS_DATA::stat_window_rec& window, float t) {
-  if (window.tstart > t + 1.0e-4f) return false;
-  return !(std::fmod(t, window.tinterval) > 1.0e-4f);
+  const double now = static_cast<double>(t), eps = rounding();
+  if (static_cast<double>(window.tstart) > now + eps) return false;
+  const double interval = static_cast<double>(window.tinterval);
+  if (!(interval > 0.0)) return true;  // every step
+  // A multiple of the interval lies in (previous step, this step].
+  const double previous = now - static_cast<double>(FLOW_DATA::dt);
+  return std::floor((now + eps) / interval) > std::floor((previous + eps) / interval);
+}
+
+bool statistics_window_ends(const STATS_DATA::stat_window_rec& window, float t) {
+  return static_cast<double>(t) >= static_cast<double>(window.tend) - rounding();
 }
 
 void write_statistics_scalar(const STATS_DATA::stat_window_rec& window, std::string_view name,

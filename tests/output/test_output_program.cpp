@@ -50,10 +50,12 @@ TEST(OutputProgram, FlowRunFileStopsAtStartUp) {
 namespace {
 
 // The bundled example's grid and a card file beside it.
-void bay_case(const TempDir& dir, const std::string& cards) {
+void bay_case(const TempDir& dir, const std::string& cards, const std::string& step = "600 sec",
+              const std::string& duration = "1 hrs") {
   // The 6 x 4 bay of 100 m cells the output tests are written for.
   dir.write("bay.tel", qel::test::tel_grid_text(6, 4));
-  dir.write("bay.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\n" + cards + "END_PARAMETERS\n");
+  dir.write("bay.qelcards",
+            "HYDRO_TIMESTEP " + step + "\nDURATION_RUN " + duration + "\n" + cards + "END_PARAMETERS\n");
 }
 
 }  // namespace
@@ -103,8 +105,10 @@ TEST(OutputProgram, SolutionFilesOfARunByInputVersion) {
                       "TIME_LIST_1 1 0 1 0.25\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n");
     const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
-    // Steps of 600 s (1/6 h): 0.25 and 0.75 h lie between two steps and are passed over.
-    const std::vector<double> times = {0.0, 0.5, 1.0};
+    // Steps of 600 s (1/6 h): 0.25 and 0.75 h lie between two steps and are
+    // written at the step after each, with that step's time.
+    const std::vector<double> times = {0.0, static_cast<double>(1200.0f / 3600.0f), 0.5,
+                                       static_cast<double>(3000.0f / 3600.0f), 1.0};
     const std::string wse = dir.file(per_group ? "bay_wse.h5" : "bay_sol.h5");
     const std::string vel = dir.file(per_group ? "bay_vel.h5" : "bay_sol.h5");
     if (per_group) {
@@ -117,7 +121,7 @@ TEST(OutputProgram, SolutionFilesOfARunByInputVersion) {
     }
     EXPECT_EQ(h5::values<double>(wse, "/Simulation/Water_Elevation/Times"), times);
     EXPECT_EQ(h5::values<double>(vel, "/Simulation/Current_Velocity/Times"), times);
-    EXPECT_EQ(h5::dims(vel, "/Simulation/Current_Velocity/Values"), (std::vector<hsize_t>{3, 24, 2}));
+    EXPECT_EQ(h5::dims(vel, "/Simulation/Current_Velocity/Values"), (std::vector<hsize_t>{5, 24, 2}));
     // One progress line per listed time written.
     EXPECT_NE(result.output.find(" WRITING GLOBAL OUTPUT -     0.5000 hrs.\n"), std::string::npos);
   }
@@ -164,4 +168,18 @@ TEST(OutputProgram, StatisticsDoNotDependOnTheThreadCount) {
   for (size_t k = 0; k < values[0].size(); ++k)
     EXPECT_EQ(std::memcmp(values[0][k].data(), values[1][k].data(), values[0][k].size() * sizeof(float)), 0)
         << names[k];
+}
+
+// A range list whose end is a whole count of increments from its start, as
+// every 180 s step of a 1.2 h run is listed by (0, 1.2, 0.05), is written to
+// its end.
+TEST(OutputProgram, RangeListIsWrittenToItsEnd) {
+  namespace h5 = qel::test::h5;
+  TempDir dir;
+  bay_case(dir, "TIME_LIST_1 1 0 1.2 0.05\nWSE_OUT_TIMES_LIST 1\n", "180 sec", "1.2 hrs");
+  const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const auto times = h5::values<double>(dir.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times");
+  ASSERT_EQ(times.size(), 25u);
+  EXPECT_NEAR(times.back(), 1.2, 1e-6);
 }
