@@ -11,6 +11,8 @@
 // weighted mean of the cells around it.
 #include "output/xmdf_output.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "FLOW_DATA.h"
@@ -106,18 +108,27 @@ void append_step(std::string_view file, const std::string& path, int kind, std::
                  int mode, const float* values) {
   const std::string name(qel::trim_right(file));
   hid_t raw_file = H5I_INVALID_HID;
-  if (xmdf::open_file(name, false, raw_file) < 0 && xmdf::create_file(name, false, raw_file) < 0)
-    raw_file = H5I_INVALID_HID;
+  int reason = 0;  // the system's, when the file could not be opened or made
+  if (xmdf::open_file(name, false, raw_file) < 0) {
+    errno = 0;
+    if (xmdf::create_file(name, false, raw_file) < 0) {
+      reason = errno;
+      raw_file = H5I_INVALID_HID;
+    }
+  }
   xmdf::Id file_guard(raw_file);
 
   const char* create_message =
       kind == xmdf::SCALAR ? "Could not create scalar dataset: " : "Could not create vector dataset: ";
-  if (!file_guard.valid()) DIAG_ERROR(create_message, path);
+  if (!file_guard.valid())
+    DIAG_ERROR(create_message, path, "  File: " + name,
+               "  " + (reason != 0 ? std::string(std::strerror(reason))
+                                   : std::string("The file exists and is no XMDF file this run can write")));
   hid_t raw_dataset = H5I_INVALID_HID;
   int status = 0;
   const Opened opened = open_or_create(raw_file, path, kind, units, raw_dataset, status);
   xmdf::Id dataset_guard(raw_dataset);
-  if (opened == Opened::not_created) DIAG_ERROR(create_message, path);
+  if (opened == Opened::not_created) DIAG_ERROR(create_message, path, "  File: " + name);
   if (opened == Opened::attributes_failed) write_failed(file, path);
 
   const int n = GRID_DATA::ncellsfull;
