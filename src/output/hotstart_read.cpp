@@ -334,6 +334,8 @@ bool step_hours(float time, const std::string& units, float& hours) {
 
 }  // namespace
 
+bool HOT_CONTINUES_FILES() { return !cold_start && xmdf_file(); }
+
 void HOT_CHECK_FILE() {
   if (cold_start) return;
   if (!qel::file_exists(file_name())) DIAG_ERROR("Unable to find Initial Condition File: ", file_name());

@@ -33,6 +33,7 @@
 #include "base/strings.h"
 #include "io/xmdf.h"
 #include "output/ascii_output.h"
+#include "output/hotstart.h"
 #include "output/obs_cells.h"
 #include "output/output.h"
 #include "output/text_output.h"
@@ -218,10 +219,6 @@ bool holds_dataset(const std::string& file, const std::string& path) {
   return true;
 }
 
-void delete_output_file(const std::string& file) {
-  if (qel::file_exists(file) && !qel::delete_file(file)) DIAG_ERROR("Could not access output file ");
-}
-
 
 
 // The hot-start settings a run can meet: a time within the run (or less than
@@ -299,13 +296,22 @@ void OUTPUT_FILES_INIT() {
   // what an earlier run left there goes. The single solution file goes only
   // when this run writes into it. The debug file is replaced by this run's
   // first dump; a hot start continues every file.
-  if (HOTSTART_DATA::cold_start) {
-    bool any_on = false;
-    for (int g = 1; g <= ngroups; ++g) any_on = any_on || out_group(g).on;
-    if ((one_file && any_on) || out_cell_area) delete_output_file(sol_file);
-    for (int g = 1; g <= ngroups; ++g)
-      if (out_group(g).on) delete_output_file(out_group(g).file);
-  }
+  //
+  // A run that does not continue the files of a hot start begins them
+  // afresh: each is written under a temporary name until its first step is
+  // in, then replaces the earlier run's (see begin_xmdf_file_afresh), so a
+  // run that fails at its start leaves the earlier results whole. A
+  // continued run begins afresh only the files that are missing.
+  qel::forget_fresh_xmdf_files();
+  const bool continues = HOT_CONTINUES_FILES();
+  const auto afresh = [&](const std::string& file) {
+    if (!continues || !qel::file_exists(file)) qel::begin_xmdf_file_afresh(file);
+  };
+  bool any_on = false;
+  for (int g = 1; g <= ngroups; ++g) any_on = any_on || out_group(g).on;
+  if ((one_file && any_on) || out_cell_area) afresh(sol_file);
+  for (int g = 1; g <= ngroups; ++g)
+    if (out_group(g).on) afresh(out_group(g).file);
 
   // 9. The ASCII super file lies beside the card file. A continued run keeps
   // the earlier run's super file (with the DATA lines of the datasets it

@@ -498,3 +498,51 @@ TEST(HotStartRestart, LastTimeAnUlpBelowTheListedTimeIsNotWrittenAgain) {
   EXPECT_EQ(h5::values<double>(same.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"),
             (std::vector<double>{0.0, 0.125, 0.25, below, 0.5}));
 }
+
+// Two runs from the same ASCII initial condition in one directory: the
+// second begins the solution file afresh, so it holds one series.
+TEST(HotStartRestart, RunNotContinuingAHotStartBeginsItsFilesAfresh) {
+  TempDir root;
+  const RunDir same(root, "same");
+  write_seiche(same, "DURATION_RUN 0.25 hrs\nINITIAL_CONDITION_FILE ic.dat\n");
+  for (int k = 0; k < 2; ++k) ASSERT_EQ(run(same).exit_status, 0);
+  EXPECT_EQ(h5::values<double>(same.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"),
+            (std::vector<double>{0.0, 0.125, 0.25}));
+  EXPECT_FALSE(std::filesystem::exists(same.file("bay_sol.h5.new")));
+}
+
+// A disk full from the first write of a run's solution file: the run stops
+// naming the file and saying the unfinished file was removed; an earlier
+// run's file is left as it was, and without one no file is left.
+TEST(WriteFailures, FailedFirstStepLeavesNoFile) {
+  TempDir root;
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier);
+    const RunDir dir(root, earlier ? "earlier" : "none");
+    write_seiche(dir, "DURATION_RUN 0.25 hrs\nINITIAL_CONDITION_FILE ic.dat\n");
+    if (earlier) dir.write("bay_sol.h5", "an earlier solution");
+    const auto result = run_on_full_disk(dir, "bay_sol.h5.new", 0);
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    EXPECT_NE(result.output.find(dir.file("bay_sol.h5")), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("  The unfinished file was removed"), std::string::npos) << result.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bay_sol.h5.new")));
+    if (earlier) {
+      EXPECT_EQ(read_file(dir.file("bay_sol.h5")), "an earlier solution");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir.file("bay_sol.h5")));
+    }
+  }
+}
+
+// A hot-start write that fails on a full disk removes its torn temporary
+// file and leaves the earlier hot-start file as it was.
+TEST(WriteFailures, FailedHotStartWriteLeavesNoTemporary) {
+  TempDir root;
+  const RunDir dir(root, "hot");
+  write_seiche(dir, "DURATION_RUN 0.25 hrs\nINITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.125\n");
+  dir.write("Hot_Start.h5", "an earlier hot start");
+  const auto result = run_on_full_disk(dir, "Hot_Start.h5.tmp", 0);
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("Hot_Start.h5.tmp")));
+  EXPECT_EQ(read_file(dir.file("Hot_Start.h5")), "an earlier hot start");
+}

@@ -13,6 +13,7 @@
 #include "OUTPUT_DATA.h"
 #include "flow/flow.h"
 #include "h5_read.h"
+#include "output/xmdf_output.h"
 #include "output_test_support.h"
 #include "support/grid_fixtures.h"
 #include "support/xmdf_fixture.h"
@@ -398,12 +399,16 @@ TEST_F(OutputFiles, EarlierFilesOfAColdStart) {
   };
   const std::string cards = "TIME_LIST_1 1 0 1 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n";
 
-  // Version 3.8: the files of the groups that are on go; the one solution
-  // file stays, since this run does not write into it; the debug file stays
-  // until a first dump replaces it.
+  // Version 3.8: the files of the groups that are on go, but only when this
+  // run's first step replaces them or, never written, at the end of the run:
+  // a run that fails at its start leaves the earlier results whole. The one
+  // solution file stays, since this run does not write into it; the debug
+  // file stays until a first dump replaces it.
   RUN_DATA::input_version = 3.8f;
   leave_earlier_files();
   set_up(cards);
+  EXPECT_EQ(present(), earlier);
+  qel::finish_fresh_xmdf_files();
   EXPECT_EQ(present(), (std::vector<std::string>{"bay_sol.h5", "bay_visc.h5", "bay_diag.h5"}));
 
   // Below 3.8 the solution file is this run's file.
@@ -411,6 +416,8 @@ TEST_F(OutputFiles, EarlierFilesOfAColdStart) {
   RUN_DATA::input_version = 3.7f;
   leave_earlier_files();
   set_up(cards);
+  EXPECT_EQ(present(), earlier);
+  qel::finish_fresh_xmdf_files();
   EXPECT_EQ(present(), (std::vector<std::string>{"bay_wse.h5", "bay_vel.h5", "bay_visc.h5", "bay_diag.h5"}));
 
   // Cell areas always go into the solution file.
