@@ -296,6 +296,33 @@ TEST(HotStartRestart, UnusableFilesStopBeforeAnyOutput) {
        {"ERROR: The restart state does not fit this run:\neta\n", "  File: "}},
       {"notxmdf.h5", [](const RunDir& d) { d.write("notxmdf.h5", "not an XMDF file"); },
        {"ERROR: Could not open Initial Condition File:"}},
+      // A restart group whose values no run can use: a negative step count,
+      // a level that is not a number.
+      {"badclock.h5",
+       [&](const RunDir& d) {
+         std::filesystem::copy_file(same.file("Hot_Start.h5"), d.file("badclock.h5"));
+         hid_t file = -1, clock = -1;
+         ASSERT_GE(xmdf::open_file(d.file("badclock.h5"), false, file), 0);
+         ASSERT_GE(xmdf::open_group(file, "Restart/Clock", clock), 0);
+         const int ntime = -1;
+         ASSERT_GE(xmdf::write_property_int(clock, "ntime", 1, &ntime), 0);
+         xmdf::close_group(clock);
+         xmdf::close_file(file);
+       },
+       {"ERROR: The restart state holds a value no run can use", "  File: ", "  Block: Clock", "  Field: ntime"}},
+      {"nanflow.h5",
+       [&](const RunDir& d) {
+         std::filesystem::copy_file(same.file("Hot_Start.h5"), d.file("nanflow.h5"));
+         const size_t n = h5::dims(d.file("nanflow.h5"), "/Restart/Flow/eta")[0];
+         hid_t file = -1, flow = -1;
+         ASSERT_GE(xmdf::open_file(d.file("nanflow.h5"), false, file), 0);
+         ASSERT_GE(xmdf::open_group(file, "Restart/Flow", flow), 0);
+         const std::vector<float> nan(n, std::nanf(""));
+         ASSERT_GE(xmdf::write_property_float(flow, "eta", static_cast<int>(n), nan.data()), 0);
+         xmdf::close_group(flow);
+         xmdf::close_file(file);
+       },
+       {"ERROR: The restart state holds a value no run can use", "  File: ", "  Block: Flow", "  Field: eta"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
