@@ -573,3 +573,27 @@ TEST(WriteFailures, FailedHotStartWriteLeavesNoTemporary) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("Hot_Start.h5.tmp")));
   EXPECT_EQ(read_file(dir.file("Hot_Start.h5")), "an earlier hot start");
 }
+
+// The seiche with a list every 72 s over 15 s steps: each listed time is
+// written once, at the first step at or after it and stamped no later than
+// a step after it; the flow does not depend on the list, so the level at
+// 0.5 h is the one of a run whose list falls on the steps.
+TEST(OutputScheduleProgram, ListOffTheStepsLeavesTheFlowAlone) {
+  TempDir root;
+  const RunDir aligned(root, "aligned"), offset(root, "offset");
+  write_seiche(aligned, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.dat\n");
+  write_seiche(offset, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.dat\nTIME_LIST_1 1 0 0.5 0.02\n");
+  ASSERT_EQ(run(aligned).exit_status, 0);
+  const auto result = run(offset);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const auto stamps = h5::values<double>(offset.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times");
+  ASSERT_EQ(stamps.size(), 26u);
+  for (size_t k = 0; k < stamps.size(); ++k) {
+    const double listed = 0.02 * static_cast<double>(k);
+    EXPECT_GE(stamps[k], listed - 1e-6) << k;
+    EXPECT_LT(stamps[k], listed + 15.0 / 3600.0) << k;
+  }
+  const size_t cells = points(aligned.file("bay_sol.h5"));
+  EXPECT_EQ(last(offset.file("bay_sol.h5"), "Water_Elevation", cells),
+            last(aligned.file("bay_sol.h5"), "Water_Elevation", cells));
+}
