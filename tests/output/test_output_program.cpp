@@ -240,3 +240,27 @@ TEST(OutputProgram, SavePointCellIsCheckedInGridNumbers) {
   EXPECT_NE(result.output.find("    Cell:                     " + std::string(6, ' ') + "6\n"), std::string::npos)
       << result.output;
 }
+
+// Statistics cards that no run can use end the run naming the card; a
+// later card that leaves values out keeps the earlier card's hours.
+TEST(OutputProgram, StatisticsWindowsNoRunCanUse) {
+  struct Case {
+    std::string cards;
+    int exit_status;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"FLOW_STATISTICS 0 3 0.5\nHYDRO_STATISTICS 0 nan 0.5\n", 1, {"ERROR: Could not read value of card:", "HYDRO_STATISTICS"}},
+      {"HYDRO_STATISTICS 3 1 0.5\n", 1, {"ERROR: Statistics window ends before it starts:", "HYDRO_STATISTICS"}},
+      {"FLOW_STATISTICS 0 3 0.5\nHYDRO_STATISTICS 0.5\n", 0,
+       {"  Ending at:                     3.00 hrs", "WARNING: Flow statistics were not written"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    TempDir dir;
+    bay_case(dir, c.cards);
+    const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, c.exit_status) << result.output;
+    for (const std::string& line : c.lines) EXPECT_NE(result.output.find(line), std::string::npos) << result.output;
+  }
+}
