@@ -49,10 +49,14 @@ bool OUTPUT_TIME_DUE(int group) {
   }
   const double now = static_cast<double>(timehrs);
   const double rounding = static_cast<double>(dt) / 3600.0 / 1000.0;  // h
-  // Listed times the files this run continues hold already (within the
+  // Listed times before the run's start (a continued run's) are not this
+  // run's, nor those the files it continues hold already (within the
   // rounding: a time stored as a float may lie an ulp below its listed time).
+  const double start = static_cast<double>(time_start_sec) / 3600.0;
   const double written = static_cast<double>(HOTSTART_DATA::last_out_time);
-  while (g.next_time <= g.ntimes && g.times(g.next_time) <= written + rounding) ++g.next_time;
+  while (g.next_time <= g.ntimes &&
+         (g.times(g.next_time) < start - rounding || g.times(g.next_time) <= written + rounding))
+    ++g.next_time;
   if (g.next_time > g.ntimes) return false;
 
   if (g.times(g.next_time) > now + rounding) return false;
