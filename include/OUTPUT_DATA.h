@@ -21,6 +21,7 @@ namespace OUTPUT_DATA {
 struct time_list_rec {
   int ntimes = 0;
   qel::Array1<double> times;
+  std::string card;  // the card that defined it ("TIME_LIST_2", "TIME_SERIES_2"), empty if none
 };
 
 // One output group: the list it follows, the index of its next listed time,
@@ -33,6 +34,12 @@ struct out_group_rec {
   int ntimes = 0;
   qel::Array1<double> times;
   std::string file;
+  // The pass in which the group was last found due (step count and clock)
+  // and the time its datasets were stamped with there, so that every writer
+  // asking in one pass gets the same answer.
+  int due_step = -1;
+  float due_clock = -1.0f;
+  float stamp = 0.0f;
 };
 
 // One observation-cell group: one text file per variable, one column per cell.
@@ -77,6 +84,8 @@ inline constexpr int grp_wse = 1, grp_vel = 2, grp_eddy = 3, grp_sed = 4, grp_mo
                      grp_waveadv = 12, grp_rough = 13;
 
 // ---- Labels, paths, formats ----
+// Time (h) the datasets of the group last found due are stamped with.
+inline float out_time = 0.0f;
 inline std::string sim_label = "Simulation";  // group of the datasets inside their files
 inline std::string out_path;                  // output directory (with its separator)
 inline int xmdf_compression = 0;              // deflate level of the XMDF datasets: 1 on, 0 off

@@ -10,6 +10,7 @@
 #include "base/strings.h"
 #include "base/text_format.h"
 #include "coupling/steering.h"
+#include "coupling/wave_fields.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ void method_lines(std::vector<std::string>& lines) {
 }  // namespace
 
 void STEER_SUMMARY() {
+  SETTLE_BED_METHOD();  // the summary shows the method the run uses
   using namespace STEER_DATA;
   std::vector<std::string> lines;
   if (run_mode >= 2) {

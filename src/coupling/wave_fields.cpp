@@ -49,6 +49,11 @@ void centres(const qel::Array1<float>& sizes, qel::Array1<float>& c, int n) {
 
 }  // namespace
 
+void SETTLE_BED_METHOD() {
+  if (STEER_DATA::bed_method < 0) STEER_DATA::bed_method = 1;
+  if (!SED_DATA::sed_on) STEER_DATA::bed_method = 0;
+}
+
 void PREPARE_WAVE_GRID() {
   namespace WM = WAVE_MODEL_DATA;
   w2f_file = std::string(qel::trim_right(STEER_DATA::wave_path)) + "Intpcoef_wavfl.bin";
@@ -71,8 +76,7 @@ void PREPARE_WAVE_GRID() {
   // The bed handed to the wave grid: the flow model's bed unless the card
   // chose otherwise; without sediment transport the bed never changes and the
   // wave grid keeps its own.
-  if (STEER_DATA::bed_method < 0) STEER_DATA::bed_method = 1;
-  if (!SED_DATA::sed_on) STEER_DATA::bed_method = 0;
+  SETTLE_BED_METHOD();
   wdepth0.deallocate();
   if (STEER_DATA::bed_method > 0) wdepth0 = wdepth;  // the start depth, for the bed change
 

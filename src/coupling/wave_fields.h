@@ -4,11 +4,15 @@
 // coefficients are built.
 #pragma once
 
+// The bed method, once the cards and the command line are read and before
+// the steering summary and the first wave run: unset -> 1; 0 without
+// sediment transport (the bed never changes, the wave grid keeps its own).
+void SETTLE_BED_METHOD();
+
 // Run mode 3, after the first wave run: names the two coefficient caches,
 // allocates every field and copies the wave model's grid (counts, cell widths
-// and heights, origin, angle) and depth. Settles the bed method (unset -> 1;
-// 0 without sediment transport) and keeps the start depth when the bed follows
-// the flow model's bed change.
+// and heights, origin, angle) and depth. Settles the bed method (as above)
+// and keeps the start depth when the bed follows the flow model's bed change.
 void PREPARE_WAVE_GRID();
 
 // The wave fields on the flow grid (ncellsd) at their start values (period and

@@ -39,6 +39,23 @@ void Id::reset(hid_t id) {
   id_ = id;
 }
 
+int Id::close() {
+  if (id_ < 0) return OK;
+  herr_t status = 0;
+  switch (H5Iget_type(id_)) {
+    case H5I_FILE: status = H5Fclose(id_); break;
+    case H5I_GROUP: status = H5Gclose(id_); break;
+    case H5I_DATASET: status = H5Dclose(id_); break;
+    case H5I_DATASPACE: status = H5Sclose(id_); break;
+    case H5I_DATATYPE: status = H5Tclose(id_); break;
+    case H5I_ATTR: status = H5Aclose(id_); break;
+    case H5I_GENPROP_LST: status = H5Pclose(id_); break;
+    default: break;
+  }
+  id_ = H5I_INVALID_HID;
+  return status < 0 ? ERR_CLOSE : OK;
+}
+
 void initialize() {
   // The HDF5 library is built thread-safe, and then every thread has its own
   // error stack with printing on: switch it off once on each calling thread.
@@ -347,6 +364,16 @@ int group_type(hid_t group_id, std::string& grouptype) {
 
 int create_property_group(hid_t group_id, hid_t& prop_group_id) {
   return create_group(group_id, "PROPERTIES", prop_group_id, "PROPERTIES");
+}
+
+int child_names(hid_t group_id, std::vector<std::string>& names) {
+  if (int s = check_location(group_id); s != OK) return s;
+  names.clear();
+  const auto add = [](hid_t, const char* name, const H5L_info_t*, void* data) -> herr_t {
+    static_cast<std::vector<std::string>*>(data)->emplace_back(name);
+    return 0;
+  };
+  return H5Literate(group_id, H5_INDEX_NAME, H5_ITER_INC, nullptr, add, &names) < 0 ? ERR_READ : OK;
 }
 
 // ---- Properties ---------------------------------------------------------------------------

@@ -24,7 +24,9 @@
 
 #include <hdf5.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace xmdf {
@@ -79,6 +81,10 @@ class Id {
     return id;
   }
   void reset(hid_t id = H5I_INVALID_HID);  // closes the one held, takes `id`
+  // Closes the one held and says whether the close succeeded: closing a
+  // dataset writes the chunks still cached, so a handle that wrote data is
+  // closed through this, never left to the destructor. OK or ERR_CLOSE.
+  int close();
 
  private:
   hid_t id_ = H5I_INVALID_HID;
@@ -111,6 +117,8 @@ int close_group(hid_t group_id);
 int group_type(hid_t group_id, std::string& grouptype);
 // Creates the "PROPERTIES" subgroup of a group (Grouptype "PROPERTIES").
 int create_property_group(hid_t group_id, hid_t& prop_group_id);
+// The names of the links directly inside a group, in name order.
+int child_names(hid_t group_id, std::vector<std::string>& names);
 
 // ---- Properties (one-dimensional HDF5 datasets directly inside a group) ------------------
 // Number of values; for a property of one string the number of characters.
@@ -166,6 +174,11 @@ int read_dataset_units(hid_t dataset_id, std::string& units);
 // ERR_NOT_DATASET for the wrong kind or an `n` that differs from the earlier steps.
 int write_scalar_timestep(hid_t dataset_id, double time, int n, const float* values);
 int write_vector_timestep(hid_t dataset_id, double time, int n, int ncomp, const float* values);
+
+// CRC-32 (zlib's) of the bytes of every step's values, as floats of this
+// machine, then of every step's time: a dataset edited after it was written
+// no longer matches.
+int dataset_checksum(hid_t dataset_id, std::uint32_t& crc);
 
 int num_timesteps(hid_t dataset_id, int& count);
 // True in `stored` when the file holds every value of every step (as

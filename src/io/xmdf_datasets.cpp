@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "io/xmdf.h"
 #include "io/xmdf_internal.h"
 
@@ -176,22 +178,33 @@ int write_timestep(hid_t dataset_id, int kind, double time, int n, int ncomp, co
   step_range(n, ncomp, values, has_null, null_value, vmin, vmax);
 
   // Grow and write Values, Mins, Maxs, and Times last: Times is the step count.
+  // A chunk reaches the file only when its dataset is flushed or closed, and
+  // that write can fail (a full disk): each series is flushed before Times
+  // grows, so a step whose values did not reach the file is never listed.
   const hsize_t one[1] = {0};
+  const auto flush = [](const Id& dset) { return H5Dflush(dset.get()) < 0 ? ERR_WRITE : OK; };
   int status = grow(vals.get(), rank, vdims, nt + 1);
   if (status == OK) status = write_row(vals.get(), rank, vdims, nt, H5T_NATIVE_FLOAT, values);
+  if (status == OK) status = flush(vals);
   if (status == OK) status = grow(mins.get(), 1, one, nt + 1);
   if (status == OK) status = write_row(mins.get(), 1, one, nt, H5T_NATIVE_FLOAT, &vmin);
   if (status == OK) status = grow(maxs.get(), 1, one, nt + 1);
   if (status == OK) status = write_row(maxs.get(), 1, one, nt, H5T_NATIVE_FLOAT, &vmax);
+  if (status == OK) status = flush(mins);
+  if (status == OK) status = flush(maxs);
   if (status == OK) status = grow(times.get(), 1, one, nt + 1);
   if (status == OK) status = write_row(times.get(), 1, one, nt, H5T_NATIVE_DOUBLE, &time);
+  if (status == OK) status = flush(times);
   if (status != OK) {
     // Undo: every series back to the earlier steps.
     grow(vals.get(), rank, vdims, nt);
     grow(mins.get(), 1, one, nt);
     grow(maxs.get(), 1, one, nt);
     grow(times.get(), 1, one, nt);
+    return status;
   }
+  for (Id* dset : {&vals, &mins, &maxs, &times})
+    if (dset->close() != OK) status = ERR_WRITE;
   return status;
 }
 
@@ -248,6 +261,27 @@ int create_vector_dataset(hid_t parent_id, std::string_view path, std::string_vi
 }
 
 int dataset_kind(hid_t dataset_id, int& kind) { return kind_of(dataset_id, kind); }
+
+int dataset_checksum(hid_t dataset_id, std::uint32_t& crc) {
+  int kind = 0, n = 0, nt = 0;
+  if (int s = kind_of(dataset_id, kind); s != OK) return s;
+  if (int s = num_timesteps(dataset_id, nt); s != OK) return s;
+  if (int s = num_values(dataset_id, n); s != OK && nt > 0) return s;
+  const int ncomp = kind == VECTOR ? 2 : 1;
+  uLong sum = crc32(0L, Z_NULL, 0);
+  std::vector<float> values(static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(ncomp));
+  for (int k = 1; k <= nt; ++k) {
+    if (int s = read_timestep(dataset_id, kind, k, n, ncomp, values.data()); s != OK) return s;
+    sum = crc32(sum, reinterpret_cast<const Bytef*>(values.data()), static_cast<uInt>(values.size() * sizeof(float)));
+  }
+  std::vector<double> times(static_cast<size_t>(nt));
+  if (nt > 0) {
+    if (int s = read_series(dataset_id, kTimes, nt, H5T_NATIVE_DOUBLE, times.data()); s != OK) return s;
+    sum = crc32(sum, reinterpret_cast<const Bytef*>(times.data()), static_cast<uInt>(times.size() * sizeof(double)));
+  }
+  crc = static_cast<std::uint32_t>(sum);
+  return OK;
+}
 
 int write_reftime(hid_t dataset_id, double reftime) {
   int kind = 0;

@@ -80,7 +80,7 @@ void open_step(std::string_view prefix, std::string_view name, const std::string
   super.close();
 }
 
-std::string step_line() { return "TS 0 " + fmt_f(FLOW_DATA::timehrs, 12, 4); }
+std::string step_line(float time) { return "TS 0 " + fmt_f(time, 12, 4); }
 
 }  // namespace
 
@@ -116,10 +116,15 @@ void WRITE_SCATTER_SET(std::string_view prefix, std::string_view set_name) {
 
 void WRITE_SCALAR_DAT(std::string_view prefix, std::string_view name, std::string_view short_name,
                       const qel::Array1<float>& values) {
+  WRITE_SCALAR_DAT(prefix, name, short_name, values, FLOW_DATA::timehrs);
+}
+
+void WRITE_SCALAR_DAT(std::string_view prefix, std::string_view name, std::string_view short_name,
+                      const qel::Array1<float>& values, float time) {
   const std::string file = dataset_file(prefix, short_name);
   std::unique_ptr<TextOutput> out;
   open_step(prefix, name, file, false, out);
-  out->line(step_line());
+  out->line(step_line(time));
   const int n = point_count();
   for (int k = 1; k <= n; ++k) out->line(value_field(values(k)));
   out->line("ENDDS");
@@ -128,10 +133,15 @@ void WRITE_SCALAR_DAT(std::string_view prefix, std::string_view name, std::strin
 
 void WRITE_VECTOR_DAT(std::string_view prefix, std::string_view name, std::string_view short_name,
                       const qel::Array1<float>& values_x, const qel::Array1<float>& values_y) {
+  WRITE_VECTOR_DAT(prefix, name, short_name, values_x, values_y, FLOW_DATA::timehrs);
+}
+
+void WRITE_VECTOR_DAT(std::string_view prefix, std::string_view name, std::string_view short_name,
+                      const qel::Array1<float>& values_x, const qel::Array1<float>& values_y, float time) {
   const std::string file = dataset_file(prefix, short_name);
   std::unique_ptr<TextOutput> out;
   open_step(prefix, name, file, true, out);
-  out->line(step_line());
+  out->line(step_line(time));
   // Components turned from the grid's axes to the world's.
   const float theta = GRID_DATA::grid_angle * deg2rad;
   const float c = std::cos(theta), s = std::sin(theta);

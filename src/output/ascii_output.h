@@ -10,10 +10,15 @@
 void WRITE_SUPER_FILE(std::string_view prefix);
 // Writes the scatter point set S + ".xy" of the cell centres.
 void WRITE_SCATTER_SET(std::string_view prefix, std::string_view set_name);
-// Appends one step of a scalar (vector) dataset to S + "_" + short name + ".dat".
+// Appends one step of a scalar (vector) dataset to S + "_" + short name + ".dat",
+// stamped `time` (h; the model clock when not given).
 void WRITE_SCALAR_DAT(std::string_view prefix, std::string_view name, std::string_view short_name,
                       const qel::Array1<float>& values);
+void WRITE_SCALAR_DAT(std::string_view prefix, std::string_view name, std::string_view short_name,
+                      const qel::Array1<float>& values, float time);
 void WRITE_VECTOR_DAT(std::string_view prefix, std::string_view name, std::string_view short_name,
                       const qel::Array1<float>& values_x, const qel::Array1<float>& values_y);
+void WRITE_VECTOR_DAT(std::string_view prefix, std::string_view name, std::string_view short_name,
+                      const qel::Array1<float>& values_x, const qel::Array1<float>& values_y, float time);
 // One step of every due group's ASCII datasets.
 void WRITE_GLOBAL_SUPER(bool& written);

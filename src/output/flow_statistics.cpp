@@ -149,7 +149,7 @@ void FLOW_STAT() {
   if (!qel::statistics_sample_due(w, timesec)) return;
   ++w.nsamples;
   sample();
-  if (std::fabs(timesec - w.tend) > 1.0e-4f) return;
+  if (!qel::statistics_window_ends(w, timesec)) return;
 
   w.on = false;
   qel::console_write_line("");

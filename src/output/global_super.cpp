@@ -34,11 +34,11 @@ using namespace OUTPUT_DATA;
 struct SuperWriter {
   std::string prefix = qel::run_prefix();
   void scalar(std::string_view name, std::string_view short_name, const Array1<float>& values) const {
-    WRITE_SCALAR_DAT(prefix, name, short_name, values);
+    WRITE_SCALAR_DAT(prefix, name, short_name, values, OUTPUT_DATA::out_time);
   }
   void vector(std::string_view name, std::string_view short_name, const Array1<float>& x,
               const Array1<float>& y) const {
-    WRITE_VECTOR_DAT(prefix, name, short_name, x, y);
+    WRITE_VECTOR_DAT(prefix, name, short_name, x, y, OUTPUT_DATA::out_time);
   }
 };
 
@@ -46,7 +46,7 @@ void write_wse(const SuperWriter& w, bool& written) {
   using namespace FLOW_DATA;
   Array1<float>& s1 = qel::output_scratch(1);
   Array1<float>& s2 = qel::output_scratch(2);
-  OUTPUT_PROGRESS(written, timehrs);
+  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   // The level from the pressure in every cell, dry cells included.
   qel::output_scaled(p, gravinv, s1);
   w.scalar("Water_Elevation", "eta", s1);
@@ -74,7 +74,7 @@ void write_vel(const SuperWriter& w, bool& written) {
   using namespace FLOW_DATA;
   Array1<float>& s1 = qel::output_scratch(1);
   Array1<float>& s2 = qel::output_scratch(2);
-  OUTPUT_PROGRESS(written, timehrs);
+  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   if (wave_flux_on) {
     qel::output_current(s1, s2);
     w.vector("Current_Velocity", "vel", s1, s2);
@@ -110,7 +110,7 @@ void write_vel(const SuperWriter& w, bool& written) {
 
 void write_sed(const SuperWriter& w, bool& written) {
   using namespace SED_DATA;
-  OUTPUT_PROGRESS(written, FLOW_DATA::timehrs);
+  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   if (out_conc) w.scalar("Concentration", "Ct", Ct);
   if (out_capac && sed_model != 3) w.scalar("Capacity", "Ctstar", Ctstar);
   w.vector("Total_Sediment_Transport", "Qt", qtx, qty);
@@ -119,7 +119,7 @@ void write_sed(const SuperWriter& w, bool& written) {
 
 void write_morph(const SuperWriter& w, bool& written) {
   Array1<float>& s1 = qel::output_scratch(1);
-  OUTPUT_PROGRESS(written, FLOW_DATA::timehrs);
+  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   qel::output_scaled(GRID_DATA::zb, -1.0f, s1);
   w.scalar("Depth", "dep", s1);
   if (out_morph) {
@@ -132,7 +132,7 @@ void write_wave(const SuperWriter& w, bool& written) {
   using namespace WAVE_FIELD_DATA;
   Array1<float>& s1 = qel::output_scratch(1);
   Array1<float>& s2 = qel::output_scratch(2);
-  OUTPUT_PROGRESS(written, FLOW_DATA::timehrs);
+  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   w.scalar("Wave_Height", "Hs", Whgt);
   w.scalar("Wave_Period", "Tp", Wper);
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
@@ -165,7 +165,7 @@ void write_wave(const SuperWriter& w, bool& written) {
 void write_met(const SuperWriter& w, bool& written) {
   using namespace MET_DATA;
   if (windpres_field_on || metsta_on) {
-    OUTPUT_PROGRESS(written, FLOW_DATA::timehrs);
+    OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
     if (wind_field_type != 7) w.vector("Wind_Velocity", "wind", wind_u, wind_v);
     // The stress per unit water density, written in N/m^2.
     if (out_wind_stress) {
@@ -178,7 +178,7 @@ void write_met(const SuperWriter& w, bool& written) {
       w.vector("Wind_Stress", "wndstr", s1, s2);
     }
   } else if (wind_curve_on) {
-    OUTPUT_PROGRESS(written, FLOW_DATA::timehrs);
+    OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   }
 }
 
@@ -189,7 +189,7 @@ void WRITE_GLOBAL_SUPER(bool& written) {
   if (OUTPUT_TIME_DUE(grp_wse)) write_wse(w, written);
   if (OUTPUT_TIME_DUE(grp_vel)) write_vel(w, written);
   if (OUTPUT_TIME_DUE(grp_eddy)) {
-    OUTPUT_PROGRESS(written, FLOW_DATA::timehrs);
+    OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
     w.scalar("Eddy_Viscosity", "vis", FLOW_DATA::vis);
   }
   if (OUTPUT_TIME_DUE(grp_sed)) write_sed(w, written);

@@ -60,7 +60,7 @@ void size_scratch() {
 void zero_ghosts(Array1<float>& a) { qel::output_zero_ghosts(a); }
 
 // The writers of one due group: its file, the common group prefix and the
-// listed time that OUTPUT_TIME_DUE has just put on the clock.
+// time OUTPUT_TIME_DUE has just stamped the group with.
 struct GroupWriter {
   std::string file;
   std::string prefix;
@@ -68,11 +68,11 @@ struct GroupWriter {
   explicit GroupWriter(int group)
       : file(out_group(group).file), prefix(std::string(qel::trim_right(sim_label)) + "/") {}
   void scalar(std::string_view name, const Array1<float>& values, std::string_view units, int mode) const {
-    WRITE_XMDF_SCALAR(file, prefix, name, values, units, FLOW_DATA::timehrs, mode);
+    WRITE_XMDF_SCALAR(file, prefix, name, values, units, OUTPUT_DATA::out_time, mode);
   }
   void vector(std::string_view name, const Array1<float>& x, const Array1<float>& y, std::string_view units,
               int mode) const {
-    WRITE_XMDF_VECTOR(file, prefix, name, x, y, units, FLOW_DATA::timehrs, mode);
+    WRITE_XMDF_VECTOR(file, prefix, name, x, y, units, OUTPUT_DATA::out_time, mode);
   }
 };
 
@@ -86,7 +86,7 @@ void current(Array1<float>& cx, Array1<float>& cy) { qel::output_current(cx, cy)
 
 void write_wse(bool& written) {
   using namespace FLOW_DATA;
-  OUTPUT_PROGRESS(written, timehrs);
+  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   const GroupWriter w(grp_wse);
   w.scalar("Water_Elevation", eta, "m", wet);
   if (out_pres_res) w.scalar("Pres_Norm_Res", normres_p, "none", wet);
@@ -130,7 +130,7 @@ void write_wse(bool& written) {
 
 void write_vel(bool& written) {
   using namespace FLOW_DATA;
-  OUTPUT_PROGRESS(written, timehrs);
+  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   const GroupWriter w(grp_vel);
   if (out_vel_mag) w.scalar("Current_Magnitude", uv, "m/s", wet);
   if (wave_flux_on) {
@@ -178,7 +178,7 @@ void write_vel(bool& written) {
 // ---- Group 3: eddy viscosity ------------------------------------------------------------
 
 void write_eddy(bool& written) {
-  OUTPUT_PROGRESS(written, FLOW_DATA::timehrs);
+  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   GroupWriter(grp_eddy).scalar("Eddy_Viscosity", FLOW_DATA::vis, "m^2/s", wet);
 }
 
@@ -186,7 +186,7 @@ void write_eddy(bool& written) {
 
 void write_sed(bool& written) {
   using namespace SED_DATA;
-  OUTPUT_PROGRESS(written, FLOW_DATA::timehrs);
+  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   const GroupWriter w(grp_sed);
   if (out_conc) w.scalar("Concentration", Ct, "kg/m^3", wet);
   if (out_capac && sed_model != 3) w.scalar("Capacity", Ctstar, "kg/m^3", wet);
@@ -216,7 +216,7 @@ void write_sed(bool& written) {
 // ---- Group 5: morphology ----------------------------------------------------------------
 
 void write_morph(bool& written) {
-  OUTPUT_PROGRESS(written, FLOW_DATA::timehrs);
+  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   const GroupWriter w(grp_morph);
   const int n = GRID_DATA::ncellsd;
   scaled(GRID_DATA::zb, -1.0f, s1);
@@ -236,7 +236,7 @@ void write_salt() { GroupWriter(grp_salt).scalar("Salinity", SAL_DATA::sal, "ppt
 
 void write_wave(bool& written) {
   using namespace WAVE_FIELD_DATA;
-  OUTPUT_PROGRESS(written, FLOW_DATA::timehrs);
+  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   const GroupWriter w(grp_wave);
   const int n = GRID_DATA::ncellsd;
   w.scalar("Wave_Height", Whgt, "m", wet);
@@ -286,7 +286,7 @@ void write_met(bool& written) {
   const GroupWriter w(grp_met);
   const int nd = GRID_DATA::ncellsd;
   if (windpres_field_on || metsta_on) {
-    OUTPUT_PROGRESS(written, FLOW_DATA::timehrs);
+    OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
     // A stress-and-pressure file holds no wind velocity.
     if (wind_field_type != 7) {
       w.vector("Wind_Velocity", wind_u, wind_v, "m/s", all);
@@ -311,7 +311,7 @@ void write_met(bool& written) {
     }
   } else if (wind_curve_on) {
     // The wind of a curve is the same in every cell.
-    OUTPUT_PROGRESS(written, FLOW_DATA::timehrs);
+    OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
     const float speed = std::sqrt(wind_curve_u * wind_curve_u + wind_curve_v * wind_curve_v);
     for (int i = 1; i <= nd; ++i) {
       s1(i) = wind_curve_u;

@@ -10,6 +10,10 @@ void HOT_SUMMARY();
 // output file is touched: it exists, opens, holds a level, pressure or current
 // and fits the grid. Each failure ends the run naming the file.
 void HOT_CHECK_FILE();
+// Whether the run continues the output files of the run that wrote its
+// initial-condition file (an XMDF hot-start file): it then appends to them.
+// A cold start, or one from an ASCII dataset file, begins them afresh.
+bool HOT_CONTINUES_FILES();
 // Reads the initial-condition file (XMDF by the extension "h5", else ASCII).
 void HOT_READ();
 void HOT_READ_H5();

@@ -56,7 +56,10 @@ bool xmdf_file() { return FILE_EXTENSION(file_name()).substr(0, 2) == "h5"; }
 }
 
 [[noreturn]] void nothing_usable() {
-  DIAG_ERROR("Initial condition file holds no water level, pressure or current velocity", "  File: " + file_name());
+  const char* what = "Initial condition file holds no water level, pressure or current velocity";
+  if (xmdf_file())
+    DIAG_ERROR(what, "  File: " + file_name(), "  Group searched: " + std::string(qel::trim_right(ic_path)));
+  DIAG_ERROR(what, "  File: " + file_name());
 }
 
 // ---- Checks made as soon as the grid is known ----------------------------------------------------
@@ -90,6 +93,7 @@ void check_xmdf() {
   for (const char* name : {"Salinity", "Depth", "Concentration"}) check(name, false);
   if (!usable) nothing_usable();
   RESTART_CHECK_GRID(file.get(), file_name());
+  RESTART_CHECK_VALUES(file.get(), file_name());
 }
 
 // The first dataset of the list (file order) with one of the names.
@@ -134,6 +138,45 @@ void check_finite(const std::string& path, const qel::Array1<float>& values) {
     }
 }
 
+// A null level (-999, as the writers mark a dry cell) is no level: the
+// pressure there comes from the pressure dataset when one is given, else the
+// water stands at the bed.
+constexpr float null_level = -999.0f;
+
+void level_at_bed_where_null(const qel::Array1<float>* pressure) {
+  using namespace FLOW_DATA;
+  const int nd = GRID_DATA::ncellsd;
+  for (int i = 1; i <= nd; ++i) {
+    if (eta(i) != null_level) continue;
+    if (pressure != nullptr && (*pressure)(i) != null_level && std::isfinite((*pressure)(i))) {
+      p(i) = (*pressure)(i);
+    } else {
+      p(i) = 9.81f * GRID_DATA::zb(i);
+    }
+    eta(i) = 0.101936795f * p(i);
+  }
+}
+
+void dry_cells_from_pressure() {
+  const int nd = GRID_DATA::ncellsd;
+  bool any_null = false;
+  for (int i = 1; i <= nd && !any_null; ++i) any_null = FLOW_DATA::eta(i) == null_level;
+  if (!any_null) return;
+  const std::string path = dataset_path("Water_Pressure");
+  bool present = false;
+  hid_t id = H5I_INVALID_HID;
+  if (xmdf::open_file(file_name(), true, id) >= 0) {
+    xmdf::Id file(id);
+    present = dataset_values(file.get(), path) == GRID_DATA::ncellsfull;
+  }
+  qel::Array1<float> pressure(nd);
+  int nsteps = 0, status = -1;
+  double reftime = 0.0;
+  float time = 0.0f;
+  if (present) READ_XMDF_SCALAR_LAST(file_name(), path, nsteps, pressure, reftime, time, status);
+  level_at_bed_where_null(status >= 0 ? &pressure : nullptr);
+}
+
 void read_level() {
   using namespace FLOW_DATA;
   const int nd = GRID_DATA::ncellsd;
@@ -147,6 +190,7 @@ void read_level() {
     DIAG_MESSAGE("Read water level: ", path);
     check_finite(path, eta);
     for (int i = 1; i <= nd; ++i) p(i) = 9.81f * eta(i);
+    dry_cells_from_pressure();
     if (nsteps > 1) DIAG_MESSAGE("Found multiple time steps in: " + file_name(), "  Using last time step");
     keep_state_time(time);
     return;
@@ -290,6 +334,8 @@ bool step_hours(float time, const std::string& units, float& hours) {
 
 }  // namespace
 
+bool HOT_CONTINUES_FILES() { return !cold_start && xmdf_file(); }
+
 void HOT_CHECK_FILE() {
   if (cold_start) return;
   if (!qel::file_exists(file_name())) DIAG_ERROR("Unable to find Initial Condition File: ", file_name());
@@ -319,7 +365,7 @@ void HOT_READ_H5() {
   if (SED_DATA::sed_on) HOT_READ_BED();
   if (SAL_DATA::calc_salinity) read_salinity();
   read_last_output_time();
-  restart_read = RESTART_READ(file_name());
+  restart_read = RESTART_DATASETS_UNCHANGED(file_name()) && RESTART_READ(file_name());
 }
 
 void HOT_READ_OTHER() {
@@ -337,6 +383,7 @@ void HOT_READ_OTHER() {
     map_last_step(rec, 1, eta);
     map_flags(rec);
     for (int i = 1; i <= nd; ++i) p(i) = 9.81f * eta(i);
+    level_at_bed_where_null(nullptr);
     float hours = 0.0f;
     if (rec.ntimes > 0 && step_hours(rec.times(rec.ntimes), rec.timeunits, hours)) keep_state_time(hours);
   }

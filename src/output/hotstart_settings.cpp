@@ -100,6 +100,7 @@ void HOT_CARDS(std::string_view card, bool& found) {
     hot_file_named = true;
   } else if (card == "HOT_START_TIME") {
     hot_time = hours();
+    qel::check_card_range(card, hot_time, 0.0f, 1.0e30f);
     hot_at_time = hot_out_on = true;
   } else if (card == "AUTO_HOT_START_INTERVAL" || card == "HOT_START_INTERVAL" ||
              card == "HOT_START_OUTPUT_INTERVAL") {

@@ -7,6 +7,7 @@
 // written under a temporary name beside the hot-start file and renamed over
 // it only when complete, so a failed write leaves the earlier file whole.
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "FLOW_DATA.h"
@@ -100,6 +101,10 @@ void write_state(const std::string& file) {
 }
 
 [[noreturn]] void write_failed() {
+  // The torn temporary goes; the earlier file is untouched.
+  const std::string temporary = std::string(qel::trim_right(hot_file)) + ".tmp";
+  std::error_code ec;
+  std::filesystem::remove(temporary, ec);
   DIAG_ERROR("Could not write hot start file: ", std::string(qel::trim_right(hot_file)),
              "  The earlier hot start file is left as it was");
 }
@@ -119,9 +124,11 @@ void HOT_WRITE_NOW() {
   if (qel::file_exists(temporary) && !qel::delete_file(temporary)) write_failed();
   hid_t id = H5I_INVALID_HID;
   if (xmdf::create_file(temporary, true, id) < 0 || xmdf::close_file(id) < 0) write_failed();
+  qel::remove_on_write_failure(temporary);
   write_state(temporary);
   if (!RESTART_WRITE(temporary)) write_failed();
   if (!qel::rename_file(temporary, file)) write_failed();
+  qel::remove_on_write_failure("");
   ++hot_writes;
 }
 

@@ -16,6 +16,7 @@
 #include "output/obs_cells.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,17 @@ std::vector<std::string> header_lines(const obs_group_rec& grp) {
 }
 
 // One record of variable j of group g from a per-cell field.
+// Files an earlier run left, which a continued run appends to: they hold
+// the record of the continued run's start time already.
+std::set<std::string> carried_over;
+
+bool start_of_continuation() {
+  return !HOTSTART_DATA::cold_start && FLOW_DATA::timesec / 3600.0f == HOTSTART_DATA::hot_start_time;
+}
+
 void record(int g, int j, const qel::Array1<float>& values) {
   const obs_group_rec& grp = obs_group(g);
+  if (start_of_continuation() && carried_over.count(grp.files(j)) > 0) return;
   qel::append_series_record(grp.files(j), grp.obs_cells, grp.nobs, values);
 }
 
@@ -148,12 +158,14 @@ void OBS_CELL_FILES() {
 
   // Headers: a cold start writes the files anew, a continued run adds a
   // header to each.
+  carried_over.clear();
   for (int g = 1; g <= nobs_groups; ++g) {
     const obs_group_rec& grp = obs_group(g);
     if (!grp.on) continue;
     const std::vector<std::string> header = header_lines(grp);
     for (int j = 1; j <= grp.nvars; ++j) {
       if (!has_file(g, j)) continue;
+      if (!HOTSTART_DATA::cold_start && qel::file_exists(grp.files(j))) carried_over.insert(grp.files(j));
       TextOutput out(grp.files(j),
                      HOTSTART_DATA::cold_start ? TextOutput::Mode::rewrite : TextOutput::Mode::append);
       for (const std::string& line : header) out.line(line);
@@ -171,8 +183,6 @@ void OBS_CELL_FILES() {
 
 void WRITE_OBS_CELLS() {
   using namespace FLOW_DATA;
-  // The start time of a continued run is already in the earlier run's files.
-  if (!HOTSTART_DATA::cold_start && timesec / 3600.0f == HOTSTART_DATA::hot_start_time) return;
   const int nd = GRID_DATA::ncellsd;
   qel::Array1<float>& a = qel::output_scratch(1);
   if (due(obs_group(1))) {

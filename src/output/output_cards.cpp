@@ -13,6 +13,7 @@
 // ranges that meet or overlap give no duplicates.
 #include "output/output.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <queue>
@@ -23,6 +24,7 @@
 #include "RUN_DATA.h"
 #include "base/card_values.h"
 #include "base/messages.h"
+#include "base/text_format.h"
 #include "base/text_list.h"
 #include "output/obs_cells.h"
 #include "output/save_points.h"
@@ -309,8 +311,9 @@ void read_counted_list(std::string_view card, int per_count, int& count, std::ve
   values.resize(static_cast<size_t>(wanted), 0.0);
 }
 
-void store_list(int n, const std::vector<double>& times) {
+void store_list(int n, std::string_view card, const std::vector<double>& times) {
   time_list_rec& list = time_list(n);
+  list.card = std::string(qel::trim_right(card));
   list.times.deallocate();
   list.ntimes = static_cast<int>(times.size());
   if (list.ntimes > 0) {
@@ -319,12 +322,19 @@ void store_list(int n, const std::vector<double>& times) {
   }
 }
 
-// TIME_SERIES_n: the times as given, in card order.
+// TIME_SERIES_n: the times as given. The schedule meets them in ascending
+// order, so times given out of order are sorted, with a warning: in card
+// order every time after a later one would never be written.
 void time_series_card(std::string_view card, int n) {
   int count = 0;
   std::vector<double> times;
   read_counted_list(card, 1, count, times);
-  store_list(n, times);
+  if (!std::is_sorted(times.begin(), times.end())) {
+    std::sort(times.begin(), times.end());
+    DIAG_WARNING("Output times out of order in card: " + std::string(qel::trim_right(card)),
+                 "  The times are sorted");
+  }
+  store_list(n, card, times);
 }
 
 // Opens observation group g: its name and variables, then its cell list from
@@ -503,12 +513,21 @@ void TIME_LIST_CARD(int n) {
   // Times per row: the truncated number of whole increments from start to
   // end, plus one; a row without a positive increment gives its start alone,
   // and a row whose end lies a whole increment or more before its start
-  // gives nothing.
+  // gives nothing. An end within a millionth of an increment of a whole count
+  // is reached: (1.2 - 0) / 0.05 is 23.999999999999996 in binary, and the
+  // row's last time 1.2 h must not be lost to that round-off.
   std::vector<long long> count(static_cast<size_t>(nrows), 1);
   long long total = 0;
   for (int j = 0; j < nrows; ++j) {
+    // A row that ends before it starts lists nothing the user can have meant.
+    if (table[static_cast<size_t>(3 * j + 1)] < start(j))
+      DIAG_ERROR("Output times end before they start in card: ", card,
+                 "  Row " + std::to_string(j + 1) + ": start" + qel::text::fmt_f(start(j), 12, 4) + " hrs, end" +
+                     qel::text::fmt_f(table[static_cast<size_t>(3 * j + 1)], 12, 4) + " hrs");
     if (increment(j) > 0.0) {
-      const double steps = std::trunc((table[static_cast<size_t>(3 * j + 1)] - start(j)) / increment(j));
+      const double ratio = (table[static_cast<size_t>(3 * j + 1)] - start(j)) / increment(j);
+      const double whole = std::round(ratio);
+      const double steps = std::fabs(ratio - whole) <= 1.0e-6 ? whole : std::trunc(ratio);
       if (!(std::fabs(steps) < static_cast<double>(max_list_times))) DIAG_ERROR("Too many output times in card: ", card);
       count[static_cast<size_t>(j)] = static_cast<long long>(steps) + 1;
     }
@@ -544,5 +563,5 @@ void TIME_LIST_CARD(int n) {
     }
     if (++pos[static_cast<size_t>(row)] <= count[static_cast<size_t>(row)]) heads.emplace(next_value(row), row);
   }
-  store_list(n, merged);
+  store_list(n, card, merged);
 }

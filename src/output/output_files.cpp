@@ -11,6 +11,10 @@
 // file P + "_sol.h5"; from 3.8 on each group has its own file (P the output
 // path and the run name). A hot start keeps and continues the files of the
 // run it continues.
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "FLOW_DATA.h"
@@ -23,11 +27,13 @@
 #include "SAL_DATA.h"
 #include "SED_DATA.h"
 #include "STEER_DATA.h"
+#include "base/card_values.h"
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/strings.h"
 #include "io/xmdf.h"
 #include "output/ascii_output.h"
+#include "output/hotstart.h"
 #include "output/obs_cells.h"
 #include "output/output.h"
 #include "output/text_output.h"
@@ -37,15 +43,23 @@ namespace {
 
 using namespace OUTPUT_DATA;
 
-// Name and file suffix of each group; group 12 shares the wave file.
+// Name, file suffix and list card of each group; group 12 shares the wave file.
 struct GroupName {
-  std::string_view name, suffix;
+  std::string_view name, suffix, list_card;
 };
-const GroupName group_names[ngroups] = {
-    {"WSE", "_wse.h5"},         {"VEL", "_vel.h5"},     {"EDDY", "_visc.h5"},       {"SED", "_sed.h5"},
-    {"MORPH", "_morph.h5"},     {"SALT", "_salt.h5"},   {"WAVE", "_wave.h5"},       {"MET", "_met.h5"},
-    {"TRANS", "_trans.h5"},     {"BEDCOMP", "_bedcomp.h5"}, {"SEDFRAC", "_sedfrac.h5"}, {"WAVEADV", "_wave.h5"},
-    {"ROUGH", "_rough.h5"}};
+const GroupName group_names[ngroups] = {{"WSE", "_wse.h5", "WSE_OUT_TIMES_LIST"},
+                                        {"VEL", "_vel.h5", "VEL_OUT_TIMES_LIST"},
+                                        {"EDDY", "_visc.h5", "EDDY_OUT_TIMES_LIST"},
+                                        {"SED", "_sed.h5", "SED_OUT_TIMES_LIST"},
+                                        {"MORPH", "_morph.h5", "MORPH_OUT_TIMES_LIST"},
+                                        {"SALT", "_salt.h5", "SALT_OUT_TIMES_LIST"},
+                                        {"WAVE", "_wave.h5", "WAVE_OUT_TIMES_LIST"},
+                                        {"MET", "_met.h5", "WIND_OUT_TIMES_LIST"},
+                                        {"TRANS", "_trans.h5", "TRANS_OUT_TIMES_LIST"},
+                                        {"BEDCOMP", "_bedcomp.h5", "BED_OUT_TIMES_LIST"},
+                                        {"SEDFRAC", "_sedfrac.h5", "SEDMIX_OUT_TIMES_LIST"},
+                                        {"WAVEADV", "_wave.h5", "WAVE_DETAILS_OUT_TIMES_LIST"},
+                                        {"ROUGH", "_rough.h5", "STRESS_OUT_TIMES_LIST"}};
 
 // The first card-file version whose groups write files of their own.
 constexpr float per_group_files_version = 3.8f;
@@ -144,6 +158,11 @@ void resolve_list(int g) {
   grp.ntimes = list.ntimes;
   if (grp.ntimes == 0) {
     grp.on = false;
+    // A group asked to follow a list that no card defined writes nothing.
+    if (list.card.empty())
+      DIAG_WARNING(std::string(group_names[g - 1].list_card) + " names time list " + std::to_string(grp.list_no) +
+                       ", which no card defines",
+                   "  Its datasets are not written");
     return;
   }
   grp.times = list.times;
@@ -159,16 +178,71 @@ void resolve_list(int g) {
   if (directory.empty()) grp.file = trimmed(RUN_DATA::flow_path) + grp.file;
 }
 
-void delete_output_file(const std::string& file) {
-  if (qel::file_exists(file) && !qel::delete_file(file)) DIAG_ERROR("Could not access output file ");
+// The lists the groups follow, against the model's step: a list whose times
+// lie closer together than a step is written once per step, and a list time
+// that is no step time is written at the first step after it, stamped with
+// that step's time. Either is said once per list.
+void check_list_steps() {
+  const double step = static_cast<double>(FLOW_DATA::dt);
+  const double start = static_cast<double>(FLOW_DATA::timehrs);
+  if (!(step > 0.0)) return;
+  bool checked[nlists + 1] = {};
+  for (int g = 1; g <= ngroups; ++g) {
+    const out_group_rec& grp = out_group(g);
+    if (!grp.on || grp.list_no < 1 || grp.list_no > nlists || checked[grp.list_no]) continue;
+    checked[grp.list_no] = true;
+    const std::string card = time_list(grp.list_no).card;
+    bool closer = false, between = false;
+    for (int k = 1; k <= grp.ntimes; ++k) {
+      const double t = grp.times(k);
+      if (k > 1 && (t - grp.times(k - 1)) * 3600.0 < step * (1.0 - 1.0e-6)) closer = true;
+      const double steps = (t - start) * 3600.0 / step;
+      if (steps > -1.0e-3 && std::fabs(steps - std::round(steps)) > 1.0e-3) between = true;
+    }
+    if (closer)
+      DIAG_WARNING("Output times of " + card + " lie closer together than the time step",
+                   "  Its datasets are written once per step");
+    if (between)
+      DIAG_WARNING("Output times of " + card + " are not times of the model steps",
+                   "  Each is written at the first step after it, with that step's time");
+  }
+}
+
+// Whether the XMDF file exists and holds a dataset at `path`.
+bool holds_dataset(const std::string& file, const std::string& path) {
+  hid_t id = H5I_INVALID_HID;
+  if (!qel::file_exists(file) || xmdf::open_file(file, true, id) < 0) return false;
+  xmdf::Id guard(id);
+  hid_t group = H5I_INVALID_HID;
+  if (xmdf::open_group(id, path, group) < 0) return false;
+  xmdf::Id dataset(group);
+  return true;
+}
+
+
+
+// The hot-start settings a run can meet: a time within the run (or less than
+// a run's length beyond its end) and a directory the file can be written in.
+// Either failing ends the run at set-up, not at the first hot-start time.
+void check_hot_start_output() {
+  using namespace HOTSTART_DATA;
+  if (!hot_out_on) return;
+  if (hot_at_time) qel::check_card_range("HOT_START_TIME", hot_time, 0.0f, 2.0f * FLOW_DATA::duration);
+  const std::filesystem::path file(std::string(qel::trim_right(hot_file)));
+  const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(directory, ec) || access(directory.c_str(), W_OK) != 0)
+    DIAG_ERROR("Hot start file cannot be written: ", file.string(),
+               "  Directory missing or not writable: " + directory.string());
 }
 
 }  // namespace
 
 void OUTPUT_FILES_INIT() {
-  // Observation cells that name no active cell end the run before any
-  // output file is touched.
+  // Observation cells that name no active cell, and hot-start settings no
+  // run can meet, end the run before any output file is touched.
   if (obs_on) CHECK_OBS_CELLS();
+  check_hot_start_output();
 
   // 1. Reference time of every dataset: the start date as a Julian day (a
   // start date the calendar cannot convert leaves it as it is).
@@ -193,6 +267,7 @@ void OUTPUT_FILES_INIT() {
     grp.file = one_file ? sol_file : prefix + std::string(group_names[g - 1].suffix);
     grp.on = false;
     grp.next_time = 1;
+    grp.due_step = -1;
   }
 
   // 4. What the modules that are on cannot produce.
@@ -211,6 +286,8 @@ void OUTPUT_FILES_INIT() {
       STEER_DATA::wave_on)
     follow(grp_waveadv, grp_wave);
 
+  check_list_steps();
+
   // 7. Without the wave mass flux the total velocity is the current.
   if (!FLOW_DATA::wave_flux_on) out_total_vel = out_total_vel_mag = out_wave_vel = out_wave_vel_mag = false;
   if (!out_total_vel) out_total_vel_mag = false;
@@ -219,13 +296,22 @@ void OUTPUT_FILES_INIT() {
   // what an earlier run left there goes. The single solution file goes only
   // when this run writes into it. The debug file is replaced by this run's
   // first dump; a hot start continues every file.
-  if (HOTSTART_DATA::cold_start) {
-    bool any_on = false;
-    for (int g = 1; g <= ngroups; ++g) any_on = any_on || out_group(g).on;
-    if ((one_file && any_on) || out_cell_area) delete_output_file(sol_file);
-    for (int g = 1; g <= ngroups; ++g)
-      if (out_group(g).on) delete_output_file(out_group(g).file);
-  }
+  //
+  // A run that does not continue the files of a hot start begins them
+  // afresh: each is written under a temporary name until its first step is
+  // in, then replaces the earlier run's (see begin_xmdf_file_afresh), so a
+  // run that fails at its start leaves the earlier results whole. A
+  // continued run begins afresh only the files that are missing.
+  qel::forget_fresh_xmdf_files();
+  const bool continues = HOT_CONTINUES_FILES();
+  const auto afresh = [&](const std::string& file) {
+    if (!continues || !qel::file_exists(file)) qel::begin_xmdf_file_afresh(file);
+  };
+  bool any_on = false;
+  for (int g = 1; g <= ngroups; ++g) any_on = any_on || out_group(g).on;
+  if ((one_file && any_on) || out_cell_area) afresh(sol_file);
+  for (int g = 1; g <= ngroups; ++g)
+    if (out_group(g).on) afresh(out_group(g).file);
 
   // 9. The ASCII super file lies beside the card file. A continued run keeps
   // the earlier run's super file (with the DATA lines of the datasets it
@@ -238,10 +324,15 @@ void OUTPUT_FILES_INIT() {
     if (cold || !qel::file_exists(super_prefix + ".xy")) WRITE_SCATTER_SET(super_prefix, RUN_DATA::flow_name);
   }
 
-  // 10. Cell areas, once, always into the solution file.
+  // 10. Cell areas, once, always into the solution file. A continued run
+  // writes them only where the earlier run's files lack them: they do not
+  // change, and the clock is not set yet.
   if (out_cell_area) {
-    if (super_on) WRITE_SCALAR_DAT(super_prefix, "area", "area", GRID_DATA::areap);
-    WRITE_XMDF_SCALAR(sol_file, trimmed(sim_label) + "/", "Cell_Area", GRID_DATA::areap, "m^2", FLOW_DATA::timehrs,
-                      1);
+    const bool cold = HOTSTART_DATA::cold_start;
+    if (super_on && (cold || !qel::file_exists(super_prefix + "_area.dat")))
+      WRITE_SCALAR_DAT(super_prefix, "area", "area", GRID_DATA::areap);
+    if (cold || !holds_dataset(sol_file, trimmed(sim_label) + "/Cell_Area"))
+      WRITE_XMDF_SCALAR(sol_file, trimmed(sim_label) + "/", "Cell_Area", GRID_DATA::areap, "m^2",
+                        FLOW_DATA::timehrs, 1);
   }
 }

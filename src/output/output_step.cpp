@@ -7,17 +7,18 @@
 // group by group, whether the group's next listed time has come.
 //
 // Matching a listed time. The model clock runs in steps of dt, which need not
-// land on the listed times. A listed time t_k is due when the model time lies
-// within a tolerance of it: a third of a step for the implicit scheme, half a
-// step for the others. The clock is then moved onto t_k exactly (by less than
-// the tolerance), so every dataset of the group carries the listed time and
-// the next step starts from it. A listed time further than the tolerance from
-// every model time is passed over; a list run out is never due again.
+// land on the listed times, and no output moves it: the flow of a step has
+// integrated the whole step. A listed time is due at the first step at or
+// after it, allowing only for the clock's rounding (a thousandth of a step);
+// listed times that one step passes together are written once. The datasets
+// are stamped with the listed time where the step's time differs from it by
+// rounding only, else with the step's time. A list run out is never due again.
 #include "output/output.h"
 
 #include <cmath>
 
 #include "FLOW_DATA.h"
+#include "HOTSTART_DATA.h"
 #include "OUTPUT_DATA.h"
 #include "base/messages.h"
 #include "base/text_format.h"
@@ -40,20 +41,33 @@ void OUTPUT_STEP() {
 bool OUTPUT_TIME_DUE(int group) {
   using namespace FLOW_DATA;
   OUTPUT_DATA::out_group_rec& g = OUTPUT_DATA::out_group(group);
-  if (!g.on || g.next_time > g.ntimes) return false;
+  if (!g.on) return false;
+  // Asked again in the same pass (the ASCII writer after the XMDF one).
+  if (g.due_step == ntime && g.due_clock == timehrs) {
+    OUTPUT_DATA::out_time = g.stamp;
+    return true;
+  }
+  const double now = static_cast<double>(timehrs);
+  const double rounding = static_cast<double>(dt) / 3600.0 / 1000.0;  // h
+  // Listed times before the run's start (a continued run's) are not this
+  // run's, nor those the files it continues hold already (within the
+  // rounding: a time stored as a float may lie an ulp below its listed time).
+  const double start = static_cast<double>(time_start_sec) / 3600.0;
+  const double written = static_cast<double>(HOTSTART_DATA::last_out_time);
+  while (g.next_time <= g.ntimes &&
+         (g.times(g.next_time) < start - rounding || g.times(g.next_time) <= written + rounding))
+    ++g.next_time;
+  if (g.next_time > g.ntimes) return false;
 
-  const float tol = solution_scheme != 0 ? dt / 7200.0f : dt / 10800.0f;  // h
-
-  // Pass over the listed times the model time has left behind, stopping at
-  // the last one.
+  if (g.times(g.next_time) > now + rounding) return false;
   int k = g.next_time;
-  while (k < g.ntimes && static_cast<double>(timehrs) > g.times(k) + static_cast<double>(tol)) ++k;
-  g.next_time = k;
+  while (k < g.ntimes && g.times(k + 1) <= now + rounding) ++k;
+  g.next_time = k + 1;
 
-  const float tk = static_cast<float>(g.times(k));
-  if (!(tol > std::fabs(timehrs - tk))) return false;
-  timehrs = tk;
-  timesec = timehrs * 3600.0f;
+  g.due_step = ntime;
+  g.due_clock = timehrs;
+  g.stamp = std::fabs(now - g.times(k)) <= rounding ? static_cast<float>(g.times(k)) : timehrs;
+  OUTPUT_DATA::out_time = g.stamp;
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "FLOW_DATA.h"
 #include "OUTPUT_DATA.h"
+#include "output/save_points.h"
 #include "RUN_DATA.h"
 #include "SAL_DATA.h"
 #include "SED_DATA.h"
@@ -82,7 +83,7 @@ std::vector<std::string> summary_lines() {
       lines.push_back("  Number of Points:            " + fmt_i(grp.npoints, 4));
       for (int k = 1; k <= grp.npoints; ++k) {
         lines.push_back("  Point ID:                    " + trimmed(grp.point_names(k)));
-        lines.push_back("    Cell:                     " + fmt_i(grp.cells(k), 7));
+        lines.push_back("    Cell:                     " + fmt_i(SAVE_POINT_GRID_CELL(grp.cells(k)), 7));
         lines.push_back("    Coordinates:              " + fmt_f(grp.point_x(k), 12, 3) + fmt_f(grp.point_y(k), 12, 3) +
                         " m");
       }

@@ -2,14 +2,18 @@
 // blocks, the grid signature, and the property helpers the blocks use.
 #include "output/restart.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "GRID_DATA.h"
+#include "HOTSTART_DATA.h"
 #include "base/messages.h"
+#include "base/platform.h"
 #include "coupling/steering_restart.h"
 #include "io/xmdf.h"
 #include "sediment/sediment.h"
@@ -76,7 +80,72 @@ std::string reading_file;
              "  File: " + reading_file);
 }
 
+// ---- Checksums of the datasets beside the group ----
+//
+// A hot-start file is also edited to set up a scenario (a raised level, say).
+// The group then no longer describes the datasets, and the datasets are what
+// the user asked for: the group stores a CRC-32 of each dataset written beside
+// it, and a dataset that no longer matches leaves the group unread.
+
+constexpr const char* checksum_block = "Checksums";
+
+std::string hex(std::uint32_t crc) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc));
+  return text;
+}
+
+// The checksum of the dataset at `path` as text; empty when it cannot be read.
+std::string checksum_of(hid_t file, const std::string& path) {
+  hid_t g = H5I_INVALID_HID;
+  if (xmdf::open_group(file, path, g) < 0) return {};
+  xmdf::Id guard(g);
+  std::uint32_t crc = 0;
+  if (xmdf::dataset_checksum(g, crc) < 0) return {};
+  return hex(crc);
+}
+
+bool write_checksums(hid_t file, hid_t top) {
+  const std::string path(qel::trim_right(HOTSTART_DATA::hot_path));
+  hid_t datasets = H5I_INVALID_HID;
+  if (xmdf::open_group(file, path, datasets) < 0) return true;  // nothing written beside it
+  xmdf::Id datasets_id(datasets);
+  std::vector<std::string> names;
+  if (xmdf::child_names(datasets, names) < 0) return false;
+  hid_t g = H5I_INVALID_HID;
+  if (xmdf::create_group(top, checksum_block, g) < 0) return false;
+  xmdf::Id g_id(g);
+  for (const std::string& name : names) {
+    const std::string crc = checksum_of(datasets, name);
+    if (crc.empty() || xmdf::write_property_string(g, name, crc) < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool RESTART_DATASETS_UNCHANGED(std::string_view file) {
+  hid_t id = H5I_INVALID_HID;
+  if (xmdf::open_file(file, true, id) < 0) return true;
+  xmdf::Id file_id(id);
+  hid_t g = H5I_INVALID_HID;
+  if (xmdf::open_group(file_id.get(), std::string(group_name) + "/" + checksum_block, g) < 0) return true;
+  xmdf::Id g_id(g);
+  std::vector<std::string> names;
+  if (xmdf::child_names(g, names) < 0) return true;
+  const std::string path(qel::trim_right(HOTSTART_DATA::ic_path));
+  for (const std::string& name : names) {
+    std::string stored;
+    xmdf::read_property_string(g, name, stored);
+    if (checksum_of(file_id.get(), path + name) != stored) {
+      DIAG_WARNING("A dataset of the hot start file was changed after the file was written",
+                   "  File: " + std::string(file), "  Dataset: " + path + name,
+                   "  The restart state is not read: the run starts from the datasets");
+      return false;
+    }
+  }
+  return true;
+}
 
 bool RESTART_WRITE(std::string_view file) {
   hid_t id = H5I_INVALID_HID;
@@ -95,6 +164,7 @@ bool RESTART_WRITE(std::string_view file) {
   } catch (const std::runtime_error&) {
     return false;
   }
+  if (!write_checksums(file_id.get(), top)) return false;
   top_id.reset();
   return xmdf::close_file(file_id.release()) >= 0;
 }
@@ -115,6 +185,44 @@ bool RESTART_READ(std::string_view file) {
   }
   reading_file.clear();
   return true;
+}
+
+void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
+  hid_t top = H5I_INVALID_HID;
+  if (xmdf::open_group(file_id, group_name, top) < 0) return;
+  xmdf::Id top_id(top);
+  const auto unusable = [&](const char* block, const std::string& field) {
+    DIAG_ERROR("The restart state holds a value no run can use", "  File: " + std::string(file),
+               "  Block: " + std::string(block), "  Field: " + field);
+  };
+  for (const restart_block_rec& block : blocks) {
+    hid_t g = H5I_INVALID_HID;
+    if (xmdf::open_group(top, block.name, g) < 0) continue;
+    xmdf::Id g_id(g);
+    std::vector<std::string> names;
+    if (xmdf::child_names(g, names) < 0) continue;
+    for (const std::string& name : names) {
+      int count = 0;
+      if (xmdf::property_length(g, name, count) < 0 || count <= 0) continue;
+      std::vector<double> values(static_cast<size_t>(count));
+      if (xmdf::read_property_double(g, name, count, values.data()) < 0) continue;  // not real
+      for (double v : values)
+        if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+          unusable(block.name, name);
+    }
+  }
+  // The clock: a step count that can grow, a step that moves the clock on.
+  hid_t clock = H5I_INVALID_HID;
+  if (xmdf::open_group(top, "Clock", clock) < 0) return;
+  xmdf::Id clock_id(clock);
+  int count = 0, ntime = 0;
+  if (xmdf::property_length(clock, "ntime", count) >= 0 && count == 1 &&
+      xmdf::read_property_int(clock, "ntime", 1, &ntime) >= 0 && ntime < 0)
+    unusable("Clock", "ntime");
+  double dt = 1.0;
+  if (xmdf::property_length(clock, "dt", count) >= 0 && count == 1 &&
+      xmdf::read_property_double(clock, "dt", 1, &dt) >= 0 && !(dt > 0.0))
+    unusable("Clock", "dt");
 }
 
 void RESTART_CHECK_GRID(hid_t file_id, std::string_view file) {

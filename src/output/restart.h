@@ -37,6 +37,16 @@ bool RESTART_WRITE(std::string_view file);
 // Sets every module's state from the group of `file`; false (nothing set)
 // when the file has no restart group.
 bool RESTART_READ(std::string_view file);
+// False, with a warning naming the file and the dataset, when a dataset
+// beside the restart group no longer has the checksum stored when the group
+// was written (the file was edited): the group is then not read. A group
+// without checksums counts as unchanged.
+bool RESTART_DATASETS_UNCHANGED(std::string_view file);
+// One pass over what the restart group delivers: every real value of every
+// block finite (and within single precision), the clock's step count not
+// negative and its step positive. A value that fails ends the run naming the
+// file, the block and the field.
+void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file);
 // A restart group written for another grid ends the run naming the file.
 void RESTART_CHECK_GRID(hid_t file_id, std::string_view file);
 

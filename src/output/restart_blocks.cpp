@@ -14,6 +14,8 @@
 #include "HOTSTART_DATA.h"
 #include "MET_DATA.h"
 #include "STRUCT_DATA.h"
+#include "base/messages.h"
+#include "base/text_format.h"
 #include "output/restart.h"
 
 namespace {
@@ -162,9 +164,47 @@ void boundary(hid_t group, bool write) {
 
 }  // namespace
 
+// The block also keeps the settings the clock was written with: the card step
+// and the implicit weighting. The block restores state, not settings.
 void RESTART_WRITE_CLOCK(hid_t group) {
   clock_fields([&](const char* name, const auto& value) { put(group, name, value); });
+  put(group, "dt0", FLOW_DATA::dt0);
+  put(group, "impl_weight", FLOW_DATA::impl_weight);
 }
+
+namespace {
+
+// Where the cards set another step or weighting than the file was written
+// with, the cards hold: the card step with no reduction in force, the time
+// weights of the card weighting. The group is read twice at a start (when
+// the file is read and when the model is brought in line with it): the
+// warning is said at the first.
+void card_settings_hold(hid_t group) {
+  using namespace FLOW_DATA;
+  const auto value = [](float v) { return qel::text::fmt_f(v, 12, 4); };
+  float file_dt0 = dt0, file_weight = impl_weight;
+  get(group, "dt0", file_dt0);
+  get(group, "impl_weight", file_weight);
+  const bool warn = !HOTSTART_DATA::restart_read;
+  if (file_dt0 != dt0) {
+    if (warn)
+      DIAG_WARNING("HYDRO_TIMESTEP differs from the step the hot start file was written with",
+                   "  File:" + value(file_dt0) + " sec, card:" + value(dt0) + " sec", "  The card holds");
+    dt = dt0;
+    ndtred = 0;
+  }
+  if (file_weight != impl_weight) {
+    if (warn)
+      DIAG_WARNING("IMPLICIT_WEIGHTING_FACTOR differs from the weighting the hot start file was written with",
+                   "  File:" + value(file_weight) + ", card:" + value(impl_weight), "  The card holds");
+    tcoef1 = 1.0f + 0.5f * impl_weight;
+    tcoef2 = 1.0f + impl_weight;
+    tcoef3 = 0.5f * impl_weight;
+  }
+}
+
+}  // namespace
+
 // A start time given on the cards keeps the clock it sets.
 void RESTART_READ_CLOCK(hid_t group) {
   const float timesec = FLOW_DATA::timesec, timehrs = FLOW_DATA::timehrs;
@@ -173,6 +213,7 @@ void RESTART_READ_CLOCK(hid_t group) {
     FLOW_DATA::timesec = timesec;
     FLOW_DATA::timehrs = timehrs;
   }
+  card_settings_hold(group);
 }
 
 void RESTART_WRITE_FLOW(hid_t group) {

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "FLOW_DATA.h"
@@ -65,10 +66,10 @@ bool model_runs(int g) {
 
 // The active cell whose centre is nearest to (px, py): among equally near
 // cells the lowest number.
-int nearest_cell(float px, float py) {
+int nearest_cell(float px, float py, float& best) {
   using namespace GRID_DATA;
   const bool local = ncellpoly > 0;  // mesh centres in the mesh's own coordinates
-  float best = 1.0e10f;
+  best = 1.0e10f;
   int cell = 1;
   for (int i = 1; i <= ncells; ++i) {
     const float dx = (local ? x(i) : xglob(i)) - px;
@@ -83,8 +84,15 @@ int nearest_cell(float px, float py) {
 }
 
 // One record: the time and the values at the group's points.
+// Files an earlier run left, which a continued run appends to: they hold
+// the record of the continued run's start time already.
+std::set<std::string> carried_over;
+
 void write_record(int g, int j, const qel::Array1<float>& x, const qel::Array1<float>* y) {
   const save_point_group_rec& grp = save_point_group(g);
+  const bool start_of_continuation =
+      !HOTSTART_DATA::cold_start && FLOW_DATA::timesec / 3600.0f == HOTSTART_DATA::hot_start_time;
+  if (start_of_continuation && carried_over.count(grp.files(j)) > 0) return;
   qel::append_series_record(grp.files(j), grp.cells, grp.npoints, x, y);
 }
 
@@ -216,12 +224,16 @@ void SAVE_POINT_FILES() {
     index->line("QEL_FLOW_SAVE_PTS_FILENAMES");
     index->line(key("SAVE_POINT_LABEL") + quoted_label());
   }
+  carried_over.clear();
   for (int g = 1; g <= nsp_groups; ++g) {
     const save_point_group_rec& grp = save_point_group(g);
     if (!grp.on) continue;
     for (int j = 1; j <= grp.nvars; ++j) {
       if (index) index->line(qel::text::fmt_a(grp.files(j) + std::string(200, ' '), 200));
-      if (!cold && qel::file_exists(grp.files(j))) continue;
+      if (!cold && qel::file_exists(grp.files(j))) {
+        carried_over.insert(grp.files(j));
+        continue;
+      }
       TextOutput out(grp.files(j), TextOutput::Mode::rewrite);
       SAVE_POINT_HEADER(out, grp.npoints, g, j);
       out.close();
@@ -234,13 +246,24 @@ void SAVE_POINT_FILES() {
     save_point_group_rec& grp = save_point_group(g);
     if (!grp.on) continue;
     for (int k = 1; k <= grp.npoints; ++k) {
+      // The card names a cell by its grid number; the search finds an active
+      // cell: both are compared, and shown, as grid numbers.
       const int given = grp.cells(k);
-      const int nearest = nearest_cell(grp.point_x(k), grp.point_y(k));
-      if (given >= 1 && given <= GRID_DATA::ncells && given != nearest) {
+      float distance = 0.0f;
+      const int nearest = nearest_cell(grp.point_x(k), grp.point_y(k), distance);
+      const int nearest_grid = SAVE_POINT_GRID_CELL(nearest);
+      if (given >= 1 && given <= GRID_DATA::ncellsfull && given != nearest_grid) {
         qel::console_write_line(qel::text::free_line({"WARNING: Specifie cell ID for Save Point may be incorrect"}));
         qel::console_write_line(qel::text::free_line({" Specified Cell ID: ", given}));
-        qel::console_write_line(qel::text::free_line({" Calculated Cell ID: ", nearest}));
+        qel::console_write_line(qel::text::free_line({" Calculated Cell ID: ", nearest_grid}));
       }
+      // A point further from every cell centre than the nearest cell's size
+      // lies off the grid: it is kept at that cell, and said so.
+      const float size = std::sqrt(GRID_DATA::areap(nearest));
+      if (distance > size)
+        DIAG_WARNING("Save point lies outside the grid: " + std::string(qel::trim_right(grp.point_names(k))),
+                     "  Distance to the nearest cell centre:" + qel::text::fmt_f(distance, 14, 2) + " m",
+                     "  Recorded at cell " + std::to_string(nearest_grid));
       grp.cells(k) = nearest;
     }
   }
@@ -254,8 +277,6 @@ void WRITE_SP_VECTOR(int g, int j, const qel::Array1<float>& values_x, const qel
 
 void WRITE_SAVE_POINTS() {
   using FLOW_DATA::timesec;
-  // The start time of a continued run is already in the earlier run's files.
-  if (!HOTSTART_DATA::cold_start && timesec / 3600.0f == HOTSTART_DATA::hot_start_time) return;
   for (int g = 1; g <= nsp_groups; ++g) {
     const save_point_group_rec& grp = save_point_group(g);
     if (!grp.on || !(std::fabs(std::fmod(timesec, grp.interval)) < qel::series_due_window) || !model_runs(g)) continue;
@@ -266,4 +287,10 @@ void WRITE_SAVE_POINTS() {
       case 4: write_waves(); break;
     }
   }
+}
+
+int SAVE_POINT_GRID_CELL(int active) {
+  using namespace GRID_DATA;
+  if (ncellpoly > 0 || active < 1 || !act2full.allocated() || active > act2full.size()) return active;
+  return act2full(active);
 }

@@ -32,3 +32,6 @@ void WRITE_SAVE_POINTS();
 // (a vector's two components as given, in world axes).
 void WRITE_SP_SCALAR(int g, int j, const qel::Array1<float>& values);
 void WRITE_SP_VECTOR(int g, int j, const qel::Array1<float>& values_x, const qel::Array1<float>& values_y);
+
+// The grid-file number of active cell `active` (a mesh cell keeps its own).
+int SAVE_POINT_GRID_CELL(int active);

@@ -33,9 +33,13 @@ void GRID_QUALITY_SMOOTHNESS(qel::Array1<float>& s);
 
 namespace qel {
 
-// The sampling test shared by the kinds: not before the window start, and
-// within 1e-4 s above a multiple of the interval counted from time 0.
+// The sampling test shared by the kinds: not before the window start, and at
+// the first step at or after each multiple of the interval counted from time
+// 0, allowing only for the clock's rounding (a thousandth of a step). The
+// clock is never moved onto a sample time.
 bool statistics_sample_due(const STATS_DATA::stat_window_rec& window, float t);
+// The window ends at the first step at or after its end, with the same allowance.
+bool statistics_window_ends(const STATS_DATA::stat_window_rec& window, float t);
 // Writes one statistics dataset: a step at the window start with `first`, a
 // step at the window end with `second` (times in hours).
 void write_statistics_scalar(const STATS_DATA::stat_window_rec& window, std::string_view name,

@@ -102,21 +102,33 @@ void READ_STATISTICS_CARD(std::string_view card, bool& found) {
     if (word != c.keyword && (c.synonym.empty() || word != c.synonym)) continue;
     stat_window_rec& w = *c.window;
     // The card's own line: start, end and interval in hours. The read stops
-    // at the first value missing or unreadable; that one and those after it
-    // keep their values. All three then become seconds.
+    // at the first value missing; that one and those after it keep their
+    // values (an earlier card's, in hours). A value that is no finite number
+    // ends the run. All three then become seconds; a window that ends before
+    // it starts ends the run.
     qel::text::LineFile& file = qel::card_unit();
     file.backspace();
     std::string line;
     file.read_text(line, qel::card_line_length);
     qel::text::ListCursor cursor(line);
     std::string name;
-    float values[3] = {w.tstart, w.tend, w.tinterval};
+    // A window never set keeps its defaults as they are; one set by an
+    // earlier card is in seconds already.
+    const float to_hours = w.on ? 3600.0f : 1.0f;
+    float values[3] = {w.tstart / to_hours, w.tend / to_hours, w.tinterval / to_hours};
     if (cursor.read(name) == qel::text::ListStatus::ok)
       for (float& v : values) {
         float read = v;
-        if (cursor.read(read) != qel::text::ListStatus::ok) break;
+        const qel::text::ListStatus status = cursor.read(read);
+        if (status == qel::text::ListStatus::unreadable || (status == qel::text::ListStatus::ok && !std::isfinite(read)))
+          qel::card_value_missing(card);
+        if (status != qel::text::ListStatus::ok) break;
         v = read;
       }
+    if (values[1] >= 0.0f && values[1] < values[0])
+      DIAG_ERROR("Statistics window ends before it starts: ", word,
+                 "  Start:" + qel::text::fmt_f(values[0], 12, 4) + " hrs, end:" + qel::text::fmt_f(values[1], 12, 4) +
+                     " hrs");
     w.tstart = values[0] * 3600.0f;
     w.tend = values[1] * 3600.0f;
     w.tinterval = values[2] * 3600.0f;
@@ -195,7 +207,11 @@ void FINISH_STATISTICS() {
       {"Flow", &stat_flow}, {"Sediment", &stat_sed}, {"Salinity", &stat_sal}, {"Wave", &stat_wave}};
   for (const auto& [kind, w] : kinds) {
     if (!w->on) continue;
-    auto hours = [](float seconds) { return qel::text::fmt_f(seconds / 3600.0f, 10, 4); };
+    // A number wider than its field keeps a blank before it.
+    auto hours = [](float seconds) {
+      const std::string text = qel::text::fmt_f(seconds / 3600.0f, 10, 4);
+      return text.front() == ' ' ? text : " " + text;
+    };
     DIAG_WARNING(std::string(kind) + " statistics were not written: no sample met the end of the window",
                  "  Window:" + hours(w->tstart) + " to" + hours(w->tend) + " hrs, every" + hours(w->tinterval) +
                      " hrs");
@@ -204,9 +220,23 @@ void FINISH_STATISTICS() {
 
 namespace qel {
 
+namespace {
+// The clock's rounding allowed for (s): a thousandth of a step.
+double rounding() { return static_cast<double>(FLOW_DATA::dt) / 1000.0; }
+}  // namespace
+
 bool statistics_sample_due(const STATS_DATA::stat_window_rec& window, float t) {
-  if (window.tstart > t + 1.0e-4f) return false;
-  return !(std::fmod(t, window.tinterval) > 1.0e-4f);
+  const double now = static_cast<double>(t), eps = rounding();
+  if (static_cast<double>(window.tstart) > now + eps) return false;
+  const double interval = static_cast<double>(window.tinterval);
+  if (!(interval > 0.0)) return true;  // every step
+  // A multiple of the interval lies in (previous step, this step].
+  const double previous = now - static_cast<double>(FLOW_DATA::dt);
+  return std::floor((now + eps) / interval) > std::floor((previous + eps) / interval);
+}
+
+bool statistics_window_ends(const STATS_DATA::stat_window_rec& window, float t) {
+  return static_cast<double>(t) >= static_cast<double>(window.tend) - rounding();
 }
 
 void write_statistics_scalar(const STATS_DATA::stat_window_rec& window, std::string_view name,

@@ -8,6 +8,7 @@
 // titled with the time every twelfth step; it is the one output file that
 // stays open for the whole run, flushed after each zone.
 #include "output/tecplot.h"
+#include "output/xmdf_output.h"
 
 #include <string>
 
@@ -146,6 +147,7 @@ void TECPLOT_STEP() {
 }
 
 void CLOSE_OUTPUT_FILES() {
+  qel::finish_fresh_xmdf_files();
   if (OUTPUT_DATA::tecplot_his_unit.is_open() && !OUTPUT_DATA::tecplot_his_unit.close())
     qel::output_file_failed(OUTPUT_DATA::tecplot_his_file);
 }

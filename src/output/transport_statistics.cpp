@@ -30,8 +30,8 @@ using qel::Array1;
 
 // The frame's end test, message and window in hours; false when the window
 // has not ended at this sample.
-bool window_ends(stat_window_rec& w, float tolerance, const char* text) {
-  if (std::fabs(FLOW_DATA::timesec - w.tend) > tolerance) return false;
+bool window_ends(stat_window_rec& w, const char* text) {
+  if (!qel::statistics_window_ends(w, FLOW_DATA::timesec)) return false;
   w.on = false;
   qel::console_write_line("");
   qel::console_write_line(std::string(text) + qel::text::fmt_f(FLOW_DATA::timehrs, 7, 2) + " hrs");
@@ -69,7 +69,7 @@ void SED_STAT() {
     sed_gross_mag(i) += std::sqrt(qtx(i) * qtx(i) + qty(i) * qty(i));
     conc_res(i) += SED_DATA::sed_resmax(i);
   }
-  if (!window_ends(w, 1.0e-5f, "Writing Sediment Statistics at: ")) return;
+  if (!window_ends(w, "Writing Sediment Statistics at: ")) return;
 
   const Array1<float> zero = filled(0.0f), ones = filled(1.0f);
   const float samples = std::max(static_cast<float>(w.nsamples), 1.0f);
@@ -103,13 +103,13 @@ void SAL_STAT() {
     sal_avg(i) += SAL_DATA::sal(i);
     sal_res(i) += SAL_DATA::sal_normres(i);
   }
-  if (std::fabs(FLOW_DATA::timesec - w.tend) > 1.0e-5f) return;
+  if (!qel::statistics_window_ends(w, FLOW_DATA::timesec)) return;
   const float samples = std::max(static_cast<float>(w.nsamples), 1.0f);
   for (int i = 1; i <= n; ++i) {
     sal_avg(i) /= samples;
     sal_res(i) /= samples;
   }
-  window_ends(w, 1.0e-5f, "Writing Salinity Statistics at: ");
+  window_ends(w, "Writing Salinity Statistics at: ");
   const Array1<float> zero = filled(0.0f);
   window_to_hours(w);
   qel::write_statistics_scalar(w, "Salinity_Avg", "none", zero, sal_avg);
@@ -132,7 +132,7 @@ void WAVE_STAT() {
       ursell_max(i) = std::max(ursell_max(i), Wlen(i) * Wlen(i) * Whgt(i) / (h * h * h));
     }
   }
-  if (!window_ends(w, 1.0e-4f, "Writing Wave Statistics at: ")) return;
+  if (!window_ends(w, "Writing Wave Statistics at: ")) return;
   const Array1<float> zero = filled(0.0f);
   window_to_hours(w);
   qel::write_statistics_scalar(w, "Wave_Height_Max", "none", zero, whgt_max);

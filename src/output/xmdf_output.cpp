@@ -11,12 +11,17 @@
 // weighted mean of the cells around it.
 #include "output/xmdf_output.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "OUTPUT_DATA.h"
 #include "base/messages.h"
+#include "base/platform.h"
 #include "grid/cell_maps.h"
 #include "grid/node_maps.h"
 #include "io/xmdf.h"
@@ -97,27 +102,64 @@ Opened open_or_create(hid_t file_id, const std::string& path, int kind, std::str
   return Opened::created;
 }
 
+// Files begun afresh and not yet written, and the file a failure removes.
+std::set<std::string> fresh_files;
+std::string failure_removes;
+
+std::string fresh_name(const std::string& file) { return file + ".new"; }
+
 [[noreturn]] void write_failed(std::string_view file, const std::string& path) {
-  DIAG_ERROR("Could not write XMDF dataset", "  File: " + std::string(qel::trim_right(file)), "  Path: " + path);
+  const std::string name(qel::trim_right(file));
+  std::string removed;
+  if (fresh_files.count(name) > 0) {
+    // The first step did not complete: no unfinished file stays behind.
+    std::error_code ec;
+    std::filesystem::remove(fresh_name(name), ec);
+    removed = qel::file_exists(name) ? "  The unfinished file was removed; the earlier file is left as it was"
+                                     : "  The unfinished file was removed";
+  } else if (!failure_removes.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(failure_removes, ec);
+    removed = "  The unfinished file was removed: " + failure_removes;
+  }
+  if (!removed.empty()) DIAG_ERROR("Could not write XMDF dataset", "  File: " + name, "  Path: " + path, removed);
+  DIAG_ERROR("Could not write XMDF dataset", "  File: " + name, "  Path: " + path);
 }
 
 // Steps 3 to 6 of both writers: the file, the dataset, one step, the closes.
 void append_step(std::string_view file, const std::string& path, int kind, std::string_view units, float time,
                  int mode, const float* values) {
   const std::string name(qel::trim_right(file));
+  const bool fresh = fresh_files.count(name) > 0;
+  const std::string target = fresh ? fresh_name(name) : name;
   hid_t raw_file = H5I_INVALID_HID;
-  if (xmdf::open_file(name, false, raw_file) < 0 && xmdf::create_file(name, false, raw_file) < 0)
-    raw_file = H5I_INVALID_HID;
+  int reason = 0;  // the system's, when the file could not be opened or made
+  if (fresh || xmdf::open_file(target, false, raw_file) < 0) {
+    errno = 0;
+    if (xmdf::create_file(target, fresh, raw_file) < 0) {
+      reason = errno;
+      raw_file = H5I_INVALID_HID;
+    }
+  }
   xmdf::Id file_guard(raw_file);
 
   const char* create_message =
       kind == xmdf::SCALAR ? "Could not create scalar dataset: " : "Could not create vector dataset: ";
-  if (!file_guard.valid()) DIAG_ERROR(create_message, path);
+  if (!file_guard.valid()) {
+    const std::string why = "  " + (reason != 0 ? std::string(std::strerror(reason))
+                                                : std::string("The file exists and is no XMDF file this run can write"));
+    if (fresh) {
+      std::error_code ec;
+      if (std::filesystem::remove(target, ec))  // begun and not finished
+        DIAG_ERROR(create_message, path, "  File: " + name, why, "  The unfinished file was removed");
+    }
+    DIAG_ERROR(create_message, path, "  File: " + name, why);
+  }
   hid_t raw_dataset = H5I_INVALID_HID;
   int status = 0;
   const Opened opened = open_or_create(raw_file, path, kind, units, raw_dataset, status);
   xmdf::Id dataset_guard(raw_dataset);
-  if (opened == Opened::not_created) DIAG_ERROR(create_message, path);
+  if (opened == Opened::not_created) DIAG_ERROR(create_message, path, "  File: " + name);
   if (opened == Opened::attributes_failed) write_failed(file, path);
 
   const int n = GRID_DATA::ncellsfull;
@@ -127,6 +169,10 @@ void append_step(std::string_view file, const std::string& path, int kind, std::
   if (status < 0) write_failed(file, path);
   if (xmdf::close_group(dataset_guard.release()) < 0) write_failed(file, path);
   if (xmdf::close_file(file_guard.release()) < 0) write_failed(file, path);
+  if (fresh) {
+    if (!qel::rename_file(target, name)) write_failed(file, path);
+    fresh_files.erase(name);
+  }
   if (step_hook()) step_hook()(name, path, units, kind, mode);
 }
 
@@ -152,3 +198,20 @@ void WRITE_XMDF_DATASET(hid_t file_id, std::string_view path, hid_t& dataset_id,
 }
 
 void qel::set_xmdf_step_hook(XmdfStepHook hook) { step_hook() = std::move(hook); }
+
+void qel::begin_xmdf_file_afresh(const std::string& file) {
+  const std::string name(qel::trim_right(file));
+  std::error_code ec;
+  std::filesystem::remove(fresh_name(name), ec);  // left by a run that failed
+  fresh_files.insert(name);
+}
+
+void qel::finish_fresh_xmdf_files() {
+  for (const std::string& name : fresh_files)
+    if (qel::file_exists(name) && !qel::delete_file(name)) DIAG_ERROR("Could not access output file ", name);
+  fresh_files.clear();
+}
+
+void qel::forget_fresh_xmdf_files() { fresh_files.clear(); }
+
+void qel::remove_on_write_failure(const std::string& file) { failure_removes = file; }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include <hdf5.h>
@@ -35,6 +36,20 @@ void WRITE_XMDF_DATASET(hid_t file_id, std::string_view path, hid_t& dataset_id,
                         int& status);
 
 namespace qel {
+
+// Files this run begins afresh: until its first step is written, such a file
+// is written under a temporary name (file + ".new") that then replaces it, so
+// a run that fails before never destroys an earlier run's results, and a
+// failed first step leaves no file behind. The files never written by the
+// end of the run (an earlier run's, under this run's names) are removed by
+// finish_fresh_xmdf_files.
+void begin_xmdf_file_afresh(const std::string& file);
+void finish_fresh_xmdf_files();
+// Forgets the files of an earlier set-up (a new run's set-up starts clean).
+void forget_fresh_xmdf_files();
+// A file a failed write is to remove (a hot-start file under its temporary
+// name); an empty name clears it.
+void remove_on_write_failure(const std::string& file);
 
 // Test support: while set, the hook is told of every step written by
 // WRITE_XMDF_SCALAR and WRITE_XMDF_VECTOR (file, dataset path, units, kind 1

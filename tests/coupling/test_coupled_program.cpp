@@ -174,6 +174,10 @@ TEST(CoupledProgram, InlineWavesWithTheRoller) {
     for (const char* name : {"Height", "Period", "Direction", "Roller_Energy", "Roller_Stress_Mag", "Dissipation",
                              "Roller_Stress"})
       EXPECT_NE(std::find(wave.begin(), wave.end(), name), wave.end()) << name;
+    // Without sediment transport the bed never changes: the wave grid keeps
+    // its own, the summary says so, and no step of the wave file holds a depth.
+    EXPECT_EQ(std::find(wave.begin(), wave.end(), "Depth"), wave.end());
+    EXPECT_NE(d.find("      zb(wave_grid) = zb(wave_grid)\n"), std::string::npos);
     const std::vector<double> times = {0.0, 0.5, 1.0};
     EXPECT_EQ(h5::values<double>(out, "/Dataset/Roller_Energy/Times"), times);
     EXPECT_EQ(h5::values<double>(out, "/Dataset/Height/Times"), times);

@@ -80,13 +80,18 @@ const std::string flow_block =
     "Input Version:                  3.80\n";
 
 TEST_F(Summaries, SteeringSummaryOfEachRunMode) {
+  const int bed_card = S::bed_method;  // as the cards set it
   S::run_mode = 2;
   EXPECT_EQ(summary(STEER_SUMMARY), flow_block);
   F::debug_mode = true;
   EXPECT_EQ(summary(STEER_SUMMARY), flow_block + "\nDebug Mode:                     ON\n");
   F::debug_mode = false;
 
+  // With sediment transport the wave grid's bed follows the flow model's
+  // (the method settled from its unset value); without, it keeps its own.
   S::run_mode = 3;
+  SED_DATA::sed_on = true;
+  S::bed_method = bed_card;
   const std::string inline_block =
       "\n"
       "QEL-Wave Path:                  /runs/wave/\n"
@@ -108,6 +113,9 @@ TEST_F(Summaries, SteeringSummaryOfEachRunMode) {
       "      zb(wave_time,wave_grid) = zb(start_time,wave_grid) \n"
       "           + zb(flow_time,flow_grid) - zb(start_time,flow_grid)\n";
   EXPECT_EQ(summary(STEER_SUMMARY), flow_block + inline_block);
+  SED_DATA::sed_on = false;
+  S::bed_method = -1;
+  EXPECT_NE(summary(STEER_SUMMARY).find("    Bed Elevation: \n      zb(wave_grid) = zb(wave_grid)\n"), std::string::npos);
 
   // The real interpolation setting; a method outside its table writes no line.
   S::wave_time_interp = false;

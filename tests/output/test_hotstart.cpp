@@ -324,14 +324,14 @@ TEST(HotStartProgram, FailedWriteAndTimeNeverReached) {
   }
   {
     TempDir dir;
-    bay_case(dir, "HOT_START_FILE hot.h5\nHOT_START_TIME 5\n");
+    bay_case(dir, "HOT_START_FILE hot.h5\nHOT_START_TIME 1.5\n");
     dir.write("hot.h5", "an earlier file");
     const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
     EXPECT_NE(qel::test::read_file(dir.file("QEL_DIAG.txt"))
                   .find("WARNING: Hot start file was not written: the run did not reach the hot start time\n"
                         "  File: " +
-                        dir.file("hot.h5") + "\n  Time:     5.0000 hrs\n"),
+                        dir.file("hot.h5") + "\n  Time:     1.5000 hrs\n"),
               std::string::npos)
         << qel::test::read_file(dir.file("QEL_DIAG.txt"));
     EXPECT_EQ(qel::test::read_file(dir.file("hot.h5")), "an earlier file");

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -295,6 +296,33 @@ TEST(HotStartRestart, UnusableFilesStopBeforeAnyOutput) {
        {"ERROR: The restart state does not fit this run:\neta\n", "  File: "}},
       {"notxmdf.h5", [](const RunDir& d) { d.write("notxmdf.h5", "not an XMDF file"); },
        {"ERROR: Could not open Initial Condition File:"}},
+      // A restart group whose values no run can use: a negative step count,
+      // a level that is not a number.
+      {"badclock.h5",
+       [&](const RunDir& d) {
+         std::filesystem::copy_file(same.file("Hot_Start.h5"), d.file("badclock.h5"));
+         hid_t file = -1, clock = -1;
+         ASSERT_GE(xmdf::open_file(d.file("badclock.h5"), false, file), 0);
+         ASSERT_GE(xmdf::open_group(file, "Restart/Clock", clock), 0);
+         const int ntime = -1;
+         ASSERT_GE(xmdf::write_property_int(clock, "ntime", 1, &ntime), 0);
+         xmdf::close_group(clock);
+         xmdf::close_file(file);
+       },
+       {"ERROR: The restart state holds a value no run can use", "  File: ", "  Block: Clock", "  Field: ntime"}},
+      {"nanflow.h5",
+       [&](const RunDir& d) {
+         std::filesystem::copy_file(same.file("Hot_Start.h5"), d.file("nanflow.h5"));
+         const size_t n = h5::dims(d.file("nanflow.h5"), "/Restart/Flow/eta")[0];
+         hid_t file = -1, flow = -1;
+         ASSERT_GE(xmdf::open_file(d.file("nanflow.h5"), false, file), 0);
+         ASSERT_GE(xmdf::open_group(file, "Restart/Flow", flow), 0);
+         const std::vector<float> nan(n, std::nanf(""));
+         ASSERT_GE(xmdf::write_property_float(flow, "eta", static_cast<int>(n), nan.data()), 0);
+         xmdf::close_group(flow);
+         xmdf::close_file(file);
+       },
+       {"ERROR: The restart state holds a value no run can use", "  File: ", "  Block: Flow", "  Field: eta"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,4 +345,255 @@ TEST(HotStartRestart, UnusableFilesStopBeforeAnyOutput) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("bay_stat.h5")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("Hot_Start.h5.tmp")));
   }
+}
+
+namespace {
+
+// Runs `dir`'s case with every write to the file ending in `file` failing
+// with "No space left on device" once it would reach past byte `after`.
+qel::test::ProgramResult run_on_full_disk(const RunDir& dir, const std::string& file, long long after) {
+  setenv("LD_PRELOAD", QEL_FULL_DISK, 1);
+  setenv("QEL_FULL_DISK_FILE", file.c_str(), 1);
+  setenv("QEL_FULL_DISK_AFTER", std::to_string(after).c_str(), 1);
+  const auto result = run(dir);
+  unsetenv("LD_PRELOAD");
+  unsetenv("QEL_FULL_DISK_FILE");
+  unsetenv("QEL_FULL_DISK_AFTER");
+  return result;
+}
+
+}  // namespace
+
+// A disk that fills up while the tidal bay writes its solution file, its
+// statistics file or its hot-start file: the run stops with status 1 naming
+// the file, every step the file lists reads back as the same step of a run on
+// a normal disk, and a hot-start file written before is left as it was.
+TEST(WriteFailures, FullDiskStopsTheRunAndKeepsWhatIsListed) {
+  TempDir root;
+  const std::string cards = "DURATION_RUN 3 hrs\nTIME_LIST_1 1 0 3 0.25\nHOT_START_TIME 2\n";
+  const RunDir normal(root, "normal");
+  write_tidal_bay(normal, cards);
+  ASSERT_EQ(run(normal).exit_status, 0);
+  for (const std::string file : {"bay_sol.h5", "bay_stat.h5", "Hot_Start.h5"}) {
+    SCOPED_TRACE(file);
+    const RunDir dir(root, "full_" + file);
+    write_tidal_bay(dir, cards);
+    dir.write("Hot_Start.h5", "an earlier hot start");
+    const bool hot = file == "Hot_Start.h5";
+    const long long half = static_cast<long long>(std::filesystem::file_size(normal.file(file)) / 2);
+    const auto result = run_on_full_disk(dir, hot ? "Hot_Start.h5.tmp" : file, half);
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    EXPECT_NE(result.output.find(dir.file(file)), std::string::npos) << result.output;
+    if (hot) {
+      EXPECT_EQ(read_file(dir.file("Hot_Start.h5")), "an earlier hot start");
+      continue;
+    }
+    size_t shorter = 0;
+    for (const std::string& name : h5::children(normal.file(file), "/Simulation")) {
+      const std::string path = "/Simulation/" + name;
+      if (!h5::exists(dir.file(file), path + "/Times")) {
+        ++shorter;
+        continue;
+      }
+      const auto times = h5::values<double>(dir.file(file), path + "/Times");
+      const auto whole_times = h5::values<double>(normal.file(file), path + "/Times");
+      ASSERT_LE(times.size(), whole_times.size()) << name;
+      if (times.size() < whole_times.size()) ++shorter;
+      EXPECT_EQ(times, std::vector<double>(whole_times.begin(), whole_times.begin() + times.size())) << name;
+      const auto values = h5::values<float>(dir.file(file), path + "/Values");
+      const auto whole_values = h5::values<float>(normal.file(file), path + "/Values");
+      const size_t listed = whole_values.size() / whole_times.size() * times.size();
+      ASSERT_GE(values.size(), listed) << name;
+      EXPECT_EQ(std::vector<float>(values.begin(), values.begin() + listed),
+                std::vector<float>(whole_values.begin(), whole_values.begin() + listed))
+          << name;
+    }
+    EXPECT_GT(shorter, 0u);
+  }
+}
+
+// The cell areas do not change: a run continued in its own directory leaves
+// the one step of them the first run wrote, in the solution file and in the
+// ASCII area file.
+TEST(HotStartRestart, ContinuationWritesTheCellAreasOnce) {
+  TempDir root;
+  const RunDir same(root, "same");
+  const std::string areas = "CELL_AREA_OUTPUT ON\nGLOBAL_SUPER_FILES ON\n";
+  write_seiche(same, areas + "DURATION_RUN 0.375 hrs\nINITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.25\n");
+  ASSERT_EQ(run(same).exit_status, 0);
+  write_seiche(same, areas + "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n");
+  const auto second = run(same);
+  ASSERT_EQ(second.exit_status, 0) << second.output;
+  EXPECT_EQ(h5::values<double>(same.file("bay_sol.h5"), "/Simulation/Cell_Area/Times"), (std::vector<double>{0.0}));
+  const std::string text = read_file(same.file("bay_area.dat"));
+  size_t steps = 0;
+  for (size_t at = text.find("TS 0"); at != std::string::npos; at = text.find("TS 0", at + 1)) ++steps;
+  EXPECT_EQ(steps, 1u) << text;
+}
+
+namespace {
+
+// Adds `raise` to every value of the datasets at `paths` of an XMDF file.
+void raise_datasets(const std::string& file, const std::vector<std::string>& paths, float raise) {
+  const hid_t id = H5Fopen(file.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+  ASSERT_GE(id, 0);
+  for (const std::string& path : paths) {
+    const hid_t dset = H5Dopen2(id, (path + "/Values").c_str(), H5P_DEFAULT);
+    ASSERT_GE(dset, 0) << path;
+    std::vector<float> values(static_cast<size_t>(h5::dims(file, path + "/Values")[1]));
+    ASSERT_GE(H5Dread(dset, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()), 0);
+    for (float& v : values) v += raise;
+    ASSERT_GE(H5Dwrite(dset, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()), 0);
+    H5Dclose(dset);
+  }
+  H5Fclose(id);
+}
+
+}  // namespace
+
+// A hot-start file whose level was raised by 0.5 m after it was written: the
+// run starts from the raised level, with a warning naming the file and the
+// dataset, and not from the restart state beside it.
+TEST(HotStartRestart, EditedDatasetsOverrideTheRestartState) {
+  TempDir root;
+  const RunDir whole(root, "whole"), edited(root, "edited");
+  write_tidal_bay(whole, "DURATION_RUN 2 hrs\nHOT_START_TIME 1\n");
+  ASSERT_EQ(run(whole).exit_status, 0);
+  std::filesystem::copy_file(whole.file("Hot_Start.h5"), edited.file("restart.h5"));
+  raise_datasets(edited.file("restart.h5"), {"/Datasets/Water_Elevation", "/Datasets/Water_Pressure"}, 0.5f);
+  write_tidal_bay(edited, "DURATION_RUN 2 hrs\nINITIAL_CONDITION_FILE restart.h5\n");
+  const auto result = run(edited);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_NE(result.output.find("WARNING: A dataset of the hot start file was changed after the file was written"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("  Dataset: Datasets/Water_Elevation"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(edited.file("restart.h5")), std::string::npos);
+  // The first output, at the start time, is the raised level.
+  const size_t cells = points(whole.file("bay_sol.h5"));
+  const auto start = h5::values<float>(edited.file("bay_sol.h5"), "/Simulation/Water_Elevation/Values");
+  const auto written = h5::values<float>(whole.file("Hot_Start.h5"), "/Datasets/Water_Elevation/Values");
+  ASSERT_EQ(written.size(), cells);
+  for (size_t k = 0; k < cells; ++k) EXPECT_NEAR(start[k], written[k] + 0.5f, 1e-5f) << k;
+}
+
+// Continued with half the step the hot start was written with: the card's
+// step holds, with a warning naming the card and both steps.
+TEST(HotStartRestart, CardStepHoldsOverTheRestoredClock) {
+  TempDir root;
+  const RunDir whole(root, "whole"), halved(root, "halved");
+  write_tidal_bay(whole, "DURATION_RUN 2 hrs\nHOT_START_TIME 1\n");
+  ASSERT_EQ(run(whole).exit_status, 0);
+  std::filesystem::copy_file(whole.file("Hot_Start.h5"), halved.file("restart.h5"));
+  write_tidal_bay(halved, "DURATION_RUN 2 hrs\nINITIAL_CONDITION_FILE restart.h5\nHYDRO_TIMESTEP 150 sec\n");
+  const auto result = run(halved);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_NE(result.output.find("WARNING: HYDRO_TIMESTEP differs from the step the hot start file was written with\n"
+                               "  File:    300.0000 sec, card:    150.0000 sec"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("dt= 300.000"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("dt= 150.000"), std::string::npos) << result.output;
+  EXPECT_EQ(h5::values<double>(halved.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"),
+            (std::vector<double>{1.0, 1.5, 2.0}));
+}
+
+// The earlier run's last time stored a float ulp below the listed time, as a
+// run killed between its output and its hot start can leave it: the
+// continuation in the same directory does not write that listed time again.
+TEST(HotStartRestart, LastTimeAnUlpBelowTheListedTimeIsNotWrittenAgain) {
+  TempDir root;
+  const RunDir same(root, "same");
+  write_seiche(same, "DURATION_RUN 0.375 hrs\nINITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.25\n");
+  ASSERT_EQ(run(same).exit_status, 0);
+  const double below = static_cast<double>(std::nextafter(0.375f, 0.0f));
+  for (const char* dataset : {"Water_Elevation", "Current_Velocity", "Current_Magnitude"}) {
+    const hid_t id = H5Fopen(same.file("bay_sol.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+    ASSERT_GE(id, 0);
+    const hid_t times = H5Dopen2(id, (std::string("/Simulation/") + dataset + "/Times").c_str(), H5P_DEFAULT);
+    ASSERT_GE(times, 0) << dataset;
+    std::vector<double> t(4);
+    ASSERT_GE(H5Dread(times, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()), 0);
+    t.back() = below;
+    ASSERT_GE(H5Dwrite(times, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()), 0);
+    H5Dclose(times);
+    H5Fclose(id);
+  }
+  write_seiche(same, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n");
+  const auto second = run(same);
+  ASSERT_EQ(second.exit_status, 0) << second.output;
+  EXPECT_EQ(h5::values<double>(same.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"),
+            (std::vector<double>{0.0, 0.125, 0.25, below, 0.5}));
+}
+
+// Two runs from the same ASCII initial condition in one directory: the
+// second begins the solution file afresh, so it holds one series.
+TEST(HotStartRestart, RunNotContinuingAHotStartBeginsItsFilesAfresh) {
+  TempDir root;
+  const RunDir same(root, "same");
+  write_seiche(same, "DURATION_RUN 0.25 hrs\nINITIAL_CONDITION_FILE ic.dat\n");
+  for (int k = 0; k < 2; ++k) ASSERT_EQ(run(same).exit_status, 0);
+  EXPECT_EQ(h5::values<double>(same.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"),
+            (std::vector<double>{0.0, 0.125, 0.25}));
+  EXPECT_FALSE(std::filesystem::exists(same.file("bay_sol.h5.new")));
+}
+
+// A disk full from the first write of a run's solution file: the run stops
+// naming the file and saying the unfinished file was removed; an earlier
+// run's file is left as it was, and without one no file is left.
+TEST(WriteFailures, FailedFirstStepLeavesNoFile) {
+  TempDir root;
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier);
+    const RunDir dir(root, earlier ? "earlier" : "none");
+    write_seiche(dir, "DURATION_RUN 0.25 hrs\nINITIAL_CONDITION_FILE ic.dat\n");
+    if (earlier) dir.write("bay_sol.h5", "an earlier solution");
+    const auto result = run_on_full_disk(dir, "bay_sol.h5.new", 0);
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    EXPECT_NE(result.output.find(dir.file("bay_sol.h5")), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("  The unfinished file was removed"), std::string::npos) << result.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bay_sol.h5.new")));
+    if (earlier) {
+      EXPECT_EQ(read_file(dir.file("bay_sol.h5")), "an earlier solution");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir.file("bay_sol.h5")));
+    }
+  }
+}
+
+// A hot-start write that fails on a full disk removes its torn temporary
+// file and leaves the earlier hot-start file as it was.
+TEST(WriteFailures, FailedHotStartWriteLeavesNoTemporary) {
+  TempDir root;
+  const RunDir dir(root, "hot");
+  write_seiche(dir, "DURATION_RUN 0.25 hrs\nINITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.125\n");
+  dir.write("Hot_Start.h5", "an earlier hot start");
+  const auto result = run_on_full_disk(dir, "Hot_Start.h5.tmp", 0);
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("Hot_Start.h5.tmp")));
+  EXPECT_EQ(read_file(dir.file("Hot_Start.h5")), "an earlier hot start");
+}
+
+// The seiche with a list every 72 s over 15 s steps: each listed time is
+// written once, at the first step at or after it and stamped no later than
+// a step after it; the flow does not depend on the list, so the level at
+// 0.5 h is the one of a run whose list falls on the steps.
+TEST(OutputScheduleProgram, ListOffTheStepsLeavesTheFlowAlone) {
+  TempDir root;
+  const RunDir aligned(root, "aligned"), offset(root, "offset");
+  write_seiche(aligned, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.dat\n");
+  write_seiche(offset, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.dat\nTIME_LIST_1 1 0 0.5 0.02\n");
+  ASSERT_EQ(run(aligned).exit_status, 0);
+  const auto result = run(offset);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const auto stamps = h5::values<double>(offset.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times");
+  ASSERT_EQ(stamps.size(), 26u);
+  for (size_t k = 0; k < stamps.size(); ++k) {
+    const double listed = 0.02 * static_cast<double>(k);
+    EXPECT_GE(stamps[k], listed - 1e-6) << k;
+    EXPECT_LT(stamps[k], listed + 15.0 / 3600.0) << k;
+  }
+  const size_t cells = points(aligned.file("bay_sol.h5"));
+  EXPECT_EQ(last(offset.file("bay_sol.h5"), "Water_Elevation", cells),
+            last(aligned.file("bay_sol.h5"), "Water_Elevation", cells));
 }

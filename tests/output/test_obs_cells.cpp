@@ -161,7 +161,8 @@ TEST_F(ObsCells, InactiveCellIsFatal) {
   EXPECT_EQ(read_file(file("bay_wse.h5")), "earlier\n");
 }
 
-// A continued run adds a header to each file and skips its start time.
+// A continued run adds a header to each file and skips its start time in a
+// file the earlier run left; a file it starts gets the start record.
 TEST_F(ObsCells, ContinuedRun) {
   diag.dir().write("bay_u.txt", "% time(hrs)         1\n     1.0000  0.0000E+00\n");
   HOTSTART_DATA::cold_start = false;
@@ -171,7 +172,7 @@ TEST_F(ObsCells, ContinuedRun) {
   pass_at(4200.0f);
   EXPECT_EQ(read_file(file("bay_u.txt")),
             "% time(hrs)         1\n     1.0000  0.0000E+00\n% time(hrs)         1\n     1.1667  0.0000E+00\n");
-  EXPECT_EQ(read_file(file("bay_v.txt")), "% time(hrs)         1\n     1.1667  0.0000E+00\n");
+  EXPECT_EQ(read_file(file("bay_v.txt")), "% time(hrs)         1\n     1.0000  0.0000E+00\n     1.1667  0.0000E+00\n");
 }
 
 // In the quasi-3D mode one profile line per cell of the first group: time,

@@ -329,6 +329,12 @@ TEST_F(OutputCards, CompressionWord) {
 }
 
 TEST_F(OutputCards, TimeLists) {
+  // The times 0, dt, 2 dt, ... of a range row, `n` of them.
+  auto steps_of = [](double dt, int n) {
+    std::vector<double> t;
+    for (int k = 0; k < n; ++k) t.push_back(static_cast<double>(k) * dt);
+    return t;
+  };
   struct Case {
     std::string lines;
     int list;
@@ -339,16 +345,24 @@ TEST_F(OutputCards, TimeLists) {
       {"TIME_LIST_1 2 0 10 5 10 20 5\n", 1, {0, 5, 10, 15, 20}},
       // trunc(1 / 0.4) + 1 = 3 times: the end itself is not reached.
       {"TIME_LIST_2 1 0 1 0.4\n", 2, {0, 0.4, 0.8}},
+      // An end a whole count of increments from the start is reached, though
+      // the quotient falls a hair short of it in binary.
+      {"TIME_LIST_2 1 0 0.3 0.1\n", 2, {0, 0.1, 0.2, 0.30000000000000004}},
+      {"TIME_LIST_3 1 0 0.7 0.1\n", 3, steps_of(0.1, 8)},
+      {"TIME_LIST_4 1 0 1.2 0.05\n", 4, steps_of(0.05, 25)},
+      {"TIME_LIST_1 1 0 2.3 0.1\n", 1, steps_of(0.1, 24)},
+      // Further than a millionth of an increment short of a whole count: truncated.
+      {"TIME_LIST_1 1 0 0.29999 0.1\n", 1, steps_of(0.1, 3)},
       // Overlapping rows merge in order.
       {"TIME_LIST_3 2 0 4 2 1 3 1\n", 3, {0, 1, 2, 3, 4}},
-      // A zero increment gives the start alone; so does an end less than one
-      // increment before the start; an end a whole increment before gives nothing.
-      {"TIME_LIST_1 3 7 100 0 2 1.5 1 5 3 2\n", 1, {2, 7}},
+      // A zero increment gives the start alone.
+      {"TIME_LIST_1 2 7 100 0 2 2 1\n", 1, {2, 7}},
       // A time within 1/100 of its own row's increment of the one before is dropped.
       {"TIME_LIST_1 2 1.0 1.0 0.1 1.005 1.005 1\n", 1, {1.0}},
       {"TIME_LIST_1 2 1.0 1.0 1 1.005 1.005 0.1\n", 1, {1.0, 1.005}},
-      // Explicit times keep their order.
-      {"TIME_SERIES_3 3 0 12 6\n", 3, {0, 12, 6}},
+      // Explicit times out of order are sorted (with a warning).
+      {"TIME_SERIES_3 3 0 12 6\n", 3, {0, 6, 12}},
+      {"TIME_SERIES_2 3 2 1 0.5\n", 2, {0.5, 1, 2}},
       {"TIME_SERIES_4 0\n", 4, {}},
       {"TIME_SERIES_4 -2 1 2\n", 4, {}},
       // Values missing from the line are taken from the following lines.
@@ -376,6 +390,25 @@ TEST_F(OutputCards, TimeListWithoutItsValuesIsFatal) {
       {"TIME_LIST_4\n", "TIME_LIST_4"},
   };
   for (const auto& [text, card] : cases) expect_stop(text, "Could not read value of card:", card);
+}
+
+// A range row that ends before it starts lists nothing anyone meant: the run
+// ends naming the card and the row.
+TEST_F(OutputCards, TimeListEndingBeforeItsStartIsFatal) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"TIME_LIST_2 1 3 0 0.5\n", "TIME_LIST_2"},
+      {"TIME_LIST_1 2 0 1 0.5 2 1.5 1\n", "TIME_LIST_1"},
+  };
+  for (const auto& [text, card] : cases) expect_stop(text, "Output times end before they start in card:", card);
+  EXPECT_NE(diag.text().find("  Row 2: start      2.0000 hrs, end      1.5000 hrs"), std::string::npos) << diag.text();
+}
+
+// Explicit times out of order are sorted and the card is named.
+TEST_F(OutputCards, TimeSeriesOutOfOrderIsSortedWithAWarning) {
+  fresh_output();
+  read("TIME_SERIES_2 3 2 1 0.5\n");
+  EXPECT_NE(diag.text().find("WARNING: Output times out of order in card: TIME_SERIES_2\n"), std::string::npos)
+      << diag.text();
 }
 
 // A list whose count would size it beyond any usable list ends the run

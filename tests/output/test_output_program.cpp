@@ -12,6 +12,7 @@
 #include "support/mesh_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
+#include "support/xmdf_fixture.h"
 
 using qel::test::qel_program;
 using qel::test::run_program;
@@ -50,10 +51,12 @@ TEST(OutputProgram, FlowRunFileStopsAtStartUp) {
 namespace {
 
 // The bundled example's grid and a card file beside it.
-void bay_case(const TempDir& dir, const std::string& cards) {
+void bay_case(const TempDir& dir, const std::string& cards, const std::string& step = "600 sec",
+              const std::string& duration = "1 hrs") {
   // The 6 x 4 bay of 100 m cells the output tests are written for.
   dir.write("bay.tel", qel::test::tel_grid_text(6, 4));
-  dir.write("bay.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\n" + cards + "END_PARAMETERS\n");
+  dir.write("bay.qelcards",
+            "HYDRO_TIMESTEP " + step + "\nDURATION_RUN " + duration + "\n" + cards + "END_PARAMETERS\n");
 }
 
 }  // namespace
@@ -103,8 +106,10 @@ TEST(OutputProgram, SolutionFilesOfARunByInputVersion) {
                       "TIME_LIST_1 1 0 1 0.25\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n");
     const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
-    // Steps of 600 s (1/6 h): 0.25 and 0.75 h lie between two steps and are passed over.
-    const std::vector<double> times = {0.0, 0.5, 1.0};
+    // Steps of 600 s (1/6 h): 0.25 and 0.75 h lie between two steps and are
+    // written at the step after each, with that step's time.
+    const std::vector<double> times = {0.0, static_cast<double>(1200.0f / 3600.0f), 0.5,
+                                       static_cast<double>(3000.0f / 3600.0f), 1.0};
     const std::string wse = dir.file(per_group ? "bay_wse.h5" : "bay_sol.h5");
     const std::string vel = dir.file(per_group ? "bay_vel.h5" : "bay_sol.h5");
     if (per_group) {
@@ -117,7 +122,7 @@ TEST(OutputProgram, SolutionFilesOfARunByInputVersion) {
     }
     EXPECT_EQ(h5::values<double>(wse, "/Simulation/Water_Elevation/Times"), times);
     EXPECT_EQ(h5::values<double>(vel, "/Simulation/Current_Velocity/Times"), times);
-    EXPECT_EQ(h5::dims(vel, "/Simulation/Current_Velocity/Values"), (std::vector<hsize_t>{3, 24, 2}));
+    EXPECT_EQ(h5::dims(vel, "/Simulation/Current_Velocity/Values"), (std::vector<hsize_t>{5, 24, 2}));
     // One progress line per listed time written.
     EXPECT_NE(result.output.find(" WRITING GLOBAL OUTPUT -     0.5000 hrs.\n"), std::string::npos);
   }
@@ -164,4 +169,98 @@ TEST(OutputProgram, StatisticsDoNotDependOnTheThreadCount) {
   for (size_t k = 0; k < values[0].size(); ++k)
     EXPECT_EQ(std::memcmp(values[0][k].data(), values[1][k].data(), values[0][k].size() * sizeof(float)), 0)
         << names[k];
+}
+
+// A range list whose end is a whole count of increments from its start, as
+// every 180 s step of a 1.2 h run is listed by (0, 1.2, 0.05), is written to
+// its end.
+TEST(OutputProgram, RangeListIsWrittenToItsEnd) {
+  namespace h5 = qel::test::h5;
+  TempDir dir;
+  bay_case(dir, "TIME_LIST_1 1 0 1.2 0.05\nWSE_OUT_TIMES_LIST 1\n", "180 sec", "1.2 hrs");
+  const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const auto times = h5::values<double>(dir.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times");
+  ASSERT_EQ(times.size(), 25u);
+  EXPECT_NEAR(times.back(), 1.2, 1e-6);
+}
+
+// Input that no run can use as given, through the program: a fatal case ends
+// with status 1 naming the card (and writes no solution file); a warned case
+// runs on and says what was done.
+TEST(OutputProgram, BadOutputInputIsNamed) {
+  struct Case {
+    std::string cards;
+    int exit_status;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"TIME_LIST_2 1 3 0 0.5\nWSE_OUT_TIMES_LIST 2\n", 1,
+       {"ERROR: Output times end before they start in card:", "TIME_LIST_2", "  Row 1: start"}},
+      {"TIME_SERIES_2 3 1 0.5 0.75\nWSE_OUT_TIMES_LIST 2\n", 0,
+       {"WARNING: Output times out of order in card: TIME_SERIES_2\n"}},
+      {"TIME_LIST_1 1 0 1 0.5\nWSE_OUT_TIMES_LIST 1\nEDDY_OUT_TIMES_LIST 3\n", 0,
+       {"WARNING: EDDY_OUT_TIMES_LIST names time list 3, which no card defines\n"}},
+      {"TIME_LIST_1 1 0 1 0.05\nWSE_OUT_TIMES_LIST 1\n", 0,
+       {"WARNING: Output times of TIME_LIST_1 lie closer together than the time step\n",
+        "WARNING: Output times of TIME_LIST_1 are not times of the model steps\n"}},
+      {"HOT_START_TIME -1\n", 1, {"HOT_START_TIME"}},
+      {"HOT_START_TIME 2.5\n", 1, {"HOT_START_TIME"}},
+      {"HOT_START_FILE nowhere/hot.h5\nHOT_START_TIME 0.5\n", 1,
+       {"ERROR: Hot start file cannot be written:", "nowhere"}},
+      {"SAVE_POINT P9 1 -50000 -50000 HYDRO\n", 0,
+       {"WARNING: Save point lies outside the grid: \"P9\"\n", "  Distance to the nearest cell centre:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    TempDir dir;
+    bay_case(dir, c.cards);
+    const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, c.exit_status) << result.output;
+    for (const std::string& line : c.lines) EXPECT_NE(result.output.find(line), std::string::npos) << result.output;
+    if (c.exit_status == 1) EXPECT_FALSE(std::filesystem::exists(dir.file("bay_sol.h5")));
+  }
+}
+
+// A save point that names its grid cell: the check compares grid numbers, on
+// a grid whose inactive cells make them differ from the active numbers.
+TEST(OutputProgram, SavePointCellIsCheckedInGridNumbers) {
+  TempDir dir;
+  qel::test::GridFixture grid;  // 3 x 2 cells; input cell 2 inactive
+  grid.cell_types[1] = 0;
+  qel::test::write_grid_file(dir.file("bay_grid.h5"), grid);
+  const float x = grid.coords_i[2] - 5.0f, y = grid.coords_j[1] - 5.0f;  // in the last cell, input 6
+  dir.write("bay.qelcards", "BATHYMETRY_DATASET bay_grid.h5 MyGrid/Datasets/Depth\n"
+                            "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\nHYDRO_TIMESTEP 600 sec\n"
+                            "DURATION_RUN 1 hrs\nSAVE_POINT P2 6 " +
+                                std::to_string(x) + " " + std::to_string(y) + " HYDRO\nEND_PARAMETERS\n");
+  const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(result.output.find("Specifie cell ID"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("    Cell:                     " + std::string(6, ' ') + "6\n"), std::string::npos)
+      << result.output;
+}
+
+// Statistics cards that no run can use end the run naming the card; a
+// later card that leaves values out keeps the earlier card's hours.
+TEST(OutputProgram, StatisticsWindowsNoRunCanUse) {
+  struct Case {
+    std::string cards;
+    int exit_status;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"FLOW_STATISTICS 0 3 0.5\nHYDRO_STATISTICS 0 nan 0.5\n", 1, {"ERROR: Could not read value of card:", "HYDRO_STATISTICS"}},
+      {"HYDRO_STATISTICS 3 1 0.5\n", 1, {"ERROR: Statistics window ends before it starts:", "HYDRO_STATISTICS"}},
+      {"FLOW_STATISTICS 0 3 0.5\nHYDRO_STATISTICS 0.5\n", 0,
+       {"  Ending at:                     3.00 hrs", "WARNING: Flow statistics were not written"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    TempDir dir;
+    bay_case(dir, c.cards);
+    const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, c.exit_status) << result.output;
+    for (const std::string& line : c.lines) EXPECT_NE(result.output.find(line), std::string::npos) << result.output;
+  }
 }

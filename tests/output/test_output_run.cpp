@@ -46,13 +46,14 @@ void still_water_run(const DiagFileScope& diag, const std::string& cards, float 
 
 TEST(OutputRun, StillWaterRunWritesTheListedTimes) {
   DiagFileScope diag;
-  // Steps of 600 s (1/6 h): 0.25 and 0.75 h lie between two model times,
-  // further than a third of a step from both, and are passed over.
+  // Steps of 600 s (1/6 h): 0.25 and 0.75 h lie between two model times and
+  // are written at the step after each, with that step's time.
   still_water_run(diag,
                   "QEL_VERSION 3.8\nTIME_LIST_1 1 0 1 0.25\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n", 600.0f,
                   1.5f);
   const std::string wse = diag.dir().file("bay_wse.h5"), vel = diag.dir().file("bay_vel.h5");
-  const std::vector<double> written = {0.0, 0.5, 1.0};
+  const std::vector<double> written = {0.0, static_cast<double>(1200.0f / 3600.0f), 0.5,
+                                      static_cast<double>(3000.0f / 3600.0f), 1.0};
   EXPECT_EQ(h5::values<double>(wse, "/Simulation/Water_Elevation/Times"), written);
   EXPECT_EQ(h5::values<double>(vel, "/Simulation/Current_Velocity/Times"), written);
   EXPECT_EQ(h5::values<double>(vel, "/Simulation/Current_Magnitude/Times"), written);
@@ -63,21 +64,22 @@ TEST(OutputRun, StillWaterRunWritesTheListedTimes) {
   for (size_t at = text.find(" WRITING GLOBAL OUTPUT - "); at != std::string::npos;
        at = text.find(" WRITING GLOBAL OUTPUT - ", at + 1))
     ++lines;
-  EXPECT_EQ(lines, 3u);
+  EXPECT_EQ(lines, 5u);
   EXPECT_NE(text.find(" WRITING GLOBAL OUTPUT -     0.5000 hrs.\n"), std::string::npos);
 }
 
-// A step that does not divide the listed times: the clock is moved onto the
-// listed time, so every step after it starts from there.
-TEST(OutputRun, ClockIsMovedOntoTheListedTime) {
+// A step that does not divide the listed times: no output moves the clock.
+// Each listed time is written at the first step after it, with that step's
+// time, and the steps stay on the grid of the input step.
+TEST(OutputRun, OutputTimesLeaveTheClockAlone) {
   DiagFileScope diag;
-  // 700 s steps: the fifth ends at 0.9722 h, within 700/10800 h of 1 h.
+  // 700 s steps: 1 h is passed at 4200 s, 2 h at 7700 s; the run ends there,
+  // the first step past 2.1 h.
   still_water_run(diag, "TIME_SERIES_2 2 1 2\nWSE_OUT_TIMES_LIST 2\n", 700.0f, 2.1f);
   const std::string sol = diag.dir().file("bay_sol.h5");
-  EXPECT_EQ(h5::values<double>(sol, "/Simulation/Water_Elevation/Times"), (std::vector<double>{1.0, 2.0}));
-  // From 1 h on the steps end at 1 h + k 700 s; the fifth is moved onto 2 h,
-  // and the run ends one step later, the first time past 2.1 h.
-  EXPECT_EQ(FLOW_DATA::timesec, 7200.0f + 700.0f);
+  EXPECT_EQ(h5::values<double>(sol, "/Simulation/Water_Elevation/Times"),
+            (std::vector<double>{static_cast<double>(4200.0f / 3600.0f), static_cast<double>(7700.0f / 3600.0f)}));
+  EXPECT_EQ(FLOW_DATA::timesec, 11.0f * 700.0f);
 }
 
 // The text outputs over a run: ASCII datasets at the listed times, Tecplot

@@ -13,6 +13,7 @@
 #include "OUTPUT_DATA.h"
 #include "flow/flow.h"
 #include "h5_read.h"
+#include "output/xmdf_output.h"
 #include "output_test_support.h"
 #include "support/grid_fixtures.h"
 #include "support/xmdf_fixture.h"
@@ -31,6 +32,7 @@ void group_with_times(int g, const std::vector<double>& times) {
   grp.times.allocate(grp.ntimes);
   for (int k = 1; k <= grp.ntimes; ++k) grp.times(k) = times[static_cast<size_t>(k - 1)];
   grp.next_time = 1;
+  grp.due_step = -1;
 }
 
 void clock_at(float hours) {
@@ -49,59 +51,63 @@ class Schedule : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Schedule, ListedTimeIsDueWithinAThirdOfAStepAndTheClockMovesOntoIt) {
+// No schedule moves the clock: a listed time is due at the first step at or
+// after it and stamped with that step's time unless the two differ by the
+// clock's rounding only.
+TEST_F(Schedule, ListedTimeIsDueAtTheFirstStepAtOrAfterItAndTheClockStays) {
   group_with_times(1, {0, 1, 2});
   clock_at(0.0f);
   EXPECT_TRUE(OUTPUT_TIME_DUE(1));
-  // 1.0278 h is 0.0278 h after 1 h; a third of a 600 s step is 0.0556 h.
+  EXPECT_EQ(out_time, 0.0f);
+  clock_at(0.9f);
+  EXPECT_FALSE(OUTPUT_TIME_DUE(1));
   clock_at(1.0278f);
   EXPECT_TRUE(OUTPUT_TIME_DUE(1));
-  EXPECT_EQ(FLOW_DATA::timehrs, 1.0f);
-  EXPECT_EQ(FLOW_DATA::timesec, 3600.0f);
+  EXPECT_EQ(FLOW_DATA::timehrs, 1.0278f);
+  EXPECT_EQ(FLOW_DATA::timesec, 1.0278f * 3600.0f);
+  EXPECT_EQ(out_time, 1.0278f);
   // Asked again in the same pass (the ASCII writer after the XMDF one).
+  out_time = -1.0f;
   EXPECT_TRUE(OUTPUT_TIME_DUE(1));
-  EXPECT_EQ(out_group(1).next_time, 2);
-}
-
-TEST_F(Schedule, ListedTimeFurtherThanTheToleranceIsPassedOver) {
-  group_with_times(1, {0, 1, 2});
-  clock_at(0.0f);
-  EXPECT_TRUE(OUTPUT_TIME_DUE(1));
-  clock_at(1.06f);
+  EXPECT_EQ(out_time, 1.0278f);
+  EXPECT_EQ(out_group(1).next_time, 3);
+  // The next step is a new pass: 2 h is not reached yet.
+  clock_at(1.2f);
   EXPECT_FALSE(OUTPUT_TIME_DUE(1));
-  EXPECT_EQ(out_group(1).next_time, 3);  // on to 2 h: 1 h is never written
-  EXPECT_EQ(FLOW_DATA::timehrs, 1.06f);  // the clock is left alone
-  clock_at(2.0f);
-  EXPECT_TRUE(OUTPUT_TIME_DUE(1));
 }
 
-TEST_F(Schedule, TimeBetweenTwoModelTimesIsNeverWritten) {
-  // Steps of an hour: a third of a step is 1/3 h, and 0.5 h is further from 0 and 1.
+// Listed times closer together than a step: the step that passes several
+// writes once.
+TEST_F(Schedule, TimesOneStepPassesAreWrittenOnce) {
   FLOW_DATA::dt = 3600.0f;
-  group_with_times(1, {0.5, 2});
-  for (float t : {0.0f, 1.0f}) {
-    clock_at(t);
-    EXPECT_FALSE(OUTPUT_TIME_DUE(1)) << t;
-  }
+  group_with_times(1, {0.25, 0.5, 0.75, 2});
+  clock_at(0.0f);
+  EXPECT_FALSE(OUTPUT_TIME_DUE(1));
+  clock_at(1.0f);
+  EXPECT_TRUE(OUTPUT_TIME_DUE(1));
+  EXPECT_EQ(out_time, 1.0f);
+  EXPECT_EQ(out_group(1).next_time, 4);
   clock_at(2.0f);
   EXPECT_TRUE(OUTPUT_TIME_DUE(1));
+  EXPECT_EQ(out_time, 2.0f);
 }
 
-TEST_F(Schedule, ToleranceOfEachSchemeIsStrict) {
+// The clock's rounding is allowed for, a thousandth of a step either way,
+// whatever the scheme: within it the listed time is the stamp.
+TEST_F(Schedule, RoundingAllowanceIsAThousandthOfAStep) {
   struct Case {
     int scheme;
     float dt, listed, clock;
     bool due;
+    float stamp;
   };
   const Case cases[] = {
-      // Implicit: a third of the step. 10800 s gives exactly 1 h; the test is strict.
-      {0, 10800.0f, 1.0f, 1.999f, true},
-      {0, 10800.0f, 1.0f, 2.0f, false},
-      // Other schemes: half a step; 1 s gives 1/7200 h.
-      {1, 1.0f, 1.0f, 1.0f + 1.0f / 8000.0f, true},
-      {1, 1.0f, 1.0f, 1.0f + 1.0f / 7000.0f, false},
-      {2, 7200.0f, 3.0f, 2.01f, true},
-      {0, 7200.0f, 3.0f, 2.01f, false},
+      // A thousandth of 3600 s is 1e-3 h.
+      {0, 3600.0f, 1.0f, 0.9995f, true, 1.0f},
+      {0, 3600.0f, 1.0f, 1.0005f, true, 1.0f},
+      {1, 3600.0f, 1.0f, 0.998f, false, 0.0f},
+      {2, 3600.0f, 1.0f, 1.002f, true, 1.002f},
+      {0, 7200.0f, 3.0f, 2.01f, false, 0.0f},
   };
   for (const Case& c : cases) {
     FLOW_DATA::sol_scheme = c.scheme;
@@ -109,6 +115,8 @@ TEST_F(Schedule, ToleranceOfEachSchemeIsStrict) {
     group_with_times(1, {static_cast<double>(c.listed)});
     clock_at(c.clock);
     EXPECT_EQ(OUTPUT_TIME_DUE(1), c.due) << c.scheme << " " << c.clock;
+    if (c.due) EXPECT_EQ(out_time, c.stamp) << c.clock;
+    EXPECT_EQ(FLOW_DATA::timehrs, c.clock);
   }
 }
 
@@ -121,7 +129,7 @@ TEST_F(Schedule, ListRunOutIsNeverDueAgain) {
   for (float t : {1.5f, 2.0f, 100.0f}) {
     clock_at(t);
     EXPECT_FALSE(OUTPUT_TIME_DUE(1));
-    EXPECT_EQ(out_group(1).next_time, 2);
+    EXPECT_EQ(out_group(1).next_time, 3);
   }
   // A group that is off or has no time left.
   group_with_times(2, {});
@@ -391,12 +399,16 @@ TEST_F(OutputFiles, EarlierFilesOfAColdStart) {
   };
   const std::string cards = "TIME_LIST_1 1 0 1 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n";
 
-  // Version 3.8: the files of the groups that are on go; the one solution
-  // file stays, since this run does not write into it; the debug file stays
-  // until a first dump replaces it.
+  // Version 3.8: the files of the groups that are on go, but only when this
+  // run's first step replaces them or, never written, at the end of the run:
+  // a run that fails at its start leaves the earlier results whole. The one
+  // solution file stays, since this run does not write into it; the debug
+  // file stays until a first dump replaces it.
   RUN_DATA::input_version = 3.8f;
   leave_earlier_files();
   set_up(cards);
+  EXPECT_EQ(present(), earlier);
+  qel::finish_fresh_xmdf_files();
   EXPECT_EQ(present(), (std::vector<std::string>{"bay_sol.h5", "bay_visc.h5", "bay_diag.h5"}));
 
   // Below 3.8 the solution file is this run's file.
@@ -404,6 +416,8 @@ TEST_F(OutputFiles, EarlierFilesOfAColdStart) {
   RUN_DATA::input_version = 3.7f;
   leave_earlier_files();
   set_up(cards);
+  EXPECT_EQ(present(), earlier);
+  qel::finish_fresh_xmdf_files();
   EXPECT_EQ(present(), (std::vector<std::string>{"bay_wse.h5", "bay_vel.h5", "bay_visc.h5", "bay_diag.h5"}));
 
   // Cell areas always go into the solution file.

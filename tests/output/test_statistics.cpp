@@ -237,8 +237,10 @@ TEST_F(Statistics, SamplingTimesAndWindowEnds) {
       {0.0f, 2.0f, 1.0f, {0, 1, 2}, true},
       // Sampling times count from time 0, not from the window start.
       {0.5f, 2.0f, 1.0f, {1, 2}, true},
-      // An end off the sampling times is never met.
-      {0.0f, 2.5f, 1.0f, {0, 1, 2, 3}, false},
+      // An end off the sampling times is met at the first sample after it.
+      {0.0f, 2.5f, 1.0f, {0, 1, 2, 3}, true},
+      // An end beyond the run is never met.
+      {0.0f, 3.5f, 1.0f, {0, 1, 2, 3}, false},
   };
   for (const Case& c : cases) {
     STATISTICS_DEFAULTS();
@@ -261,7 +263,7 @@ TEST_F(Statistics, SamplingTimesAndWindowEnds) {
   qel::ConsoleCapture console;
   FINISH_STATISTICS();
   EXPECT_NE(diag.text().find("WARNING: Flow statistics were not written: no sample met the end of the window\n"
-                             "  Window:    0.0000 to    2.5000 hrs, every    1.0000 hrs\n"),
+                             "  Window:    0.0000 to    3.5000 hrs, every    1.0000 hrs\n"),
             std::string::npos)
       << diag.text();
 }
@@ -554,28 +556,30 @@ TEST_F(Statistics, SedimentWindowOfNoLengthTakesItsSample) {
   EXPECT_FLOAT_EQ(sed_net_x(1), 0.5f);
 }
 
-// The sediment and salinity ends must be met within 1e-5 s, the flow end within 1e-4 s.
-TEST_F(Statistics, EndTolerances) {
+// Every kind's end is met by one rule: at the first step at or after it,
+// allowing a thousandth of a step for the clock's rounding.
+TEST_F(Statistics, EndsShareOneRule) {
   SED_DATA::sed_on = true;
   SAL_DATA::calc_salinity = true;
   for (auto* a : {&SED_DATA::qtx, &SED_DATA::qty, &SED_DATA::sed_resmax, &SAL_DATA::sal, &SAL_DATA::sal_normres}) {
     a->allocate(GRID_DATA::ncellsd);
     a->fill(1.0f);
   }
-  // A window of 1 s sampled every 0.5 s; the call comes 5e-5 s after its end.
+  // A window of 1 s sampled every 0.5 s, steps of 0.5 s; the call comes 5e-5 s after its end.
   const float hours = 1.0f / 3600.0f;
   const std::string window = " 0 " + std::to_string(hours) + " " + std::to_string(hours / 2) + "\n";
   cards("FLOW_STATISTICS" + window + "SED_STATISTICS" + window + "SALINITY_STATISTICS" + window);
   stat_flow.tend = stat_sed.tend = stat_sal.tend = 1.0f;  // exactly 1 s
   stat_flow.tinterval = stat_sed.tinterval = stat_sal.tinterval = 0.5f;
+  FLOW_DATA::dt = 0.5f;
   clock(1.00005f);
   qel::ConsoleCapture console;
   FLOW_STAT();
   SED_STAT();
   SAL_STAT();
   EXPECT_FALSE(stat_flow.on);
-  EXPECT_TRUE(stat_sed.on);
-  EXPECT_TRUE(stat_sal.on);
+  EXPECT_FALSE(stat_sed.on);
+  EXPECT_FALSE(stat_sal.on);
 }
 
 TEST_F(Statistics, SalinityMeans) {
