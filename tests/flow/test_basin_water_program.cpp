@@ -1,10 +1,13 @@
-// Closed basins run by the qel program and checked against what the physics
+// Basins run by the qel program and checked against what the physics
 // requires: a lake at rest stays at rest, a standing wave keeps the period and
-// damping of its scheme, the water held is kept (at any datum) and the water
-// balance reports it so.
+// damping of its scheme, the water held is kept (at any datum, as fronts wet
+// dry land) and the water balance reports it so; runs that wet and dry give
+// the same datasets on one thread and on four.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -156,13 +159,21 @@ TEST(BasinWaterProgram, SeicheKeepsThePeriodAndDampingOfItsScheme) {
   };
   const std::string cards = "HYDRO_TIMESTEP 36\nDURATION_RUN 6\nBOTTOM_FRICTION_COEF_CONSTANT 0\n"
                             "USE_WALL_FRICTION OFF\nTIME_LIST_1 1 0 6 0.02\nWSE_OUT_TIMES_LIST 1\n";
-  {
-    SCOPED_TRACE("two levels");
-    TempDir dir("two");
-    const auto result = run_basin(dir, b, cards + "WATER_BALANCE ON\n");
+  // The pressure solver must not change the result: each Krylov solver
+  // converges to the same levels, within a small part of a micrometre.
+  std::vector<std::vector<float>> gmres;
+  for (const char* solver : {"GMRES", "BICGSTAB"}) {
+    SCOPED_TRACE(std::string("two levels, ") + solver);
+    TempDir dir(solver);
+    const auto result = run_basin(dir, b, cards + "WATER_BALANCE ON\nMATRIX_SOLVER " + solver + "\n");
     ASSERT_EQ(result.exit_status, 0) << result.output;
     const auto out = levels(dir);
     ASSERT_EQ(out.size(), 301u);
+    if (gmres.empty()) gmres = out;
+    double apart = 0.0;
+    for (size_t t = 0; t < out.size(); ++t)
+      for (size_t k = 0; k < out[t].size(); ++k) apart = std::max(apart, std::fabs(double(out[t][k]) - gmres[t][k]));
+    EXPECT_LT(apart, 1e-6);
     const Fit f = fit(out);
     EXPECT_NEAR(f.decay_per_period, 0.838, 0.002);
     EXPECT_NEAR(f.period, 4042.8, 0.0005 * 4042.8);
@@ -299,4 +310,132 @@ TEST(BasinWaterProgram, BeachKeepsItsWaterAsItsShoreWetsAndDries) {
   double storage = 0.0;
   line >> storage;
   EXPECT_NEAR(storage, end - start, 1.0 + 1e-5 * start) << diag.substr(at, 200);
+}
+
+namespace {
+
+// A sea wall overtopped: 60 x nj cells of 50 m, a sea 3 m deep for
+// x < 1500 m, a crest 0.5 m above the datum to 1600 m and a polder 0.5 m
+// above the datum beyond, dry at the start; the sea starts at `from`.
+Basin overtopping(int nj, double from) {
+  return Basin{60, nj, 50.0f, 50.0f, [](int i, int) { return i <= 30 ? 3.0f : i <= 32 ? -0.5f : 0.5f; },
+               [=](int i, int) { return i <= 30 ? from : -1.0; }};
+}
+
+// The west column of `b` as a level string whose level rises linearly from
+// `from` at the start to 0.7 m at 2 h and then holds: writes its cell string
+// and curve into `dir`, gives its boundary cards.
+std::string overtopping_boundary(const TempDir& dir, const Basin& b, double from) {
+  std::string ids = "1\n" + std::to_string(b.nj) + "\n";
+  for (int j = 1; j <= b.nj; ++j) ids += std::to_string(1 + b.ni * (j - 1)) + "\n";
+  dir.write("west.bid", ids);
+  std::ostringstream curve;
+  curve << "XYS 1 3\n0 " << from << "\n2 0.7\n100 0.7\n";
+  dir.write("west.xys", curve.str());
+  return "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  WSE_BEGIN\n    WSE_CURVE west.xys\n"
+         "    TIME_INTERP_ORDER 1\n  WSE_END\nBOUNDARY_END\n";
+}
+
+// The numbers on the diagnostic file's line that starts at `at` with
+// "\n " + `label`.
+std::vector<double> numbers_on(const std::string& diag, size_t at, const std::string& label) {
+  std::vector<double> numbers;
+  if (at == std::string::npos) return numbers;
+  const size_t from = at + 2 + label.size();
+  std::istringstream line(diag.substr(from, diag.find('\n', from) - from));
+  for (double x; line >> x;) numbers.push_back(x);
+  return numbers;
+}
+
+}  // namespace
+
+// The sea rises over the crest for 2 h and fills the polder in 4 h. Wetting
+// brings no water of its own: the domain gains beyond what the west string
+// let in only what cells drained below the film are booked when they dry
+// (97,500 m^3 at this step, against 221,000 m^3 when a wetted cell took the
+// level carried into it as its old level). The balance reports the storage
+// the level datasets show (to 0.15 % here, dry cells counted at the film)
+// and its cumulative error as that gain.
+TEST(BasinWaterProgram, OvertoppedPolderHoldsWhatTheBoundaryLetIn) {
+  const Basin b = overtopping(3, 0.0);
+  TempDir dir;
+  const auto result = run_basin(dir, b,
+                                "HYDRO_TIMESTEP 30\nDURATION_RUN 4\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\n"
+                                "TIME_LIST_1 1 0 4 0.5\nWSE_OUT_TIMES_LIST 1\n" +
+                                    overtopping_boundary(dir, b, 0.0));
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const auto out = levels(dir);
+  ASSERT_EQ(out.size(), 9u);
+  // The polder is flooded at the end.
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 33; i <= b.ni; ++i) ASSERT_GT(out.back()[static_cast<size_t>(i - 1 + b.ni * (j - 1))], -998.0f);
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  // The last report's cumulative storage, efflux, evaporation, precipitation
+  // and balance: its first cumulative line counts the efflux through the
+  // open boundaries, the second through every face.
+  const std::string error_label = "Cumulative Water Percent Mass Error:";
+  const size_t error_at = diag.rfind("\n " + error_label);
+  ASSERT_NE(error_at, std::string::npos);
+  const size_t faces_at = diag.rfind("\n Cumulative ", error_at - 1);
+  const auto cumulative = numbers_on(diag, diag.rfind("\n Cumulative ", faces_at - 1), "Cumulative");
+  ASSERT_EQ(cumulative.size(), 5u);
+  const double storage = cumulative[0], efflux = cumulative[1], gain = cumulative[4];
+  const auto percent_line = numbers_on(diag, error_at, error_label);
+  ASSERT_EQ(percent_line.size(), 1u);
+  const double percent = percent_line[0];
+  const double start = water_with_film(b, out.front(), 0.05), end = water_with_film(b, out.back(), 0.05);
+  // The string let water in; the gain (97,500 m^3 measured) stays well
+  // below what wetting from the carried level made.
+  EXPECT_GT(-efflux, 0.0);
+  EXPECT_LT(gain, 120000.0);
+  EXPECT_NEAR(gain, storage + efflux, 1e-3 * storage);
+  EXPECT_NEAR(storage, end - start, 2e-3 * storage);
+  EXPECT_NEAR(percent, 100.0 * gain / storage, 1e-3 * percent);
+}
+
+// A dam break and an overtopped crest on grids above the size at which the
+// cell loops run on a team of threads: one thread or four, the same
+// datasets bit for bit while cells wet and dry.
+TEST(BasinWaterProgram, WettingGivesTheSameDatasetsOnOneAndFourThreads) {
+  struct Case {
+    const char* name;
+    Basin basin;
+    std::string cards;
+    double from;  // the overtopping sea's start level; NaN: no boundary
+  };
+  const Case cases[] = {
+      {"dam break",
+       Basin{400, 100, 10.0f, 10.0f, [](int, int) { return 0.0f; }, [](int i, int) { return i <= 200 ? 1.0 : -1.0; }},
+       "HYDRO_TIMESTEP 0.5\nDURATION_RUN 0.00277778\nBOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION OFF\n"
+       "WATER_PONDING ON\nTIME_LIST_1 1 0 0.00277778 0.00138889\n",
+       std::nan("")},
+      {"overtopping", overtopping(600, 0.6),
+       "HYDRO_TIMESTEP 30\nDURATION_RUN 0.125\nMANNINGS_N_CONSTANT 0.025\nTIME_LIST_1 1 0 0.125 0.0625\n", 0.6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.basin.ni * c.basin.nj, 32768);
+    std::vector<std::vector<float>> values[2];
+    for (const int threads : {1, 4}) {
+      TempDir dir(std::to_string(threads));
+      std::string cards = c.cards + "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nNUM_THREADS " +
+                          std::to_string(threads) + "\n";
+      if (!std::isnan(c.from)) cards += overtopping_boundary(dir, c.basin, c.from);
+      const auto result = run_basin(dir, c.basin, cards);
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      const std::string file = dir.file("run_sol.h5");
+      for (const std::string& name : h5::children(file, "/Simulation"))
+        values[threads == 1 ? 0 : 1].push_back(h5::values<float>(file, "/Simulation/" + name + "/Values"));
+      // Cells wet during the run: the fronts moved.
+      const auto level = levels(dir);
+      auto wet = [](const std::vector<float>& eta) { return std::count_if(eta.begin(), eta.end(), [](float e) { return e > -998.0f; }); };
+      EXPECT_GT(wet(level.back()), wet(level.front()) + 100) << threads;
+    }
+    ASSERT_GE(values[0].size(), 2u);
+    ASSERT_EQ(values[1].size(), values[0].size());
+    for (size_t k = 0; k < values[0].size(); ++k) {
+      ASSERT_EQ(values[0][k].size(), values[1][k].size());
+      EXPECT_EQ(std::memcmp(values[0][k].data(), values[1][k].data(), values[0][k].size() * sizeof(float)), 0) << k;
+    }
+  }
 }
