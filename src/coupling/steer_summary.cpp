@@ -68,7 +68,7 @@ void STEER_SUMMARY() {
     lines.push_back("");
     lines.push_back(label_line("QEL-Flow Path:", RUN_DATA::flow_path));
     lines.push_back(label_line("QEL-Flow Card File:", name_and_extension(RUN_DATA::card_file)));
-    lines.push_back(std::string("Input Version:").append(31 - 14, ' ') + qel::text::fmt_f(RUN_DATA::input_version, 5, 2));
+    lines.push_back(std::string("Input Version:").append(31 - 14, ' ') + qel::text::wide::fmt_f(RUN_DATA::input_version, 5, 2));
   }
   if (run_mode == 3 || run_mode == 1) {
     lines.push_back("");
@@ -78,7 +78,7 @@ void STEER_SUMMARY() {
       lines.push_back("");
       lines.push_back("Steering Mode:                  ON");
       lines.push_back(std::string("Steering Interval:").append(29 - 18, ' ') +
-                      qel::text::fmt_f(steer_interval / 3600.0f, 8, 3) + " hrs");
+                      qel::text::wide::fmt_f(steer_interval / 3600.0f, 8, 3) + " hrs");
       lines.push_back("Wave-to-Flow Coupling:");
       // The real setting (the line once read LINEAR whatever the switch held).
       lines.push_back(wave_time_interp ? "  Temporal Interpolation:       LINEAR" : "  Temporal Interpolation:       OFF");

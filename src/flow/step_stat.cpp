@@ -103,8 +103,8 @@ void FLOW_STEP_STAT(int print) {
   }
   if (print == 0) return;
 
-  using qel::text::fmt_f;
-  using qel::text::fmt_i;
+  using qel::text::wide::fmt_f;
+  using qel::text::wide::fmt_i;
   std::string line = "  WSE(" + fmt_i(ipmax, 6) + ")=" + fmt_f(pmax * gravinv, 9, 4) + ", U(" + fmt_i(iumax, 6) +
                      ")=" + fmt_f(umax, 7, 3) + ", V(" + fmt_i(ivmax, 6) + ")=" + fmt_f(vmax, 7, 3);
   if (sol_scheme != 0) line += ", CR(" + fmt_i(icrmax, 6) + ")=" + fmt_f(crmax, 5, 3);

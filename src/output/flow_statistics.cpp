@@ -153,7 +153,7 @@ void FLOW_STAT() {
 
   w.on = false;
   qel::console_write_line("");
-  qel::console_write_line("Writing Flow Statistics at: " + qel::text::fmt_f(FLOW_DATA::timehrs, 7, 2) + " hrs");
+  qel::console_write_line("Writing Flow Statistics at: " + qel::text::wide::fmt_f(FLOW_DATA::timehrs, 7, 2) + " hrs");
   qel::console_write_line("");
   const float n = std::max(static_cast<float>(w.nsamples), 1.0f);
   const int ncells = GRID_DATA::ncells;

@@ -54,7 +54,7 @@ void set_clock() {
 }
 
 std::string report_line(const char* label, float hours) {
-  return " " + std::string(label) + qel::text::fmt_f(hours, 10, 3) + " hours";
+  return " " + std::string(label) + qel::text::wide::fmt_f(hours, 10, 3) + " hours";
 }
 
 // Wet and dry from the state read; a state without a wet cell lets water pond.

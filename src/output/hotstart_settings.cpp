@@ -115,9 +115,9 @@ void HOT_CARDS(std::string_view card, bool& found) {
 void HOT_SUMMARY() {
   std::vector<std::string> lines = {"", cold_start ? "Cold Start" : "Hot Start"};
   if (hot_out_on) {
-    if (hot_at_time) lines.push_back("  Hot Start Output Time:    " + qel::text::fmt_f(hot_time, 8, 2) + " hrs");
+    if (hot_at_time) lines.push_back("  Hot Start Output Time:    " + qel::text::wide::fmt_f(hot_time, 8, 2) + " hrs");
     if (hot_recurring)
-      lines.push_back("  Hot Start Recurring Interval: " + qel::text::fmt_f(hot_interval, 6, 2) + " hrs");
+      lines.push_back("  Hot Start Recurring Interval: " + qel::text::wide::fmt_f(hot_interval, 6, 2) + " hrs");
   }
   qel::write_summary(lines);
 }

@@ -137,10 +137,10 @@ void FINISH_HOT_START() {
   if (hot_at_time && !hot_time_written) {
     DIAG_WARNING("Hot start file was not written: the run did not reach the hot start time",
                  "  File: " + std::string(qel::trim_right(hot_file)),
-                 "  Time: " + qel::text::fmt_f(hot_time, 10, 4) + " hrs");
+                 "  Time: " + qel::text::wide::fmt_f(hot_time, 10, 4) + " hrs");
   } else if (hot_recurring && hot_interval > 0.0f && hot_writes == 0) {
     DIAG_WARNING("Hot start file was not written: the run did not reach the hot start interval",
                  "  File: " + std::string(qel::trim_right(hot_file)),
-                 "  Interval: " + qel::text::fmt_f(hot_interval, 10, 4) + " hrs");
+                 "  Interval: " + qel::text::wide::fmt_f(hot_interval, 10, 4) + " hrs");
   }
 }

@@ -73,6 +73,6 @@ bool OUTPUT_TIME_DUE(int group) {
 
 void OUTPUT_PROGRESS(bool& written, float time) {
   if (written) return;
-  DIAG_MESSAGE(" ", " WRITING GLOBAL OUTPUT - " + qel::text::fmt_f(time, 10, 4) + " hrs.");
+  DIAG_MESSAGE(" ", " WRITING GLOBAL OUTPUT - " + qel::text::wide::fmt_f(time, 10, 4) + " hrs.");
   written = true;
 }

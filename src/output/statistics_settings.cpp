@@ -79,7 +79,7 @@ void grid_quality_start() {
 }
 
 std::vector<std::string> window_lines(const char* title, const stat_window_rec& w) {
-  auto hours = [](float seconds) { return qel::text::fmt_f(seconds / 3600.0f, 7, 2) + " hrs"; };
+  auto hours = [](float seconds) { return qel::text::wide::fmt_f(seconds / 3600.0f, 7, 2) + " hrs"; };
   return {"", title, "  Starting at:                " + hours(w.tstart),
           "  Ending at:                  " + hours(w.tend), "  Interval:                   " + hours(w.tinterval)};
 }
@@ -207,11 +207,7 @@ void FINISH_STATISTICS() {
       {"Flow", &stat_flow}, {"Sediment", &stat_sed}, {"Salinity", &stat_sal}, {"Wave", &stat_wave}};
   for (const auto& [kind, w] : kinds) {
     if (!w->on) continue;
-    // A number wider than its field keeps a blank before it.
-    auto hours = [](float seconds) {
-      const std::string text = qel::text::fmt_f(seconds / 3600.0f, 10, 4);
-      return text.front() == ' ' ? text : " " + text;
-    };
+    auto hours = [](float seconds) { return qel::text::wide::fmt_f(seconds / 3600.0f, 10, 4); };
     DIAG_WARNING(std::string(kind) + " statistics were not written: no sample met the end of the window",
                  "  Window:" + hours(w->tstart) + " to" + hours(w->tend) + " hrs, every" + hours(w->tinterval) +
                      " hrs");

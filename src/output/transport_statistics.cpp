@@ -34,7 +34,7 @@ bool window_ends(stat_window_rec& w, const char* text) {
   if (!qel::statistics_window_ends(w, FLOW_DATA::timesec)) return false;
   w.on = false;
   qel::console_write_line("");
-  qel::console_write_line(std::string(text) + qel::text::fmt_f(FLOW_DATA::timehrs, 7, 2) + " hrs");
+  qel::console_write_line(std::string(text) + qel::text::wide::fmt_f(FLOW_DATA::timehrs, 7, 2) + " hrs");
   qel::console_write_line("");
   return true;
 }

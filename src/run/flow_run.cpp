@@ -67,7 +67,7 @@ void clock_report() {
   time_sec2str(clock_seconds, elapsed_text);
   time_sec2str(remaining, remaining_text);
   DIAG_MESSAGE(" ", "Elapsed Clock Time:  " + std::string(qel::trim_right(elapsed_text)));
-  DIAG_MESSAGE("Computational Speed: " + qel::text::fmt_f(speed, 10, 3));
+  DIAG_MESSAGE("Computational Speed: " + qel::text::wide::fmt_f(speed, 10, 3));
   DIAG_MESSAGE("Remaining Clock Time: " + std::string(qel::trim_right(remaining_text)));
 }
 

@@ -139,8 +139,8 @@ void SAL_IMP() {
 
 void SAL_DIAG_STATS() {
   using FLOW_DATA::iwet;
-  using qel::text::fmt_f;
-  using qel::text::fmt_i;
+  using qel::text::wide::fmt_f;
+  using qel::text::wide::fmt_i;
   int nwet = 0;
   float sum = 0.0f;
   float smax = -1.0e6f, smin = 1.0e6f;

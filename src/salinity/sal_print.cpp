@@ -25,6 +25,6 @@ void SAL_PRINT() {
   } else {
     lines.push_back("  Initial Condition Scatter:   " + std::string(" ") + std::string(trim_right(sal_scat_file)));
   }
-  lines.push_back("  Salinity Max Iterations:     " + std::string(" ") + qel::text::fmt_i(sal_maxiter, 3));
+  lines.push_back("  Salinity Max Iterations:     " + std::string(" ") + qel::text::wide::fmt_i(sal_maxiter, 3));
   qel::write_summary(lines);
 }

@@ -113,8 +113,8 @@ void SED_STEP_STAT() {
       if (beats(p, comp, true)) comp = p;
     }
   }
-  using qel::text::fmt_f;
-  using qel::text::fmt_i;
+  using qel::text::wide::fmt_f;
+  using qel::text::wide::fmt_i;
   std::string line = "   Ct(" + fmt_i(grid_id(conc.cell), 6) + ")=" + fmt_f(conc.value, 9, 5) + ", dzb(" +
                      fmt_i(grid_id(bed.cell), 6) + ")=" + fmt_f(bed.value, 9, 5);
   if (nsed >= 2) line += ", dpbk(" + fmt_i(grid_id(comp.cell), 6) + ")=" + fmt_f(comp.value, 9, 5);

@@ -12,13 +12,13 @@
 
 void STRUCT_PRINT() {
   using namespace STRUCT_DATA;
-  using qel::text::fmt_i;
+  using qel::text::wide::fmt_i;
   std::vector<std::string> lines;
   if (ntg + nwr + ncv < 1) {
     lines.push_back("  Structures                    OFF");
   } else {
     lines.push_back("  Structures                    ON");
-    // Counts in two columns (I2): above 99 they print as asterisks.
+    // Counts in two columns; a larger count widens its field.
     if (ntg > 0) lines.push_back("    Number of Tidal Gates: " + fmt_i(ntg, 2));
     if (nwr > 0) lines.push_back("    Number of Weirs: " + fmt_i(nwr, 2));
     if (ncv > 0) lines.push_back("    Number of Culverts: " + fmt_i(ncv, 2));

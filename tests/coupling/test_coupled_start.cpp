@@ -143,6 +143,14 @@ TEST_F(Summaries, SteeringSummaryOfEachRunMode) {
   S::run_mode = 2;
   RUN_DATA::card_file = "/runs/bay/bay";
   EXPECT_NE(summary(STEER_SUMMARY).find("\nQEL-Flow Card File:             bay.\n"), std::string::npos);
+
+  // Values too wide for their fields widen them: never asterisks.
+  S::run_mode = 3;
+  S::steer_interval = 3.6e8f;
+  RUN_DATA::input_version = 12345.0f;
+  const std::string wide = summary(STEER_SUMMARY);
+  EXPECT_NE(wide.find("\nInput Version:                  12345.00\n"), std::string::npos) << wide;
+  EXPECT_NE(wide.find("\nSteering Interval:            100000.000 hrs\n"), std::string::npos) << wide;
 }
 
 TEST_F(Summaries, RollerSummaryOffAndOn) {
@@ -163,6 +171,9 @@ TEST_F(Summaries, RollerSummaryOffAndOn) {
     EXPECT_NE(summary(ROL_SUMMARY).find(std::string("\n  Transport Scheme:             ") + name + "\n"),
               std::string::npos);
   }
+  // An efficiency too wide for its field widens it: never asterisks.
+  ROLLER_DATA::roller_eff = 1000.0f;
+  EXPECT_NE(summary(ROL_SUMMARY).find("\n  Wave Breaking Efficiency:     1000.00\n"), std::string::npos);
 }
 
 // ---- Card words -------------------------------------------------------------------

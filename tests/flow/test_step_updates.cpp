@@ -95,20 +95,20 @@ TEST_F(StepUpdatesTest, StatisticsPickTheFirstOfEqualExtremesAndIgnoreNaN) {
       << diag.text();
 }
 
-TEST_F(StepUpdatesTest, StatisticsLineOfDryGridsOverflowsAndTheOtherSchemes) {
+TEST_F(StepUpdatesTest, StatisticsLineOfDryGridsWideValuesAndTheOtherSchemes) {
   // Every cell dry: cell 1 and zeros.
   iwet.fill(0);
   FLOW_STEP_STAT(1);
   EXPECT_EQ(diag.text(), "  WSE(     1)=   0.0000, U(     1)=  0.000, V(     1)=  0.000\n");
-  // A level of 10 000 m overflows F9.4; the Courant group of the other
-  // schemes, here sqrt(9.81) x 60 / 10 = 18.8 for every cell, too wide for
-  // F5.3 (cell 1 keeps the place).
+  // A level of 10 000 m is too wide for F9.4, and the Courant group of the
+  // other schemes, here sqrt(9.81) x 60 / 10 = 18.8 for every cell, too
+  // wide for F5.3 (cell 1 keeps the place): each widens its field.
   iwet.fill(1);
   p(4) = 9.81f * 10000.0f;
   sol_scheme = 1;
   FLOW_STEP_STAT(1);
   sol_scheme = 0;
-  EXPECT_NE(diag.text().find("\n  WSE(     4)=*********, U(     1)=  0.000, V(     1)=  0.000, CR(     1)=*****\n"),
+  EXPECT_NE(diag.text().find("\n  WSE(     4)= 10000.0000, U(     1)=  0.000, V(     1)=  0.000, CR(     1)= 18.793\n"),
             std::string::npos)
       << diag.text();
 }

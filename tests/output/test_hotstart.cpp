@@ -128,6 +128,13 @@ TEST_F(HotStart, FileCardsAndSummary) {
   qel::ConsoleCapture cold;
   HOT_SUMMARY();
   EXPECT_EQ(cold.text(), "\nCold Start\n");
+
+  // An interval too wide for its field widens it: never asterisks.
+  HOT_DEFAULT();
+  cards("HOT_START_INTERVAL 1000\n");
+  qel::ConsoleCapture wide;
+  HOT_SUMMARY();
+  EXPECT_EQ(wide.text(), "\nCold Start\n  Hot Start Recurring Interval:  1000.00 hrs\n");
 }
 
 namespace {

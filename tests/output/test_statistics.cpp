@@ -151,6 +151,15 @@ TEST_F(Statistics, SummaryAndFileNames) {
       "  Interval:                      0.50 hrs\n";
   EXPECT_EQ(console.text(), expected);
   EXPECT_EQ(diag.text(), expected);
+  // A window end too wide for its field widens it: never asterisks.
+  STATISTICS_DEFAULTS();
+  cards("GLOBAL_STATISTICS 0 48000 1000\n");
+  qel::ConsoleCapture wide;
+  REPORT_STATISTICS();
+  EXPECT_NE(wide.text().find("\n  Ending at:                   48000.00 hrs\n"
+                             "  Interval:                   1000.00 hrs\n"),
+            std::string::npos)
+      << wide.text();
   OUTPUT_DEFAULT();
   OUTPUT_DATA::sim_label = "";
   PREPARE_STATISTICS();

@@ -1,7 +1,8 @@
 // The regression corpus of bad input: small cases, each of which once
-// crashed the program, hung it or took all the memory, run through qel. Every
-// case must end the run with exit status 1 and its message, from "ERROR: "
-// on, on the console and in the diagnostic file.
+// crashed the program, hung it, took all the memory or ran on a value no run
+// can use without a word, run through qel. Every case must end the run with
+// exit status 1 and its message, from "ERROR: " on, on the console and in the
+// diagnostic file.
 //
 // Adding a case: one row in the table below. Its card file is written as
 // "run.qelcards" (END_PARAMETERS is added); text files are written beside it
@@ -9,6 +10,7 @@
 // are made by `make`. A '@' in a message line stands for the case's directory.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,6 +18,7 @@
 
 #include "support/run_helpers.h"
 #include "support/run_program.h"
+#include "io/xmdf.h"
 #include "support/xmdf_fixture.h"
 
 using qel::test::qel_program;
@@ -61,6 +64,42 @@ std::function<void(const qel::test::TempDir&)> huge_unwritten_grid(int ni, int n
     const unsigned long long n = static_cast<unsigned long long>(ni) * static_cast<unsigned long long>(nj);
     qel::test::declare_unwritten_dataset(file, "MyGrid/PROPERTIES/CellTypes", true, {n}, 100000);
     qel::test::declare_unwritten_dataset(file, "MyGrid/Datasets/Depth/Values", false, {1, n}, 100000);
+  };
+}
+
+// The lines of a value refused at its card by the range check.
+std::vector<std::string> out_of_range(const std::string& card, const std::string& value, const std::string& range) {
+  return {"Value of card out of range:", card, "  Value: " + value, "  Range: " + range};
+}
+
+// A time step and a duration, for the cases refused as the run is set up.
+const std::string timed = "HYDRO_TIMESTEP 60\nDURATION_RUN 1\n";
+
+// Sediment transport of one grain size, and the cards that read the series
+// of group "In" of the explicit flux string file "s.h5".
+const std::string sediment_on = "CALC_SEDIMENT_TRANSPORT ON\n";
+const std::string flux_string_cards =
+    timed + sediment_on + "SEDIMENT_GRAIN_SIZE 0.2\nSEDIMENT_FLUX_CELLSTRING s.h5 In\n";
+
+const std::string grain_range = "  A grain size must lie between 0.001 and 1000 mm";
+const std::string adaptation_rule = "  An adaptation length or time must be finite and larger than 0";
+
+// The file "s.h5" of one flux string whose total inflow series holds `rates`
+// at 0, 1, 2, ... hours.
+std::function<void(const qel::test::TempDir&)> inflow_series(std::vector<float> rates) {
+  return [=](const qel::test::TempDir& dir) {
+    hid_t fid = -1, gid = -1;
+    ASSERT_EQ(xmdf::create_file(dir.file("s.h5"), true, fid), 0);
+    ASSERT_EQ(xmdf::create_group(fid, "In", gid), 0);
+    std::vector<float> times;
+    for (size_t n = 0; n < rates.size(); ++n) times.push_back(static_cast<float>(n));
+    const int count = static_cast<int>(rates.size());
+    xmdf::write_property_float(gid, "Sed_Times", count, times.data());
+    xmdf::write_property_float(gid, "Sediment", count, rates.data());
+    const int cells[] = {1};
+    xmdf::write_property_int(gid, "Cells", 1, cells);
+    xmdf::close_group(gid);
+    xmdf::close_file(fid);
   };
 }
 
@@ -110,6 +149,63 @@ const std::vector<Case>& corpus() {
       // space of 600 MB: the memory runs out while the card is read.
       {"memory running out while a card is read", "TIME_SERIES_1 100000000 /\n", {tel_grid}, nullptr,
        {"Not enough memory", "  While reading card TIME_SERIES_1 on line 1 of the card file @run.qelcards"}, 600},
+
+      // Values no run can use, refused at their card or file.
+      {"negative run duration", "DURATION_RUN -5\n", {tel_grid}, nullptr,
+       out_of_range("DURATION_RUN", "-5.000000", "0.0000000E+00 or more")},
+      {"Manning's n beyond any bed", "MANNINGS_N_CONSTANT 1e5\n", {tel_grid}, nullptr,
+       out_of_range("MANNINGS_N_CONSTANT", "100000.0", "above 0.0000000E+00 to 1.000000")},
+      {"Manning's n of 0", "MANNINGS_N_CONSTANT 0\n", {tel_grid}, nullptr,
+       out_of_range("MANNINGS_N_CONSTANT", "0.0000000E+00", "above 0.0000000E+00 to 1.000000")},
+      {"negative Manning's n", "MANNINGS_N_CONSTANT -0.02\n", {tel_grid}, nullptr,
+       out_of_range("MANNINGS_N_CONSTANT", "-2.0000000E-02", "above 0.0000000E+00 to 1.000000")},
+      {"negative roughness height", "ROUGHNESS_HEIGHT_CONSTANT -2 mm\n", {tel_grid}, nullptr,
+       out_of_range("ROUGHNESS_HEIGHT_CONSTANT", "-2.0000001E-03", "0.0000000E+00 or more")},
+      {"negative friction coefficient", "BOTTOM_FRICTION_COEF_CONSTANT -0.003\n", {tel_grid}, nullptr,
+       out_of_range("BOTTOM_FRICTION_COEF_CONSTANT", "-3.0000000E-03", "0.0000000E+00 or more")},
+      {"negative drying depth", "DRYING_DEPTH -0.1\n", {tel_grid}, nullptr,
+       out_of_range("DRYING_DEPTH", "-0.1000000", "0.0000000E+00 or more")},
+      {"ramp beyond a million hours", "DURATION_RAMP 1e5\n", {tel_grid}, nullptr,
+       out_of_range("DURATION_RAMP", "2400000.", "up to 1000000.")},
+      // A value that is not a finite number is not read as a value at all.
+      {"ramp not a number", "DURATION_RAMP nan\n", {tel_grid}, nullptr,
+       {"Could not read value of card:", "DURATION_RAMP"}},
+      {"grain size beyond 1000 mm", sediment_on + "SEDIMENT_GRAIN_SIZE 1500 mm\n", {tel_grid}, nullptr,
+       {"Invalid grain size: SEDIMENT_GRAIN_SIZE", "   Diameter (mm):    1500.000", grain_range}},
+      {"grain size below 0.001 mm", sediment_on + "SEDIMENT_GRAIN_SIZE 0.0001 mm\n", {tel_grid}, nullptr,
+       {"Invalid grain size: SEDIMENT_GRAIN_SIZE", "   Diameter (mm):   9.9999997E-05", grain_range}},
+      {"one of several grain sizes beyond 1000 mm", sediment_on + "MULTIPLE_GRAIN_SIZES 2 0.2 2000\n", {tel_grid},
+       nullptr, {"Invalid grain size: MULTIPLE_GRAIN_SIZES", "   Diameter (mm):    2000.000", grain_range}},
+      {"adaptation time of 0", sediment_on + "ADAPTATION_TIME_TOTAL 0\n", {tel_grid}, nullptr,
+       {"Invalid value for card: ADAPTATION_TIME_TOTAL", "   Value:   0.0000000E+00", adaptation_rule}},
+      {"negative adaptation length", sediment_on + "ADAPTATION_LENGTH_SUSPENDED -10\n", {tel_grid}, nullptr,
+       {"Invalid value for card: ADAPTATION_LENGTH_SUSPENDED", "   Value:   -10.00000", adaptation_rule}},
+      {"infinite adaptation length", sediment_on + "ADAPTATION_LENGTH_TOTAL inf\n", {tel_grid}, nullptr,
+       {"Could not read value of card:", "ADAPTATION_LENGTH_TOTAL"}},
+      {"inflow series rate not a number", flux_string_cards, {tel_grid}, inflow_series({1.0f, NAN}),
+       {"Invalid input format for sediment boundary condition", "  File: @s.h5", "  Group: In",
+        "  Property Sediment at position 2 is not a finite rate of 0 or more: NaN"}},
+      {"inflow series rate infinite", flux_string_cards, {tel_grid}, inflow_series({INFINITY, 1.0f}),
+       {"Invalid input format for sediment boundary condition", "  File: @s.h5", "  Group: In",
+        "  Property Sediment at position 1 is not a finite rate of 0 or more: Infinity"}},
+      {"inflow series rate negative", flux_string_cards, {tel_grid}, inflow_series({1.0f, 1.0f, -0.5f}),
+       {"Invalid input format for sediment boundary condition", "  File: @s.h5", "  Group: In",
+        "  Property Sediment at position 3 is not a finite rate of 0 or more: -0.5000000"}},
+      {"salinity scatter value beyond 1000 ppt", timed + "CALC_SALINITY ON\nSALINITY_IC_ASCII pts.txt\n",
+       {tel_grid, {"pts.txt", "points\n5 5 10\n15 5 1013\n"}}, nullptr,
+       {"Salinity scatter value out of range", "  File: @pts.txt", "  Line 3: 15 5 1013", "  Range: 0 to 1000 ppt"}},
+      {"negative salinity scatter value", timed + "CALC_SALINITY ON\nSALINITY_IC_ASCII pts.txt\n",
+       {tel_grid, {"pts.txt", "points\n5 5 -0.5\n"}}, nullptr,
+       {"Salinity scatter value out of range", "  File: @pts.txt", "  Line 2: 5 5 -0.5", "  Range: 0 to 1000 ppt"}},
+      {"rain beyond 1000 mm/h", "RAIN 1.5 m/hr\n", {tel_grid}, nullptr,
+       out_of_range("RAIN", "1.500000", "-1.000000 to 1.000000")},
+      {"evaporation beyond 1000 mm/h", "EVAPORATION_VALUE -2\n", {tel_grid}, nullptr,
+       out_of_range("EVAPORATION_VALUE", "-2.000000", "-1.000000 to 1.000000")},
+      {"wind grid spacing of 0", "WIND_PRESSURE_GRID_PARAM 3 4 1000 0 0 500\n", {tel_grid}, nullptr,
+       {"Value of card out of range:", "WIND_PRESSURE_GRID_PARAM", "  Grid spacing in y", "  Value: 0.0000000E+00"}},
+      {"negative wind grid spacing", "WIND_PRESSURE_BEGIN\n  GRID_PARAMETERS 3 4 1000 0 500 -500\nWIND_PRESSURE_END\n",
+       {tel_grid}, nullptr,
+       {"Value of card out of range:", "GRID_PARAMETERS", "  Grid spacing in x", "  Value: -500.0000"}},
   };
   return cases;
 }

@@ -222,7 +222,7 @@ TEST_F(SalCards, SummaryByteForByte) {
            "1.250\n  Salinity Max Iterations:      100\n"},
       {"CALC_SALINITY ON\nSALINITY_MAX_ITER 1000\nSALINITY_IC_DATASET sal.h5 G/S\n",
        "\nSalinity Transport:             ON\n  Initial Condition File:       " + diag.dir().file("sal.h5") +
-           "\n  Initial Condition Dataset:    G/S\n  Salinity Max Iterations:      ***\n"},
+           "\n  Initial Condition Dataset:    G/S\n  Salinity Max Iterations:       1000\n"},
       {"CALC_SALINITY ON\nSALINITY_IC_ASCII pts.txt\n",
        "\nSalinity Transport:             ON\n  Initial Condition Scatter:    pts.txt\n" + iters},
   };

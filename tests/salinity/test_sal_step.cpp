@@ -196,7 +196,7 @@ TEST_F(SalStep, SummaryLineOverTheWetCells) {
   const size_t from = console.text().size();
   for (int i = 1; i <= 6; ++i) FLOW_DATA::iwet(i) = 0;
   SAL_DIAG_STATS();
-  EXPECT_EQ(console.text().substr(from), "   salavg= 0.000, salmax(     1)=******, salmin(     1)=******\n");
+  EXPECT_EQ(console.text().substr(from), "   salavg= 0.000, salmax(     1)= -1000000.000, salmin(     1)= 1000000.000\n");
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(Totals, StepLineOneClass) {
 // sign (negative where the fraction grew); the cells are the input-grid ids
 // when the grid has simple cells; values and ids too wide for their fields
 // print as asterisks.
-TEST_F(Totals, StepLineSeveralClassesAndOverflow) {
+TEST_F(Totals, StepLineSeveralClassesAndWideValues) {
   qel::ConsoleCapture console;
   grid(4, 4);
   classes({0.2e-3f, 0.4e-3f});
@@ -115,8 +115,10 @@ TEST_F(Totals, StepLineSeveralClassesAndOverflow) {
   Ct(5) = 1000.0f;
   dzb(2) = -100.0f;
   SED_STEP_STAT();
-  EXPECT_NE(console.text().find("   Ct(******)=*********, dzb(   102)=*********, dpbk(   106)= -0.30000\n"),
-            std::string::npos);
+  // Values too wide for their fields widen them: never asterisks.
+  EXPECT_NE(console.text().find("   Ct( 1234567)= 1000.00000, dzb(   102)= -100.00000, dpbk(   106)= -0.30000\n"),
+            std::string::npos)
+      << console.text();
 
   GRID_DATA::ncellsimple = 0;  // active-cell numbers
   Ct(5) = 0.5f;

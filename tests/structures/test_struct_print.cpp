@@ -21,7 +21,7 @@ TEST(StructPrint, CountsInTwoColumnsAndRubbleMoundsNotCounted) {
        "  Structures                    ON\n    Number of Tidal Gates:  2\n    Number of Culverts:  1\n"},
       {0, 12, 0, 0, "  Structures                    ON\n    Number of Weirs: 12\n"},
       {100, 99, 5, 1,
-       "  Structures                    ON\n    Number of Tidal Gates: **\n    Number of Weirs: 99\n"
+       "  Structures                    ON\n    Number of Tidal Gates:  100\n    Number of Weirs: 99\n"
        "    Number of Culverts:  5\n"},
   };
   for (const Case& c : cases) {

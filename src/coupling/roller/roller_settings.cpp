@@ -92,8 +92,8 @@ void ROL_SUMMARY() {
   } else {
     lines.push_back("Roller Model:                   ON");
     lines.push_back(roller_massflux ? "  Mass Flux:                    ON" : "  Mass Flux:                    OFF");
-    lines.push_back("  Dissipation Coefficient:     " + qel::text::fmt_f(roller_diss, 6, 2));
-    lines.push_back("  Wave Breaking Efficiency:    " + qel::text::fmt_f(roller_eff, 6, 2));
+    lines.push_back("  Dissipation Coefficient:     " + qel::text::wide::fmt_f(roller_diss, 6, 2));
+    lines.push_back("  Wave Breaking Efficiency:    " + qel::text::wide::fmt_f(roller_eff, 6, 2));
     lines.push_back(roller_scheme == 1   ? "  Transport Scheme:             UPWIND1"
                     : roller_scheme == 2 ? "  Transport Scheme:             LAX"
                                          : "  Transport Scheme:             UPWIND2");
