@@ -26,14 +26,15 @@ class StructStateTest : public ::testing::Test {
     using namespace FLOW_DATA;
     const int nd = GRID_DATA::ncellsd;
     for (auto* a : {&p, &p1, &p2, &h, &h1, &h2, &u, &v, &u1, &v1, &u2, &v2, &uv, &su, &sv, &sp, &spu, &spv, &su0,
-                    &sv0, &spuv0, &pp, &dpx, &dpy})
+                    &sv0, &spuv0, &pp, &dpx, &dpy, &prem, &prem1, &prem2, &hdry})
       a->allocate(nd);
     iwet.allocate(nd);
+    iwet1.allocate(nd);
     for (auto* a : {&acoef, &visk, &flux}) a->allocate(GRID_DATA::nmaxfaces, nd);
     for (int c = 1; c <= nd; ++c) {
       GRID_DATA::zb(c) = -2.0f;
       h(c) = h1(c) = h2(c) = 2.0f;
-      iwet(c) = c <= GRID_DATA::ncells ? 1 : 0;
+      iwet(c) = iwet1(c) = c <= GRID_DATA::ncells ? 1 : 0;
     }
   }
   void TearDown() override { STRUCT_DEFAULT(); }
