@@ -105,6 +105,7 @@ inline qel::Array1<float> cv_q;       // (n) flow, positive from end 1 to end 2,
 inline qel::Array1<float> cv_dq1;     // (n) d(flow)/d(level at end 1), m^2/s
 inline qel::Array1<float> cv_dq2;     // (n) d(flow)/d(level at end 2), m^2/s
 inline qel::Array1<float> cv_vel;     // (n) mean velocity in the barrel, m/s
+inline qel::Array1<float> cv_qpass;   // (n) flow the last continuity solve brought to the receiving end, m^3/s
 
 // ---- Rubble mounds (n = nrm, m = rm_ptr(nrm)) ---------------------------------------------
 inline qel::Array1<int> rm_ptr;        // (0:n); 0, 1, .., n when each entry is one cell

@@ -16,6 +16,7 @@
 #include "GRID_DATA.h"
 #include "flow/pressure_correction.h"
 #include "flow/skew_terms.h"
+#include "structures/structures.h"
 #include "numerics/der_grad.h"
 #include "flow/flow_parallel.h"
 
@@ -108,6 +109,10 @@ void PVFC() {
   for_each_wall([](int c, int g) { pp(g) = pp(c); });
   for_each_string_cell(flux_bnd, BND_DATA::n_flux_bnd, [](int c, int, int g) { pp(g) = pp(c); });
   for_each_string_cell(cs_bnd, BND_DATA::n_cs_bnd, [](int c, int, int g) { pp(g) = pp(c); });
+
+  // The culverts' flows as this correction passes them, before the flows
+  // are recomputed from the new levels: the salt and sediment go with them.
+  STRUCT_PASSED_FLOW();
 
   // 2. Gradient of the correction.
   DER_GRAD_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, pp, dppx, dppy);

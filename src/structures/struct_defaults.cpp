@@ -46,7 +46,7 @@ void STRUCT_DEFAULT() {
   release(wr_ptr, wr_cell, wr_orient, wr_dirfw, wr_dirbk, wr_type, wr_meth);
   release(wr_dist, wr_zcrest, wr_q, wr_qcell, wr_dq1, wr_dq2, wr_coef);
   release(cv_cell, cv_type, cv_flap, cv_rad, cv_width, cv_height, cv_zinv1, cv_zinv2, cv_len, cv_kent1, cv_kexit1);
-  release(cv_kent2, cv_kexit2, cv_darcy, cv_mann, cv_angle1, cv_angle2, cv_q, cv_dq1, cv_dq2, cv_vel);
+  release(cv_kent2, cv_kexit2, cv_darcy, cv_mann, cv_angle1, cv_angle2, cv_q, cv_dq1, cv_dq2, cv_vel, cv_qpass);
   release(rm_ptr, rm_cell, rm_diam, rm_poros, rm_meth, rm_forcha, rm_forchb, rm_dbase);
   release(rm_full, rm_diam_full, rm_poros_full, rm_dbase_full, rm_meth_full);
   rm_dsets = 0;

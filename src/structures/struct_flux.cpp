@@ -263,6 +263,14 @@ void STRUCT_FACE_FLUX() {
   for (int i = 1; i <= ncv; ++i) culvert_flow(i);
 }
 
+void STRUCT_PASSED_FLOW() {
+  using FLOW_DATA::pp;
+  for (int i = 1; i <= ncv; ++i) {
+    const int e1 = cv_cell(i, 1), e2 = cv_cell(i, 2);
+    cv_qpass(i) += (cv_q(i) >= 0.0f ? cv_dq2(i) * pp(e2) : cv_dq1(i) * pp(e1)) / 9.81f;
+  }
+}
+
 void STRUCT_BOUND_PP() {
   using FLOW_DATA::pp;
   using FLOW_DATA::sp;
@@ -289,6 +297,8 @@ void STRUCT_BOUND_PP() {
     sp(e2) += d2;
     su(e1) -= d2 * pp(e2);
     su(e2) += d1 * pp(e1);
+    // The receiving end's row holds the flow and the other end's present correction.
+    cv_qpass(i) = cv_q(i) + (cv_q(i) >= 0.0f ? d1 * pp(e1) : d2 * pp(e2));
   }
   // Rubble mound: the solid fraction holds no water, so the storage term of
   // the cell is porosity x area / (g dt); the time derivative of the

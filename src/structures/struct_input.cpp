@@ -301,7 +301,7 @@ void size_culverts(int n) {
   using namespace STRUCT_DATA;
   cv_cell.allocate(n, 2);
   for (auto* a : {&cv_rad, &cv_width, &cv_height, &cv_zinv1, &cv_zinv2, &cv_len, &cv_kent1, &cv_kexit1, &cv_kent2,
-                  &cv_kexit2, &cv_darcy, &cv_mann, &cv_angle1, &cv_angle2, &cv_q, &cv_dq1, &cv_dq2, &cv_vel})
+                  &cv_kexit2, &cv_darcy, &cv_mann, &cv_angle1, &cv_angle2, &cv_q, &cv_dq1, &cv_dq2, &cv_vel, &cv_qpass})
     a->allocate(n);
   cv_type.allocate(n);
   cv_flap.allocate(n);

@@ -10,7 +10,8 @@
 // needs no term of its own for what passes. Only what does not pass a
 // structure (the bed load) is given back to the upstream cell, and the
 // downstream side receives the inflow (the upstream side's suspended
-// concentration times the flow as a source, the flow on its diagonal). The
+// concentration times the flow as a source, the flow on its diagonal); for a
+// culvert that flow is the one its receiving end's continuity took in. The
 // links of both sides to a gate or weir cell, which takes no part in the
 // transport, are cut; a dry structure cell left without any link keeps its
 // value.
@@ -121,7 +122,7 @@ void hold_emptied_cells(Value value, qel::Array1<float>& rhs) {
 template <class Terms>
 void culvert_ends(Terms terms) {
   for (int i = 1; i <= ncv; ++i) {
-    const float q = cv_q(i);
+    const float q = cv_qpass(i);
     if (q == 0.0f) continue;
     if (q > 0.0f) {
       terms(cv_cell(i, 1), cv_cell(i, 2), q);

@@ -48,6 +48,11 @@ void STRUCT_EDDYVIS();
 void STRUCT_BOUND_UV();
 void STRUCT_BOUND_PP();
 void STRUCT_FACE_FLUX();
+// The flow each culvert brought to its receiving end in the continuity just
+// solved: its flow, the other end's correction as the system took it, and
+// the linear response to the end's own solved correction. Called with the
+// solved correction, before the flows are recomputed.
+void STRUCT_PASSED_FLOW();
 // At the end of every flow step: the velocities beside open tide gates and
 // weirs (STRUCT_VELFACE), then the flow through every structure reported
 // (STRUCT_FLOW_OUT).

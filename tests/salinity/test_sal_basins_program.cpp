@@ -167,6 +167,33 @@ TEST(SalBasinsProgram, SaltPassesEachStructureAndIsKept) {
   }
 }
 
+// Twelve hours: the salt of the closed basin stays within the round-off of
+// its float fields (it settles by the first hour and does not drift, and a
+// thousand times tighter sweep tolerance leaves it as it is), and through a
+// gate or a weir it drifts by about 5e-7 an hour, whatever the tolerance.
+// The culvert's salt goes with the flow its ends' continuity passed: at
+// level ends its flow formula keeps a flow that the level corrections
+// cancel, and salt sent with that flow was made from nothing (2.4e-3).
+TEST(SalBasinsProgram, SaltIsKeptOverTwelveHours) {
+  struct Case {
+    const char* name;
+    std::vector<int> open_cells;
+    bool all_water;
+    std::string cards;
+    double bound;
+  };
+  std::vector<Case> cases{{"closed basin", {}, true, "", 1e-6}};
+  for (const qel::test::BasinStructure& c : qel::test::basin_structures)
+    cases.push_back({c.name, c.open_cells, false, c.cards, 2e-5});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outputs one = run_case(c.open_cells, c.all_water, c.cards, 1, 12.0);
+    ASSERT_EQ(one.times.size(), 241u);
+    EXPECT_LT(drift(salt(one)), c.bound) << "relative drift of the salt";
+    expect_in_range(one);
+  }
+}
+
 namespace {
 
 // A closed basin of ni x nj square cells of `size` m, `depth` m deep, at

@@ -45,7 +45,7 @@ class StructTransport : public qel::test::StructStateTest {
   }
   void culvert(int e1, int e2, float q) {
     one_culvert(e1, e2);
-    cv_q(1) = q;
+    cv_qpass(1) = q;
   }
   // The residual of a uniform field phi in every active cell of the system
   // (sum_k acoef - sp) phi = sum_k acoef phi_nb + su + extra.
@@ -172,7 +172,7 @@ TEST_F(StructTransport, SedimentThroughACulvertInBothDirections) {
   EXPECT_EQ(su(e1), 0.0f);
   su.fill(0.0f);
   sp.fill(0.0f);
-  cv_q(1) = -2.0f;
+  cv_qpass(1) = -2.0f;
   STRUCT_SED_CONC(2);
   EXPECT_FLOAT_EQ(sp(e2), 2.0f * 0.5f);
   EXPECT_FLOAT_EQ(su(e1), 2.0f * 0.5f * 1.0f);
@@ -181,11 +181,11 @@ TEST_F(StructTransport, SedimentThroughACulvertInBothDirections) {
   // still takes the flow on its diagonal).
   su.fill(0.0f);
   sp.fill(0.0f);
-  cv_q(1) = 0.0f;
+  cv_qpass(1) = 0.0f;
   STRUCT_SED_CONC(2);
   EXPECT_EQ(sp(e1), 0.0f);
   EXPECT_EQ(sp(e2), 0.0f);
-  cv_q(1) = 2.0f;
+  cv_qpass(1) = 2.0f;
   rsk(e1, 2) = 0.0f;
   STRUCT_SED_CONC(2);
   EXPECT_EQ(su(e2), 0.0f);
