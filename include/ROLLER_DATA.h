@@ -24,6 +24,7 @@ inline qel::Array1<float> rol_dys;  // (nj_w) the same for rows
 
 // ---- Wave-grid fields (ni_w, nj_w), while the roller is on ----
 inline qel::Array2<float> rol_e2;          // twice the roller energy per unit area, kept between wave runs
+inline qel::Array2<float> rol_e2_start;    // rol_e2 as the last solve found it (a hot start solves it again)
 inline qel::Array2<float> rol_diss;        // roller dissipation of the last sweep that updated the cell
 inline qel::Array2<float> rol_fx, rol_fy;  // roller force per unit water density, wave-grid axes
 

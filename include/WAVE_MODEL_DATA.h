@@ -127,6 +127,11 @@ inline bool setup_done = false;    // the set-up of the first call has run
 // of them again and the next call goes on with the record after it.
 inline int hot_conditions = 0;
 inline bool hot_file_found = false;  // that run found its writer's XMDF file in place
+// The forcing (wforce, all four planes) with which the writing run solved
+// that last condition, from the hot start's restart state; empty when the file
+// holds none. The first call puts it in wforce after the set-up, so that the
+// condition is solved again as the writing run solved it.
+inline std::vector<float> hot_forcing;
 
 // ---- Spectrum header ----------------------------------------------------------------
 inline int nfreq_in = 0;            // frequencies of the spectrum file

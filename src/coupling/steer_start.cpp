@@ -12,6 +12,7 @@
 #include "coupling/interp_coefficients.h"
 #include "coupling/roller.h"
 #include "coupling/steering.h"
+#include "coupling/steering_restart.h"
 #include "coupling/wave_fields.h"
 #include "io/xmdf_readers.h"
 #include "wave/wave_model.h"
@@ -51,6 +52,7 @@ void inline_start() {
   WAVE_TO_FLOW_COEFFICIENTS();
   ROL_WAVEGRID();
   RELEASE_WAVE_GRID_AXES();
+  RESTORE_WAVE_GRID_STATE();
   GETWAVE();
   qel::console_write_line("*** Finished QEL-Wave Run ***");
   qel::console_write_line("");

@@ -151,6 +151,7 @@ void STEERING_DEFAULTS() {
   steer_count = 0;
   WAVE_MODEL_DATA::hot_conditions = 0;  // a hot-start file may set it
   WAVE_MODEL_DATA::hot_file_found = false;
+  WAVE_MODEL_DATA::hot_forcing = {};
   steer_interval = -1.0f;
   wse_method = 3;
   vel_method = 1;

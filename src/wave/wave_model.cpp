@@ -10,11 +10,13 @@
 // of its state between calls.
 #include "wave/wave_model.h"
 
+#include <algorithm>
 #include <string>
 
 #include "HOTSTART_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_MODEL_DATA.h"
+#include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_lines.h"
 #include "wave/input/aux_inputs.h"
@@ -139,6 +141,20 @@ void settle_breaking_and_stress_options() {
   if (qel::wave::coupled() && W::irs == 0) W::irs = 1;
 }
 
+// A hot start's first call: the forcing of the written condition replaces
+// what the set-up read from the depth file (the depth plane also keeps the
+// depths that earlier transfers wrote where cells were wet). A forcing of
+// another wave grid ends the run naming the file.
+void take_hot_forcing() {
+  if (W::hot_forcing.empty()) return;
+  if (W::hot_forcing.size() != static_cast<std::size_t>(W::wforce.size()))
+    DIAG_ERROR("The restart state does not fit this run: wave_forcing",
+               "  Start the run from the datasets of another file, or from a file written by this set-up",
+               "  File: " + std::string(qel::trim_right(HOTSTART_DATA::ic_file)));
+  std::copy(W::hot_forcing.begin(), W::hot_forcing.end(), W::wforce.data());
+  W::hot_forcing = {};
+}
+
 }  // namespace
 
 void WAVE_MODEL() {
@@ -146,6 +162,7 @@ void WAVE_MODEL() {
     W::imod = 0;  // a later steering call: nothing is read again
   } else {
     wave_setup();
+    if (qel::wave::repeats_written_condition()) take_hot_forcing();
   }
   settle_breaking_and_stress_options();
   qel::wave::run_wave_conditions();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,9 +32,10 @@ constexpr const char* wave_options = "1 0 1 1 0 0 0 0 0 0 1.0 0.0 0.5 0.3 2 0 0 
 // 31 x 11 cells of 20 m shoaling from 3 m to 0.4 m, where waves of 0.8 m break
 // (0.8 m in every record of the spectrum file unless `records` asks for
 // records growing by 0.1 m from one to the next). The run lasts `hours`;
-// `extra` holds more cards.
+// `extra` holds more cards. The roller and both mass fluxes are on unless
+// `roller` is false.
 void inline_case(const TempDir& dir, const std::string& threads, const std::string& hours = "1",
-                 const std::string& extra = {}, int records = 1) {
+                 const std::string& extra = {}, int records = 1, bool roller = true) {
   dir.write("bay.tel", qel::test::tel_grid_text(6, 4));
   qel::test::BeachCase beach;
   beach.ni = 31;
@@ -50,9 +52,9 @@ void inline_case(const TempDir& dir, const std::string& threads, const std::stri
   if (records > 1) beach.hs_step = 0.1f;
   qel::test::write_beach_case(dir.dir(), beach);
   dir.write("bay.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN " + hours + " hrs\nWAVE_SIM_FILE case.sim\n"
-                   "STARTING_DATE_TIME 2011-07-21 08:30:00\nSTEERING_INTERVAL 0.5 hrs\nCALC_ROLLER ON\n"
-                   "WAVE_MASS_FLUX ON\nROLLER_MASS_FLUX ON\nNUM_THREADS " + threads + "\n" + extra +
-                       "END_PARAMETERS\n");
+                   "STARTING_DATE_TIME 2011-07-21 08:30:00\nSTEERING_INTERVAL 0.5 hrs\n" +
+                   (roller ? "CALC_ROLLER ON\nWAVE_MASS_FLUX ON\nROLLER_MASS_FLUX ON\n" : "") + "NUM_THREADS " +
+                   threads + "\n" + extra + "END_PARAMETERS\n");
 }
 
 // The 3 x 2 grid file g.h5 of the fixture with wave datasets of `steps`
@@ -346,5 +348,97 @@ TEST(CoupledProgram, SteeringIntervalMustBeAboveZero) {
     EXPECT_EQ(result.exit_status, 1) << c.what << "\n" << result.output;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << c.what << "\n" << result.output;
     EXPECT_EQ(result.output.find("Steering Interval:"), std::string::npos) << c.what;
+  }
+}
+
+namespace {
+
+// Every dataset under `group` of the continued run's file `b` equals the
+// whole run's `a`, bit for bit, at every time of `b` from `from` on, each of
+// which `a` holds. `common`: the most times any dataset compared.
+void expect_equal_at_common_times(const std::string& a, const std::string& b, const std::string& group, double from,
+                                  std::size_t& common) {
+  namespace h5 = qel::test::h5;
+  const std::vector<std::string> names = h5::children(a, group);
+  EXPECT_EQ(names, h5::children(b, group)) << b;
+  common = 0;
+  for (const std::string& name : names) {
+    const std::string path = group + "/" + name;
+    if (!h5::exists(b, path + "/Times")) continue;
+    const auto ta = h5::values<double>(a, path + "/Times"), tb = h5::values<double>(b, path + "/Times");
+    const auto va = h5::values<float>(a, path + "/Values"), vb = h5::values<float>(b, path + "/Values");
+    ASSERT_FALSE(ta.empty()) << path;
+    const std::size_t step = va.size() / ta.size();
+    ASSERT_EQ(vb.size(), tb.size() * step) << path;
+    std::size_t here = 0;
+    for (std::size_t kb = 0; kb < tb.size(); ++kb) {
+      if (tb[kb] < from) continue;
+      const auto ka = std::find(ta.begin(), ta.end(), tb[kb]);
+      if (ka == ta.end()) {
+        ADD_FAILURE() << path << " at " << tb[kb] << " h is not in the whole run";
+        continue;
+      }
+      const auto at = [step](const std::vector<float>& v, std::size_t k) {
+        return std::vector<float>(v.begin() + static_cast<std::ptrdiff_t>(k * step),
+                                  v.begin() + static_cast<std::ptrdiff_t>((k + 1) * step));
+      };
+      const auto x = at(va, static_cast<std::size_t>(ka - ta.begin())), y = at(vb, kb);
+      float worst = 0.0f;
+      for (std::size_t c = 0; c < step; ++c) worst = std::max(worst, std::abs(x[c] - y[c]));
+      EXPECT_EQ(x, y) << path << " at " << tb[kb] << " h, largest difference " << worst;
+      ++here;
+    }
+    common = std::max(common, here);
+  }
+}
+
+}  // namespace
+
+// Eight records of growing height, wave runs every half hour to 3 h. A hot
+// start written at 1.25 h and continued in a fresh directory solves the last
+// condition taken (the wave time 1.5 h) again to set the wave model up, with
+// the forcing, transfer fields and roller energy the whole run solved it with,
+// then goes on with the next records: every dataset of the solution file and
+// of the wave model's XMDF file equals the whole run's at every time, bit for
+// bit, with the roller off and on, the continuation on one thread or four. A
+// file written before the block held that state (the fields removed) still
+// continues: the solution as the whole run, the wave file from the next wave
+// run on (the start's solve takes the depth file's forcing).
+TEST(CoupledProgram, InlineWaveContinuationEqualsTheWholeRun) {
+  namespace h5 = qel::test::h5;
+  const std::string outputs = "TIME_LIST_1 1 0 3 0.5\nWAVE_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\n"
+                              "VEL_OUT_TIMES_LIST 1\n";
+  struct Row {
+    bool roller;
+    const char* threads;  // of the continuation; the whole run takes one
+    bool older_file;      // the start's solve state removed from the restart block
+  };
+  for (const Row& row : {Row{false, "1", false}, Row{true, "1", false}, Row{true, "4", false}, Row{true, "1", true}}) {
+    SCOPED_TRACE(std::string(row.roller ? "roller on, " : "roller off, ") + row.threads + " thread(s)" +
+                 (row.older_file ? ", older file" : ""));
+    TempDir whole("whole"), fresh("fresh");
+    inline_case(whole, "1", "3", outputs + "HOT_START_TIME 1.25\n", 8, row.roller);
+    auto result = run_program(qel_program(), {whole.file("bay.qelcards")}, "", whole.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    inline_case(fresh, row.threads, "3", outputs + "INITIAL_CONDITION_FILE restart.h5\n", 8, row.roller);
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), fresh.file("restart.h5"));
+    if (row.older_file) {
+      const hid_t file = H5Fopen(fresh.file("restart.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+      ASSERT_GE(file, 0);
+      for (const char* name : {"wave_forcing", "wtotdepth", "weta", "wu", "wv", "wdepth", "rol_e2_start"})
+        EXPECT_GE(H5Ldelete(file, (std::string("/Restart/Steering/") + name).c_str(), H5P_DEFAULT), 0) << name;
+      H5Fclose(file);
+    }
+    result = run_program(qel_program(), {fresh.file("bay.qelcards")}, "", fresh.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    // Solution outputs 1.5 h to 3 h, wave runs of the wave times 1.5 h to 3 h.
+    std::size_t common = 0;
+    expect_equal_at_common_times(whole.file("bay_sol.h5"), fresh.file("bay_sol.h5"), "/Simulation", 0.0, common);
+    EXPECT_EQ(common, 4u);
+    expect_equal_at_common_times(whole.file("spectra_out.h5"), fresh.file("spectra_out.h5"), "/Dataset",
+                                 row.older_file ? 2.0 : 0.0, common);
+    EXPECT_EQ(common, row.older_file ? 3u : 4u);
+    EXPECT_EQ(h5::values<double>(fresh.file("spectra_out.h5"), "/Dataset/Height/Times"),
+              (std::vector<double>{1.5, 2.0, 2.5, 3.0}));
   }
 }

@@ -114,7 +114,7 @@ void ROL_WAVEGRID() {
     roller_massflux = false;
     return;
   }
-  for (auto* a : {&rol_e2, &rol_diss, &rol_fx, &rol_fy}) {
+  for (auto* a : {&rol_e2, &rol_e2_start, &rol_diss, &rol_fx, &rol_fy}) {
     a->allocate(W::ni_w, W::nj_w);
     a->fill(0.0f);
   }

@@ -159,6 +159,9 @@ void ROL_SOLVE() {
   DIAG_MESSAGE(" ", "*** Starting Roller ****");
   const float taper_depth = std::max(5.0f * drydep, 0.05f);
 
+  // The energy the solve starts from, for a hot start written after it.
+  std::copy(R::rol_e2.data(), R::rol_e2.data() + R::rol_e2.size(), R::rol_e2_start.data());
+
   Work w;
   w.cel.allocate(ni, nj);
   w.cx.allocate(ni, nj);
