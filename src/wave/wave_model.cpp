@@ -148,7 +148,7 @@ void settle_breaking_and_stress_options() {
 void take_hot_forcing() {
   if (W::hot_forcing.empty()) return;
   if (W::hot_forcing.size() != static_cast<std::size_t>(W::wforce.size()))
-    DIAG_ERROR("The restart state does not fit this run: wave_forcing",
+    DIAG_ERROR("The restart state does not fit this run: ", "wave_forcing",
                "  Start the run from the datasets of another file, or from a file written by this set-up",
                "  File: " + std::string(qel::trim_right(HOTSTART_DATA::ic_file)));
   std::copy(W::hot_forcing.begin(), W::hot_forcing.end(), W::wforce.data());

@@ -442,3 +442,33 @@ TEST(CoupledProgram, InlineWaveContinuationEqualsTheWholeRun) {
               (std::vector<double>{1.5, 2.0, 2.5, 3.0}));
   }
 }
+
+// The start's wave-model forcing or a wave-grid field stored for another wave
+// grid (fewer values than this grid's planes) ends the run naming the field
+// and the file, before any step.
+TEST(CoupledProgram, InlineWaveContinuationRefusesAStateOfAnotherWaveGrid) {
+  for (const char* name : {"wave_forcing", "wtotdepth"}) {
+    SCOPED_TRACE(name);
+    TempDir whole("whole"), fresh("fresh");
+    inline_case(whole, "1", "1.5", "HOT_START_TIME 1.25\n", 4, false);
+    auto result = run_program(qel_program(), {whole.file("bay.qelcards")}, "", whole.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    inline_case(fresh, "1", "1.5", "INITIAL_CONDITION_FILE restart.h5\n", 4, false);
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), fresh.file("restart.h5"));
+    hid_t file = -1, group = -1;
+    ASSERT_GE(xmdf::open_file(fresh.file("restart.h5"), false, file), 0);
+    ASSERT_GE(H5Ldelete(file, (std::string("/Restart/Steering/") + name).c_str(), H5P_DEFAULT), 0);
+    ASSERT_GE(xmdf::open_group(file, "Restart/Steering", group), 0);
+    const std::vector<float> values(10, 1.0f);
+    EXPECT_GE(xmdf::write_property_float(group, name, 10, values.data()), 0);
+    xmdf::close_group(group);
+    xmdf::close_file(file);
+    result = run_program(qel_program(), {fresh.file("bay.qelcards")}, "", fresh.dir());
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    EXPECT_NE(result.output.find(std::string("The restart state does not fit this run:\n") + name + "\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("restart.h5"), std::string::npos) << result.output;
+    EXPECT_FALSE(std::filesystem::exists(fresh.file("bay_sol.h5")));
+  }
+}
