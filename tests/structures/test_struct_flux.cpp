@@ -364,6 +364,17 @@ TEST_F(StructFlux, PressureCorrectionTermsOfGateSides) {
     EXPECT_EQ(su(n), 0.0f);
     EXPECT_EQ(sp(n), 0.0f);
     EXPECT_EQ(su(mid), 0.0f);
+    // With the solved corrections, each face passed what its side cell's row
+    // took: the back side gives up su + sp pp less, the forward side gains
+    // su + sp pp; the faces along the gate pass nothing.
+    FLOW_DATA::pp(w) = 0.3f;
+    FLOW_DATA::pp(e) = 0.5f;
+    STRUCT_PASSED_FLOW();
+    expect_rel(10.0 * tg_qpass(4, 1), -(su(w) + sp(w) * 0.3));
+    expect_rel(10.0 * tg_qpass(2, 1), su(e) + sp(e) * 0.5);
+    EXPECT_EQ(tg_qpass(1, 1), 0.0f);
+    EXPECT_EQ(tg_qpass(3, 1), 0.0f);
+    FLOW_DATA::pp.fill(0.0f);
   }
   // A closed gate, or a method-2 gate, adds nothing.
   su.fill(0.0f);
