@@ -172,7 +172,7 @@ TEST(SalBasinsProgram, SaltPassesEachStructureAndIsKept) {
 // thousand times tighter sweep tolerance leaves it as it is). Through a gate
 // or a weir it drifts by about 5e-7 an hour once the basins are at rest,
 // whatever the tolerance: a cell of 5 ppt beside the receiving side gains
-// from its 35 ppt neighbour, by the molecular diffusion left at rest, an
+// from its 35 ppt neighbour, by the little diffusion left at rest, an
 // exchange above half the last digit of its salinity but below half that of
 // the saltier cell, so each step rounds one up and the other not (3.4e-6
 // and 3.9e-6 in 12 h; the culvert's basins, at rest the same way, 1.0e-5).
