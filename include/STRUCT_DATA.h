@@ -57,6 +57,10 @@ inline qel::Array1<int> tg_open;     // (m) 1 open, 0 closed, set every step
 inline qel::Array1<float> tg_qcell;  // (m) flow per unit width, positive forward, m^2/s
 inline qel::Array1<float> tg_dq1;    // (m) d(flow)/d(downstream level), m/s
 inline qel::Array1<float> tg_dq2;    // (m) d(flow)/d(upstream level), m/s
+// (nmaxfaces, m) flow per unit width through each face of a gate cell as the
+// side cell across it took it in the last continuity solve, m^2/s, positive
+// forward; 0 on the faces of the other directions
+inline qel::Array2<float> tg_qpass;
 
 // Operation schedule (n = ntg, s = tg_schptr(ntg)).
 // tg_optype: 1 regular, 2 at designated times, 3 ebb (by the levels of the
@@ -82,6 +86,7 @@ inline qel::Array1<float> wr_q;      // (n) m^3/s
 inline qel::Array1<float> wr_qcell;  // (m) m^2/s, positive forward
 inline qel::Array1<float> wr_dq1;    // (m) m/s
 inline qel::Array1<float> wr_dq2;    // (m) m/s
+inline qel::Array2<float> wr_qpass;  // (nmaxfaces, m) as tg_qpass
 
 // ---- Culverts (n = ncv); a culvert joins its end-1 cell to its end-2 cell --------------------
 inline qel::Array2<int> cv_cell;      // (n, 2) cell at end 1, cell at end 2

@@ -10,8 +10,9 @@
 // has already taken the change of volume through the faces, so a uniform
 // salinity stays uniform and the salt in the water is kept. Assembled in the
 // shared linear-system form (acoef, su, sp) and solved in sweeps, each with
-// the deferred correction of the higher-order advection schemes, until the
-// residual norm is small.
+// the deferred correction of the higher-order advection schemes and the salt
+// the structures bring from the present salinity of their upstream sides,
+// until the residual norm is small.
 #include <cmath>
 #include <string>
 
@@ -30,6 +31,7 @@
 #include "salinity/salinity.h"
 #include "solver/factor_reuse.h"
 #include "solver/solve.h"
+#include "structures/structures.h"
 
 using namespace SAL_DATA;
 
@@ -115,6 +117,7 @@ void SAL_IMP() {
   qel::solver::factor_reuse_begin();  // the sweeps keep their factors within the step
   for (int i = 1; i <= sal_maxiter; ++i) {
     for (int c = 1; c <= ncd; ++c) FLOW_DATA::su(c) = susal(c);
+    STRUCT_SAL_INFLOW(FLOW_DATA::su);
     deferred_correction();
     SOLVE(FLOW_DATA::acoef, FLOW_DATA::su, FLOW_DATA::sp, rsal, sal, 5);
     // A failed solve (NaN or Inf included): SOLVE has named the cell.

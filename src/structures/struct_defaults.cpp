@@ -42,9 +42,9 @@ void STRUCT_DEFAULT() {
   using namespace STRUCT_DATA;
   ntg = nwr = ncv = nrm = 0;
   release(tg_ptr, tg_cell, tg_orient, tg_dirfw, tg_dirbk, tg_meth, tg_open, tg_optype, tg_schptr);
-  release(tg_dist, tg_hopen, tg_zbot, tg_q, tg_qcell, tg_dq1, tg_dq2, tg_sched, tg_coef);
+  release(tg_dist, tg_hopen, tg_zbot, tg_q, tg_qcell, tg_dq1, tg_dq2, tg_sched, tg_coef, tg_qpass);
   release(wr_ptr, wr_cell, wr_orient, wr_dirfw, wr_dirbk, wr_type, wr_meth);
-  release(wr_dist, wr_zcrest, wr_q, wr_qcell, wr_dq1, wr_dq2, wr_coef);
+  release(wr_dist, wr_zcrest, wr_q, wr_qcell, wr_dq1, wr_dq2, wr_coef, wr_qpass);
   release(cv_cell, cv_type, cv_flap, cv_rad, cv_width, cv_height, cv_zinv1, cv_zinv2, cv_len, cv_kent1, cv_kexit1);
   release(cv_kent2, cv_kexit2, cv_darcy, cv_mann, cv_angle1, cv_angle2, cv_q, cv_dq1, cv_dq2, cv_vel, cv_qpass);
   release(rm_ptr, rm_cell, rm_diam, rm_poros, rm_meth, rm_forcha, rm_forchb, rm_dbase);

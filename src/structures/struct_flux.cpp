@@ -227,11 +227,18 @@ void culvert_flow(int i) {
   cv_dq2(i) = c2 * w;
 }
 
+// The size of the derivative of a gate or weir cell's flow q in the level of
+// its back side and of its forward side: the upstream one for the upstream
+// side, the downstream one for the downstream side; at q = 0 both the
+// upstream one.
+float back_slope(float q, float dq1, float dq2) { return std::fabs(q >= 0.0f ? dq2 : dq1); }
+float forward_slope(float q, float dq1, float dq2) { return std::fabs(q > 0.0f ? dq1 : dq2); }
+
 // The through-flow terms of one gate or weir cell in the pressure-correction
 // system: each side cell loses or gains the structure flow through its
 // shared face, and its diagonal grows by the flow's derivative in its own
-// level (upstream side by the upstream one, downstream side by the
-// downstream one; at q = 0 both by the upstream one).
+// level. A back cell so passes q + |dq/d eta_back| pp/g forward, a forward
+// cell takes in q - |dq/d eta_forward| pp/g, each with its own correction pp.
 void side_cell_terms(int c, int fw, int bk, float q, float dq1, float dq2) {
   using FLOW_DATA::sp;
   using FLOW_DATA::su;
@@ -241,10 +248,28 @@ void side_cell_terms(int c, int fw, int bk, float q, float dq1, float dq2) {
     const float len = GRID_DATA::ds(k, c);
     if (d == bk) {
       su(n) -= q * len;
-      sp(n) -= std::fabs(q >= 0.0f ? dq2 : dq1) * len / 9.81f;
+      sp(n) -= back_slope(q, dq1, dq2) * len / 9.81f;
     } else if (d == fw) {
       su(n) += q * len;
-      sp(n) -= std::fabs(q > 0.0f ? dq1 : dq2) * len / 9.81f;
+      sp(n) -= forward_slope(q, dq1, dq2) * len / 9.81f;
+    }
+  }
+}
+
+// What each face of a gate or weir cell passed in the continuity just
+// solved, seen from the side cell across it (the terms above with the
+// solved correction): the flow the salt and sediment go with.
+void passed_flows(int c, int j, int fw, int bk, float q, float dq1, float dq2, qel::Array2<float>& qpass) {
+  using FLOW_DATA::pp;
+  for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
+    const int d = GRID_DATA::idirface(k, c);
+    const int n = GRID_DATA::cell2cell(k, c);
+    if (d == bk) {
+      qpass(k, j) = q + back_slope(q, dq1, dq2) * pp(n) / 9.81f;
+    } else if (d == fw) {
+      qpass(k, j) = q - forward_slope(q, dq1, dq2) * pp(n) / 9.81f;
+    } else {
+      qpass(k, j) = 0.0f;
     }
   }
 }
@@ -265,6 +290,19 @@ void STRUCT_FACE_FLUX() {
 
 void STRUCT_PASSED_FLOW() {
   using FLOW_DATA::pp;
+  for (int i = 1; i <= ntg; ++i) {
+    if (tg_meth(i) != 1) continue;
+    for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j) {
+      const float open = tg_open(j) == 1 ? 1.0f : 0.0f;
+      passed_flows(tg_cell(j), j, tg_dirfw(i), tg_dirbk(i), open * tg_qcell(j), open * tg_dq1(j), open * tg_dq2(j),
+                   tg_qpass);
+    }
+  }
+  for (int i = 1; i <= nwr; ++i) {
+    if (wr_meth(i) != 1) continue;
+    for (int j = wr_ptr(i - 1) + 1; j <= wr_ptr(i); ++j)
+      passed_flows(wr_cell(j), j, wr_dirfw(i), wr_dirbk(i), wr_qcell(j), wr_dq1(j), wr_dq2(j), wr_qpass);
+  }
   for (int i = 1; i <= ncv; ++i) {
     const int e1 = cv_cell(i, 1), e2 = cv_cell(i, 2);
     cv_qpass(i) += (cv_q(i) >= 0.0f ? cv_dq2(i) * pp(e2) : cv_dq1(i) * pp(e1)) / 9.81f;

@@ -216,6 +216,7 @@ void STRUCT_INIT() {
   require_directed_faces();
   if (rm_dsets == 1) rubble_from_datasets();
   map_cells();
+  structin::size_passed_flows();
   require_two_sides(tg_place, "tide gate", ntg, tg_ptr, tg_cell, tg_dirfw, tg_dirbk);
   require_two_sides(wr_place, "weir", nwr, wr_ptr, wr_cell, wr_dirfw, wr_dirbk);
   require_two_ends();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "GRID_DATA.h"
 #include "base/card_values.h"
 #include "base/messages.h"
 
@@ -295,6 +296,12 @@ void size_weir_cells(int m) {
   wr_qcell.allocate(m);
   wr_dq1.allocate(m);
   wr_dq2.allocate(m);
+}
+
+void size_passed_flows() {
+  using namespace STRUCT_DATA;
+  tg_qpass.allocate(GRID_DATA::nmaxfaces, tg_cell.size());
+  wr_qpass.allocate(GRID_DATA::nmaxfaces, wr_cell.size());
 }
 
 void size_culverts(int n) {

@@ -106,6 +106,9 @@ void size_schedule(int n);
 void size_weirs(int n);
 void size_weir_cells(int m);
 void size_culverts(int n);
+// The passed flows of the gate and weir cells, one per face of the grid's
+// largest cell: sized once the grid and the structure cells are known.
+void size_passed_flows();
 void size_rubble_mounds(int n);
 
 // A real in a message, as short as it reads: "0", "2.5", "1e-05".

@@ -7,14 +7,20 @@
 // The sediment and salinity equations keep the previous depth in their
 // storage term, so the water a cell gives up through a structure takes its
 // own concentration with it through the flow's continuity: the upstream side
-// needs no term of its own for what passes. Only what does not pass a
-// structure (the bed load) is given back to the upstream cell, and the
-// downstream side receives the inflow (the upstream side's suspended
-// concentration times the flow as a source, the flow on its diagonal); for a
-// culvert that flow is the one its receiving end's continuity took in. The
-// links of both sides to a gate or weir cell, which takes no part in the
-// transport, are cut; a dry structure cell left without any link keeps its
-// value.
+// needs no term of its own for what passes, and gives up the concentration
+// its solve ends with. Only what does not pass a structure (the bed load) is
+// given back to the upstream cell, and the downstream side receives the
+// inflow (the upstream side's suspended concentration times the flow as a
+// source, the flow on its diagonal). That flow is the one the continuity
+// just solved passed: through each face of a gate or weir cell the flow with
+// the correction of the side cell across it, into a culvert's receiving end
+// the flow its row took in; the formula flows recomputed from the corrected
+// levels differ from it by the corrections' share. The salt source is taken
+// at every sweep from the upstream side's present salinity, so that both
+// sides count the same salt (the sediment equations are assembled anew at
+// every iteration and take the latest concentrations). The links of both
+// sides to a gate or weir cell, which takes no part in the transport, are
+// cut; a dry structure cell left without any link keeps its value.
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +29,7 @@
 #include "SAL_DATA.h"
 #include "SED_DATA.h"
 #include "STRUCT_DATA.h"
+#include "structures/struct_sides.h"
 #include "structures/structures.h"
 
 using namespace STRUCT_DATA;
@@ -32,18 +39,26 @@ namespace {
 constexpr float tiny = 1.0e-15f;
 
 // The through-flow gate and weir cells that carry a flow: open cells of
-// method-1 gates and every cell of method-1 weirs, with the cell, its flow
-// per unit width and the structure's directions.
+// method-1 gates and every cell of method-1 weirs, with the cell, the flows
+// per unit width its faces passed (column j of the passed flows) and the
+// structure's directions.
+struct passed_column {
+  const qel::Array2<float>& qpass;
+  int j;
+  float operator()(int k) const { return qpass(k, j); }
+};
+
 template <class Visit>
 void through_flow_cells(Visit visit) {
   for (int i = 1; i <= ntg; ++i) {
     if (tg_meth(i) != 1) continue;
     for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j)
-      if (tg_open(j) == 1) visit(tg_cell(j), tg_qcell(j), tg_dirfw(i), tg_dirbk(i));
+      if (tg_open(j) == 1) visit(tg_cell(j), passed_column{tg_qpass, j}, tg_dirfw(i), tg_dirbk(i));
   }
   for (int i = 1; i <= nwr; ++i) {
     if (wr_meth(i) != 1) continue;
-    for (int j = wr_ptr(i - 1) + 1; j <= wr_ptr(i); ++j) visit(wr_cell(j), wr_qcell(j), wr_dirfw(i), wr_dirbk(i));
+    for (int j = wr_ptr(i - 1) + 1; j <= wr_ptr(i); ++j)
+      visit(wr_cell(j), passed_column{wr_qpass, j}, wr_dirfw(i), wr_dirbk(i));
   }
 }
 
@@ -82,19 +97,20 @@ void cut_link(int k, int c) {
 }
 
 // The faces of every through-flow cell towards its two sides: for each, the
-// side cell n, the face length, the structure flow into n and out of n per
-// unit width, and the sums of the opposite side; the link of n to the
+// side cell n, the face length, the flow the face passed into n and out of n
+// per unit width, and the sums of the opposite side; the link of n to the
 // structure cell is cut after `terms`.
 template <class Value, class Weight, class Terms>
 void exchange_faces(Value value, Weight weight, Terms terms) {
-  through_flow_cells([&](int c, float q, int fw, int bk) {
+  through_flow_cells([&](int c, passed_column passed, int fw, int bk) {
     const side_sums back = sums_across(c, bk, value, weight);
     const side_sums fore = sums_across(c, fw, value, weight);
-    const float q_plus = std::max(q, 0.0f), q_minus = std::max(-q, 0.0f);
     for (int f = 1; f <= GRID_DATA::ncface(c); ++f) {
       const int d = GRID_DATA::idirface(f, c);
       if (d != bk && d != fw) continue;
       const bool back_side = d == bk;
+      const float q = passed(f);
+      const float q_plus = std::max(q, 0.0f), q_minus = std::max(-q, 0.0f);
       terms(GRID_DATA::cell2cell(f, c), GRID_DATA::ds(f, c), back_side ? q_minus : q_plus,
             back_side ? q_plus : q_minus, back_side ? fore : back);
       cut_link(f, c);
@@ -108,7 +124,7 @@ void exchange_faces(Value value, Weight weight, Terms terms) {
 // which leaves the solution of every other cell unchanged.
 template <class Value>
 void hold_emptied_cells(Value value, qel::Array1<float>& rhs) {
-  through_flow_cells([&](int c, float, int, int) {
+  through_flow_cells([&](int c, passed_column, int, int) {
     if (FLOW_DATA::sp(c) != 0.0f) return;
     for (int k = 1; k <= GRID_DATA::ncface(c); ++k)
       if (FLOW_DATA::acoef(k, c) != 0.0f) return;
@@ -208,17 +224,29 @@ void STRUCT_SED_CONC(int k) {
 void STRUCT_SAL() {
   using FLOW_DATA::sp;
   using SAL_DATA::sal;
-  using SAL_DATA::susal;
-  // Salt passes whole: the downstream side receives the flow at the mean
-  // salinity of the upstream side.
+  // Salt passes whole: the downstream side takes the flow on its diagonal;
+  // the salt it brings is added at every sweep (STRUCT_SAL_INFLOW).
   exchange_faces([](int n) { return sal(n); }, [](int) { return 1.0f; },
-                 [&](int n, float len, float inflow, float, const side_sums& other) {
-                   susal(n) += inflow * other.mean() * len;
-                   sp(n) -= inflow * len;
-                 });
-  hold_emptied_cells([](int n) { return sal(n); }, susal);
-  culvert_ends([&](int up, int dn, float flow) {
-    susal(dn) += flow * sal(up);
-    sp(dn) -= flow;
+                 [&](int n, float len, float inflow, float, const side_sums&) { sp(n) -= inflow * len; });
+  hold_emptied_cells([](int n) { return sal(n); }, SAL_DATA::susal);
+  culvert_ends([&](int, int dn, float flow) { sp(dn) -= flow; });
+}
+
+void STRUCT_SAL_INFLOW(qel::Array1<float>& su) {
+  using SAL_DATA::sal;
+  // The upstream side gives up its salt through the flow's continuity, at
+  // the salinity being solved for: the downstream side receives the flow
+  // at the mean of that side's present salinity.
+  through_flow_cells([&](int c, passed_column passed, int fw, int bk) {
+    const float back = structside::mean_across(c, bk, [](int n) { return sal(n); }).value;
+    const float fore = structside::mean_across(c, fw, [](int n) { return sal(n); }).value;
+    for (int f = 1; f <= GRID_DATA::ncface(c); ++f) {
+      const int d = GRID_DATA::idirface(f, c);
+      if (d != bk && d != fw) continue;
+      const float q = passed(f);
+      const float inflow = d == bk ? std::max(-q, 0.0f) : std::max(q, 0.0f);
+      su(GRID_DATA::cell2cell(f, c)) += inflow * (d == bk ? fore : back) * GRID_DATA::ds(f, c);
+    }
   });
+  culvert_ends([&](int up, int dn, float flow) { su(dn) += flow * sal(up); });
 }

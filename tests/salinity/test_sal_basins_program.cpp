@@ -169,8 +169,13 @@ TEST(SalBasinsProgram, SaltPassesEachStructureAndIsKept) {
 
 // Twelve hours: the salt of the closed basin stays within the round-off of
 // its float fields (it settles by the first hour and does not drift, and a
-// thousand times tighter sweep tolerance leaves it as it is), and through a
-// gate or a weir it drifts by about 5e-7 an hour, whatever the tolerance.
+// thousand times tighter sweep tolerance leaves it as it is). Through a gate
+// or a weir it drifts by about 5e-7 an hour once the basins are at rest,
+// whatever the tolerance: a cell of 5 ppt beside the receiving side gains
+// from its 35 ppt neighbour, by the little diffusion left at rest, an
+// exchange above half the last digit of its salinity but below half that of
+// the saltier cell, so each step rounds one up and the other not (3.4e-6
+// and 3.9e-6 in 12 h; the culvert's basins, at rest the same way, 1.0e-5).
 // The culvert's salt goes with the flow its ends' continuity passed: at
 // level ends its flow formula keeps a flow that the level corrections
 // cancel, and salt sent with that flow was made from nothing (2.4e-3).
@@ -184,7 +189,7 @@ TEST(SalBasinsProgram, SaltIsKeptOverTwelveHours) {
   };
   std::vector<Case> cases{{"closed basin", {}, true, "", 1e-6}};
   for (const qel::test::BasinStructure& c : qel::test::basin_structures)
-    cases.push_back({c.name, c.open_cells, false, c.cards, 2e-5});
+    cases.push_back({c.name, c.open_cells, false, c.cards, std::string(c.name) == "culvert" ? 2e-5 : 1e-5});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outputs one = run_case(c.open_cells, c.all_water, c.cards, 1, 12.0);
@@ -195,6 +200,81 @@ TEST(SalBasinsProgram, SaltIsKeptOverTwelveHours) {
 }
 
 namespace {
+
+// Twelve hours of basins under a 12 m/s wind that turns from west to east
+// between 5 and 7 h, on ni x nj square cells of `size` m, `depth` m deep,
+// the input cells in `land` inactive; the initial salinity from ic.h5 (with
+// the level 0 m) or, with `salinity` empty, from the cards. Output every
+// hour.
+struct WindBasin {
+  const char* name;
+  int ni, nj;
+  float size, depth;
+  std::vector<int> land;
+  std::vector<float> salinity;
+  std::string cards;
+};
+
+Outputs run_wind_basin(const WindBasin& b, int threads) {
+  TempDir dir(std::string(b.name).substr(0, 12) + "_" + std::to_string(threads));
+  const int n = b.ni * b.nj;
+  qel::test::GridFixture grid;
+  grid.coords_i.clear();
+  grid.coords_j.clear();
+  for (int i = 1; i <= b.ni; ++i) grid.coords_i.push_back(b.size * static_cast<float>(i));
+  for (int j = 1; j <= b.nj; ++j) grid.coords_j.push_back(b.size * static_cast<float>(j));
+  grid.cell_types = std::vector<int>(static_cast<size_t>(n), 1);
+  for (int f : b.land) grid.cell_types[static_cast<size_t>(f - 1)] = 0;
+  grid.depth = std::vector<float>(static_cast<size_t>(n), b.depth);
+  qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
+  std::string ic;
+  if (!b.salinity.empty()) {
+    qel::test::write_dataset(dir.file("ic.h5"), qel::test::scalar_dataset("Datasets/Water_Elevation", {0.0},
+                                                                          {std::vector<float>(b.salinity.size())}));
+    auto sal_ic = qel::test::scalar_dataset("Datasets/Salinity", {0.0}, {b.salinity});
+    sal_ic.units = "ppt";
+    qel::test::write_dataset(dir.file("ic.h5"), sal_ic);
+    ic = "INITIAL_CONDITION_FILE ic.h5\n";
+  }
+  dir.write("speed.xys", "XYS 1 4\n0 12\n5 12\n7 12\n100 12\n");
+  dir.write("direction.xys", "XYS 2 4\n0 270\n5 270\n7 90\n100 90\n");
+  dir.write("points.txt", "x y salinity\n2250 750 35\n9750 1250 20\n17250 750 5\n");
+  dir.write("run.qelcards",
+            "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\nGRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
+            "MANNINGS_N_CONSTANT 0.025\nDURATION_RUN 12.01\nDURATION_RAMP 0.5 hrs\n"
+            "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\nCALC_SALINITY ON\n" +
+                ic + "TIME_LIST_1 1 0 12.01 1\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\nNUM_THREADS " +
+                std::to_string(threads) + "\n" + b.cards + "END_PARAMETERS\n");
+  const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  const size_t tail = result.output.size() > 3000 ? result.output.size() - 3000 : 0;
+  EXPECT_EQ(result.exit_status, 0) << result.output.substr(tail);
+  Outputs out;
+  out.console = result.output;
+  out.times = h5::values<double>(dir.file("run_sol.h5"), "/Simulation/Salinity/Times");
+  out.level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
+  out.salinity = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Salinity/Values");
+  return out;
+}
+
+// The largest relative change from the first output of the water and of the
+// salt in it (area x depth, times the salinity) over the wet cells.
+std::pair<double, double> water_and_salt_drift(const Outputs& out, const WindBasin& b) {
+  const size_t n = static_cast<size_t>(b.ni * b.nj);
+  std::vector<double> water, salt;
+  for (size_t t = 0; t < out.times.size(); ++t) {
+    double w = 0.0, s = 0.0;
+    for (size_t f = 0; f < n; ++f) {
+      const size_t k = t * n + f;
+      if (out.level[k] == -999.0f || out.salinity[k] == -999.0f) continue;
+      const double v = static_cast<double>(b.size) * b.size * (out.level[k] + b.depth);
+      w += v;
+      s += v * out.salinity[k];
+    }
+    water.push_back(w);
+    salt.push_back(s);
+  }
+  return {drift(water), drift(salt)};
+}
 
 // A closed basin of ni x nj square cells of `size` m, `depth` m deep, at
 // rest, its initial salinity from scatter points (x, y, ppt); the first
@@ -268,6 +348,58 @@ TEST(SalBasinsProgram, ScatterInitialSalinityFillsAClosedBasin) {
       EXPECT_GE(one.salinity[f - 1], c.low - 1e-4f) << f;
       EXPECT_LE(one.salinity[f - 1], c.high + 1e-4f) << f;
       EXPECT_EQ(one.level[f - 1], 0.0f) << f;
+    }
+  }
+}
+
+// Salt carried through a weir, a gate and a culvert in a dike between two
+// basins of 41 x 3 cells of 500 m (35 ppt west, 5 east) while a turning
+// wind drives the water one way and then the other, and in a basin of
+// 40 x 4 cells with an inert culvert, in both time schemes. The upstream
+// side of a structure gives up the salinity its solve ends with; the
+// receiving side must take that same salinity, not the one from before the
+// step, or salt is made as fresher or saltier water reaches the structure
+// (7.6e-5 through the weir, 9.3e-5 and 3.1e-5 through the gate at 300 and
+// 60 s). What is left is the round-off of the single-precision salinity
+// solve, a few 1e-8 of the salt a step over 144 to 720 steps; the water
+// through the gate drifts by 5e-7 at 60 s. One and four threads write the
+// same fields for the weir.
+TEST(SalBasinsProgram, SaltIsKeptThroughStructuresUnderATurningWind) {
+  std::vector<int> dike;
+  std::vector<float> split;
+  for (int f = 1; f <= 41 * 3; ++f) {
+    if ((f - 1) % 41 + 1 == 21 && f != 62) dike.push_back(f);
+    split.push_back((f - 1) % 41 + 1 <= 20 ? 35.0f : 5.0f);
+  }
+  const std::string inert = "CULVERT 1 2 3 2 0 1.0 1.0 10 10 100 0.5 1.0 0.5 1.0 0.04 0.02 0 180\n";
+  const std::string gate = "TIDE_GATE 1 1 62 1.0 2 0.8 0.8 2.0 -3.0 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n";
+  const WindBasin cases[] = {
+      {"basin, two-level", 40, 4, 500.0f, 5.0f, {}, {}, "HYDRO_TIMESTEP 300\nSALINITY_IC_ASCII points.txt\n" + inert},
+      {"basin, three-level", 40, 4, 500.0f, 5.0f, {}, {},
+       "HYDRO_TIMESTEP 300\nTEMPORAL_SCHEME THREE-LEVEL\nSALINITY_IC_ASCII points.txt\n" + inert},
+      {"weir in a dike", 41, 3, 500.0f, 5.0f, dike, split, "HYDRO_TIMESTEP 300\nWEIR 1 1 62 1.0 2 1 0.8 0.8 -3.5 1\n"},
+      {"gate at 300 s", 41, 3, 500.0f, 5.0f, dike, split, "HYDRO_TIMESTEP 300\n" + gate},
+      {"gate at 60 s", 41, 3, 500.0f, 5.0f, dike, split, "HYDRO_TIMESTEP 60\n" + gate},
+      {"culvert", 41, 3, 500.0f, 5.0f, dike, split,
+       "HYDRO_TIMESTEP 300\nCULVERT 1 43 81 2 0 2.0 2.0 -4.5 -4.5 1000 0.5 1.0 0.5 1.0 0.04 0.02 0 180\n"},
+  };
+  for (const WindBasin& b : cases) {
+    SCOPED_TRACE(b.name);
+    const Outputs one = run_wind_basin(b, 1);
+    ASSERT_EQ(one.times.size(), 13u);
+    ASSERT_EQ(one.salinity.size(), one.times.size() * static_cast<size_t>(b.ni * b.nj));
+    const auto [water, salt] = water_and_salt_drift(one, b);
+    EXPECT_LT(water, 1e-6) << "relative drift of the water";
+    EXPECT_LT(salt, 1e-5) << "relative drift of the salt";
+    for (size_t k = 0; k < one.salinity.size(); ++k) {
+      if (one.salinity[k] == -999.0f) continue;
+      EXPECT_GE(one.salinity[k], 5.0f - 1e-4f) << k;
+      EXPECT_LE(one.salinity[k], 35.0f + 1e-4f) << k;
+    }
+    if (std::string(b.name) == "weir in a dike") {
+      const Outputs four = run_wind_basin(b, 4);
+      EXPECT_EQ(one.level, four.level);
+      EXPECT_EQ(one.salinity, four.salinity);
     }
   }
 }

@@ -69,6 +69,7 @@ class StructStateTest : public ::testing::Test {
     tg_zbot(1) = zbot;
     tg_meth(1) = method;
     tg_optype(1) = 4;
+    structin::size_passed_flows();
   }
   static void one_weir(std::initializer_list<int> cells, int orient, float coef_fw, float coef_bk, int method) {
     using namespace STRUCT_DATA;
@@ -84,6 +85,23 @@ class StructStateTest : public ::testing::Test {
     wr_coef(1, 1) = coef_fw;
     wr_coef(1, 2) = coef_bk;
     wr_meth(1) = method;
+    structin::size_passed_flows();
+  }
+  // The flow per unit width the last continuity solve passed through every
+  // face of cell j of the gate (or weir) towards its two sides, all alike.
+  static void passes(qel::Array2<float>& qpass, int c, int j, int fw, int bk, float q) {
+    for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
+      const int d = GRID_DATA::idirface(k, c);
+      qpass(k, j) = d == fw || d == bk ? q : 0.0f;
+    }
+  }
+  static void gate_passes(int j, float q) {
+    using namespace STRUCT_DATA;
+    passes(tg_qpass, tg_cell(j), j, tg_dirfw(1), tg_dirbk(1), q);
+  }
+  static void weir_passes(int j, float q) {
+    using namespace STRUCT_DATA;
+    passes(wr_qpass, wr_cell(j), j, wr_dirfw(1), wr_dirbk(1), q);
   }
   // One culvert from cell e1 to cell e2 with the block defaults.
   static void one_culvert(int e1, int e2) {

@@ -364,6 +364,17 @@ TEST_F(StructFlux, PressureCorrectionTermsOfGateSides) {
     EXPECT_EQ(su(n), 0.0f);
     EXPECT_EQ(sp(n), 0.0f);
     EXPECT_EQ(su(mid), 0.0f);
+    // With the solved corrections, each face passed what its side cell's row
+    // took: the back side gives up su + sp pp less, the forward side gains
+    // su + sp pp; the faces along the gate pass nothing.
+    FLOW_DATA::pp(w) = 0.3f;
+    FLOW_DATA::pp(e) = 0.5f;
+    STRUCT_PASSED_FLOW();
+    expect_rel(10.0 * tg_qpass(4, 1), -(su(w) + sp(w) * 0.3));
+    expect_rel(10.0 * tg_qpass(2, 1), su(e) + sp(e) * 0.5);
+    EXPECT_EQ(tg_qpass(1, 1), 0.0f);
+    EXPECT_EQ(tg_qpass(3, 1), 0.0f);
+    FLOW_DATA::pp.fill(0.0f);
   }
   // A closed gate, or a method-2 gate, adds nothing.
   su.fill(0.0f);
@@ -375,6 +386,31 @@ TEST_F(StructFlux, PressureCorrectionTermsOfGateSides) {
   STRUCT_BOUND_PP();
   EXPECT_EQ(su(w), 0.0f);
   EXPECT_EQ(sp(e), 0.0f);
+}
+
+// A weir facing north passes through its south and north faces what the
+// rows of the cells south and north of it took with their solved
+// corrections, in either direction; its east and west faces pass nothing.
+TEST_F(StructFlux, PassedFlowsOfAWeirFacingNorth) {
+  one_weir({mid}, 1, 0.6f, 0.6f, 1);
+  const int s = south(mid), n = north(mid);  // faces 10 m long
+  for (const float q : {0.7f, -0.7f}) {
+    SCOPED_TRACE(q);
+    su.fill(0.0f);
+    sp.fill(0.0f);
+    wr_qcell(1) = q;
+    wr_dq1(1) = -2.0f;
+    wr_dq2(1) = 5.0f;
+    STRUCT_BOUND_PP();
+    FLOW_DATA::pp(s) = -0.4f;
+    FLOW_DATA::pp(n) = 0.6f;
+    STRUCT_PASSED_FLOW();
+    expect_rel(10.0 * wr_qpass(3, 1), -(su(s) + sp(s) * -0.4));
+    expect_rel(10.0 * wr_qpass(1, 1), su(n) + sp(n) * 0.6);
+    EXPECT_EQ(wr_qpass(2, 1), 0.0f);
+    EXPECT_EQ(wr_qpass(4, 1), 0.0f);
+    FLOW_DATA::pp.fill(0.0f);
+  }
 }
 
 TEST_F(StructFlux, PressureCorrectionTermsOfACulvertAndARubbleMound) {

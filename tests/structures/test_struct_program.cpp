@@ -5,6 +5,7 @@
 // fixes, in process; and bad structure input ending the program.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "STEER_DATA.h"
 #include "STRUCT_DATA.h"
 #include "boundary/bnd_file_fixture.h"
+#include "output/h5_read.h"
 #include "run/flow_init.h"
 #include "structures/structures.h"
 #include "support/run_helpers.h"
@@ -23,6 +25,7 @@
 #include "support/xmdf_fixture.h"
 
 using qel::test::read_file;
+namespace h5 = qel::test::h5;
 
 namespace {
 
@@ -293,7 +296,11 @@ size_t count_of(const std::string& text, const std::string& what) {
 // tide at its west end and a level of 0 m at its east end, the gate across
 // column 15; and two basins joined by a gate in a dike under a wind that
 // turns round. Each run ends normally without a step reduction, and one
-// and four threads write the same gate flows.
+// and four threads write the same gate flows and solution files. Away from
+// the reversals the law is the square root it was: at 60 s the flows are
+// those of the gate before its linear part and relaxation (recorded from it,
+// which took 124 step reductions at the reversals and needed two hours to
+// settle after each) within 0.1 % (they differ by 5e-5 at most).
 TEST(StructProgram, GateFlowPassesTheReversalsOfTheHead) {
   const std::string channel_gate =
       "STARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 0.5 hrs\nAVERAGE_LATITUDE 30.5\n"
@@ -309,38 +316,56 @@ TEST(StructProgram, GateFlowPassesTheReversalsOfTheHead) {
     std::vector<std::vector<int>> strings;
     std::string cards;
     std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::pair<double, double>> recorded;  // hour, m^3/s
   };
   std::vector<int> dike;
   for (int j = 1; j <= 3; ++j)
     if (j != 2) dike.push_back(21 + 41 * (j - 1));
   const Case cases[] = {
       {"channel at 300 s", 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}, {30, 60, 90}},
-       "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 13 hrs\n" + channel_gate, {}},
+       "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 13 hrs\n" + channel_gate, {}, {}},
       {"channel at 60 s", 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}, {30, 60, 90}},
-       "HYDRO_TIMESTEP 60 sec\nDURATION_RUN 13 hrs\n" + channel_gate, {}},
+       "HYDRO_TIMESTEP 60 sec\nDURATION_RUN 13 hrs\n" + channel_gate, {},
+       {{4.0, 523.1323}, {5.0, 517.9146}, {6.0, 445.2496}, {7.0, 289.5413},
+        {10.0, -482.4720}, {11.0, -492.4233}, {12.0, -445.9127}, {13.0, -328.6507}}},
       {"two basins under a turning wind", 41, 3, 500.0f, 5.0f, dike, {},
        "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 12 hrs\nDURATION_RAMP 0.5 hrs\n"
        "TIDE_GATE 1 1 62 1.0 2 0.8 0.8 2.0 -3.0 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n"
        "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n",
        {{"speed.xys", "XYS 1 4\n0 12\n5 12\n7 12\n100 12\n"},
-        {"direction.xys", "XYS 2 4\n0 270\n5 270\n7 90\n100 90\n"}}},
+        {"direction.xys", "XYS 2 4\n0 270\n5 270\n7 90\n100 90\n"}},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string flows[2];
+    std::vector<std::vector<float>> fields[2];
     int run = 0;
     for (const char* threads : {"1", "4"}) {
       qel::test::TempDir dir(threads);
       write_grid_case(dir, c.ni, c.nj, c.size, c.depth, c.land, c.strings,
-                      std::string("NUM_THREADS ") + threads + "\n" + c.cards);
+                      std::string("NUM_THREADS ") + threads +
+                          "\nTIME_LIST_1 1 0 13 0.5\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n" + c.cards);
       for (const auto& [name, text] : c.files) dir.write(name, text);
       const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
       const size_t tail = result.output.size() > 3000 ? result.output.size() - 3000 : 0;
       EXPECT_EQ(result.exit_status, 0) << result.output.substr(tail);
       EXPECT_EQ(count_of(result.output, "Time Step Reduced"), 0u);
+      for (const std::string& name : h5::children(dir.file("run_sol.h5"), "/Simulation"))
+        fields[run].push_back(h5::values<float>(dir.file("run_sol.h5"), "/Simulation/" + name + "/Values"));
       flows[run++] = read_file(dir.file("run_tide_gates_method1.txt"));
     }
     EXPECT_EQ(flows[0], flows[1]);
+    EXPECT_GE(fields[0].size(), 2u);  // levels and velocities
+    EXPECT_EQ(fields[0], fields[1]);
+    for (const auto& [hour, q] : c.recorded) {
+      std::istringstream series(flows[0]);
+      double t = 0, value = 0;
+      bool found = false;
+      while (!found && series >> t >> value) found = std::fabs(t - hour) < 1e-4;
+      ASSERT_TRUE(found) << hour;
+      EXPECT_NEAR(value, q, 1e-3 * std::fabs(q)) << hour;
+    }
     // The gate's flow changed sign: it passed through zero.
     std::istringstream in(flows[0]);
     double t = 0, q = 0;

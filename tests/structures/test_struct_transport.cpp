@@ -128,7 +128,7 @@ TEST_F(StructTransport, SedimentThroughAGateFacingEast) {
     su.fill(0.0f);
     sp.fill(0.0f);
     acoef.fill(1.0f);
-    tg_qcell(1) = c.q;
+    gate_passes(1, c.q);
     STRUCT_SED_CONC(1);
     EXPECT_NEAR(su(w), c.su_w, 1e-5);
     EXPECT_NEAR(sp(w), c.sp_w, 1e-5);
@@ -146,7 +146,7 @@ TEST_F(StructTransport, SedimentThroughAGateFacingEast) {
   // A closed gate, or one of method 2, adds nothing and keeps the links.
   acoef.fill(1.0f);
   su.fill(0.0f);
-  tg_qcell(1) = 0.5f;
+  gate_passes(1, 0.5f);
   tg_open(1) = 0;
   STRUCT_SED_CONC(1);
   tg_open(1) = 1;
@@ -201,8 +201,8 @@ TEST_F(StructTransport, UniformSuspendedSedimentAndSaltPassUnchanged) {
   one_gate({mid}, 2, 0.6f, 0.6f, 1.0f, -2.0f, 1);
   one_weir({cell(2, 3)}, 1, 0.6f, 0.6f, 1);
   culvert(cell(1, 1), cell(5, 3), 2.0f);
-  tg_qcell(1) = 0.5f;
-  wr_qcell(1) = -0.3f;
+  gate_passes(1, 0.5f);
+  weir_passes(1, -0.3f);
   const float a = 100.0f / 10.0f;  // area / dt
   auto storage = [&](float phi) {
     for (int c = 1; c <= GRID_DATA::ncells; ++c) {
@@ -218,12 +218,13 @@ TEST_F(StructTransport, UniformSuspendedSedimentAndSaltPassUnchanged) {
   storage(1.5f);
   STRUCT_SED_CONC(1);
   expect_uniform_kept(1.5f, nullptr);
-  // Salt.
+  // Salt: the inflow's salt joins su at every sweep.
   SAL_DATA::sal.fill(30.0f);
   SAL_DATA::susal.fill(0.0f);
   acoef.fill(1.0f);
   storage(30.0f);
   STRUCT_SAL();
+  STRUCT_SAL_INFLOW(su);
   expect_uniform_kept(30.0f, &SAL_DATA::susal);
 }
 
@@ -233,21 +234,31 @@ TEST_F(StructTransport, SaltThroughAGateAndACulvert) {
   SAL_DATA::sal(w) = 35.0f;
   SAL_DATA::sal(e) = 5.0f;
   SAL_DATA::susal.fill(0.0f);
-  tg_qcell(1) = 0.5f;
+  gate_passes(1, 0.5f);
   culvert(cell(1, 1), cell(5, 3), -2.0f);
   SAL_DATA::sal(cell(5, 3)) = 20.0f;
   STRUCT_SAL();
+  su.fill(0.0f);
+  STRUCT_SAL_INFLOW(su);
   // Downstream (east) receives 35 ppt with L q = 5 m^3/s; upstream no term.
-  EXPECT_FLOAT_EQ(SAL_DATA::susal(e), 5.0f * 35.0f);
+  EXPECT_FLOAT_EQ(su(e), 5.0f * 35.0f);
   EXPECT_FLOAT_EQ(sp(e), -5.0f);
-  EXPECT_EQ(SAL_DATA::susal(w), 0.0f);
+  EXPECT_EQ(su(w), 0.0f);
   EXPECT_EQ(sp(w), 0.0f);
   EXPECT_EQ(acoef(2, w), 0.0f);
   EXPECT_EQ(acoef(4, e), 0.0f);
   // The culvert flows from end 2 to end 1.
-  EXPECT_FLOAT_EQ(SAL_DATA::susal(cell(1, 1)), 2.0f * 20.0f);
+  EXPECT_FLOAT_EQ(su(cell(1, 1)), 2.0f * 20.0f);
   EXPECT_FLOAT_EQ(sp(cell(1, 1)), -2.0f);
   EXPECT_EQ(sp(cell(5, 3)), 0.0f);
+  // The inflow's salt is that of the upstream side as the sweeps leave it,
+  // not as the step began: the side the salt leaves gives up that salinity.
+  SAL_DATA::sal(w) = 30.0f;
+  su.fill(0.0f);
+  STRUCT_SAL_INFLOW(su);
+  EXPECT_FLOAT_EQ(su(e), 5.0f * 30.0f);
+  // Nothing of it stays in the step's fixed source.
+  for (int c = 1; c <= GRID_DATA::ncells; ++c) EXPECT_EQ(SAL_DATA::susal(c), 0.0f) << c;
 }
 
 TEST_F(StructTransport, SaltThroughAWeirEitherWayAndAtRest) {
@@ -257,7 +268,7 @@ TEST_F(StructTransport, SaltThroughAWeirEitherWayAndAtRest) {
   SAL_DATA::sal(e) = 5.0f;
   struct Case {
     float q;
-    double susal_w, sp_w, susal_e, sp_e;
+    double su_w, sp_w, su_e, sp_e;
   };
   // Faces 10 m long: the downstream side receives L |q| at the upstream
   // side's salinity and L |q| on its diagonal; the upstream side gets no
@@ -269,14 +280,15 @@ TEST_F(StructTransport, SaltThroughAWeirEitherWayAndAtRest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.q);
-    SAL_DATA::susal.fill(0.0f);
+    su.fill(0.0f);
     sp.fill(0.0f);
     acoef.fill(1.0f);
-    wr_qcell(1) = c.q;
+    weir_passes(1, c.q);
     STRUCT_SAL();
-    EXPECT_NEAR(SAL_DATA::susal(w), c.susal_w, 1e-4);
+    STRUCT_SAL_INFLOW(su);
+    EXPECT_NEAR(su(w), c.su_w, 1e-4);
     EXPECT_NEAR(sp(w), c.sp_w, 1e-6);
-    EXPECT_NEAR(SAL_DATA::susal(e), c.susal_e, 1e-4);
+    EXPECT_NEAR(su(e), c.su_e, 1e-4);
     EXPECT_NEAR(sp(e), c.sp_e, 1e-6);
     // Both sides lose their link to the weir cell, and the weir cell its
     // links to them, whatever the flow; the cells beside it along the crest
@@ -287,7 +299,7 @@ TEST_F(StructTransport, SaltThroughAWeirEitherWayAndAtRest) {
     EXPECT_EQ(acoef(2, mid), 0.0f);
     EXPECT_EQ(acoef(1, mid), 1.0f);
     EXPECT_EQ(acoef(3, n), 1.0f);
-    EXPECT_EQ(SAL_DATA::susal(n), 0.0f);
+    EXPECT_EQ(su(n), 0.0f);
     EXPECT_EQ(sp(n), 0.0f);
   }
 }
