@@ -353,6 +353,15 @@ TEST(HotStartRestart, UnusableFilesStopBeforeAnyOutput) {
 
 namespace {
 
+// The full disk is a library preloaded into qel, which Linux allows.
+bool full_disk_usable() {
+#ifdef __linux__
+  return std::filesystem::exists(QEL_FULL_DISK);
+#else
+  return false;
+#endif
+}
+
 // Runs `dir`'s case with every write to the file ending in `file` failing
 // with "No space left on device" once it would reach past byte `after`.
 qel::test::ProgramResult run_on_full_disk(const RunDir& dir, const std::string& file, long long after) {
@@ -380,10 +389,7 @@ qel::test::ProgramResult run_on_full_disk(const RunDir& dir, const std::string& 
 // statistics file (written whole at the run's end), and at half the
 // hot-start file.
 TEST(WriteFailures, FullDiskStopsTheRunAndKeepsWhatIsListed) {
-#ifndef __linux__
-  GTEST_SKIP() << "the full disk is a preloaded library of Linux";
-#endif
-  if (!std::filesystem::exists(QEL_FULL_DISK)) GTEST_SKIP() << "no preload library";
+  if (!full_disk_usable()) GTEST_SKIP() << "no preloaded full disk here";
   TempDir root;
   const std::string cards = "DURATION_RUN 3 hrs\nTIME_LIST_1 1 0 3 0.25\nHOT_START_TIME 2\n";
   const RunDir normal(root, "normal");
@@ -565,6 +571,7 @@ TEST(HotStartRestart, RunNotContinuingAHotStartBeginsItsFilesAfresh) {
 // naming the file and saying the unfinished file was removed; an earlier
 // run's file is left as it was, and without one no file is left.
 TEST(WriteFailures, FailedFirstStepLeavesNoFile) {
+  if (!full_disk_usable()) GTEST_SKIP() << "no preloaded full disk here";
   TempDir root;
   for (const bool earlier : {true, false}) {
     SCOPED_TRACE(earlier);
@@ -587,6 +594,7 @@ TEST(WriteFailures, FailedFirstStepLeavesNoFile) {
 // A hot-start write that fails on a full disk removes its torn temporary
 // file and leaves the earlier hot-start file as it was.
 TEST(WriteFailures, FailedHotStartWriteLeavesNoTemporary) {
+  if (!full_disk_usable()) GTEST_SKIP() << "no preloaded full disk here";
   TempDir root;
   const RunDir dir(root, "hot");
   write_seiche(dir, "DURATION_RUN 0.25 hrs\nINITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.125\n");
