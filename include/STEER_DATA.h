@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace STEER_DATA {
 
@@ -49,6 +51,10 @@ inline std::string wave_height_path;
 inline std::string wave_period_path;
 inline std::string wave_dir_path;
 inline std::string wave_diss_path;
+// The file item of each dataset card as written (the card word, the file):
+// the datasets are read from the grid file whatever file the card names, so
+// the set-up warns of a card naming another file.
+inline std::vector<std::pair<std::string, std::string>> wave_dataset_files;
 
 inline bool wave_time_interp = true;  // linear interpolation in time between wave times
 

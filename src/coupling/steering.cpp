@@ -4,9 +4,12 @@
 // The steering cards are read in the pre-scan of the card file, before the
 // run mode is decided, so that the coupling mode is known before anything
 // else is read. The main card pass only acknowledges them (STEER_CARDS).
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <type_traits>
 
+#include "GRID_DATA.h"
 #include "RUN_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_MODEL_DATA.h"
@@ -101,8 +104,9 @@ SteerCard classify(std::string_view card) {
   return SteerCard::none;
 }
 
-// A dataset card of run mode 4: the file item is read and discarded; the
-// datasets are read from the flow grid file at the path.
+// A dataset card of run mode 4: the datasets are read from the flow grid
+// file at the path; the file item is kept only to warn when it names another
+// file (WARN_OF_WAVE_DATASET_FILES).
 void reread_dataset(std::string_view card, std::string& path) {
   qel::text::LineFile& file = qel::card_unit();
   file.backspace();
@@ -112,6 +116,7 @@ void reread_dataset(std::string_view card, std::string& path) {
   if (status == qel::text::ListStatus::ok) status = cursor.read_path(file_name);
   if (status == qel::text::ListStatus::ok) status = cursor.read_path(path);
   if (status != qel::text::ListStatus::ok) DIAG_ERROR("Could not read value of card: ", qel::trim_right(card));
+  STEER_DATA::wave_dataset_files.emplace_back(qel::trim_right(card), file_name);
   STEER_DATA::run_mode = 4;
   STEER_DATA::wave_on = true;
 }
@@ -166,6 +171,7 @@ void STEERING_DEFAULTS() {
   f2w_extrap_dist = 0.0f;
   wave_time_interp = true;
   wave_path.clear();
+  wave_dataset_files.clear();
   RUN_DATA::flow_path.clear();
 }
 
@@ -234,6 +240,27 @@ void READ_STEERING_CARD(std::string_view card) {
     case SteerCard::stress_iter: qel::read_card_value(card, stress_smooth_iter, true); stress_smooth_iter = clamp_passes(stress_smooth_iter); break;
     case SteerCard::period_iter: qel::read_card_value(card, period_smooth_iter, true); period_smooth_iter = clamp_passes(period_smooth_iter); break;
     default: break;
+  }
+}
+
+// The grid file is known only once every card is read: a dataset card whose
+// file is not the grid file is warned of then, naming both files, before the
+// first read of the grid file.
+void WARN_OF_WAVE_DATASET_FILES() {
+  namespace fs = std::filesystem;
+  if (STEER_DATA::run_mode != 4) return;
+  const std::string grid = std::string(qel::trim_right(GRID_DATA::grid_file));
+  for (const auto& [card, name] : STEER_DATA::wave_dataset_files) {
+    // A file name without a directory part lies beside the card file.
+    const std::string file = fs::path(name).has_parent_path()
+                                 ? name
+                                 : std::string(qel::trim_right(RUN_DATA::flow_path)) + name;
+    std::error_code ec;
+    const bool same = fs::path(file).lexically_normal() == fs::path(grid).lexically_normal() ||
+                      fs::equivalent(file, grid, ec);
+    if (same) continue;
+    DIAG_WARNING("The wave datasets are read from the grid file, not from the file on the card: " + card,
+                 "  File on the card: " + file, "  Grid file:        " + grid);
   }
 }
 

@@ -9,6 +9,9 @@
 void STEERING_DEFAULTS();
 void READ_STEERING_CARD(std::string_view card);
 void STEER_CARDS(std::string_view card, bool& found);
+// After the cards: warns of each wave dataset card (run mode 4) naming a file
+// other than the grid file, from which the datasets are read.
+void WARN_OF_WAVE_DATASET_FILES();
 void STEER_SUMMARY();
 void STEER_START();
 // Once per flow step while waves are coupled: a new wave time when the flow

@@ -437,7 +437,9 @@ int write_property(hid_t group_id, std::string_view name, int count, hid_t file_
   Id dset(H5Dcreate2(group_id, n.c_str(), file_type, space.get(), H5P_DEFAULT, dcpl.get(), H5P_DEFAULT));
   if (!dset.valid()) return ERR_WRITE;
   if (count == 0) return OK;
-  return H5Dwrite(dset.get(), mem_type, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) < 0 ? ERR_WRITE : OK;
+  if (H5Dwrite(dset.get(), mem_type, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) < 0) return ERR_WRITE;
+  // A small write waits in the dataset's buffer (or chunk) until the close.
+  return dset.close() == OK ? OK : ERR_WRITE;
 }
 
 }  // namespace

@@ -142,6 +142,65 @@ TEST(CoupledProgram, WaveDatasetsOfOneStepStopTheRun) {
   EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("ERROR: "), std::string::npos);
 }
 
+// The datasets of run mode 4 are read from the grid file whatever file the
+// dataset cards name. A card naming another file is warned of, naming the
+// card and both files, before the grid file is read: with the datasets in
+// the grid file the run goes on; in the file of the cards only, beside a
+// telescoping grid, the run stops as the default grid file cannot be opened,
+// after the warning. Cards naming the grid file are not warned of.
+TEST(CoupledProgram, DatasetCardNamingAnotherFileIsWarnedOf) {
+  struct Case {
+    const char* what;
+    bool tel_grid;        // the bay's telescoping grid in place of GRID_FILE g.h5
+    const char* file;     // the file item of the WAVE_HEIGHT_DATASET card
+    int exit_status;
+  };
+  const Case cases[] = {
+      {"grid file named", false, "g.h5", 0},
+      {"another file named, datasets in the grid file", false, "wave.h5", 0},
+      {"datasets in the named file only", true, "wave.h5", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dataset_case(dir.dir(), 4);
+    std::string cards = read_file(dir.file("run.qelcards"));
+    cards.replace(cards.find("WAVE_HEIGHT_DATASET g.h5"), 24, std::string("WAVE_HEIGHT_DATASET ") + c.file);
+    if (c.tel_grid) {
+      std::filesystem::copy_file(dir.file("g.h5"), dir.file("wave.h5"));
+      std::filesystem::remove(dir.file("g.h5"));
+      cards.erase(0, cards.find("HYDRO_TIMESTEP"));
+      for (const char* other : {"PERIOD", "DIRECTION", "DISS", "RSTRESS"}) {
+        const std::string card = std::string("WAVE_") + other + "_DATASET g.h5";
+        cards.replace(cards.find(card), card.size(), std::string("WAVE_") + other + "_DATASET wave.h5");
+      }
+      dir.write("run.tel", qel::test::tel_grid_text(3, 2));
+    }
+    dir.write("run.qelcards", cards);
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, c.exit_status) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    const std::string warning =
+        "WARNING: The wave datasets are read from the grid file, not from the file on the card: WAVE_HEIGHT_DATASET\n"
+        "  File on the card: " + dir.file("wave.h5") + "\n  Grid file:        " +
+        dir.file(c.tel_grid ? "run_grid.h5" : "g.h5") + "\n";
+    const size_t at = diag.find(warning);
+    if (std::string(c.file) == "g.h5") {
+      EXPECT_EQ(diag.find("WARNING: The wave datasets are read from the grid file"), std::string::npos) << diag;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << diag;
+    EXPECT_NE(result.output.find(warning), std::string::npos) << result.output;
+    // One warning for each card naming another file.
+    EXPECT_EQ(diag.find("WARNING: The wave datasets are read", at + 1) == std::string::npos, !c.tel_grid) << diag;
+    if (c.tel_grid) {
+      EXPECT_NE(diag.find("ERROR: Could not open file:\n" + dir.file("run_grid.h5"), at), std::string::npos) << diag;
+    } else {
+      EXPECT_TRUE(std::filesystem::exists(dir.file("run_sol.h5")));
+    }
+  }
+}
+
 // Three wave runs (the start, 0.5 h and 1 h), with the wave and roller mass
 // flux, each followed by a roller run
 // whose four datasets sit beside the wave model's own in its XMDF file, with

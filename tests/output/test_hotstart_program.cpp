@@ -62,11 +62,12 @@ void write_seiche(const RunDir& dir, const std::string& cards) {
   dir.write("bay.qelcards", seiche_output + cards + "END_PARAMETERS\n");
 }
 
-// The bay open to the east with a tide of two constituents, from rest.
-void write_tidal_bay(const RunDir& dir, const std::string& cards) {
+// The bay of `columns` x `rows` cells open to the east with a tide of two
+// constituents, from rest.
+void write_tidal_bay_of(const RunDir& dir, int columns, int rows, const std::string& cards) {
   std::vector<int> mouth;
-  for (int j = 1; j <= nj; ++j) mouth.push_back(ni * j);
-  dir.write("bay.tel", qel::test::tel_grid_text(ni, nj));
+  for (int j = 1; j <= rows; ++j) mouth.push_back(columns * j);
+  dir.write("bay.tel", qel::test::tel_grid_text(columns, rows));
   dir.write("bay.bid", qel::test::bid_text({mouth}));
   dir.write("bay.qelcards",
             "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 300 sec\n"
@@ -77,6 +78,9 @@ void write_tidal_bay(const RunDir& dir, const std::string& cards) {
                 "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.3 40.0\n    CONSTITUENT K1 0.1 200.0\n"
                 "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\nEND_PARAMETERS\n");
 }
+
+// The bay of 6 x 4 cells.
+void write_tidal_bay(const RunDir& dir, const std::string& cards) { write_tidal_bay_of(dir, ni, nj, cards); }
 
 qel::test::ProgramResult run(const RunDir& dir) {
   return qel::test::run_program(qel::test::qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
@@ -349,6 +353,15 @@ TEST(HotStartRestart, UnusableFilesStopBeforeAnyOutput) {
 
 namespace {
 
+// The full disk is a library preloaded into qel, which Linux allows.
+bool full_disk_usable() {
+#ifdef __linux__
+  return std::filesystem::exists(QEL_FULL_DISK);
+#else
+  return false;
+#endif
+}
+
 // Runs `dir`'s case with every write to the file ending in `file` failing
 // with "No space left on device" once it would reach past byte `after`.
 qel::test::ProgramResult run_on_full_disk(const RunDir& dir, const std::string& file, long long after) {
@@ -364,24 +377,40 @@ qel::test::ProgramResult run_on_full_disk(const RunDir& dir, const std::string& 
 
 }  // namespace
 
-// A disk that fills up while the tidal bay writes its solution file, its
-// statistics file or its hot-start file: the run stops with status 1 naming
-// the file, every step the file lists reads back as the same step of a run on
-// a normal disk, and a hot-start file written before is left as it was.
+// A disk that fills up while a bay of 40 x 10 cells writes its solution
+// file, its statistics file or its hot-start file. A step's values (one
+// chunk of 1600 bytes, written when its dataset is flushed or closed) then
+// outweigh what the file's structure adds, as in files of real size: the
+// structure written at the file's close lands within blocks the file holds,
+// and the close succeeds. The run stops with status 1 naming the file, every
+// step the file lists reads back as the same step of a run on a normal disk,
+// and a hot-start file written before is left as it was. The disk fills at
+// half the solution file, less than a step's values short of the end of the
+// statistics file (written whole at the run's end), and at half the
+// hot-start file.
 TEST(WriteFailures, FullDiskStopsTheRunAndKeepsWhatIsListed) {
+  if (!full_disk_usable()) GTEST_SKIP() << "no preloaded full disk here";
   TempDir root;
   const std::string cards = "DURATION_RUN 3 hrs\nTIME_LIST_1 1 0 3 0.25\nHOT_START_TIME 2\n";
   const RunDir normal(root, "normal");
-  write_tidal_bay(normal, cards);
+  write_tidal_bay_of(normal, 40, 10, cards);
   ASSERT_EQ(run(normal).exit_status, 0);
-  for (const std::string file : {"bay_sol.h5", "bay_stat.h5", "Hot_Start.h5"}) {
+  struct Row {
+    std::string file;
+    long long (*full)(long long size);  // the byte the disk is full at, from the normal file's size
+  };
+  const Row rows[] = {{"bay_sol.h5", [](long long size) { return size / 2; }},
+                      {"bay_stat.h5", [](long long size) { return size - 1000; }},
+                      {"Hot_Start.h5", [](long long size) { return size / 2; }}};
+  for (const Row& row : rows) {
+    const std::string& file = row.file;
     SCOPED_TRACE(file);
     const RunDir dir(root, "full_" + file);
-    write_tidal_bay(dir, cards);
+    write_tidal_bay_of(dir, 40, 10, cards);
     dir.write("Hot_Start.h5", "an earlier hot start");
     const bool hot = file == "Hot_Start.h5";
-    const long long half = static_cast<long long>(std::filesystem::file_size(normal.file(file)) / 2);
-    const auto result = run_on_full_disk(dir, hot ? "Hot_Start.h5.tmp" : file, half);
+    const long long after = row.full(static_cast<long long>(std::filesystem::file_size(normal.file(file))));
+    const auto result = run_on_full_disk(dir, hot ? "Hot_Start.h5.tmp" : file, after);
     EXPECT_EQ(result.exit_status, 1) << result.output;
     EXPECT_NE(result.output.find(dir.file(file)), std::string::npos) << result.output;
     if (hot) {
@@ -542,6 +571,7 @@ TEST(HotStartRestart, RunNotContinuingAHotStartBeginsItsFilesAfresh) {
 // naming the file and saying the unfinished file was removed; an earlier
 // run's file is left as it was, and without one no file is left.
 TEST(WriteFailures, FailedFirstStepLeavesNoFile) {
+  if (!full_disk_usable()) GTEST_SKIP() << "no preloaded full disk here";
   TempDir root;
   for (const bool earlier : {true, false}) {
     SCOPED_TRACE(earlier);
@@ -564,6 +594,7 @@ TEST(WriteFailures, FailedFirstStepLeavesNoFile) {
 // A hot-start write that fails on a full disk removes its torn temporary
 // file and leaves the earlier hot-start file as it was.
 TEST(WriteFailures, FailedHotStartWriteLeavesNoTemporary) {
+  if (!full_disk_usable()) GTEST_SKIP() << "no preloaded full disk here";
   TempDir root;
   const RunDir dir(root, "hot");
   write_seiche(dir, "DURATION_RUN 0.25 hrs\nINITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.125\n");

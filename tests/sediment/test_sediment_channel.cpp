@@ -11,6 +11,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "io/xmdf.h"
 #include "run/flow_init.h"
 #include "numerics/conv_schemes.h"
+#include "output/h5_read.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_iteration.h"
 #include "support/flow_run_helpers.h"
@@ -327,6 +329,102 @@ TEST(SedimentChannel, HotStartedHalfwayEndsAsTheWholeRun) {
     const std::string balance = last_balance(read_file(whole.file("QEL_DIAG.txt")));
     EXPECT_FALSE(balance.empty());
     EXPECT_EQ(last_balance(read_file(second.file("QEL_DIAG.txt"))), balance);
+  }
+}
+
+namespace {
+
+// Every dataset the whole run's solution file holds is in the continued run's
+// file, and at every time both list it holds the same values, bit for bit.
+// `compared` counts the times compared.
+void expect_same_at_common_times(const std::string& whole, const std::string& continued, size_t& compared) {
+  namespace h5 = qel::test::h5;
+  const auto names = h5::children(whole, "/Simulation");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string path = "/Simulation/" + name;
+    if (!h5::exists(continued, path + "/Times")) {
+      ADD_FAILURE() << "the continued run does not write " << name;
+      continue;
+    }
+    const auto times_a = h5::values<double>(whole, path + "/Times");
+    const auto times_b = h5::values<double>(continued, path + "/Times");
+    const auto values_a = h5::values<float>(whole, path + "/Values");
+    const auto values_b = h5::values<float>(continued, path + "/Values");
+    const size_t n = values_a.size() / times_a.size();
+    ASSERT_EQ(values_b.size(), n * times_b.size());
+    for (size_t kb = 0; kb < times_b.size(); ++kb) {
+      const auto at = std::find(times_a.begin(), times_a.end(), times_b[kb]);
+      if (at == times_a.end()) continue;
+      const size_t ka = static_cast<size_t>(at - times_a.begin());
+      EXPECT_EQ(std::vector<float>(values_b.begin() + kb * n, values_b.begin() + (kb + 1) * n),
+                std::vector<float>(values_a.begin() + ka * n, values_a.begin() + (ka + 1) * n))
+          << "at " << times_b[kb] << " h";
+      ++compared;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(SedimentChannel, ContinuedRunsEqualTheWholeRunAtEveryOutput) {
+  // The channel with a single size stirred by constant waves, and with
+  // three classes in five layers (hiding, avalanching, accelerated
+  // morphology), runs 2 h whole, writing a hot start at 0.9 h, between two
+  // outputs. The run continued from that file in a fresh directory writes,
+  // at every output time the two share, the same flow, bed, fractions,
+  // concentrations and transport as the whole run, and the same rows of the
+  // observation cells' series, on one thread and on four.
+  struct Case { const char* what; std::string cards; };
+  const Case cases[] = {
+      {"single size", "TRANSPORT_FORMULA VAN_RIJN\nCONSTANT_WAVE_HEIGHT 0.5\nCONSTANT_WAVE_PERIOD 6\n"},
+      {"three classes in five layers",
+       "TRANSPORT_FORMULA WU\nMULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\nBED_LAYERS_MAX_NUMBER 5\n"
+       "BED_LAYERS_THICKNESS_CONSTANT 0.1\nSEDIMENT_SIZE_CLASS_FRACTIONS 3 1 1 1\nHIDING_EXPOSURE_FORMULA WU\n"
+       "USE_AVALANCHING ON\nMORPH_ACCEL_FACTOR 20\n"},
+  };
+  const std::string output =
+      "CAPAC_OUTPUT ON\nTIME_LIST_2 1 0 2 0.25\nWSE_OUT_TIMES_LIST 2\nVEL_OUT_TIMES_LIST 2\nSED_OUT_TIMES_LIST 2\n"
+      "MORPH_OUT_TIMES_LIST 2\nBED_OUT_TIMES_LIST 2\nSEDMIX_OUT_TIMES_LIST 2\nTRANS_OUT_TIMES_LIST 2\n"
+      "STRESS_OUT_TIMES_LIST 2\nEDDY_OUT_TIMES_LIST 2\n"
+      "Q_TRANS_OBS_CELLS_BEGIN\n14\n20\nQ_TRANS_OBS_CELLS_END\nBED_OBS_CELLS_BEGIN\n14\nBED_OBS_CELLS_END\n";
+  for (const Case& c : cases) {
+    for (const char* threads : {"1", "4"}) {
+      SCOPED_TRACE(std::string(c.what) + ", threads " + threads);
+      const std::string common = std::string("NUM_THREADS ") + threads + "\n" + output + c.cards;
+      qel::test::TempDir root;
+      const qel::test::RunDir whole(root, "whole"), second(root, "second");
+      const auto first =
+          qel::test::run_program(qel::test::qel_program(), {write_channel(whole, common + "HOT_START_TIME 0.9\n")});
+      ASSERT_EQ(first.exit_status, 0) << first.output;
+      std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
+      const auto continued = qel::test::run_program(
+          qel::test::qel_program(), {write_channel(second, common + "INITIAL_CONDITION_FILE restart.h5\n")});
+      ASSERT_EQ(continued.exit_status, 0) << continued.output;
+      // The five outputs from 1 h to 2 h in every dataset.
+      size_t compared = 0;
+      expect_same_at_common_times(whole.file("channel_sol.h5"), second.file("channel_sol.h5"), compared);
+      EXPECT_EQ(compared, 5 * qel::test::h5::children(whole.file("channel_sol.h5"), "/Simulation").size());
+      // The bed moved after the restart.
+      const auto bed = dataset_steps(second.file("channel_sol.h5"), "Simulation/Morphology_Change");
+      ASSERT_EQ(bed.size(), 5u);
+      EXPECT_NE(bed.front(), bed.back());
+      // Every row of the continued series, from its start time on, is a row
+      // of the whole run's.
+      for (const char* series : {"channel_Csus.txt", "channel_qtx.txt", "channel_bed.txt"}) {
+        SCOPED_TRACE(series);
+        const std::string rows = read_file(second.file(series)), all = read_file(whole.file(series));
+        std::istringstream in(rows);
+        std::string row;
+        size_t n = 0;
+        while (std::getline(in, row)) {
+          if (row.empty() || row[0] == '%') continue;
+          EXPECT_NE(all.find("\n" + row + "\n"), std::string::npos) << row;
+          ++n;
+        }
+        EXPECT_GE(n, 33u);
+      }
+    }
   }
 }
 
