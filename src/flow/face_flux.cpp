@@ -168,11 +168,12 @@ void simple_and_joint_passes() {
   }
 }
 
-// The plain forms: flux(k, P, N) on every owned face of every active cell.
+// The plain forms: flux(k, P, N) on every owned face of every active cell,
+// shared out among the threads of the region it is called in.
 template <class Flux>
-void owned_face_fluxes(Flux flux_of) {
+void owned_face_flux_loop(Flux flux_of) {
   using namespace GRID_DATA;
-#pragma omp parallel for schedule(static) if (qel::flow::in_parallel(GRID_DATA::ncells))
+#pragma omp for schedule(static)
   for (int P = 1; P <= ncells; ++P) {
     for (int m = 1; m <= nface_own(P); ++m) {
       const int k = face_own(m, P);
@@ -180,6 +181,22 @@ void owned_face_fluxes(Flux flux_of) {
       store(k, P, N, flux_of(k, P, N));
     }
   }
+}
+
+// The same in a region of its own.
+template <class Flux>
+void owned_face_fluxes(Flux flux_of) {
+#pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
+  owned_face_flux_loop(flux_of);
+}
+
+// The plain form of the momentum interpolation through one owned face.
+float noskew_flux(int k, int P, int N) {
+  using namespace GRID_DATA;
+  const float G = plain_gradient(k, P, N);
+  if (N > ncells) return face_flux(k, P, uhat(P) * fnx(k, P) + vhat(P) * fny(k, P), dpcoef(P), G);
+  const float un = at_face(uhat, k, P, N) * fnx(k, P) + at_face(vhat, k, P, N) * fny(k, P);
+  return face_flux(k, P, un, at_face(dpcoef, k, P, N), G);
 }
 
 // The skewed forms: the gradients, then pass 1 (simple cells), pass 2
@@ -205,15 +222,9 @@ void skewed_fluxes(Interior interior) {
 
 }  // namespace
 
-void FLOW_IMP_FLUX_NOSKEW() {
-  owned_face_fluxes([](int k, int P, int N) {
-    using namespace GRID_DATA;
-    const float G = plain_gradient(k, P, N);
-    if (N > ncells) return face_flux(k, P, uhat(P) * fnx(k, P) + vhat(P) * fny(k, P), dpcoef(P), G);
-    const float un = at_face(uhat, k, P, N) * fnx(k, P) + at_face(vhat, k, P, N) * fny(k, P);
-    return face_flux(k, P, un, at_face(dpcoef, k, P, N), G);
-  });
-}
+void FLOW_IMP_FLUX_NOSKEW() { owned_face_fluxes(noskew_flux); }
+
+void qel::flow::noskew_flux_loop() { owned_face_flux_loop(noskew_flux); }
 
 void FLOW_IMP_FLUX_SKEW() {
   // Polygon cells: both sides carried to their offset points.

@@ -52,11 +52,13 @@ void simplec_coefficients(float alpha) {
 
 // Step 2: the face coefficients hf^2 ds dpcoef/(1 - dpratio)/dn, with
 // dpcoef and dpratio interpolated to interior faces; 0 where a side is dry.
-// Written on both sides by the owner.
+// Written on both sides by the owner. Without a closing barrier: the
+// caller's next one (the face fluxes' loop, or the end of the region)
+// completes it.
 void face_coefficients() {
   using namespace GRID_DATA;
   using INTERP_LIB::fintp;
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
   for (int i = 1; i <= ncells; ++i) {
     for (int m = 1; m <= nface_own(i); ++m) {
       const int k = face_own(m, i);
@@ -151,22 +153,33 @@ void COEFSOURCESINK_PP() {
   const bool skew = skew_corr;
   if (skew) qel::flow::size_pressure_correction_scratch();
 
+  if (!skew) {
+    // One region: the face coefficients and the face fluxes both read only
+    // the SIMPLEC coefficients (the flux loop's barrier completes both), the
+    // boundary faces take their fluxes on one thread, then the continuity.
+#pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
+    {
+      simplec_coefficients(alpha);
+      face_coefficients();
+      qel::flow::noskew_flux_loop();
+#pragma omp single
+      BND_FACE_FLUX();
+      continuity();
+    }
+    return;
+  }
+
+  // The skewed fluxes open regions of their own (the gradients they carry).
 #pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
   {
     simplec_coefficients(alpha);
     face_coefficients();
   }
-
-  if (skew) {
-    FLOW_IMP_FLUX_SKEW();
-  } else {
-    FLOW_IMP_FLUX_NOSKEW();
-  }
+  FLOW_IMP_FLUX_SKEW();
   BND_FACE_FLUX();
-
 #pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
   {
     continuity();
-    if (skew) skewness_source();
+    skewness_source();
   }
 }
