@@ -191,7 +191,7 @@ void owned_face_fluxes(Flux flux_of) {
 }
 
 // The plain form of the momentum interpolation through one owned face.
-float noskew_flux(int k, int P, int N) {
+inline float noskew_flux(int k, int P, int N) {
   using namespace GRID_DATA;
   const float G = plain_gradient(k, P, N);
   if (N > ncells) return face_flux(k, P, uhat(P) * fnx(k, P) + vhat(P) * fny(k, P), dpcoef(P), G);
@@ -222,9 +222,13 @@ void skewed_fluxes(Interior interior) {
 
 }  // namespace
 
-void FLOW_IMP_FLUX_NOSKEW() { owned_face_fluxes(noskew_flux); }
+void FLOW_IMP_FLUX_NOSKEW() {
+  owned_face_fluxes([](int k, int P, int N) { return noskew_flux(k, P, N); });
+}
 
-void qel::flow::noskew_flux_loop() { owned_face_flux_loop(noskew_flux); }
+void qel::flow::noskew_flux_loop() {
+  owned_face_flux_loop([](int k, int P, int N) { return noskew_flux(k, P, N); });
+}
 
 void FLOW_IMP_FLUX_SKEW() {
   // Polygon cells: both sides carried to their offset points.
