@@ -153,33 +153,23 @@ void COEFSOURCESINK_PP() {
   const bool skew = skew_corr;
   if (skew) qel::flow::size_pressure_correction_scratch();
 
-  if (!skew) {
-    // One region: the face coefficients and the face fluxes both read only
-    // the SIMPLEC coefficients (the flux loop's barrier completes both), the
-    // boundary faces take their fluxes on one thread, then the continuity.
-#pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
-    {
-      simplec_coefficients(alpha);
-      face_coefficients();
-      qel::flow::noskew_flux_loop();
-#pragma omp single
-      BND_FACE_FLUX();
-      continuity();
-    }
-    return;
-  }
-
-  // The skewed fluxes open regions of their own (the gradients they carry).
+  // The plain face fluxes read only the SIMPLEC coefficients, as the face
+  // coefficients do: both in the first region (the flux loop's barrier
+  // completes the coefficients). The skewed fluxes open regions of their
+  // own (the gradients they carry). The boundary faces and structures are
+  // serial, between the regions.
 #pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
   {
     simplec_coefficients(alpha);
     face_coefficients();
+    if (!skew) qel::flow::noskew_flux_loop();
   }
-  FLOW_IMP_FLUX_SKEW();
+  if (skew) FLOW_IMP_FLUX_SKEW();
   BND_FACE_FLUX();
+
 #pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
   {
     continuity();
-    skewness_source();
+    if (skew) skewness_source();
   }
 }
