@@ -7,7 +7,8 @@
 // gradient is taken from the two cells across the face,
 //   F = ds hf (uhat_f nx + vhat_f ny - hf dpcoef_f (p_N - p_P)/dn),
 // which ties every flux to the pressures beside it and keeps the pressure
-// field free of checkerboard modes. Fluxes are volume fluxes (m^3/s),
+// field free of checkerboard modes; the pressures are those the continuity
+// equation stores, p + prem (level_step). Fluxes are volume fluxes (m^3/s),
 // positive out of the owner P; the owner writes both sides of its face, so a
 // loop over cells needs no locks. A face with a dry cell carries nothing.
 //
@@ -55,7 +56,15 @@ inline float face_flux(int k, int P, float uhat_n, float d, float G) {
   return GRID_DATA::ds(k, P) * hf * (uhat_n - hf * d * G);
 }
 
-inline float plain_gradient(int k, int P, int N) { return (p(N) - p(P)) / GRID_DATA::dn(k, P); }
+// The level step from P to N, p_N - p_P, with the remainders the corrections
+// left below the levels' last digits: the level the continuity equation
+// stores is p + prem, and a flux that saw only p would leave each cell an
+// imbalance of the size of those remainders that no correction can remove
+// (a new correction only moves them). The difference of two neighbouring
+// levels is exact in float, so the remainders' digits survive it.
+inline float level_step(int P, int N) { return (p(N) - p(P)) + (prem(N) - prem(P)); }
+
+inline float plain_gradient(int k, int P, int N) { return level_step(P, N) / GRID_DATA::dn(k, P); }
 
 // One axis of a simple cell's owned face: `uh` the pseudo-velocity component
 // along that axis, `n` the matching normal component.
@@ -88,15 +97,15 @@ void joint_face(int k, int P, const qel::Array1<float>& uh, const qel::Array2<fl
   if (std::fabs(rP) > offset_min) {
     d = K * dpcoef(N) + (1.0f - K) * (dpcoef(P) + ddp(P) * rP);
     u = K * uh(N) + (1.0f - K) * (uh(P) + duh(P) * rP);
-    G = ((p(N) - p(P)) - dpr(P) * rP) / dn;
+    G = (level_step(P, N) - dpr(P) * rP) / dn;
   } else if (std::fabs(rN) > offset_min) {
     d = K * (dpcoef(N) + ddp(N) * rN) + (1.0f - K) * dpcoef(P);
     u = K * (uh(N) + duh(N) * rN) + (1.0f - K) * uh(P);
-    G = ((p(N) - p(P)) + dpr(N) * rN) / dn;
+    G = (level_step(P, N) + dpr(N) * rN) / dn;
   } else {
     d = at_face(dpcoef, k, P, N);
     u = at_face(uh, k, P, N);
-    G = (p(N) - p(P)) / dn;
+    G = level_step(P, N) / dn;
   }
   store(k, P, N, face_flux(k, P, u * n(k, P), d, G));
 }
@@ -123,10 +132,15 @@ float polygon_ghost_flux(int k, int P, int N) {
          (uhat(P) * GRID_DATA::fnx(k, P) + vhat(P) * GRID_DATA::fny(k, P) - dpcoef(P) * h(P) * plain_gradient(k, P, N));
 }
 
-// The pressure difference between the offset points of the two sides.
+// The pressure difference between the offset points of the two sides: the
+// level step between the centres and what the gradients add to each side
+// (formed as a step first, so that the remainders are not lost in sums of
+// whole levels).
 inline float carried_dp(int k, int P, int N) {
   const int b = face_back(k, P);
-  return carried(p, dpx, dpy, b, N) - carried(p, dpx, dpy, k, P);
+  const float shift_N = dpx(N) * GRID_DATA::rpx(b, N) + dpy(N) * GRID_DATA::rpy(b, N);
+  const float shift_P = dpx(P) * GRID_DATA::rpx(k, P) + dpy(P) * GRID_DATA::rpy(k, P);
+  return level_step(P, N) + (shift_N - shift_P);
 }
 
 // The gradients of the pseudo-velocities and of dpcoef that the skewed forms
@@ -154,11 +168,12 @@ void simple_and_joint_passes() {
   }
 }
 
-// The plain forms: flux(k, P, N) on every owned face of every active cell.
+// The plain forms: flux(k, P, N) on every owned face of every active cell,
+// shared out among the threads of the region it is called in.
 template <class Flux>
-void owned_face_fluxes(Flux flux_of) {
+void owned_face_flux_loop(Flux flux_of) {
   using namespace GRID_DATA;
-#pragma omp parallel for schedule(static) if (qel::flow::in_parallel(GRID_DATA::ncells))
+#pragma omp for schedule(static)
   for (int P = 1; P <= ncells; ++P) {
     for (int m = 1; m <= nface_own(P); ++m) {
       const int k = face_own(m, P);
@@ -166,6 +181,22 @@ void owned_face_fluxes(Flux flux_of) {
       store(k, P, N, flux_of(k, P, N));
     }
   }
+}
+
+// The same in a region of its own.
+template <class Flux>
+void owned_face_fluxes(Flux flux_of) {
+#pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
+  owned_face_flux_loop(flux_of);
+}
+
+// The plain form of the momentum interpolation through one owned face.
+inline float noskew_flux(int k, int P, int N) {
+  using namespace GRID_DATA;
+  const float G = plain_gradient(k, P, N);
+  if (N > ncells) return face_flux(k, P, uhat(P) * fnx(k, P) + vhat(P) * fny(k, P), dpcoef(P), G);
+  const float un = at_face(uhat, k, P, N) * fnx(k, P) + at_face(vhat, k, P, N) * fny(k, P);
+  return face_flux(k, P, un, at_face(dpcoef, k, P, N), G);
 }
 
 // The skewed forms: the gradients, then pass 1 (simple cells), pass 2
@@ -192,13 +223,11 @@ void skewed_fluxes(Interior interior) {
 }  // namespace
 
 void FLOW_IMP_FLUX_NOSKEW() {
-  owned_face_fluxes([](int k, int P, int N) {
-    using namespace GRID_DATA;
-    const float G = plain_gradient(k, P, N);
-    if (N > ncells) return face_flux(k, P, uhat(P) * fnx(k, P) + vhat(P) * fny(k, P), dpcoef(P), G);
-    const float un = at_face(uhat, k, P, N) * fnx(k, P) + at_face(vhat, k, P, N) * fny(k, P);
-    return face_flux(k, P, un, at_face(dpcoef, k, P, N), G);
-  });
+  owned_face_fluxes([](int k, int P, int N) { return noskew_flux(k, P, N); });
+}
+
+void qel::flow::noskew_flux_loop() {
+  owned_face_flux_loop([](int k, int P, int N) { return noskew_flux(k, P, N); });
 }
 
 void FLOW_IMP_FLUX_SKEW() {

@@ -52,11 +52,13 @@ void simplec_coefficients(float alpha) {
 
 // Step 2: the face coefficients hf^2 ds dpcoef/(1 - dpratio)/dn, with
 // dpcoef and dpratio interpolated to interior faces; 0 where a side is dry.
-// Written on both sides by the owner.
+// Written on both sides by the owner. Without a closing barrier: the
+// caller's next one (the face fluxes' loop, or the end of the region)
+// completes it.
 void face_coefficients() {
   using namespace GRID_DATA;
   using INTERP_LIB::fintp;
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
   for (int i = 1; i <= ncells; ++i) {
     for (int m = 1; m <= nface_own(i); ++m) {
       const int k = face_own(m, i);
@@ -151,17 +153,18 @@ void COEFSOURCESINK_PP() {
   const bool skew = skew_corr;
   if (skew) qel::flow::size_pressure_correction_scratch();
 
+  // The plain face fluxes read only the SIMPLEC coefficients, as the face
+  // coefficients do: both in the first region (the flux loop's barrier
+  // completes the coefficients). The skewed fluxes open regions of their
+  // own (the gradients they carry). The boundary faces and structures are
+  // serial, between the regions.
 #pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
   {
     simplec_coefficients(alpha);
     face_coefficients();
+    if (!skew) qel::flow::noskew_flux_loop();
   }
-
-  if (skew) {
-    FLOW_IMP_FLUX_SKEW();
-  } else {
-    FLOW_IMP_FLUX_NOSKEW();
-  }
+  if (skew) FLOW_IMP_FLUX_SKEW();
   BND_FACE_FLUX();
 
 #pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))

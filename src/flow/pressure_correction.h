@@ -34,6 +34,11 @@ void PVFC();
 
 namespace qel::flow {
 
+// FLOW_IMP_FLUX_NOSKEW's loop without a region of its own: called by every
+// thread of an enclosing parallel region (or by the one thread outside any),
+// which it shares the owned faces among; ends with the loop's barrier.
+void noskew_flux_loop();
+
 // Sizes the skewness scratch of the correction equation for the grid (done
 // at set-up, so that no step allocates; a later change of grid resizes it).
 void size_pressure_correction_scratch();

@@ -315,3 +315,30 @@ TEST_F(BasinRunTest, WaterBalanceOfTheSloshingBasin) {
     ++reports;
   EXPECT_EQ(reports, 6);
 }
+
+TEST_F(BasinRunTest, SeicheStepsReachTheMinimumResiduals) {
+  // A 20 km basin 10 m deep, 200 x 3 cells of 100 m, its first mode of
+  // 0.1 m at steps of 50 s (80 a period), through the first 16 steps: the
+  // outer iterations of every step bring the pressure correction's residual
+  // below its minimum, not merely to a standstill above it, in about eight
+  // iterations. The corrections leave remainders below the levels' last
+  // digit (~1e-8 m here); fluxes that did not see them would hold the
+  // residual at ~2e-8 and run each step to its maximum iterations.
+  TempDir dir;
+  constexpr int steps = 16;
+  write_basin(dir, 200, 3, 100.0f, [](int, int) { return 10.0f; },
+              "HYDRO_TIMESTEP 50\nDURATION_RUN " + std::to_string(steps * 50.0 / 3600.0 - 1e-6) +
+                  "\nBOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION OFF\n");
+  start_up(dir);
+  set_initial_level([](float xx, float) { return 0.1f * std::cos(3.14159265f * xx / 20000.0f); });
+  using namespace FLOW_DATA;
+  int iterations = 0;
+  time_loop([&] {
+    iterations += iter;
+    EXPECT_EQ(flow_status, 2) << ntime;
+    EXPECT_LE(resnorm(1), pres_min_res) << ntime;
+    EXPECT_LE(std::max(resnorm(2), resnorm(3)), vel_min_res) << ntime;
+  });
+  EXPECT_EQ(ntime, steps);
+  EXPECT_LE(iterations, 9 * steps);
+}
