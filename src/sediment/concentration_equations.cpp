@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
@@ -72,6 +74,15 @@ void hard_bottom_capacity(int k) {
   }
 }
 
+// Exchange with the bed of cell i: the sink alphat ws A and the source
+// alphat ws A C* with the equilibrium concentration of the class.
+inline void bed_exchange(int i, int k) {
+  Ctkstar(i, k) = CtstarP(i, k) * pbk(i, k, 1);
+  const float r = GRID_DATA::areap(i) * alphat(i) * wsfall(k);
+  sp(i) -= r;
+  su(i) += Ctkstar(i, k) * r;
+}
+
 // Exchange with the bed and the face coefficients of wet cells; a dry cell
 // takes the mean of its wet neighbours, or with none the dsxy-weighted mean
 // of its active neighbours. Returns the lowest cell with an unusable face
@@ -84,10 +95,7 @@ int exchange_and_faces(conv_fn w, int k) {
   int bad = INT_MAX;
 #pragma omp parallel for schedule(static) reduction(min : bad) if (qel::sediment::team(n))
   for (int i = 1; i <= n; ++i) {
-    Ctkstar(i, k) = CtstarP(i, k) * pbk(i, k, 1);
-    const float r = areap(i) * alphat(i) * wsfall(k);
-    sp(i) -= r;
-    su(i) += Ctkstar(i, k) * r;
+    bed_exchange(i, k);
     for (int j = 1; j <= ncface(i); ++j) {
       const int nb = cell2cell(j, i);
       const float f = INTERP_LIB::face_wt(j, i);
@@ -135,16 +143,86 @@ void dry_neighbours_take_wet_values(int k) {
   }
 }
 
+// ---- What the assemblies of one step share ----
+// The face coefficients depend on the step's flow (face fluxes, depths and
+// diffusivities, the wet cells) and on each class's suspended share rsk, and
+// the outer iteration changes none of them: within a step the first assembly
+// of a class forms them (the convection weights with their exponentials) and
+// keeps them, wet/dry closures included, and the later assemblies of the
+// class copy them. The wet cells' neighbours that are dry are listed once
+// per step, in the order of the pass over the cells. Outside a step's window
+// every assembly forms everything afresh.
+struct StepShare {
+  bool open = false;
+  qel::Array3<float> weights;          // (nmaxfaces, ncellsd, nsed) as formed
+  qel::Array1<conv_fn> formed_with;    // per class: the weighting formed with, nullptr before
+  std::vector<std::pair<int, int>> dry_from_wet;  // (dry neighbour, wet cell)
+};
+StepShare share;
+
+// Grown once, in the first step of a run (or of a grid of another size).
+void open_share() {
+  using namespace GRID_DATA;
+  if (share.weights.size() != static_cast<std::size_t>(nmaxfaces) * ncellsd * nsed)
+    share.weights.allocate(nmaxfaces, ncellsd, nsed);
+  if (share.formed_with.size() != nsed) share.formed_with.allocate(nsed);
+  share.formed_with.fill(nullptr);
+  share.dry_from_wet.clear();
+  for (int i = 1; i <= ncells; ++i) {
+    if (FLOW_DATA::iwet(i) != 1) continue;
+    for (int j = 1; j <= ncface(i); ++j) {
+      const int nb = cell2cell(j, i);
+      if (FLOW_DATA::iwet(nb) == 0) share.dry_from_wet.emplace_back(nb, i);
+    }
+  }
+  share.open = true;
+}
+
+void keep_weights(conv_fn w, int k) {
+  using namespace GRID_DATA;
+  const int n = ncells;
+#pragma omp parallel for schedule(static) if (qel::sediment::team(n))
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= ncface(i); ++j) share.weights(j, i, k) = acoef(j, i);
+  share.formed_with(k) = w;
+}
+
+// exchange_and_faces with the kept face coefficients of class k.
+void exchange_with_kept_faces(int k) {
+  using namespace GRID_DATA;
+  using FLOW_DATA::iwet;
+  const int n = ncells;
+#pragma omp parallel for schedule(static) if (qel::sediment::team(n))
+  for (int i = 1; i <= n; ++i) {
+    bed_exchange(i, k);
+    for (int j = 1; j <= ncface(i); ++j) acoef(j, i) = share.weights(j, i, k);
+    if (iwet(i) == 0) {
+      su(i) = 0.0f;
+      sp(i) = 0.0f;
+    }
+  }
+}
+
 }  // namespace
+
+SedStepShare::SedStepShare() { open_share(); }
+SedStepShare::~SedStepShare() { share.open = false; }
+
 
 void COEFFSOURCESINK_C(conv_fn w, int k) {
   time_term(k);
   hard_bottom_capacity(k);
+  if (share.open && share.formed_with(k) == w) {
+    exchange_with_kept_faces(k);
+    for (const auto& [dry, wet] : share.dry_from_wet) Ctk(dry, k) = Ctk(wet, k);
+    return;
+  }
   const int bad = exchange_and_faces(w, k);
   if (bad != INT_MAX) {
     DIAG_SOLVER_FAILURE(bad, 4);
     DIAG_ERROR("Problem calculating transport capacity");
   }
+  if (share.open) keep_weights(w, k);
   dry_neighbours_take_wet_values(k);
 }
 

@@ -151,8 +151,10 @@ int SED_OUTER_ITERATION() {
   Ctk_res_prev = 0.0f;
   errpbk_prev = 0.0f;
   int iter = 1;
-  // The class solves keep their factors across the iterations of this step.
+  // The class solves keep their factors across the iterations of this step,
+  // the assemblies their face coefficients.
   qel::solver::factor_reuse_begin();
+  const SedStepShare shared;
   for (; iter <= sed_maxiter; ++iter) {
     Ctk_res = 0.0f;
     errpbk = 0.0f;
