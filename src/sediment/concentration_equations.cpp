@@ -76,7 +76,7 @@ void hard_bottom_capacity(int k) {
 
 // Exchange with the bed of cell i: the sink alphat ws A and the source
 // alphat ws A C* with the equilibrium concentration of the class.
-inline void bed_exchange(int i, int k) {
+[[gnu::always_inline]] inline void bed_exchange(int i, int k) {
   Ctkstar(i, k) = CtstarP(i, k) * pbk(i, k, 1);
   const float r = GRID_DATA::areap(i) * alphat(i) * wsfall(k);
   sp(i) -= r;
@@ -145,16 +145,18 @@ void dry_neighbours_take_wet_values(int k) {
 
 // ---- What the assemblies of one step share ----
 // The face coefficients depend on the step's flow (face fluxes, depths and
-// diffusivities, the wet cells) and on each class's suspended share rsk, and
-// the outer iteration changes none of them: within a step the first assembly
-// of a class forms them (the convection weights with their exponentials) and
-// keeps them, wet/dry closures included, and the later assemblies of the
-// class copy them. The wet cells' neighbours that are dry are listed once
-// per step, in the order of the pass over the cells. Outside a step's window
-// every assembly forms everything afresh.
+// diffusivities, the wet cells) and on each class's suspended share rsk, the
+// time terms on the depths, the old concentrations and the total-load
+// factors, and the outer iteration changes none of them: within a step the
+// first assembly of a class forms them (the convection weights with their
+// exponentials, the wet/dry closures) and keeps them, and the later
+// assemblies of the class copy them. The wet cells' neighbours that are dry
+// are listed once per step, in the order of the pass over the cells. Outside
+// a step's window every assembly forms everything afresh.
 struct StepShare {
   bool open = false;
   qel::Array3<float> weights;          // (nmaxfaces, ncellsd, nsed) as formed
+  qel::Array3<float> time_terms;       // (2, ncellsd, nsed): su and sp of the time term
   qel::Array1<conv_fn> formed_with;    // per class: the weighting formed with, nullptr before
   std::vector<std::pair<int, int>> dry_from_wet;  // (dry neighbour, wet cell)
 };
@@ -165,6 +167,8 @@ void open_share() {
   using namespace GRID_DATA;
   if (share.weights.size() != static_cast<std::size_t>(nmaxfaces) * ncellsd * nsed)
     share.weights.allocate(nmaxfaces, ncellsd, nsed);
+  if (share.time_terms.size() != static_cast<std::size_t>(2) * ncellsd * nsed)
+    share.time_terms.allocate(2, ncellsd, nsed);
   if (share.formed_with.size() != nsed) share.formed_with.allocate(nsed);
   share.formed_with.fill(nullptr);
   share.dry_from_wet.clear();
@@ -178,6 +182,15 @@ void open_share() {
   share.open = true;
 }
 
+void keep_time_terms(int k) {
+  const int n = GRID_DATA::ncells;
+#pragma omp parallel for schedule(static) if (qel::sediment::team(n))
+  for (int i = 1; i <= n; ++i) {
+    share.time_terms(1, i, k) = su(i);
+    share.time_terms(2, i, k) = sp(i);
+  }
+}
+
 void keep_weights(conv_fn w, int k) {
   using namespace GRID_DATA;
   const int n = ncells;
@@ -187,13 +200,16 @@ void keep_weights(conv_fn w, int k) {
   share.formed_with(k) = w;
 }
 
-// exchange_and_faces with the kept face coefficients of class k.
-void exchange_with_kept_faces(int k) {
+// time_term and exchange_and_faces with the kept time terms and face
+// coefficients of class k.
+void kept_terms_and_faces(int k) {
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
   const int n = ncells;
 #pragma omp parallel for schedule(static) if (qel::sediment::team(n))
   for (int i = 1; i <= n; ++i) {
+    su(i) = share.time_terms(1, i, k);
+    sp(i) = share.time_terms(2, i, k);
     bed_exchange(i, k);
     for (int j = 1; j <= ncface(i); ++j) acoef(j, i) = share.weights(j, i, k);
     if (iwet(i) == 0) {
@@ -210,13 +226,15 @@ SedStepShare::~SedStepShare() { share.open = false; }
 
 
 void COEFFSOURCESINK_C(conv_fn w, int k) {
-  time_term(k);
-  hard_bottom_capacity(k);
   if (share.open && share.formed_with(k) == w) {
-    exchange_with_kept_faces(k);
+    hard_bottom_capacity(k);
+    kept_terms_and_faces(k);
     for (const auto& [dry, wet] : share.dry_from_wet) Ctk(dry, k) = Ctk(wet, k);
     return;
   }
+  time_term(k);
+  if (share.open) keep_time_terms(k);
+  hard_bottom_capacity(k);
   const int bad = exchange_and_faces(w, k);
   if (bad != INT_MAX) {
     DIAG_SOLVER_FAILURE(bad, 4);

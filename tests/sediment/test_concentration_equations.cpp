@@ -188,14 +188,15 @@ TEST_F(Equations, UnusableFaceCoefficientStops) {
   EXPECT_NE(diag.text().find("ERROR: Problem calculating transport capacity"), std::string::npos);
 }
 
-// Within a step the assemblies of a class copy the face coefficients its
-// first assembly formed: exponential weights with diffusion of each class's
-// own suspended share, wet/dry closures, the dry cells' start values. What an
+// Within a step the assemblies of a class copy the time terms and face
+// coefficients its first assembly formed: exponential weights with diffusion
+// of each class's own suspended share, wet/dry closures, the dry cells' start
+// values. What an
 // iteration later in the step assembles, after the boundary closures, the
 // bed-slope workspace and new fractions and concentrations, is to the last
 // bit what a fresh assembly gives; and a new step with another flow and other
 // dry cells forms them again.
-TEST_F(Equations, KeptFaceCoefficientsAreTheFreshOnes) {
+TEST_F(Equations, KeptTermsAndFaceCoefficientsAreTheFreshOnes) {
   using namespace GRID_DATA;
   const int in = cell(1, 2), out = cell(3, 2);
   open_strings({{{in, face(in, 4)}}, {{out, face(out, 2)}}});
@@ -259,8 +260,12 @@ TEST_F(Equations, KeptFaceCoefficientsAreTheFreshOnes) {
       for (int k = 1; k <= nsed; ++k) kept.push_back(assemble(k));
     }
     for (int k = 1; k <= nsed; ++k) expect_same(kept[k - 1], assemble(k), k == 1 ? "class 1" : "class 2");
-    // The next step: another flow, another dry cell.
+    // The next step: another flow, another dry cell, other old depths and
+    // concentrations.
     set_flow(-1.3f);
+    FLOW_DATA::h1.fill(1.2f);
+    for (int i = 1; i <= ncellsd; ++i)
+      for (int k = 1; k <= nsed; ++k) Ctk1(i, k) += 0.5f;
     FLOW_DATA::iwet(cell(1, 1)) = 1;
     FLOW_DATA::iwet(cell(3, 3)) = 0;
   }
