@@ -170,8 +170,9 @@ void run_case(const Case& c) {
     }
   }
   RUN_DATA::diag_unit.close();
-  // A fingerprint of the final concentrations and bed, to the last bit: a
-  // change that must keep the results shows the same value.
+  // A fingerprint of the final concentrations, their gradients, the bed and
+  // the transport rates, to the last bit: a change that must keep the
+  // results shows the same value.
   unsigned long long print = 1469598103934665603ull;
   auto mix = [&print](float v) {
     unsigned int b;
@@ -179,8 +180,14 @@ void run_case(const Case& c) {
     print = (print ^ b) * 1099511628211ull;
   };
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
-    for (int k = 1; k <= SED_DATA::nsed; ++k) mix(SED_DATA::Ctk(i, k));
+    for (int k = 1; k <= SED_DATA::nsed; ++k) {
+      mix(SED_DATA::Ctk(i, k));
+      mix(SED_DATA::dCtkx(i, k));
+      mix(SED_DATA::dCtky(i, k));
+    }
     mix(GRID_DATA::zb(i));
+    mix(SED_DATA::qtx(i));
+    mix(SED_DATA::qty(i));
   }
   int sed_steps = 0;
   const long outer = outer_iterations(RUN_DATA::diag_file, sed_steps);
@@ -214,7 +221,7 @@ int main(int argc, char** argv) {
     const pid_t pid = fork();
     if (pid == 0) {
       run_case(c);
-      _exit(0);
+      exit(0);
     }
     int status = 0;
     waitpid(pid, &status, 0);
