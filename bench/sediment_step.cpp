@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     const pid_t pid = fork();
     if (pid == 0) {
       run_case(c);
-      exit(0);
+      _exit(0);
     }
     int status = 0;
     waitpid(pid, &status, 0);
