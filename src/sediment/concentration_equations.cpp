@@ -12,8 +12,10 @@
 // the equilibrium concentration. Assembled in the shared linear-system form:
 // a source su, a linearised sink sp and one coefficient acoef per face.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -83,47 +85,77 @@ void hard_bottom_capacity(int k) {
   su(i) += Ctkstar(i, k) * r;
 }
 
+inline bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// The diffusion conductance of face j of cell i (neighbour nb) for class k:
+// the face diffusivity times depth and dsxy, on the suspended share of the
+// two cells weighted as the face lies between them.
+inline float face_conductance(int j, int i, int nb, int k, float rschmidt) {
+  const float f = INTERP_LIB::face_wt(j, i);
+  const float eps = FLOW_DATA::diffk(j, i) * rschmidt + mix_coef;
+  return eps * FLOW_DATA::hk(j, i) * GRID_DATA::dsxy(j, i) * ((1.0f - f) * rsk(i, k) + f * rsk(nb, k));
+}
+
 // Exchange with the bed and the face coefficients of wet cells; a dry cell
 // takes the mean of its wet neighbours, or with none the dsxy-weighted mean
 // of its active neighbours. Returns the lowest cell with an unusable face
-// coefficient (INT_MAX when none).
+// coefficient (INT_MAX when none). Each face's two sides are weighted by its
+// owner: they share the diffusive part of the weight (its exponential)
+// whenever their conductances and flux magnitudes agree to the last bit.
 int exchange_and_faces(conv_fn w, int k) {
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
   const int n = ncells;
   const float rschmidt = 1.0f / schmidt;
+  const conv_fn share = conv_weight_share(w);
+  const bool upwind = w == CONV_UPWIND;  // D + max(0, -F): the share first
   int bad = INT_MAX;
-#pragma omp parallel for schedule(static) reduction(min : bad) if (qel::sediment::team(n))
-  for (int i = 1; i <= n; ++i) {
-    bed_exchange(i, k);
-    for (int j = 1; j <= ncface(i); ++j) {
-      const int nb = cell2cell(j, i);
-      const float f = INTERP_LIB::face_wt(j, i);
-      const float eps = FLOW_DATA::diffk(j, i) * rschmidt + mix_coef;
-      const float d = eps * FLOW_DATA::hk(j, i) * dsxy(j, i) * ((1.0f - f) * rsk(i, k) + f * rsk(nb, k));
-      float flux = FLOW_DATA::flux(j, i);
-      acoef(j, i) = w(d, flux);
-      if (std::isnan(acoef(j, i)) || std::fabs(acoef(j, i)) > 1.0e20f) bad = std::min(bad, i);
-    }
-    if (iwet(i) == 1) {
-      for (int j = 1; j <= ncface(i); ++j)
-        if (iwet(cell2cell(j, i)) == 0) acoef(j, i) = 0.0f;
-    } else if (iwet(i) == 0) {
-      int s = 0;
-      for (int j = 1; j <= ncface(i); ++j) {
+#pragma omp parallel reduction(min : bad) if (qel::sediment::team(n))
+  {
+#pragma omp for schedule(static)
+    for (int i = 1; i <= n; ++i)
+      for (int m = 1; m <= nface_own(i); ++m) {
+        const int j = face_own(m, i);
         const int nb = cell2cell(j, i);
-        if (nb <= n && iwet(nb) == 1) ++s;
-      }
-      for (int j = 1; j <= ncface(i); ++j) {
-        const int nb = cell2cell(j, i);
-        if (s >= 1) {
-          acoef(j, i) = nb <= n && iwet(nb) == 1 ? 1.0f : 0.0f;
+        const float d = face_conductance(j, i, nb, k, rschmidt);
+        const float flux = FLOW_DATA::flux(j, i);
+        const float s = share == nullptr ? 0.0f : share(d, flux);
+        acoef(j, i) = share == nullptr ? w(d, flux) : upwind ? s + std::max(0.0f, -flux) : std::max(0.0f, -flux) + s;
+        if (nb > n) continue;  // a ghost cell has no equation
+        const int b = face_back(j, i);
+        const float db = face_conductance(b, nb, i, k, rschmidt);
+        const float fb = FLOW_DATA::flux(b, nb);
+        if (share != nullptr && same_bits(db, d) && same_bits(std::fabs(fb), std::fabs(flux))) {
+          acoef(b, nb) = upwind ? s + std::max(0.0f, -fb) : std::max(0.0f, -fb) + s;
         } else {
-          acoef(j, i) = nb <= n ? dsxy(j, i) : 0.0f;
+          acoef(b, nb) = w(db, fb);
         }
       }
-      su(i) = 0.0f;
-      sp(i) = 0.0f;
+#pragma omp for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      bed_exchange(i, k);
+      for (int j = 1; j <= ncface(i); ++j)
+        if (std::isnan(acoef(j, i)) || std::fabs(acoef(j, i)) > 1.0e20f) bad = std::min(bad, i);
+      if (iwet(i) == 1) {
+        for (int j = 1; j <= ncface(i); ++j)
+          if (iwet(cell2cell(j, i)) == 0) acoef(j, i) = 0.0f;
+      } else if (iwet(i) == 0) {
+        int s = 0;
+        for (int j = 1; j <= ncface(i); ++j) {
+          const int nb = cell2cell(j, i);
+          if (nb <= n && iwet(nb) == 1) ++s;
+        }
+        for (int j = 1; j <= ncface(i); ++j) {
+          const int nb = cell2cell(j, i);
+          if (s >= 1) {
+            acoef(j, i) = nb <= n && iwet(nb) == 1 ? 1.0f : 0.0f;
+          } else {
+            acoef(j, i) = nb <= n ? dsxy(j, i) : 0.0f;
+          }
+        }
+        su(i) = 0.0f;
+        sp(i) = 0.0f;
+      }
     }
   }
   return bad;

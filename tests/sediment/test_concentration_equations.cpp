@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,60 @@ TEST_F(Equations, KeptTermsAndFaceCoefficientsAreTheFreshOnes) {
     FLOW_DATA::iwet(cell(1, 1)) = 1;
     FLOW_DATA::iwet(cell(3, 3)) = 0;
   }
+}
+
+// The face coefficients and sources as formed face by face (recorded, to the
+// last bit) for every weighting: a flow whose two sides of most faces agree
+// (fluxes of opposite sign, the same depth and diffusivity) and some faces
+// where they do not, suspended shares that differ from cell to cell, a dry
+// cell.
+TEST_F(Equations, FormedCoefficientsKeepTheirBits) {
+  using namespace GRID_DATA;
+  grid(5, 4, 10.0f);
+  classes({0.2e-3f, 0.4e-3f});
+  for (qel::Array2<float>* a : {&FLOW_DATA::flux, &FLOW_DATA::hk, &FLOW_DATA::diffk}) {
+    a->allocate(nmaxfaces, ncellsd);
+    a->fill(0.0f);
+  }
+  mix_coef = 0.01f;
+  schmidt = 0.7f;
+  alphat.fill(0.3f);
+  for (int i = 1; i <= ncellsd; ++i) {
+    rsk(i, 2) = 0.05f + 0.09f * float(i % 10);
+    CtstarP(i, 2) = 0.4f + 0.1f * float(i % 3);
+  }
+  for (int i = 1; i <= ncells; ++i)
+    for (int f = 1; f <= ncface(i); ++f) {
+      const int j = cell2cell(f, i);
+      if (j < i && j <= ncells) continue;  // set from the lower cell
+      const float q = 0.3f * std::sin(float(5 * i + 3 * f)) * float(1 + i % 4);
+      const float depth = 1.0f + 0.05f * float((i + f) % 6), nu = 0.02f * float(1 + (i * f) % 7);
+      FLOW_DATA::flux(f, i) = q;
+      FLOW_DATA::hk(f, i) = depth;
+      FLOW_DATA::diffk(f, i) = nu;
+      if (j <= ncells) {
+        const int b = face_back(f, i);
+        FLOW_DATA::flux(b, j) = i % 5 == 0 ? -0.9f * q : -q;  // a few faces whose sides differ
+        FLOW_DATA::hk(b, j) = depth;
+        FLOW_DATA::diffk(b, j) = i % 7 == 0 ? 1.1f * nu : nu;
+      }
+    }
+  FLOW_DATA::iwet(cell(2, 3)) = 0;
+  std::uint64_t print = 1469598103934665603ull;
+  auto mix = [&print](float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    print = (print ^ b) * 1099511628211ull;
+  };
+  for (conv_fn w : {CONV_UPWIND, CONV_HYBRID, CONV_POWERLAW, CONV_EXPONENTIAL}) {
+    COEFFSOURCESINK_C(w, 2);
+    for (int i = 1; i <= ncells; ++i) {
+      for (int f = 1; f <= ncface(i); ++f) mix(acoef(f, i));
+      mix(su(i));
+      mix(sp(i));
+    }
+  }
+  EXPECT_EQ(print, 0x31a9cb763c5340b5ull) << std::hex << print;
 }
 
 // Open boundaries: inflow takes pbk CtstarP of the ghost into the source and
