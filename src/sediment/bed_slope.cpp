@@ -69,18 +69,23 @@ void slopes_along_current(int i, float& s1, float& s2) {
 // conductance takes from the grid and the wet cells: owner, face,
 // neighbour, the neighbour's face, 1 - w and w of the interpolation weight,
 // and dsxy times the two cells' wet flags. Formed at each call (the classes
-// share it); the storage is grown once.
+// share it), or once per step while a BedSlopeFacesKept lives; the storage
+// is grown once.
 struct OwnedFaces {
   std::vector<int> cell, face, nb, back;
   std::vector<float> w_own, w_nb, wet_ds;
   std::vector<float> rate_own, rate_nb, mean;  // per class: the two rates and their harmonic mean
   std::vector<char> moving;                    // per class: both sides move bed load
   int n = 0;
+  bool keep = false;   // a BedSlopeFacesKept lives
+  bool listed = false; // the list stands for its life
 };
 OwnedFaces owned;
 
 void list_owned_faces() {
   using namespace GRID_DATA;
+  if (owned.keep && owned.listed) return;
+  owned.listed = owned.keep;
   int n = 0;
   for (int i = 1; i <= ncells; ++i) n += nface_own(i);
   if (static_cast<int>(owned.cell.size()) < n)
@@ -108,6 +113,12 @@ void list_owned_faces() {
 }
 
 }  // namespace
+
+BedSlopeFacesKept::BedSlopeFacesKept() {
+  owned.keep = true;
+  owned.listed = false;
+}
+BedSlopeFacesKept::~BedSlopeFacesKept() { owned.keep = owned.listed = false; }
 
 void BEDSLOPE() {
   using namespace GRID_DATA;

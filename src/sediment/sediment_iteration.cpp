@@ -164,9 +164,11 @@ int SED_OUTER_ITERATION() {
   errpbk_prev = 0.0f;
   int iter = 1;
   // The class solves keep their factors across the iterations of this step,
-  // the assemblies their face coefficients.
+  // the assemblies their face coefficients, the bed-slope terms their list
+  // of faces.
   qel::solver::factor_reuse_begin();
   const SedStepShare shared;
+  const BedSlopeFacesKept faces;
   for (; iter <= sed_maxiter; ++iter) {
     Ctk_res = 0.0f;
     errpbk = 0.0f;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "sediment/bed_evolution.h"
 #include "sediment_state_fixture.h"
@@ -74,6 +76,35 @@ TEST_F(BedSlope, SameBitsAsThePassOverTheOwners) {
       mix(Sb(i, k));
     }
   EXPECT_EQ(print, 0xc7064de95f1fadb4ull) << std::hex << print;
+}
+
+// Within a step the face list is made once; the terms of a later iteration
+// (other rates) are those of a fresh list, and the next step lists its own
+// wet cells.
+TEST_F(BedSlope, KeptFaceListGivesTheTermsOfAFreshOne) {
+  grid(6, 5);
+  classes({0.2e-3f, 0.5e-3f});
+  relief();
+  moving_bed_load();
+  auto terms = [] {
+    BEDSLOPE();
+    std::vector<float> t;
+    for (int i = 1; i <= GRID_DATA::ncells; ++i)
+      for (int k = 1; k <= 2; ++k) t.push_back(Sb(i, k));
+    return t;
+  };
+  for (int step = 1; step <= 2; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    std::vector<float> kept;
+    {
+      const BedSlopeFacesKept faces;
+      terms();
+      for (int i = 1; i <= GRID_DATA::ncellsd; ++i) Ctk(i, 1 + i % 2) = 0.5f + 0.3f * float(i % 4);
+      kept = terms();
+    }
+    EXPECT_EQ(kept, terms());
+    FLOW_DATA::iwet(cell(3, 3)) = 0;  // the next step dries a cell
+  }
 }
 
 TEST_F(BedSlope, FlatBedHasNoTerm) {
