@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -169,6 +170,25 @@ void run_case(const Case& c) {
     }
   }
   RUN_DATA::diag_unit.close();
+  // A fingerprint of the final concentrations, their gradients, the bed and
+  // the transport rates, to the last bit: a change that must keep the
+  // results shows the same value.
+  unsigned long long print = 1469598103934665603ull;
+  auto mix = [&print](float v) {
+    unsigned int b;
+    std::memcpy(&b, &v, sizeof b);
+    print = (print ^ b) * 1099511628211ull;
+  };
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    for (int k = 1; k <= SED_DATA::nsed; ++k) {
+      mix(SED_DATA::Ctk(i, k));
+      mix(SED_DATA::dCtkx(i, k));
+      mix(SED_DATA::dCtky(i, k));
+    }
+    mix(GRID_DATA::zb(i));
+    mix(SED_DATA::qtx(i));
+    mix(SED_DATA::qty(i));
+  }
   int sed_steps = 0;
   const long outer = outer_iterations(RUN_DATA::diag_file, sed_steps);
   int transporting = 0;
@@ -176,10 +196,10 @@ void run_case(const Case& c) {
     if (moved[static_cast<size_t>(i - 1)]) ++transporting;
   const double per_step_outer = static_cast<double>(outer) / std::max(sed_steps, 1);
   std::printf("%d class%s %2d thr | flow %7.2f ms/step | sediment %7.2f ms/step | ratio %5.2f | %5.2f outer it/step |"
-              " %5.1f class solves/step x %d inner | %5.1f %% of cells transport | %d steps\n",
+              " %5.1f class solves/step x %d inner | %5.1f %% of cells transport | %d steps | results %016llx\n",
               c.classes, c.classes == 1 ? " " : "es", c.threads, 1e3 * flow_wall / steps, 1e3 * sed_wall / steps,
               sed_wall / flow_wall, per_step_outer, per_step_outer * c.classes, FLOW_DATA::niter(4),
-              100.0 * transporting / GRID_DATA::ncells, steps);
+              100.0 * transporting / GRID_DATA::ncells, steps, print);
   std::fflush(stdout);
   std::filesystem::remove_all(dir);
 }

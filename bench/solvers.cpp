@@ -14,7 +14,10 @@
 // made from does not factorise again). On several threads it also prints the
 // wavefront schedules of the factorisation and of the two substitutions:
 // their bands, the length of their critical path in rows, and the rows per
-// step of that path (the parallelism they offer).
+// step of that path (the parallelism they offer); and the level sets of the
+// substitutions with the stored factors (levels, rows per level: min, mean,
+// median, max), which bound the parallel work of any schedule of the stored
+// order.
 //
 // Then the team threshold: the time of a typical cell loop (a product in the
 // coefficient form with a dot product, as the Krylov solvers make it) on one
@@ -201,6 +204,44 @@ void schedule_line(const char* name, const qel::solver::Wavefront& w) {
               w.nband(), w.n / w.gain, w.gain);
 }
 
+// The level sets of a substitution with the stored factors: row i's level is
+// one more than the highest level of the rows it reads (L's columns forward,
+// U's backward), 1 when it reads none. Only the rows of one level may run at
+// the same time, so the rows per level bound the parallel work that any
+// schedule of the stored order can find, whatever its bands; the
+// factorisation reads (at least) the rows of L's pattern, so the forward
+// levels bound it too.
+void level_line(const char* name, bool forward) {
+  using namespace SOLVER_DATA;
+  const int n = GRID_DATA::ncells;
+  std::vector<int> level(static_cast<std::size_t>(n) + 1, 0);
+  int top = 0;
+  for (int p = 1; p <= n; ++p) {
+    const int i = forward ? p : n + 1 - p;
+    const ilu_entry* e = ilu_row(i) + (forward ? 0 : ilu_nlow(i));
+    int l = 0;
+    for (int q = 0, m = forward ? ilu_nlow(i) : ilu_nupp(i); q < m; ++q)
+      l = std::max(l, level[static_cast<std::size_t>(e[q].col)]);
+    level[static_cast<std::size_t>(i)] = l + 1;
+    top = std::max(top, l + 1);
+  }
+  std::vector<int> rows(static_cast<std::size_t>(top) + 1, 0);
+  for (int i = 1; i <= n; ++i) ++rows[static_cast<std::size_t>(level[static_cast<std::size_t>(i)])];
+  std::vector<int> sorted(rows.begin() + 1, rows.end());
+  std::sort(sorted.begin(), sorted.end());
+  long long in_small = 0;  // rows in levels too small to keep 8 threads busy with 64 rows each
+  int small = 0;
+  for (int c : sorted)
+    if (c < 8 * 64) {
+      ++small;
+      in_small += c;
+    }
+  std::printf("    %s: %d levels; rows per level min %d, mean %.1f, median %d, max %d; "
+              "%d levels (%.1f %% of the rows) below 512 rows\n",
+              name, top, sorted.front(), static_cast<double>(n) / top, sorted[sorted.size() / 2], sorted.back(), small,
+              100.0 * static_cast<double>(in_small) / n);
+}
+
 // Seconds per cell of the product-with-dot loop of the Krylov solvers, on
 // the threads in force, for loops of n cells (the first n of the grid).
 double loop_seconds_per_cell(const System& s, int n, bool team) {
@@ -293,6 +334,8 @@ int main(int argc, char** argv) {
         schedule_line("factorisation", qel::solver::ilu_factor);
         schedule_line("forward substitution", qel::solver::ilu_forward);
         schedule_line("backward substitution", qel::solver::ilu_backward);
+        level_line("forward levels", true);
+        level_line("backward levels", false);
       }
     }
   }

@@ -17,6 +17,7 @@
 #include "io/xmdf.h"
 #include "salinity/salinity.h"
 #include "structures/structures.h"
+#include "base/platform.h"
 
 using namespace SAL_DATA;
 
@@ -149,7 +150,7 @@ void BOUND_SAL() {
   // Faces to dry cells drop out of a wet cell's equation; a dry cell takes
   // the mean of its wet neighbours, or with none the dsxy-weighted mean of
   // its active neighbours.
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
   for (int i = 1; i <= n; ++i) {
     if (iwet(i) == 1) {
       for (int k = 1; k <= ncface(i); ++k) acoef(k, i) = static_cast<float>(iwet(cell2cell(k, i))) * acoef(k, i);

@@ -78,7 +78,7 @@ void COEFFSOURCESINK_SAL(conv_fn weight) {
   const float wt_old = FLOW_DATA::wt_old, wt_older = FLOW_DATA::wt_older;
   const float rschmidt = 1.0f / sal_schmidt;
   const int n = ncells;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
   for (int i = 1; i <= n; ++i) {
     const float a = areap(i) / dt;
     if (two_level) {

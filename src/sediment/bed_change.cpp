@@ -56,70 +56,135 @@ void HARD_BOTTOM_LIMIT() {
 // gives dzbk_k = a_k + b_k dzb, and summing, dzb in closed form. The new
 // fractions are relaxed halfway from the entry ones, floored at 1e-20 and
 // normalised.
+//
+// The cells go in blocks: each stage of the formulas runs over the cells of
+// a block as one vector loop, class by class, with the block's intermediate
+// values in per-thread rows. Each cell's operations and their order are
+// those of a pass cell by cell; dry cells compute alongside and keep their
+// values (a zero bed change).
 namespace {
 
-// Per-thread work rows of nsed values: N_k, D_k, E_k and the entry fractions.
+constexpr int sort_block = 64;
+
+// Per-thread rows: N_k, D_k, E_k and the entry fractions of every class, then
+// the exchange, the two sums, the total, the sum of the fractions and the
+// largest change, each for the cells of a block.
 std::vector<float> sort_work;
 
 }  // namespace
 
 void BEDCHANGESORT() {
   const int n = GRID_DATA::ncells, ns = nsed;
-  const size_t row = static_cast<size_t>(ns) * 4;
+  constexpr int B = sort_block;
+  const size_t row = (static_cast<size_t>(ns) * 4 + 6) * B;
   const size_t need = static_cast<size_t>(omp_get_max_threads()) * row;
   if (sort_work.size() < need) sort_work.resize(need);
   const float f = morph_fac * FLOW_DATA::dt;
   const float rho_bed = rhosed * (1.0f - porosity);
+  const int nblocks = (n + B - 1) / B;
   float largest = errpbk;
 #pragma omp parallel reduction(max : largest) if (qel::sediment::team(GRID_DATA::ncells))
   {
     float* work = sort_work.data() + static_cast<size_t>(omp_get_thread_num()) * row;
     float* nk = work;
-    float* dk = work + ns;
-    float* ek = work + 2 * ns;
-    float* old = work + 3 * ns;
+    float* dk = nk + ns * B;
+    float* ek = dk + ns * B;
+    float* old = ek + ns * B;
+    float* ex = old + ns * B;
+    float* sum_a = ex + B;
+    float* sum_b = sum_a + B;
+    float* total = sum_b + B;
+    float* sum_p = total + B;
+    float* change = sum_p + B;
 #pragma omp for schedule(static)
-    for (int i = 1; i <= n; ++i) {
-      if (FLOW_DATA::iwet(i) == 0) {
-        dzb(i) = 0.0f;
-        for (int k = 1; k <= ns; ++k) dzbk(i, k) = 0.0f;
-        continue;
+    for (int blk = 0; blk < nblocks; ++blk) {
+      const int i0 = blk * B + 1;
+      const int m = std::min(B, n - i0 + 1);
+      const int* wet = &FLOW_DATA::iwet(i0);
+      const float* d = &db(i0, 1);
+      const float* d1 = &db1(i0, 1);
+      float* bed = &dzb(i0);
+      const float* alpha = &alphat(i0);
+#pragma omp simd
+      for (int c = 0; c < m; ++c) {
+        ex[c] = (d[c] - d1[c]) - bed[c];  // with the entry bed change
+        sum_a[c] = 0.0f;
+        sum_b[c] = 0.0f;
       }
-      const float d = db(i, 1), d1 = db1(i, 1);
-      const float exchange = (d - d1) - dzb(i);  // with the entry bed change
-      for (int k = 1; k <= ns; ++k) pbkstar(i, k) = exchange > 0.0f ? pbk(i, k, 2) : pbk1(i, k);
-      float sum_a = 0.0f, sum_b = 0.0f;
       for (int k = 1; k <= ns; ++k) {
-        // Ctkstar / pbk is the potential capacity the equations used; where
-        // the fraction is 0 the ratio is undefined and equals CtstarP.
-        const float p = pbk(i, k, 1);
-        const float pk = p != 0.0f ? Ctkstar(i, k) / p : CtstarP(i, k);
-        const float wk = wsfall(k) * alphat(i);
-        dk[k - 1] = wk * f * pk + rho_bed * d;
-        const float mk = pbkstar(i, k) * (d - d1) + pbk1(i, k) * d1;
-        nk[k - 1] = (Sb(i, k) * d + wk * (Ctk(i, k) * d - pk * mk)) * f;
-        ek[k - 1] = pbkstar(i, k) * f * wk * pk;
-        sum_a += nk[k - 1] / dk[k - 1];
-        sum_b += ek[k - 1] / dk[k - 1];
+        float* star = &pbkstar(i0, k);
+        const float* below = &pbk(i0, k, 2);
+        const float* start = &pbk1(i0, k);
+        const float* frac = &pbk(i0, k, 1);
+        const float* eq = &Ctkstar(i0, k);
+        const float* cap = &CtstarP(i0, k);
+        const float* slope = &Sb(i0, k);
+        const float* conc = &Ctk(i0, k);
+        const float ws = wsfall(k);
+        float* nkk = nk + (k - 1) * B;
+        float* dkk = dk + (k - 1) * B;
+        float* ekk = ek + (k - 1) * B;
+#pragma omp simd
+        for (int c = 0; c < m; ++c) {
+          const float ps = ex[c] > 0.0f ? below[c] : start[c];
+          star[c] = wet[c] != 0 ? ps : star[c];
+          // Ctkstar / pbk is the potential capacity the equations used; where
+          // the fraction is 0 the ratio is undefined and equals CtstarP.
+          const float p = frac[c];
+          const float ratio = eq[c] / (p != 0.0f ? p : 1.0f);
+          const float pk = p != 0.0f ? ratio : cap[c];
+          const float wk = ws * alpha[c];
+          dkk[c] = wk * f * pk + rho_bed * d[c];
+          const float mk = ps * (d[c] - d1[c]) + start[c] * d1[c];
+          nkk[c] = (slope[c] * d[c] + wk * (conc[c] * d[c] - pk * mk)) * f;
+          ekk[c] = ps * f * wk * pk;
+          sum_a[c] += nkk[c] / dkk[c];
+          sum_b[c] += ekk[c] / dkk[c];
+        }
       }
-      const float total = sum_a / (1.0f - sum_b);
-      dzb(i) = total;
-      float sum_p = 0.0f;
+#pragma omp simd
+      for (int c = 0; c < m; ++c) {
+        total[c] = sum_a[c] / (1.0f - sum_b[c]);
+        bed[c] = wet[c] != 0 ? total[c] : 0.0f;
+        sum_p[c] = 0.0f;
+      }
       for (int k = 1; k <= ns; ++k) {
-        dzbk(i, k) = (ek[k - 1] * total + nk[k - 1]) / dk[k - 1];
-        old[k - 1] = pbk(i, k, 1);
-        const float balance = (pbkstar(i, k) * exchange + pbk1(i, k) * d1 + dzbk(i, k)) / d;
-        float p = 0.5f * balance + 0.5f * old[k - 1];
-        if (p < 1.0e-20f) p = 1.0e-20f;
-        pbk(i, k, 1) = p;
-        sum_p += p;
+        const float* star = &pbkstar(i0, k);
+        const float* start = &pbk1(i0, k);
+        float* frac = &pbk(i0, k, 1);
+        float* bedk = &dzbk(i0, k);
+        const float* nkk = nk + (k - 1) * B;
+        const float* dkk = dk + (k - 1) * B;
+        const float* ekk = ek + (k - 1) * B;
+        float* oldk = old + (k - 1) * B;
+#pragma omp simd
+        for (int c = 0; c < m; ++c) {
+          const float dz = (ekk[c] * total[c] + nkk[c]) / dkk[c];
+          bedk[c] = wet[c] != 0 ? dz : 0.0f;
+          const float o = frac[c];
+          oldk[c] = o;
+          const float balance = (star[c] * ex[c] + start[c] * d1[c] + dz) / d[c];
+          float p = 0.5f * balance + 0.5f * o;
+          p = p < 1.0e-20f ? 1.0e-20f : p;
+          frac[c] = wet[c] != 0 ? p : o;
+          sum_p[c] += p;
+        }
       }
-      float change = 0.0f;
+#pragma omp simd
+      for (int c = 0; c < m; ++c) change[c] = 0.0f;
       for (int k = 1; k <= ns; ++k) {
-        pbk(i, k, 1) /= sum_p;
-        change = std::max(change, std::fabs(pbk(i, k, 1) - old[k - 1]));
+        float* frac = &pbk(i0, k, 1);
+        const float* oldk = old + (k - 1) * B;
+#pragma omp simd
+        for (int c = 0; c < m; ++c) {
+          const float p = frac[c] / sum_p[c];
+          frac[c] = wet[c] != 0 ? p : frac[c];
+          const float diff = std::fabs(p - oldk[c]);
+          change[c] = change[c] < diff ? diff : change[c];
+        }
       }
-      largest = std::max(largest, change);
+      for (int c = 0; c < m; ++c)
+        if (wet[c] != 0) largest = std::max(largest, change[c]);
     }
   }
   errpbk = largest;

@@ -23,6 +23,7 @@
 #include "base/text_format.h"
 #include "io/xmdf.h"
 #include "io/xmdf_readers.h"
+#include "sediment/sediment_parallel.h"
 
 using qel::text::free_line;
 
@@ -201,7 +202,7 @@ void SEDPERCENTILE(int iperc, qel::Array1<float>& dper) {
   using namespace SED_DATA;
   const float per = static_cast<float>(iperc) / 100.0f;
   const int n = nsed;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (qel::sediment::team(GRID_DATA::ncells))
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     float d = diamlim(1);
     float below = 0.0f;

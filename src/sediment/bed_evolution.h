@@ -12,6 +12,18 @@
 // rates on the face; acoef holds the face diffusivities afterwards.
 void BEDSLOPE();
 
+// While one lives (the outer iteration of a step holds one), BEDSLOPE lists
+// the owned faces with their weights and wet flags at its first call and
+// reuses the list; outside its life each call lists them afresh. Made after
+// the step's wet cells are final.
+class BedSlopeFacesKept {
+ public:
+  BedSlopeFacesKept();
+  ~BedSlopeFacesKept();
+  BedSlopeFacesKept(const BedSlopeFacesKept&) = delete;
+  BedSlopeFacesKept& operator=(const BedSlopeFacesKept&) = delete;
+};
+
 // varsigma times the Dey factor of the slopes along and across the current.
 void BEDSLOPECOR_DEY();
 

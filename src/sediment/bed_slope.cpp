@@ -18,6 +18,7 @@
 // two solves.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
@@ -64,33 +65,95 @@ void slopes_along_current(int i, float& s1, float& s2) {
   s2 = (u * gy - gx * v) / uv;
 }
 
+// The owned faces in the order of their owners' pass, with what the face
+// conductance takes from the grid and the wet cells: owner, face,
+// neighbour, the neighbour's face, 1 - w and w of the interpolation weight,
+// and dsxy times the two cells' wet flags. Formed at each call (the classes
+// share it), or once per step while a BedSlopeFacesKept lives; the storage
+// is grown once.
+struct OwnedFaces {
+  std::vector<int> cell, face, nb, back;
+  std::vector<float> w_own, w_nb, wet_ds;
+  std::vector<float> rate_own, rate_nb, mean;  // per class: the two rates and their harmonic mean
+  std::vector<char> moving;                    // per class: both sides move bed load
+  int n = 0;
+  bool keep = false;   // a BedSlopeFacesKept lives
+  bool listed = false; // the list stands for its life
+};
+OwnedFaces owned;
+
+void list_owned_faces() {
+  using namespace GRID_DATA;
+  if (owned.keep && owned.listed) return;
+  owned.listed = owned.keep;
+  int n = 0;
+  for (int i = 1; i <= ncells; ++i) n += nface_own(i);
+  if (static_cast<int>(owned.cell.size()) < n)
+    for (auto* v : {&owned.cell, &owned.face, &owned.nb, &owned.back}) v->resize(static_cast<size_t>(n));
+  if (static_cast<int>(owned.mean.size()) < n) {
+    for (auto* v : {&owned.w_own, &owned.w_nb, &owned.wet_ds, &owned.rate_own, &owned.rate_nb, &owned.mean})
+      v->resize(static_cast<size_t>(n));
+    owned.moving.resize(static_cast<size_t>(n));
+  }
+  owned.n = n;
+  int m = 0;
+  for (int i = 1; i <= ncells; ++i)
+    for (int p = 1; p <= nface_own(i); ++p, ++m) {
+      const int f = face_own(p, i);
+      const int j = cell2cell(f, i);
+      const float w = INTERP_LIB::face_wt(f, i);
+      owned.cell[m] = i;
+      owned.face[m] = f;
+      owned.nb[m] = j;
+      owned.back[m] = face_back(f, i);
+      owned.w_own[m] = 1.0f - w;
+      owned.w_nb[m] = w;
+      owned.wet_ds[m] = static_cast<float>(FLOW_DATA::iwet(i) * FLOW_DATA::iwet(j)) * dsxy(f, i);
+    }
+}
+
 }  // namespace
+
+BedSlopeFacesKept::BedSlopeFacesKept() {
+  owned.keep = true;
+  owned.listed = false;
+}
+BedSlopeFacesKept::~BedSlopeFacesKept() { owned.keep = owned.listed = false; }
 
 void BEDSLOPE() {
   using namespace GRID_DATA;
   const int n = ncells;
+  list_owned_faces();
+  const int nf = owned.n;
   for (int k = 1; k <= nsed; ++k) {
+    const float* q1 = &qbk(1, k) - 1;  // 1-based view of the class's bed-load rates
+    const int *cell = owned.cell.data(), *nb = owned.nb.data();
+    const float *w_own = owned.w_own.data(), *w_nb = owned.w_nb.data(), *wet_ds = owned.wet_ds.data();
+    float *rate_own = owned.rate_own.data(), *rate_nb = owned.rate_nb.data(), *mean = owned.mean.data();
+    char* moving = owned.moving.data();
 #pragma omp parallel if (qel::sediment::team(GRID_DATA::ncells))
     {
 #pragma omp for schedule(static)
       for (int i = 1; i <= n; ++i)
         qbk(i, k) = FLOW_DATA::h(i) * FLOW_DATA::uv(i) * (1.0f - rsk(i, k)) * Ctk(i, k);
-      // Each face once, from its owner, which writes the face's two entries.
+      // Each face once: the two rates (1s where a side moves no bed load, so
+      // that the harmonic mean can run as a vector loop), the harmonic
+      // mean, and each face's two entries, 0 unless both sides move.
 #pragma omp for schedule(static)
-      for (int i = 1; i <= n; ++i) {
-        for (int p = 1; p <= nface_own(i); ++p) {
-          const int f = face_own(p, i);
-          const int j = cell2cell(f, i);
-          const float qi = qbk(i, k), qj = qbk(j, k);
-          float q = 0.0f;
-          if (qj > 1.0e-10f && qi > 1.0e-10f) {
-            const float w = INTERP_LIB::face_wt(f, i);
-            q = 1.0f / ((1.0f - w) / qi + w / qj);
-          }
-          const float kf = static_cast<float>(FLOW_DATA::iwet(i) * FLOW_DATA::iwet(j)) * dsxy(f, i) * q;
-          acoef(f, i) = kf;
-          acoef(face_back(f, i), j) = kf;
-        }
+      for (int m = 0; m < nf; ++m) {
+        const float qi = q1[cell[m]], qj = q1[nb[m]];
+        const bool moves = qj > 1.0e-10f && qi > 1.0e-10f;
+        moving[m] = moves;
+        rate_own[m] = moves ? qi : 1.0f;
+        rate_nb[m] = moves ? qj : 1.0f;
+      }
+#pragma omp for simd schedule(static)
+      for (int m = 0; m < nf; ++m) mean[m] = 1.0f / (w_own[m] / rate_own[m] + w_nb[m] / rate_nb[m]);
+#pragma omp for schedule(static)
+      for (int m = 0; m < nf; ++m) {
+        const float kf = wet_ds[m] * (moving[m] ? mean[m] : 0.0f);
+        acoef(owned.face[m], cell[m]) = kf;
+        acoef(owned.back[m], nb[m]) = kf;
       }
 #pragma omp single
       close_bed_slope_faces();

@@ -12,8 +12,12 @@
 // the equilibrium concentration. Assembled in the shared linear-system form:
 // a source su, a linearised sink sp and one coefficient acoef per face.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
@@ -72,50 +76,86 @@ void hard_bottom_capacity(int k) {
   }
 }
 
+// Exchange with the bed of cell i: the sink alphat ws A and the source
+// alphat ws A C* with the equilibrium concentration of the class.
+[[gnu::always_inline]] inline void bed_exchange(int i, int k) {
+  Ctkstar(i, k) = CtstarP(i, k) * pbk(i, k, 1);
+  const float r = GRID_DATA::areap(i) * alphat(i) * wsfall(k);
+  sp(i) -= r;
+  su(i) += Ctkstar(i, k) * r;
+}
+
+inline bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// The diffusion conductance of face j of cell i (neighbour nb) for class k:
+// the face diffusivity times depth and dsxy, on the suspended share of the
+// two cells weighted as the face lies between them.
+inline float face_conductance(int j, int i, int nb, int k, float rschmidt) {
+  const float f = INTERP_LIB::face_wt(j, i);
+  const float eps = FLOW_DATA::diffk(j, i) * rschmidt + mix_coef;
+  return eps * FLOW_DATA::hk(j, i) * GRID_DATA::dsxy(j, i) * ((1.0f - f) * rsk(i, k) + f * rsk(nb, k));
+}
+
 // Exchange with the bed and the face coefficients of wet cells; a dry cell
 // takes the mean of its wet neighbours, or with none the dsxy-weighted mean
 // of its active neighbours. Returns the lowest cell with an unusable face
-// coefficient (INT_MAX when none).
+// coefficient (INT_MAX when none). Each face's two sides are weighted by its
+// owner: they share the diffusive part of the weight (its exponential)
+// whenever their conductances and flux magnitudes agree to the last bit.
 int exchange_and_faces(conv_fn w, int k) {
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
   const int n = ncells;
   const float rschmidt = 1.0f / schmidt;
+  const conv_fn share = conv_weight_share(w);
+  const bool upwind = w == CONV_UPWIND;  // D + max(0, -F): the share first
   int bad = INT_MAX;
-#pragma omp parallel for schedule(static) reduction(min : bad) if (qel::sediment::team(n))
-  for (int i = 1; i <= n; ++i) {
-    Ctkstar(i, k) = CtstarP(i, k) * pbk(i, k, 1);
-    const float r = areap(i) * alphat(i) * wsfall(k);
-    sp(i) -= r;
-    su(i) += Ctkstar(i, k) * r;
-    for (int j = 1; j <= ncface(i); ++j) {
-      const int nb = cell2cell(j, i);
-      const float f = INTERP_LIB::face_wt(j, i);
-      const float eps = FLOW_DATA::diffk(j, i) * rschmidt + mix_coef;
-      const float d = eps * FLOW_DATA::hk(j, i) * dsxy(j, i) * ((1.0f - f) * rsk(i, k) + f * rsk(nb, k));
-      float flux = FLOW_DATA::flux(j, i);
-      acoef(j, i) = w(d, flux);
-      if (std::isnan(acoef(j, i)) || std::fabs(acoef(j, i)) > 1.0e20f) bad = std::min(bad, i);
-    }
-    if (iwet(i) == 1) {
-      for (int j = 1; j <= ncface(i); ++j)
-        if (iwet(cell2cell(j, i)) == 0) acoef(j, i) = 0.0f;
-    } else if (iwet(i) == 0) {
-      int s = 0;
-      for (int j = 1; j <= ncface(i); ++j) {
+#pragma omp parallel reduction(min : bad) if (qel::sediment::team(n))
+  {
+#pragma omp for schedule(static)
+    for (int i = 1; i <= n; ++i)
+      for (int m = 1; m <= nface_own(i); ++m) {
+        const int j = face_own(m, i);
         const int nb = cell2cell(j, i);
-        if (nb <= n && iwet(nb) == 1) ++s;
-      }
-      for (int j = 1; j <= ncface(i); ++j) {
-        const int nb = cell2cell(j, i);
-        if (s >= 1) {
-          acoef(j, i) = nb <= n && iwet(nb) == 1 ? 1.0f : 0.0f;
+        const float d = face_conductance(j, i, nb, k, rschmidt);
+        const float flux = FLOW_DATA::flux(j, i);
+        const float s = share == nullptr ? 0.0f : share(d, flux);
+        acoef(j, i) = share == nullptr ? w(d, flux) : upwind ? s + std::max(0.0f, -flux) : std::max(0.0f, -flux) + s;
+        if (nb > n) continue;  // a ghost cell has no equation
+        const int b = face_back(j, i);
+        const float db = face_conductance(b, nb, i, k, rschmidt);
+        const float fb = FLOW_DATA::flux(b, nb);
+        if (share != nullptr && same_bits(db, d) && same_bits(std::fabs(fb), std::fabs(flux))) {
+          acoef(b, nb) = upwind ? s + std::max(0.0f, -fb) : std::max(0.0f, -fb) + s;
         } else {
-          acoef(j, i) = nb <= n ? dsxy(j, i) : 0.0f;
+          acoef(b, nb) = w(db, fb);
         }
       }
-      su(i) = 0.0f;
-      sp(i) = 0.0f;
+#pragma omp for schedule(static)
+    for (int i = 1; i <= n; ++i) {
+      bed_exchange(i, k);
+      for (int j = 1; j <= ncface(i); ++j)
+        if (std::isnan(acoef(j, i)) || std::fabs(acoef(j, i)) > 1.0e20f) bad = std::min(bad, i);
+      if (iwet(i) == 1) {
+        for (int j = 1; j <= ncface(i); ++j)
+          if (iwet(cell2cell(j, i)) == 0) acoef(j, i) = 0.0f;
+      } else if (iwet(i) == 0) {
+        int s = 0;
+        for (int j = 1; j <= ncface(i); ++j) {
+          const int nb = cell2cell(j, i);
+          if (nb <= n && iwet(nb) == 1) ++s;
+        }
+        for (int j = 1; j <= ncface(i); ++j) {
+          const int nb = cell2cell(j, i);
+          if (s >= 1) {
+            acoef(j, i) = nb <= n && iwet(nb) == 1 ? 1.0f : 0.0f;
+          } else {
+            acoef(j, i) = nb <= n ? dsxy(j, i) : 0.0f;
+          }
+        }
+        su(i) = 0.0f;
+        sp(i) = 0.0f;
+      }
     }
   }
   return bad;
@@ -135,16 +175,104 @@ void dry_neighbours_take_wet_values(int k) {
   }
 }
 
+// ---- What the assemblies of one step share ----
+// The face coefficients depend on the step's flow (face fluxes, depths and
+// diffusivities, the wet cells) and on each class's suspended share rsk, the
+// time terms on the depths, the old concentrations and the total-load
+// factors, and the outer iteration changes none of them: within a step the
+// first assembly of a class forms them (the convection weights with their
+// exponentials, the wet/dry closures) and keeps them, and the later
+// assemblies of the class copy them. The wet cells' neighbours that are dry
+// are listed once per step, in the order of the pass over the cells. Outside
+// a step's window every assembly forms everything afresh.
+struct StepShare {
+  bool open = false;
+  qel::Array3<float> weights;          // (nmaxfaces, ncellsd, nsed) as formed
+  qel::Array3<float> time_terms;       // (2, ncellsd, nsed): su and sp of the time term
+  qel::Array1<conv_fn> formed_with;    // per class: the weighting formed with, nullptr before
+  std::vector<std::pair<int, int>> dry_from_wet;  // (dry neighbour, wet cell)
+};
+StepShare share;
+
+// Grown once, in the first step of a run (or of a grid of another size).
+void open_share() {
+  using namespace GRID_DATA;
+  if (share.weights.size() != static_cast<std::size_t>(nmaxfaces) * ncellsd * nsed)
+    share.weights.allocate(nmaxfaces, ncellsd, nsed);
+  if (share.time_terms.size() != static_cast<std::size_t>(2) * ncellsd * nsed)
+    share.time_terms.allocate(2, ncellsd, nsed);
+  if (share.formed_with.size() != nsed) share.formed_with.allocate(nsed);
+  share.formed_with.fill(nullptr);
+  share.dry_from_wet.clear();
+  for (int i = 1; i <= ncells; ++i) {
+    if (FLOW_DATA::iwet(i) != 1) continue;
+    for (int j = 1; j <= ncface(i); ++j) {
+      const int nb = cell2cell(j, i);
+      if (FLOW_DATA::iwet(nb) == 0) share.dry_from_wet.emplace_back(nb, i);
+    }
+  }
+  share.open = true;
+}
+
+void keep_time_terms(int k) {
+  const int n = GRID_DATA::ncells;
+#pragma omp parallel for schedule(static) if (qel::sediment::team(n))
+  for (int i = 1; i <= n; ++i) {
+    share.time_terms(1, i, k) = su(i);
+    share.time_terms(2, i, k) = sp(i);
+  }
+}
+
+void keep_weights(conv_fn w, int k) {
+  using namespace GRID_DATA;
+  const int n = ncells;
+#pragma omp parallel for schedule(static) if (qel::sediment::team(n))
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= ncface(i); ++j) share.weights(j, i, k) = acoef(j, i);
+  share.formed_with(k) = w;
+}
+
+// time_term and exchange_and_faces with the kept time terms and face
+// coefficients of class k.
+void kept_terms_and_faces(int k) {
+  using namespace GRID_DATA;
+  using FLOW_DATA::iwet;
+  const int n = ncells;
+#pragma omp parallel for schedule(static) if (qel::sediment::team(n))
+  for (int i = 1; i <= n; ++i) {
+    su(i) = share.time_terms(1, i, k);
+    sp(i) = share.time_terms(2, i, k);
+    bed_exchange(i, k);
+    for (int j = 1; j <= ncface(i); ++j) acoef(j, i) = share.weights(j, i, k);
+    if (iwet(i) == 0) {
+      su(i) = 0.0f;
+      sp(i) = 0.0f;
+    }
+  }
+}
+
 }  // namespace
 
+SedStepShare::SedStepShare() { open_share(); }
+SedStepShare::~SedStepShare() { share.open = false; }
+
+
 void COEFFSOURCESINK_C(conv_fn w, int k) {
+  if (share.open && share.formed_with(k) == w) {
+    hard_bottom_capacity(k);
+    kept_terms_and_faces(k);
+    for (const auto& [dry, wet] : share.dry_from_wet) Ctk(dry, k) = Ctk(wet, k);
+    return;
+  }
   time_term(k);
+  if (share.open) keep_time_terms(k);
   hard_bottom_capacity(k);
   const int bad = exchange_and_faces(w, k);
   if (bad != INT_MAX) {
     DIAG_SOLVER_FAILURE(bad, 4);
     DIAG_ERROR("Problem calculating transport capacity");
   }
+  if (share.open) keep_weights(w, k);
   dry_neighbours_take_wet_values(k);
 }
 

@@ -79,6 +79,18 @@ void deferred_correction() {
   }
 }
 
+// The deferred corrections that read the class gradients; without them the
+// gradients enter nothing in the iteration, and are taken once from the
+// step's final concentrations (the same values as after the last solve).
+bool gradients_in_iteration() {
+  const int scheme = FLOW_DATA::adv_scheme;
+  return !defcor_neighbour_forms() && (scheme == 5 || nvd_for_scheme(scheme) != nullptr || FLOW_DATA::skew_corr);
+}
+
+void class_gradients() {
+  DER_GRAD_EVAL(DER_LIB::der_op_all, DER_LIB::ilimiter, conc, conc_x, conc_y);
+}
+
 void solve_class(int k) {
   load_class(k);
   COEFFSOURCESINK_C(conv_weight_transport(FLOW_DATA::adv_scheme), k);
@@ -103,7 +115,7 @@ void solve_class(int k) {
     if (c > 200.0f) c = 200.0f;
     conc(i) = c;
   }
-  DER_GRAD_EVAL(DER_LIB::der_op_all, DER_LIB::ilimiter, conc, conc_x, conc_y);
+  if (gradients_in_iteration()) class_gradients();
   store_class(k);
 }
 
@@ -151,8 +163,12 @@ int SED_OUTER_ITERATION() {
   Ctk_res_prev = 0.0f;
   errpbk_prev = 0.0f;
   int iter = 1;
-  // The class solves keep their factors across the iterations of this step.
+  // The class solves keep their factors across the iterations of this step,
+  // the assemblies their face coefficients, the bed-slope terms their list
+  // of faces.
   qel::solver::factor_reuse_begin();
+  const SedStepShare shared;
+  const BedSlopeFacesKept faces;
   for (; iter <= sed_maxiter; ++iter) {
     Ctk_res = 0.0f;
     errpbk = 0.0f;
@@ -166,6 +182,12 @@ int SED_OUTER_ITERATION() {
     if (!single_size) errpbk_prev = errpbk;
   }
   qel::solver::factor_reuse_end();
+  if (!gradients_in_iteration())
+    for (int k = 1; k <= nsed; ++k) {
+      load_class(k);
+      class_gradients();
+      store_class(k);
+    }
   return iter;  // sed_maxiter + 1: not converged
 }
 

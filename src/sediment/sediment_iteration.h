@@ -13,6 +13,20 @@
 // unusable face coefficient.
 void COEFFSOURCESINK_C(conv_fn w, int k);
 
+// While one lives (the outer iteration of a step holds one), the face
+// coefficients and the dry cells' wet neighbours, which depend only on the
+// step's flow and each class's suspended share rsk, are formed at the first
+// assembly of each class and copied by the later ones, to the same bits.
+// Made after the step's flow and capacities are final; outside its life every
+// assembly forms everything afresh.
+class SedStepShare {
+ public:
+  SedStepShare();
+  ~SedStepShare();
+  SedStepShare(const SedStepShare&) = delete;
+  SedStepShare& operator=(const SedStepShare&) = delete;
+};
+
 // Open-boundary values of class k (inflow from the ghost's inflow capacity,
 // outflow copied out) and the structure terms.
 void SED_BOUND(int k);

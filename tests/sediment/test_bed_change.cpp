@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <omp.h>
@@ -329,6 +331,45 @@ TEST_F(Sorting, SameOnOneAndFourThreads) {
   EXPECT_EQ(results[0], results[2]);
   EXPECT_EQ(results[1], results[3]);
   EXPECT_GT(results[0], 0.0f);
+}
+
+// The bed change, fractions and exchange compositions to the last bit, as
+// the pass cell by cell gave them (recorded), on 143 cells (more than two
+// blocks of the vector pass, the last one short) with every cell different:
+// deposition and erosion, thickening and thinning layers, bed-slope terms,
+// an empty class, dry cells.
+TEST_F(Sorting, SameBitsAsThePassCellByCell) {
+  build(13, 11);
+  morph_fac = 1.37f;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    for (int k = 1; k <= kN; ++k) {
+      Ctk(i, k) = 0.1f * float((i * (k + 2)) % 9);
+      Sb(i, k) = 1.0e-5f * float((i + k) % 5 - 2);
+    }
+    db(i, 1) = 0.02f + 0.001f * float(i % 7 - 3);
+    dzb(i) = 1.0e-4f * float(i % 3);
+    alphat(i) = 0.5f + 0.01f * float(i % 11);
+  }
+  pbk(5, 2, 1) = 0.0f;
+  Ctkstar(5, 2) = 0.0f;
+  FLOW_DATA::iwet(7) = FLOW_DATA::iwet(70) = FLOW_DATA::iwet(143) = 0;
+  BEDCHANGESORT();
+  std::uint64_t print = 1469598103934665603ull;
+  auto mix = [&print](float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    print = (print ^ b) * 1099511628211ull;
+  };
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    mix(dzb(i));
+    for (int k = 1; k <= kN; ++k) {
+      mix(dzbk(i, k));
+      mix(pbk(i, k, 1));
+      mix(pbkstar(i, k));
+    }
+  }
+  mix(errpbk);
+  EXPECT_EQ(print, 0x22d10a0d5b24e076ull) << std::hex << print;
 }
 
 }  // namespace

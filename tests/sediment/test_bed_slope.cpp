@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "sediment/bed_evolution.h"
 #include "sediment_state_fixture.h"
@@ -41,6 +45,67 @@ class BedSlope : public qel::test::SedimentStateTest {
     }
   }
 };
+
+// The terms to the last bit, as the pass over each owner's faces gave them
+// (recorded): relief, rates that differ from cell to cell and class to class,
+// cells without bed load, a dry cell.
+TEST_F(BedSlope, SameBitsAsThePassOverTheOwners) {
+  grid(9, 7);
+  classes({0.2e-3f, 0.5e-3f});
+  relief();
+  bedslope_coef = 0.13f;
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+    FLOW_DATA::uv(i) = 0.1f * float(i % 6);  // 0: no bed load
+    FLOW_DATA::h(i) = 1.0f + 0.1f * float(i % 4);
+    for (int k = 1; k <= 2; ++k) {
+      rsk(i, k) = 0.1f * float((i + k) % 8);
+      Ctk(i, k) = 0.3f + 0.2f * float((i * k) % 5);
+    }
+  }
+  FLOW_DATA::iwet(23) = 0;
+  BEDSLOPE();
+  std::uint64_t print = 1469598103934665603ull;
+  auto mix = [&print](float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    print = (print ^ b) * 1099511628211ull;
+  };
+  for (int i = 1; i <= GRID_DATA::ncells; ++i)
+    for (int k = 1; k <= 2; ++k) {
+      mix(qbk(i, k));
+      mix(Sb(i, k));
+    }
+  EXPECT_EQ(print, 0xc7064de95f1fadb4ull) << std::hex << print;
+}
+
+// Within a step the face list is made once; the terms of a later iteration
+// (other rates) are those of a fresh list, and the next step lists its own
+// wet cells.
+TEST_F(BedSlope, KeptFaceListGivesTheTermsOfAFreshOne) {
+  grid(6, 5);
+  classes({0.2e-3f, 0.5e-3f});
+  relief();
+  moving_bed_load();
+  auto terms = [] {
+    BEDSLOPE();
+    std::vector<float> t;
+    for (int i = 1; i <= GRID_DATA::ncells; ++i)
+      for (int k = 1; k <= 2; ++k) t.push_back(Sb(i, k));
+    return t;
+  };
+  for (int step = 1; step <= 2; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    std::vector<float> kept;
+    {
+      const BedSlopeFacesKept faces;
+      terms();
+      for (int i = 1; i <= GRID_DATA::ncellsd; ++i) Ctk(i, 1 + i % 2) = 0.5f + 0.3f * float(i % 4);
+      kept = terms();
+    }
+    EXPECT_EQ(kept, terms());
+    FLOW_DATA::iwet(cell(3, 3)) = 0;  // the next step dries a cell
+  }
+}
 
 TEST_F(BedSlope, FlatBedHasNoTerm) {
   grid(4, 3);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <omp.h>
@@ -185,6 +188,143 @@ TEST_F(Equations, UnusableFaceCoefficientStops) {
   FLOW_DATA::flux(f, c) = -2.0e20f;
   EXPECT_EQ(qel::test::run_expecting_stop([] { COEFFSOURCESINK_C(CONV_UPWIND, 1); }), 1);
   EXPECT_NE(diag.text().find("ERROR: Problem calculating transport capacity"), std::string::npos);
+}
+
+// Within a step the assemblies of a class copy the time terms and face
+// coefficients its first assembly formed: exponential weights with diffusion
+// of each class's own suspended share, wet/dry closures, the dry cells' start
+// values. What an
+// iteration later in the step assembles, after the boundary closures, the
+// bed-slope workspace and new fractions and concentrations, is to the last
+// bit what a fresh assembly gives; and a new step with another flow and other
+// dry cells forms them again.
+TEST_F(Equations, KeptTermsAndFaceCoefficientsAreTheFreshOnes) {
+  using namespace GRID_DATA;
+  const int in = cell(1, 2), out = cell(3, 2);
+  open_strings({{{in, face(in, 4)}}, {{out, face(out, 2)}}});
+  mix_coef = 0.05f;
+  schmidt = 0.7f;
+  alphat.fill(0.3f);
+  // A flow and suspended shares that differ on every face and per class.
+  auto set_flow = [](float scale) {
+    for (int i = 1; i <= ncells; ++i)
+      for (int f = 1; f <= ncface(i); ++f) {
+        FLOW_DATA::flux(f, i) = scale * std::sin(float(3 * i + f));
+        FLOW_DATA::hk(f, i) = 1.0f + 0.1f * float(f);
+        FLOW_DATA::diffk(f, i) = 0.02f * float(i + f);
+      }
+  };
+  for (int i = 1; i <= ncellsd; ++i)
+    for (int k = 1; k <= nsed; ++k) {
+      rsk(i, k) = 0.1f + 0.07f * float((i * k) % 11);
+      CtstarP(i, k) = 0.5f + 0.1f * float(i + k);
+      Ctk(i, k) = Ctk1(i, k) = 0.2f * float(i) + float(k);
+    }
+  set_flow(0.8f);
+  FLOW_DATA::iwet(cell(1, 1)) = 0;
+  struct Assembled {
+    std::vector<float> a, s;
+  };
+  // Class k assembled from the state as it is, which the assembly leaves as it found it.
+  auto assemble = [](int k) {
+    const qel::Array2<float> ctk = Ctk, cap = CtstarP;
+    COEFFSOURCESINK_C(CONV_EXPONENTIAL, k);
+    Assembled r;
+    for (int i = 1; i <= ncells; ++i) {
+      for (int f = 1; f <= ncface(i); ++f) r.a.push_back(acoef(f, i));
+      r.s.insert(r.s.end(), {su(i), sp(i), Ctkstar(i, k)});
+    }
+    for (int i = 1; i <= ncellsd; ++i) r.s.push_back(Ctk(i, k));
+    Ctk = ctk;
+    CtstarP = cap;
+    return r;
+  };
+  auto expect_same = [](const Assembled& kept, const Assembled& fresh, const char* what) {
+    ASSERT_EQ(kept.a.size(), fresh.a.size());
+    for (size_t m = 0; m < kept.a.size(); ++m) ASSERT_EQ(kept.a[m], fresh.a[m]) << what << " face entry " << m;
+    for (size_t m = 0; m < kept.s.size(); ++m) ASSERT_EQ(kept.s[m], fresh.s[m]) << what << " cell entry " << m;
+  };
+  for (int step = 1; step <= 2; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    std::vector<Assembled> kept;
+    {
+      const SedStepShare shared;
+      for (int k = 1; k <= nsed; ++k) {
+        assemble(k);
+        SED_BOUND(k);  // closes the boundary faces in acoef
+      }
+      acoef.fill(7.0f);  // the bed-slope terms' workspace
+      for (int i = 1; i <= ncellsd; ++i)
+        for (int k = 1; k <= nsed; ++k) {
+          pbk(i, k, 1) = 0.3f + 0.2f * float(k) + 0.01f * float(i);
+          Ctk(i, k) += 0.1f;
+        }
+      for (int k = 1; k <= nsed; ++k) kept.push_back(assemble(k));
+    }
+    for (int k = 1; k <= nsed; ++k) expect_same(kept[k - 1], assemble(k), k == 1 ? "class 1" : "class 2");
+    // The next step: another flow, another dry cell, other old depths and
+    // concentrations.
+    set_flow(-1.3f);
+    FLOW_DATA::h1.fill(1.2f);
+    for (int i = 1; i <= ncellsd; ++i)
+      for (int k = 1; k <= nsed; ++k) Ctk1(i, k) += 0.5f;
+    FLOW_DATA::iwet(cell(1, 1)) = 1;
+    FLOW_DATA::iwet(cell(3, 3)) = 0;
+  }
+}
+
+// The face coefficients and sources as formed face by face (recorded, to the
+// last bit) for every weighting: a flow whose two sides of most faces agree
+// (fluxes of opposite sign, the same depth and diffusivity) and some faces
+// where they do not, suspended shares that differ from cell to cell, a dry
+// cell.
+TEST_F(Equations, FormedCoefficientsKeepTheirBits) {
+  using namespace GRID_DATA;
+  grid(5, 4, 10.0f);
+  classes({0.2e-3f, 0.4e-3f});
+  for (qel::Array2<float>* a : {&FLOW_DATA::flux, &FLOW_DATA::hk, &FLOW_DATA::diffk}) {
+    a->allocate(nmaxfaces, ncellsd);
+    a->fill(0.0f);
+  }
+  mix_coef = 0.01f;
+  schmidt = 0.7f;
+  alphat.fill(0.3f);
+  for (int i = 1; i <= ncellsd; ++i) {
+    rsk(i, 2) = 0.05f + 0.09f * float(i % 10);
+    CtstarP(i, 2) = 0.4f + 0.1f * float(i % 3);
+  }
+  for (int i = 1; i <= ncells; ++i)
+    for (int f = 1; f <= ncface(i); ++f) {
+      const int j = cell2cell(f, i);
+      if (j < i && j <= ncells) continue;  // set from the lower cell
+      const float q = 0.3f * std::sin(float(5 * i + 3 * f)) * float(1 + i % 4);
+      const float depth = 1.0f + 0.05f * float((i + f) % 6), nu = 0.02f * float(1 + (i * f) % 7);
+      FLOW_DATA::flux(f, i) = q;
+      FLOW_DATA::hk(f, i) = depth;
+      FLOW_DATA::diffk(f, i) = nu;
+      if (j <= ncells) {
+        const int b = face_back(f, i);
+        FLOW_DATA::flux(b, j) = i % 5 == 0 ? -0.9f * q : -q;  // a few faces whose sides differ
+        FLOW_DATA::hk(b, j) = depth;
+        FLOW_DATA::diffk(b, j) = i % 7 == 0 ? 1.1f * nu : nu;
+      }
+    }
+  FLOW_DATA::iwet(cell(2, 3)) = 0;
+  std::uint64_t print = 1469598103934665603ull;
+  auto mix = [&print](float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    print = (print ^ b) * 1099511628211ull;
+  };
+  for (conv_fn w : {CONV_UPWIND, CONV_HYBRID, CONV_POWERLAW, CONV_EXPONENTIAL}) {
+    COEFFSOURCESINK_C(w, 2);
+    for (int i = 1; i <= ncells; ++i) {
+      for (int f = 1; f <= ncface(i); ++f) mix(acoef(f, i));
+      mix(su(i));
+      mix(sp(i));
+    }
+  }
+  EXPECT_EQ(print, 0x31a9cb763c5340b5ull) << std::hex << print;
 }
 
 // Open boundaries: inflow takes pbk CtstarP of the ghost into the source and

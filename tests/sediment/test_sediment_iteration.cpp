@@ -11,6 +11,7 @@
 #include "DER_LIB.h"
 #include "SOLVER_DATA.h"
 #include "base/platform.h"
+#include "numerics/der_grad.h"
 #include "numerics/der_settings.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_iteration.h"
@@ -129,6 +130,33 @@ TEST_F(Iteration, FailedSolveEndsTheRun) {
   qel::test::DiagFileScope diag;
   CtstarP(5, 1) = std::nanf("");
   EXPECT_EQ(qel::test::run_expecting_stop([] { SED_OUTER_ITERATION(); }), 1);
+}
+
+// The class gradients a step leaves are those of its final concentrations,
+// to the last bit, whether the advection scheme reads them during the
+// iteration (GAMMA's deferred correction) or not (upwind).
+TEST_F(Iteration, GradientsAreThoseOfTheFinalConcentrations) {
+  qel::ConsoleCapture console;
+  for (int scheme : {1, 6}) {
+    SCOPED_TRACE("scheme " + std::to_string(scheme));
+    FLOW_DATA::adv_scheme = scheme;
+    for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+      CtstarP(i, 1) = 0.1f * float(i % 4);
+      Ctk(i, 1) = Ctk1(i, 1) = 0.3f * float(i % 3);
+      dCtkx(i, 1) = dCtky(i, 1) = 9.0f;
+    }
+    SED_OUTER_ITERATION();
+    qel::Array1<float> c(GRID_DATA::ncellsd), gx(GRID_DATA::ncellsd), gy(GRID_DATA::ncellsd);
+    for (int i = 1; i <= GRID_DATA::ncellsd; ++i) c(i) = Ctk(i, 1);
+    DER_GRAD_EVAL(DER_LIB::der_op_all, DER_LIB::ilimiter, c, gx, gy);
+    bool varies = false;
+    for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+      ASSERT_EQ(dCtkx(i, 1), gx(i)) << i;
+      ASSERT_EQ(dCtky(i, 1), gy(i)) << i;
+      varies = varies || gx(i) != 0.0f;
+    }
+    EXPECT_TRUE(varies);
+  }
 }
 
 class Driver : public Iteration {
