@@ -174,6 +174,11 @@ void DIAG_ERROR(std::string_view line1, OptText line2, OptText line3, OptText li
   qel::acknowledge_and_stop("   Press any key to continue.");
 }
 
+void REPORT_WRITE_FAILED(std::string_view file, std::string_view path, OptText note) {
+  DIAG_ERROR("Could not write XMDF dataset", "  File: " + std::string(trim_right(file)),
+             "  Path: " + std::string(trim_right(path)), note);
+}
+
 void REPORT_MISSING_DATASET(std::string_view file, std::string_view path, std::string_view name) {
   std::lock_guard<std::recursive_mutex> lock(qel::message_mutex());
   std::vector<std::string> lines;

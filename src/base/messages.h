@@ -37,6 +37,11 @@ void DIAG_WARNING(std::string_view line1, OptText line2 = {}, OptText line3 = {}
 // The fatal report of a dataset that is not in its file.
 [[noreturn]] void REPORT_MISSING_DATASET(std::string_view file, std::string_view path, std::string_view name);
 
+// The fatal report of an XMDF dataset step that did not reach its file (a
+// full disk): the file and the dataset's path named, then `note` (what became
+// of an unfinished file) when given. Every writer of XMDF steps stops here.
+[[noreturn]] void REPORT_WRITE_FAILED(std::string_view file, std::string_view path, OptText note = {});
+
 namespace qel {
 
 // The stop used by the few low-level routines that end the run on the console

@@ -310,6 +310,12 @@ int close_file(hid_t file_id) {
   return H5Fclose(file_id) < 0 ? ERR_CLOSE : OK;
 }
 
+int flush_file(hid_t id) {
+  initialize();
+  if (id < 0) return ERR_BAD_ID;
+  return H5Fflush(id, H5F_SCOPE_LOCAL) < 0 ? ERR_WRITE : OK;
+}
+
 // ---- Groups -----------------------------------------------------------------------------
 
 int open_group(hid_t parent_id, std::string_view path, hid_t& group_id) {

@@ -103,6 +103,11 @@ int open_file(std::string_view name, bool read_only, hid_t& file_id);
 int create_file(std::string_view name, bool overwrite, hid_t& file_id);
 // Closes the file and every group still open in it.
 int close_file(hid_t file_id);
+// Writes what the library holds of the file to the disk, the file's own
+// records (its end among them) included, so that every step written so far
+// reads back even when a later write fails and the file is never closed.
+// `id`: the file or any object open in it. OK or ERR_WRITE.
+int flush_file(hid_t id);
 
 // ---- Groups -----------------------------------------------------------------------------
 // Opens the group at `path` below a file or an open group ("a/b/c"; a leading

@@ -122,8 +122,8 @@ std::string fresh_name(const std::string& file) { return file + ".new"; }
     std::filesystem::remove(failure_removes, ec);
     removed = "  The unfinished file was removed: " + failure_removes;
   }
-  if (!removed.empty()) DIAG_ERROR("Could not write XMDF dataset", "  File: " + name, "  Path: " + path, removed);
-  DIAG_ERROR("Could not write XMDF dataset", "  File: " + name, "  Path: " + path);
+  if (!removed.empty()) REPORT_WRITE_FAILED(name, path, removed);
+  REPORT_WRITE_FAILED(name, path);
 }
 
 // Steps 3 to 6 of both writers: the file, the dataset, one step, the closes.

@@ -12,6 +12,7 @@
 
 #include "io/xmdf.h"
 #include "output/h5_read.h"
+#include "support/full_disk.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
@@ -529,5 +530,81 @@ TEST(CoupledProgram, InlineWaveContinuationRefusesAStateOfAnotherWaveGrid) {
         << result.output;
     EXPECT_NE(result.output.find("restart.h5"), std::string::npos) << result.output;
     EXPECT_FALSE(std::filesystem::exists(fresh.file("bay_sol.h5")));
+  }
+}
+
+// A disk that fills up while a coupled run writes the wave model's XMDF file
+// (four wave runs): the wave fields, or with the wave model's own XMDF output
+// off, the roller's fields alone. The disk is full at three quarters of the
+// normal file, within a later wave run's step. The run stops with status 1,
+// naming the file and the dataset on the console and in the diagnostic file,
+// and every step the file lists reads back as the same step of a run on a
+// normal disk.
+TEST(CoupledProgram, FullDiskInTheWaveFileStopsTheRun) {
+  namespace h5 = qel::test::h5;
+  if (!qel::test::full_disk_usable()) GTEST_SKIP() << "no preloaded full disk here";
+  struct Row {
+    const char* what;
+    bool roller;
+    const char* options;  // the wave model's options file
+  };
+  const std::string roller_only = std::string(wave_options).replace(std::string(wave_options).find(" 1 1 0 0\n"), 9,
+                                                                    " 0 1 0 0\n");  // ixmdf 0
+  const Row rows[] = {{"waves", false, wave_options}, {"roller", true, roller_only.c_str()}};
+  const std::string file = "spectra_out.h5";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto write_case = [&row](const TempDir& dir) {
+      inline_case(dir, "1", "1.5", {}, 4, row.roller);
+      dir.write("options.std", row.options);
+    };
+    const TempDir normal(std::string("normal_") + row.what), dir(std::string("full_") + row.what);
+    write_case(normal);
+    ASSERT_EQ(run_program(qel_program(), {normal.file("bay.qelcards")}, "", normal.dir()).exit_status, 0);
+    const std::vector<std::string> names = h5::children(normal.file(file), "/Dataset");
+    ASSERT_FALSE(names.empty());
+    if (row.roller) {
+      EXPECT_EQ(names.size(), 4u);  // Roller_Energy, Roller_Stress_Mag, Dissipation, Roller_Stress
+    } else {
+      EXPECT_NE(std::find(names.begin(), names.end(), "Height"), names.end());
+    }
+
+    write_case(dir);
+    qel::test::ProgramResult result;
+    {
+      const qel::test::FullDisk full(file, static_cast<long long>(std::filesystem::file_size(normal.file(file))) * 3 / 4);
+      result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+    }
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    const std::string message = "ERROR: Could not write XMDF dataset\n  File: " + dir.file(file) + "\n  Path: Dataset/";
+    const std::size_t at = result.output.find(message);
+    ASSERT_NE(at, std::string::npos) << result.output;
+    const std::string named = qel::test::lines_of(result.output.substr(at + message.size()))[0];
+    EXPECT_NE(std::find(names.begin(), names.end(), named), names.end()) << named;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(message + named + "\n"), std::string::npos);
+
+    std::size_t shorter = 0;
+    for (const std::string& name : names) {
+      const std::string path = "/Dataset/" + name;
+      if (!h5::exists(dir.file(file), path + "/Times")) {
+        ++shorter;
+        continue;
+      }
+      const auto times = h5::values<double>(dir.file(file), path + "/Times");
+      const auto whole_times = h5::values<double>(normal.file(file), path + "/Times");
+      ASSERT_EQ(whole_times.size(), 4u) << name;
+      ASSERT_LE(times.size(), whole_times.size()) << name;
+      if (times.size() < whole_times.size()) ++shorter;
+      EXPECT_GE(times.size(), 1u) << name;  // the disk filled in a later wave run
+      EXPECT_EQ(times, std::vector<double>(whole_times.begin(), whole_times.begin() + times.size())) << name;
+      const auto values = h5::values<float>(dir.file(file), path + "/Values");
+      const auto whole_values = h5::values<float>(normal.file(file), path + "/Values");
+      const std::size_t listed = whole_values.size() / whole_times.size() * times.size();
+      ASSERT_GE(values.size(), listed) << name;
+      EXPECT_EQ(std::vector<float>(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(listed)),
+                std::vector<float>(whole_values.begin(), whole_values.begin() + static_cast<std::ptrdiff_t>(listed)))
+          << name;
+    }
+    EXPECT_GT(shorter, 0u);
   }
 }

@@ -20,12 +20,14 @@
 #include "boundary/bnd_file_fixture.h"
 #include "h5_read.h"
 #include "io/xmdf.h"
+#include "support/full_disk.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "support/xmdf_fixture.h"
 
 namespace h5 = qel::test::h5;
+using qel::test::full_disk_usable;
 using qel::test::read_file;
 using qel::test::RunDir;
 using qel::test::TempDir;
@@ -353,26 +355,11 @@ TEST(HotStartRestart, UnusableFilesStopBeforeAnyOutput) {
 
 namespace {
 
-// The full disk is a library preloaded into qel, which Linux allows.
-bool full_disk_usable() {
-#ifdef __linux__
-  return std::filesystem::exists(QEL_FULL_DISK);
-#else
-  return false;
-#endif
-}
-
 // Runs `dir`'s case with every write to the file ending in `file` failing
 // with "No space left on device" once it would reach past byte `after`.
 qel::test::ProgramResult run_on_full_disk(const RunDir& dir, const std::string& file, long long after) {
-  setenv("LD_PRELOAD", QEL_FULL_DISK, 1);
-  setenv("QEL_FULL_DISK_FILE", file.c_str(), 1);
-  setenv("QEL_FULL_DISK_AFTER", std::to_string(after).c_str(), 1);
-  const auto result = run(dir);
-  unsetenv("LD_PRELOAD");
-  unsetenv("QEL_FULL_DISK_FILE");
-  unsetenv("QEL_FULL_DISK_AFTER");
-  return result;
+  const qel::test::FullDisk full(file, after);
+  return run(dir);
 }
 
 }  // namespace

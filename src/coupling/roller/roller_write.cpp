@@ -5,7 +5,9 @@
 // per unit water density, wave-grid axes). A dataset made by an earlier wave
 // run of the run is extended; a new one gets its units, reference time and
 // data locations once, at creation. Time of a step: the steering time of the
-// wave run, hours. Messages go to the screen only.
+// wave run, hours. Messages go to the screen only, but for a write that did
+// not reach the file (a full disk), which stops the run through the fatal
+// report, naming the file and the dataset.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -31,6 +33,13 @@ namespace R = ROLLER_DATA;
 [[noreturn]] void stop_with_prompt(hid_t file, const std::string& line) {
   if (file >= 0) xmdf::close_file(file);
   qel::console_stop({line, "Press any key to continue."});
+}
+
+// A write that did not reach the file (a full disk) stops the run, naming
+// the file and the dataset. The file is left as its last flush wrote it:
+// closing it now would write records that point at data the disk refused.
+[[noreturn]] void write_failed(const std::string& name, const std::string& path) {
+  REPORT_WRITE_FAILED(name, path);
 }
 
 }  // namespace
@@ -77,6 +86,7 @@ void ROL_WRITE() {
                            {"Dissipation", &diss, false},
                            {"Roller_Stress", &stress, true}};
   for (const auto& e : entries) {
+    const std::string path = std::string("Dataset/") + e.name;
     hid_t id = -1;
     if (xmdf::open_group(group, e.name, id) < 0) {
       const int status = e.vector ? xmdf::create_vector_dataset(group, e.name, "none", "Hours", 0, id)
@@ -88,14 +98,18 @@ void ROL_WRITE() {
         qel::console_stop({line, "Press any key to continue."});
       }
       qel::console_write_line(std::string("CREATED DATASET - ") + e.name);
-      xmdf::write_reftime(id, FLOW_DATA::reftime);
-      if (e.vector) xmdf::write_vector_data_locations(id, 3, 4);
-      else xmdf::write_scalar_data_location(id, 0);
+      int written = xmdf::write_reftime(id, FLOW_DATA::reftime);
+      if (written >= 0)
+        written = e.vector ? xmdf::write_vector_data_locations(id, 3, 4) : xmdf::write_scalar_data_location(id, 0);
+      if (written < 0) write_failed(name, path);
     }
-    if (e.vector) xmdf::write_vector_timestep(id, time, n, 2, e.values->data());
-    else xmdf::write_scalar_timestep(id, time, n, e.values->data());
-    xmdf::close_group(id);
+    // The step's values reach the file before its time is listed.
+    const int status = e.vector ? xmdf::write_vector_timestep(id, time, n, 2, e.values->data())
+                                : xmdf::write_scalar_timestep(id, time, n, e.values->data());
+    // Each dataset's step is flushed whole, the file's end included, before
+    // the next is written: a later failure leaves every listed step readable.
+    if (status < 0 || xmdf::close_group(id) < 0 || xmdf::flush_file(file) < 0) write_failed(name, path);
   }
-  xmdf::close_group(group);
-  xmdf::close_file(file);
+  if (xmdf::close_group(group) < 0) write_failed(name, "Dataset");
+  if (xmdf::close_file(file) < 0) write_failed(name, "Dataset");
 }

@@ -15,6 +15,10 @@
 // since the first dated record, whose Julian day becomes the datasets'
 // reference time; any other key takes the spectrum counter (with one
 // warning). Times that do not increase are written, with one warning.
+//
+// A write, or a close, that did not reach the file (a full disk) stops the
+// run naming the file and the dataset; a step lists its time only once its
+// values are in the file, so every step the file lists reads back.
 #include "wave/output/xmdf_out.h"
 
 #include <cmath>
@@ -23,6 +27,7 @@
 #include "FLOW_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_MODEL_DATA.h"
+#include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
 #include "io/xmdf.h"
@@ -116,6 +121,13 @@ void fill_values(const DatasetRec& ds) {
   qel::wave::stop({line});
 }
 
+// A write that did not reach the file (a full disk) stops the run, naming
+// the file and the dataset. The file is left as its last flush wrote it:
+// closing it now would write records that point at data the disk refused.
+[[noreturn]] void write_failed(const std::string& name, const std::string& path) {
+  REPORT_WRITE_FAILED(name, path);
+}
+
 }  // namespace
 
 namespace qel::wave {
@@ -200,33 +212,34 @@ void WAVE_XMDF_OUT() {
       case Field::Currents: if (!mode3) continue; break;
       default: break;
     }
+    const std::string path = std::string("Dataset/") + ds.name;
     hid_t id = -1;
     if (xmdf::open_group(group, ds.name, id) < 0) {
       const int status = ds.vector ? xmdf::create_vector_dataset(group, ds.name, "none", "Hours", 0, id)
                                    : xmdf::create_scalar_dataset(group, ds.name, "none", "Hours", 0, id);
       if (status <= 0) stop_closing(file, std::string("COULD NOT CREATE DATASET - ") + ds.name);
       screen(std::string("CREATED DATASET - ") + ds.name);
-      if (ds.vector) {
-        xmdf::write_vector_data_locations(id, 0, 0);
-      } else {
-        xmdf::write_scalar_data_location(id, 0);
-      }
+      const int located = ds.vector ? xmdf::write_vector_data_locations(id, 0, 0)
+                                    : xmdf::write_scalar_data_location(id, 0);
+      if (located < 0) write_failed(name, path);
     }
+    int status = xmdf::OK;
     if (mode3) {
-      xmdf::write_reftime(id, FLOW_DATA::reftime);  // the output set-up's reference time of the run
+      status = xmdf::write_reftime(id, FLOW_DATA::reftime);  // the output set-up's reference time of the run
     } else if (dated) {
-      xmdf::write_reftime(id, julian);
+      status = xmdf::write_reftime(id, julian);
     }
+    if (status < 0) write_failed(name, path);
     fill_values(ds);
-    if (ds.vector) {
-      xmdf::write_vector_timestep(id, time, n, 2, W::xmdf_values.data());
-    } else {
-      xmdf::write_scalar_timestep(id, time, n, W::xmdf_values.data());
-    }
-    xmdf::close_group(id);
+    // The step's values reach the file before its time is listed.
+    status = ds.vector ? xmdf::write_vector_timestep(id, time, n, 2, W::xmdf_values.data())
+                       : xmdf::write_scalar_timestep(id, time, n, W::xmdf_values.data());
+    // Each dataset's step is flushed whole, the file's end included, before
+    // the next is written: a later failure leaves every listed step readable.
+    if (status < 0 || xmdf::close_group(id) < 0 || xmdf::flush_file(file) < 0) write_failed(name, path);
   }
-  xmdf::close_group(group);
-  xmdf::close_file(file);
+  if (xmdf::close_group(group) < 0) write_failed(name, "Dataset");
+  if (xmdf::close_file(file) < 0) write_failed(name, "Dataset");
   W::xmdf_last_time = time;
   ++W::xmdf_steps;
 }

@@ -1,0 +1,43 @@
+// A disk that fills up under a qel run started by a test: the library of
+// tests/output/preload, preloaded into the program, makes every write to the
+// file whose name ends in a given text fail with "No space left on device"
+// once it would reach past a given byte. A test target that uses it names the
+// library in QEL_FULL_DISK (see CMakeLists.txt); elsewhere, and off Linux, it
+// is not usable and the tests skip.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace qel::test {
+
+inline bool full_disk_usable() {
+#if defined(__linux__) && defined(QEL_FULL_DISK)
+  return std::filesystem::exists(QEL_FULL_DISK);
+#else
+  return false;
+#endif
+}
+
+// While it lives, programs started by the test write to the file ending in
+// `file` on a disk that is full at byte `after` of it.
+class FullDisk {
+ public:
+  FullDisk(const std::string& file, long long after) {
+#ifdef QEL_FULL_DISK
+    setenv("LD_PRELOAD", QEL_FULL_DISK, 1);
+#endif
+    setenv("QEL_FULL_DISK_FILE", file.c_str(), 1);
+    setenv("QEL_FULL_DISK_AFTER", std::to_string(after).c_str(), 1);
+  }
+  ~FullDisk() {
+    unsetenv("LD_PRELOAD");
+    unsetenv("QEL_FULL_DISK_FILE");
+    unsetenv("QEL_FULL_DISK_AFTER");
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+};
+
+}  // namespace qel::test
