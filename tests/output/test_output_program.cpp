@@ -218,7 +218,9 @@ TEST(OutputProgram, BadOutputInputIsNamed) {
     const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
     EXPECT_EQ(result.exit_status, c.exit_status) << result.output;
     for (const std::string& line : c.lines) EXPECT_NE(result.output.find(line), std::string::npos) << result.output;
-    if (c.exit_status == 1) EXPECT_FALSE(std::filesystem::exists(dir.file("bay_sol.h5")));
+    if (c.exit_status == 1) {
+      EXPECT_FALSE(std::filesystem::exists(dir.file("bay_sol.h5")));
+    }
   }
 }
 

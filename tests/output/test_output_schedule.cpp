@@ -115,7 +115,9 @@ TEST_F(Schedule, RoundingAllowanceIsAThousandthOfAStep) {
     group_with_times(1, {static_cast<double>(c.listed)});
     clock_at(c.clock);
     EXPECT_EQ(OUTPUT_TIME_DUE(1), c.due) << c.scheme << " " << c.clock;
-    if (c.due) EXPECT_EQ(out_time, c.stamp) << c.clock;
+    if (c.due) {
+      EXPECT_EQ(out_time, c.stamp) << c.clock;
+    }
     EXPECT_EQ(FLOW_DATA::timehrs, c.clock);
   }
 }
