@@ -479,8 +479,11 @@ def run_env():
     env["OMP_NUM_THREADS"] = "2"
     env["OMP_WAIT_POLICY"] = "PASSIVE"
     # Leaks are not looked for: a fatal stop ends the process without freeing
-    # what the model holds, by design.
-    env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=0:allocator_may_return_null=0"
+    # what the model holds, by design. A malloc the sanitizer cannot serve
+    # returns null as the C library's does (the HDF5 library asks for absurd
+    # sizes on corrupt metadata and handles the null); a failed operator new
+    # is still reported.
+    env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=0:allocator_may_return_null=1"
     env["UBSAN_OPTIONS"] = "print_stacktrace=1"
     return env
 
@@ -501,7 +504,12 @@ def last_lines(out, n=4):
 
 def classify(rc, out, diag, timed_out, normal=frozenset()):
     if timed_out:
-        return "timeout"
+        # A run still going through its time steps was asked for a long run
+        # (a duration of 1e5 hours), and would end: not a hang.
+        # One stuck inside a step (outer iterations without end) is a hang.
+        steps = set(re.findall(r"^ntime=\s*(\d+)", out, re.M))
+        recent = "\n".join(out.splitlines()[-40:])
+        return "long-run" if len(steps) >= 2 and re.search(r"^ntime=", recent, re.M) else "timeout"
     if SANITIZER.search(out):
         return "sanitizer"
     if rc < 0:
@@ -512,7 +520,7 @@ def classify(rc, out, diag, timed_out, normal=frozenset()):
         if re.search(r"^\s*ERROR", out, re.M) or re.search(r"^\s*ERROR", diag, re.M):
             return "ok-exit1"
         if any(l not in normal and not re.match(r"^[\d.eE+\- ]+$", l) for l in last_lines(out)):
-            return "ok-exit1"
+            return "ok-exit1 (message without ERROR)"
         return "exit1-without-message"
     return "exit %d" % rc
 
@@ -617,6 +625,7 @@ def main():
 
     counts = collections.defaultdict(collections.Counter)
     findings = []
+    messages = collections.Counter()  # the stops' messages, for a look at what they name
     lock = threading.Lock()
     start = time.time()
 
@@ -650,11 +659,20 @@ def main():
         result, out = run_case(d, card_file, args.timeout, NORMAL_LINES[seed_name])
         elapsed = time.time() - t0
         with lock:
+            if result.startswith("ok-exit1 "):
+                counts[kind][result] += 1
+                with open(os.path.join(args.out, "exit1-without-error.txt"), "a") as f:
+                    f.write("%05d %s %s [%s]: %s\n" % (n, kind, target, "; ".join(done), " | ".join(last_lines(out))))
+                result = "ok-exit1"
             counts[kind][result] += 1
             counts[kind]["cases"] += 1
-            if result not in ("ok-exit0", "ok-exit1"):
+            if result == "ok-exit1":
+                m = re.search(r"^\s*ERROR.*(\n.*){0,2}", out, re.M)
+                if m:
+                    messages[re.sub(r"\s+", " ", m.group(0)).strip()[:200]] += 1
+            if result not in ("ok-exit0", "ok-exit1", "long-run"):
                 findings.append((n, kind, seed_name, target, done, result, out))
-        if result not in ("ok-exit0", "ok-exit1"):
+        if result not in ("ok-exit0", "ok-exit1", "long-run"):
             keep = os.path.join(find_dir, "%05d_%s_%s" % (n, kind, re.sub(r"\W", "_", result)))
             shutil.copytree(d, keep)
             with open(os.path.join(keep, "FINDING.txt"), "w") as f:
@@ -671,21 +689,25 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         list(pool.map(one, plan))
 
-    columns = ["cases", "ok-exit0", "ok-exit1"]
-    print("\n%-16s %6s %9s %9s %9s" % ("kind", "cases", "ok-exit0", "ok-exit1", "findings"))
+    columns = ["cases", "ok-exit0", "ok-exit1", "long-run"]
+    print("\n%-16s %6s %9s %9s %9s %9s" % ("kind", "cases", "ok-exit0", "ok-exit1", "long-run", "findings"))
     total = collections.Counter()
     for kind in kinds:
         c = counts[kind]
-        bad = c["cases"] - c["ok-exit0"] - c["ok-exit1"]
-        print("%-16s %6d %9d %9d %9d" % (kind, c["cases"], c["ok-exit0"], c["ok-exit1"], bad))
+        bad = c["cases"] - c["ok-exit0"] - c["ok-exit1"] - c["long-run"]
+        print("%-16s %6d %9d %9d %9d %9d" % (kind, c["cases"], c["ok-exit0"], c["ok-exit1"], c["long-run"], bad))
         total.update(c)
-    bad = total["cases"] - total["ok-exit0"] - total["ok-exit1"]
-    print("%-16s %6d %9d %9d %9d" % ("all", total["cases"], total["ok-exit0"], total["ok-exit1"], bad))
+    bad = total["cases"] - total["ok-exit0"] - total["ok-exit1"] - total["long-run"]
+    print("%-16s %6d %9d %9d %9d %9d" % ("all", total["cases"], total["ok-exit0"], total["ok-exit1"],
+                                         total["long-run"], bad))
     other = sorted(k for k in total if k not in columns)
     for k in other:
         print("  %s: %d" % (k, total[k]))
     with open(os.path.join(args.out, "counts.json"), "w") as f:
         json.dump({k: dict(v) for k, v in counts.items()}, f, indent=1, sort_keys=True)
+    with open(os.path.join(args.out, "messages.txt"), "w") as f:
+        for text, count in sorted(messages.items()):
+            f.write("%5d  %s\n" % (count, text))
     print("%.0f s; findings in %s" % (time.time() - start, find_dir))
     return 1 if bad else 0
 
