@@ -508,7 +508,7 @@ def classify(rc, out, diag, timed_out, normal=frozenset()):
         # (a duration of 1e5 hours), and would end: not a hang.
         # One stuck inside a step (outer iterations without end) is a hang.
         steps = set(re.findall(r"^ntime=\s*(\d+)", out, re.M))
-        recent = "\n".join(out.splitlines()[-40:])
+        recent = "\n".join(out.splitlines()[-300:])
         return "long-run" if len(steps) >= 2 and re.search(r"^ntime=", recent, re.M) else "timeout"
     if SANITIZER.search(out):
         return "sanitizer"
