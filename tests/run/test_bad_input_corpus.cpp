@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "io/xmdf.h"
@@ -98,6 +99,30 @@ std::function<void(const qel::test::TempDir&)> inflow_series(std::vector<float> 
     xmdf::write_property_float(gid, "Sediment", count, rates.data());
     const int cells[] = {1};
     xmdf::write_property_int(gid, "Cells", 1, cells);
+    xmdf::close_group(gid);
+    xmdf::close_file(fid);
+  };
+}
+
+// A water-level boundary along the east side of a 2 x 2 grid, string
+// "Mouth" of "b.h5", whose salinity series holds `values` at 0, 1, 2, ...
+// hours; salinity is computed.
+const std::pair<std::string, std::string> square_grid = {"run.tel", qel::test::tel_grid_text(2, 2)};
+const std::string salt_mouth_cards = timed +
+                                     "CALC_SALINITY ON\nSALINITY_IC 30\nBOUNDARY_BEGIN\n  CELLSTRING b.h5 Mouth\n"
+                                     "  WSE_BEGIN\n    WSE_CONSTANT 0.0\n  WSE_END\nBOUNDARY_END\n";
+std::function<void(const qel::test::TempDir&)> salt_mouth(std::vector<float> values) {
+  return [=](const qel::test::TempDir& dir) {
+    hid_t fid = -1, gid = -1;
+    ASSERT_EQ(xmdf::create_file(dir.file("b.h5"), true, fid), 0);
+    ASSERT_EQ(xmdf::create_group(fid, "Mouth", gid), 0);
+    std::vector<float> times;
+    for (size_t n = 0; n < values.size(); ++n) times.push_back(static_cast<float>(n));
+    const int count = static_cast<int>(values.size());
+    xmdf::write_property_float(gid, "Sal_Times", count, times.data());
+    xmdf::write_property_float(gid, "Salinity", count, values.data());
+    const int cells[] = {2, 4};
+    xmdf::write_property_int(gid, "Cells", 2, cells);
     xmdf::close_group(gid);
     xmdf::close_file(fid);
   };
@@ -197,6 +222,16 @@ const std::vector<Case>& corpus() {
       {"negative salinity scatter value", timed + "CALC_SALINITY ON\nSALINITY_IC_ASCII pts.txt\n",
        {tel_grid, {"pts.txt", "points\n5 5 -0.5\n"}}, nullptr,
        {"Salinity scatter value out of range", "  File: @pts.txt", "  Line 2: 5 5 -0.5", "  Range: 0 to 1000 ppt"}},
+      // A salinity boundary series holds salinities as the scatter values do.
+      {"salinity boundary value not a number", salt_mouth_cards, {square_grid}, salt_mouth({30.0f, NAN}),
+       {"Salinity boundary series value out of range", "  File: b.h5", "  Path: Mouth", "  Boundary: water level",
+        "  Time 2: NaN", "  Range: 0 to 1000 ppt"}},
+      {"salinity boundary value infinite", salt_mouth_cards, {square_grid}, salt_mouth({-INFINITY, 30.0f}),
+       {"Salinity boundary series value out of range", "  File: b.h5", "  Path: Mouth", "  Boundary: water level",
+        "  Time 1: -Infinity", "  Range: 0 to 1000 ppt"}},
+      {"salinity boundary value beyond 1000 ppt", salt_mouth_cards, {square_grid}, salt_mouth({30.0f, 30.0f, 1e30f}),
+       {"Salinity boundary series value out of range", "  File: b.h5", "  Path: Mouth", "  Boundary: water level",
+        "  Time 3: 1.0000000E+30", "  Range: 0 to 1000 ppt"}},
       {"rain beyond 1000 mm/h", "RAIN 1.5 m/hr\n", {tel_grid}, nullptr,
        out_of_range("RAIN", "1.500000", "-1.000000 to 1.000000")},
       {"evaporation beyond 1000 mm/h", "EVAPORATION_VALUE -2\n", {tel_grid}, nullptr,
