@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -128,6 +131,39 @@ std::function<void(const qel::test::TempDir&)> salt_mouth(std::vector<float> val
   };
 }
 
+// The hot-start file "restart.h5" of the two cells run for three steps of
+// 60 s, its restart clock then given `value` in the field `name`; and the
+// cards that continue from it.
+const std::string continued_cards = timed + "INITIAL_CONDITION_FILE restart.h5\n";
+template <class T>
+std::function<void(const qel::test::TempDir&)> restart_clock(const std::string& name, T value) {
+  return [=](const qel::test::TempDir& dir) {
+    const std::filesystem::path writer = dir.path() / "writer";
+    std::filesystem::create_directories(writer);
+    std::ofstream((writer / "run.tel").string()) << two_cells_tel;
+    std::ofstream((writer / "run.qelcards").string())
+        << "HYDRO_TIMESTEP 60\nDURATION_RUN 0.05\nHOT_START_TIME 0.05\nEND_PARAMETERS\n";
+    const auto written = run_program(qel_program(), {(writer / "run.qelcards").string()}, "", writer.string() + "/");
+    ASSERT_EQ(written.exit_status, 0) << written.output;
+    std::filesystem::copy_file(writer / "Hot_Start.h5", dir.file("restart.h5"));
+    hid_t fid = -1, clock = -1;
+    ASSERT_GE(xmdf::open_file(dir.file("restart.h5"), false, fid), 0);
+    ASSERT_GE(xmdf::open_group(fid, "Restart/Clock", clock), 0);
+    if constexpr (std::is_same_v<T, int>) {
+      ASSERT_GE(xmdf::write_property_int(clock, name, 1, &value), 0);
+    } else {
+      ASSERT_GE(xmdf::write_property_float(clock, name, 1, &value), 0);
+    }
+    xmdf::close_group(clock);
+    xmdf::close_file(fid);
+  };
+}
+
+std::vector<std::string> unusable_clock(const std::string& field) {
+  return {"The restart state holds a value no run can use", "  File: @restart.h5", "  Block: Clock",
+          "  Field: " + field};
+}
+
 struct Case {
   std::string name;
   std::string cards;                                       // the card file "run.qelcards"
@@ -232,6 +268,14 @@ const std::vector<Case>& corpus() {
       {"salinity boundary value beyond 1000 ppt", salt_mouth_cards, {square_grid}, salt_mouth({30.0f, 30.0f, 1e30f}),
        {"Salinity boundary series value out of range", "  File: b.h5", "  Path: Mouth", "  Boundary: water level",
         "  Time 3: 1.0000000E+30", "  Range: 0 to 1000 ppt"}},
+      // A restart clock whose counts cannot grow by a step, or whose time a
+      // step cannot move on.
+      {"restart step count at the largest integer", continued_cards, {tel_grid},
+       restart_clock("ntime", 2147483647), unusable_clock("ntime")},
+      {"restart steps since a step change at the largest integer", continued_cards, {tel_grid},
+       restart_clock("ndtsteps", 2147483647), unusable_clock("ndtsteps")},
+      {"restart time that a step cannot move", continued_cards, {tel_grid}, restart_clock("timesec", -3.4e38f),
+       unusable_clock("timesec")},
       {"rain beyond 1000 mm/h", "RAIN 1.5 m/hr\n", {tel_grid}, nullptr,
        out_of_range("RAIN", "1.500000", "-1.000000 to 1.000000")},
       {"evaporation beyond 1000 mm/h", "EVAPORATION_VALUE -2\n", {tel_grid}, nullptr,
