@@ -509,7 +509,10 @@ def classify(rc, out, diag, timed_out, normal=frozenset()):
         # One stuck inside a step (outer iterations without end) is a hang.
         steps = set(re.findall(r"^ntime=\s*(\d+)", out, re.M))
         recent = "\n".join(out.splitlines()[-300:])
-        return "long-run" if len(steps) >= 2 and re.search(r"^ntime=", recent, re.M) else "timeout"
+        # So is one whose clock stands still from step to step.
+        times = re.findall(r"^ntime=.*time=\s*(\S+)", out, re.M)[-2:]
+        moving = len(times) == 2 and times[0] != times[1]
+        return "long-run" if len(steps) >= 2 and moving and re.search(r"^ntime=", recent, re.M) else "timeout"
     if SANITIZER.search(out):
         return "sanitizer"
     if rc < 0:
