@@ -211,18 +211,35 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
           unusable(block.name, name);
     }
   }
-  // The clock: a step count that can grow, a step that moves the clock on.
+  // The clock: step counts that can grow, a step that moves the clock on.
   hid_t clock = H5I_INVALID_HID;
   if (xmdf::open_group(top, "Clock", clock) < 0) return;
   xmdf::Id clock_id(clock);
-  int count = 0, ntime = 0;
-  if (xmdf::property_length(clock, "ntime", count) >= 0 && count == 1 &&
-      xmdf::read_property_int(clock, "ntime", 1, &ntime) >= 0 && ntime < 0)
-    unusable("Clock", "ntime");
+  int count = 0;
+  // The step counts go on counting in the continuation: no run wrote more
+  // than half their range, which leaves the continuation as many steps
+  // again before the 32-bit count would overflow.
+  const int count_limit = std::numeric_limits<int>::max() / 2;
+  const auto steps = [&](const char* name) {
+    int value = 0;
+    if (xmdf::property_length(clock, name, count) >= 0 && count == 1) xmdf::read_property_int(clock, name, 1, &value);
+    return value;
+  };
+  const int ntime = steps("ntime");
+  if (ntime < 0 || ntime > count_limit) unusable("Clock", "ntime");
+  if (steps("ndtsteps") > count_limit) unusable("Clock", "ndtsteps");
   double dt = 1.0;
   if (xmdf::property_length(clock, "dt", count) >= 0 && count == 1 &&
       xmdf::read_property_double(clock, "dt", 1, &dt) >= 0 && !(dt > 0.0))
     unusable("Clock", "dt");
+  // The clock runs in single precision: a time so large that a step added
+  // to it leaves it where it was would never reach the end of the run.
+  double timesec = 0.0;
+  if (xmdf::property_length(clock, "timesec", count) >= 0 && count == 1 &&
+      xmdf::read_property_double(clock, "timesec", 1, &timesec) >= 0) {
+    const float t = static_cast<float>(timesec);
+    if (!(t + static_cast<float>(dt) > t)) unusable("Clock", "timesec");
+  }
 }
 
 void RESTART_CHECK_GRID(hid_t file_id, std::string_view file) {

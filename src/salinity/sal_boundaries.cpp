@@ -14,6 +14,7 @@
 #include "SAL_DATA.h"
 #include "base/messages.h"
 #include "base/strings.h"
+#include "base/text_format.h"
 #include "io/xmdf.h"
 #include "salinity/salinity.h"
 #include "structures/structures.h"
@@ -26,6 +27,12 @@ namespace {
 std::string file_line(std::string_view file) { return "  File: " + std::string(qel::trim_right(file)); }
 std::string path_line(std::string_view path) { return "  Path: " + std::string(qel::trim_right(path)); }
 std::string kind_line(std::string_view kind) { return "  Boundary: " + std::string(kind); }
+// A value in a message: its free-format field without the padding.
+std::string value_text(float v) {
+  std::string field = qel::text::free_field(v);
+  field.erase(0, field.find_first_not_of(' '));
+  return std::string(qel::trim_right(field));
+}
 
 [[noreturn]] void no_series(std::string_view file, std::string_view path, std::string_view kind) {
   DIAG_ERROR("Salinity must be specified at multi-wse boundary conditions", file_line(file), path_line(path),
@@ -102,6 +109,14 @@ void SAL_BND_READ_H5(std::string_view file_in, std::string_view path_in, int nce
     if (!(rec.times(t) > rec.times(t - 1)))
       DIAG_ERROR("Salinity boundary series times must increase", file_line(file), path_line(path), kind_line(kind),
                  "  Time " + std::to_string(t) + " is not later than time " + std::to_string(t - 1));
+  // A boundary salinity is held to the range of every other salinity input:
+  // a NaN or Inf imposed on the boundary would only surface as a failed
+  // transport solve that names no input.
+  for (int t = 1; t <= n; ++t)
+    if (!(rec.vals(t) >= 0.0f && rec.vals(t) <= sal_max_value))
+      DIAG_ERROR("Salinity boundary series value out of range", file_line(file), path_line(path), kind_line(kind),
+                 "  Time " + std::to_string(t) + ": " + value_text(rec.vals(t)),
+                 "  Range: 0 to " + std::to_string(static_cast<int>(sal_max_value)) + " ppt");
   count = count + 1;
   rec.ncells = ncells;
   rec.cells.allocate(std::max(ncells, 0));

@@ -11,11 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "io/xmdf.h"
@@ -101,6 +105,63 @@ std::function<void(const qel::test::TempDir&)> inflow_series(std::vector<float> 
     xmdf::close_group(gid);
     xmdf::close_file(fid);
   };
+}
+
+// A water-level boundary along the east side of a 2 x 2 grid, string
+// "Mouth" of "b.h5", whose salinity series holds `values` at 0, 1, 2, ...
+// hours; salinity is computed.
+const std::pair<std::string, std::string> square_grid = {"run.tel", qel::test::tel_grid_text(2, 2)};
+const std::string salt_mouth_cards = timed +
+                                     "CALC_SALINITY ON\nSALINITY_IC 30\nBOUNDARY_BEGIN\n  CELLSTRING b.h5 Mouth\n"
+                                     "  WSE_BEGIN\n    WSE_CONSTANT 0.0\n  WSE_END\nBOUNDARY_END\n";
+std::function<void(const qel::test::TempDir&)> salt_mouth(std::vector<float> values) {
+  return [=](const qel::test::TempDir& dir) {
+    hid_t fid = -1, gid = -1;
+    ASSERT_EQ(xmdf::create_file(dir.file("b.h5"), true, fid), 0);
+    ASSERT_EQ(xmdf::create_group(fid, "Mouth", gid), 0);
+    std::vector<float> times;
+    for (size_t n = 0; n < values.size(); ++n) times.push_back(static_cast<float>(n));
+    const int count = static_cast<int>(values.size());
+    xmdf::write_property_float(gid, "Sal_Times", count, times.data());
+    xmdf::write_property_float(gid, "Salinity", count, values.data());
+    const int cells[] = {2, 4};
+    xmdf::write_property_int(gid, "Cells", 2, cells);
+    xmdf::close_group(gid);
+    xmdf::close_file(fid);
+  };
+}
+
+// The hot-start file "restart.h5" of the two cells run for three steps of
+// 60 s, its restart clock then given `value` in the field `name`; and the
+// cards that continue from it.
+const std::string continued_cards = timed + "INITIAL_CONDITION_FILE restart.h5\n";
+template <class T>
+std::function<void(const qel::test::TempDir&)> restart_clock(const std::string& name, T value) {
+  return [=](const qel::test::TempDir& dir) {
+    const std::filesystem::path writer = dir.path() / "writer";
+    std::filesystem::create_directories(writer);
+    std::ofstream((writer / "run.tel").string()) << two_cells_tel;
+    std::ofstream((writer / "run.qelcards").string())
+        << "HYDRO_TIMESTEP 60\nDURATION_RUN 0.05\nHOT_START_TIME 0.05\nEND_PARAMETERS\n";
+    const auto written = run_program(qel_program(), {(writer / "run.qelcards").string()}, "", writer.string() + "/");
+    ASSERT_EQ(written.exit_status, 0) << written.output;
+    std::filesystem::copy_file(writer / "Hot_Start.h5", dir.file("restart.h5"));
+    hid_t fid = -1, clock = -1;
+    ASSERT_GE(xmdf::open_file(dir.file("restart.h5"), false, fid), 0);
+    ASSERT_GE(xmdf::open_group(fid, "Restart/Clock", clock), 0);
+    if constexpr (std::is_same_v<T, int>) {
+      ASSERT_GE(xmdf::write_property_int(clock, name, 1, &value), 0);
+    } else {
+      ASSERT_GE(xmdf::write_property_float(clock, name, 1, &value), 0);
+    }
+    xmdf::close_group(clock);
+    xmdf::close_file(fid);
+  };
+}
+
+std::vector<std::string> unusable_clock(const std::string& field) {
+  return {"The restart state holds a value no run can use", "  File: @restart.h5", "  Block: Clock",
+          "  Field: " + field};
 }
 
 struct Case {
@@ -197,6 +258,24 @@ const std::vector<Case>& corpus() {
       {"negative salinity scatter value", timed + "CALC_SALINITY ON\nSALINITY_IC_ASCII pts.txt\n",
        {tel_grid, {"pts.txt", "points\n5 5 -0.5\n"}}, nullptr,
        {"Salinity scatter value out of range", "  File: @pts.txt", "  Line 2: 5 5 -0.5", "  Range: 0 to 1000 ppt"}},
+      // A salinity boundary series holds salinities as the scatter values do.
+      {"salinity boundary value not a number", salt_mouth_cards, {square_grid}, salt_mouth({30.0f, NAN}),
+       {"Salinity boundary series value out of range", "  File: b.h5", "  Path: Mouth", "  Boundary: water level",
+        "  Time 2: NaN", "  Range: 0 to 1000 ppt"}},
+      {"salinity boundary value infinite", salt_mouth_cards, {square_grid}, salt_mouth({-INFINITY, 30.0f}),
+       {"Salinity boundary series value out of range", "  File: b.h5", "  Path: Mouth", "  Boundary: water level",
+        "  Time 1: -Infinity", "  Range: 0 to 1000 ppt"}},
+      {"salinity boundary value beyond 1000 ppt", salt_mouth_cards, {square_grid}, salt_mouth({30.0f, 30.0f, 1e30f}),
+       {"Salinity boundary series value out of range", "  File: b.h5", "  Path: Mouth", "  Boundary: water level",
+        "  Time 3: 1.0000000E+30", "  Range: 0 to 1000 ppt"}},
+      // A restart clock whose counts cannot grow by a step, or whose time a
+      // step cannot move on.
+      {"restart step count at the largest integer", continued_cards, {tel_grid},
+       restart_clock("ntime", 2147483647), unusable_clock("ntime")},
+      {"restart steps since a step change at the largest integer", continued_cards, {tel_grid},
+       restart_clock("ndtsteps", 2147483647), unusable_clock("ndtsteps")},
+      {"restart time that a step cannot move", continued_cards, {tel_grid}, restart_clock("timesec", -3.4e38f),
+       unusable_clock("timesec")},
       {"rain beyond 1000 mm/h", "RAIN 1.5 m/hr\n", {tel_grid}, nullptr,
        out_of_range("RAIN", "1.500000", "-1.000000 to 1.000000")},
       {"evaporation beyond 1000 mm/h", "EVAPORATION_VALUE -2\n", {tel_grid}, nullptr,
