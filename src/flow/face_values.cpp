@@ -18,17 +18,24 @@ void FLOW_FACE_REFRESH() {
   using namespace GRID_DATA;
   // Face depth: the face level less the face bed, at least mindep. Pressure
   // gradient: the face sum of p ds n over the cell area (Gauss), which
-  // balances the face pressures that move the water.
+  // balances the face pressures that move the water, plus that of the
+  // remainders below p's last digit (their face mean), summed apart so that
+  // their digits survive: the face fluxes step across each face by
+  // p + prem, and a momentum that saw p alone would be driven by the
+  // difference, a closed circulation that no continuity removes.
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
   for (int i = 1; i <= ncells; ++i) {
-    float gx = 0.0f, gy = 0.0f;
+    float gx = 0.0f, gy = 0.0f, rx = 0.0f, ry = 0.0f;
     for (int k = 1; k <= ncface(i); ++k) {
       hk(k, i) = std::max(mindep, pk(k, i) * gravinv - zbk(k, i));
       gx += pk(k, i) * dsx(k, i);
       gy += pk(k, i) * dsy(k, i);
+      const float rk = 0.5f * (prem(i) + prem(cell2cell(k, i)));
+      rx += rk * dsx(k, i);
+      ry += rk * dsy(k, i);
     }
-    dpx(i) = gx / areap(i);
-    dpy(i) = gy / areap(i);
+    dpx(i) = (gx + rx) / areap(i);
+    dpy(i) = (gy + ry) / areap(i);
   }
 }
 

@@ -342,3 +342,27 @@ TEST_F(BasinRunTest, SeicheStepsReachTheMinimumResiduals) {
   EXPECT_EQ(ntime, steps);
   EXPECT_LE(iterations, 9 * steps);
 }
+
+TEST_F(BasinRunTest, LevelStepSettlesToRestWithoutACirculation) {
+  // 11 x 3 cells of 20 m, 2 m deep, Manning's n 0.02, steps of 20 s; the
+  // west five columns start 0.2 m up. The slosh has no cross-basin part, so
+  // the water must come to rest. The corrections leave remainders below the
+  // levels' last digit: the momentum's pressure gradient must see them as
+  // the face fluxes do, or the difference drives a closed circulation
+  // (about 2e-5 m^3/s through a face after four hours) that the weak
+  // quadratic friction of so slow a flow never stops, and that stirs the
+  // salt of any front across the basin.
+  TempDir dir;
+  write_basin(dir, 11, 3, 20.0f, [](int, int) { return 2.0f; },
+              "HYDRO_TIMESTEP 20\nDURATION_RUN 4.5\nMANNINGS_N_CONSTANT 0.02\n");
+  start_up(dir);
+  set_initial_level([](float xx, float) { return xx < 100.0f ? 0.2f : 0.0f; });
+  using namespace FLOW_DATA;
+  float late = 0.0f;  // the largest face flux of the last half hour
+  time_loop([&] {
+    if (timesec < 4.0f * 3600.0f) return;
+    for (int i = 1; i <= GRID_DATA::ncells; ++i)
+      for (int k = 1; k <= GRID_DATA::ncface(i); ++k) late = std::max(late, std::fabs(flux(k, i)));
+  });
+  EXPECT_LT(late, 1e-7f) << "m^3/s";
+}
