@@ -45,6 +45,16 @@ int column(int f) { return (f - 1) % ni + 1; }
 // `all_water`. Output
 // every 0.05 h (nine steps) to `hours`; the run and the list go on a
 // little past it (sums of steps in float may end just short of it).
+// The console and the written times, levels and salinities of a run.
+Outputs outputs_of(const TempDir& dir, const std::string& console) {
+  Outputs out;
+  out.console = console;
+  out.times = h5::values<double>(dir.file("run_sol.h5"), "/Simulation/Salinity/Times");
+  out.level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
+  out.salinity = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Salinity/Values");
+  return out;
+}
+
 Outputs run_case(const std::vector<int>& open_cells, bool all_water, const std::string& structure, int threads,
                  double hours) {
   TempDir dir("basins_" + std::to_string(threads));
@@ -68,12 +78,7 @@ Outputs run_case(const std::vector<int>& open_cells, bool all_water, const std::
   EXPECT_EQ(result.exit_status, 0) << result.output;
   EXPECT_NE(result.output.find("Read salinity concentrations: Datasets/Salinity"), std::string::npos)
       << result.output;
-  Outputs out;
-  out.console = result.output;
-  out.times = h5::values<double>(dir.file("run_sol.h5"), "/Simulation/Salinity/Times");
-  out.level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
-  out.salinity = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Salinity/Values");
-  return out;
+  return outputs_of(dir, result.output);
 }
 
 // Output k holds a wet cell: dry cells, land and the gate or weir cell
@@ -248,12 +253,7 @@ Outputs run_wind_basin(const WindBasin& b, int threads) {
   const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
   const size_t tail = result.output.size() > 3000 ? result.output.size() - 3000 : 0;
   EXPECT_EQ(result.exit_status, 0) << result.output.substr(tail);
-  Outputs out;
-  out.console = result.output;
-  out.times = h5::values<double>(dir.file("run_sol.h5"), "/Simulation/Salinity/Times");
-  out.level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
-  out.salinity = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Salinity/Values");
-  return out;
+  return outputs_of(dir, result.output);
 }
 
 // The largest relative change from the first output of the water and of the
@@ -307,12 +307,7 @@ Outputs run_scatter_basin(const ScatterBasin& b, int threads) {
                 std::to_string(threads) + "\nEND_PARAMETERS\n");
   const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 0) << result.output;
-  Outputs out;
-  out.console = result.output;
-  out.times = h5::values<double>(dir.file("run_sol.h5"), "/Simulation/Salinity/Times");
-  out.level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
-  out.salinity = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Salinity/Values");
-  return out;
+  return outputs_of(dir, result.output);
 }
 
 }  // namespace
