@@ -740,6 +740,12 @@ std::string format_text(std::string_view fmt, std::initializer_list<Value> value
 
 // ---- Free-form and list-directed output ---------------------------------------------------
 
+std::string short_real(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 std::string free_field(const Value& value) {
   if (auto p = std::get_if<int>(&value)) return fmt_i(*p, 12);
   if (auto p = std::get_if<long long>(&value)) return fmt_i(*p, 22);

@@ -62,6 +62,9 @@ std::string fmt_es(double value, int w, int d, int e = -1);
 // zero), E editing with the scale factor otherwise.
 std::string fmt_g(double value, int w, int d, int e = -1, int scale = 0);
 
+// A real in a message, as short as it reads: "0", "2.5", "1e-05" (%g).
+std::string short_real(double value);
+
 // A (the whole text) and Aw (the first w characters, or right-justified in w
 // when shorter).
 std::string fmt_a(std::string_view text, int w = -1);

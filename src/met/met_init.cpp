@@ -22,6 +22,7 @@
 #include "base/messages.h"
 #include "base/series_smooth.h"
 #include "base/strings.h"
+#include "base/text_format.h"
 #include "io/curve_files.h"
 #include "io/projection.h"
 #include "io/xmdf_readers.h"
@@ -96,13 +97,6 @@ void read_tsd_series(const std::string& file, int columns, std::vector<float>& t
   }
 }
 
-// A real in a message, as short as it reads.
-std::string value_text(float x) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%g", static_cast<double>(x));
-  return digits;
-}
-
 // Speeds from one XYS file and directions from another, of the same length
 // and at the same times.
 void read_xys_pair(const std::string& speed_file, const std::string& direction_file, std::vector<float>& times,
@@ -125,7 +119,7 @@ void read_xys_pair(const std::string& speed_file, const std::string& direction_f
     const float rounding = 1.0e-5f * std::max({1.0f, std::fabs(a), std::fabs(b)});
     if (std::fabs(a - b) > rounding)
       DIAG_ERROR("Times in wind speed and direction files do not match", "  " + speed_file, "  " + direction_file,
-                 "  Point " + std::to_string(k + 1) + ": " + value_text(a) + " hrs and " + value_text(b) + " hrs");
+                 "  Point " + std::to_string(k + 1) + ": " + qel::text::short_real(a) + " hrs and " + qel::text::short_real(b) + " hrs");
   }
   speeds = to_vector(s, n1);
   directions = to_vector(d, n2);
@@ -158,9 +152,9 @@ void check_pressure_values(const std::string& file, const std::vector<float>& ti
   for (size_t k = 0; k < values.size(); ++k) {
     if (values[k] >= pres_min && values[k] <= pres_max) continue;
     DIAG_ERROR("Pressure curve value out of range: " + file,
-               "  Value " + value_text(values[k]) + " at " + value_text(times[k]) + " hrs",
-               "  The curve is in Pa; valid values lie from " + value_text(pres_min) + " to " +
-                   value_text(pres_max) + " Pa");
+               "  Value " + qel::text::short_real(values[k]) + " at " + qel::text::short_real(times[k]) + " hrs",
+               "  The curve is in Pa; valid values lie from " + qel::text::short_real(pres_min) + " to " +
+                   qel::text::short_real(pres_max) + " Pa");
   }
 }
 

@@ -13,12 +13,12 @@
 #include "GRID_DATA.h"
 #include "SAL_DATA.h"
 #include "base/messages.h"
+#include "base/platform.h"
 #include "base/strings.h"
 #include "base/text_format.h"
 #include "io/xmdf.h"
 #include "salinity/salinity.h"
 #include "structures/structures.h"
-#include "base/platform.h"
 
 using namespace SAL_DATA;
 

@@ -11,6 +11,7 @@
 #include "STRUCT_DATA.h"
 #include "base/card_values.h"
 #include "base/messages.h"
+#include "base/text_format.h"
 #include "structures/struct_input.h"
 #include "structures/structures.h"
 
@@ -185,7 +186,7 @@ void rubble_mound_card(const card_place& at) {
     if (method != 1.0f && method != 2.0f && method != 3.0f && method != 4.0f) {
       structin::invalid(at,
                         "Invalid Forchheimer method of rubble mound " + std::to_string(i) + ": " +
-                            structin::real_text(method),
+                            qel::text::short_real(method),
                         "  Forchheimer method is 1, 2, 3 or 4");
     }
   }

@@ -14,6 +14,7 @@
 #include "STRUCT_DATA.h"
 #include "base/messages.h"
 #include "base/platform.h"
+#include "base/text_format.h"
 #include "grid/cell_maps.h"
 #include "io/xmdf_readers.h"
 #include "structures/struct_input.h"
@@ -83,7 +84,7 @@ void rubble_property(float constant, const std::string& dataset_card, const std:
 // A value of a rubble-mound cell that the drag cannot take.
 [[noreturn]] void invalid_cell_value(const std::string& what, int e, float value, const std::string& rule) {
   DIAG_ERROR("Invalid " + what + " of rubble mound cell " + std::to_string(rm_cell(e)) + ": " +
-                 structin::real_text(value),
+                 qel::text::short_real(value),
              "  Rubble mound given in the " + std::string(rubble_block) + " block of line " +
                  std::to_string(rm_place.line),
              rule);

@@ -13,6 +13,7 @@
 #include "GRID_DATA.h"
 #include "base/card_values.h"
 #include "base/messages.h"
+#include "base/text_format.h"
 
 using qel::text::ListStatus;
 
@@ -21,7 +22,7 @@ namespace structin {
 namespace {
 
 std::string number(int n) { return std::to_string(n); }
-std::string number(float x) { return real_text(x); }
+std::string number(float x) { return qel::text::short_real(x); }
 
 }  // namespace
 
@@ -323,12 +324,6 @@ void size_rubble_mounds(int n) {
   using namespace STRUCT_DATA;
   rm_ptr.allocate(0, n);
   for (auto* a : {&rm_diam, &rm_poros, &rm_meth, &rm_forcha, &rm_forchb}) a->allocate(n);
-}
-
-std::string real_text(float x) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(x));
-  return text;
 }
 
 std::string name_text(const std::string& text) {

@@ -111,9 +111,6 @@ void size_culverts(int n);
 void size_passed_flows();
 void size_rubble_mounds(int n);
 
-// A real in a message, as short as it reads: "0", "2.5", "1e-05".
-std::string real_text(float x);
-
 // A text value cut to a name's length (200 characters).
 std::string name_text(const std::string& text);
 

@@ -13,12 +13,6 @@ namespace qel::wave {
 
 bool coupled() { return STEER_DATA::run_mode == 3; }
 
-std::string value_text(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
 void screen(std::string_view line) { qel::console_write_line(qel::trim_right(line)); }
 
 void log_line(std::string_view line) {

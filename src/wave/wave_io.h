@@ -31,9 +31,6 @@ void log_line(std::string_view line);
 void screen(std::initializer_list<std::string_view> lines);
 void screen_log(std::initializer_list<std::string_view> lines);
 
-// A value as a message names it: shortest form ("-17.9", "0", "1e+30").
-std::string value_text(double value);
-
 // The fatal stop of an input error.
 [[noreturn]] void stop(const std::vector<std::string>& lines);
 

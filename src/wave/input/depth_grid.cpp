@@ -76,7 +76,7 @@ void fill_water_level() {
 // fluxes) or divides by zero: it stops the run, naming where it stands.
 void check_width(float width, const std::string& what, int line) {
   if (width > 0.0f) return;
-  qel::wave::stop_input(what + " is not above zero: " + qel::wave::value_text(width), W::depth_file.name(), line);
+  qel::wave::stop_input(what + " is not above zero: " + qel::text::short_real(width), W::depth_file.name(), line);
 }
 
 void read_cell_sizes(float dy0) {

@@ -128,7 +128,7 @@ void check_option_value(const Option& option, const std::string& file, int line)
   std::string value;
   if (option.fword && *option.fword < 0.0f &&
       (name == "akap" || name == "bf" || name == "ark" || name == "arkr")) {
-    value = qel::wave::value_text(*option.fword);
+    value = qel::text::short_real(*option.fword);
   } else if (option.iword == &W::isolv && (W::isolv < 0 || W::isolv > 2)) {
     value = std::to_string(W::isolv);
   } else {

@@ -328,7 +328,7 @@ void read_energy_block(qel::text::LineFile& file, int nf, int nd, qel::Array2<fl
       // An energy density below zero has no meaning: its height would be NaN.
       if (e(i, m) < 0.0f)
         stop_input("value " + std::to_string(m) + " of frequency " + std::to_string(i) +
-                       " of an energy block is below zero: " + value_text(e(i, m)),
+                       " of an energy block is below zero: " + qel::text::short_real(e(i, m)),
                    file);
     }
   if (cursor.rest().find_first_not_of(" ,") != std::string_view::npos)

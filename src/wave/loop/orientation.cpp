@@ -135,7 +135,7 @@ void warn_dry_offshore_column() {
   const long long key = W::rec_date_hi < 1 ? W::rec_date_lo : W::rec_date_hi * 100000LL + W::rec_date_lo;
   DIAG_WARNING("QEL-Wave: no cell of the offshore column is wet; it is taken as 0.01 m deep",
                "  Record: " + std::to_string(key),
-               "  Water level: " + qel::wave::value_text(W::tide) + " m");
+               "  Water level: " + qel::text::short_real(W::tide) + " m");
 }
 
 // Land at -2.0002, a wet first column, and no isolated wet or dry slivers at
