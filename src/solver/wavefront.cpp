@@ -25,11 +25,11 @@ WavefrontScratch& wavefront_scratch() {
 
 void wavefront_finish(Wavefront& w) {
   const int nband = w.nband();
-  if (w.timed_n != w.n) {  // a sweep of another size is timed afresh
-    w.time_serial = w.time_parallel = 0.0;
-    w.timed_serial = w.timed_parallel = 0;
-    w.runs = 0;
-    w.timed_n = w.n;
+  if (w.times.n != w.n) {  // a sweep of another size is timed afresh
+    w.times.serial = w.times.parallel = 0.0;
+    w.times.timed_serial = w.times.timed_parallel = 0;
+    w.times.runs = 0;
+    w.times.n = w.n;
   }
   if (w.progress_size < nband) {
     w.progress = std::make_unique<WavefrontProgress[]>(static_cast<std::size_t>(nband));
@@ -88,15 +88,7 @@ void wavefront_swap(Wavefront& a, Wavefront& b) {
   swap(a.gain, b.gain);
   swap(a.stale, b.stale);
   swap(a.rebuild, b.rebuild);
-  swap(a.time_serial, b.time_serial);
-  swap(a.time_parallel, b.time_parallel);
-  swap(a.recent_serial, b.recent_serial);
-  swap(a.recent_parallel, b.recent_parallel);
-  swap(a.timed_serial, b.timed_serial);
-  swap(a.timed_parallel, b.timed_parallel);
-  swap(a.threads_timed, b.threads_timed);
-  swap(a.runs, b.runs);
-  swap(a.timed_n, b.timed_n);
+  swap(a.times, b.times);
   swap(a.tag, b.tag);
   const int next = a.next_band.load(std::memory_order_relaxed);
   a.next_band.store(b.next_band.load(std::memory_order_relaxed), std::memory_order_relaxed);
@@ -132,31 +124,35 @@ void wavefront_cut_bands(Wavefront& w, int min_band) {
 // The choice: serial when the sweep is short, offers little parallelism or
 // runs on one thread. Otherwise both ways are timed once (again when the
 // thread count changed), then the faster is used, and every 50th run tries
-// the other way again, so a change in the machine's load is followed.
-// Each way counts by the median of its last five runs: a parallel run now
-// and then stalls for milliseconds (a core taken by other work holds up
-// every band behind it), and one such run must not turn the choice, while a
-// machine that stalls it most of the time does.
+// the other way again (every 5th while the other way has fewer than three
+// timed runs), so a change in the machine's load is followed. Each way
+// counts by the median of its last five runs, or by its last run when that
+// was faster: the first parallel run of a schedule pays for starting the
+// threads, and a parallel run now and then stalls for milliseconds (a core
+// taken by other work holds up every band behind it); neither must keep the
+// sweep serial, while a machine that stalls most runs does.
 bool wavefront_choose_parallel(Wavefront& w) {
   const int threads = omp_get_max_threads();
   if (w.n < wavefront_min_rows || w.gain < wavefront_min_gain || threads < 2) return false;
   if (!w.stale && w.nband() < 2) return false;
   if (wavefront_always_parallel) return true;
-  if (w.threads_timed != threads) {
-    w.threads_timed = threads;
-    w.time_parallel = 0.0;
-    w.timed_parallel = 0;
+  if (w.times.threads != threads) {
+    w.times.threads = threads;
+    w.times.parallel = 0.0;
+    w.times.timed_parallel = 0;
   }
-  if (w.time_parallel == 0.0) return true;
-  if (w.time_serial == 0.0) return false;
-  ++w.runs;
-  const bool faster_parallel = w.time_parallel < w.time_serial;
-  return w.runs % 50 == 0 ? !faster_parallel : faster_parallel;
+  if (w.times.parallel == 0.0) return true;
+  if (w.times.serial == 0.0) return false;
+  ++w.times.runs;
+  const bool faster_parallel = w.times.parallel < w.times.serial;
+  const int other_timed = faster_parallel ? w.times.timed_serial : w.times.timed_parallel;
+  const int every = other_timed < 3 ? 5 : 50;
+  return w.times.runs % every == 0 ? !faster_parallel : faster_parallel;
 }
 
 void wavefront_record(Wavefront& w, bool parallel, double seconds) {
-  auto& recent = parallel ? w.recent_parallel : w.recent_serial;
-  int& timed = parallel ? w.timed_parallel : w.timed_serial;
+  auto& recent = parallel ? w.times.recent_parallel : w.times.recent_serial;
+  int& timed = parallel ? w.times.timed_parallel : w.times.timed_serial;
   const int size = static_cast<int>(recent.size());
   recent[static_cast<std::size_t>(timed % size)] = seconds;
   ++timed;
@@ -168,7 +164,7 @@ void wavefront_record(Wavefront& w, bool parallel, double seconds) {
     for (; h > 0 && sorted[h - 1] > t; --h) sorted[h] = sorted[h - 1];
     sorted[h] = t;
   }
-  (parallel ? w.time_parallel : w.time_serial) = sorted[(m - 1) / 2];
+  (parallel ? w.times.parallel : w.times.serial) = std::min(sorted[(m - 1) / 2], seconds);
 }
 
 // Waiting: qel::idle_spin_pauses pauses (a few hundred microseconds) of

@@ -70,6 +70,17 @@ struct alignas(64) WavefrontProgress {
   std::atomic<int> wake_count{0};
 };
 
+// The times behind the choice between the serial and the parallel run.
+struct WavefrontTimes {
+  double serial = 0.0;  // recent seconds per run, serially and in parallel (0: not yet timed)
+  double parallel = 0.0;
+  std::array<double, 5> recent_serial{}, recent_parallel{};  // the last runs' seconds each way
+  int timed_serial = 0, timed_parallel = 0;                   // runs timed each way
+  int threads = 0;                   // the thread count the parallel time was taken with
+  int runs = 0;
+  int n = -1;                        // the sweep length the times belong to
+};
+
 // A schedule. Steps p = 1..n are the sweep order: row p forward, row n+1-p backward.
 struct Wavefront {
   bool forward = true;
@@ -85,13 +96,7 @@ struct Wavefront {
   double gain = 1.0e9;               // n over the estimated critical path: the parallelism on offer
   bool stale = false;                // out of date: rebuild() before running in parallel
   std::function<void()> rebuild;
-  double time_serial = 0.0;          // recent seconds per run, serially and in parallel (0: not yet timed)
-  double time_parallel = 0.0;
-  std::array<double, 5> recent_serial{}, recent_parallel{};  // the last runs' seconds each way
-  int timed_serial = 0, timed_parallel = 0;                   // runs timed each way
-  int threads_timed = 0;             // the thread count the parallel time was taken with
-  int runs = 0;
-  int timed_n = -1;                  // the sweep length the times belong to
+  WavefrontTimes times;
   std::uint64_t tag = 0;             // run counter: progress of earlier runs compares lower
   std::atomic<int> next_band{0};
   // Scratch of the build, kept so that rebuilding allocates nothing.

@@ -194,7 +194,8 @@ TEST(Wavefront, ChoiceBetweenSerialAndParallel) {
   EXPECT_TRUE(qel::solver::wavefront_choose_parallel(w));  // not timed yet: try it
   qel::solver::wavefront_record(w, true, 2.0e-3);
   EXPECT_FALSE(qel::solver::wavefront_choose_parallel(w));  // serial not timed yet
-  qel::solver::wavefront_record(w, false, 1.0e-3);
+  for (int k = 0; k < 3; ++k) qel::solver::wavefront_record(w, false, 1.0e-3);
+  for (int k = 0; k < 2; ++k) qel::solver::wavefront_record(w, true, 2.0e-3);
   int parallel = 0;
   for (int k = 0; k < 100; ++k) parallel += qel::solver::wavefront_choose_parallel(w);
   EXPECT_EQ(parallel, 2);  // serial was faster: parallel only on the 50th and 100th run
@@ -215,7 +216,7 @@ TEST(Wavefront, OneStalledRunDoesNotTurnTheChoice) {
   omp_set_num_threads(4);
   ASSERT_TRUE(qel::solver::wavefront_choose_parallel(w));
   qel::solver::wavefront_record(w, true, 1.0e-3);
-  qel::solver::wavefront_record(w, false, 3.0e-3);
+  for (int k = 0; k < 3; ++k) qel::solver::wavefront_record(w, false, 3.0e-3);
   for (int k = 0; k < 4; ++k) qel::solver::wavefront_record(w, true, 1.0e-3);
   qel::solver::wavefront_record(w, true, 50.0e-3);  // one run stalled for 50 ms
   int parallel = 0;
@@ -224,6 +225,27 @@ TEST(Wavefront, OneStalledRunDoesNotTurnTheChoice) {
   qel::solver::wavefront_record(w, true, 40.0e-3);
   qel::solver::wavefront_record(w, true, 45.0e-3);  // three of the last five stalled
   EXPECT_FALSE(qel::solver::wavefront_choose_parallel(w));
+  omp_set_num_threads(saved);
+}
+
+// The first parallel run of a schedule pays for starting the threads: the
+// parallel run is tried again soon, and one good run brings it back.
+TEST(Wavefront, SlowFirstParallelRunIsTriedAgainSoon) {
+  Wavefront w;
+  build(w, grid_pattern(400, 100, 4, true), true);
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(4);
+  ASSERT_TRUE(qel::solver::wavefront_choose_parallel(w));
+  qel::solver::wavefront_record(w, true, 160.0e-3);
+  ASSERT_FALSE(qel::solver::wavefront_choose_parallel(w));
+  int serial_runs = 0;
+  for (; serial_runs < 50 && !qel::solver::wavefront_choose_parallel(w); ++serial_runs)
+    qel::solver::wavefront_record(w, false, 6.0e-3);
+  EXPECT_LT(serial_runs, 6);
+  qel::solver::wavefront_record(w, true, 1.5e-3);
+  int parallel = 0;
+  for (int k = 0; k < 10; ++k) parallel += qel::solver::wavefront_choose_parallel(w);
+  EXPECT_GE(parallel, 9);
   omp_set_num_threads(saved);
 }
 
