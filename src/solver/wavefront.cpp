@@ -122,8 +122,8 @@ void wavefront_cut_bands(Wavefront& w, int min_band) {
 }
 
 // The choice: serial when the sweep is short, offers little parallelism or
-// runs on one thread. Otherwise both ways are timed once (again when the
-// thread count changed), then the faster is used, and every 50th run tries
+// runs on one thread. Otherwise both ways are timed (the parallel way twice,
+// again when the thread count changed), then the faster is used, and every 50th run tries
 // the other way again (every 5th while the other way has fewer than three
 // timed runs), so a change in the machine's load is followed. Each way
 // counts by the median of its last five runs, or by its last run when that
@@ -141,7 +141,7 @@ bool wavefront_choose_parallel(Wavefront& w) {
     w.times.parallel = 0.0;
     w.times.timed_parallel = 0;
   }
-  if (w.times.parallel == 0.0) return true;
+  if (w.times.timed_parallel < 2) return true;  // the first run also starts the threads
   if (w.times.serial == 0.0) return false;
   ++w.times.runs;
   const bool faster_parallel = w.times.parallel < w.times.serial;

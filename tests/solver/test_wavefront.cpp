@@ -193,9 +193,11 @@ TEST(Wavefront, ChoiceBetweenSerialAndParallel) {
   omp_set_num_threads(4);
   EXPECT_TRUE(qel::solver::wavefront_choose_parallel(w));  // not timed yet: try it
   qel::solver::wavefront_record(w, true, 2.0e-3);
+  EXPECT_TRUE(qel::solver::wavefront_choose_parallel(w));  // the first run started the threads: once more
+  qel::solver::wavefront_record(w, true, 2.0e-3);
   EXPECT_FALSE(qel::solver::wavefront_choose_parallel(w));  // serial not timed yet
   for (int k = 0; k < 3; ++k) qel::solver::wavefront_record(w, false, 1.0e-3);
-  for (int k = 0; k < 2; ++k) qel::solver::wavefront_record(w, true, 2.0e-3);
+  qel::solver::wavefront_record(w, true, 2.0e-3);
   int parallel = 0;
   for (int k = 0; k < 100; ++k) parallel += qel::solver::wavefront_choose_parallel(w);
   EXPECT_EQ(parallel, 2);  // serial was faster: parallel only on the 50th and 100th run
@@ -237,6 +239,8 @@ TEST(Wavefront, SlowFirstParallelRunIsTriedAgainSoon) {
   omp_set_num_threads(4);
   ASSERT_TRUE(qel::solver::wavefront_choose_parallel(w));
   qel::solver::wavefront_record(w, true, 160.0e-3);
+  ASSERT_TRUE(qel::solver::wavefront_choose_parallel(w));
+  qel::solver::wavefront_record(w, true, 150.0e-3);  // slow again
   ASSERT_FALSE(qel::solver::wavefront_choose_parallel(w));
   int serial_runs = 0;
   for (; serial_runs < 50 && !qel::solver::wavefront_choose_parallel(w); ++serial_runs)
