@@ -32,6 +32,7 @@ struct Slot {
   float made_droptol = 0.0f, made_permtol = 0.0f;
   long made_pattern = 0;
   qel::solver::Wavefront forward, backward;
+  qel::solver::WavefrontTimes factor_times;  // of the parallel factorisation: rows cost what the system's fill makes them
 
   bool kept = false;   // factors of this step this system may use again
   int alias = 0;       // system whose factors it uses (its matrix was theirs), 0 its own
@@ -72,6 +73,7 @@ void exchange(Slot& t) {
   swap(ilu_made_pattern, t.made_pattern);
   qel::solver::wavefront_swap(qel::solver::ilu_forward, t.forward);
   qel::solver::wavefront_swap(qel::solver::ilu_backward, t.backward);
+  swap(qel::solver::ilu_factor.times, t.factor_times);
 }
 
 // Puts the factors of system s in SOLVER_DATA, those standing there back in

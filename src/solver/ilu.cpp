@@ -288,6 +288,7 @@ RowResult factor_row(int i, RowWork& w, Places& pl, EntryCursor& cursor, bool ma
 // makes its exchange on one thread, and a new pass starts after it.
 
 std::vector<int> band_of;  // (n+1) band of each row
+constexpr int factor_publish_rows = 16;
 
 void cut_factor_bands(int n) {
   using namespace SOLVER_DATA;
@@ -343,13 +344,22 @@ int factor_rows_parallel(int start, int n, Places& pl) {
       if (b >= nband) break;
       const int lo = w.band_start[b], hi = w.band_start[b + 1] - 1;
       auto& mine = w.progress[b];
+      // The progress of another band seen last: rows it covers need no look
+      // at that band's progress word, which its thread keeps writing.
+      int seen_band = -1;
+      std::uint32_t seen = 0;
       auto need = [&](int r) {
         if (r < start) return true;  // done before this pass
         const int c = band_of[r];
         if (c == b) return true;  // done by this thread
-        return qel::solver::wavefront_wait(w.progress[c], tag | static_cast<std::uint32_t>(r - w.band_start[c] + 1),
-                                           &stop, r);
+        const auto wanted = static_cast<std::uint32_t>(r - w.band_start[c] + 1);
+        if (c == seen_band && wanted <= seen) return true;
+        if (!qel::solver::wavefront_wait(w.progress[c], tag | wanted, &stop, r)) return false;
+        seen_band = c;
+        seen = static_cast<std::uint32_t>(w.progress[c].value.load(std::memory_order_acquire));
+        return true;
       };
+      int done = std::max(lo, start) - lo;  // rows of the band done (positions)
       for (int i = std::max(lo, start); i <= hi; ++i) {
         if (i > stop.load(std::memory_order_relaxed)) {
           go_on = false;
@@ -357,7 +367,11 @@ int factor_rows_parallel(int start, int n, Places& pl) {
         }
         const RowResult res = factor_row(i, work, pl, cursor, false, need);
         if (res == RowResult::done) {
-          qel::solver::wavefront_publish(mine, tag | static_cast<std::uint32_t>(i - lo + 1), i == hi);
+          done = i - lo + 1;
+          // Published every factor_publish_rows rows and at the band's end:
+          // each publication moves a cache line between cores.
+          if (done % factor_publish_rows == 0 || i == hi)
+            qel::solver::wavefront_publish(mine, tag | static_cast<std::uint32_t>(done), i == hi);
           continue;
         }
         if (res == RowResult::exchange) stop_pass(stop, i);
@@ -365,7 +379,9 @@ int factor_rows_parallel(int start, int n, Places& pl) {
         break;
       }
       if (!go_on) {
-        // No further publication comes from this band: wake whoever sleeps on it.
+        // No further publication comes from this band: publish what it did
+        // and wake whoever sleeps on it.
+        mine.value.store(tag | static_cast<std::uint32_t>(done), std::memory_order_release);
         std::atomic_thread_fence(std::memory_order_seq_cst);
         if (mine.sleepers.load(std::memory_order_relaxed) != 0) qel::solver::wavefront_wake(mine);
       }

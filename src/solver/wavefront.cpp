@@ -18,17 +18,43 @@
 
 namespace qel::solver {
 
+WavefrontScratch& wavefront_scratch() {
+  static thread_local WavefrontScratch scratch;
+  return scratch;
+}
+
 void wavefront_finish(Wavefront& w) {
   const int nband = w.nband();
-  if (w.timed_n != w.n) {  // a sweep of another size is timed afresh
-    w.time_serial = w.time_parallel = 0.0;
-    w.runs = 0;
-    w.timed_n = w.n;
+  if (w.times.n != w.n) {  // a sweep of another size is timed afresh
+    w.times.serial = w.times.parallel = 0.0;
+    w.times.timed_serial = w.times.timed_parallel = 0;
+    w.times.runs = 0;
+    w.times.n = w.n;
   }
   if (w.progress_size < nband) {
     w.progress = std::make_unique<WavefrontProgress[]>(static_cast<std::size_t>(nband));
     w.progress_size = nband;
     w.tag = 0;
+  }
+  // Publication points: a band publishes its progress only where a wait of
+  // another band asks for it, and at its end. A publication is a store to a
+  // line other cores read, which costs far more than a row of a sparse sweep.
+  w.publish_start.assign(static_cast<std::size_t>(nband) + 1, 0);
+  for (const WavefrontWait& wt : w.waits) ++w.publish_start[wt.band + 1];
+  for (int b = 0; b < nband; ++b) w.publish_start[b + 1] += w.publish_start[b] + 1;  // + the band's end
+  w.publish_at.resize(static_cast<std::size_t>(w.publish_start[nband]));
+  {
+    std::vector<int>& fill = w.count;
+    fill.assign(w.publish_start.begin(), w.publish_start.end());
+    for (const WavefrontWait& wt : w.waits) w.publish_at[fill[wt.band]++] = wt.until;
+    for (int b = 0; b < nband; ++b) {
+      w.publish_at[fill[b]++] = w.band_start[b + 1] - w.band_start[b] - 1;
+      auto first = w.publish_at.begin() + w.publish_start[b], last = w.publish_at.begin() + w.publish_start[b + 1];
+      std::sort(first, last);
+      // Repeats are dropped; the freed places at the band's end repeat its last position.
+      auto end = std::unique(first, last);
+      std::fill(end, last, w.band_start[b + 1] - w.band_start[b] - 1);
+    }
   }
   // Critical path: each band starts as soon as its waits allow, if every row
   // took the same time and threads were unlimited.
@@ -55,25 +81,22 @@ void wavefront_swap(Wavefront& a, Wavefront& b) {
   swap(a.order, b.order);
   swap(a.wait_start, b.wait_start);
   swap(a.waits, b.waits);
+  swap(a.publish_start, b.publish_start);
+  swap(a.publish_at, b.publish_at);
   swap(a.progress, b.progress);
   swap(a.progress_size, b.progress_size);
   swap(a.gain, b.gain);
   swap(a.stale, b.stale);
   swap(a.rebuild, b.rebuild);
-  swap(a.time_serial, b.time_serial);
-  swap(a.time_parallel, b.time_parallel);
-  swap(a.threads_timed, b.threads_timed);
-  swap(a.runs, b.runs);
-  swap(a.timed_n, b.timed_n);
+  swap(a.times, b.times);
   swap(a.tag, b.tag);
   const int next = a.next_band.load(std::memory_order_relaxed);
   a.next_band.store(b.next_band.load(std::memory_order_relaxed), std::memory_order_relaxed);
   b.next_band.store(next, std::memory_order_relaxed);
   swap(a.unit_of, b.unit_of);
-  swap(a.level, b.level);
+  swap(a.band_of, b.band_of);
   swap(a.pos, b.pos);
   swap(a.count, b.count);
-  swap(a.secured, b.secured);
   swap(a.start, b.start);
 }
 
@@ -99,33 +122,54 @@ void wavefront_cut_bands(Wavefront& w, int min_band) {
 }
 
 // The choice: serial when the sweep is short, offers little parallelism or
-// runs on one thread. Otherwise both ways are timed once (again when the
-// thread count changed), then the faster is used, and every 50th run tries
-// the other way again, so a change in the machine's load is followed.
-// Recent times are smoothed (each new time counts one quarter).
+// runs on one thread. Otherwise both ways are timed (the parallel way twice,
+// again when the thread count changed), then the faster is used, and every 50th run tries
+// the other way again (every 5th while the other way has fewer than three
+// timed runs), so a change in the machine's load is followed. Each way
+// counts by the median of its last five runs, or by its last run when that
+// was faster: the first parallel run of a schedule pays for starting the
+// threads, and a parallel run now and then stalls for milliseconds (a core
+// taken by other work holds up every band behind it); neither must keep the
+// sweep serial, while a machine that stalls most runs does.
 bool wavefront_choose_parallel(Wavefront& w) {
   const int threads = omp_get_max_threads();
   if (w.n < wavefront_min_rows || w.gain < wavefront_min_gain || threads < 2) return false;
   if (!w.stale && w.nband() < 2) return false;
   if (wavefront_always_parallel) return true;
-  if (w.threads_timed != threads) {
-    w.threads_timed = threads;
-    w.time_parallel = 0.0;
+  if (w.times.threads != threads) {
+    w.times.threads = threads;
+    w.times.parallel = 0.0;
+    w.times.timed_parallel = 0;
   }
-  if (w.time_parallel == 0.0) return true;
-  if (w.time_serial == 0.0) return false;
-  ++w.runs;
-  const bool faster_parallel = w.time_parallel < w.time_serial;
-  return w.runs % 50 == 0 ? !faster_parallel : faster_parallel;
+  if (w.times.timed_parallel < 2) return true;  // the first run also starts the threads
+  if (w.times.serial == 0.0) return false;
+  ++w.times.runs;
+  const bool faster_parallel = w.times.parallel < w.times.serial;
+  const int other_timed = faster_parallel ? w.times.timed_serial : w.times.timed_parallel;
+  const int every = other_timed < 3 ? 5 : 50;
+  return w.times.runs % every == 0 ? !faster_parallel : faster_parallel;
 }
 
 void wavefront_record(Wavefront& w, bool parallel, double seconds) {
-  double& t = parallel ? w.time_parallel : w.time_serial;
-  t = t == 0.0 ? seconds : 0.75 * t + 0.25 * seconds;
+  auto& recent = parallel ? w.times.recent_parallel : w.times.recent_serial;
+  int& timed = parallel ? w.times.timed_parallel : w.times.timed_serial;
+  const int size = static_cast<int>(recent.size());
+  recent[static_cast<std::size_t>(timed % size)] = seconds;
+  ++timed;
+  const int m = std::min(timed, size);
+  double sorted[5];
+  for (int k = 0; k < m; ++k) {  // insertion sort of the m recent times
+    const double t = recent[static_cast<std::size_t>(k)];
+    int h = k;
+    for (; h > 0 && sorted[h - 1] > t; --h) sorted[h] = sorted[h - 1];
+    sorted[h] = t;
+  }
+  (parallel ? w.times.parallel : w.times.serial) = std::min(sorted[(m - 1) / 2], seconds);
 }
 
-// Waiting: about 1000 pauses (some tens of microseconds) of spinning, the
-// spin of the program's other waits, then sleep on the band's wake word. A
+// Waiting: qel::idle_spin_pauses pauses (a few hundred microseconds) of
+// spinning, the spin of the program's idle threads, then sleep on the band's
+// wake word. A
 // sleeper first counts itself in and states the progress it waits for, then
 // looks at the progress once more; a publisher stores the progress, then
 // looks at the count and the progress wanted. With the fence of a band's
@@ -136,7 +180,7 @@ void wavefront_record(Wavefront& w, bool parallel, double seconds) {
 // every sleep.
 bool wavefront_wait(WavefrontProgress& progress, std::uint64_t target, const std::atomic<int>* stop_row, int row) {
   auto stopped = [&] { return stop_row != nullptr && stop_row->load(std::memory_order_acquire) <= row; };
-  for (int spins = 0; spins < 1000; ++spins) {
+  for (int spins = 0; spins < qel::idle_spin_pauses; ++spins) {
     if (progress.value.load(std::memory_order_acquire) >= target) return true;
     if ((spins & 63) == 0 && stopped()) return false;
 #if defined(__x86_64__) || defined(__i386__)

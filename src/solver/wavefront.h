@@ -40,6 +40,7 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,17 @@ struct alignas(64) WavefrontProgress {
   std::atomic<int> wake_count{0};
 };
 
+// The times behind the choice between the serial and the parallel run.
+struct WavefrontTimes {
+  double serial = 0.0;  // recent seconds per run, serially and in parallel (0: not yet timed)
+  double parallel = 0.0;
+  std::array<double, 5> recent_serial{}, recent_parallel{};  // the last runs' seconds each way
+  int timed_serial = 0, timed_parallel = 0;                   // runs timed each way
+  int threads = 0;                   // the thread count the parallel time was taken with
+  int runs = 0;
+  int n = -1;                        // the sweep length the times belong to
+};
+
 // A schedule. Steps p = 1..n are the sweep order: row p forward, row n+1-p backward.
 struct Wavefront {
   bool forward = true;
@@ -77,21 +89,18 @@ struct Wavefront {
   std::vector<int> order;            // (n) the rows, band after band, each band in its order
   std::vector<int> wait_start;       // (nband+1) first wait of each band
   std::vector<WavefrontWait> waits;  // the waits, band by band, by position
+  std::vector<int> publish_start;    // (nband+1) first publication point of each band
+  std::vector<int> publish_at;       // positions after which a band publishes, band by band, ascending
   std::unique_ptr<WavefrontProgress[]> progress;  // (nband) grown, never shrunk
   int progress_size = 0;
   double gain = 1.0e9;               // n over the estimated critical path: the parallelism on offer
   bool stale = false;                // out of date: rebuild() before running in parallel
   std::function<void()> rebuild;
-  double time_serial = 0.0;          // recent seconds per run, serially and in parallel (0: not yet timed)
-  double time_parallel = 0.0;
-  int threads_timed = 0;             // the thread count the parallel time was taken with
-  int runs = 0;
-  int timed_n = -1;                  // the sweep length the times belong to
+  WavefrontTimes times;
   std::uint64_t tag = 0;             // run counter: progress of earlier runs compares lower
   std::atomic<int> next_band{0};
   // Scratch of the build, kept so that rebuilding allocates nothing.
-  std::vector<int> unit_of, level, pos, count;
-  std::vector<std::pair<int, int>> secured;
+  std::vector<int> unit_of, band_of, pos, count;
   std::vector<double> start;
   int nband() const { return static_cast<int>(band_start.size()) - 1; }
   int row_of(int p) const { return forward ? p : n + 1 - p; }
@@ -121,17 +130,29 @@ void wavefront_finish(Wavefront& w);
 // reads the step before it (wavefront.cpp).
 void wavefront_cut_bands(Wavefront& w, int min_band);
 
+// Scratch of one thread building a schedule (wavefront.cpp).
+struct WavefrontScratch {
+  std::vector<int> level, count;
+  std::vector<std::pair<int, int>> secured;
+};
+WavefrontScratch& wavefront_scratch();
+
 // Builds the schedule of a sweep over rows 1..n. deps(i, f) calls f(j) for
 // each row j that row i reads; every such j must come before i in the sweep.
+// Each band is built on its own, so a long sweep's schedule is built by the
+// team (deps must then be safe to call from several threads); the schedule
+// is the same at any thread count.
 template <class Deps>
 void wavefront_build(Wavefront& w, bool forward, int n, Deps&& deps) {
   w.forward = forward;
   w.n = n;
   w.stale = false;
+  const bool team = n >= wavefront_min_rows && omp_get_max_threads() > 1 && !omp_in_parallel();
   // Chains: a step whose row does not read the row of the step before
   // starts a new chain (the start of a grid row on a Cartesian grid).
   w.unit_of.resize(static_cast<std::size_t>(n) + 1);
   auto& chain_start = w.unit_of;  // 1 where a chain starts, for now
+#pragma omp parallel for schedule(static) if (team)
   for (int p = 1; p <= n; ++p) {
     bool chained = false;
     if (p > 1) {
@@ -142,64 +163,22 @@ void wavefront_build(Wavefront& w, bool forward, int n, Deps&& deps) {
   }
   wavefront_cut_bands(w, wavefront_min_band);
   const int nband = w.nband();
-  // Units: runs of at most wavefront_unit_rows steps within a chain and a
-  // band, done in sweep order, so that a thread reads and writes memory in
-  // runs. unit_of(p) is the unit's number within its band.
-  for (int b = 0; b < nband; ++b) {
-    int u = -1, len = 0;
-    for (int p = w.band_start[b]; p < w.band_start[b + 1]; ++p) {
-      if (u < 0 || chain_start[p] || len == wavefront_unit_rows) {
-        ++u;
-        len = 0;
-      }
-      ++len;
-      w.unit_of[p] = u;
-    }
-  }
+  w.band_of.resize(static_cast<std::size_t>(n) + 1);
   w.pos.resize(static_cast<std::size_t>(n) + 1);
   w.order.resize(static_cast<std::size_t>(n));
-  // Levels of the units within each band (one more than the highest level
-  // of a unit of the band one of its rows reads), and the band's units
-  // sorted by level, stably.
-  for (int b = 0; b < nband; ++b) {
-    const int first = w.band_start[b], last = w.band_start[b + 1] - 1;
-    const int nunit = w.unit_of[last] + 1;
-    w.level.assign(static_cast<std::size_t>(nunit), 0);
-    int top = 0;
-    for (int p = first; p <= last; ++p) {
-      const int u = w.unit_of[p];
-      deps(w.row_of(p), [&](int j) {
-        const int q = w.step_of(j);
-        if (q < first) return;
-        const int v = w.unit_of[q];
-        if (v != u) w.level[u] = std::max(w.level[u], w.level[v] + 1);
-      });
-      top = std::max(top, w.level[u]);
-    }
-    w.count.assign(static_cast<std::size_t>(top) + 2, 0);
-    for (int p = first; p <= last; ++p) ++w.count[w.level[w.unit_of[p]] + 1];
-    for (int l = 0; l <= top; ++l) w.count[l + 1] += w.count[l];
-    for (int p = first; p <= last; ++p) {
-      const int i = w.row_of(p);
-      const int k = w.count[w.level[w.unit_of[p]]]++;
-      w.order[first - 1 + k] = i;
-      w.pos[i] = k;
-    }
-  }
-  auto band_of = [&](int step) { return static_cast<int>(std::upper_bound(w.band_start.begin(), w.band_start.end(), step) - w.band_start.begin()) - 1; };
-  // Waits, band by band: a row waits on an earlier band only when it needs a
-  // position beyond what earlier waits of its band already secured.
-  w.waits.clear();
   w.wait_start.resize(static_cast<std::size_t>(nband) + 1);
-  auto& secured = w.secured;  // (band, position) secured so far in this band
-  for (int b = 0; b < nband; ++b) {
-    w.wait_start[b] = static_cast<int>(w.waits.size());
-    secured.clear();
-    const int first = w.band_start[b], last = w.band_start[b + 1] - 1;
-    for (int at = 0; at <= last - first; ++at) {
+  // The waits of band b, in order: a row waits on an earlier band only when
+  // it needs a position beyond what earlier waits of its band already
+  // secured; two needs of one row on one band make one wait, for the farther.
+  auto band_waits = [&](int b, std::vector<std::pair<int, int>>& secured, auto&& emit) {
+    secured.clear();  // (band, position) secured so far in this band
+    bool pending = false;
+    WavefrontWait last{};
+    const int first = w.band_start[b], last_step = w.band_start[b + 1] - 1;
+    for (int at = 0; at <= last_step - first; ++at) {
       const int i = w.order[first - 1 + at];
       deps(i, [&](int j) {
-        const int c = band_of(w.step_of(j));
+        const int c = w.band_of[w.step_of(j)];
         if (c == b) return;
         const int need = w.pos[j];
         auto it = std::find_if(secured.begin(), secured.end(), [&](const auto& e) { return e.first == c; });
@@ -207,15 +186,83 @@ void wavefront_build(Wavefront& w, bool forward, int n, Deps&& deps) {
         const int until = std::min(need + wavefront_slack, w.band_start[c + 1] - w.band_start[c] - 1);
         if (it == secured.end()) secured.emplace_back(c, until);
         else it->second = until;
-        // Two needs of one row on one band: one wait, for the farther.
-        if (static_cast<int>(w.waits.size()) > w.wait_start[b] && w.waits.back().at == at && w.waits.back().band == c)
-          w.waits.back().until = until;
-        else
-          w.waits.push_back({at, c, until});
+        if (pending && last.at == at && last.band == c) {
+          last.until = until;
+        } else {
+          if (pending) emit(last);
+          last = {at, c, until};
+          pending = true;
+        }
       });
     }
+    if (pending) emit(last);
+  };
+#pragma omp parallel if (team)
+  {
+    WavefrontScratch& scratch = wavefront_scratch();
+    // Units: runs of at most wavefront_unit_rows steps within a chain and a
+    // band, done in sweep order, so that a thread reads and writes memory in
+    // runs. unit_of(p) is the unit's number within its band. Then the levels
+    // of the units within the band (one more than the highest level of a
+    // unit of the band one of its rows reads), and the band's units sorted
+    // by level, stably.
+#pragma omp for schedule(static)
+    for (int b = 0; b < nband; ++b) {
+      const int first = w.band_start[b], last = w.band_start[b + 1] - 1;
+      int u = -1, len = 0;
+      for (int p = first; p <= last; ++p) {
+        if (u < 0 || chain_start[p] || len == wavefront_unit_rows) {
+          ++u;
+          len = 0;
+        }
+        ++len;
+        w.unit_of[p] = u;
+        w.band_of[p] = b;
+      }
+      const int nunit = u + 1;
+      auto& level = scratch.level;
+      level.assign(static_cast<std::size_t>(nunit), 0);
+      int top = 0;
+      for (int p = first; p <= last; ++p) {
+        const int v0 = w.unit_of[p];
+        deps(w.row_of(p), [&](int j) {
+          const int q = w.step_of(j);
+          if (q < first) return;
+          const int v = w.unit_of[q];
+          if (v != v0) level[v0] = std::max(level[v0], level[v] + 1);
+        });
+        top = std::max(top, level[v0]);
+      }
+      auto& count = scratch.count;
+      count.assign(static_cast<std::size_t>(top) + 2, 0);
+      for (int p = first; p <= last; ++p) ++count[level[w.unit_of[p]] + 1];
+      for (int l = 0; l <= top; ++l) count[l + 1] += count[l];
+      for (int p = first; p <= last; ++p) {
+        const int i = w.row_of(p);
+        const int k = count[level[w.unit_of[p]]]++;
+        w.order[first - 1 + k] = i;
+        w.pos[i] = k;
+      }
+    }
+    // Waits, band by band: counted, then placed.
+#pragma omp for schedule(static)
+    for (int b = 0; b < nband; ++b) {
+      int k = 0;
+      band_waits(b, scratch.secured, [&](const WavefrontWait&) { ++k; });
+      w.wait_start[b + 1] = k;
+    }
+#pragma omp single
+    {
+      w.wait_start[0] = 0;
+      for (int b = 0; b < nband; ++b) w.wait_start[b + 1] += w.wait_start[b];
+      w.waits.resize(static_cast<std::size_t>(w.wait_start[nband]));
+    }
+#pragma omp for schedule(static)
+    for (int b = 0; b < nband; ++b) {
+      int k = w.wait_start[b];
+      band_waits(b, scratch.secured, [&](const WavefrontWait& wt) { w.waits[k++] = wt; });
+    }
   }
-  w.wait_start[nband] = static_cast<int>(w.waits.size());
   wavefront_finish(w);
 }
 
@@ -293,11 +340,15 @@ void wavefront_run(Wavefront& w, Row&& row) {
       auto& mine = w.progress[b];
       int k = w.wait_start[b];
       const int kend = w.wait_start[b + 1];
+      const int* pub = w.publish_at.data() + w.publish_start[b];
       for (int at = 0; at < size; ++at) {
         for (; k < kend && w.waits[k].at == at; ++k)
           wavefront_wait(w.progress[w.waits[k].band], tag | static_cast<std::uint32_t>(w.waits[k].until + 1));
         row(rows[at]);
-        wavefront_publish(mine, tag | static_cast<std::uint32_t>(at + 1), at == size - 1);
+        if (*pub == at) {
+          ++pub;
+          wavefront_publish(mine, tag | static_cast<std::uint32_t>(at + 1), at == size - 1);
+        }
       }
     }
   }

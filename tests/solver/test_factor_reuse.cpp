@@ -147,3 +147,21 @@ TEST_F(FactorReuseTest, TriggersOfANewFactorisation) {
 }
 
 }  // namespace
+
+// The parallel factorisation is chosen by the times of the system's own
+// factorisations: a momentum row costs a fraction of a pressure row, so one
+// system's times would mislead the other's choice.
+TEST_F(FactorReuseTest, EachSystemKeepsTheTimesOfItsOwnFactorisations) {
+  const auto& times = qel::solver::ilu_factor.times;
+  auto timed = [&] { return times.timed_serial + times.timed_parallel; };
+  qel::solver::factor_reuse_begin();  // a step
+  EXPECT_EQ(solve(1), 1);
+  const int p = timed();
+  EXPECT_EQ(solve(2), 1);
+  const int u = timed();
+  qel::solver::factor_reuse_begin();  // the next step
+  EXPECT_EQ(solve(1, 1.0001f), 1);
+  EXPECT_EQ(timed(), p + 1);  // P's times, one more: U's factorisation is not among them
+  EXPECT_EQ(solve(2, 1.0001f), 1);
+  EXPECT_EQ(timed(), u + 1);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -116,6 +117,58 @@ TEST(Wavefront, ParallelRunsGiveTheSerialResult) {
   }
 }
 
+// A long sweep's schedule is built band by band by the team: the same
+// schedule as one thread builds, to the last wait and publication point.
+TEST(Wavefront, ScheduleBuiltByTheTeamIsTheOneThreadSchedule) {
+  for (const bool forward : {true, false}) {
+    const Pattern patterns[] = {grid_pattern(700, 60, 4, forward), random_pattern(30000, forward),
+                                chain_pattern(9000, forward)};
+    for (const Pattern& p : patterns) {
+      SCOPED_TRACE(std::string(p.name) + (forward ? " forward" : " backward"));
+      const int saved = omp_get_max_threads();
+      omp_set_num_threads(1);
+      Wavefront one;
+      build(one, p, forward);
+      const qel::test::ForceParallel force;  // also lets the build use the team
+      omp_set_num_threads(8);
+      Wavefront team;
+      build(team, p, forward);
+      omp_set_num_threads(saved);
+      EXPECT_GT(one.nband(), 2);
+      EXPECT_EQ(team.band_start, one.band_start);
+      EXPECT_EQ(team.order, one.order);
+      EXPECT_EQ(team.wait_start, one.wait_start);
+      ASSERT_EQ(team.waits.size(), one.waits.size());
+      for (std::size_t k = 0; k < one.waits.size(); ++k) {
+        EXPECT_EQ(team.waits[k].at, one.waits[k].at) << k;
+        EXPECT_EQ(team.waits[k].band, one.waits[k].band) << k;
+        EXPECT_EQ(team.waits[k].until, one.waits[k].until) << k;
+      }
+      EXPECT_EQ(team.publish_start, one.publish_start);
+      EXPECT_EQ(team.publish_at, one.publish_at);
+      EXPECT_EQ(team.gain, one.gain);
+    }
+  }
+}
+
+// Every position another band waits for is published, and the band's end.
+TEST(Wavefront, BandsPublishWhereOthersWait) {
+  const Pattern p = random_pattern(20000, true);
+  Wavefront w;
+  build(w, p, true);
+  ASSERT_GT(w.nband(), 4);
+  auto published = [&](int band, int pos) {
+    const auto first = w.publish_at.begin() + w.publish_start[band];
+    const auto last = w.publish_at.begin() + w.publish_start[band + 1];
+    return std::find(first, last, pos) != last;
+  };
+  for (const auto& wt : w.waits) EXPECT_TRUE(published(wt.band, wt.until)) << wt.band << " " << wt.until;
+  for (int b = 0; b < w.nband(); ++b) {
+    EXPECT_TRUE(published(b, w.band_start[b + 1] - w.band_start[b] - 1)) << b;
+    EXPECT_TRUE(std::is_sorted(w.publish_at.begin() + w.publish_start[b], w.publish_at.begin() + w.publish_start[b + 1]));
+  }
+}
+
 // A 1000 x 200 grid: the bands follow the grid rows and trail each other by
 // a few dozen rows, so many run at once; a single chain offers nothing.
 TEST(Wavefront, GridRowsGiveParallelism) {
@@ -140,8 +193,11 @@ TEST(Wavefront, ChoiceBetweenSerialAndParallel) {
   omp_set_num_threads(4);
   EXPECT_TRUE(qel::solver::wavefront_choose_parallel(w));  // not timed yet: try it
   qel::solver::wavefront_record(w, true, 2.0e-3);
+  EXPECT_TRUE(qel::solver::wavefront_choose_parallel(w));  // the first run started the threads: once more
+  qel::solver::wavefront_record(w, true, 2.0e-3);
   EXPECT_FALSE(qel::solver::wavefront_choose_parallel(w));  // serial not timed yet
-  qel::solver::wavefront_record(w, false, 1.0e-3);
+  for (int k = 0; k < 3; ++k) qel::solver::wavefront_record(w, false, 1.0e-3);
+  qel::solver::wavefront_record(w, true, 2.0e-3);
   int parallel = 0;
   for (int k = 0; k < 100; ++k) parallel += qel::solver::wavefront_choose_parallel(w);
   EXPECT_EQ(parallel, 2);  // serial was faster: parallel only on the 50th and 100th run
@@ -150,6 +206,50 @@ TEST(Wavefront, ChoiceBetweenSerialAndParallel) {
   qel::solver::wavefront_record(w, true, 1.0e-4);
   qel::solver::wavefront_record(w, true, 1.0e-4);
   EXPECT_TRUE(qel::solver::wavefront_choose_parallel(w));  // now parallel is faster
+  omp_set_num_threads(saved);
+}
+
+// A parallel run now and then stalled by other work on the machine does not
+// turn the choice to the serial run; a machine that stalls most runs does.
+TEST(Wavefront, OneStalledRunDoesNotTurnTheChoice) {
+  Wavefront w;
+  build(w, grid_pattern(400, 100, 4, true), true);
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(4);
+  ASSERT_TRUE(qel::solver::wavefront_choose_parallel(w));
+  qel::solver::wavefront_record(w, true, 1.0e-3);
+  for (int k = 0; k < 3; ++k) qel::solver::wavefront_record(w, false, 3.0e-3);
+  for (int k = 0; k < 4; ++k) qel::solver::wavefront_record(w, true, 1.0e-3);
+  qel::solver::wavefront_record(w, true, 50.0e-3);  // one run stalled for 50 ms
+  int parallel = 0;
+  for (int k = 0; k < 10; ++k) parallel += qel::solver::wavefront_choose_parallel(w);
+  EXPECT_EQ(parallel, 10);
+  qel::solver::wavefront_record(w, true, 40.0e-3);
+  qel::solver::wavefront_record(w, true, 45.0e-3);  // three of the last five stalled
+  EXPECT_FALSE(qel::solver::wavefront_choose_parallel(w));
+  omp_set_num_threads(saved);
+}
+
+// The first parallel run of a schedule pays for starting the threads: the
+// parallel run is tried again soon, and one good run brings it back.
+TEST(Wavefront, SlowFirstParallelRunIsTriedAgainSoon) {
+  Wavefront w;
+  build(w, grid_pattern(400, 100, 4, true), true);
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(4);
+  ASSERT_TRUE(qel::solver::wavefront_choose_parallel(w));
+  qel::solver::wavefront_record(w, true, 160.0e-3);
+  ASSERT_TRUE(qel::solver::wavefront_choose_parallel(w));
+  qel::solver::wavefront_record(w, true, 150.0e-3);  // slow again
+  ASSERT_FALSE(qel::solver::wavefront_choose_parallel(w));
+  int serial_runs = 0;
+  for (; serial_runs < 50 && !qel::solver::wavefront_choose_parallel(w); ++serial_runs)
+    qel::solver::wavefront_record(w, false, 6.0e-3);
+  EXPECT_LT(serial_runs, 6);
+  qel::solver::wavefront_record(w, true, 1.5e-3);
+  int parallel = 0;
+  for (int k = 0; k < 10; ++k) parallel += qel::solver::wavefront_choose_parallel(w);
+  EXPECT_GE(parallel, 9);
   omp_set_num_threads(saved);
 }
 
