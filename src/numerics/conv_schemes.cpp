@@ -31,10 +31,22 @@ float share_powerlaw(const float& D, const float& F) {
   return D * (1.0f - c5);
 }
 
+// 1 / (e - 1) as the library's expm1 gives it at run time (the volatile keeps
+// the compiler from folding it with its own, possibly differently rounded,
+// exponential): the ratio below at c = 1 to the last bit.
+const float exponential_ratio_at_one = [] {
+  volatile float one = 1.0f;
+  const float c = one;
+  return c / std::expm1(c);
+}();
+
 float share_exponential(const float& D, const float& F) {
   const float c = peclet_bounded(D, F);
   // c / (e^c - 1) tends to 1 as c -> 0; expm1 keeps it accurate for small c.
-  const float ratio = c < 1e-6f ? 1.0f : c / std::expm1(c);
+  // A face where convection outweighs diffusion (|F| >= D) has c = 1
+  // exactly, about half the faces of a typical flow: its ratio is the one
+  // value computed once.
+  const float ratio = c < 1e-6f ? 1.0f : c == 1.0f ? exponential_ratio_at_one : c / std::expm1(c);
   return D * ratio;
 }
 }  // namespace
