@@ -124,15 +124,27 @@ void COEFFSOURCESINK_UV(conv_fn W) {
       // sides of a face by its owner: the sides share the diffusive part of
       // the weight (its exponential) whenever their conductances and flux
       // magnitudes agree to the last bit; otherwise each side has its own.
-      for (int m = 1; m <= GRID_DATA::nface_own(i); ++m) {
-        const int k = GRID_DATA::face_own(m, i);
-        const int nb = GRID_DATA::cell2cell(k, i);
-        const float D = visk(k, i) * hk(k, i) * GRID_DATA::dsxy(k, i);
-        const float F = flux(k, i);
+      // The cell's face columns are read through plain pointers (a column
+      // is contiguous), not the two-index form per entry.
+      const int nown = GRID_DATA::nface_own(i);
+      if (nown == 0) continue;
+      const int* own = &GRID_DATA::face_own(1, i);
+      const int* nbr = &GRID_DATA::cell2cell(1, i);
+      const int* back = &GRID_DATA::face_back(1, i);
+      const float* visk_i = &visk(1, i);
+      const float* hk_i = &hk(1, i);
+      const float* dsxy_i = &GRID_DATA::dsxy(1, i);
+      const float* flux_i = &flux(1, i);
+      float* acoef_i = &acoef(1, i);
+      for (int m = 0; m < nown; ++m) {
+        const int k = own[m] - 1;  // from 0
+        const int nb = nbr[k];
+        const float D = visk_i[k] * hk_i[k] * dsxy_i[k];
+        const float F = flux_i[k];
         const float s = share == nullptr ? 0.0f : share(D, F);
-        acoef(k, i) = share == nullptr ? W(D, F) : upwind ? s + std::max(0.0f, -F) : std::max(0.0f, -F) + s;
+        acoef_i[k] = share == nullptr ? W(D, F) : upwind ? s + std::max(0.0f, -F) : std::max(0.0f, -F) + s;
         if (nb > ncells) continue;  // a ghost cell has no equation
-        const int b = GRID_DATA::face_back(k, i);
+        const int b = back[k];
         const float Db = visk(b, nb) * hk(b, nb) * GRID_DATA::dsxy(b, nb);
         const float Fb = flux(b, nb);
         if (share != nullptr && same_bits(Db, D) && same_bits(std::fabs(Fb), std::fabs(F))) {
