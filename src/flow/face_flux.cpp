@@ -192,9 +192,8 @@ void owned_face_fluxes(Flux flux_of) {
 
 // The plain form of the momentum interpolation through every owned face of
 // every active cell, shared out among the threads of the region it is
-// called in: the same values as face_flux with at_face and plain_gradient,
-// with the owner's face columns read through plain pointers (a column is
-// contiguous), not the two-index form per entry.
+// called in, with the owner's face columns read through plain pointers (a
+// column is contiguous), not the two-index form per entry.
 void noskew_flux_cells() {
   using namespace GRID_DATA;
   const int ncells_ = ncells;
@@ -215,18 +214,10 @@ void noskew_flux_cells() {
     for (int m = 0; m < nown; ++m) {
       const int k = own[m] - 1;  // from 0
       const int N = nbr[k];
-      const float G = level_step(P, N) / dn_P[k];
-      float un, d;
-      if (N > ncells_) {
-        un = uhat(P) * nx_P[k] + vhat(P) * ny_P[k];
-        d = dpcoef(P);
-      } else {
-        const float K = K_P[k];
-        un = (K * uhat(N) + (1.0f - K) * uhat(P)) * nx_P[k] + (K * vhat(N) + (1.0f - K) * vhat(P)) * ny_P[k];
-        d = K * dpcoef(N) + (1.0f - K) * dpcoef(P);
-      }
-      const float hf = hk_P[k];
-      const float F = ds_P[k] * hf * (un - hf * d * G);
+      const bool ghost = N > ncells_;
+      const float K = K_P[k];
+      const float d = ghost ? dpcoef(P) : K * dpcoef(N) + (1.0f - K) * dpcoef(P);
+      const float F = qel::flow::plain_face_flux(P, N, ghost, K, nx_P[k], ny_P[k], dn_P[k], ds_P[k], hk_P[k], d);
       const float wet = static_cast<float>(iwet(P) * iwet(N));
       flux_P[k] = wet * F;
       flux(back[k], N) = -flux_P[k];
@@ -262,7 +253,7 @@ void FLOW_IMP_FLUX_NOSKEW() {
   noskew_flux_cells();
 }
 
-void qel::flow::noskew_flux_loop() { noskew_flux_cells(); }
+
 
 void FLOW_IMP_FLUX_SKEW() {
   // Polygon cells: both sides carried to their offset points.
