@@ -98,8 +98,10 @@ void walls_and_dry_neighbours() {
   const float nu0 = FLOW_DATA::visc_const;
   for (int i = 1; i <= ncells; ++i) {
     if (iwet(i) != 1) continue;
-    for (int k = 1; k <= ncface(i); ++k) {
-      const int j = cell2cell(k, i);
+    const int nf = ncface(i);
+    const int* nbr = nf > 0 ? &cell2cell(1, i) : nullptr;  // the cell's column, contiguous
+    for (int k = 1; k <= nf; ++k) {
+      const int j = nbr[k - 1];
       if (j < 1 || (iwet(j) != 0 && j <= ncells)) continue;
       if (ncellpoly > 0) {
         vis(j) = vis(i);

@@ -190,13 +190,39 @@ void owned_face_fluxes(Flux flux_of) {
   owned_face_flux_loop(flux_of);
 }
 
-// The plain form of the momentum interpolation through one owned face.
-inline float noskew_flux(int k, int P, int N) {
+// The plain form of the momentum interpolation through every owned face of
+// every active cell, shared out among the threads of the region it is
+// called in, with the owner's face columns read through plain pointers (a
+// column is contiguous), not the two-index form per entry.
+void noskew_flux_cells() {
   using namespace GRID_DATA;
-  const float G = plain_gradient(k, P, N);
-  if (N > ncells) return face_flux(k, P, uhat(P) * fnx(k, P) + vhat(P) * fny(k, P), dpcoef(P), G);
-  const float un = at_face(uhat, k, P, N) * fnx(k, P) + at_face(vhat, k, P, N) * fny(k, P);
-  return face_flux(k, P, un, at_face(dpcoef, k, P, N), G);
+  const int ncells_ = ncells;
+#pragma omp for schedule(static)
+  for (int P = 1; P <= ncells_; ++P) {
+    const int nown = nface_own(P);
+    if (nown == 0) continue;
+    const int* own = &face_own(1, P);
+    const int* nbr = &cell2cell(1, P);
+    const int* back = &face_back(1, P);
+    const float* K_P = &fintp(1, P);
+    const float* nx_P = &fnx(1, P);
+    const float* ny_P = &fny(1, P);
+    const float* dn_P = &dn(1, P);
+    const float* ds_P = &ds(1, P);
+    const float* hk_P = &hk(1, P);
+    float* flux_P = &flux(1, P);
+    for (int m = 0; m < nown; ++m) {
+      const int k = own[m] - 1;  // from 0
+      const int N = nbr[k];
+      const bool ghost = N > ncells_;
+      const float K = K_P[k];
+      const float d = ghost ? dpcoef(P) : K * dpcoef(N) + (1.0f - K) * dpcoef(P);
+      const float F = qel::flow::plain_face_flux(P, N, ghost, K, nx_P[k], ny_P[k], dn_P[k], ds_P[k], hk_P[k], d);
+      const float wet = static_cast<float>(iwet(P) * iwet(N));
+      flux_P[k] = wet * F;
+      flux(back[k], N) = -flux_P[k];
+    }
+  }
 }
 
 // The skewed forms: the gradients, then pass 1 (simple cells), pass 2
@@ -223,12 +249,11 @@ void skewed_fluxes(Interior interior) {
 }  // namespace
 
 void FLOW_IMP_FLUX_NOSKEW() {
-  owned_face_fluxes([](int k, int P, int N) { return noskew_flux(k, P, N); });
+#pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
+  noskew_flux_cells();
 }
 
-void qel::flow::noskew_flux_loop() {
-  owned_face_flux_loop([](int k, int P, int N) { return noskew_flux(k, P, N); });
-}
+
 
 void FLOW_IMP_FLUX_SKEW() {
   // Polygon cells: both sides carried to their offset points.

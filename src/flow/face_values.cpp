@@ -26,13 +26,23 @@ void FLOW_FACE_REFRESH() {
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
   for (int i = 1; i <= ncells; ++i) {
     float gx = 0.0f, gy = 0.0f, rx = 0.0f, ry = 0.0f;
-    for (int k = 1; k <= ncface(i); ++k) {
-      hk(k, i) = std::max(mindep, pk(k, i) * gravinv - zbk(k, i));
-      gx += pk(k, i) * dsx(k, i);
-      gy += pk(k, i) * dsy(k, i);
-      const float rk = 0.5f * (prem(i) + prem(cell2cell(k, i)));
-      rx += rk * dsx(k, i);
-      ry += rk * dsy(k, i);
+    // The cell's face columns through plain pointers (a column is contiguous).
+    const int nf = ncface(i);
+    if (nf > 0) {
+      const float* pk_i = &pk(1, i);
+      const float* zbk_i = &zbk(1, i);
+      const float* dsx_i = &dsx(1, i);
+      const float* dsy_i = &dsy(1, i);
+      const int* nbr = &cell2cell(1, i);
+      float* hk_i = &hk(1, i);
+      for (int k = 0; k < nf; ++k) {
+        hk_i[k] = std::max(mindep, pk_i[k] * gravinv - zbk_i[k]);
+        gx += pk_i[k] * dsx_i[k];
+        gy += pk_i[k] * dsy_i[k];
+        const float rk = 0.5f * (prem(i) + prem(nbr[k]));
+        rx += rk * dsx_i[k];
+        ry += rk * dsy_i[k];
+      }
     }
     dpx(i) = (gx + rx) / areap(i);
     dpy(i) = (gy + ry) / areap(i);

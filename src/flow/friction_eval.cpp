@@ -31,6 +31,9 @@ constexpr float log_law_cap = 0.16f;
 
 float capped(float cd) { return cd < log_law_cap ? cd : log_law_cap; }
 
+// sqrt(0 / rho + 1e-15): the friction velocity of a zero stress.
+const float ustar_of_no_stress = std::sqrt(1.0e-15f);
+
 // The mean stress of the chosen model at cell i (waves coupled).
 void wave_current_stress(int i) {
   using namespace FRIC_DATA;
@@ -138,7 +141,11 @@ void FRIC_STRESS_CURRENT(float rho, float cd, float u, float v, float& uv, float
   uv = std::sqrt(u * u + v * v);
   uelwc = uv;
   taub = rho * cd * uv * uv;
-  ustar = std::sqrt(taub / rho + 1.0e-15f);
+  // No drag (cd = 0) leaves a zero stress, whose friction velocity is the
+  // floor's root: taken as that constant without the division and root
+  // (a zero, infinite or NaN density takes the formula, as its result may
+  // differ).
+  ustar = taub == 0.0f && std::isnormal(rho) ? ustar_of_no_stress : std::sqrt(taub / rho + 1.0e-15f);
 }
 
 void FRIC_STRESS_QUAD(float rho, float cd, float u, float v, float us, float vs, float worb, float& uv,

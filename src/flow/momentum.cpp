@@ -31,6 +31,56 @@ bool waves_coupled() { return STEER_DATA::run_mode >= 3; }
 
 inline bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
+// The diffusive share of the weight through a function pointer (nullptr:
+// the weight has none, W is called whole), or the exponential one inline.
+struct SharePointer {
+  conv_fn f;
+  bool none() const { return f == nullptr; }
+  float operator()(const float& D, const float& F) const { return f(D, F); }
+};
+struct ShareExponential {
+  static constexpr bool none() { return false; }
+  float operator()(const float& D, const float& F) const { return conv_share_exponential(D, F); }
+};
+
+// The neighbour coefficients of the owned faces of cell i, both sides of a
+// face by its owner: the sides share the diffusive part of the weight (its
+// exponential) whenever their conductances and flux magnitudes agree to the
+// last bit; otherwise each side has its own. The cell's face columns are
+// read through plain pointers (a column is contiguous), not the two-index
+// form per entry.
+template <class Share>
+inline void face_weights(int i, int ncells, Share share, conv_fn W, bool upwind) {
+  using namespace FLOW_DATA;
+  const int nown = GRID_DATA::nface_own(i);
+  if (nown == 0) return;
+  const int* own = &GRID_DATA::face_own(1, i);
+  const int* nbr = &GRID_DATA::cell2cell(1, i);
+  const int* back = &GRID_DATA::face_back(1, i);
+  const float* visk_i = &visk(1, i);
+  const float* hk_i = &hk(1, i);
+  const float* dsxy_i = &GRID_DATA::dsxy(1, i);
+  const float* flux_i = &flux(1, i);
+  float* acoef_i = &acoef(1, i);
+  for (int m = 0; m < nown; ++m) {
+    const int k = own[m] - 1;  // from 0
+    const int nb = nbr[k];
+    const float D = visk_i[k] * hk_i[k] * dsxy_i[k];
+    const float F = flux_i[k];
+    const float s = share.none() ? 0.0f : share(D, F);
+    acoef_i[k] = share.none() ? W(D, F) : upwind ? s + std::max(0.0f, -F) : std::max(0.0f, -F) + s;
+    if (nb > ncells) continue;  // a ghost cell has no equation
+    const int b = back[k];
+    const float Db = visk(b, nb) * hk(b, nb) * GRID_DATA::dsxy(b, nb);
+    const float Fb = flux(b, nb);
+    if (!share.none() && same_bits(Db, D) && same_bits(std::fabs(Fb), std::fabs(F))) {
+      acoef(b, nb) = upwind ? s + std::max(0.0f, -Fb) : std::max(0.0f, -Fb) + s;
+    } else {
+      acoef(b, nb) = W(Db, Fb);
+    }
+  }
+}
+
 }  // namespace
 
 void FLOW_SRCSNK_STATIC() {
@@ -108,6 +158,7 @@ void COEFFSOURCESINK_UV(conv_fn W) {
   const bool pressure_field = MET_DATA::pres_field_on;
   const conv_fn share = conv_weight_share(W);
   const bool upwind = W == CONV_UPWIND;  // D + max(0, -F): the share first
+  const bool exponential = W == CONV_EXPONENTIAL;  // the default: its share inline
 
 #pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
   {
@@ -120,26 +171,11 @@ void COEFFSOURCESINK_UV(conv_fn W) {
       // Bottom friction, implicit in the velocity.
       fric_sink(i) = FRIC_DATA::bslope_fac(i) * FRIC_DATA::cfrict(i) * FRIC_DATA::uelwc(i) * A;
       sp(i) = spuv0(i) - fric_sink(i);
-      // Convection and eddy-viscosity diffusion through each face, both
-      // sides of a face by its owner: the sides share the diffusive part of
-      // the weight (its exponential) whenever their conductances and flux
-      // magnitudes agree to the last bit; otherwise each side has its own.
-      for (int m = 1; m <= GRID_DATA::nface_own(i); ++m) {
-        const int k = GRID_DATA::face_own(m, i);
-        const int nb = GRID_DATA::cell2cell(k, i);
-        const float D = visk(k, i) * hk(k, i) * GRID_DATA::dsxy(k, i);
-        const float F = flux(k, i);
-        const float s = share == nullptr ? 0.0f : share(D, F);
-        acoef(k, i) = share == nullptr ? W(D, F) : upwind ? s + std::max(0.0f, -F) : std::max(0.0f, -F) + s;
-        if (nb > ncells) continue;  // a ghost cell has no equation
-        const int b = GRID_DATA::face_back(k, i);
-        const float Db = visk(b, nb) * hk(b, nb) * GRID_DATA::dsxy(b, nb);
-        const float Fb = flux(b, nb);
-        if (share != nullptr && same_bits(Db, D) && same_bits(std::fabs(Fb), std::fabs(F))) {
-          acoef(b, nb) = upwind ? s + std::max(0.0f, -Fb) : std::max(0.0f, -Fb) + s;
-        } else {
-          acoef(b, nb) = W(Db, Fb);
-        }
+      // Convection and eddy-viscosity diffusion through each face.
+      if (exponential) {
+        face_weights(i, ncells, ShareExponential{}, W, upwind);
+      } else {
+        face_weights(i, ncells, SharePointer{share}, W, upwind);
       }
     }
 

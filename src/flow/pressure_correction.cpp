@@ -39,7 +39,9 @@ void simplec_coefficients(float alpha) {
 #pragma omp for schedule(static)
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     float S = 0.0f;
-    for (int k = 1; k <= ncface(i); ++k) S += acoef(k, i);
+    const int nf = ncface(i);
+    const float* acoef_i = nf > 0 ? &acoef(1, i) : nullptr;
+    for (int k = 0; k < nf; ++k) S += acoef_i[k];
     const float aP = std::max(S - sp(i), diagonal_min);
     const float d = static_cast<float>(iwet(i)) * alpha / aP;
     dpcoef(i) = GRID_DATA::areap(i) * d;
@@ -52,31 +54,58 @@ void simplec_coefficients(float alpha) {
 
 // Step 2: the face coefficients hf^2 ds dpcoef/(1 - dpratio)/dn, with
 // dpcoef and dpratio interpolated to interior faces; 0 where a side is dry.
-// Written on both sides by the owner. Without a closing barrier: the
-// caller's next one (the face fluxes' loop, or the end of the region)
-// completes it.
+// Written on both sides by the owner. Step 3 without skewness, when
+// `fluxes`: the plain face fluxes (FLOW_IMP_FLUX_NOSKEW's values) in the
+// same pass, which read the same face columns and the same interpolated
+// dpcoef. Without a closing barrier: the end of the region completes it.
+// The cell's face columns are read through plain pointers (a column is
+// contiguous), not the two-index form per entry.
+template <bool fluxes>
 void face_coefficients() {
   using namespace GRID_DATA;
   using INTERP_LIB::fintp;
+  const int ncells_ = ncells;
 #pragma omp for schedule(static) nowait
-  for (int i = 1; i <= ncells; ++i) {
-    for (int m = 1; m <= nface_own(i); ++m) {
-      const int k = face_own(m, i);
-      const int nb = cell2cell(k, i);
+  for (int i = 1; i <= ncells_; ++i) {
+    const int nown = nface_own(i);
+    if (nown == 0) continue;
+    const int* own = &face_own(1, i);
+    const int* nbr = &cell2cell(1, i);
+    const int* back = &face_back(1, i);
+    const float* hk_i = &hk(1, i);
+    const float* ds_i = &ds(1, i);
+    const float* dn_i = &dn(1, i);
+    const float* K_i = &fintp(1, i);
+    const float* nx_i = &fnx(1, i);
+    const float* ny_i = &fny(1, i);
+    float* acoef_i = &acoef(1, i);
+    float* flux_i = &flux(1, i);
+    for (int m = 0; m < nown; ++m) {
+      const int k = own[m] - 1;  // from 0
+      const int nb = nbr[k];
+      const bool ghost = nb > ncells_;
+      const float hf = hk_i[k];
+      const float K = K_i[k];
+      // dpcoef at the face (the owner's toward a ghost).
+      const float d = ghost ? dpcoef(i) : K * dpcoef(nb) + (1.0f - K) * dpcoef(i);
       float a = 0.0f;
       if (iwet(i) * iwet(nb) != 0) {
-        const float hf = hk(k, i);
-        if (nb > ncells) {
-          a = dpcoef(i) * hf * hf * ds(k, i) / std::max(1.0f - dpratio(i), denominator_min) / dn(k, i);
+        if (ghost) {
+          a = dpcoef(i) * hf * hf * ds_i[k] / std::max(1.0f - dpratio(i), denominator_min) / dn_i[k];
         } else {
-          const float K = fintp(k, i);
-          const float num = hf * hf * ds(k, i) * (K * dpcoef(nb) + (1.0f - K) * dpcoef(i));
+          const float num = hf * hf * ds_i[k] * d;
           const float den = std::max(1.0f - K * dpratio(nb) - (1.0f - K) * dpratio(i), denominator_min);
-          a = num / den / dn(k, i);
+          a = num / den / dn_i[k];
         }
       }
-      acoef(k, i) = a;
-      acoef(face_back(k, i), nb) = a;
+      acoef_i[k] = a;
+      acoef(back[k], nb) = a;
+      if constexpr (fluxes) {
+        const float F = qel::flow::plain_face_flux(i, nb, ghost, K, nx_i[k], ny_i[k], dn_i[k], ds_i[k], hf, d);
+        const float wet = static_cast<float>(iwet(i) * iwet(nb));
+        flux_i[k] = wet * F;
+        flux(back[k], nb) = -flux_i[k];
+      }
     }
   }
 }
@@ -97,7 +126,9 @@ void continuity() {
 #pragma omp for schedule(static)
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     float out = 0.0f;
-    for (int k = 1; k <= GRID_DATA::ncface(i); ++k) out += flux(k, i);
+    const int nf = GRID_DATA::ncface(i);
+    const float* flux_i = nf > 0 ? &flux(1, i) : nullptr;
+    for (int k = 0; k < nf; ++k) out += flux_i[k];
     const float rise = (p(i) - old_pressure(i)) + (prem(i) - old_remainder(i));
     const float change = two_level ? rise
                                    : tcoef1 * rise - tcoef3 * ((old_pressure(i) - older_pressure(i)) +
@@ -154,15 +185,17 @@ void COEFSOURCESINK_PP() {
   if (skew) qel::flow::size_pressure_correction_scratch();
 
   // The plain face fluxes read only the SIMPLEC coefficients, as the face
-  // coefficients do: both in the first region (the flux loop's barrier
-  // completes the coefficients). The skewed fluxes open regions of their
-  // own (the gradients they carry). The boundary faces and structures are
-  // serial, between the regions.
+  // coefficients do: both in one pass of the first region. The skewed
+  // fluxes open regions of their own (the gradients they carry). The
+  // boundary faces and structures are serial, between the regions.
 #pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
   {
     simplec_coefficients(alpha);
-    face_coefficients();
-    if (!skew) qel::flow::noskew_flux_loop();
+    if (skew) {
+      face_coefficients<false>();
+    } else {
+      face_coefficients<true>();
+    }
   }
   if (skew) FLOW_IMP_FLUX_SKEW();
   BND_FACE_FLUX();

@@ -5,6 +5,8 @@
 // 9.81 x the level correction).
 #pragma once
 
+#include "FLOW_DATA.h"
+
 // Assembles the pressure-correction system (acoef, su, sp) from the momentum
 // coefficients still in acoef and sp: the SIMPLEC coefficients dpcoef,
 // dpratio and the pseudo-velocities uhat, vhat; the symmetric face
@@ -34,10 +36,21 @@ void PVFC();
 
 namespace qel::flow {
 
-// FLOW_IMP_FLUX_NOSKEW's loop without a region of its own: called by every
-// thread of an enclosing parallel region (or by the one thread outside any),
-// which it shares the owned faces among; ends with the loop's barrier.
-void noskew_flux_loop();
+// The plain momentum-interpolated flux of FLOW_IMP_FLUX_NOSKEW through the
+// owned face of P toward N, before the dry-side factor: K the face's
+// weight, (nx, ny) its normal, dn, ds its distances, hf its depth, d the
+// face's dpcoef (dpcoef(P) toward a ghost, which also takes the owner's
+// pseudo-velocity). Shared by the flux loop and the pressure-correction
+// assembly, which forms it together with the face coefficients.
+inline float plain_face_flux(int P, int N, bool ghost, float K, float nx, float ny, float dn, float ds, float hf,
+                             float d) {
+  using namespace FLOW_DATA;
+  // The level step with the remainders below the levels' last digits.
+  const float G = ((p(N) - p(P)) + (prem(N) - prem(P))) / dn;
+  const float un = ghost ? uhat(P) * nx + vhat(P) * ny
+                         : (K * uhat(N) + (1.0f - K) * uhat(P)) * nx + (K * vhat(N) + (1.0f - K) * vhat(P)) * ny;
+  return ds * hf * (un - hf * d * G);
+}
 
 // Sizes the skewness scratch of the correction equation for the grid (done
 // at set-up, so that no step allocates; a later change of grid resizes it).

@@ -60,12 +60,20 @@ void correct_velocities_and_fluxes() {
     const float c = h(i) * dpcoef(i) / std::max(1.0f - dpratio(i), denominator_min);
     u(i) = u(i) - c * dppx(i);
     v(i) = v(i) - c * dppy(i);
-    for (int m = 1; m <= nface_own(i); ++m) {
-      const int k = face_own(m, i);
-      const int nb = cell2cell(k, i);
+    // The cell's face columns through plain pointers (a column is contiguous).
+    const int nown = nface_own(i);
+    if (nown == 0) continue;
+    const int* own = &face_own(1, i);
+    const int* nbr = &cell2cell(1, i);
+    const int* back = &face_back(1, i);
+    const float* acoef_i = &acoef(1, i);
+    float* flux_i = &flux(1, i);
+    for (int m = 0; m < nown; ++m) {
+      const int k = own[m] - 1;  // from 0
+      const int nb = nbr[k];
       if (iwet(nb) == 0) continue;
-      flux(k, i) = flux(k, i) - acoef(k, i) * (pp(nb) - pp(i));
-      flux(face_back(k, i), nb) = -flux(k, i);
+      flux_i[k] = flux_i[k] - acoef_i[k] * (pp(nb) - pp(i));
+      flux(back[k], nb) = -flux_i[k];
     }
   }
 }

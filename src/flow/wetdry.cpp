@@ -123,11 +123,20 @@ int dry_narrow_cells() {
     if (iwet(i) == 0) continue;
     // Only the cell's own flag changes between the tests, and it is in none
     // of the sums.
-    const int n = wet_sum(i, 1);
-    const int e = wet_sum(i, 2);
-    const int s = wet_sum(i, 3);
-    const int w = wet_sum(i, 4);
-    const bool dead_end = ncface(i) == 0 || wet_sum(i, 0) <= 1;
+    // The wet neighbours by direction and in all, in one pass over the faces.
+    int by_dir[5] = {0, 0, 0, 0, 0};
+    int all = 0;
+    for (int k = 1; k <= ncface(i); ++k) {
+      const int f = wet(cell2cell(k, i));
+      all += f;
+      const int dir = idirface(k, i);
+      if (dir >= 1 && dir <= 4) by_dir[dir] += f;
+    }
+    const int n = by_dir[1];
+    const int e = by_dir[2];
+    const int s = by_dir[3];
+    const int w = by_dir[4];
+    const bool dead_end = ncface(i) == 0 || all <= 1;
     const bool one_cell = (n + s == 0 || e + w == 0) && h(i) < drydep1;
     const bool two_cell = h(i) < drydep2 && (n + wet_sum_beyond(i, 3) == 0 || e + wet_sum_beyond(i, 4) == 0 ||
                                              w + wet_sum_beyond(i, 2) == 0);

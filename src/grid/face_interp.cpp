@@ -41,13 +41,12 @@ struct Gradients {
   bool given() const { return x != nullptr; }
 };
 
-// The value of owned face k of cell i by option iopt (the first pass).
-inline float first_pass_value(int iopt, int i, int k, const qel::Array1<float>& phi, const Gradients& g) {
+// The value of owned face k of cell i by option iopt (the first pass); n is
+// the cell across the face, kb the face's number there, w its weight.
+inline float first_pass_value(int iopt, int i, int k, int n, int kb, float w, const qel::Array1<float>& phi,
+                              const Gradients& g) {
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
-  const int n = cell2cell(k, i);
-  const int kb = face_back(k, i);
-  const float w = INTERP_LIB::fintp(k, i);
   const float linear = (1.0f - w) * phi(i) + w * phi(n);
   if (iopt == 0) return linear;
   if (iopt == 2) return (n > ncells && iwet(n) == 0) ? phi(i) : linear;
@@ -116,10 +115,36 @@ inline void store_face(qel::Array2<float>& phik, int k, int i, float v) {
   phik(face_back(k, i), cell2cell(k, i)) = v;
 }
 
+// The first pass with the option fixed at compile time, so that its tests
+// leave the loop; a cell's face columns are read through plain pointers (a
+// column is contiguous), not the two-index form per entry. Inside a
+// parallel region.
+template <int iopt>
+void first_pass_loop(const qel::Array1<float>& phi, qel::Array2<float>& phik, const Gradients& g, int ncells_) {
+  using namespace GRID_DATA;
+#pragma omp for schedule(static)
+  for (int i = 1; i <= ncells_; ++i) {
+    const int nown = nface_own(i);
+    if (nown == 0) continue;
+    const int* own = &face_own(1, i);
+    const int* nbr = &cell2cell(1, i);
+    const int* back = &face_back(1, i);
+    const float* wt = &INTERP_LIB::fintp(1, i);
+    float* out = &phik(1, i);
+    for (int j = 0; j < nown; ++j) {
+      const int k = own[j];
+      const int n = nbr[k - 1];
+      const int kb = back[k - 1];
+      const float v = first_pass_value(iopt, i, k, n, kb, wt[k - 1], phi, g);
+      out[k - 1] = v;
+      phik(kb, n) = v;
+    }
+  }
+}
+
 void cell2face(const qel::Array1<float>& phi, int iopt, qel::Array2<float>& phik, const Gradients& g) {
   using namespace GRID_DATA;
   if (iopt == -1 && !g.given()) DIAG_ERROR("Face interpolation option -1 needs the cell gradients");
-  const bool first_pass = iopt == 0 || iopt == 1 || iopt == 2 || iopt == 3 || iopt == -1;
   const bool correct = FLOW_DATA::skew_corr && g.given();
   const int ncells_ = ncells;
   const int njoint = correct ? ncelljoint : 0;
@@ -128,13 +153,13 @@ void cell2face(const qel::Array1<float>& phi, int iopt, qel::Array2<float>& phik
   // iteration: no two iterations write the same entry.
 #pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
   {
-    if (first_pass) {
-#pragma omp for schedule(static)
-      for (int i = 1; i <= ncells_; ++i)
-        for (int j = 1; j <= nface_own(i); ++j) {
-          const int k = face_own(j, i);
-          store_face(phik, k, i, first_pass_value(iopt, i, k, phi, g));
-        }
+    switch (iopt) {
+      case 0: first_pass_loop<0>(phi, phik, g, ncells_); break;
+      case 1: first_pass_loop<1>(phi, phik, g, ncells_); break;
+      case 2: first_pass_loop<2>(phi, phik, g, ncells_); break;
+      case 3: first_pass_loop<3>(phi, phik, g, ncells_); break;
+      case -1: first_pass_loop<-1>(phi, phik, g, ncells_); break;
+      default: break;
     }
 #pragma omp for schedule(static)
     for (int jj = 1; jj <= njoint; ++jj) {

@@ -8,14 +8,19 @@
 
 // ---- Convection weighting functions ----
 
+// 1 / (e - 1) as the library's expm1 gives it at run time (the volatile keeps
+// the compiler from folding it with its own, possibly differently rounded,
+// exponential): the exponential share's ratio at c = 1 to the last bit.
+const float conv_detail::exponential_ratio_at_one = [] {
+  volatile float one = 1.0f;
+  const float c = one;
+  return c / std::expm1(c);
+}();
+
 float CONV_NONE(const float& D, const float& /*F*/) { return D; }
 
 namespace {
-// Bounded cell Peclet number |F| / max(D, |F|, 1e-6), in [0, 1].
-inline float peclet_bounded(float D, float F) {
-  const float af = std::fabs(F);
-  return af / std::max(std::max(D, af), 1e-6f);
-}
+using conv_detail::peclet_bounded;
 
 // The diffusive shares of the weights below.
 float share_upwind(const float& D, const float& /*F*/) { return D; }
@@ -31,12 +36,7 @@ float share_powerlaw(const float& D, const float& F) {
   return D * (1.0f - c5);
 }
 
-float share_exponential(const float& D, const float& F) {
-  const float c = peclet_bounded(D, F);
-  // c / (e^c - 1) tends to 1 as c -> 0; expm1 keeps it accurate for small c.
-  const float ratio = c < 1e-6f ? 1.0f : c / std::expm1(c);
-  return D * ratio;
-}
+float share_exponential(const float& D, const float& F) { return conv_share_exponential(D, F); }
 }  // namespace
 
 float CONV_UPWIND(const float& D, const float& F) { return D + std::max(0.0f, -F); }

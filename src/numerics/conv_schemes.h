@@ -14,7 +14,9 @@
 // functions are called once per face from inside parallel loops.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 // Names of the advection schemes by code 0..18, blank-padded to 32 characters.
@@ -65,6 +67,28 @@ float CONV_POWERLAW(const float& D, const float& F);
 // c as above; max(0, -F) + D c / (e^c - 1), the ratio taken as its limit 1
 // for c below 1e-6 so that a stagnant face keeps its full diffusion D.
 float CONV_EXPONENTIAL(const float& D, const float& F);
+
+namespace conv_detail {
+// Bounded cell Peclet number |F| / max(D, |F|, 1e-6), in [0, 1].
+inline float peclet_bounded(float D, float F) {
+  const float af = std::fabs(F);
+  return af / std::max(std::max(D, af), 1e-6f);
+}
+// c / (e^c - 1) at c = 1, computed once at start.
+extern const float exponential_ratio_at_one;
+}  // namespace conv_detail
+
+// The diffusive share of CONV_EXPONENTIAL, D c / (e^c - 1), here so that the
+// face loops that call it per face can have it inline.
+inline float conv_share_exponential(const float& D, const float& F) {
+  const float c = conv_detail::peclet_bounded(D, F);
+  // c / (e^c - 1) tends to 1 as c -> 0; expm1 keeps it accurate for small c.
+  // A face where convection outweighs diffusion (|F| >= D) has c = 1
+  // exactly, about half the faces of a typical flow: its ratio is the one
+  // value computed once.
+  const float ratio = c < 1e-6f ? 1.0f : c == 1.0f ? conv_detail::exponential_ratio_at_one : c / std::expm1(c);
+  return D * ratio;
+}
 
 // The diffusive share of an upwind-based weight: W(D, F) = max(0, -F) +
 // share(D, F) to the last bit, and share(D, F) depends on F only through

@@ -12,16 +12,37 @@ namespace {
 
 using qel::Array1;
 
-float sum_x(const der_op_rec& op, int i, const Array1<float>& f) {
+// The stencil sums of cell i walk the cell's column of the stencil arrays
+// through plain pointers (the columns are contiguous), not the two-index
+// form per member.
+float stencil_sum(int n, const float* coef, const int* member, const Array1<float>& f) {
   float s = 0.0f;
-  for (int j = 1; j <= op.nstenx(i); ++j) s += op.coefx(j, i) * f(op.istenx(j, i));
+  for (int j = 0; j < n; ++j) s += coef[j] * f(member[j]);
   return s;
 }
 
+float sum_x(const der_op_rec& op, int i, const Array1<float>& f) {
+  const int n = op.nstenx(i);
+  return n > 0 ? stencil_sum(n, &op.coefx(1, i), &op.istenx(1, i), f) : 0.0f;
+}
+
 float sum_y(const der_op_rec& op, int i, const Array1<float>& f) {
-  float s = 0.0f;
-  for (int j = 1; j <= op.nsteny(i); ++j) s += op.coefy(j, i) * f(op.isteny(j, i));
-  return s;
+  const int n = op.nsteny(i);
+  return n > 0 ? stencil_sum(n, &op.coefy(1, i), &op.isteny(1, i), f) : 0.0f;
+}
+
+// The sums of two fields over one stencil, each in the member order of the
+// single sums above.
+void stencil_sum2(int n, const float* coef, const int* member, const Array1<float>& f, const Array1<float>& g,
+                  float& sf, float& sg) {
+  float a = 0.0f, b = 0.0f;
+  for (int j = 0; j < n; ++j) {
+    const int m = member[j];
+    a += coef[j] * f(m);
+    b += coef[j] * g(m);
+  }
+  sf = a;
+  sg = b;
 }
 
 // The previous gradients read by the lagged reconstruction terms. Kept
@@ -153,10 +174,14 @@ void DER_GRADVEC_EVAL(const der_op_rec& op, int option, const Array1<float>& u, 
     }
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncells; ++i) {
-      duy(i) = sum_y(op, i, u);
-      dux(i) = sum_x(op, i, u);
-      dvy(i) = sum_y(op, i, v);
-      dvx(i) = sum_x(op, i, v);
+      float uy = 0.0f, vy = 0.0f, ux = 0.0f, vx = 0.0f;
+      const int ny = op.nsteny(i), nx = op.nstenx(i);
+      if (ny > 0) stencil_sum2(ny, &op.coefy(1, i), &op.isteny(1, i), u, v, uy, vy);
+      if (nx > 0) stencil_sum2(nx, &op.coefx(1, i), &op.istenx(1, i), u, v, ux, vx);
+      duy(i) = uy;
+      dux(i) = ux;
+      dvy(i) = vy;
+      dvx(i) = vx;
     }
     if (recon) {
 #pragma omp for schedule(static)
