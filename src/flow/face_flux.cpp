@@ -52,17 +52,10 @@ inline void store(int k, int P, int N, float F) {
 // projected, i.e. uhat nx + vhat ny) and the coefficient `d`, with the
 // pressure-gradient term G = (p_N - p_P)/dn.
 inline float face_flux(int k, int P, float uhat_n, float d, float G) {
-  const float hf = hk(k, P);
-  return GRID_DATA::ds(k, P) * hf * (uhat_n - hf * d * G);
+  return qel::flow::face_flux_of(GRID_DATA::ds(k, P), hk(k, P), uhat_n, d, G);
 }
 
-// The level step from P to N, p_N - p_P, with the remainders the corrections
-// left below the levels' last digits: the level the continuity equation
-// stores is p + prem, and a flux that saw only p would leave each cell an
-// imbalance of the size of those remainders that no correction can remove
-// (a new correction only moves them). The difference of two neighbouring
-// levels is exact in float, so the remainders' digits survive it.
-inline float level_step(int P, int N) { return (p(N) - p(P)) + (prem(N) - prem(P)); }
+using qel::flow::level_step;
 
 inline float plain_gradient(int k, int P, int N) { return level_step(P, N) / GRID_DATA::dn(k, P); }
 
@@ -252,8 +245,6 @@ void FLOW_IMP_FLUX_NOSKEW() {
 #pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
   noskew_flux_cells();
 }
-
-
 
 void FLOW_IMP_FLUX_SKEW() {
   // Polygon cells: both sides carried to their offset points.

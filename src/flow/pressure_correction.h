@@ -36,6 +36,22 @@ void PVFC();
 
 namespace qel::flow {
 
+// The level step from P to N, p_N - p_P, with the remainders the corrections
+// left below the levels' last digits: the level the continuity equation
+// stores is p + prem, and a flux that saw only p would leave each cell an
+// imbalance of the size of those remainders that no correction can remove
+// (a new correction only moves them). The difference of two neighbouring
+// levels is exact in float, so the remainders' digits survive it.
+inline float level_step(int P, int N) {
+  using namespace FLOW_DATA;
+  return (p(N) - p(P)) + (prem(N) - prem(P));
+}
+
+// The flux of one face from the normal pseudo-velocity un (already
+// projected), the face's dpcoef d, its depth hf and length ds, and the
+// pressure-gradient term G.
+inline float face_flux_of(float ds, float hf, float un, float d, float G) { return ds * hf * (un - hf * d * G); }
+
 // The plain momentum-interpolated flux of FLOW_IMP_FLUX_NOSKEW through the
 // owned face of P toward N, before the dry-side factor: K the face's
 // weight, (nx, ny) its normal, dn, ds its distances, hf its depth, d the
@@ -45,11 +61,10 @@ namespace qel::flow {
 inline float plain_face_flux(int P, int N, bool ghost, float K, float nx, float ny, float dn, float ds, float hf,
                              float d) {
   using namespace FLOW_DATA;
-  // The level step with the remainders below the levels' last digits.
-  const float G = ((p(N) - p(P)) + (prem(N) - prem(P))) / dn;
+  const float G = level_step(P, N) / dn;
   const float un = ghost ? uhat(P) * nx + vhat(P) * ny
                          : (K * uhat(N) + (1.0f - K) * uhat(P)) * nx + (K * vhat(N) + (1.0f - K) * vhat(P)) * ny;
-  return ds * hf * (un - hf * d * G);
+  return face_flux_of(ds, hf, un, d, G);
 }
 
 // Sizes the skewness scratch of the correction equation for the grid (done

@@ -123,9 +123,10 @@ void wavefront_cut_bands(Wavefront& w, int min_band) {
 
 // The choice: serial when the sweep is short, offers little parallelism or
 // runs on one thread. Otherwise both ways are timed (the parallel way twice,
-// again when the thread count changed), then the faster is used, and every 50th run tries
-// the other way again (every 5th while the other way has fewer than three
-// timed runs), so a change in the machine's load is followed. Each way
+// again when the thread count changed), then the faster is used, and every
+// 50th run tries the other way again (every 5th while the other way has
+// fewer than three timed runs), so a change in the machine's load is
+// followed. Each way
 // counts by the median of its last five runs, or by its last run when that
 // was faster: the first parallel run of a schedule pays for starting the
 // threads, and a parallel run now and then stalls for milliseconds (a core
@@ -169,15 +170,14 @@ void wavefront_record(Wavefront& w, bool parallel, double seconds) {
 
 // Waiting: qel::idle_spin_pauses pauses (a few hundred microseconds) of
 // spinning, the spin of the program's idle threads, then sleep on the band's
-// wake word. A
-// sleeper first counts itself in and states the progress it waits for, then
-// looks at the progress once more; a publisher stores the progress, then
-// looks at the count and the progress wanted. With the fence of a band's
+// wake word. A sleeper first counts itself in and states the progress it waits
+// for, then looks at the progress once more; a publisher stores the progress,
+// then looks at the count and the progress wanted. With the fence of a band's
 // last publication one of the two sees the other, so no sleeper is missed at
-// the end of a band; within a band the next row's publication wakes it. The
-// sleep is also bounded (two milliseconds), as a safeguard. A wait that may
-// be called off looks at its stop now and then while it spins, and before
-// every sleep.
+// the end of a band; within a band the publication it waits for wakes it. The
+// sleep is also bounded (two milliseconds), as a safeguard. A wait that may be
+// called off looks at its stop now and then while it spins, and before every
+// sleep.
 bool wavefront_wait(WavefrontProgress& progress, std::uint64_t target, const std::atomic<int>* stop_row, int row) {
   auto stopped = [&] { return stop_row != nullptr && stop_row->load(std::memory_order_acquire) <= row; };
   for (int spins = 0; spins < qel::idle_spin_pauses; ++spins) {
