@@ -174,7 +174,20 @@ void settle_thread_wait(char** argv) {
   // Not started again (no /proc): the run goes on with the run-time's own wait.
 }
 
-void parallel_start() { set_thread_count(1); }
+void parallel_start() {
+  set_thread_count(1);
+  const char* text = std::getenv("QEL_TEAM_MIN_CELLS");
+  if (text == nullptr || *text == '\0') return;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value < 0 || value > team_min_cells) {
+    console_write_line(std::string("QEL_TEAM_MIN_CELLS ignored: ") + text + " is not a whole number from 0 to " +
+                 std::to_string(team_min_cells));
+    return;
+  }
+  team_min_cells = static_cast<int>(value);
+  team_min_override = team_min_cells;
+}
 
 int parallel_max_threads() { return initial_max_threads > 0 ? initial_max_threads : 1; }
 

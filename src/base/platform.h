@@ -81,6 +81,12 @@ int thread_count();               // the count in force
 // is the crossover measured on an 8-core machine by bench/solvers (the
 // "team threshold" lines); tests lower it to exercise the threads.
 inline int team_min_cells = 32768;
+// A diagnostic setting, not a feature: the environment variable
+// QEL_TEAM_MIN_CELLS (a whole number >= 0), read once by parallel_start,
+// lowers team_min_cells and, through the driver, the thresholds of the
+// wavefront sweeps and the wave model's column solves to that value, so that
+// a test can run the team on a small grid. -1 when it is not set.
+inline int team_min_override = -1;
 
 // ---- File system ----------------------------------------------------------------
 bool file_exists(std::string_view name);     // a regular file of that name exists

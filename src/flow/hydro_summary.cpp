@@ -178,6 +178,8 @@ std::vector<std::string> hydro_summary_lines() {
   const int max_threads = maxthreads > 0 ? maxthreads : qel::parallel_max_threads();
   out.push_back("    Maximum Number of Threads:  " + fmt_i(max_threads, 3));
   out.push_back("    Number of Threads used:     " + fmt_i(nthreads, 3));
+  if (qel::team_min_override >= 0)
+    out.push_back("    Team Threshold (QEL_TEAM_MIN_CELLS):  " + std::to_string(qel::team_min_override) + " cells");
   // A grid below the team threshold keeps its cell loops on one thread.
   if (nthreads > 1 && GRID_DATA::ncells > 0 && GRID_DATA::ncells <= qel::team_min_cells)
     out.push_back("    Number of Threads used by Cell Loops:   1 (grids of up to " +

@@ -25,6 +25,8 @@
 #include "base/text_format.h"
 #include "base/text_list.h"
 #include "base/time_lib.h"
+#include "solver/wavefront.h"
+#include "wave/march/column_solvers.h"
 #include "wave/wave_model.h"
 
 namespace {
@@ -379,9 +381,27 @@ void WRITE_END_REPORT() {
   write_report(lines);
 }
 
+namespace {
+
+// The diagnostic team threshold (QEL_TEAM_MIN_CELLS, read by parallel_start)
+// also lowers the wavefront sweeps' and the wave column solves' thresholds,
+// and every sweep that may run in parallel then does: a test on a small grid
+// runs every loop that can run on the team.
+void apply_team_threshold() {
+  const int n = qel::team_min_override;
+  if (n < 0) return;
+  qel::solver::wavefront_min_rows = n;
+  qel::solver::wavefront_always_parallel = true;
+  qel::wave::gsr_parallel_unknowns = n;
+  qel::wave::column_share_min_work = n;
+}
+
+}  // namespace
+
 int MAIN__(const std::vector<std::string>& args) {
   qel::enable_ftz_daz();
   qel::parallel_start();
+  apply_team_threshold();
 
   RUN_DATA::ver_number = version_number;
   RUN_DATA::ver_revision = version_revision;

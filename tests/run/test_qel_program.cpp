@@ -7,9 +7,13 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <utility>
 
 #include "support/run_helpers.h"
 #include "support/run_program.h"
+#include "output/h5_read.h"
 
 using qel::test::qel_program;
 using qel::test::read_file;
@@ -184,4 +188,37 @@ TEST(QelProgram, WideNumbersOnTheConsoleStayReadable) {
   const std::string speed = diag.substr(at + 25, diag.find('\n', at) - at - 25);
   EXPECT_EQ(speed.find('*'), std::string::npos) << speed;
   EXPECT_GT(std::stod(speed), 0.0) << speed;
+}
+
+// The diagnostic team threshold: the summary names it, and the bay's 320
+// cells then run their loops on the four threads asked for (no "Cell Loops: 1"
+// line); the files are those of one thread, bit for bit.
+TEST(QelProgram, TeamThresholdFromTheEnvironmentRunsSmallGridsOnTheTeam) {
+  auto run_bay = [](int threads, bool team) {
+    qel::test::TempDir dir;
+    const std::string cards = copy_example(dir);
+    std::string text = read_file(cards);
+    text.replace(text.find("END_PARAMETERS"), 14, "NUM_THREADS " + std::to_string(threads) + "\nEND_PARAMETERS");
+    { std::ofstream(cards) << text; }
+    std::optional<qel::test::TeamOnEveryGrid> setting;
+    if (team) setting.emplace();
+    const auto result = run_program(qel_program(), {cards});
+    EXPECT_EQ(result.exit_status, 0) << result.output;
+    std::vector<float> values;
+    for (const char* path : {"/Simulation/Water_Elevation/Values", "/Simulation/Current_Velocity/Values"}) {
+      const auto v = qel::test::h5::values<float>(dir.file("bay_sol.h5"), path);
+      values.insert(values.end(), v.begin(), v.end());
+    }
+    return std::pair{read_file(dir.file("QEL_DIAG.txt")), values};
+  };
+  const auto [diag_serial, sol_serial] = run_bay(4, false);
+  EXPECT_NE(diag_serial.find("Number of Threads used by Cell Loops:   1 (grids of up to 32768 cells)"),
+            std::string::npos);
+  EXPECT_EQ(diag_serial.find("QEL_TEAM_MIN_CELLS"), std::string::npos);
+  const auto [diag_team, sol_team] = run_bay(4, true);
+  EXPECT_NE(diag_team.find("    Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells\n"), std::string::npos);
+  EXPECT_EQ(diag_team.find("Cell Loops"), std::string::npos);
+  const auto [diag_one, sol_one] = run_bay(1, true);
+  ASSERT_FALSE(sol_one.empty());
+  EXPECT_TRUE(sol_team == sol_one) << "the team's levels and currents are those of one thread";
 }

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace qel::test {
 
@@ -47,5 +49,9 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
 }
 
 std::string qel_program() { return std::string(QEL_BINARY_DIR) + "/qel"; }
+
+TeamOnEveryGrid::TeamOnEveryGrid(int cells) { setenv("QEL_TEAM_MIN_CELLS", std::to_string(cells).c_str(), 1); }
+
+TeamOnEveryGrid::~TeamOnEveryGrid() { unsetenv("QEL_TEAM_MIN_CELLS"); }
 
 }  // namespace qel::test

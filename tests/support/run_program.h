@@ -18,4 +18,16 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
 // The qel executable of this build.
 std::string qel_program();
 
+// While it lives, the programs started run their loops on the team of threads
+// whatever the grid's size (the diagnostic setting QEL_TEAM_MIN_CELLS, 0 by
+// default): a test comparing thread counts on a small grid then compares the
+// parallel loops, not two serial runs.
+class TeamOnEveryGrid {
+ public:
+  explicit TeamOnEveryGrid(int cells = 0);
+  ~TeamOnEveryGrid();
+  TeamOnEveryGrid(const TeamOnEveryGrid&) = delete;
+  TeamOnEveryGrid& operator=(const TeamOnEveryGrid&) = delete;
+};
+
 }  // namespace qel::test

@@ -19,5 +19,8 @@ inline constexpr int gsr_block_rows = 16;
 // less: four threads then made a solve of 2,240 unknowns up to twice as slow
 // as one. Measured with qel_bench_wave_serial_frequencies, four threads
 // gained only from about 18,000 unknowns (500 rows of 35 bins) on.
-inline constexpr int gsr_parallel_unknowns = 16384;
+inline int gsr_parallel_unknowns = 16384;
+// Columns of less work (rows x active bins x frequencies) solve their
+// frequencies on the calling thread.
+inline int column_share_min_work = 4096;
 }  // namespace qel::wave

@@ -324,7 +324,7 @@ void WAVE_COLUMN(int i, int ilim) {
     frequency_messages[static_cast<std::size_t>(f - 1)] = w.messages;
   };
   // Small columns are not worth the threads.
-  const bool worth_threads = static_cast<long>(nrow) * (W::ith2 - W::ith1 + 1) * nf >= 4096;
+  const bool worth_threads = static_cast<long>(nrow) * (W::ith2 - W::ith1 + 1) * nf >= qel::wave::column_share_min_work;
   if (independent) {
 #pragma omp parallel for schedule(dynamic, 1) if (worth_threads)
     for (int f = 1; f <= nf; ++f) {
