@@ -42,7 +42,8 @@ inline qel::Array1<float> dpx, dpy;     // gradient of p
 inline qel::Array1<float> eta;          // water-surface elevation (m), -999 when dry
 inline qel::Array1<float> uv;           // current speed (m/s)
 inline qel::Array1<float> h, h1;        // total water depth (m)
-inline qel::Array1<float> hdry;         // depth a dry cell holds (m): its depth when it went dry
+inline qel::Array1<float> hdry;         // depth a dry cell holds (m): its depth when it went dry, with rain
+inline qel::Array1<float> hdry1;        // hdry at the previous level
 inline qel::Array2<float> hk;           // water depth at the faces
 inline qel::Array1<float> u, u1;        // x velocity (m/s)
 inline qel::Array1<float> dux, duy;

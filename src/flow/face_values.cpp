@@ -67,9 +67,10 @@ void FLOW_VOLRES(qel::Array1<float>& res) {
   for (int i = 1; i <= ncells; ++i) {
     float out = 0.0f;
     for (int k = 1; k <= ncface(i); ++k) out += flux(k, i);
-    const float storage = two_level ? h(i) - qel::flow::old_depth(i)
-                                    : tcoef1 * h(i) - tcoef2 * qel::flow::old_depth(i) + tcoef3 * qel::flow::older_depth(i);
-    res(i) = storage * areap(i) + dt * out;
+    // The storage change as continuity forms it, from the level change with
+    // the remainders: a difference of two depths far from the datum would
+    // keep only the digits the datum leaves them.
+    res(i) = qel::flow::storage_change(i, two_level) * areap(i) + dt * out;
     if (MET_DATA::rainevap_on) res(i) = res(i) - areap(i) * c;
   }
 }

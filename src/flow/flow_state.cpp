@@ -109,6 +109,7 @@ void ALLOCATE_FLOW_ARRAYS() {
   cells(h);
   cells(h1);
   cells(hdry);
+  cells(hdry1);
   cells(prem);
   cells(prem1);
   cells(prem2);

@@ -24,33 +24,11 @@
 #include "base/messages.h"
 #include "base/text_format.h"
 #include "flow/flow_step.h"
+#include "flow/old_level.h"
 
 namespace {
 
 using namespace FLOW_DATA;
-
-// The depth the continuity equation stores in cell i at the new level.
-float stored_depth(int i) {
-  return iwet(i) == 1 ? p(i) * gravinv - GRID_DATA::zb(i) : hdry(i);
-}
-
-// The same at the old levels: the held depth of a cell that was dry.
-float stored_old_depth(int i) {
-  return iwet1(i) == 0 ? hdry(i) : p1(i) * gravinv - GRID_DATA::zb(i);
-}
-
-// The change of the stored depth from the old level to the new, and from the
-// older to the old (three-level scheme): for a cell wet at both, from the
-// change of its pressure and of the remainder below its last digit, which
-// keeps the digits a difference of depths far from the datum would lose.
-float depth_rise(int i) {
-  if (iwet(i) == 1 && iwet1(i) == 1) return ((p(i) - p1(i)) + (prem(i) - prem1(i))) * gravinv;
-  return stored_depth(i) - stored_old_depth(i);
-}
-float older_depth_rise(int i) {
-  if (iwet1(i) == 0) return 0.0f;
-  return ((p1(i) - p2(i)) + (prem1(i) - prem2(i))) * gravinv;
-}
 
 std::string e103(float value) { return qel::text::fmt_e(value, 10, 3, 1); }
 
@@ -72,8 +50,8 @@ void FLOW_MASS_BALANCE() {
   double held = 0.0;
   for (int i = 1; i <= ncells; ++i) {
     const float A = areap(i);
-    const float now = stored_depth(i);
-    S += two_level ? A * depth_rise(i) : A * (tcoef1 * depth_rise(i) - tcoef3 * older_depth_rise(i));
+    const float now = qel::flow::stored_depth(i);
+    S += A * qel::flow::storage_change(i, two_level);
     held += static_cast<double>(A) * now;
     for (int k = 1; k <= GRID_DATA::ncface(i); ++k) Ef += flux(k, i) * dt;
   }

@@ -1,11 +1,16 @@
-// old_level.h - the old level of a cell as the step's storage terms read it.
+// old_level.h - the water a cell stores, at the new level and at the old
+// levels the step's storage terms read.
 //
 // A dry cell holds the depth hdry it had when it went dry (at least the film
-// mindep) while its level follows its neighbours' (the carried level decides
-// when it wets). A cell wet now and dry at the previous step therefore
-// starts the step from hdry, not from the carried level: only the face
-// fluxes bring it more water. Every storage term of the step (continuity,
-// momentum mass, structures, the water balance) reads its old level here.
+// mindep; rain and evaporation on it change it) while its level follows its
+// neighbours' (the carried level decides when it wets). A cell wet now and
+// dry at the previous step therefore starts the step from hdry, not from the
+// carried level: only the face fluxes bring it more water. Under the
+// three-level scheme the same held level is its older level too, in that
+// step and (through the end-of-step copy, FLOW_UPDATE) in the next: the
+// history of a dry cell is constant. Every storage term of the step
+// (continuity, momentum mass, structures, the water balance, the volume
+// residual, the transport equations) reads its levels here.
 #pragma once
 
 #include "FLOW_DATA.h"
@@ -13,18 +18,82 @@
 
 namespace qel::flow {
 
+// The depth of cell i's level above its bed: the level with the remainder
+// below p's last digit (a dry cell has none), formed in double so that a
+// datum far from 0 rounds it no more than one near 0 does.
+inline double level_depth(int i) {
+  using namespace FLOW_DATA;
+  return (static_cast<double>(p(i)) + prem(i)) * gravinv - GRID_DATA::zb(i);
+}
+// The same at the old level.
+inline double old_level_depth(int i) {
+  using namespace FLOW_DATA;
+  return (static_cast<double>(p1(i)) + prem1(i)) * gravinv - GRID_DATA::zb(i);
+}
+
 // Wet now, dry at the previous step.
 inline bool newly_wet(int i) { return FLOW_DATA::iwet(i) == 1 && FLOW_DATA::iwet1(i) == 0; }
 
 // The old depths h1 and h2 and pressures p1 and p2 (three-level scheme).
 inline float old_depth(int i) { return newly_wet(i) ? FLOW_DATA::hdry(i) : FLOW_DATA::h1(i); }
 inline float older_depth(int i) { return newly_wet(i) ? FLOW_DATA::hdry(i) : FLOW_DATA::h2(i); }
-inline float held_pressure(int i) { return 9.81f * (GRID_DATA::zb(i) + FLOW_DATA::hdry(i)); }
+// The pressure of the level a dry cell holds, zb + hdry, and what lies of it
+// below the last digit of its single-precision value: together the held
+// depth exactly, at any datum.
+inline double held_level_pressure(int i) {
+  return (static_cast<double>(GRID_DATA::zb(i)) + FLOW_DATA::hdry(i)) / FLOW_DATA::gravinv;
+}
+inline float held_pressure(int i) { return static_cast<float>(held_level_pressure(i)); }
+inline float held_remainder(int i) { return static_cast<float>(held_level_pressure(i) - held_pressure(i)); }
 inline float old_pressure(int i) { return newly_wet(i) ? held_pressure(i) : FLOW_DATA::p1(i); }
 inline float older_pressure(int i) { return newly_wet(i) ? held_pressure(i) : FLOW_DATA::p2(i); }
-// The remainders of the old pressures below their last digit (none for a
-// newly wetted cell, whose old level is the held depth).
-inline float old_remainder(int i) { return newly_wet(i) ? 0.0f : FLOW_DATA::prem1(i); }
-inline float older_remainder(int i) { return newly_wet(i) ? 0.0f : FLOW_DATA::prem2(i); }
+// The remainders of the old pressures below their last digit (for a newly
+// wetted cell that of its held level).
+inline float old_remainder(int i) { return newly_wet(i) ? held_remainder(i) : FLOW_DATA::prem1(i); }
+inline float older_remainder(int i) { return newly_wet(i) ? held_remainder(i) : FLOW_DATA::prem2(i); }
+
+// The depth cell i stores at the new level: a wet cell its level over its
+// bed, a dry one its held depth.
+inline float stored_depth(int i) {
+  return FLOW_DATA::iwet(i) == 1 ? static_cast<float>(level_depth(i)) : FLOW_DATA::hdry(i);
+}
+
+// The same at the old level: the held depth of the old level (hdry1) for a
+// cell that was dry.
+inline float stored_old_depth(int i) {
+  return FLOW_DATA::iwet1(i) == 0 ? FLOW_DATA::hdry1(i) : static_cast<float>(old_level_depth(i));
+}
+
+// The change of the stored depth from the old level to the new. For a cell
+// wet now, from the change of its pressure and of the remainder below its
+// last digit since the old level continuity read, which keeps the digits a
+// difference of depths far from the datum would lose.
+inline float depth_rise(int i) {
+  using namespace FLOW_DATA;
+  if (iwet(i) == 1) return ((p(i) - old_pressure(i)) + (prem(i) - old_remainder(i))) * gravinv;
+  return stored_depth(i) - stored_old_depth(i);
+}
+
+// The change from the older level to the old (three-level scheme) of a cell
+// wet at the old level; the older level is the one the previous step read
+// (its held level when it had just wetted). A cell dry at the old level had
+// a constant history.
+inline float older_depth_rise(int i) {
+  using namespace FLOW_DATA;
+  if (iwet1(i) == 0) return 0.0f;
+  return ((p1(i) - p2(i)) + (prem1(i) - prem2(i))) * gravinv;
+}
+
+// The change over the step of what cell i stores, m. Two levels: the depth
+// rise. Three levels: a wet cell stores tcoef1 h - tcoef3 h_old (the sum the
+// time derivative tcoef1 h - tcoef2 h_old + tcoef3 h_older changes step by
+// step, which the fluxes alone move); a dry cell stores its held depth, so a
+// cell that dries gives up its old share of that sum.
+inline float storage_change(int i, bool two_level) {
+  using namespace FLOW_DATA;
+  if (two_level) return depth_rise(i);
+  const float weight = iwet(i) == 1 ? tcoef1 : 1.0f;
+  return weight * depth_rise(i) - tcoef3 * older_depth_rise(i);
+}
 
 }  // namespace qel::flow

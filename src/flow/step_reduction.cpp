@@ -46,6 +46,7 @@ void restore_flow() {
     prem(i) = prem1(i);
     h(i) = h1(i);
     iwet(i) = iwet1(i);
+    hdry(i) = hdry1(i);
     for (int k = 1; k <= nmaxfaces; ++k) flux(k, i) = flux1(k, i);
     pp(i) = 0.0f;
     dppx(i) = 0.0f;
