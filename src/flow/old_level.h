@@ -13,6 +13,8 @@
 // residual, the transport equations) reads its levels here.
 #pragma once
 
+#include <algorithm>
+
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 
@@ -37,6 +39,11 @@ inline bool newly_wet(int i) { return FLOW_DATA::iwet(i) == 1 && FLOW_DATA::iwet
 // The old depths h1 and h2 and pressures p1 and p2 (three-level scheme).
 inline float old_depth(int i) { return newly_wet(i) ? FLOW_DATA::hdry(i) : FLOW_DATA::h1(i); }
 inline float older_depth(int i) { return newly_wet(i) ? FLOW_DATA::hdry(i) : FLOW_DATA::h2(i); }
+// The old depths as the momentum's old mass: at least the film mindep. A
+// cell that wets holding less (it dried below its film, or evaporation took
+// its water) would otherwise enter the momentum equation without inertia.
+inline float old_mass_depth(int i) { return std::max(old_depth(i), FLOW_DATA::mindep); }
+inline float older_mass_depth(int i) { return std::max(older_depth(i), FLOW_DATA::mindep); }
 // The pressure of the level a dry cell holds, zb + hdry, and what lies of it
 // below the last digit of its single-precision value: together the held
 // depth exactly, at any datum.

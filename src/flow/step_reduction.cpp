@@ -117,7 +117,7 @@ void FLOW_RECALCULATE() {
   DER_WETDRY_UPDATE();
   BND_FACE_FLUX();
   DER_GRADVEC_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, u, v, dux, duy, dvx, dvy);
-  INTERP_SCAL_CELL2FACE(p, 1, pk);
+  qel::flow::face_pressures();
   FLOW_FACE_REFRESH();
   FRIC_EVAL();
   FLOW_EDDYVIS();

@@ -244,12 +244,14 @@ void structures_narrow_ponds_and_new_cells() {
 }
 
 // A cell found dry that was wet at the previous step holds, for as long as
-// it stays dry, what it stored: under the two-level scheme the depth the
-// pass leaves it (its own depth, the film mindep at least); under the
-// three-level scheme its share of the sum the time derivative conserves,
-// tcoef1 h - tcoef3 h_old = h + tcoef3 (h - h_old) (at least mindep), so
-// that the water its last rise took from its neighbours is not lost when
-// the cell leaves the equations.
+// it stays dry, what it stored: under the two-level scheme its depth (with
+// the remainder of its level); under the three-level scheme its share of
+// the sum the time derivative conserves, tcoef1 h - tcoef3 h_old =
+// h + tcoef3 (h - h_old), so that the water its last rise took from its
+// neighbours is not lost when the cell leaves the equations. A cell that
+// drained below its film keeps what it has, not the film (raising it to the
+// film made water every time a thin sheet dried), and one that drained
+// below its bed keeps nothing.
 void hold_dry_depths() {
   using namespace FLOW_DATA;
   const int ncells = GRID_DATA::ncells;
@@ -259,7 +261,7 @@ void hold_dry_depths() {
     if (iwet(i) == 0 && iwet1(i) == 1) {
       float held = static_cast<float>(qel::flow::level_depth(i));
       if (three_level) held += tcoef3 * qel::flow::older_depth_rise(i);
-      hdry(i) = std::max(held, mindep);
+      hdry(i) = std::max(held, 0.0f);
       prem(i) = 0.0f;
     }
 }
