@@ -375,6 +375,10 @@ void FLOW_INIT() {
   STEER_START();
 
   first_state();
+  // The water the dry cells hold carries the salt and sediment of their
+  // start values.
+  if (SED_DATA::sed_on) SED_HELD_START();
+  if (SAL_DATA::calc_salinity) SAL_HELD_START();
 
   // A hot-start file of this model: the state derived above is replaced by
   // the one the writing run held at the end of its step, before its copy to

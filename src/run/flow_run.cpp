@@ -199,10 +199,16 @@ void FLOW_UPDATE() {
       using namespace SAL_DATA;
       if (three_level) {
 #pragma omp for schedule(static)
-        for (int i = 1; i <= ncellsd; ++i) sal_old2(i) = sal_old(i);
+        for (int i = 1; i <= ncellsd; ++i) {
+          sal_old2(i) = sal_old(i);
+          sal_old2_rem(i) = sal_old_rem(i);
+        }
       }
 #pragma omp for schedule(static)
-      for (int i = 1; i <= ncellsd; ++i) sal_old(i) = sal(i);
+      for (int i = 1; i <= ncellsd; ++i) {
+        sal_old(i) = sal(i);
+        sal_old_rem(i) = sal_rem(i);
+      }
     }
   }
 }

@@ -137,7 +137,7 @@ void fix_cell(int i, float value) {
 void SAL_INIT() {
   const int ncd = GRID_DATA::ncellsd;
   SAL_BND_INIT();
-  for (auto* a : {&sal, &sal_old, &dsalx, &dsaly, &susal, &rsal}) {
+  for (auto* a : {&sal, &sal_old, &sal_rem, &sal_old_rem, &dsalx, &dsaly, &sal_stor1, &sal_stor2, &sal_held, &rsal}) {
     a->allocate(ncd);
     a->fill(0.0f);
   }
@@ -157,8 +157,11 @@ void SAL_INIT() {
   // The level before the previous one, kept when the flow keeps its own
   // (the test under which the end of each step copies it).
   sal_old2.deallocate();
+  sal_old2_rem.deallocate();
   if (FLOW_DATA::impl_weight > 1e-4f && FLOW_DATA::sol_scheme == 0) {
     sal_old2.allocate(ncd);
+    sal_old2_rem.allocate(ncd);
+    sal_old2_rem.fill(0.0f);
     for (int i = 1; i <= ncd; ++i) sal_old2(i) = sal_old(i);
   }
   for (int b = 1; b <= nsal_bnd; ++b) {

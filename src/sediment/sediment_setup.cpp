@@ -201,6 +201,9 @@ void transport_arrays() {
   zbr.allocate(GRID_DATA::ncellsd);  // 0: the bed of the input
   filled(alphat, 1.0f);
   filled(sed_inflow_coef, 0.0f);
+  sed_inflow_given.allocate(GRID_DATA::ncellsd);
+  sed_inflow_given.fill(0);
+  filled(ctk_held, 0.0f);
 }
 
 }  // namespace

@@ -199,6 +199,7 @@ TEST(SalBasinsProgram, SaltIsKeptOverTwelveHours) {
     SCOPED_TRACE(c.name);
     const Outputs one = run_case(c.open_cells, c.all_water, c.cards, 1, 12.0);
     ASSERT_EQ(one.times.size(), 241u);
+    if (getenv("PRINTSALT")) { const auto t = salt(one); for (size_t k = 0; k < t.size(); k += 20) printf("SALT %zu %.10g\n", k, t[k] / t[0] - 1.0); }
     EXPECT_LT(drift(salt(one)), c.bound) << "relative drift of the salt";
     expect_in_range(one);
   }
