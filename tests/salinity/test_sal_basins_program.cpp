@@ -173,17 +173,16 @@ TEST(SalBasinsProgram, SaltPassesEachStructureAndIsKept) {
 }
 
 // Twelve hours: the salt of the closed basin stays within the round-off of
-// its float fields (it settles by the first hour and does not drift, and a
-// thousand times tighter sweep tolerance leaves it as it is). Through a gate
-// or a weir it drifts by about 5e-7 an hour once the basins are at rest,
-// whatever the tolerance: a cell of 5 ppt beside the receiving side gains
-// from its 35 ppt neighbour, by the little diffusion left at rest, an
-// exchange above half the last digit of its salinity but below half that of
-// the saltier cell, so each step rounds one up and the other not (3.4e-6
-// and 3.9e-6 in 12 h; the culvert's basins, at rest the same way, 1.0e-5).
-// The culvert's salt goes with the flow its ends' continuity passed: at
-// level ends its flow formula keeps a flow that the level corrections
-// cancel, and salt sent with that flow was made from nothing (2.4e-3).
+// its fields (8e-8). Through a gate, a weir or a culvert the basins come to
+// rest with a cell of 5 ppt beside one of 35 ppt across the structure's
+// side, which the little diffusion left at rest keeps exchanging with: an
+// exchange below half the last digit of the saltier cell's salinity, which
+// each cell keeps below its last digit rather than rounding it away on one
+// side only (it was: 3.4e-6 and 3.9e-6 in 12 h, the culvert's basins
+// 1.0e-5; now 8e-7 and 1.2e-6). The culvert's salt goes with the flow its
+// ends' continuity passed: at level ends its flow formula keeps a flow that
+// the level corrections cancel, and salt sent with that flow was made from
+// nothing (2.4e-3).
 TEST(SalBasinsProgram, SaltIsKeptOverTwelveHours) {
   struct Case {
     const char* name;
@@ -192,14 +191,13 @@ TEST(SalBasinsProgram, SaltIsKeptOverTwelveHours) {
     std::string cards;
     double bound;
   };
-  std::vector<Case> cases{{"closed basin", {}, true, "", 1e-6}};
+  std::vector<Case> cases{{"closed basin", {}, true, "", 3e-7}};
   for (const qel::test::BasinStructure& c : qel::test::basin_structures)
-    cases.push_back({c.name, c.open_cells, false, c.cards, std::string(c.name) == "culvert" ? 2e-5 : 1e-5});
+    cases.push_back({c.name, c.open_cells, false, c.cards, 3e-6});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outputs one = run_case(c.open_cells, c.all_water, c.cards, 1, 12.0);
     ASSERT_EQ(one.times.size(), 241u);
-    if (getenv("PRINTSALT")) { const auto t = salt(one); for (size_t k = 0; k < t.size(); k += 20) printf("SALT %zu %.10g\n", k, t[k] / t[0] - 1.0); }
     EXPECT_LT(drift(salt(one)), c.bound) << "relative drift of the salt";
     expect_in_range(one);
   }
@@ -356,9 +354,10 @@ TEST(SalBasinsProgram, ScatterInitialSalinityFillsAClosedBasin) {
 // receiving side must take that same salinity, not the one from before the
 // step, or salt is made as fresher or saltier water reaches the structure
 // (7.6e-5 through the weir, 9.3e-5 and 3.1e-5 through the gate at 300 and
-// 60 s). What is left is the round-off of the single-precision salinity
-// solve, a few 1e-8 of the salt a step over 144 to 720 steps; the water
-// through the gate drifts by 5e-7 at 60 s. One and four threads write the
+// 60 s). The sweeps solve for the change of the salinity from differences
+// and keep what lies below each cell's last digit, so the salt drifts by
+// less than 6.5e-7 in 12 h (it was up to 6.1e-6, one-signed), the gate at
+// 60 s with its water, which drifts by 5e-7. One and four threads write the
 // same fields for the weir.
 TEST(SalBasinsProgram, SaltIsKeptThroughStructuresUnderATurningWind) {
   std::vector<int> dike;
@@ -386,7 +385,7 @@ TEST(SalBasinsProgram, SaltIsKeptThroughStructuresUnderATurningWind) {
     ASSERT_EQ(one.salinity.size(), one.times.size() * static_cast<size_t>(b.ni * b.nj));
     const auto [water, salt] = water_and_salt_drift(one, b);
     EXPECT_LT(water, 1e-6) << "relative drift of the water";
-    EXPECT_LT(salt, 1e-5) << "relative drift of the salt";
+    EXPECT_LT(salt, 1.5e-6) << "relative drift of the salt";
     for (size_t k = 0; k < one.salinity.size(); ++k) {
       if (one.salinity[k] == -999.0f) continue;
       EXPECT_GE(one.salinity[k], 5.0f - 1e-4f) << k;
