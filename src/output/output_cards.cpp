@@ -406,7 +406,10 @@ void OUTPUT_DEFAULT() {
   // (a run sets its defaults once, so this only repeats their start values).
   for (int n = 1; n <= nlists; ++n) time_list(n) = time_list_rec{};
   for (int g = 1; g <= ngroups; ++g) out_group(g) = out_group_rec{};
-  for (int g = 1; g <= nobs_groups; ++g) obs_group(g) = obs_group_rec{};
+  for (int g = 1; g <= nobs_groups; ++g) {
+    obs_group(g) = obs_group_rec{};
+    obs_group(g).increment_card = std::string(obs_group_cards[g - 1].increment);
+  }
   save_point_label.clear();
 }
 
@@ -473,6 +476,7 @@ void OUTPUT_CARDS(std::string_view card, bool& found) {
       // A value without a unit word is in hours; the interval is kept in seconds.
       int status = 0;
       READ_VALUE_WITH_UNIT(qel::card_unit(), "hrs", "sec", save_point_group(g).interval, status);
+      save_point_group(g).interval_card = std::string(qel::trim_right(card));
       return;
     }
   }
