@@ -12,6 +12,7 @@
 
 #include "boundary/bnd_file_fixture.h"
 #include "h5_read.h"
+#include "seiche_case.h"
 #include "support/full_disk.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
@@ -50,9 +51,7 @@ void write_bay(const RunDir& dir, const std::string& cards, int ni = 6, int nj =
                 "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\nEND_PARAMETERS\n");
 }
 
-qel::test::ProgramResult run(const RunDir& dir) {
-  return qel::test::run_program(qel::test::qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
-}
+qel::test::ProgramResult run(const RunDir& dir) { return qel::test::run_bay(dir); }
 
 // The card lines of a run to `hours` whose level and currents follow the
 // given lists (empty: the group is not written).

@@ -19,6 +19,7 @@
 #include "base/text_format.h"
 #include "boundary/bnd_file_fixture.h"
 #include "h5_read.h"
+#include "seiche_case.h"
 #include "io/xmdf.h"
 #include "support/full_disk.h"
 #include "support/grid_fixtures.h"
@@ -34,35 +35,16 @@ using qel::test::TempDir;
 
 namespace {
 
-constexpr int ni = 6, nj = 4;
-
-// The level of a seiche across the closed 6 x 4 basin: 0.1 m cos(pi x / L),
-// one value per cell, row by row.
-std::vector<float> seiche_level() {
-  std::vector<float> level;
-  for (int j = 1; j <= nj; ++j)
-    for (int i = 1; i <= ni; ++i)
-      level.push_back(0.1f * static_cast<float>(std::cos(M_PI * (i - 0.5) / ni)));
-  return level;
-}
-
-std::string ascii_level(const std::vector<float>& level) {
-  std::string text = "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " + std::to_string(level.size()) +
-                     "\nNC " + std::to_string(level.size()) + "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
-  for (float v : level) text += std::to_string(v) + "\n";
-  return text + "ENDDS\n";
-}
+constexpr int ni = qel::test::seiche_ni, nj = qel::test::seiche_nj;
+using qel::test::ascii_level;
+using qel::test::seiche_level;
 
 const std::string seiche_output =
     "HYDRO_TIMESTEP 15 sec\nFLOW_STATISTICS 0 0.5 0.05\nTIME_LIST_1 1 0 1 0.125\nWSE_OUT_TIMES_LIST 1\n"
     "VEL_OUT_TIMES_LIST 1\n";
 
 // The basin in `dir`, started from ic.dat unless the cards name a file.
-void write_seiche(const RunDir& dir, const std::string& cards) {
-  dir.write("bay.tel", qel::test::tel_grid_text(ni, nj));
-  dir.write("ic.dat", ascii_level(seiche_level()));
-  dir.write("bay.qelcards", seiche_output + cards + "END_PARAMETERS\n");
-}
+void write_seiche(const RunDir& dir, const std::string& cards) { qel::test::write_seiche_case(dir, seiche_output, cards); }
 
 // The bay of `columns` x `rows` cells open to the east with a tide of two
 // constituents, from rest.
@@ -84,9 +66,7 @@ void write_tidal_bay_of(const RunDir& dir, int columns, int rows, const std::str
 // The bay of 6 x 4 cells.
 void write_tidal_bay(const RunDir& dir, const std::string& cards) { write_tidal_bay_of(dir, ni, nj, cards); }
 
-qel::test::ProgramResult run(const RunDir& dir) {
-  return qel::test::run_program(qel::test::qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
-}
+qel::test::ProgramResult run(const RunDir& dir) { return qel::test::run_bay(dir); }
 
 // The last `n` values of a dataset.
 std::vector<float> last(const std::string& file, const std::string& dataset, size_t n) {
