@@ -243,7 +243,40 @@ TEST(HotStartRestart, UnusableFilesStopBeforeAnyOutput) {
     std::function<void(const RunDir&)> write;
     std::vector<std::string> lines;
   };
+  // The hot-start file of this basin with the first value of one field of
+  // its restart group replaced: a value a run cannot have reached.
+  const auto mutated = [&](const std::string& name, const std::string& block, const std::string& field,
+                           float value) {
+    return Case{name,
+                [=, &same](const RunDir& d) {
+                  std::filesystem::copy_file(same.file("Hot_Start.h5"), d.file(name));
+                  const std::string path = "/Restart/" + block + "/" + field;
+                  std::vector<float> values = h5::values<float>(d.file(name), path);
+                  values[0] = value;
+                  hid_t file = -1, group = -1;
+                  ASSERT_GE(xmdf::open_file(d.file(name), false, file), 0);
+                  ASSERT_GE(xmdf::open_group(file, "Restart/" + block, group), 0);
+                  ASSERT_GE(xmdf::write_property_float(group, field, static_cast<int>(values.size()), values.data()),
+                            0);
+                  xmdf::close_group(group);
+                  xmdf::close_file(file);
+                },
+                {"ERROR: The restart state holds a value no run can use", "  File: ", "  Block: " + block,
+                 "  Field: " + field + "\n"}};
+  };
   const Case cases[] = {
+      // The clock's hours off its seconds, a step beyond the input step, a
+      // weighting outside 0..1, a level or a velocity no flow reaches.
+      mutated("hours_huge.h5", "Clock", "timehrs", 1.0e30f),
+      mutated("hours_ahead.h5", "Clock", "timehrs", 100.0f),
+      mutated("hours_negative.h5", "Clock", "timehrs", -5.0f),
+      mutated("step.h5", "Clock", "dt", 1.0e30f),
+      mutated("weight.h5", "Clock", "impl_weight", 1.0e30f),
+      mutated("weight_two.h5", "Clock", "impl_weight", 2.0f),
+      mutated("level.h5", "Flow", "eta", 1.0e30f),
+      mutated("pressure.h5", "Flow", "p1", -1.0e6f),
+      mutated("current.h5", "Flow", "u", 2000.0f),
+      mutated("current_earlier.h5", "Flow", "v1", -1500.0f),
       {"missing.h5", [](const RunDir&) {}, {"ERROR: Unable to find Initial Condition File:"}},
       {"short.h5",
        [&](const RunDir& d) {
@@ -471,6 +504,106 @@ TEST(HotStartRestart, EditedDatasetsOverrideTheRestartState) {
   const auto written = h5::values<float>(whole.file("Hot_Start.h5"), "/Datasets/Water_Elevation/Values");
   ASSERT_EQ(written.size(), cells);
   for (size_t k = 0; k < cells; ++k) EXPECT_NEAR(start[k], written[k] + 0.5f, 1e-5f) << k;
+}
+
+namespace {
+
+// Sets reals of the restart group's Clock block of `file`.
+void set_clock(const std::string& file, const std::vector<std::pair<std::string, float>>& values) {
+  hid_t id = -1, clock = -1;
+  ASSERT_GE(xmdf::open_file(file, false, id), 0);
+  ASSERT_GE(xmdf::open_group(id, "Restart/Clock", clock), 0);
+  for (const auto& [name, value] : values) ASSERT_GE(xmdf::write_property_float(clock, name, 1, &value), 0) << name;
+  xmdf::close_group(clock);
+  xmdf::close_file(id);
+}
+
+}  // namespace
+
+// Continued with another weighting than the hot start was written with: the
+// card's holds, with a warning giving both (a weighting not set shown as
+// such), and the three-level run goes on with the card's time weights, bit
+// for bit as from a file written with them. Two-level on both sides is no
+// difference.
+TEST(HotStartRestart, CardWeightingHoldsOverTheRestoredClock) {
+  struct Case {
+    std::string written, continued;  // IMPLICIT_WEIGHTING_FACTOR cards
+    std::string warning;             // empty: none
+  };
+  const Case cases[] = {
+      {"", "IMPLICIT_WEIGHTING_FACTOR 0\n", ""},
+      {"", "IMPLICIT_WEIGHTING_FACTOR 0.5\n",
+       "WARNING: IMPLICIT_WEIGHTING_FACTOR differs from the weighting the hot start file was written with\n"
+       "  File: not set (two-level), card:      0.5000\n"},
+      {"IMPLICIT_WEIGHTING_FACTOR 0.5\n", "IMPLICIT_WEIGHTING_FACTOR 0.8\n",
+       "WARNING: IMPLICIT_WEIGHTING_FACTOR differs from the weighting the hot start file was written with\n"
+       "  File:      0.5000, card:      0.8000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written + c.continued);
+    TempDir root;
+    const RunDir whole(root, "whole"), continued(root, "continued"), reference(root, "reference");
+    write_tidal_bay(whole, "DURATION_RUN 2 hrs\nHOT_START_TIME 1\n" + c.written);
+    ASSERT_EQ(run(whole).exit_status, 0);
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), continued.file("restart.h5"));
+    write_tidal_bay(continued, "DURATION_RUN 2 hrs\nINITIAL_CONDITION_FILE restart.h5\n" + c.continued);
+    const auto result = run(continued);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    if (c.warning.empty()) {
+      EXPECT_EQ(result.output.find("IMPLICIT_WEIGHTING_FACTOR differs"), std::string::npos) << result.output;
+      continue;
+    }
+    EXPECT_NE(result.output.find(c.warning), std::string::npos) << result.output;
+    // The same file with the card's weighting and time weights in its clock.
+    const float w = c.continued.find("0.8") != std::string::npos ? 0.8f : 0.5f;
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), reference.file("restart.h5"));
+    set_clock(reference.file("restart.h5"),
+              {{"impl_weight", w}, {"tcoef1", 1.0f + 0.5f * w}, {"tcoef2", 1.0f + w}, {"tcoef3", 0.5f * w}});
+    write_tidal_bay(reference, "DURATION_RUN 2 hrs\nINITIAL_CONDITION_FILE restart.h5\n" + c.continued);
+    const auto from_reference = run(reference);
+    ASSERT_EQ(from_reference.exit_status, 0) << from_reference.output;
+    EXPECT_EQ(from_reference.output.find("IMPLICIT_WEIGHTING_FACTOR differs"), std::string::npos);
+    for (const char* dataset : {"Water_Elevation", "Current_Velocity"})
+      EXPECT_EQ(h5::values<float>(continued.file("bay_sol.h5"), std::string("/Simulation/") + dataset + "/Values"),
+                h5::values<float>(reference.file("bay_sol.h5"), std::string("/Simulation/") + dataset + "/Values"))
+          << dataset;
+  }
+}
+
+// An initial-condition file without a restart group whose level marks two
+// cells dry (-999, as the writers mark them): their pressure is the given
+// water pressure where the file has one, else that of water standing at the
+// bed (the basin's beds: -2 m in the first column, -2.25 m in the second).
+TEST(HotStartRestart, NullLevelIsADryCellAtTheGivenPressureOrTheBed) {
+  struct Case {
+    bool with_pressure;
+    float p1, p2;  // the pressure of the two dry cells at the start
+  };
+  const Case cases[] = {{true, 9.81f * -2.1f, 9.81f * -2.4f}, {false, 9.81f * -2.0f, 9.81f * -2.25f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.with_pressure);
+    TempDir root;
+    const RunDir dir(root, "run");
+    std::vector<float> level(ni * nj, 0.05f), pressure(ni * nj, 9.81f * 0.05f);
+    level[0] = level[1] = -999.0f;
+    pressure[0] = c.p1;
+    pressure[1] = c.p2;
+    qel::test::write_dataset(dir.file("ic.h5"), qel::test::scalar_dataset("Datasets/Water_Elevation", {0.0}, {level}));
+    if (c.with_pressure)
+      qel::test::write_dataset(dir.file("ic.h5"),
+                               qel::test::scalar_dataset("Datasets/Water_Pressure", {0.0}, {pressure}));
+    write_seiche(dir, "DURATION_RUN 0.125 hrs\nINITIAL_CONDITION_FILE ic.h5\nPRESSURE_OUTPUT ON\n");
+    const auto result = run(dir);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const auto start = h5::values<float>(dir.file("bay_sol.h5"), "/Simulation/Pressure/Values");
+    EXPECT_EQ(start[0], c.p1);
+    EXPECT_EQ(start[1], c.p2);
+    EXPECT_EQ(start[2], 9.81f * 0.05f);
+    // Dry at the start: no level written there.
+    const auto level_out = h5::values<float>(dir.file("bay_sol.h5"), "/Simulation/Water_Elevation/Values");
+    EXPECT_EQ(level_out[0], -999.0f);
+    EXPECT_EQ(level_out[1], -999.0f);
+  }
 }
 
 // Continued with half the step the hot start was written with: the card's

@@ -266,6 +266,10 @@ TEST(OutputProgram, StatisticsWindowsNoRunCanUse) {
   const Case cases[] = {
       {"FLOW_STATISTICS 0 3 0.5\nHYDRO_STATISTICS 0 nan 0.5\n", 1, {"ERROR: Could not read value of card:", "HYDRO_STATISTICS"}},
       {"HYDRO_STATISTICS 3 1 0.5\n", 1, {"ERROR: Statistics window ends before it starts:", "HYDRO_STATISTICS"}},
+      // Numbers too wide for their fields widen.
+      {"HYDRO_STATISTICS 3.4e38 1 0.5\n", 1,
+       {"ERROR: Statistics window ends before it starts:",
+        "  Start: 339999995214436424907732413799364296704.0000 hrs, end:      1.0000 hrs\n"}},
       {"FLOW_STATISTICS 0 3 0.5\nHYDRO_STATISTICS 0.5\n", 0,
        {"  Ending at:                     3.00 hrs", "WARNING: Flow statistics were not written"}},
   };

@@ -146,6 +146,43 @@ TEST(OutputTimesProgram, WindowEndOffTheSamplingTimesClosesAtTheFirstStepAfterIt
         << name;
 }
 
+// A run from an initial condition without statistics of an earlier run
+// misses samples of its window only when it starts after the window's start.
+TEST(OutputTimesProgram, MissingEarlierStatisticsAreSaidOnlyAfterTheWindowStart) {
+  const std::string warning = "WARNING: Flow statistics of the earlier run are not in the initial condition file";
+  for (const bool later : {false, true}) {
+    SCOPED_TRACE(later);
+    TempDir root;
+    const RunDir dir(root, "run");
+    qel::test::write_seiche_case(dir, "HYDRO_TIMESTEP 15 sec\n",
+                                 std::string("DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.dat\n") +
+                                     (later ? "INITIAL_CONDITION_TIME 0.1\n" : "") + "FLOW_STATISTICS 0 0.5 0.1\n");
+    const auto result = qel::test::run_bay(dir);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(result.output.find(warning) != std::string::npos, later) << result.output;
+  }
+}
+
+// A run continued after its statistics window ended (in a directory of its
+// own) does not write the window again from its own first step: the window
+// is not this run's, and it says so.
+TEST(OutputTimesProgram, WindowEndedBeforeTheStartIsNotWrittenAgain) {
+  TempDir root;
+  const RunDir whole(root, "whole"), later(root, "later");
+  const std::string cards = "HYDRO_TIMESTEP 15 sec\nFLOW_STATISTICS 0 0.25 0.05\n";
+  qel::test::write_seiche_case(whole, cards, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.375\n");
+  ASSERT_EQ(qel::test::run_bay(whole).exit_status, 0);
+  std::filesystem::copy_file(whole.file("Hot_Start.h5"), later.file("restart.h5"));
+  qel::test::write_seiche_case(later, cards, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE restart.h5\n");
+  const auto result = qel::test::run_bay(later);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_NE(result.output.find("WARNING: Flow statistics window ends before the start of this run: not written\n"
+                               "  Window:    0.0000 to    0.2500 hrs, start:    0.3750 hrs\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_FALSE(std::filesystem::exists(later.file("bay_stat.h5")));
+}
+
 // A thousand hours on, the float clock is 0.25 s coarse (its hours 0.22 s),
 // more than a thousandth of a 36 s step: a list of every step from 999 h to
 // 1000 h is written whole, each time at its listed stamp. The run starts at
