@@ -526,8 +526,8 @@ void TIME_LIST_CARD(int n) {
     // A row that ends before it starts lists nothing the user can have meant.
     if (table[static_cast<size_t>(3 * j + 1)] < start(j))
       DIAG_ERROR("Output times end before they start in card: ", card,
-                 "  Row " + std::to_string(j + 1) + ": start" + qel::text::fmt_f(start(j), 12, 4) + " hrs, end" +
-                     qel::text::fmt_f(table[static_cast<size_t>(3 * j + 1)], 12, 4) + " hrs");
+                 "  Row " + std::to_string(j + 1) + ": start" + qel::text::wide::fmt_f(start(j), 12, 4) + " hrs, end" +
+                     qel::text::wide::fmt_f(table[static_cast<size_t>(3 * j + 1)], 12, 4) + " hrs");
     if (increment(j) > 0.0) {
       const double ratio = (table[static_cast<size_t>(3 * j + 1)] - start(j)) / increment(j);
       const double whole = std::round(ratio);

@@ -274,7 +274,7 @@ void SAVE_POINT_FILES() {
       const float size = std::sqrt(GRID_DATA::areap(nearest));
       if (distance > size)
         DIAG_WARNING("Save point lies outside the grid: " + std::string(qel::trim_right(grp.point_names(k))),
-                     "  Distance to the nearest cell centre:" + qel::text::fmt_f(distance, 14, 2) + " m",
+                     "  Distance to the nearest cell centre:" + qel::text::wide::fmt_f(distance, 14, 2) + " m",
                      "  Recorded at cell " + std::to_string(nearest_grid));
       grp.cells(k) = nearest;
     }

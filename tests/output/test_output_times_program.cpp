@@ -88,7 +88,9 @@ TEST(OutputTimesProgram, SeriesRecordsAtTheFirstStepAtOrAfterEachMultiple) {
       EXPECT_EQ(record_times(dir.file(name)), expected) << name;
     for (const std::string& warning : c.warnings)
       EXPECT_NE(result.output.find(warning), std::string::npos) << warning << result.output;
-    if (c.warnings.empty()) EXPECT_EQ(result.output.find("shorter than the time step"), std::string::npos);
+    if (c.warnings.empty()) {
+      EXPECT_EQ(result.output.find("shorter than the time step"), std::string::npos);
+    }
   }
 }
 
@@ -224,8 +226,9 @@ TEST(OutputTimesProgram, StepLongerThanTheRunIsRefused) {
     const auto result = qel::test::run_bay(dir);
     EXPECT_EQ(result.exit_status, c.exit_status) << result.output;
     EXPECT_NE(result.output.find(c.lines), std::string::npos) << result.output;
-    if (c.exit_status == 1)
+    if (c.exit_status == 1) {
       EXPECT_EQ(qel::test::files_in(std::filesystem::path(dir.dir())),
                 (std::vector<std::string>{"QEL_DIAG.txt", "bay.qelcards", "bay.tel", "ic.dat"}));
+    }
   }
 }
