@@ -628,31 +628,41 @@ TEST(HotStartRestart, CardStepHoldsOverTheRestoredClock) {
 }
 
 // The earlier run's last time stored a float ulp below the listed time, as a
-// run killed between its output and its hot start can leave it: the
-// continuation in the same directory does not write that listed time again.
+// run killed between its output and its hot start can leave it, in every
+// dataset or in one of them: the continuation in the same directory writes
+// that listed time again in no dataset, and each keeps its own last time.
 TEST(HotStartRestart, LastTimeAnUlpBelowTheListedTimeIsNotWrittenAgain) {
-  TempDir root;
-  const RunDir same(root, "same");
-  write_seiche(same, "DURATION_RUN 0.375 hrs\nINITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.25\n");
-  ASSERT_EQ(run(same).exit_status, 0);
   const double below = static_cast<double>(std::nextafter(0.375f, 0.0f));
-  for (const char* dataset : {"Water_Elevation", "Current_Velocity", "Current_Magnitude"}) {
-    const hid_t id = H5Fopen(same.file("bay_sol.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
-    ASSERT_GE(id, 0);
-    const hid_t times = H5Dopen2(id, (std::string("/Simulation/") + dataset + "/Times").c_str(), H5P_DEFAULT);
-    ASSERT_GE(times, 0) << dataset;
-    std::vector<double> t(4);
-    ASSERT_GE(H5Dread(times, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()), 0);
-    t.back() = below;
-    ASSERT_GE(H5Dwrite(times, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()), 0);
-    H5Dclose(times);
-    H5Fclose(id);
+  const std::vector<std::string> all = {"Water_Elevation", "Current_Velocity", "Current_Magnitude"};
+  const std::vector<std::vector<std::string>> edits = {all, {"Water_Elevation"}, {"Current_Velocity"}};
+  for (const auto& edited : edits) {
+    SCOPED_TRACE(edited.size() == 1 ? edited[0] : "all");
+    TempDir root;
+    const RunDir same(root, "same");
+    write_seiche(same, "DURATION_RUN 0.375 hrs\nINITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.25\n");
+    ASSERT_EQ(run(same).exit_status, 0);
+    for (const std::string& dataset : edited) {
+      const hid_t id = H5Fopen(same.file("bay_sol.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+      ASSERT_GE(id, 0);
+      const hid_t times = H5Dopen2(id, ("/Simulation/" + dataset + "/Times").c_str(), H5P_DEFAULT);
+      ASSERT_GE(times, 0) << dataset;
+      std::vector<double> t(4);
+      ASSERT_GE(H5Dread(times, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()), 0);
+      t.back() = below;
+      ASSERT_GE(H5Dwrite(times, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()), 0);
+      H5Dclose(times);
+      H5Fclose(id);
+    }
+    write_seiche(same, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n");
+    const auto second = run(same);
+    ASSERT_EQ(second.exit_status, 0) << second.output;
+    for (const std::string& dataset : all) {
+      const bool was_edited = std::find(edited.begin(), edited.end(), dataset) != edited.end();
+      EXPECT_EQ(h5::values<double>(same.file("bay_sol.h5"), "/Simulation/" + dataset + "/Times"),
+                (std::vector<double>{0.0, 0.125, 0.25, was_edited ? below : 0.375, 0.5}))
+          << dataset;
+    }
   }
-  write_seiche(same, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n");
-  const auto second = run(same);
-  ASSERT_EQ(second.exit_status, 0) << second.output;
-  EXPECT_EQ(h5::values<double>(same.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"),
-            (std::vector<double>{0.0, 0.125, 0.25, below, 0.5}));
 }
 
 // Two runs from the same ASCII initial condition in one directory: the
