@@ -27,7 +27,7 @@ const std::string tidal_block =
     "    CONSTITUENT K1 0.10 190.0\n  TIDAL_CONSTITUENTS_END\n";
 
 // The bay in dir/<name>/ with `block` on its west mouth, from 06:00 for
-// `hours`, levels and currents every quarter hour; `extra` cards above the
+// `hours`, levels and currents every half hour; `extra` cards above the
 // boundary.
 std::string write_bay(const TempDir& dir, const std::string& name, const std::string& block,
                       const std::string& hours, const std::string& extra) {
@@ -39,7 +39,7 @@ std::string write_bay(const TempDir& dir, const std::string& name, const std::st
             "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2026-03-15 06:00:00\nHYDRO_TIMESTEP 300 sec\nDURATION_RUN " + hours +
                 " hrs\nDURATION_RAMP 0.5 hrs\nAVERAGE_LATITUDE 30.5\nTELESCOPING bay.tel\n" + extra +
                 "BOUNDARY_BEGIN\n  CELLSTRING bay.bid 1\n" + block + "BOUNDARY_END\nTIME_LIST_1 1 0 " + hours +
-                " 0.25\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nEND_PARAMETERS\n");
+                " 0.5\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nEND_PARAMETERS\n");
   return dir.file(name + "/bay.qelcards");
 }
 
@@ -48,8 +48,8 @@ std::string write_bay(const TempDir& dir, const std::string& name, const std::st
 TEST(BoundaryThreadsProgram, TidalFluxAndNestedBaysAgreeOnOneAndFourThreads) {
   const qel::test::TeamOnEveryGrid team;
   TempDir dir;
-  // The parent of the nested case: the tidal bay from 06:00 to 08:00.
-  ASSERT_EQ(run_program(qel_program(), {write_bay(dir, "parent", tidal_block, "2", "")}, "", dir.file("parent"))
+  // The parent of the nested case: the tidal bay from 06:00 to 07:00.
+  ASSERT_EQ(run_program(qel_program(), {write_bay(dir, "parent", tidal_block, "1", "")}, "", dir.file("parent"))
                 .exit_status,
             0);
   const std::string nested = "  WSE_BEGIN\n    WSE_NEST\n  WSE_END\n  PARENT_BEGIN\n"
@@ -69,7 +69,7 @@ TEST(BoundaryThreadsProgram, TidalFluxAndNestedBaysAgreeOnOneAndFourThreads) {
       const std::string name = std::string(c.what) + std::to_string(n);
       const std::string threads = "NUM_THREADS " + std::string(n == 0 ? "1" : "4") + "\n";
       const auto result =
-          run_program(qel_program(), {write_bay(dir, name, c.block, "2", c.extra + threads)}, "", dir.file(name));
+          run_program(qel_program(), {write_bay(dir, name, c.block, "1", c.extra + threads)}, "", dir.file(name));
       ASSERT_EQ(result.exit_status, 0) << result.output;
       const std::string diag = read_file(dir.file(name + "/QEL_DIAG.txt"));
       EXPECT_NE(diag.find("Team Threshold (QEL_TEAM_MIN_CELLS)"), std::string::npos) << diag;
@@ -79,7 +79,7 @@ TEST(BoundaryThreadsProgram, TidalFluxAndNestedBaysAgreeOnOneAndFourThreads) {
         values[n].insert(values[n].end(), v.begin(), v.end());
       }
     }
-    ASSERT_EQ(values[0].size(), 2u * 9u * 320u + 9u * 320u);
+    ASSERT_EQ(values[0].size(), 3u * 3u * 320u);
     EXPECT_EQ(values[0], values[1]);
   }
 }

@@ -331,8 +331,8 @@ TEST(GridTelProgram, BayWithAnAbsurdCellStops) {
   const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 1) << result.output;
   const std::string diag = qel::test::read_file(dir.file("QEL_DIAG.txt"));
-  EXPECT_NE(diag.find("ERROR: Telescoping cell does not fit its neighbors\n  File: bay.tel\n  Line:          263\n"
-                      "  Cell:          261\n"),
+  EXPECT_NE(diag.find("ERROR: Telescoping cell does not fit its neighbors\n  File: " + dir.file("bay.tel") +
+                      "\n  Line:          263\n  Cell:          261\n"),
             std::string::npos)
       << diag;
   EXPECT_EQ(qel::test::files_in(dir.path()),
