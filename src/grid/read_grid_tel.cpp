@@ -48,27 +48,23 @@ int back_face(int side) {
   DIAG_ERROR("Problem reading telescoping file", "  File: " + std::string(file), line2, line3, line4);
 }
 
-// Whether a size is `ratio` times another, to 1 %.
-bool size_ratio(float size, float of, float ratio) { return std::fabs(size - ratio * of) <= 0.01f * ratio * of; }
-
-// Whether neighbour b fits across side `side` of cell a: half, equal or
-// double a's size in both directions, its centre half the two sizes away
-// across the side and, along it, within half the difference of the sizes
-// (the neighbour's side lies on a's). Positions to 1 % of the smaller cell.
+// Whether neighbour b fits across side `side` of cell a: its side along the
+// shared face between half and double a's (to 1 %; a grid may stretch, and
+// sizes within 20 % count as equal for the gradients), its centre half the
+// two sizes away across the face and, along it, within half the difference
+// of the two sides (b's side lies on a's). Positions to 1 % of the smaller
+// cell.
 bool fits_across(const qel::TelCell& a, const qel::TelCell& b, int side) {
-  for (float ratio : {0.5f, 1.0f, 2.0f}) {
-    if (!size_ratio(b.dx, a.dx, ratio) || !size_ratio(b.dy, a.dy, ratio)) continue;
-    const float tol = 0.01f * std::min(std::min(a.dx, a.dy), std::min(b.dx, b.dy));
-    const bool across_y = side == kNorth || side == kSouth;
-    const float sign = side == kNorth || side == kEast ? 1.0f : -1.0f;
-    const float across = across_y ? b.y - a.y : b.x - a.x;
-    const float along = across_y ? b.x - a.x : b.y - a.y;
-    const float normal_sizes = across_y ? a.dy + b.dy : a.dx + b.dx;
-    const float side_sizes = across_y ? a.dx - b.dx : a.dy - b.dy;
-    return std::fabs(across - sign * 0.5f * normal_sizes) <= tol &&
-           std::fabs(along) <= 0.5f * std::fabs(side_sizes) + tol;
-  }
-  return false;
+  const bool across_y = side == kNorth || side == kSouth;
+  const float side_a = across_y ? a.dx : a.dy, side_b = across_y ? b.dx : b.dy;
+  if (side_b < 0.5f * 0.99f * side_a || side_b > 2.0f * 1.01f * side_a) return false;
+  const float tol = 0.01f * std::min(std::min(a.dx, a.dy), std::min(b.dx, b.dy));
+  const float sign = side == kNorth || side == kEast ? 1.0f : -1.0f;
+  const float across = across_y ? b.y - a.y : b.x - a.x;
+  const float along = across_y ? b.x - a.x : b.y - a.y;
+  const float normal_sizes = across_y ? a.dy + b.dy : a.dx + b.dx;
+  return std::fabs(across - sign * 0.5f * normal_sizes) <= tol &&
+         std::fabs(along) <= 0.5f * std::fabs(side_a - side_b) + tol;
 }
 
 }  // namespace
@@ -117,8 +113,8 @@ void check_cell_fits(const std::vector<TelCell>& cells, const std::vector<std::a
                  sides[neighbour_at_fault ? (first_side + 1) % 4 + 1 : first_side] +
                  "): " + text::free_field(o.x) + text::free_field(o.y) + text::free_field(o.dx) +
                  text::free_field(o.dy),
-             "  Across a face a neighbor is half, equal or double the cell's size, its centre half the two "
-             "sizes away");
+             "  Across a face a neighbor's side is half to double the cell's, its centre half the two sizes "
+             "away");
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ struct TelCell {
 // cell numbers being the line positions from 1. READ_GRID_TEL reads the lines
 // and calls this; test fixtures call it directly. `file` names the source in
 // messages about invalid neighbour numbers, face counts and cells whose size
-// or position does not fit their neighbours (across a face a neighbour is
-// half, equal or double the cell's size, its centre half the two sizes away
-// and within the cell's side).
+// or position does not fit their neighbours (across a face a neighbour's
+// side is half to double the cell's, its centre half the two sizes away and
+// within the cell's side).
 void build_grid_tel(const std::vector<TelCell>& cells, std::string_view file);
 
 }  // namespace qel

@@ -269,8 +269,8 @@ TEST(GridTel, UnreadableFilesStop) {
 
 // A cell whose size or place does not fit its neighbours stops, naming the
 // cell that misfits more of them, the file and its line: across a face a
-// neighbour is half, equal or double the cell's size, its centre half the two
-// sizes away and within the cell's side.
+// neighbour's side is half to double the cell's, its centre half the two
+// sizes away and within the cell's side. A stretched row reads.
 TEST(GridTel, CellsThatDoNotFitTheirNeighboursStop) {
   // A row of three cells of 10 m (the middle one changed), and a cell of 20 m
   // with two of 10 m on its east side, one of them moved.
@@ -309,8 +309,10 @@ TEST(GridTel, CellsThatDoNotFitTheirNeighboursStop) {
         << text;
     EXPECT_NE(text.find(c.lines), std::string::npos) << text;
   }
-  // The same shapes in their places read.
-  for (const auto& cells : {row(15, 10, 10), joint(5)}) {
+  // The same shapes in their places read, and a row stretched along itself.
+  std::vector<TelCell> stretched = row(17.5f, 15, 10);
+  stretched[2].x = 30.0f;
+  for (const auto& cells : {row(15, 10, 10), joint(5), stretched}) {
     build(cells);
     EXPECT_EQ(ncells, 3);
   }
