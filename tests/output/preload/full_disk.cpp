@@ -89,36 +89,38 @@ extern "C" ssize_t pwrite64(int fd, const void* buf, size_t count, off_t offset)
   return checked_write("pwrite64", fd, buf, count, offset);
 }
 
-extern "C" int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & O_CREAT) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
+namespace {
+
+using open_fn = int (*)(const char*, int, ...);
+
+// An open through `next` (the C library's own), unless it is denied.
+int checked_open(open_fn next, const char* path, int flags, va_list args) {
+  const mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(args, int)) : 0;
   if (open_denied(path, flags)) {
     errno = EACCES;
     return -1;
   }
-  static auto next = next_function<int (*)(const char*, int, ...)>("open");
   return next(path, flags, mode);
 }
 
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  static const auto next = next_function<open_fn>("open");
+  va_list args;
+  va_start(args, flags);
+  const int fd = checked_open(next, path, flags, args);
+  va_end(args);
+  return fd;
+}
+
 extern "C" int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & O_CREAT) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
-  if (open_denied(path, flags)) {
-    errno = EACCES;
-    return -1;
-  }
-  static auto next = next_function<int (*)(const char*, int, ...)>("open64");
-  return next(path, flags, mode);
+  static const auto next = next_function<open_fn>("open64");
+  va_list args;
+  va_start(args, flags);
+  const int fd = checked_open(next, path, flags, args);
+  va_end(args);
+  return fd;
 }
 
 extern "C" int rename(const char* from, const char* to) {
