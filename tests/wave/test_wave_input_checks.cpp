@@ -274,31 +274,44 @@ TEST(WaveInputChecks, StorageBeyondTheMachineStopsTheRun) {
 }
 
 // The offshore column is forced wet so that the record can enter; when none
-// of its cells was wet the run says so once for the record, naming it.
+// of its cells was wet the run says so once for the record, naming it. A
+// record without boundary waves (wind only) has nothing to enter: the march
+// starts at the upwind side, which for a wind from land is land by design,
+// and no warning is written; a record whose swell the wind's turn drops
+// (propagation mode 2) still warns.
 TEST(WaveInputChecks, DryOffshoreColumnIsReported) {
   struct Case {
     std::string what, depth, record_header, expected;
+    float density = 17.9f;
+    std::string options = "1 0 0 0 0 0 0 0 0 0\n";
   };
+  const std::string warning = "WARNING: QEL-Wave: no cell of the offshore column is wet; it is taken as 0.01 m deep\n";
+  // The beach from 10 m down to 2 m above the water.
+  const std::string to_land =
+      qel::test::depth_text(30, 6, 10.0f, [](int i, int) { return 10.0f - 12.0f * (i - 1) / 29.0f; });
   const std::vector<Case> cases = {
       {"dry beach", qel::test::depth_text(30, 6, 10.0f, [](int, int) { return -1.0f; }), "1 0.0 0.0 0.125 0.0",
-       "WARNING: QEL-Wave: no cell of the offshore column is wet; it is taken as 0.01 m deep\n  Record: 1\n"
-       "  Water level: 0 m\n"},
+       warning + "  Record: 1\n  Water level: 0 m\n"},
       {"level far below", beach_depths(30, 6), "2024031506 0.0 0.0 0.125 -50.0",
-       "WARNING: QEL-Wave: no cell of the offshore column is wet; it is taken as 0.01 m deep\n  Record: 2024031506\n"
-       "  Water level: -50 m\n"},
+       warning + "  Record: 2024031506\n  Water level: -50 m\n"},
       {"wet beach", beach_depths(30, 6), "1 0.0 0.0 0.125 0.0", ""},
+      {"wind from land", to_land, "1 12.0 180.0 0.0 0.0", "", 0.0f, "0 0 0 0 0 0 0 0 0 0\n"},
+      {"wind from land over a swell", to_land, "3 12.0 180.0 0.125 0.0", warning + "  Record: 3\n  Water level: 0 m\n",
+       17.9f, "2 0 0 0 0 0 0 0 0 0\n"},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    TempDir dir(c.what.substr(0, 4) + std::to_string(c.what.size()));
     write_swell_beach(dir);
     dir.write("depth.dat", c.depth);
-    dir.write("spectra.eng", swell_spectrum(c.record_header));
+    dir.write("options.std", c.options);
+    dir.write("spectra.eng", swell_spectrum(c.record_header, c.density));
     const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
     EXPECT_EQ(result.exit_status, 0) << c.what << "\n" << result.output;
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
     const std::string label = "no cell of the offshore column is wet";
     if (c.expected.empty()) {
       EXPECT_EQ(diag.find(label), std::string::npos) << c.what;
+      EXPECT_EQ(result.output.find(label), std::string::npos) << c.what;
       continue;
     }
     EXPECT_NE(diag.find(c.expected), std::string::npos) << c.what << "\n" << diag;
