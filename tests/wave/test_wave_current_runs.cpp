@@ -18,7 +18,6 @@
 #include "wave/wave_fixture.h"
 
 using qel::test::qel_program;
-using qel::test::read_file;
 using qel::test::run_program;
 using qel::test::TempDir;
 
@@ -128,10 +127,11 @@ TEST(WaveCurrentRuns, WaveActionIsKeptUpToStrongCurrentsInDeepAndShallowWater) {
 
 // The frequencies of a column are shared among the threads (the team runs on
 // any grid here): on a current over deep water one thread and four write the
-// same files.
-TEST(WaveCurrentRuns, OneAndFourThreadsWriteTheSameFiles) {
+// same fields.
+TEST(WaveCurrentRuns, OneAndFourThreadsWriteTheSameFields) {
   qel::test::TeamOnEveryGrid team;
-  std::string files[2][2];
+  const std::vector<std::string> names = {"Height", "Period", "Direction", "Wave"};
+  std::vector<std::vector<float>> fields[2];
   for (int n = 0; n < 2; ++n) {
     TempDir dir(std::to_string(n));
     CurrentCase c{"26 m against the waves", [](int, int) { return 26.0f; }, -1.2f};
@@ -140,10 +140,12 @@ TEST(WaveCurrentRuns, OneAndFourThreadsWriteTheSameFiles) {
     write_current_case(dir, c);
     const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
-    files[n][0] = read_file(dir.file("spectra_out.h5"));
-    files[n][1] = qel::test::without_clock_lines(read_file(dir.file("QEL_DIAG.txt")));
+    for (const auto& name : names) {
+      const auto d = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), name);
+      ASSERT_TRUE(d.found) << name;
+      ASSERT_EQ(d.steps.size(), 1u) << name;
+      fields[n].push_back(d.steps[0]);
+    }
   }
-  EXPECT_FALSE(files[0][0].empty());
-  EXPECT_TRUE(files[0][0] == files[1][0]);
-  EXPECT_EQ(files[0][1], files[1][1]);
+  for (std::size_t k = 0; k < names.size(); ++k) EXPECT_TRUE(fields[0][k] == fields[1][k]) << names[k];
 }

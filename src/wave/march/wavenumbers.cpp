@@ -109,9 +109,9 @@ bool iterate(const Dispersion& d, float U, float a, float un, float& k) {
 // relation is positive. Against the current the relation is negative from 0
 // up to the first root, rises to a peak and falls for good (the current term
 // grows with k^2): there are two roots or none, the larger one on the
-// blocked branch. The scan climbs from below k0 until the relation turns
-// positive or has passed its peak; a peak between two scan points is found
-// by golden section. False when there is no root.
+// blocked branch. The scan climbs from below k0 (below the first root) until
+// the relation turns positive or has passed its peak; a peak between two scan
+// points is found by golden section. False when there is no root.
 bool bracket_root(const Dispersion& d, float ua_f, float& k_out) {
   const double h = d.h, om = d.om, ua = ua_f, gd = g;
   auto rel = [&](double k) { return gd * k * std::tanh(std::min(k * h, 10.0)) - (om - k * ua) * (om - k * ua); };
@@ -120,10 +120,12 @@ bool bracket_root(const Dispersion& d, float ua_f, float& k_out) {
     lo = 0.0;
     hi = om / ua;
   } else {
+    // Beyond g / ua^2 the current term alone exceeds g k: no root lies there.
     constexpr double step = 1.02;
+    const double top = gd / (ua * ua);
     double k2 = 0.0, k1 = 0.9 * static_cast<double>(d.k0), f1 = rel(k1);
     bool rose = false, found = false;
-    for (int n = 0; n < 2000 && !found; ++n) {
+    while (!found && k1 <= top) {
       const double k = k1 * step, fk = rel(k);
       if (fk > 0.0) {
         lo = k1;
