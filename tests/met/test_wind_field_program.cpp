@@ -265,6 +265,7 @@ TEST(WindFieldProgram, WrongFieldFilesEndTheRun) {
                              "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n";
   struct Case {
     std::string file_text, cards, lines;
+    std::string absent = {};  // a line the run must not come to write
   };
   const Case cases[] = {
       {"header\n" + one + ow_header_line(wider) + "\n", utm + "OCEANWEATHER_WIND_FILE f.txt\n",
@@ -287,7 +288,8 @@ TEST(WindFieldProgram, WrongFieldFilesEndTheRun) {
        "WIND_PRESSURE_SINGLE_FILE f.txt\nWIND_PRESSURE_GRID_PARAM 7071 7071 1000 -500 1500 1500\n"
        "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n",
        "ERROR: Meteorologic Single File does not hold whole snapshots of the wind grid: @f.txt\n"
-       "  Node lines: 1, nodes per snapshot: 7071 rows x 7071 columns\n"},
+       "  Node lines: 1, nodes per snapshot: 7071 rows x 7071 columns\n",
+       "Calculating wind-to-flow interpolation coefficients"},
       {"", "WIND_FLEET_FILE f.txt\nWIND_GRID_PARAMETERS 0 2 1000 -500 1500 1500\n",
        "ERROR: Must specify wind grid size\n"},
   };
@@ -303,6 +305,10 @@ TEST(WindFieldProgram, WrongFieldFilesEndTheRun) {
     EXPECT_EQ(result.exit_status, 1) << result.output;
     EXPECT_NE(result.output.find(lines), std::string::npos) << result.output;
     EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
+    if (!c.absent.empty()) {
+      EXPECT_EQ(result.output.find(c.absent), std::string::npos) << result.output;
+      EXPECT_FALSE(std::filesystem::exists(dir.file("Intpcoef_wndfl.bin")));
+    }
   }
 }
 

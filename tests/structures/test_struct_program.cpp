@@ -447,8 +447,8 @@ TEST(StructProgram, AThreeCellWeirAcrossAChannelPassesItsFlow) {
     const double head = up + 1.0, drop = up - down;
     law += (1.0 - std::exp(-8.5 * drop / head)) * 0.6 * std::sqrt(9.81 * head) * head * 100.0;
   }
-  EXPECT_GT(q, 100.0) << flows[0].substr(0, 2000);
   EXPECT_NEAR(q, law, 0.01 * law);
+  EXPECT_NEAR(q, 707.6, 0.001 * 707.6) << "the flow recorded before side-by-side structures were refused";
 }
 
 namespace {
