@@ -371,7 +371,9 @@ TEST(SalBasinsProgram, ScatterSmoothingShortOfItsToleranceIsWarned) {
     const Outputs out = run_scatter_basin(c.basin, 1);
     const size_t at = out.console.find(warning);
     EXPECT_EQ(at != std::string::npos, c.warned) << out.console;
-    if (c.warned) EXPECT_NE(out.console.find(advice, at), std::string::npos) << out.console;
+    if (c.warned) {
+      EXPECT_NE(out.console.find(advice, at), std::string::npos) << out.console;
+    }
   }
 }
 
