@@ -355,6 +355,7 @@ void FLOW_INIT() {
   read_cards();
   warn_of_missing_time_cards();
   WARN_OF_WAVE_DATASET_FILES();
+  CHECK_STEERING_INTERVAL();
 
   // 4. An earlier hot-start file stays until this run's first one replaces
   // it; one of the default name is announced.
