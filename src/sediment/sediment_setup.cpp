@@ -232,7 +232,7 @@ void PREPARE_SEDIMENT() {
     BED_LAYER_LIMITS();
     class_diameters();
     // The layer count sizes arrays of cells x classes x layers.
-    sedcards::sized_by_count("BED_LAYERS_MAX_NUMBER", nlay, [&] {
+    sedcards::sized_by_count("BED_LAYERS_MAX_NUMBER", nlay, sedcards::layer_count_bytes(nlay, ncd, nsed), [&] {
       dzbk.allocate(ncd, nsed);
       pbk.allocate(ncd, nsed, nlay);
       pbk1.allocate(ncd, nsed);

@@ -282,6 +282,7 @@ struct ScatterBasin {
   int ni, nj;
   float size, depth;
   std::vector<std::array<float, 3>> points;
+  std::string cards = {};  // more cards
 };
 
 Outputs run_scatter_basin(const ScatterBasin& b, int threads) {
@@ -303,7 +304,7 @@ Outputs run_scatter_basin(const ScatterBasin& b, int threads) {
             "HYDRO_TIMESTEP 300\nDURATION_RUN 0.1\nMANNINGS_N_CONSTANT 0.02\nCALC_SALINITY ON\n"
             "SALINITY_IC_ASCII points.txt\nTIME_LIST_1 1 0 0.1 0.1\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n"
             "NUM_THREADS " +
-                std::to_string(threads) + "\nEND_PARAMETERS\n");
+                std::to_string(threads) + "\n" + b.cards + "END_PARAMETERS\n");
   const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 0) << result.output;
   return outputs_of(dir, result.output);
@@ -342,6 +343,35 @@ TEST(SalBasinsProgram, ScatterInitialSalinityFillsAClosedBasin) {
       EXPECT_GE(one.salinity[f - 1], c.low - 1e-4f) << f;
       EXPECT_LE(one.salinity[f - 1], c.high + 1e-4f) << f;
       EXPECT_EQ(one.level[f - 1], 0.0f) << f;
+    }
+  }
+}
+
+// Smoothing sweeps that end above their tolerance leave the field of the
+// last sweep, and the start-up says so, naming the residual and the card
+// that gives more sweeps; a field that meets the tolerance is not warned of.
+TEST(SalBasinsProgram, ScatterSmoothingShortOfItsToleranceIsWarned) {
+  const std::array<float, 3> p1 = {2250.0f, 750.0f, 35.0f}, p2 = {9750.0f, 1250.0f, 20.0f},
+                             p3 = {17250.0f, 750.0f, 5.0f};
+  const std::string warning = "WARNING: Salinity initial condition: the smoothing sweeps ended above their tolerance\n"
+                              "   Sweeps:           6 (three times SALINITY_MAX_ITERATIONS)\n  Residual: ";
+  const std::string advice = "tolerance: 1e-05\n"
+                             "  The field of the last sweep is used; a larger SALINITY_MAX_ITERATIONS smooths it further\n";
+  struct Case {
+    ScatterBasin basin;
+    bool warned;
+  };
+  const Case cases[] = {
+      {{40, 4, 500.0f, 5.0f, {p1, p2, p3}, "SALINITY_MAX_ITERATIONS 2\n"}, true},
+      {{10, 10, 100.0f, 5.0f, {{{450.0f, 450.0f, 20.0f}}}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.basin.ni);
+    const Outputs out = run_scatter_basin(c.basin, 1);
+    const size_t at = out.console.find(warning);
+    EXPECT_EQ(at != std::string::npos, c.warned) << out.console;
+    if (c.warned) {
+      EXPECT_NE(out.console.find(advice, at), std::string::npos) << out.console;
     }
   }
 }

@@ -736,3 +736,24 @@ TEST(SedimentChannel, InflowRateIsAMassRatePerUnitWidth) {
   }
   EXPECT_NEAR(found, given, 0.1 * given);
 }
+
+TEST(SedimentChannel, InflowRateTakesTheUnitOfItsCard) {
+  // The rate of the filling basin written in kg/m/s by default, and in g/m/s
+  // and kg/m/hr: the boundary lets in the same sediment (a unit word was
+  // taken as kg/m/s, and 10 g/m/s let in a thousand times the load).
+  std::vector<double> efflux;
+  for (const char* rate : {"0.01", "10 g/m/s", "36 kg/m/hr"}) {
+    SCOPED_TRACE(rate);
+    qel::test::TempDir dir(std::to_string(efflux.size()));
+    const auto result = qel::test::run_program(
+        qel::test::qel_program(),
+        {write_filling_basin(dir, std::string("SEDIMENT_INFLOW_BC INFLOW_RATE\nSEDIMENT_INFLOW_TRANSPORT_RATE ") + rate +
+                                      "\nDURATION_RUN 0.1 hrs\n")});
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const std::vector<double> cum = last_line_values(read_file(dir.file("QEL_DIAG.txt")), " Cumulative ");
+    ASSERT_EQ(cum.size(), 5u);
+    efflux.push_back(cum[1]);
+  }
+  EXPECT_LT(efflux[0], 0.0) << "sediment enters";
+  for (double e : efflux) EXPECT_NEAR(e, efflux[0], 1e-5 * std::fabs(efflux[0]));
+}

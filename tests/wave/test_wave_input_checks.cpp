@@ -4,8 +4,6 @@
 // the model forces into shape are here too.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -233,26 +231,6 @@ TEST(WaveInputChecks, NegativeWindSpeedOrPeakFrequencyOfARecordStopsTheRun) {
   }
 }
 
-namespace {
-
-// Lowers this process's address-space limit for the children it starts
-// meanwhile (a child inherits it), and restores it.
-class AddressSpaceLimit {
- public:
-  explicit AddressSpaceLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_AS, &old_);
-    rlimit lowered = old_;
-    lowered.rlim_cur = old_.rlim_max == RLIM_INFINITY ? bytes : std::min(bytes, old_.rlim_max);
-    setrlimit(RLIMIT_AS, &lowered);
-  }
-  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &old_); }
-
- private:
-  rlimit old_{};
-};
-
-}  // namespace
-
 // A header asking for 200 million directions, with its frequencies and no
 // record, sizes the spectral storage beyond any machine: under a limit of
 // 4 GB the run stops through its fatal path instead of aborting.
@@ -262,7 +240,7 @@ TEST(WaveInputChecks, StorageBeyondTheMachineStopsTheRun) {
   dir.write("spectra.eng", "3 200000000\n0.115 0.125 0.135\n");
   qel::test::ProgramResult result;
   {
-    AddressSpaceLimit limit(4ULL << 30);
+    qel::test::AddressSpaceLimit limit(4ULL << 30);
     result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
   }
   EXPECT_EQ(result.exit_status, 1) << result.output;
