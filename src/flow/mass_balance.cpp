@@ -9,10 +9,11 @@
 // start, with the error in percent of the volumes moved (for the step at
 // least a millionth of the water held, so that the round-off of a closed
 // basin, where nothing moves, is not reported as an error; since the start
-// at least a hundredth). The storage is what the continuity
-// equation stores: the depth p/9.81 - zb of a wet cell at each level its
-// storage term reads, the held depth hdry of a dry one. The sums run on one
-// thread in cell order, so the lines are the same on any number of threads.
+// at least a hundredth). The storage is what the continuity equation stores
+// (flow/old_level.h): the depth (p + prem)/9.81 - zb of a wet cell at each
+// level its storage term reads, the held depth hdry of a dry one. The sums
+// run on one thread in cell order, so the lines are the same on any number
+// of threads.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -52,9 +53,9 @@ void FLOW_MASS_BALANCE() {
   double held = 0.0;
   for (int i = 1; i <= ncells; ++i) {
     const float A = areap(i);
-    const float now = qel::flow::stored_depth(i);
+    const double now = qel::flow::stored_depth(i);
     S += A * qel::flow::storage_change(i, two_level);
-    held += static_cast<double>(A) * now;
+    held += A * now;
     for (int k = 1; k <= GRID_DATA::ncface(i); ++k) Ef += flux(k, i) * dt;
   }
   const float least = std::max(1.0e-6f * static_cast<float>(held), 1.0e-10f);

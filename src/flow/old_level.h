@@ -1,8 +1,8 @@
 // old_level.h - the water a cell stores, at the new level and at the old
 // levels the step's storage terms read.
 //
-// A dry cell holds the depth hdry it had when it went dry (at least the film
-// mindep; rain and evaporation on it change it) while its level follows its
+// A dry cell holds the depth hdry it had when it went dry (rain and
+// evaporation on it change it) while its level follows its
 // neighbours' (the carried level decides when it wets). A cell wet now and
 // dry at the previous step therefore starts the step from hdry, not from the
 // carried level: only the face fluxes bring it more water. Under the
@@ -10,7 +10,7 @@
 // step and (through the end-of-step copy, FLOW_UPDATE) in the next: the
 // history of a dry cell is constant. Every storage term of the step
 // (continuity, momentum mass, structures, the water balance, the volume
-// residual, the transport equations) reads its levels here.
+// residual, the salt and sediment transport) reads its levels here.
 #pragma once
 
 #include <algorithm>
@@ -59,16 +59,21 @@ inline float older_pressure(int i) { return newly_wet(i) ? held_pressure(i) : FL
 inline float old_remainder(int i) { return newly_wet(i) ? held_remainder(i) : FLOW_DATA::prem1(i); }
 inline float older_remainder(int i) { return newly_wet(i) ? held_remainder(i) : FLOW_DATA::prem2(i); }
 
-// The depth cell i stores at the new level: a wet cell its level over its
-// bed, a dry one its held depth.
-inline float stored_depth(int i) {
-  return FLOW_DATA::iwet(i) == 1 ? static_cast<float>(level_depth(i)) : FLOW_DATA::hdry(i);
+// ---- The water the continuity equation stores ----
+// The depth of water a cell holds, m: a wet cell's level with the remainder
+// below its last digit, above the bed; a dry cell's held depth. Formed in
+// double, so that the depth keeps the digits of the remainder at any datum
+// (in single precision a depth near -100 m would round by some 4e-6 m).
+
+// At the new level.
+inline double stored_depth(int i) {
+  return FLOW_DATA::iwet(i) == 1 ? level_depth(i) : double(FLOW_DATA::hdry(i));
 }
 
-// The same at the old level: the held depth of the old level (hdry1) for a
-// cell that was dry.
-inline float stored_old_depth(int i) {
-  return FLOW_DATA::iwet1(i) == 0 ? FLOW_DATA::hdry1(i) : static_cast<float>(old_level_depth(i));
+// At the old level: the held depth of the old level (hdry1) for a cell that
+// was dry.
+inline double stored_old_depth(int i) {
+  return FLOW_DATA::iwet1(i) == 0 ? double(FLOW_DATA::hdry1(i)) : old_level_depth(i);
 }
 
 // The change of the stored depth from the old level to the new. For a cell
@@ -78,7 +83,7 @@ inline float stored_old_depth(int i) {
 inline float depth_rise(int i) {
   using namespace FLOW_DATA;
   if (iwet(i) == 1) return ((p(i) - old_pressure(i)) + (prem(i) - old_remainder(i))) * gravinv;
-  return stored_depth(i) - stored_old_depth(i);
+  return static_cast<float>(stored_depth(i) - stored_old_depth(i));
 }
 
 // The change from the older level to the old (three-level scheme) of a cell
@@ -90,6 +95,9 @@ inline float older_depth_rise(int i) {
   if (iwet1(i) == 0) return 0.0f;
   return ((p1(i) - p2(i)) + (prem1(i) - prem2(i))) * gravinv;
 }
+
+// The stored depth at the older level (three-level scheme).
+inline double stored_older_depth(int i) { return stored_old_depth(i) - older_depth_rise(i); }
 
 // The change over the step of what cell i stores, m. Two levels: the depth
 // rise. Three levels: a wet cell stores tcoef1 h - tcoef3 h_old (the sum the
