@@ -76,7 +76,7 @@ void FLOW_FACE_REFRESH() {
       float* hk_i = &hk(1, i);
       const float pc = p(i) - ref;
       for (int k = 0; k < nf; ++k) {
-        hk_i[k] = std::max(mindep, (pk_i[k] + ref) * gravinv - zbk_i[k]);
+        hk_i[k] = std::max(mindep, static_cast<float>((double(pk_i[k]) + ref) * gravinv - zbk_i[k]));
         gx += (pk_i[k] - pc) * dsx_i[k];
         gy += (pk_i[k] - pc) * dsy_i[k];
         const float rk = 0.5f * (prem(i) + prem(nbr[k]));
