@@ -167,9 +167,13 @@ void COEFFSOURCESINK_UV(conv_fn W) {
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncells; ++i) {
       const float A = areap(i);
-      // Coriolis and the pressure gradient, on the depth of the cell.
-      su(i) = (v(i) * fcor(i) - dpx(i)) * h(i) * A + su0(i);
-      sv(i) = (-u(i) * fcor(i) - dpy(i)) * h(i) * A + sv0(i);
+      // Coriolis and the pressure gradient, on the depth of the cell: that
+      // of a wet cell with the remainder of its level (far from the datum
+      // the depth of p alone moves in steps of some 1e-5 m, and the
+      // iterations chase them).
+      const float hd = iwet(i) == 1 ? std::max(mindep, static_cast<float>(qel::flow::level_depth(i))) : h(i);
+      su(i) = (v(i) * fcor(i) - dpx(i)) * hd * A + su0(i);
+      sv(i) = (-u(i) * fcor(i) - dpy(i)) * hd * A + sv0(i);
       // Bottom friction, implicit in the velocity.
       fric_sink(i) = FRIC_DATA::bslope_fac(i) * FRIC_DATA::cfrict(i) * FRIC_DATA::uelwc(i) * A;
       sp(i) = spuv0(i) - fric_sink(i);

@@ -14,7 +14,6 @@
 #include "DER_LIB.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
-#include "flow/old_level.h"
 #include "flow/pressure_correction.h"
 #include "flow/skew_terms.h"
 #include "structures/structures.h"
@@ -104,11 +103,7 @@ void pressure_and_depth() {
       p(i) = p(i) + pres_relax * pp(i);
     }
     pp(i) = pcorr_fac * pp(i);
-    // The depth of a wet cell with the remainder (in single precision a level
-    // far from the datum rounds it to some 1e-5 m, which moves the momentum's
-    // coefficients from one iteration to the next).
-    const float d = i <= ncells && iwet(i) == 1 ? static_cast<float>(qel::flow::level_depth(i)) : p(i) * gravinv - zb(i);
-    h(i) = std::max(mindep, d);
+    h(i) = std::max(mindep, p(i) * gravinv - zb(i));
   }
 }
 

@@ -69,6 +69,20 @@ int wet_sum_beyond(int i, int dir) {
   return sum;
 }
 
+// The depth above the bed of cell i of the highest level of a face
+// neighbour that was wet and holds water: water that stands there flows
+// into i. 0 when there is none.
+double neighbour_depth(int i) {
+  using namespace FLOW_DATA;
+  double depth = 0.0;
+  for (int k = 1; k <= ncface(i); ++k) {
+    const int n = cell2cell(k, i);
+    if (n < 1 || iwet1(n) != 1 || !qel::flow::holds_water(qel::flow::level_depth(n))) continue;
+    depth = std::max(depth, (static_cast<double>(p(n)) + prem(n)) * gravinv - GRID_DATA::zb(i));
+  }
+  return depth;
+}
+
 // The depth above the bed of dry cell i of the highest level that can
 // reach it: its carried level (the mean of its neighbours' that the
 // pressure correction carries into it), the level it held when it went dry
@@ -78,20 +92,18 @@ int wet_sum_beyond(int i, int dir) {
 // neighbour) or over the water the cell keeps (a pond test dried it).
 double wetting_depth(int i) {
   using namespace FLOW_DATA;
-  double depth = std::max(qel::flow::level_depth(i), static_cast<double>(hdry(i)));
-  for (int k = 1; k <= ncface(i); ++k) {
-    const int n = cell2cell(k, i);
-    if (n < 1 || iwet1(n) != 1 || !qel::flow::holds_water(qel::flow::level_depth(n))) continue;
-    depth = std::max(depth, (static_cast<double>(p(n)) + prem(n)) * gravinv - GRID_DATA::zb(i));
-  }
-  return depth;
+  return std::max({qel::flow::level_depth(i), static_cast<double>(hdry(i)), neighbour_depth(i)});
 }
 
 // 1. Depths and flags of every cell, ghosts included. A cell that was wet
-// stays wet while it holds water; an active cell that was dry wets when the
-// highest level that can reach it stands drydep + wet_allowance above its
-// bed, and starts at no lower a level than the one it held (its storage
-// starts from hdry, old_level.h). Mode 1 only dries; a dry cell keeps at
+// stays wet while it holds water, or while a wet neighbour's level stands
+// drydep + wet_allowance above its bed: a cell that passes water on down a
+// slope (a crest into a polder) can empty in one step, and dried it would
+// cut off what lies beyond (removed as a pond) and be given back the depth
+// it overdrew. An active cell that was dry wets when the highest level that
+// can reach it stands drydep + wet_allowance above its bed, and starts at no
+// lower a level than the one it held (its storage starts from hdry,
+// old_level.h). Mode 1 only dries; a dry cell keeps at
 // least the minimum depth. The flags of the previous step (iwet1) decide
 // which cells were dry, so every cell reads neighbours no other iteration
 // writes: a cell whose level this loop may raise was dry, and a dry
@@ -104,8 +116,11 @@ void depths_and_flags(int mode) {
   const bool stepping = ntime > 0;
 #pragma omp parallel for schedule(static) if (GRID_DATA::ncells > qel::team_min_cells)
   for (int i = 1; i <= ncellsd; ++i) {
-    const bool was_dry = stepping && i <= ncells && iwet1(i) == 0;
-    const bool wet = qel::flow::holds_water(was_dry ? wetting_depth(i) : qel::flow::level_depth(i));
+    const bool active = stepping && i <= ncells;
+    const bool was_dry = active && iwet1(i) == 0;
+    const double own = qel::flow::level_depth(i);
+    const bool wet = qel::flow::holds_water(was_dry ? wetting_depth(i) : own) ||
+                     (active && !was_dry && qel::flow::holds_water(neighbour_depth(i)));
     if (wet && was_dry && mode == 0) p(i) = std::max(p(i), qel::flow::held_pressure(i));
     const float d = p(i) * gravinv - GRID_DATA::zb(i);
     if (!wet) {

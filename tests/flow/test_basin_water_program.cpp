@@ -228,12 +228,11 @@ TEST(BasinWaterProgram, BeachKeepsItsWaterAsItsShoreWetsAndDries) {
 }
 
 // The sea rises over the crest for 2 h and fills the polder in 4 h. Wetting
-// brings no water of its own: the domain gains beyond what the west string
-// let in only what cells drained below the film are booked when they dry
-// (97,500 m^3 at this step, against 221,000 m^3 when a wetted cell took the
-// level carried into it as its old level). The balance reports the storage
-// the level datasets show (to 0.15 % here, dry cells counted at the film)
-// and its cumulative error as that gain.
+// brings no water of its own: the domain gains nothing beyond what the west
+// string let in (221,000 m^3 when a wetted cell took the level carried into
+// it as its old level, 97,500 m^3 while a crest cell that drained below its
+// bed was given back a depth of 0 as it dried). The balance reports the
+// storage the restart block shows and its cumulative error as that gain.
 TEST(BasinWaterProgram, OvertoppedPolderHoldsWhatTheBoundaryLetIn) {
   const Basin b = overtopping(3, 0.0);
   TempDir dir;
@@ -262,13 +261,12 @@ TEST(BasinWaterProgram, OvertoppedPolderHoldsWhatTheBoundaryLetIn) {
   ASSERT_EQ(percent_line.size(), 1u);
   const double percent = percent_line[0];
   const double start = starting_water(b), end = held_water(b, dir.file("Hot_Start.h5"));
-  // The string let water in; the gain (97,500 m^3 measured) stays well
-  // below what wetting from the carried level made.
+  // The string let water in, and that is all the domain gained.
   EXPECT_GT(-efflux, 0.0);
-  EXPECT_LT(gain, 120000.0);
+  EXPECT_LT(std::fabs(gain), 1e-5 * storage);
   EXPECT_NEAR(gain, storage + efflux, 1e-3 * storage);
-  EXPECT_NEAR(storage, end - start, 2e-3 * storage);
-  EXPECT_NEAR(percent, 100.0 * gain / storage, 1e-3 * percent);
+  EXPECT_NEAR(storage, end - start, 3e-4 * storage);  // the printed figure has four digits
+  EXPECT_NEAR(percent, 100.0 * gain / storage, 1e-5);
 }
 
 // A dam break and an overtopped crest on grids above the size at which the
