@@ -19,11 +19,12 @@
 using namespace qel::test;
 
 // A closed basin, bed rising from 5 m to 1 m below a level at rest, solved
-// with BiCGStab: nothing drives any flow, the level stays exactly 0 through
-// every step.
+// with each of the eight solvers: nothing drives any flow, the level stays
+// exactly 0 through every step.
 TEST(BasinWaterProgram, LakeAtRestStaysExactlyAtRestWithEverySolver) {
   const Basin b{10, 3, 100.0f, 100.0f, [](int i, int) { return 5.0f - 4.0f * static_cast<float>(i - 1) / 9.0f; }};
-  for (const char* solver : {"BICGSTAB", "GMRES", "ICCG"}) {
+  for (const char* solver :
+       {"GAUSS-SEIDEL", "GAUSS-SEIDEL-SOR", "BICGSTAB", "GMRES", "HYBRID", "SIP", "ICCG", "ICCGSTAB"}) {
     SCOPED_TRACE(solver);
     TempDir dir(solver);
     const auto result = run_basin(dir, b,
