@@ -194,8 +194,9 @@ class SedimentStorage : public qel::test::ThreadedRunTest {};
 TEST_F(SedimentStorage, BeachKeepsItsSedimentAsTheShoreWetsAndDries) {
   // Before the water's own depths were read (a wetting cell started from
   // the depth carried, not the held film, and the film's load was counted
-  // nowhere) a wetting step made 1.6e-3 m^3 of sand (0.8 % of the water
-  // columns' load) and the run ended at +0.34 %.
+  // nowhere) the balance line of the first wetting step showed -6.5e-4 m^3
+  // (2.5e-5 of the water columns' load; the other steps a few 1e-6 m^3)
+  // and the run ended at +0.087 %, at either datum.
   for (const float datum : {0.0f, -102.0f}) {
     SCOPED_TRACE(datum);
     TempDir dir(datum == 0.0f ? "datum0" : "datum102");
@@ -253,19 +254,29 @@ std::string last_balance(const std::string& diag) {
 
 TEST(SedimentStorageProgram, BeachContinuedFromItsHotStartEndsBitForBit) {
   // The hot start at 0.03 h lies between two steps in which cells wet: the
-  // cells that wet after it start from the load their film held, which the
-  // restart state carries; the balance counts the held loads.
+  // cells that wet after it start from the load and the salt their film
+  // held, which the restart state carries (the salt with what lies below
+  // its last digit); the balance counts the held loads. The salt falls from
+  // 30 ppt in the west to 10 ppt in the east, so that the film of a dry
+  // cell holds other salt than its wet neighbours give its written value.
   TempDir root;
   const qel::test::RunDir whole(root, "whole"), second(root, "second");
-  const std::string outputs = "TIME_LIST_1 1 0 0.5 0.5\nWSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n";
+  const std::string outputs = "CALC_SALINITY ON\nTIME_LIST_1 1 0 0.5 0.5\nWSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\n"
+                              "MORPH_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n";
   write_case(whole, beach(0.0f), beach_cards + outputs + "HOT_START_TIME 0.03\n");
+  std::vector<float> salinity;
+  for (int j = 1; j <= 6; ++j)
+    for (int i = 1; i <= 16; ++i) salinity.push_back(30.0f - 20.0f * static_cast<float>(i - 1) / 15.0f);
+  auto sal_ic = qel::test::scalar_dataset("Datasets/Salinity", {0.0}, {salinity});
+  sal_ic.units = "ppt";
+  qel::test::write_dataset(whole.file("ic.h5"), sal_ic);
   const std::string whole_diag = run(whole);
   std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
   std::string cards = beach_cards + outputs;
   cards.replace(cards.find("INITIAL_CONDITION_FILE ic.h5"), 28, "INITIAL_CONDITION_FILE restart.h5");
   write_case(second, beach(0.0f), cards);
   const std::string second_diag = run(second);
-  for (const char* name : {"Concentration", "Morphology_Change", "Water_Elevation"}) {
+  for (const char* name : {"Concentration", "Morphology_Change", "Water_Elevation", "Salinity"}) {
     const auto a = steps_of(whole.file("run_sol.h5"), name), b = steps_of(second.file("run_sol.h5"), name);
     ASSERT_FALSE(a.empty()) << name;
     ASSERT_FALSE(b.empty()) << name;
@@ -318,20 +329,27 @@ TEST(SedimentStorageProgram, ClosedBasinBalancesAtAMorphologicFactorOfTen) {
   // 16 x 6 cells of 40 m, the bed falling from 1 m above the datum to 0.5 m
   // below it, under a level tilted from 2.375 m to 1.625 m; Van Rijn's load
   // of 0.15 mm sand, the bed ten times as fast as the exchange with the
-  // water. The balance books the exchange the water column saw (it set the
-  // accelerated bed against the water: -3.8 %).
-  const Basin basin{16, 6, 40.0f, [](float x) { return 1.0f - 1.5f * (x - 20.0f) / 600.0f; },
-                    [](float x) { return 2.375f - 0.75f * (x - 20.0f) / 600.0f; }};
-  TempDir dir;
-  write_case(dir, basin,
-             "HYDRO_TIMESTEP 10 sec\nDURATION_RUN 0.5 hrs\nTRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.15 mm\n"
-             "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\nGLOBAL_SEDIMENT_BALANCE ON\nMORPH_ACCEL_FACTOR 10\n"
-             "INITIAL_CONDITION_FILE ic.h5\n");
-  const std::string diag = run(dir);
-  const auto cumulative = lines_after(diag, " Cumulative ");
-  ASSERT_GE(cumulative.size(), 2u);
-  EXPECT_GT(std::fabs(cumulative[cumulative.size() - 2].at(2)), 0.1) << "m^3 eroded";
-  EXPECT_LT(std::fabs(last_cumulative_error(diag)), 0.01) << "percent";
+  // water. The balance books the exchange the water column saw; it set the
+  // accelerated bed against the water. Where the bed erodes about as much
+  // as it takes (the water starting at the load of the flow) that left
+  // -0.016 %; where the water starts with 0.3 kg/m^3, more than it carries,
+  // and settles it onto the bed, ten times the sand settled: +81.8 %.
+  for (const float start : {-1.0f, 0.3f}) {
+    SCOPED_TRACE(start);
+    Basin basin{16, 6, 40.0f, [](float x) { return 1.0f - 1.5f * (x - 20.0f) / 600.0f; },
+                [](float x) { return 2.375f - 0.75f * (x - 20.0f) / 600.0f; }, start};
+    TempDir dir(start < 0.0f ? "flow_load" : "settling");
+    write_case(dir, basin,
+               "HYDRO_TIMESTEP 10 sec\nDURATION_RUN 0.5 hrs\nTRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.15 mm\n"
+               "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\nGLOBAL_SEDIMENT_BALANCE ON\nMORPH_ACCEL_FACTOR 10\n"
+               "INITIAL_CONDITION_FILE ic.h5\n");
+    const std::string diag = run(dir);
+    const auto cumulative = lines_after(diag, " Cumulative ");
+    ASSERT_GE(cumulative.size(), 2u);
+    const auto& bed = cumulative[cumulative.size() - 2];
+    EXPECT_GT(std::fabs(bed.at(2)) + std::fabs(bed.at(3)), 0.1) << "m^3 exchanged with the bed";
+    EXPECT_LT(std::fabs(last_cumulative_error(diag)), 0.01) << "percent";
+  }
 }
 
 namespace {
