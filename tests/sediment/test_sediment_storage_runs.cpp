@@ -59,7 +59,7 @@ struct Basin {
 };
 
 template <class Dir>
-void write_case(const Dir& dir, const Basin& b, const std::string& cards) {
+void write_case(const Dir& dir, const Basin& b, const std::string& cards, bool sediment = true) {
   qel::test::GridFixture grid;
   grid.coords_i.clear();
   grid.coords_j.clear();
@@ -80,10 +80,10 @@ void write_case(const Dir& dir, const Basin& b, const std::string& cards) {
     qel::test::write_dataset(dir.file("ic.h5"),
                              qel::test::scalar_dataset("Datasets/Concentration", {0.0},
                                                        {std::vector<float>(level.size(), b.concentration)}));
-  dir.write("run.qelcards", "QEL_VERSION 1.0\nBATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
-                            "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\nMANNINGS_N_CONSTANT 0.025\n"
-                            "DURATION_RAMP 0\nCALC_SEDIMENT_TRANSPORT ON\n" +
-                                cards + "END_PARAMETERS\n");
+  dir.write("run.qelcards", std::string("QEL_VERSION 1.0\nBATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
+                                        "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\nMANNINGS_N_CONSTANT 0.025\n"
+                                        "DURATION_RAMP 0\n") +
+                                (sediment ? "CALC_SEDIMENT_TRANSPORT ON\n" : "") + cards + "END_PARAMETERS\n");
 }
 
 // Runs the case of `dir` through the program; the diagnostic file.
@@ -285,6 +285,36 @@ TEST(SedimentStorageProgram, BeachContinuedFromItsHotStartEndsBitForBit) {
   const std::string balance = last_balance(whole_diag);
   EXPECT_FALSE(balance.empty());
   EXPECT_EQ(last_balance(second_diag), balance);
+}
+
+TEST(SedimentStorageProgram, TransportLeavesTheLevelsOfTheFlowAlone) {
+  // The beach 102 m down, its shore wetting and drying, with salt falling
+  // from 30 ppt in the west to 10 ppt in the east and sand whose bed is held
+  // (a morphologic factor of 0): the held salt and load of dry cells, the
+  // stored depths the time terms read and the rows solved for the change
+  // belong to the transport; the flow's levels are those of the flow alone,
+  // to the last bit, at every output.
+  const std::string outputs = "TIME_LIST_1 1 0 0.5 0.01\nWSE_OUT_TIMES_LIST 1\n";
+  TempDir with("with"), without("without");
+  write_case(with, beach(-102.0f),
+             beach_cards + outputs + "MORPH_ACCEL_FACTOR 0\nCALC_SALINITY ON\nSED_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n");
+  std::vector<float> salinity;
+  for (int j = 1; j <= 6; ++j)
+    for (int i = 1; i <= 16; ++i) salinity.push_back(30.0f - 20.0f * static_cast<float>(i - 1) / 15.0f);
+  auto sal_ic = qel::test::scalar_dataset("Datasets/Salinity", {0.0}, {salinity});
+  sal_ic.units = "ppt";
+  qel::test::write_dataset(with.file("ic.h5"), sal_ic);
+  run(with);
+  write_case(without, beach(-102.0f), "HYDRO_TIMESTEP 10 sec\nDURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.h5\n" + outputs,
+             false);
+  run(without);
+  const auto levels = steps_of(with.file("run_sol.h5"), "Water_Elevation");
+  ASSERT_EQ(levels.size(), 51u);
+  EXPECT_EQ(levels, steps_of(without.file("run_sol.h5"), "Water_Elevation"));
+  // The salt and the sand moved with the water.
+  const auto salt = steps_of(with.file("run_sol.h5"), "Salinity");
+  ASSERT_EQ(salt.size(), 51u);
+  EXPECT_NE(salt.back(), salt.front());
 }
 
 TEST(SedimentStorageProgram, SloshingBasinKeepsItsSedimentAtEitherDatumAndScheme) {
