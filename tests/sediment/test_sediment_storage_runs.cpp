@@ -56,6 +56,7 @@ struct Basin {
   float size;
   std::function<float(float)> bed, level;
   float concentration = -1.0f;  // kg/m^3 everywhere at the start; < 0: none given
+  std::function<float(float)> salinity = {};  // ppt at the start by x; none given when empty
 };
 
 template <class Dir>
@@ -76,6 +77,14 @@ void write_case(const Dir& dir, const Basin& b, const std::string& cards, bool s
     }
   qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
   qel::test::write_dataset(dir.file("ic.h5"), qel::test::scalar_dataset("Datasets/Water_Elevation", {0.0}, {level}));
+  if (b.salinity) {
+    std::vector<float> salinity;
+    for (int j = 1; j <= b.nj; ++j)
+      for (int i = 1; i <= b.ni; ++i) salinity.push_back(b.salinity(b.size * (static_cast<float>(i) - 0.5f)));
+    auto sal_ic = qel::test::scalar_dataset("Datasets/Salinity", {0.0}, {salinity});
+    sal_ic.units = "ppt";
+    qel::test::write_dataset(dir.file("ic.h5"), sal_ic);
+  }
   if (b.concentration >= 0.0f)
     qel::test::write_dataset(dir.file("ic.h5"),
                              qel::test::scalar_dataset("Datasets/Concentration", {0.0},
@@ -156,6 +165,14 @@ double sediment_written(const std::string& sol, const Basin& b, size_t t) {
 Basin beach(float datum) {
   return {16, 6, 40.0f, [datum](float x) { return datum - 2.0f + 2.5f * x / 640.0f; },
           [datum](float x) { return datum + 0.3f - 0.6f * x / 640.0f; }, 0.2f};
+}
+
+// The beach with salt falling from 30 ppt at its west side to 10 ppt at its
+// east side.
+Basin salted_beach(float datum) {
+  Basin b = beach(datum);
+  b.salinity = [](float x) { return 30.0f - 20.0f * x / 640.0f; };
+  return b;
 }
 
 const std::string beach_cards =
@@ -256,20 +273,14 @@ TEST(SedimentStorageProgram, BeachContinuedFromItsHotStartEndsBitForBit) {
   // The hot start at 0.03 h lies between two steps in which cells wet: the
   // cells that wet after it start from the load and the salt their film
   // held, which the restart state carries (the salt with what lies below
-  // its last digit); the balance counts the held loads. The salt falls from
-  // 30 ppt in the west to 10 ppt in the east, so that the film of a dry
-  // cell holds other salt than its wet neighbours give its written value.
+  // its last digit); the balance counts the held loads. The salt falls
+  // from west to east, so that the film of a dry cell holds other salt than
+  // its wet neighbours give its written value.
   TempDir root;
   const qel::test::RunDir whole(root, "whole"), second(root, "second");
   const std::string outputs = "CALC_SALINITY ON\nTIME_LIST_1 1 0 0.5 0.5\nWSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\n"
                               "MORPH_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n";
-  write_case(whole, beach(0.0f), beach_cards + outputs + "HOT_START_TIME 0.03\n");
-  std::vector<float> salinity;
-  for (int j = 1; j <= 6; ++j)
-    for (int i = 1; i <= 16; ++i) salinity.push_back(30.0f - 20.0f * static_cast<float>(i - 1) / 15.0f);
-  auto sal_ic = qel::test::scalar_dataset("Datasets/Salinity", {0.0}, {salinity});
-  sal_ic.units = "ppt";
-  qel::test::write_dataset(whole.file("ic.h5"), sal_ic);
+  write_case(whole, salted_beach(0.0f), beach_cards + outputs + "HOT_START_TIME 0.03\n");
   const std::string whole_diag = run(whole);
   std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
   std::string cards = beach_cards + outputs;
@@ -296,14 +307,8 @@ TEST(SedimentStorageProgram, TransportLeavesTheLevelsOfTheFlowAlone) {
   // to the last bit, at every output.
   const std::string outputs = "TIME_LIST_1 1 0 0.5 0.01\nWSE_OUT_TIMES_LIST 1\n";
   TempDir with("with"), without("without");
-  write_case(with, beach(-102.0f),
+  write_case(with, salted_beach(-102.0f),
              beach_cards + outputs + "MORPH_ACCEL_FACTOR 0\nCALC_SALINITY ON\nSED_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n");
-  std::vector<float> salinity;
-  for (int j = 1; j <= 6; ++j)
-    for (int i = 1; i <= 16; ++i) salinity.push_back(30.0f - 20.0f * static_cast<float>(i - 1) / 15.0f);
-  auto sal_ic = qel::test::scalar_dataset("Datasets/Salinity", {0.0}, {salinity});
-  sal_ic.units = "ppt";
-  qel::test::write_dataset(with.file("ic.h5"), sal_ic);
   run(with);
   write_case(without, beach(-102.0f), "HYDRO_TIMESTEP 10 sec\nDURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.h5\n" + outputs,
              false);
@@ -524,10 +529,8 @@ TEST(SedimentStorageProgram, OneAndFourThreadsWriteTheSameOnTheTeam) {
   // 0.15 mm sand. The shore wets and dries, the bed moves. The loops run on
   // the team at this size (QEL_TEAM_MIN_CELLS 0).
   const Basin basin{24, 6, 100.0f, [](float x) { return x < 1800.0f ? -2.0f : -2.0f + 2.6f * (x - 1800.0f) / 600.0f; },
-                    [](float x) { return 0.3f * std::cos(3.14159265f * x / 2400.0f); }};
-  std::vector<float> salinity;
-  for (int j = 1; j <= 6; ++j)
-    for (int i = 1; i <= 24; ++i) salinity.push_back(i <= 12 ? 30.0f : 10.0f);
+                    [](float x) { return 0.3f * std::cos(3.14159265f * x / 2400.0f); }, -1.0f,
+                    [](float x) { return x < 1200.0f ? 30.0f : 10.0f; }};
   const qel::test::TeamOnEveryGrid team;
   std::map<std::string, std::vector<std::vector<float>>> results[2];
   std::string diags[2];
@@ -540,9 +543,6 @@ TEST(SedimentStorageProgram, OneAndFourThreadsWriteTheSameOnTheTeam) {
                    "SEDIMENT_GRAIN_SIZE 0.15 mm\nGLOBAL_SEDIMENT_BALANCE ON\nCALC_SALINITY ON\n"
                    "INITIAL_CONDITION_FILE ic.h5\nTIME_LIST_1 1 0 0.15 0.05\nWSE_OUT_TIMES_LIST 1\n"
                    "SED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n");
-    auto sal_ic = qel::test::scalar_dataset("Datasets/Salinity", {0.0}, {salinity});
-    sal_ic.units = "ppt";
-    qel::test::write_dataset(dir.file("ic.h5"), sal_ic);
     diags[run_no] = run(dir);
     for (const char* name : {"Water_Elevation", "Concentration", "Morphology_Change", "Salinity"})
       results[run_no][name] = steps_of(dir.file("run_sol.h5"), name);
