@@ -33,10 +33,12 @@
 #include "support/flow_run_helpers.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
+#include "sediment_balance_text.h"
 #include "support/xmdf_fixture.h"
 
 using namespace SED_DATA;
 using qel::test::TempDir;
+using qel::test::labelled_lines;
 
 namespace {
 
@@ -486,21 +488,6 @@ DatumRun run_at_datum(const Dir& dir, float datum, const std::string& cards, con
   for (const char* name : {"Morphology_Change", "Concentration", "Water_Elevation"})
     run.data[name] = both_steps(dir.file("run_sol.h5"), name);
   return run;
-}
-
-// The numbers of every line that starts with `label`.
-std::vector<std::vector<double>> labelled_lines(const std::string& text, const std::string& label) {
-  std::vector<std::vector<double>> rows;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(label, 0) != 0) continue;
-    std::istringstream values(line.substr(label.size()));
-    std::vector<double> row;
-    for (double v; values >> v;) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 // The sediment of the basin at output time t (0 or 1), m^3 of grains: the

@@ -33,9 +33,11 @@
 #include "support/flow_run_helpers.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
+#include "sediment_balance_text.h"
 #include "support/xmdf_fixture.h"
 
 using qel::test::read_file;
+using qel::test::last_balance;
 
 namespace {
 
@@ -289,18 +291,6 @@ TEST(SedimentChannel, EachCapacityFormulaTransportsAndBalances) {
     EXPECT_GT(largest, 0.0f);
   }
 }
-
-namespace {
-
-// The lines of the last sediment balance of a diagnostic file.
-std::string last_balance(const std::string& diag) {
-  const size_t at = diag.rfind(" Sediment Balance Volumes, cu m\n");
-  if (at == std::string::npos) return {};
-  const size_t end = diag.find(" Cumulative Sediment Percent Mass Error:", at);
-  return diag.substr(at, diag.find('\n', end) - at);
-}
-
-}  // namespace
 
 TEST(SedimentChannel, HotStartedHalfwayEndsAsTheWholeRun) {
   // The whole run writes a hot-start file at 1 h; a run started from it in

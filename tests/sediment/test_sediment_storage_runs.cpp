@@ -39,10 +39,13 @@
 #include "support/flow_run_helpers.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
+#include "sediment_balance_text.h"
 #include "support/xmdf_fixture.h"
 
 namespace h5 = qel::test::h5;
 using qel::test::TempDir;
+using qel::test::labelled_lines;
+using qel::test::last_balance;
 
 namespace {
 
@@ -61,20 +64,11 @@ struct Basin {
 
 template <class Dir>
 void write_case(const Dir& dir, const Basin& b, const std::string& cards, bool sediment = true) {
-  qel::test::GridFixture grid;
-  grid.coords_i.clear();
-  grid.coords_j.clear();
-  for (int i = 1; i <= b.ni; ++i) grid.coords_i.push_back(b.size * static_cast<float>(i));
-  for (int j = 1; j <= b.nj; ++j) grid.coords_j.push_back(b.size * static_cast<float>(j));
-  grid.cell_types = std::vector<int>(static_cast<size_t>(b.ni * b.nj), 1);
-  grid.depth.clear();
+  const auto centre = [&](int i) { return b.size * (static_cast<float>(i) - 0.5f); };
+  const auto grid = qel::test::uniform_grid(b.ni, b.nj, b.size, b.size, [&](int i, int) { return -b.bed(centre(i)); });
   std::vector<float> level;
   for (int j = 1; j <= b.nj; ++j)
-    for (int i = 1; i <= b.ni; ++i) {
-      const float x = b.size * (static_cast<float>(i) - 0.5f);
-      grid.depth.push_back(-b.bed(x));
-      level.push_back(std::max(b.level(x), b.bed(x)));
-    }
+    for (int i = 1; i <= b.ni; ++i) level.push_back(std::max(b.level(centre(i)), b.bed(centre(i))));
   qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
   qel::test::write_dataset(dir.file("ic.h5"), qel::test::scalar_dataset("Datasets/Water_Elevation", {0.0}, {level}));
   if (b.salinity) {
@@ -117,23 +111,9 @@ std::vector<std::vector<float>> steps_of(const std::string& file, const std::str
   return steps;
 }
 
-// The numbers after `label` on every line that starts with it.
-std::vector<std::vector<double>> lines_after(const std::string& text, const std::string& label) {
-  std::vector<std::vector<double>> rows;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(label, 0) != 0) continue;
-    std::istringstream values(line.substr(label.size()));
-    std::vector<double> row;
-    for (double v; values >> v;) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 // The last cumulative percent error of the balance.
 double last_cumulative_error(const std::string& diag) {
-  const auto rows = lines_after(diag, " Cumulative Sediment Percent Mass Error:");
+  const auto rows = labelled_lines(diag, " Cumulative Sediment Percent Mass Error:");
   EXPECT_FALSE(rows.empty());
   return rows.empty() || rows.back().empty() ? 1e30 : rows.back()[0];
 }
@@ -249,25 +229,13 @@ TEST_F(SedimentStorage, BeachKeepsItsSedimentAsTheShoreWetsAndDries) {
     EXPECT_GE(drying, 1) << "steps in which cells dry";
     // Every step's balance line closes as the count does.
     const std::string diag = qel::test::read_file(dir.file("QEL_DIAG.txt"));
-    const auto current = lines_after(diag, " Current   ");
+    const auto current = labelled_lines(diag, " Current   ");
     ASSERT_EQ(current.size(), columns.size());
     for (size_t n = 0; n < current.size(); ++n)
       EXPECT_LT(std::fabs(current[n].at(4)), 1e-6 * columns[n]) << "step " << n + 1;
     EXPECT_LT(std::fabs(last_cumulative_error(diag)), 1e-4) << "percent";
   }
 }
-
-namespace {
-
-// The lines of the last sediment balance of a diagnostic file.
-std::string last_balance(const std::string& diag) {
-  const size_t at = diag.rfind(" Sediment Balance Volumes, cu m\n");
-  if (at == std::string::npos) return {};
-  const size_t end = diag.find(" Cumulative Sediment Percent Mass Error:", at);
-  return diag.substr(at, diag.find('\n', end) - at);
-}
-
-}  // namespace
 
 TEST(SedimentStorageProgram, BeachContinuedFromItsHotStartEndsBitForBit) {
   // The hot start at 0.03 h lies between two steps in which cells wet: the
@@ -379,7 +347,7 @@ TEST(SedimentStorageProgram, ClosedBasinBalancesAtAMorphologicFactorOfTen) {
                "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\nGLOBAL_SEDIMENT_BALANCE ON\nMORPH_ACCEL_FACTOR 10\n"
                "INITIAL_CONDITION_FILE ic.h5\n");
     const std::string diag = run(dir);
-    const auto cumulative = lines_after(diag, " Cumulative ");
+    const auto cumulative = labelled_lines(diag, " Cumulative ");
     ASSERT_GE(cumulative.size(), 2u);
     const auto& bed = cumulative[cumulative.size() - 2];
     EXPECT_GT(std::fabs(bed.at(2)) + std::fabs(bed.at(3)), 0.1) << "m^3 exchanged with the bed";
@@ -483,12 +451,12 @@ TEST(SedimentInflowProgram, AGivenRateIsWhatEntersAndWhatTheBalanceBooks) {
     const double found = channel_sediment(dir.file("run_sol.h5"), c.channel, 1) -
                          channel_sediment(dir.file("run_sol.h5"), c.channel, 0);
     // What the balance booked as coming in through the open faces.
-    const auto cumulative = lines_after(diag, " Cumulative ");
+    const auto cumulative = labelled_lines(diag, " Cumulative ");
     ASSERT_GE(cumulative.size(), 2u);
     EXPECT_NEAR(-cumulative[cumulative.size() - 2].at(1) * rho_s, found, 1e-3 * found) << "kg, four digits printed";
     // What the report line says the faces let in, step by step.
     double through = 0.0;
-    for (const auto& row : lines_after(diag, " Total Inflow Sediment Transport Rate Through The Boundary Faces: "))
+    for (const auto& row : labelled_lines(diag, " Total Inflow Sediment Transport Rate Through The Boundary Faces: "))
       through += row.at(0) * 30.0;
     if (c.rate_met) {
       EXPECT_NEAR(through, found, 1e-4 * found) << "kg";
@@ -516,7 +484,7 @@ TEST(SedimentChannelProgram, ThroughFlowChannelBalancesUnderClearWater) {
                 "HYDRO_TIMESTEP 30 sec\nDURATION_RUN 1 hrs\nDURATION_RAMP 0.1 hrs\nSEDIMENT_INFLOW_BC CLEAR_WATER\n"
                 "TIME_LIST_1 1 0 1 1\n");
   const std::string diag = run(dir);
-  const auto cumulative = lines_after(diag, " Cumulative ");
+  const auto cumulative = labelled_lines(diag, " Cumulative ");
   ASSERT_GE(cumulative.size(), 2u);
   EXPECT_GT(cumulative[cumulative.size() - 2].at(1), 0.0) << "m^3 carried out";
   EXPECT_LT(std::fabs(last_cumulative_error(diag)), 0.01) << "percent";
