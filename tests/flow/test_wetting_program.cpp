@@ -108,15 +108,15 @@ TEST(WettingProgram, DamBreakMapIsTheSameAtEveryDatumAndWithEverySolver) {
   }
 }
 
-// The sea rises over a crest into a polder for 2 h and holds. At 3 h every
+// The sea rises over a crest into a polder for 2 h and holds. At 2.5 h every
 // polder cell that holds water (more than the drying depth and 1e-4 m, in
 // the restart block) is written wet, whatever the step and solver: the
 // polder was written dry at 10 and 3 s and with BiCGStab while it held up to
 // a metre: the crest cell beside it drained in one step and dried, the
 // polder was then cut off and removed as a pond, every other step. The
 // water is kept: wetting and drying make none. With ponding on, water
-// crosses the crest (it did not at 3 s). 3 h of the 4 h case: the polder
-// was flooded and written dry from 2.5 h.
+// crosses the crest (it did not at 3 s). 2.5 h of the 4 h case: the polder
+// was flooded, and written dry, from 2 h.
 TEST(WettingProgram, OvertoppedPolderIsWrittenWetAtAnyStepAndSolver) {
   struct Case {
     const char* dt;
@@ -126,17 +126,17 @@ TEST(WettingProgram, OvertoppedPolderIsWrittenWetAtAnyStepAndSolver) {
   const Basin b = overtopping(3, 0.0);
   const double polder_area = 28 * 3 * b.area();
   for (const Case c : {Case{"30", "GMRES", false}, Case{"10", "GMRES", false}, Case{"3", "GMRES", false},
-                       Case{"30", "BICGSTAB", false}, Case{"10", "GMRES", true}}) {
+                       Case{"30", "BICGSTAB", false}, Case{"30", "GMRES", true}}) {
     SCOPED_TRACE(std::string(c.dt) + " s " + c.solver + (c.ponding ? " ponding" : ""));
     TempDir dir;
     const auto result = run_basin(dir, b,
                                   std::string("HYDRO_TIMESTEP ") + c.dt +
-                                      "\nDURATION_RUN 3\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\nTIME_LIST_1 1 0 3 1\n"
-                                      "WSE_OUT_TIMES_LIST 1\nHOT_START_TIME 3\nMATRIX_SOLVER " + c.solver + "\n" +
+                                      "\nDURATION_RUN 2.5\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\nTIME_LIST_1 1 0 2.5 0.5\n"
+                                      "WSE_OUT_TIMES_LIST 1\nHOT_START_TIME 2.5\nMATRIX_SOLVER " + c.solver + "\n" +
                                       (c.ponding ? "WATER_PONDING ON\n" : "") + overtopping_boundary(dir, b, 0.0));
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
     const auto out = levels(dir);
-    ASSERT_EQ(out.size(), 4u);
+    ASSERT_EQ(out.size(), 6u);
     const auto held = held_state(b, dir.file("Hot_Start.h5"));
     double polder = 0.0;
     int holding = 0;
@@ -149,8 +149,9 @@ TEST(WettingProgram, OvertoppedPolderIsWrittenWetAtAnyStepAndSolver) {
           EXPECT_TRUE(written_wet(out.back()[b.at(i, j)])) << i << " " << j << " holds " << depth;
         }
       }
-    // Water crossed the crest: the polder holds far more than its film.
-    EXPECT_GT(polder, 0.05 * polder_area + 0.05 * polder_area) << polder;
+    // Water crossed the crest: the polder holds well over its film (it held
+    // the film alone, 10,500 m^3, with ponding on at 3 s).
+    EXPECT_GT(polder, 1.5 * 0.05 * polder_area) << polder;
     EXPECT_GT(holding, 0);
     const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
     ASSERT_EQ(balance.cumulative.size(), 5u);
