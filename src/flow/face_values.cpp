@@ -19,6 +19,24 @@ namespace {
 // The cell pressures less the reference (ghosts included), kept between calls.
 qel::Array1<float> p_rel;
 
+// The face depth between cells i and n, given its depth below the
+// interpolated face level. Where the lower of the two levels does not stand
+// drydep over the higher of the two beds (water falls from one cell into
+// the other, over a crest edge or down a step), the mean of the two levels
+// says nothing of the water over the face: the face carries the water of
+// the higher cell, its depth above its own bed or the face bed, whichever
+// is higher, so that a cell passes on no more than it holds. Both sides of
+// a face form the same depth.
+float overfall_depth(int i, int n, float face_bed, float interpolated) {
+  using namespace FLOW_DATA;
+  if (n < 1 || n > GRID_DATA::ncells) return interpolated;
+  const double li = (double(p(i)) + prem(i)) * gravinv, ln = (double(p(n)) + prem(n)) * gravinv;
+  const double zi = GRID_DATA::zb(i), zn = GRID_DATA::zb(n);
+  if (std::min(li, ln) >= std::max(zi, zn) + drydep) return interpolated;
+  const double bed = li > ln ? zi : ln > li ? zn : std::max(zi, zn);
+  return static_cast<float>(std::max(li, ln) - std::max(bed, double(face_bed)));
+}
+
 }  // namespace
 
 namespace qel::flow {
@@ -76,7 +94,8 @@ void FLOW_FACE_REFRESH() {
       float* hk_i = &hk(1, i);
       const float pc = p(i) - ref;
       for (int k = 0; k < nf; ++k) {
-        hk_i[k] = std::max(mindep, static_cast<float>((double(pk_i[k]) + ref) * gravinv - zbk_i[k]));
+        hk_i[k] = std::max(mindep, overfall_depth(i, nbr[k], zbk_i[k],
+                                                  static_cast<float>((double(pk_i[k]) + ref) * gravinv - zbk_i[k])));
         gx += (pk_i[k] - pc) * dsx_i[k];
         gy += (pk_i[k] - pc) * dsy_i[k];
         const float rk = 0.5f * (prem(i) + prem(nbr[k]));

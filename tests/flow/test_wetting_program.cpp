@@ -116,7 +116,8 @@ TEST(WettingProgram, DamBreakMapIsTheSameAtEveryDatumAndWithEverySolver) {
 // polder was then cut off and removed as a pond, every other step. The
 // water is kept: wetting and drying make none. With ponding on, water
 // crosses the crest (it did not at 3 s). 2.5 h of the 4 h case: the polder
-// was flooded, and written dry, from 2 h.
+// was flooded, and written dry, from 2 h. The landward crest column, over
+// which the water falls into the polder, holds water and is written wet.
 TEST(WettingProgram, OvertoppedPolderIsWrittenWetAtAnyStepAndSolver) {
   struct Case {
     const char* dt;
@@ -149,6 +150,15 @@ TEST(WettingProgram, OvertoppedPolderIsWrittenWetAtAnyStepAndSolver) {
           EXPECT_TRUE(written_wet(out.back()[b.at(i, j)])) << i << " " << j << " holds " << depth;
         }
       }
+    // The sea stands 0.2 m over the crest; the landward crest column passes
+    // it on into the polder and holds water while it does (it was written
+    // dry, its level some 0.3 m below its bed: the face into the polder took
+    // the polder's depth and drained it).
+    for (int j = 1; j <= b.nj; ++j) {
+      EXPECT_NEAR(out.back()[b.at(31, j)] - 0.5, 0.2, 0.05) << j;
+      EXPECT_TRUE(written_wet(out.back()[b.at(32, j)])) << j;
+      EXPECT_GT(held.depth[b.at(32, j)], 0.05 + 1e-4) << j;
+    }
     // Water crossed the crest: the polder holds well over its film (it held
     // the film alone, 10,500 m^3, with ponding on at 3 s).
     EXPECT_GT(polder, 1.5 * 0.05 * polder_area) << polder;
