@@ -32,6 +32,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "run/run_files.h"
+#include "run/step_team.h"
 #include "base/text_format.h"
 #include "base/time_lib.h"
 #include "salinity/salinity.h"
@@ -81,12 +82,14 @@ void RUN_FLOW_MODEL() {
   while (FLOW_DATA::tstop > FLOW_DATA::timesec) {
     ADVANCE_TIME_STEP();
     if (STEER_DATA::wave_on) WAVE_EVAL();
+    qel::run::step_team_begin();
     FLOW_IMP();
     if (SED_DATA::sed_on) SED_IMP();
     if (SAL_DATA::calc_salinity) SAL_IMP();
     if (HOTSTART_DATA::hot_out_on) HOT_WRITE();
     output_pass();
     FLOW_UPDATE();
+    qel::run::step_team_end();
   }
 
   CLOSE_OUTPUT_FILES();

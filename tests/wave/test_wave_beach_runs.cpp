@@ -100,6 +100,7 @@ std::map<std::string, std::string> written_files(const TempDir& dir) {
 // with the frequencies in order (nonlinear transfer, a wind field), where the
 // column solves share out their sweeps on a column long enough for it.
 TEST(WaveBeachRuns, OneTwoAndFourThreadsWriteTheSameFiles) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   struct Case {
     std::string what;
     int nonln;
