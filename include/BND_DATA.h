@@ -113,7 +113,9 @@ struct flux_bnd_rec : bnd_string_rec {
   int ntimes = 0;            // series points
   int itime = 1;             // series position of the last evaluation
   float conv_coef = 0.667f;  // depth exponent of the conveyance weighting, 0.5 .. 1.0
-  float angle = -999.0f;     // inflow direction, degrees in grid frame; -999: along the face normals
+  bool angle_is_given = false;  // an inflow direction was given
+  float angle_given = 0.0f;     // inflow direction as on the card, degrees
+  float angle = -999.0f;     // inflow direction, degrees in grid frame (set by the initialisation); -999: along the face normals
   float qcur = 0.0f;         // total flux at the current time (ramped)
   float qconst = 0.0f;       // constant flux of flux_type 1
   qel::Array1<float> times;  // (ntimes) series times, h
@@ -136,9 +138,13 @@ struct tide_bnd_rec : bnd_string_rec {
   qel::Array1<float> nodal_f;      // (nconst) nodal factors (nodal only)
   qel::Array1<float> eq_arg;       // (nconst) equilibrium arguments V0+u, rad (nodal only)
   qel::Array1<std::string> cname;  // (nconst) constituent names (nodal only)
-  float angle = -999.0f;           // incident direction of the tide, rad in grid frame; -999: none
+  bool angle_is_given = false;     // an incident direction was given
+  float angle_given = 0.0f;        // incident direction as on the card, degrees
+  float angle = -999.0f;           // incident direction, rad in grid frame (set by the initialisation); -999: none
   qel::Array2<float> phase_lag;    // (nbcells, nconst) phase lag of each constituent at each cell
-  float dwsedx = 0.0f;             // water-level gradient along grid x, m/m
+  float dwse_east = 0.0f;          // water-level gradients as on the card, east and north, m/m
+  float dwse_north = 0.0f;
+  float dwsedx = 0.0f;             // water-level gradient along grid x, m/m (set by the initialisation)
   float dwsedy = 0.0f;             // water-level gradient along grid y, m/m
   float offset = 0.0f;             // water-level offset, m
   qel::Array1<float> wse0;         // (nbcells) level at the start, blended out by the ramp
@@ -154,7 +160,9 @@ struct wse_bnd_rec : bnd_string_rec {
   int itime = 1;
   float wse_const = 0.0f;       // constant level, m
   float offset = 0.0f;
-  float dwsedx = 0.0f;
+  float dwse_east = 0.0f;       // gradients as on the card, east and north, m/m
+  float dwse_north = 0.0f;
+  float dwsedx = 0.0f;          // the same along the grid axes (set by the initialisation)
   float dwsedy = 0.0f;
   qel::Array1<float> wse0;      // (nbcells)
   qel::Array1<float> wse;       // (nbcells)

@@ -110,7 +110,8 @@ void add_flux(const bnd_block_work& w) {
   } else {
     file_or_string(r.flux_file, r.flux_path, w.flux_file, w.flux_path, w);
   }
-  r.angle = w.inflow_angle;
+  r.angle_is_given = w.inflow_given;
+  r.angle_given = w.inflow_angle;
   r.conv_coef = w.conv_coef;
   r.units = w.flux_units;
   r.interp_order = w.flux_interp_order;
@@ -122,19 +123,14 @@ void add_tidal(const bnd_block_work& w) {
   BND_ADD_TIDAL();
   tide_bnd_rec& r = tide_bnd(n_tide_bnd);
   fill_string(r, w);
-  r.angle = w.incident_angle;
+  r.angle_is_given = w.incident_given;
+  r.angle_given = w.incident_angle;
   r.offset = w.wse_offset;
-  r.dwsedx = w.dwsedx;
-  r.dwsedy = w.dwsedy;
+  r.dwse_east = w.dwse_east;
+  r.dwse_north = w.dwse_north;
   r.nconst = w.nconst;
   r.wind_corr = w.wind_corr;
-  if (w.nconst <= 0) {
-    // Kept as it is read (the boundary holds its offset), but said.
-    DIAG_WARNING("Tidal boundary without constituents",
-                 "  Boundary block on line " + std::to_string(w.begin_line) + " of the card file",
-                 "  The boundary holds its water level offset");
-    return;
-  }
+  if (w.nconst <= 0) return;  // said by the boundary initialisation
   r.amplitude = w.amplitude;
   r.phase = w.phase;
   r.speed = w.speed;
@@ -165,8 +161,8 @@ void add_wse(const bnd_block_work& w) {
   fill_string(r, w);
   r.wse_const = w.wse_const;
   r.offset = w.wse_offset;
-  r.dwsedx = w.dwsedx;
-  r.dwsedy = w.dwsedy;
+  r.dwse_east = w.dwse_east;
+  r.dwse_north = w.dwse_north;
   r.wse_file = w.wse_file;
   r.wse_path = w.wse_path;
   r.interp_order = w.wse_interp_order;

@@ -41,13 +41,14 @@ struct bnd_block_work {
   float qconst = 0.0f;
   int flux_units = 0;
   std::string flux_file, flux_path;
-  float inflow_angle = -999.0f;  // degrees in grid frame
+  bool inflow_given = false;
+  float inflow_angle = 0.0f;  // degrees as on the card
   float conv_coef = 0.667f;
   int flux_interp_order = 1, flux_tsmooth_iter = 0, flux_tsmooth_width = 0;
 
   // WSE sub-block
   float wse_const = 0.0f, wse_offset = 0.0f;
-  float dwsedx = 0.0f, dwsedy = 0.0f;  // grid frame
+  float dwse_east = 0.0f, dwse_north = 0.0f;  // as on the card
   std::string wse_file, wse_path;      // also the output file of a nested boundary
   int wse_interp_order = 2;
   int wse_tsmooth_iter = 0, wse_tsmooth_width = 0, wse_ssmooth_iter = 0, wse_ssmooth_width = 0;
@@ -60,7 +61,8 @@ struct bnd_block_work {
   qel::Array1<float> amplitude, phase, speed;  // m, rad, rad/h
   qel::Array1<float> nodal_f, eq_arg;          // sized by a TIDAL sub-block only
   qel::Array1<std::string> cname;              // sized by a TIDAL sub-block only
-  float incident_angle = -999.0f;              // rad in grid frame
+  bool incident_given = false;
+  float incident_angle = 0.0f;                 // degrees as on the card
 
   // VEL sub-block
   std::string vel_file, vel_path;  // also the velocity output file of a nested boundary

@@ -8,7 +8,6 @@
 // included.
 #include <cmath>
 
-#include "GRID_DATA.h"
 #include "RUN_DATA.h"
 #include "base/card_values.h"
 #include "base/messages.h"
@@ -79,9 +78,10 @@ void BND_BLOCK_FLUX(std::string_view begin, bnd_block_work& w) {
     } else if (is_one_of(word, {"FLUX_UNITS", "UNITS"})) {
       flux_value_and_units(word, nullptr, units);
     } else if (is_one_of(word, {"INFLOW_DIRECTION", "INFLOW_ANGLE", "ANGLE", "DIRECTION", "POSITIVE_FLOW_DIRECTION"})) {
-      // Direction of positive inflow, turned from the card's frame (degrees
-      // counter-clockwise from east) into the grid frame.
-      w.inflow_angle = bnd::fold_direction(90.0f - GRID_DATA::grid_angle - bnd::read_real(word));
+      // Direction of positive inflow as given: the boundary initialisation
+      // turns it into the grid frame, whichever card gives the grid angle.
+      w.inflow_angle = bnd::read_real(word);
+      w.inflow_given = true;
     } else if (is_one_of(word, {"CONVEYANCE_COEFFICIENT", "CONVEYANCE_COEF", "CONVEYANCE"})) {
       w.conv_coef = std::fmin(std::fmax(bnd::read_real(word), 0.5f), 1.0f);
     } else if (is_one_of(word, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
@@ -139,14 +139,10 @@ void BND_BLOCK_WSE(std::string_view begin, bnd_block_work& w) {
                                 "CORRECTION"})) {
       READ_ON_OFF_CARD(qel::card_unit(), w.wind_corr, status);
     } else if (is_one_of(word, {"WSE_GRADIENTS"})) {
-      float gx = 0.0f, gy = 0.0f;
-      bnd::read_reals(word, gx, gy);
+      // Along east and north, as given: the boundary initialisation turns
+      // them onto the grid axes.
+      bnd::read_reals(word, w.dwse_east, w.dwse_north);
       if (w.kind == 7) DIAG_ERROR("Cannot specify wse gradients for ", "   nested boundary conditions");
-      // The gradients are given along east and north; the records hold them
-      // along the grid axes.
-      const float theta = GRID_DATA::grid_angle * 0.017453292f;
-      w.dwsedx = gx * std::cos(theta) + gy * std::sin(theta);
-      w.dwsedy = gy * std::cos(theta) - gx * std::sin(theta);
     } else if (is_one_of(word, {"WSE_CONSTITUENTS"})) {
       const std::string value = bnd::read_text(word, 40);
       if (is_one_of(value, {"TIDAL_CONSTITUENTS", "TIDAL"})) {

@@ -19,13 +19,9 @@ namespace {
 
 using bnd::is_one_of;
 
-constexpr float deg2rad = 0.017453292f;
-
-// Direction from which the tide comes in, from the card's frame (degrees
-// counter-clockwise from east) to radians in the grid frame.
-float incident_direction(std::string_view card) {
-  return bnd::fold_direction(90.0f - GRID_DATA::grid_angle - bnd::read_real(card)) * deg2rad;
-}
+// Direction from which the tide comes in, as given: the boundary
+// initialisation turns it into the grid frame.
+float incident_direction(std::string_view card) { return bnd::read_real(card); }
 
 // A parent file named without a directory that is not found as named is
 // taken beside the card file when it is there.
@@ -77,6 +73,7 @@ void BND_BLOCK_TIDAL(std::string_view begin, bnd_block_work& w) {
       phase_units = bnd::read_text(word, 6);
     } else if (is_one_of(word, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
       w.incident_angle = incident_direction(word);
+      w.incident_given = true;
     } else if (is_one_of(word, {"CONSTITUENT"})) {
       std::string name;
       float amplitude = 0.0f, phase = 0.0f;
@@ -111,6 +108,7 @@ void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
       speed_units = bnd::read_text(word, 6);
     } else if (is_one_of(word, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
       w.incident_angle = incident_direction(word);
+      w.incident_given = true;
     } else if (is_one_of(word, {"HARMONIC", "CONSTITUENT"})) {
       bnd_component c{};
       bnd::read_reals(word, c[0], c[1], c[2]);

@@ -31,6 +31,29 @@ std::string fixed_text(float value, int decimals) {
   return text;
 }
 
+// A series that does not cover the run: before its first time the boundary
+// holds the first value, past its last time the last one. Kept, but said
+// once at start-up; `what` names the series ("Water level", "Flux", ...).
+void warn_series_span(const char* what, const std::string& file, const std::string& path,
+                      const qel::Array1<float>& times, int ntimes) {
+  if (ntimes < 1) return;
+  const std::string file_line = "  File: " + std::string(qel::trim_right(file));
+  const std::string trimmed(qel::trim_right(path));
+  const std::string path_line = "  Path: " + trimmed;
+  const OptText path_text = trimmed.empty() ? OptText() : OptText(path_line);
+  const float start = FLOW_DATA::tstart / 3600.0f;
+  if (times(1) > start)
+    DIAG_WARNING(std::string(what) + " series starts after the run", file_line, path_text,
+                 "  First time:  " + fixed_text(times(1), 2) + " hrs",
+                 "  Run starts:  " + fixed_text(start, 2) + " hrs",
+                 "  The boundary holds the first value of the series until then");
+  if (times(ntimes) < FLOW_DATA::duration)
+    DIAG_WARNING(std::string(what) + " series ends before the run", file_line, path_text,
+                 "  Last time: " + fixed_text(times(ntimes), 2) + " hrs",
+                 "  Run ends:  " + fixed_text(FLOW_DATA::duration, 2) + " hrs",
+                 "  The boundary holds the last value of the series from then on");
+}
+
 void resolve_string(bnd_string_rec& r) {
   READ_BOUNDARY_STRINGS(r.bid_file, r.bid_path, r.string_type, r.id, r.nbcells, r.cells, r.faces);
 }
@@ -64,6 +87,17 @@ void smooth_each_cell_in_time(int iter, int& width, int ntimes, int nbcells, qel
   for (int k = 1; k <= nbcells; ++k) smooth_in_time(iter, width, ntimes, values.column(k));
 }
 
+// A direction as the cards give it, turned into the grid frame (degrees):
+// done here, once the grid angle is known whatever the order of the cards.
+float grid_direction(float given) { return bnd::fold_direction(90.0f - GRID_DATA::grid_angle - given); }
+
+// The water-level gradients as given along east and north, onto the grid axes.
+void gradients_on_grid_axes(float east, float north, float& dwsedx, float& dwsedy) {
+  const float theta = GRID_DATA::grid_angle * 0.017453292f;
+  dwsedx = east * std::cos(theta) + north * std::sin(theta);
+  dwsedy = north * std::cos(theta) - east * std::sin(theta);
+}
+
 // The steady level deviation of each cell from the water-level gradients:
 // zero at the reference cell, linear in the distance from it.
 void level_deviation(const bnd_string_rec& r, float dwsedx, float dwsedy, qel::Array1<float>& dwse) {
@@ -84,7 +118,8 @@ void check_inflow_direction(const flux_bnd_rec& r, int i) {
     const int c = r.cells(j), k = r.faces(j);
     if (-(GRID_DATA::fnx(k, c) * cx + GRID_DATA::fny(k, c) * cy) > 1.0e-5f) return;
   }
-  const float given = bnd::fold_direction(90.0f - GRID_DATA::grid_angle - r.angle);
+  // The direction as the user wrote it (a negative zero written as zero).
+  const float given = r.angle_given + 0.0f;
   DIAG_ERROR("Flux boundary inflow direction points out of the domain",
              "  Flux Boundary " + std::to_string(i) + ", defined on line " + std::to_string(r.card_line) +
                  " of the card file",
@@ -112,7 +147,10 @@ void BND_INIT_FLUX() {
     resolve_string(r);
     // Without a given direction the flow enters along the inward normal of
     // the reference face: degrees counter-clockwise from the grid's x axis.
-    if (r.angle < -900.0f) {
+    if (r.angle_is_given) {
+      r.angle = grid_direction(r.angle_given);
+      check_inflow_direction(r, i);
+    } else {
       const int m = bnd_reference_position(r.nbcells);
       const int c = r.cells(m), k = r.faces(m);
       if (r.string_type == 1) {
@@ -120,13 +158,12 @@ void BND_INIT_FLUX() {
       } else {
         r.angle = std::atan2(GRID_DATA::ry(k, c), GRID_DATA::rx(k, c)) * 57.29578f - 180.0f;
       }
-    } else {
-      check_inflow_direction(r, i);
     }
     // The flux becomes cubic metres per second for the whole string.
     const float f = bnd_flux_factor(r.units, r.nbcells);
     if (r.flux_type == 2) {
       READ_FLUX_BND_SERIES(r.flux_file, r.flux_path, r.ntimes, r.times, r.values);
+      warn_series_span("Flux", r.flux_file, r.flux_path, r.times, r.ntimes);
       r.interp_order = clamped_order(r.interp_order, r.ntimes);
       smooth_in_time(r.tsmooth_iter, r.tsmooth_width, r.ntimes, r.values.data());
       for (int t = 1; t <= r.ntimes; ++t) r.values(t) *= f;
@@ -139,6 +176,12 @@ void BND_INIT_FLUX() {
 void BND_INIT_TIDAL() {
   for (int i = 1; i <= n_tide_bnd; ++i) {
     tide_bnd_rec& r = tide_bnd(i);
+    // Kept as it is read (the boundary holds its offset), but said, in the
+    // block form and the old form alike.
+    if (r.nconst <= 0)
+      DIAG_WARNING("Tidal boundary without constituents",
+                   "  Boundary defined on line " + std::to_string(r.card_line) + " of the card file",
+                   "  The boundary holds its water level offset");
     resolve_string(r);
     const int nb = r.nbcells;
     if (nb < 3) r.wind_corr = false;
@@ -152,7 +195,9 @@ void BND_INIT_TIDAL() {
     // With an incident direction the tide runs along the string as a long
     // wave of speed sqrt(g h): each cell lags the reference cell by the
     // travel time of its distance along the direction, in hours.
-    const bool incident = r.angle > -900.0f;
+    const bool incident = r.angle_is_given;
+    if (incident) r.angle = grid_direction(r.angle_given) * 0.017453292f;
+    gradients_on_grid_axes(r.dwse_east, r.dwse_north, r.dwsedx, r.dwsedy);
     float s = 0.0f, co = 0.0f, p = 0.0f;
     if (incident) {
       float sum = 0.0f;
@@ -187,16 +232,7 @@ void BND_INIT_WSE() {
     // Without a series file the boundary holds its constant level.
     if (!qel::trim_right(r.wse_file).empty()) {
       READ_WSE_BND_SERIES(r.wse_file, r.wse_path, r.ntimes, r.times, r.values);
-      // Past its last time the series holds its last value: kept, but said.
-      if (r.times(r.ntimes) < FLOW_DATA::duration) {
-        const std::string path(qel::trim_right(r.wse_path));
-        const std::string path_line = "  Path: " + path;
-        DIAG_WARNING("Water level series ends before the run", "  File: " + std::string(qel::trim_right(r.wse_file)),
-                     path.empty() ? OptText() : OptText(path_line),
-                     "  Last time: " + fixed_text(r.times(r.ntimes), 2) + " hrs",
-                     "  Run ends:  " + fixed_text(FLOW_DATA::duration, 2) + " hrs",
-                     "  The boundary holds the last value of the series from then on");
-      }
+      warn_series_span("Water level", r.wse_file, r.wse_path, r.times, r.ntimes);
       r.interp_order = clamped_order(r.interp_order, r.ntimes);
       smooth_in_time(r.tsmooth_iter, r.tsmooth_width, r.ntimes, r.values.data());
     }
@@ -204,6 +240,7 @@ void BND_INIT_WSE() {
     zeroed(r.wse, nb);
     zeroed(r.dwse, nb);
     if (r.wind_corr) zeroed(r.wse_corr, nb);
+    gradients_on_grid_axes(r.dwse_east, r.dwse_north, r.dwsedx, r.dwsedy);
     if (std::fabs(r.dwsedx) > 1e-20f || std::fabs(r.dwsedy) > 1e-20f) level_deviation(r, r.dwsedx, r.dwsedy, r.dwse);
   }
 }
@@ -213,6 +250,7 @@ void BND_INIT_MULTI_WSE() {
     mwse_bnd_rec& r = mwse_bnd(i);
     resolve_string(r);
     READ_MULTI_WSE_BND_SERIES(r.wse_file, r.wse_path, r.nbcells, r.cells, r.ntimes, r.times, r.values);
+    warn_series_span("Water level", r.wse_file, r.wse_path, r.times, r.ntimes);
     // Along the string first, then in time.
     smooth_along_string(r.ssmooth_iter, r.ssmooth_width, r.ntimes, r.nbcells, r.values);
     if (r.tsmooth_iter > 0 && r.tsmooth_width > 0)
@@ -230,6 +268,8 @@ void BND_INIT_MULTI_WSEVEL() {
     READ_MULTI_WSE_BND_SERIES(r.wse_file, r.wse_path, nb, r.cells, r.ntimes, r.times, r.values);
     READ_MULTI_WSEVEL_BND_SERIES(r.vel_file, r.vel_path, nb, r.cells, r.vel_ntimes, r.vel_times, r.u_values,
                                  r.v_values);
+    warn_series_span("Water level", r.wse_file, r.wse_path, r.times, r.ntimes);
+    warn_series_span("Velocity", r.vel_file, r.vel_path, r.vel_times, r.vel_ntimes);
     smooth_along_string(r.ssmooth_iter, r.ssmooth_width, r.ntimes, nb, r.values);
     smooth_along_string(r.vel_ssmooth_iter, r.vel_ssmooth_width, r.vel_ntimes, nb, r.u_values);
     smooth_along_string(r.vel_ssmooth_iter, r.vel_ssmooth_width, r.vel_ntimes, nb, r.v_values);

@@ -8,6 +8,7 @@
 // cells are brought into the parent's projection and then into that frame
 // (origin and angle) to find the parent cells around them. An ADCIRC
 // parent's nodes are brought into this grid's projection.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -163,13 +164,50 @@ bool parent_solution_is_xmdf(const std::string& file) {
   return ext.substr(0, 2) == "h5";
 }
 
-// A time list that cannot be read is left to the first record read, which
-// names the dataset.
-void check_records_reach_the_end(const parent_sim_rec& p, const std::string& file, const std::string& path,
-                                 const std::vector<double>& list) {
+// The records of an XMDF parent against this run, checked once its time
+// list is read (a list that cannot be read is left to the first record read,
+// which names the dataset): the last record must not come before the run's
+// end; a first record after the run's start is kept (the boundary holds that
+// record until then) but said.
+void check_record_times(const parent_sim_rec& p, const std::string& file, const std::string& path,
+                        const std::vector<double>& list) {
   if (list.empty()) return;
+  const float first = static_cast<float>(list.front()) * p.time_scale + p.start_hrs;
   const float last = static_cast<float>(list.back()) * p.time_scale + p.start_hrs;
   if (last + 1.0f / 3600.0f < FLOW_DATA::duration) PARENT_RECORDS_END(file, path, last, FLOW_DATA::duration);
+  if (first > 1.0f / 3600.0f) PARENT_RECORDS_LATE(file, path, first);
+}
+
+// A window of order n needs n + 1 records. A parent of fewer records (two at
+// least) is interpolated at the order its records allow, said once; each of
+// its boundaries takes that order at most. A single record gives no window.
+int fitted_order(const std::string& file, const std::string& path, const std::vector<double>& list, int order) {
+  const int records = static_cast<int>(list.size());
+  if (records == 0 || records > order) return order;
+  const std::string file_line = "  Parent solution file: " + std::string(qel::trim_right(file));
+  const std::string path_line = "  Path: " + std::string(qel::trim_right(path));
+  const std::string records_line = "  Records: " + std::to_string(records);
+  if (records == 1)
+    DIAG_ERROR("Parent run holds a single record", file_line, path_line, records_line,
+               "  Interpolation in time needs two records at least");
+  DIAG_WARNING("Parent run holds fewer records than its interpolation order needs", file_line, path_line,
+               records_line, "  Interpolation order given: " + std::to_string(order),
+               "  Interpolation order used:  " + std::to_string(records - 1));
+  return records - 1;
+}
+
+// The order of every nested boundary of parent `index` held to `order`.
+void limit_boundary_orders(int index, int order, bool velocity) {
+  for (int b = 1; b <= n_nest_wse_bnd; ++b) {
+    nest_wse_bnd_rec& r = nest_wse_bnd(b);
+    if (r.parent == index && !velocity) r.interp_order = std::min(r.interp_order, order);
+  }
+  for (int b = 1; b <= n_nest_wsevel_bnd; ++b) {
+    nest_wsevel_bnd_rec& r = nest_wsevel_bnd(b);
+    if (r.parent != index) continue;
+    if (velocity) r.vel_interp_order = std::min(r.vel_interp_order, order);
+    else r.interp_order = std::min(r.interp_order, order);
+  }
 }
 
 }  // namespace
@@ -191,11 +229,15 @@ void BND_INIT_PARENTS() {
     // must not come before this run's end.
     if (parent_solution_is_xmdf(p.wse_file)) {
       PARENT_TIME_LIST(p.wse_file, p.wse_path, p.wse_time_list);
-      check_records_reach_the_end(p, p.wse_file, p.wse_path, p.wse_time_list);
+      p.wse_interp_order = fitted_order(p.wse_file, p.wse_path, p.wse_time_list, p.wse_interp_order);
+      check_record_times(p, p.wse_file, p.wse_path, p.wse_time_list);
+      limit_boundary_orders(i, p.wse_interp_order, false);
     }
     if (p.has_vel && parent_solution_is_xmdf(p.vel_file)) {
       PARENT_TIME_LIST(p.vel_file, p.vel_path, p.vel_time_list);
-      check_records_reach_the_end(p, p.vel_file, p.vel_path, p.vel_time_list);
+      p.vel_interp_order = fitted_order(p.vel_file, p.vel_path, p.vel_time_list, p.vel_interp_order);
+      check_record_times(p, p.vel_file, p.vel_path, p.vel_time_list);
+      limit_boundary_orders(i, p.vel_interp_order, true);
     }
 
     // Windows of order + 1 records, empty until the first step.

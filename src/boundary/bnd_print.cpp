@@ -36,9 +36,6 @@ std::string text(const std::string& s) { return std::string(qel::trim_right(s));
 bool blank(const std::string& s) { return qel::trim_right(s).empty(); }
 std::string on_off(bool on) { return on ? "ON" : "OFF"; }
 
-// A stored direction (degrees, grid frame) in the card's convention.
-float card_direction(float stored) { return bnd::fold_direction(90.0f - GRID_DATA::grid_angle - stored); }
-
 // Rule A: the string of a boundary. The tidal kind's cell-count label is two
 // characters shorter.
 void string_lines(Lines& out, const bnd_string_rec& r, bool tidal_label = false) {
@@ -105,7 +102,12 @@ void flux_table(Lines& out, int i, const flux_bnd_rec& r) {
   }
   static const char* const units[] = {"m^3/s/cell", "m^3/s/boundary", "ft^3/s/boundary", "ft^3/s/cell"};
   if (r.units >= 0 && r.units <= 3) out.push_back(std::string("      Flux Input Units:          ") + units[r.units]);
-  out.push_back("      Inflow Direction:         " + fmt_f(card_direction(r.angle), 8, 3) + " deg");
+  // A given direction is printed as the card gave it; without one, the
+  // direction of the face normals in the card's convention.
+  const float shown = r.angle_is_given
+                          ? r.angle_given + 0.0f
+                          : bnd::fold_direction(90.0f - GRID_DATA::grid_angle - r.angle);
+  out.push_back("      Inflow Direction:         " + fmt_f(shown, 8, 3) + " deg");
   out.push_back("      Conveyance Coefficient:   " + fmt_f(r.conv_coef, 8, 3));
 }
 
@@ -115,8 +117,8 @@ void tidal_table(Lines& out, int i, const tide_bnd_rec& r) {
   out.push_back("      Water Level Offset:     " + fmt_f(r.offset, 7, 3) + " m");
   // Printed as stored, in the grid frame.
   if (has_gradients(r.dwsedx, r.dwsedy)) out.push_back("      Water Level Gradients:  " + gradients(r.dwsedx, r.dwsedy));
-  if (r.angle > -900.0f)
-    out.push_back("      Incident Direction:       " + fmt_f(card_direction(r.angle * rad2deg), 7, 3) + " deg");
+  if (r.angle_is_given)
+    out.push_back("      Incident Direction:       " + fmt_f(r.angle_given + 0.0f, 7, 3) + " deg");
   if (r.nodal) {
     out.push_back("      Number of Constituents:   " + fmt_i(r.nconst, 6));
     out.push_back("      ID  Name   Speed     Amplitude  Phase   Nodal Factor  Eq. Arg.");
@@ -151,15 +153,9 @@ void wse_table(Lines& out, int i, const wse_bnd_rec& r) {
     out.push_back("      Water Level Value:      " + fmt_f(r.wse_const, 7, 3) + " m");
   }
   out.push_back("      Water Level Offset:     " + fmt_f(r.offset, 7, 3) + " m");
-  if (has_gradients(r.dwsedx, r.dwsedy)) {
-    // Turned back from the grid axes to east and north.
-    const float theta = GRID_DATA::grid_angle * 3.14159265f / 180.0f;
-    float gx = r.dwsedx * std::cos(theta) - r.dwsedy * std::sin(theta);
-    float gy = r.dwsedx * std::sin(theta) + r.dwsedy * std::cos(theta);
-    if (std::fabs(gx) < 1e-10f) gx = 0.0f;
-    if (std::fabs(gy) < 1e-10f) gy = 0.0f;
-    out.push_back("      Water Level Gradients:   " + gradients(gx, gy));
-  }
+  // Along east and north, as the card gave them.
+  if (has_gradients(r.dwse_east, r.dwse_north))
+    out.push_back("      Water Level Gradients:   " + gradients(r.dwse_east, r.dwse_north));
   out.push_back("      WSE Forcing Correction:   " + on_off(r.wind_corr));
 }
 

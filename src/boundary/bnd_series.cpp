@@ -9,6 +9,7 @@
 #include "GRID_DATA.h"
 #include "base/messages.h"
 #include "base/strings.h"
+#include "grid/cell_maps.h"
 #include "io/curve_files.h"
 #include "io/xmdf.h"
 #include "io/xmdf_readers.h"
@@ -158,7 +159,7 @@ struct SeriesGroup {
 
 // The property name of entry j: a prefix and the input-grid number of its cell.
 std::string entry_name(std::string_view prefix, const qel::Array1<int>& cells, int j) {
-  return std::string(prefix) + std::to_string(GRID_DATA::act2full(cells(j)));
+  return std::string(prefix) + std::to_string(GRID_INPUT_CELL(cells(j)));
 }
 
 // The velocity components of entry j: the means of the face values Left and

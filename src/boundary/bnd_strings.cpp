@@ -89,7 +89,7 @@ void READ_BOUNDARY_STRINGS(std::string_view file, std::string_view path, int str
     for (int k = 1; k <= n; ++k) {
       if (named[static_cast<size_t>(list(k))])
         DIAG_ERROR("Cell string names a cell twice", file_line(file), string_line(path, id, xmdf),
-                   "  Cell: " + std::to_string(GRID_DATA::act2full(list(k))));
+                   "  Cell: " + std::to_string(GRID_INPUT_CELL(list(k))));
       named[static_cast<size_t>(list(k))] = true;
     }
     CELLSTRING_FACES(n, list, faces, file_line(file), string_line(path, id, xmdf));
@@ -261,7 +261,7 @@ void CELLSTRING_FACES(int& m, qel::Array1<int>& cells, qel::Array1<int>& faces, 
   for (int i = 1; i < m; ++i)
     if (!cells_touch(cells(i), cells(i + 1)))
       DIAG_ERROR("Cell string joins cells that share neither a face nor a corner", file_text, string_text,
-                 "  Cells: " + std::to_string(act2full(cells(i))) + " " + std::to_string(act2full(cells(i + 1))));
+                 "  Cells: " + std::to_string(GRID_INPUT_CELL(cells(i))) + " " + std::to_string(GRID_INPUT_CELL(cells(i + 1))));
   std::vector<int> entry_cell, entry_face;
   // An inner cell gives every open face of its own.
   auto take_all = [&](int c) {
@@ -282,9 +282,14 @@ void CELLSTRING_FACES(int& m, qel::Array1<int>& cells, qel::Array1<int>& faces, 
         entry_cell.push_back(c);
         entry_face.push_back(k);
       }
-    if (entry_cell.size() == before)
+    if (entry_cell.size() == before) {
+      // A neighbour without any open face of its own gives no direction: it
+      // is the cell that does not belong on the string.
+      bool along_open = false;
+      for (int k = 1; k <= ncface(along); ++k) along_open = along_open || is_open(k, along);
       DIAG_ERROR("Cell string ends on a cell without an open face along the string", file_text, string_text,
-                 "  Cell: " + std::to_string(act2full(c)));
+                 "  Cell: " + std::to_string(GRID_INPUT_CELL(along_open ? c : along)));
+    }
   };
   take_end(cells(1), cells(2));
   for (int i = 2; i <= m - 1; ++i) take_all(cells(i));

@@ -59,8 +59,12 @@ void BND_RELEASE_PARENT_GRIDS();  // the parent topology, once every weight is b
 // ---- Parent solution windows ------------------------------------------------------------
 // Fill the parent's window at the first call, then move it while the time
 // has reached its slot max(n, 2). When the parent has no further record the
-// window stays put while the time has not passed the last one (within a
-// second); a time beyond it stops the run (PARENT_RECORDS_END). An XMDF
+// window stays put: through the final step when that record is at or after
+// the run's end (the final step may end past it), else while the time has not
+// passed it (within a second); a time beyond it stops the run
+// (PARENT_RECORDS_END). An ADCIRC parent that ends within the first window
+// stops, naming the records found; one whose first record comes after the
+// run's start is said at the first fill. An XMDF
 // parent's record times come from its time list, read at the first call
 // when the set-up has not read it.
 void READ_PARENT_WSE(parent_sim_rec& par);
@@ -71,6 +75,10 @@ void PARENT_TIME_LIST(std::string_view file, std::string_view path, std::vector<
 // solution file and path (none for ADCIRC files), its last record and the
 // run's end, in hours after this run's start.
 [[noreturn]] void PARENT_RECORDS_END(std::string_view file, std::string_view path, float last_hrs, float end_hrs);
+// The warning of a parent whose first record comes after this run's start
+// (the boundary holds that record until then): file, path (none for ADCIRC
+// files), the first record in hours after this run's start, the run's start.
+void PARENT_RECORDS_LATE(std::string_view file, std::string_view path, float first_hrs);
 // One step (1-based) of an XMDF scalar or vector dataset of npts points:
 // its time (as stored) and values; status negative when it cannot be read,
 // -999 when the dataset has fewer steps.

@@ -4,8 +4,9 @@
 // window of velocity records of its own order. The first call fills a window;
 // every call then moves it forward one record at a time while the model time
 // has reached its slot max(n, 2), so that the time lies inside the window.
-// At the parent's last record the window stays put while the time has not
-// passed that record; a time beyond it stops the run.
+// At the parent's last record the window stays put: through the final step
+// when that record is at or after the run's end, else until the time passes
+// it, which stops the run.
 //
 // Records come from an XMDF solution file (".h5": a scalar or vector
 // dataset, opened for each record, its record times read once for the run)
@@ -23,6 +24,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/strings.h"
+#include "base/time_lib.h"
 #include "boundary/parent_runs.h"
 #include "io/adcirc_files.h"
 #include "io/xmdf.h"
@@ -31,15 +33,23 @@ namespace {
 
 enum class source { xmdf, adcirc };
 
-// Hours for messages, to the hundredth.
+// Hours for messages, to a third of a second: times a step apart differ.
 std::string hours_text(float hours) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(hours));
+  std::snprintf(text, sizeof text, "%.4f", static_cast<double>(hours));
   return text;
 }
 
 // A time within a second of the parent's last record has not passed it.
 constexpr float time_slack = 1.0f / 3600.0f;
+
+// Whether the model time has passed the parent's last record in a way the
+// parent cannot serve. A last record at or after the run's end serves the
+// whole run: the final step, which may end up to one step past the run's
+// end, holds it.
+bool passed_the_last_record(float last_hrs) {
+  return FLOW_DATA::timehrs > last_hrs + time_slack && last_hrs + time_slack < FLOW_DATA::duration;
+}
 
 // The file's format by the first two characters of its extension, as written.
 source format_of(const std::string& file, std::string_view adcirc_ext) {
@@ -163,6 +173,15 @@ bool has_next(const std::vector<double>& list, int nread, qel::text::LineFile& s
   return src == source::xmdf ? nread < static_cast<int>(list.size()) : stream_has_record(stream);
 }
 
+// An ADCIRC parent, read in sequence, that ends before its first window of
+// order n is full.
+[[noreturn]] void first_window_short(const std::string& file, int records, int n) {
+  DIAG_ERROR("Parent run ends within its first window of records",
+             "  Parent solution file: " + std::string(qel::trim_right(file)),
+             "  Records found: " + std::to_string(records),
+             "  Interpolation order " + std::to_string(n) + " needs " + std::to_string(n + 1) + " records");
+}
+
 // An ADCIRC output file opened at its first record (two header lines).
 void open_stream(qel::text::LineFile& stream, const std::string& file) {
   if (!stream.open(qel::trim_right(file))) DIAG_ERROR("Could not find parent solution file: ", file);
@@ -194,19 +213,36 @@ void PARENT_TIME_LIST(std::string_view file, std::string_view path, std::vector<
              "  This run ends:      " + hours_text(end_hrs) + " hrs");
 }
 
+void PARENT_RECORDS_LATE(std::string_view file, std::string_view path, float first_hrs) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  time_jul2cal(FLOW_DATA::startjdate, year, month, day, hour, minute, second);
+  std::string start(21, ' ');
+  time_cal2str(start, year, month, day, hour, minute, second);
+  const std::string path_line = "  Path: " + std::string(qel::trim_right(path));
+  DIAG_WARNING("Parent run starts after this run", "  Parent solution file: " + std::string(qel::trim_right(file)),
+               qel::trim_right(path).empty() ? OptText() : OptText(path_line),
+               "  First parent record: " + hours_text(first_hrs) + " hrs after this run's start",
+               "  This run starts:     " + start.substr(start.find_first_not_of(' ')),
+               "  The boundary holds the first parent record until then");
+}
+
 void READ_PARENT_WSE(parent_sim_rec& p) {
   const int n = p.wse_interp_order;
   const source src = format_of(p.wse_file, "63");
   if (p.wse_nread == 0) {
     if (src == source::adcirc) open_stream(p.wse_stream, p.wse_file);
     else if (p.wse_time_list.empty()) PARENT_TIME_LIST(p.wse_file, p.wse_path, p.wse_time_list);
-    for (int k = 1; k <= n + 1; ++k) next_level(p, src, k);
+    for (int k = 1; k <= n + 1; ++k) {
+      if (src == source::adcirc && !stream_has_record(p.wse_stream)) first_window_short(p.wse_file, k - 1, n);
+      next_level(p, src, k);
+    }
+    if (src == source::adcirc && p.wse_times(1) > time_slack) PARENT_RECORDS_LATE(p.wse_file, "", p.wse_times(1));
   }
   const int pivot = std::max(n, 2);
   while (FLOW_DATA::timehrs >= p.wse_times(pivot)) {
     // Without a further record the window stays put up to its last record.
     if (!has_next(p.wse_time_list, p.wse_nread, p.wse_stream, src)) {
-      if (FLOW_DATA::timehrs > p.wse_times(n + 1) + time_slack)
+      if (passed_the_last_record(p.wse_times(n + 1)))
         PARENT_RECORDS_END(p.wse_file, src == source::xmdf ? p.wse_path : std::string(), p.wse_times(n + 1),
                            FLOW_DATA::duration);
       break;
@@ -222,12 +258,16 @@ void READ_PARENT_VEL(parent_sim_rec& p) {
   if (p.vel_nread == 0) {
     if (src == source::adcirc) open_stream(p.vel_stream, p.vel_file);
     else if (p.vel_time_list.empty()) PARENT_TIME_LIST(p.vel_file, p.vel_path, p.vel_time_list);
-    for (int k = 1; k <= n + 1; ++k) next_velocity(p, src, k);
+    for (int k = 1; k <= n + 1; ++k) {
+      if (src == source::adcirc && !stream_has_record(p.vel_stream)) first_window_short(p.vel_file, k - 1, n);
+      next_velocity(p, src, k);
+    }
+    if (src == source::adcirc && p.vel_times(1) > time_slack) PARENT_RECORDS_LATE(p.vel_file, "", p.vel_times(1));
   }
   const int pivot = std::max(n, 2);
   while (FLOW_DATA::timehrs >= p.vel_times(pivot)) {
     if (!has_next(p.vel_time_list, p.vel_nread, p.vel_stream, src)) {
-      if (FLOW_DATA::timehrs > p.vel_times(n + 1) + time_slack)
+      if (passed_the_last_record(p.vel_times(n + 1)))
         PARENT_RECORDS_END(p.vel_file, src == source::xmdf ? p.vel_path : std::string(), p.vel_times(n + 1),
                            FLOW_DATA::duration);
       break;

@@ -65,18 +65,30 @@ void ACT2FULL_VEC(const qel::Array1<float>& srcx, const qel::Array1<float>& srcy
   }
 }
 
+int GRID_INPUT_CELLS() { return GRID_DATA::igridtype == 2 ? GRID_DATA::ncells : GRID_DATA::ncellsfull; }
+
+int GRID_ACTIVE_CELL(int id) {
+  if (id < 1 || id > GRID_INPUT_CELLS()) return 0;
+  return GRID_DATA::igridtype == 2 ? id : GRID_DATA::full2act(id);
+}
+
+int GRID_INPUT_CELL(int a) {
+  if (a < 1 || a > GRID_DATA::ncells) return 0;
+  return GRID_DATA::igridtype == 2 ? a : GRID_DATA::act2full(a);
+}
+
 void GRID_MAP_CELL(int n, int* ids, OptText reference) {
   for (int k = 0; k < n; ++k) {
     const int id = ids[k];
     // A number beyond the input grid names a cell the grid does not have; it
     // is reported like an inactive cell, with the grid's size as the limit.
-    if (id < 1 || id > GRID_DATA::ncellsfull) {
+    if (id < 1 || id > GRID_INPUT_CELLS()) {
       const std::string cell = "  Cell: " + qel::text::free_field(id);
-      const std::string limit = "  Cells of the input grid: " + qel::text::free_field(GRID_DATA::ncellsfull);
+      const std::string limit = "  Cells of the input grid: " + qel::text::free_field(GRID_INPUT_CELLS());
       DIAG_ERROR("Problem mapping cell from full grid to active", cell, limit,
                  "  Check all cell references including cell strings and structures.", reference);
     }
-    const int a = GRID_DATA::full2act(id);
+    const int a = GRID_ACTIVE_CELL(id);
     if (a == 0) {
       const std::string cell = "  Cell: " + qel::text::free_field(id);
       DIAG_ERROR("Problem mapping cell from full grid to active", cell,

@@ -1,7 +1,9 @@
 // Maps between the active cells (1..ncells) and the cells of the input grid
 // (1..ncellsfull, inactive cells included) of Cartesian and telescoping grids,
 // through GRID_DATA::full2act. Datasets in files are laid out on the input
-// grid; the flow model computes on the active cells.
+// grid; the flow model computes on the active cells. On a 2dm mesh element e
+// is active cell e: the numbers a user gives (strings, structures,
+// observation cells) are element numbers, taken as they are.
 #pragma once
 
 #include "base/messages.h"
@@ -25,6 +27,17 @@ void ACT2FULL_SCAL(const qel::Array1<float>& src, qel::Array1<float>& dst, int m
 // The same for two components into dst(2, ncellsfull).
 void ACT2FULL_VEC(const qel::Array1<float>& srcx, const qel::Array1<float>& srcy, qel::Array2<float>& dst,
                   int mode);
+
+// Cells a user may number: the input grid's (inactive ones included), the
+// elements of a mesh.
+int GRID_INPUT_CELLS();
+
+// The active number of the user's cell `id`; 0 when the grid has no such cell
+// or the cell is inactive.
+int GRID_ACTIVE_CELL(int id);
+
+// The user's number of active cell `a` (0 for a ghost cell), for messages.
+int GRID_INPUT_CELL(int a);
 
 // A user's list of input-grid cell numbers (boundary strings, structures)
 // turned into active numbers in place, entries ids[0..n-1]. A cell that is not

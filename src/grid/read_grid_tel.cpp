@@ -48,9 +48,76 @@ int back_face(int side) {
   DIAG_ERROR("Problem reading telescoping file", "  File: " + std::string(file), line2, line3, line4);
 }
 
+// Whether neighbour b fits across side `side` of cell a: its side along the
+// shared face between half and double a's (to 1 %; a grid may stretch, and
+// sizes within 20 % count as equal for the gradients), its centre half the
+// two sizes away across the face and, along it, within half the difference
+// of the two sides (b's side lies on a's). Positions to 1 % of the smaller
+// cell.
+bool fits_across(const qel::TelCell& a, const qel::TelCell& b, int side) {
+  const bool across_y = side == kNorth || side == kSouth;
+  const float side_a = across_y ? a.dx : a.dy, side_b = across_y ? b.dx : b.dy;
+  if (side_b < 0.5f * 0.99f * side_a || side_b > 2.0f * 1.01f * side_a) return false;
+  const float tol = 0.01f * std::min(std::min(a.dx, a.dy), std::min(b.dx, b.dy));
+  const float sign = side == kNorth || side == kEast ? 1.0f : -1.0f;
+  const float across = across_y ? b.y - a.y : b.x - a.x;
+  const float along = across_y ? b.x - a.x : b.y - a.y;
+  const float normal_sizes = across_y ? a.dy + b.dy : a.dx + b.dx;
+  return std::fabs(across - sign * 0.5f * normal_sizes) <= tol &&
+         std::fabs(along) <= 0.5f * std::fabs(side_a - side_b) + tol;
+}
+
 }  // namespace
 
 namespace qel {
+
+namespace {
+
+// Every active cell against its active neighbours (places as settled by the
+// first pass). A pair that does not fit is reported naming the cell that
+// fits fewer of its neighbours: a cell of absurd size or place misfits all
+// of them, each neighbour only it.
+void check_cell_fits(const std::vector<TelCell>& cells, const std::vector<std::array<int, kPlaces>>& place,
+                     std::string_view file) {
+  using GRID_DATA::full2act;
+  const int n = static_cast<int>(cells.size());
+  auto cell = [&](int k) -> const TelCell& { return cells[static_cast<std::size_t>(k - 1)]; };
+  auto active_neighbour = [&](int v) { return v > 0 && full2act(v) > 0; };
+  std::vector<int> misfits(static_cast<std::size_t>(n) + 1, 0);
+  int first_k = 0, first_v = 0, first_side = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (full2act(k) == 0) continue;
+    for (int m = 1; m <= kPlaces; ++m) {
+      const int v = place[static_cast<std::size_t>(k)][static_cast<std::size_t>(m - 1)];
+      if (!active_neighbour(v) || fits_across(cell(k), cell(v), side_of(m))) continue;
+      ++misfits[static_cast<std::size_t>(k)];
+      if (first_k == 0) {
+        first_k = k;
+        first_v = v;
+        first_side = side_of(m);
+      }
+    }
+  }
+  if (first_k == 0) return;
+  const bool neighbour_at_fault = misfits[static_cast<std::size_t>(first_v)] > misfits[static_cast<std::size_t>(first_k)];
+  const int bad = neighbour_at_fault ? first_v : first_k;
+  const int other = neighbour_at_fault ? first_k : first_v;
+  static const char* const sides[] = {"", "north", "east", "south", "west"};
+  const TelCell& c = cell(bad);
+  const TelCell& o = cell(other);
+  DIAG_ERROR("Telescoping cell does not fit its neighbors", "  File: " + std::string(file),
+             "  Line: " + text::free_field(c.line), "  Cell: " + text::free_field(bad),
+             "  Centre and sizes: " + text::free_field(c.x) + text::free_field(c.y) + text::free_field(c.dx) +
+                 text::free_field(c.dy),
+             "  Neighbor " + text::free_field(other) + " (" +
+                 sides[neighbour_at_fault ? (first_side + 1) % 4 + 1 : first_side] +
+                 "): " + text::free_field(o.x) + text::free_field(o.y) + text::free_field(o.dx) +
+                 text::free_field(o.dy),
+             "  Across a face a neighbor's side is half to double the cell's, its centre half the two sizes "
+             "away");
+}
+
+}  // namespace
 
 void build_grid_tel(const std::vector<TelCell>& cells, std::string_view file) {
   using namespace GRID_DATA;
@@ -135,6 +202,7 @@ void build_grid_tel(const std::vector<TelCell>& cells, std::string_view file) {
                "  Maximum faces: " + text::free_field(kMaxFaces));
   }
   if (ncells == 0) grid_has_no_cells(file);
+  check_cell_fits(cells, place, file);
   ncellsd = ncells + nghost;
 
   act2full.allocate(ncellsd);
@@ -263,6 +331,7 @@ void READ_GRID_TEL() {
     const auto status = qel::text::read_list(in, c.id, c.x, c.y, c.dx, c.dy, c.nb[0], c.nb[1], c.nb[2], c.nb[3],
                                              c.nb[4], c.nb[5], c.nb[6], c.nb[7], c.depth);
     if (status != qel::text::ListStatus::ok) unreadable(3 + static_cast<int>(k));
+    c.line = in.line_number();
   }
   in.close();
 

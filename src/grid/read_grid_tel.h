@@ -27,12 +27,16 @@ struct TelCell {
   float dx = 0.0f, dy = 0.0f;  // sizes, m
   std::array<int, 8> nb{};     // neighbour places N1 N2 E1 E2 S1 S2 W1 W2 (file cell numbers)
   float depth = 0.0f;          // m, positive downward; -999 inactive
+  int line = 0;                // line of the file it was read from (0: not read from a file)
 };
 
 // Builds the telescoping grid of GRID_DATA from the cell lines of a file, the
 // cell numbers being the line positions from 1. READ_GRID_TEL reads the lines
 // and calls this; test fixtures call it directly. `file` names the source in
-// messages about invalid neighbour numbers and face counts.
+// messages about invalid neighbour numbers, face counts and cells whose size
+// or position does not fit their neighbours (across a face a neighbour's
+// side is half to double the cell's, its centre half the two sizes away and
+// within the cell's side).
 void build_grid_tel(const std::vector<TelCell>& cells, std::string_view file);
 
 }  // namespace qel

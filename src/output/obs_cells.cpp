@@ -33,6 +33,7 @@
 #include "base/text_format.h"
 #include "base/text_list.h"
 #include "flow/q3d.h"
+#include "grid/cell_maps.h"
 #include "output/output.h"
 #include "output/output_fields.h"
 #include "output/series_records.h"
@@ -129,7 +130,7 @@ void CHECK_OBS_CELLS() {
     if (!grp.on) continue;
     for (int k = 1; k <= grp.nobs; ++k) {
       const int cell = grp.obs_cells(k);
-      if (cell < 1 || cell > GRID_DATA::ncellsfull || GRID_DATA::full2act(cell) < 1)
+      if (GRID_ACTIVE_CELL(cell) < 1)
         DIAG_ERROR("Observation cell is not an active cell", "  Group: " + grp.name,
                    "  Cell: " + std::to_string(cell));
     }
@@ -177,7 +178,7 @@ void OBS_CELL_FILES() {
   for (int g = 1; g <= nobs_groups; ++g) {
     obs_group_rec& grp = obs_group(g);
     if (!grp.on) continue;
-    for (int k = 1; k <= grp.nobs; ++k) grp.obs_cells(k) = GRID_DATA::full2act(grp.obs_cells(k));
+    for (int k = 1; k <= grp.nobs; ++k) grp.obs_cells(k) = GRID_ACTIVE_CELL(grp.obs_cells(k));
   }
 }
 

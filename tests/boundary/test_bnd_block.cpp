@@ -103,7 +103,8 @@ TEST_F(BoundaryBlock, FluxBlockFillsItsRecord) {
   EXPECT_EQ(a.flux_type, 1);
   EXPECT_EQ(a.qconst, 100.0f);
   EXPECT_EQ(a.units, 2);
-  EXPECT_EQ(a.angle, 320.0f);  // 90 - 100 - 30 = -40
+  EXPECT_TRUE(a.angle_is_given);
+  EXPECT_EQ(a.angle_given, 30.0f);  // as given: turned into the grid frame at the initialisation
   EXPECT_EQ(a.conv_coef, 0.5f);
   EXPECT_EQ(a.interp_order, 3);
   EXPECT_EQ(a.tsmooth_iter, 3);
@@ -115,7 +116,7 @@ TEST_F(BoundaryBlock, FluxBlockFillsItsRecord) {
   EXPECT_EQ(b.flux_file, file("series.h5"));
   EXPECT_EQ(b.flux_path, "Flows/Q");
   EXPECT_EQ(b.conv_coef, 1.0f);
-  EXPECT_EQ(b.angle, -999.0f);
+  EXPECT_FALSE(b.angle_is_given);
   EXPECT_EQ(b.units, 0);
   EXPECT_EQ(flux_bnd(3).units, 3);
   EXPECT_EQ(flux_bnd(3).flux_file, file("flux.tsd"));
@@ -146,24 +147,22 @@ TEST_F(BoundaryBlock, FluxUnitWordsAreExact) {
   }
 }
 
-// Directions are turned into the grid frame (90 - grid angle - value) and
-// folded into [0, 360] by as many whole turns as they need.
-TEST_F(BoundaryBlock, InflowAndIncidentDirectionsTurnIntoTheGridFrame) {
-  const struct {
-    float grid_angle, value, expected;
-  } cases[] = {{0.0f, 0.0f, 90.0f},     {100.0f, 30.0f, 320.0f}, {0.0f, -300.0f, 30.0f},
-               {360.0f, 500.0f, 310.0f}, {0.0f, -990.0f, 360.0f}, {0.0f, 90.0f, 0.0f}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
+// Directions and gradients are kept as the cards give them, whatever the
+// grid angle when the card is read: the boundary initialisation turns them.
+TEST_F(BoundaryBlock, DirectionsAndGradientsAreKeptAsGiven) {
+  for (const float value : {0.0f, 30.0f, -300.0f, 500.0f, -999.0f}) {
+    SCOPED_TRACE(value);
     BND_DEFAULT();
-    GRID_DATA::grid_angle = c.grid_angle;
-    const std::string value = std::to_string(c.value);
-    read_cards(block("FLUX_BEGIN\nFLUX_VALUE 1.0\nINFLOW_DIRECTION " + value + "\nFLUX_END") +
-               block("TIDAL_BEGIN\nINCIDENT_DIRECTION " + value + "\nCONSTITUENT M2 1.0 0.0\nTIDAL_END") +
-               block("HARMONIC_BEGIN\nINCIDENT_ANGLE " + value + "\nHARMONIC 28.9841 0.5 30.0\nHARMONIC_END"));
-    EXPECT_NEAR(flux_bnd(1).angle, c.expected, 1e-4);
-    EXPECT_NEAR(tide_bnd(1).angle, c.expected * deg2rad, 1e-6);
-    EXPECT_NEAR(tide_bnd(2).angle, c.expected * deg2rad, 1e-6);
+    GRID_DATA::grid_angle = 100.0f;
+    const std::string text = std::to_string(value);
+    read_cards(block("FLUX_BEGIN\nFLUX_VALUE 1.0\nINFLOW_DIRECTION " + text + "\nFLUX_END") +
+               block("TIDAL_BEGIN\nINCIDENT_DIRECTION " + text + "\nCONSTITUENT M2 1.0 0.0\nTIDAL_END") +
+               block("HARMONIC_BEGIN\nINCIDENT_ANGLE " + text + "\nHARMONIC 28.9841 0.5 30.0\nHARMONIC_END"));
+    EXPECT_TRUE(flux_bnd(1).angle_is_given && tide_bnd(1).angle_is_given && tide_bnd(2).angle_is_given);
+    EXPECT_EQ(flux_bnd(1).angle_given, value);
+    EXPECT_EQ(tide_bnd(1).angle_given, value);
+    EXPECT_EQ(tide_bnd(2).angle_given, value);
+    EXPECT_EQ(flux_bnd(1).angle, -999.0f);
   }
 }
 
@@ -183,9 +182,9 @@ TEST_F(BoundaryBlock, WaterLevelBlockFillsItsRecord) {
   const wse_bnd_rec& c = wse_bnd(1);
   EXPECT_NEAR(c.wse_const, 0.6096f, 1e-6);
   EXPECT_NEAR(c.offset, 0.1f, 1e-7);
-  // East-north gradient (1e-4, 0) on a grid turned by 90 degrees.
-  EXPECT_NEAR(c.dwsedx, 0.0f, 1e-9);
-  EXPECT_NEAR(c.dwsedy, -1.0e-4f, 1e-9);
+  // East-north gradient (1e-4, 0) kept as given.
+  EXPECT_EQ(c.dwse_east, 1.0e-4f);
+  EXPECT_EQ(c.dwse_north, 0.0f);
   EXPECT_EQ(c.interp_order, 0);
   EXPECT_EQ(c.tsmooth_iter, 7);
   EXPECT_EQ(c.tsmooth_width, 9);

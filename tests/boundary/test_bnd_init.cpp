@@ -22,6 +22,8 @@ using qel::test::run_expecting_stop;
 
 namespace {
 
+constexpr float deg2rad = 0.017453292f;
+
 // Cells i + ni (j - 1) of a row or a column of a Cartesian grid.
 std::vector<int> row(int ni, int j, int i0, int i1) {
   std::vector<int> c;
@@ -131,6 +133,34 @@ TEST_F(BoundaryInit, FluxUnitsAndDirections) {
     EXPECT_NEAR(flux_bnd(1).qconst, c.qconst, 1e-6f * c.qconst);
     EXPECT_NEAR(flux_bnd(1).angle, c.angle, 1e-4);
   }
+}
+
+// Directions and gradients given on the cards are turned into the grid frame
+// (90 - grid angle - value, folded into [0, 360] by as many whole turns as
+// they need) with the grid angle the run ends up with, whichever card gave it.
+TEST_F(BoundaryInit, DirectionsAndGradientsTurnIntoTheGridFrame) {
+  qel::test::grid_cart_uniform(10, 5, 100.0f);
+  diag.dir().write("s.bid", bid_text({row(10, 1, 1, 10)}));
+  const struct {
+    float grid_angle, value, expected;
+  } cases[] = {{0.0f, 0.0f, 90.0f},     {100.0f, 30.0f, 320.0f}, {0.0f, -300.0f, 30.0f},
+               {360.0f, 500.0f, 310.0f}, {0.0f, -990.0f, 360.0f}, {0.0f, 90.0f, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    BND_DEFAULT();
+    GRID_DATA::grid_angle = 0.0f;
+    read_cards(block("WSE_BEGIN\nWSE_OFFSET 1\nWSE_GRADIENTS 1.0e-4 0.0\nWSE_END\nHARMONIC_BEGIN\nINCIDENT_ANGLE " +
+                         std::to_string(c.value) + "\nHARMONIC 28.9841 0.5 30.0\nHARMONIC_END",
+                     "CELLSTRING s.bid 1"));
+    GRID_DATA::grid_angle = c.grid_angle;
+    BND_INIT();
+    ASSERT_EQ(n_tide_bnd, 1);
+    EXPECT_NEAR(tide_bnd(1).angle, c.expected * deg2rad, 1e-6);
+    const float theta = c.grid_angle * deg2rad;
+    EXPECT_NEAR(tide_bnd(1).dwsedx, 1.0e-4f * std::cos(theta), 1e-9);
+    EXPECT_NEAR(tide_bnd(1).dwsedy, -1.0e-4f * std::sin(theta), 1e-9);
+  }
+  GRID_DATA::grid_angle = 0.0f;
 }
 
 // A node string takes its direction from the face vector, turned by half a turn.

@@ -118,7 +118,9 @@ TEST_F(BoundarySummary, TidalAndHarmonicBoundaries) {
   string_of(t, "s.bid", "2", 12);
   t.offset = -0.25f;
   t.dwsedx = 1.0e-4f;
-  t.angle = 0.5235988f;  // 30 degrees in the grid frame: 90 - 30 - 30 = 30 on the card
+  t.angle = 0.5235988f;  // 30 degrees in the grid frame
+  t.angle_is_given = true;
+  t.angle_given = 30.0f;  // printed as given
   t.nconst = 2;
   for (auto* a : {&t.amplitude, &t.speed, &t.phase, &t.nodal_f, &t.eq_arg}) a->allocate(2);
   t.cname.allocate(2);
@@ -185,7 +187,8 @@ TEST_F(BoundarySummary, WaterLevelBoundaries) {
   string_of(a, "s.bid", "1", 5);
   a.wse_const = 1.25f;
   a.offset = 0.1f;
-  a.dwsedy = -1.0e-4f;  // grid frame; east-north: (1e-4, 0) on a grid turned by 90 degrees
+  a.dwse_east = 1.0e-4f;  // printed as given, along east and north
+  a.dwsedy = -1.0e-4f;    // the grid frame on a grid turned by 90 degrees
   BND_ADD_WSE();
   wse_bnd_rec& b = wse_bnd(2);
   string_of(b, "s.bid", "2", 2);

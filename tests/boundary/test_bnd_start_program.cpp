@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -54,13 +55,14 @@ std::string basin_tel_text() {
 }
 
 // A card file `run.qelcards` in `dir` for the grid `run.tel` and `run.bid`
-// (written by the caller) with `boundary` in a block on string 1.
+// (written by the caller) with `boundary` in a block on string 1, `extra`
+// cards above the block and `after` below it.
 std::string run_cards(const TempDir& dir, const std::string& boundary, const std::string& extra = "",
-                      const std::string& hours = "1") {
+                      const std::string& hours = "1", const std::string& after = "") {
   dir.write("run.qelcards",
             "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2026-01-01 00:00:00\nHYDRO_TIMESTEP 300 sec\nDURATION_RUN " + hours +
                 " hrs\nDURATION_RAMP 0.5 hrs\nMANNINGS_N_CONSTANT 0.025\n" + extra +
-                "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n" + boundary + "BOUNDARY_END\nTIME_LIST_1 1 0 " + hours +
+                "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n" + boundary + "BOUNDARY_END\n" + after + "TIME_LIST_1 1 0 " + hours +
                 " " + (hours == "1" ? "0.5" : "1.5") + "\nWSE_OUT_TIMES_LIST 1\nEND_PARAMETERS\n");
   return dir.file("run.qelcards");
 }
@@ -85,13 +87,19 @@ void expect_start_up_stop(const TempDir& dir, const std::string& cards, const st
 
 }  // namespace
 
-// End cells at the joint take their own south faces: the four strings bring
-// the basin up to their level of 0.1 m as the plain one does (within the
-// seiche left after 3 hours), where faces taken by number from a neighbour
-// made the run diverge.
+// End cells at the joint take their own south faces: each string gets the
+// open faces of its cells along the south side (a coarse cell one, a fine
+// cell one; an end cell never the face of another side), runs without a step
+// reduction, and the four strings bring the basin up to their level of 0.1 m
+// as the plain one does (within the seiche left after 3 hours), where faces
+// taken by number from a neighbour made the run diverge.
 TEST(BoundaryStartProgram, StringsEndingAtATelescopingJointHoldTheLevel) {
-  for (const std::vector<int>& cells : std::vector<std::vector<int>>{
-           {16, 17, 18}, {18, 19, 20}, {19, 20, 41, 42}, {18, 19, 20, 41, 42, 43}}) {
+  const struct {
+    std::vector<int> cells;
+    int faces;
+  } cases[] = {{{16, 17, 18}, 3}, {{18, 19, 20}, 3}, {{19, 20, 41, 42}, 4}, {{18, 19, 20, 41, 42, 43}, 6}};
+  for (const auto& c : cases) {
+    const std::vector<int>& cells = c.cells;
     SCOPED_TRACE(cells.size() == 3 ? cells[0] : cells[0] * 100 + cells.size());
     TempDir dir;
     dir.write("run.tel", basin_tel_text());
@@ -99,6 +107,10 @@ TEST(BoundaryStartProgram, StringsEndingAtATelescopingJointHoldTheLevel) {
     const auto result = run_program(
         qel_program(), {run_cards(dir, "  WSE_BEGIN\n    WSE_CONSTANT 0.1\n  WSE_END\n", "", "3")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(result.output.find("Time Step Reduced"), std::string::npos) << result.output;
+    char faces[64];
+    std::snprintf(faces, sizeof faces, "      Boundary Cells:           %6d\n", c.faces);
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(faces), std::string::npos) << read_file(dir.file("QEL_DIAG.txt"));
     const auto levels = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
     ASSERT_EQ(levels.size(), 3u * 200u);
     for (size_t k = 400; k < 600; ++k) EXPECT_LT(std::fabs(levels[k] - 0.1f), 0.03f) << "cell " << k - 399;
@@ -147,6 +159,38 @@ TEST(BoundaryStartProgram, FluxDirectionOutOfTheDomainStops) {
   const auto result = run_program(qel_program(), {run_cards(dir, flux + "90\n  FLUX_END\n")}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 0) << result.output;
   EXPECT_EQ(read_file(dir.file("QEL_DIAG.txt")).find("Problem distributing flow"), std::string::npos);
+}
+
+// Directions are the user's, whichever side of the boundary block the grid
+// angle card stands: on the bay turned by GRID_ANGLE 90 the west mouth's
+// inward normal is 180 in the card's frame, so only 180 enters (printed as
+// given), and a refused direction is echoed as written.
+TEST(BoundaryStartProgram, FluxDirectionDoesNotDependOnWhereTheGridAngleStands) {
+  const std::string flux = "  FLUX_BEGIN\n    FLUX_VALUE 50 m^3/s\n    INFLOW_DIRECTION ";
+  for (const bool above : {true, false}) {
+    for (const char* given : {"0", "90", "180", "270", "-0"}) {
+      SCOPED_TRACE(std::string(above ? "above " : "below ") + given);
+      TempDir dir;
+      std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.tel", dir.file("run.tel"));
+      std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.bid", dir.file("run.bid"));
+      const std::string angle = "GRID_ANGLE 90\n";
+      const std::string cards =
+          run_cards(dir, flux + given + "\n  FLUX_END\n", above ? angle : "", "1", above ? "" : angle);
+      if (std::string(given) != "180") {
+        const std::string echo = std::string(given) == "-0" ? "0" : given;
+        expect_start_up_stop(dir, cards,
+                             "ERROR: Flux boundary inflow direction points out of the domain\n"
+                             "  Flux Boundary 1, defined on line " + std::string(above ? "8" : "7") +
+                                 " of the card file\n  Inflow direction: " + echo + ".0 deg\n",
+                             {"run.tel", "run.bid", "run.qelcards"});
+        continue;
+      }
+      const auto result = run_program(qel_program(), {cards}, "", dir.dir());
+      EXPECT_EQ(result.exit_status, 0) << result.output;
+      EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("      Inflow Direction:          180.000 deg\n"),
+                std::string::npos);
+    }
+  }
 }
 
 // A parent block naming only the parent card file: the grid name derived from

@@ -222,8 +222,8 @@ TEST_F(BoundaryStrings, Refusals) {
        "ERROR: Cell string names a cell twice\n  File: " + d + "twice.bid\n  String: 3\n  Cell: 16\n"},
       {d + "twice.h5", "Strings/A", 1, 1,
        "ERROR: Cell string names a cell twice\n  File: " + d + "twice.h5\n  Path: Strings/A\n  Cell: 2\n"},
-      // Cells that do not touch; an end cell without an open face along the
-      // string (12 lies inside the grid, so 11 beside it has none either).
+      // Cells that do not touch; an end cell beside a cell without any open
+      // face (12 and 7 lie inside the grid): that neighbour is named.
       {d + "apart.bid", "", 1, 1,
        "ERROR: Cell string joins cells that share neither a face nor a corner\n  File: " + d +
            "apart.bid\n  String: 1\n  Cells: 1 13\n"},
@@ -232,11 +232,10 @@ TEST_F(BoundaryStrings, Refusals) {
            "apart.bid\n  String: 2\n  Cell: 12\n"},
       {d + "apart.bid", "", 1, 3,
        "ERROR: Cell string ends on a cell without an open face along the string\n  File: " + d +
-           "apart.bid\n  String: 3\n  Cell: 11\n"},
-      // An end cell beside a cell without a ghost face.
+           "apart.bid\n  String: 3\n  Cell: 12\n"},
       {d + "apart.bid", "", 1, 4,
        "ERROR: Cell string ends on a cell without an open face along the string\n  File: " + d +
-           "apart.bid\n  String: 4\n  Cell: 6\n"},
+           "apart.bid\n  String: 4\n  Cell: 7\n"},
       {d + "nofile.h5", "Strings/A", 1, 1,
        "ERROR: Could not open XMDF Boundary ID File:\n" + d + "nofile.h5\n  Check the input and rerun\n"},
       {d + "s.h5", "Strings/B", 1, 1,

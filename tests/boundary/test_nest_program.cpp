@@ -9,6 +9,8 @@
 // ADCIRC parent) when it would go beyond; one and four threads agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -112,8 +114,8 @@ TEST(NestProgram, ChildRunsUpToTheParentsLastRecord) {
       {"10", 0, ""},
       {"14", 1,
        "ERROR: Parent run ends before this run\n  Parent solution file: PARENT\n"
-       "  Path: Simulation/Water_Elevation\n  Last parent record: 10.00 hrs after this run's start\n"
-       "  This run ends:      14.00 hrs\n"},
+       "  Path: Simulation/Water_Elevation\n  Last parent record: 10.0000 hrs after this run's start\n"
+       "  This run ends:      14.0000 hrs\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hours);
@@ -168,8 +170,8 @@ TEST(NestProgram, ChildPastTheEndOfAnAdcircParentStops) {
     }
     EXPECT_EQ(result.exit_status, 1) << result.output;
     const std::string lines = "ERROR: Parent run ends before this run\n  Parent solution file: " + dir.file("adc.63") +
-                              "\n  Last parent record: 6.00 hrs after this run's start\n"
-                              "  This run ends:      7.00 hrs\n";
+                              "\n  Last parent record: 6.0000 hrs after this run's start\n"
+                              "  This run ends:      7.0000 hrs\n";
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
     EXPECT_NE(diag.find(lines), std::string::npos) << diag;
     EXPECT_EQ(diag.find("time stamp"), std::string::npos);
@@ -203,4 +205,136 @@ TEST(NestProgram, OneAndFourThreadsWriteTheSameSolution) {
   }
   ASSERT_FALSE(values[0].empty());
   EXPECT_EQ(values[0], values[1]);
+}
+
+namespace {
+
+// The example bay as a parent: its tidal run from 06:00 on 15 March 2026 for
+// `hours`, levels written by `times` (a TIME_LIST_1 line's values), in
+// dir/<name>/parent.qelcards; run by the program.
+void run_parent_bay(const qel::test::TempDir& dir, const std::string& name, const std::string& hours,
+                    const std::string& times) {
+  std::filesystem::create_directories(dir.file(name));
+  for (const char* file : {"bay.tel", "bay.bid"})
+    std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/" + file, dir.file(name + "/" + file));
+  dir.write(name + "/parent.qelcards",
+            "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2026-03-15 06:00:00\nHYDRO_TIMESTEP 300 sec\nDURATION_RUN " + hours +
+                " hrs\nDURATION_RAMP 1 hrs\nAVERAGE_LATITUDE 30.5\nTELESCOPING bay.tel\n" + qel::test::utm_block +
+                "BOUNDARY_BEGIN\n  CELLSTRING bay.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+                "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.45 0.0\n    CONSTITUENT S2 0.15 30.0\n"
+                "    CONSTITUENT K1 0.10 190.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\nTIME_LIST_1 1 " +
+                times + "\nWSE_OUT_TIMES_LIST 1\nEND_PARAMETERS\n");
+  const auto result = run_program(qel_program(), {dir.file(name + "/parent.qelcards")}, "", dir.file(name));
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+}
+
+// The bay shifted 1000 m east as the child, its west mouth nested in the
+// parent run of dir/<parent>/, in dir/child/run.qelcards.
+std::string write_child_bay(const qel::test::TempDir& dir, const std::string& parent, const std::string& start,
+                            const std::string& hours, const std::string& step) {
+  std::filesystem::create_directories(dir.file("child"));
+  for (const char* file : {"bay.tel", "bay.bid"})
+    std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/" + file, dir.file(std::string("child/") + file),
+                               std::filesystem::copy_options::overwrite_existing);
+  dir.write("child/run.qelcards",
+            "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2026-03-15 " + start + "\nHYDRO_TIMESTEP " + step +
+                " sec\nDURATION_RUN " + hours + " hrs\nDURATION_RAMP 1 hrs\nAVERAGE_LATITUDE 30.5\n"
+                "TELESCOPING bay.tel\nGRID_ORIGIN_X 1000\n" + qel::test::utm_block +
+                "BOUNDARY_BEGIN\n  CELLSTRING bay.bid 1\n  WSE_BEGIN\n    WSE_NEST\n  WSE_END\n  PARENT_BEGIN\n"
+                "    CONTROL_FILE ../" + parent + "/parent.qelcards\n    GRID_FILE ../" + parent + "/bay.tel\n" +
+                qel::test::utm_block + "  PARENT_END\nBOUNDARY_END\nTIME_LIST_1 1 0 " + hours +
+                " 0.25\nWSE_OUT_TIMES_LIST 1\nEND_PARAMETERS\n");
+  return dir.file("child/run.qelcards");
+}
+
+}  // namespace
+
+// A child from 08:00 whose run of 10 h ends at the parent's last record (its
+// 18:00), at a step that divides the run and at one that does not (420 s: its
+// last step ends 0.0167 h past the run's end). Both run to their end, write
+// their 10 h output, and their mouth (cells 1 + 32 j at x = 1050 m) follows
+// the parent's cells at the same place (11 + 32 j) once ramped in. A child of
+// 10.001 h stops at start-up with two times that differ.
+TEST(NestProgram, BayChildEndingAtTheParentsLastRecord) {
+  namespace h5 = qel::test::h5;
+  qel::test::TempDir dir;
+  run_parent_bay(dir, "parent", "12", "0 12 0.25");
+  const auto parent_times = h5::values<double>(dir.file("parent/parent_sol.h5"), "/Simulation/Water_Elevation/Times");
+  const auto parent = h5::values<float>(dir.file("parent/parent_sol.h5"), "/Simulation/Water_Elevation/Values");
+  ASSERT_EQ(parent_times.size(), 49u);
+  for (const char* step : {"300", "420"}) {
+    SCOPED_TRACE(step);
+    const auto result = run_program(qel_program(), {write_child_bay(dir, "parent", "08:00:00", "10", step)}, "",
+                                    dir.file("child"));
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const auto times = h5::values<double>(dir.file("child/run_sol.h5"), "/Simulation/Water_Elevation/Times");
+    const auto levels = h5::values<float>(dir.file("child/run_sol.h5"), "/Simulation/Water_Elevation/Values");
+    ASSERT_EQ(times.size(), 41u);
+    // The output of 10 h, written by the step that reaches it.
+    EXPECT_GE(times.back(), 10.0 - 1e-6);
+    EXPECT_LT(times.back(), 10.0 + std::stod(step) / 3600.0);
+    // At the outputs that fall on a parent record (every 1.75 h at 420 s),
+    // 2 h later on the parent's clock.
+    double miss = 0.0;
+    int compared = 0;
+    for (size_t k = 0; k < times.size(); ++k) {
+      const double on_record = std::round(times[k] / 0.25);
+      if (times[k] < 1.25 || times[k] > 10.0 + 1e-6 || std::fabs(times[k] - 0.25 * on_record) > 1e-4) continue;
+      ++compared;
+      const size_t record = static_cast<size_t>(on_record) + 8;
+      for (int j = 0; j < 10; ++j)
+        miss = std::max(miss, std::fabs(static_cast<double>(levels[k * 320 + 32 * j]) - parent[record * 320 + 10 + 32 * j]));
+    }
+    EXPECT_GE(compared, 5);
+    EXPECT_LT(miss, 0.06e-3);
+    std::filesystem::remove(dir.file("child/run_sol.h5"));
+  }
+  const auto result = run_program(qel_program(), {write_child_bay(dir, "parent", "08:00:00", "10.001", "420")}, "",
+                                  dir.file("child"));
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  EXPECT_NE(read_file(dir.file("child/QEL_DIAG.txt"))
+                .find("  Last parent record: 10.0000 hrs after this run's start\n"
+                      "  This run ends:      10.0010 hrs\n"),
+            std::string::npos)
+      << read_file(dir.file("child/QEL_DIAG.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("child/run_sol.h5")));
+}
+
+// Parents whose records do not fill the window or start late: a parent of two
+// records (0 and 1 h) serves a child of order 2 at order 1, said once; a
+// parent of one record stops at start-up naming its file and count; a child
+// that starts an hour before its parent holds the first record, said once.
+TEST(NestProgram, ShortAndLateParentsAreSaidOrStop) {
+  qel::test::TempDir dir;
+  run_parent_bay(dir, "two", "1", "0 1 1");
+  run_parent_bay(dir, "one", "1", "0 0 1");
+  const struct {
+    std::string parent, start, hours;
+    int status;
+    std::string lines;
+  } cases[] = {
+      {"two", "06:00:00", "1", 0,
+       "WARNING: Parent run holds fewer records than its interpolation order needs\n"
+       "  Parent solution file: ../two/parent_sol.h5\n  Path: Simulation/Water_Elevation\n  Records: 2\n"
+       "  Interpolation order given: 2\n  Interpolation order used:  1\n"},
+      {"one", "06:00:00", "1", 1,
+       "ERROR: Parent run holds a single record\n  Parent solution file: ../one/parent_sol.h5\n"
+       "  Path: Simulation/Water_Elevation\n  Records: 1\n"},
+      {"two", "05:00:00", "2", 0,
+       "WARNING: Parent run starts after this run\n  Parent solution file: ../two/parent_sol.h5\n"
+       "  Path: Simulation/Water_Elevation\n  First parent record: 1.0000 hrs after this run's start\n"
+       "  This run starts:     2026-03-15 05:00:00\n  The boundary holds the first parent record until then\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parent + " " + c.start);
+    std::filesystem::remove_all(dir.file("child"));
+    const auto result =
+        run_program(qel_program(), {write_child_bay(dir, c.parent, c.start, c.hours, "300")}, "", dir.file("child"));
+    EXPECT_EQ(result.exit_status, c.status) << result.output;
+    const std::string diag = read_file(dir.file("child/QEL_DIAG.txt"));
+    const size_t at = diag.find(c.lines);
+    ASSERT_NE(at, std::string::npos) << diag;
+    EXPECT_EQ(diag.find(c.lines, at + 1), std::string::npos) << "written twice";
+    EXPECT_EQ(std::filesystem::exists(dir.file("child/run_sol.h5")), c.status == 0);
+  }
 }

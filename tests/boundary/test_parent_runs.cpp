@@ -325,6 +325,21 @@ TEST_F(ParentWindows, AdcircTimesAndStops) {
   std::string text = stop_text([&] { READ_PARENT_WSE(upper); });
   EXPECT_NE(text.find("ERROR: Format not understood for file:\n" + dir().file("s.H5")), std::string::npos) << text;
 
+  // Read in sequence, a file that ends within the first window stops naming
+  // the records it holds and the order.
+  parent_sim_rec short_file = p;
+  short_file.wse_nread = 0;
+  short_file.wse_file = dir().file("short.63");
+  short_file.wse_interp_order = 2;
+  short_file.wse_times.allocate(3);
+  short_file.wse_sol.allocate(2, 3);
+  dir().write("short.63", "head\nhead\n3600 1\n1 0.5\n2 0.6\n7200 1\n1 0.7\n2 0.8\n\n");
+  text = stop_text([&] { READ_PARENT_WSE(short_file); });
+  EXPECT_NE(text.find("ERROR: Parent run ends within its first window of records\n  Parent solution file: " +
+                      dir().file("short.63") + "\n  Records found: 2\n  Interpolation order 2 needs 3 records\n"),
+            std::string::npos)
+      << text;
+
   FLOW_DATA::timehrs = 0.0f;
 }
 
@@ -347,10 +362,17 @@ TEST_F(ParentWindows, WindowHoldsAtTheLastRecordAndStopsPastIt) {
     FLOW_DATA::timehrs = 9.5f;
     const std::string text = stop_text([&] { READ_PARENT_WSE(ten); });
     EXPECT_NE(text.find("ERROR: Parent run ends before this run\n  Parent solution file: " + dir().file("s.h5") +
-                        "\n  Path: Simulation/Water_Elevation\n  Last parent record: 9.00 hrs after this run's start\n"
-                        "  This run ends:      12.00 hrs\n"),
+                        "\n  Path: Simulation/Water_Elevation\n  Last parent record: 9.0000 hrs after this run's start\n"
+                        "  This run ends:      12.0000 hrs\n"),
               std::string::npos)
         << text;
+    // A last record at the run's end serves the whole run: the final step,
+    // which may end past it, holds the window.
+    FLOW_DATA::duration = 9.0f;
+    FLOW_DATA::timehrs = 9.1f;
+    EXPECT_EQ(qel::test::run_expecting_stop([&] { READ_PARENT_WSE(ten); }), -1);
+    EXPECT_EQ(times(ten).back(), 9.0f);
+    FLOW_DATA::duration = 12.0f;
   }
   dir().write("p.63", "head\nhead\n7200 1\n1 0.5\n2 0.6\n10800 1\n1 0.7\n2 0.8\n\n");
   parent_sim_rec p;
@@ -367,7 +389,7 @@ TEST_F(ParentWindows, WindowHoldsAtTheLastRecordAndStopsPastIt) {
   FLOW_DATA::timehrs = 2.5f;
   const std::string text = stop_text([&] { READ_PARENT_WSE(p); });
   EXPECT_NE(text.find("ERROR: Parent run ends before this run\n  Parent solution file: " + dir().file("p.63") +
-                      "\n  Last parent record: 2.00 hrs after this run's start\n"),
+                      "\n  Last parent record: 2.0000 hrs after this run's start\n"),
             std::string::npos)
       << text;
   FLOW_DATA::timehrs = 0.0f;

@@ -144,34 +144,67 @@ TEST(TideProgram, MouthFollowsThePredictedTide) {
 
 // Boundaries that hold a level run as before and say so once at start-up: no
 // start date (constituents without nodal corrections), a tidal boundary of no
-// constituent (holds its offset), a level series that ends before the run
-// (holds its last value).
+// constituent in the block form and in the old form (holds its offset), a
+// level or flux series that ends before the run (holds its last value), a
+// level series that starts after the run (holds its first value). A held
+// series gives the solution of the series that holds the value itself.
 TEST(TideProgram, HeldLevelsAreWarnedAbout) {
+  const std::string old_form = "TIDAL_CELLSTRING bay.bid 1\nTIDAL_CONSTITUENTS_BEGIN\nTIDAL_CONSTITUENT_XX 0.1 20.0\n"
+                               "TIDAL_CONSTITUENTS_END\n";
   const struct {
     const char* what;
     std::string before, body;
     std::string warning;
+    std::string series = "XYS 1 2\n0 0.1\n0.25 0.2\n", held = "";  // level.xys, and its equivalent
   } cases[] = {
       {"no start date", "", tidal_body(five_lines),
        "WARNING: No starting date given for the tidal boundaries\n"
        "  The tidal constituents are forced without nodal corrections\n"},
       {"no constituent", date_card({2026, 3, 15, 6}), "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n",
-       "WARNING: Tidal boundary without constituents\n  Boundary block on line 8 of the card file\n"
+       "WARNING: Tidal boundary without constituents\n  Boundary defined on line 8 of the card file\n"
        "  The boundary holds its water level offset\n"},
-      {"short series", "", "  WSE_BEGIN\n    WSE_CURVE level.xys\n  WSE_END\n",
+      {"old form without a known constituent", "", "OLD",
+       "WARNING: Tidal boundary without constituents\n  Boundary defined on line 7 of the card file\n"
+       "  The boundary holds its water level offset\n"},
+      {"short series", "", "  WSE_BEGIN\n    WSE_CURVE level.xys\n    TIME_INTERP_ORDER 1\n  WSE_END\n",
        "WARNING: Water level series ends before the run\n  File: level.xys\n  Last time: 0.25 hrs\n"
-       "  Run ends:  6.00 hrs\n  The boundary holds the last value of the series from then on\n"},
+       "  Run ends:  6.00 hrs\n  The boundary holds the last value of the series from then on\n",
+       "XYS 1 2\n0 0.1\n0.25 0.2\n", "XYS 1 3\n0 0.1\n0.25 0.2\n6 0.2\n"},
+      {"late series", "", "  WSE_BEGIN\n    WSE_CURVE level.xys\n    TIME_INTERP_ORDER 1\n  WSE_END\n",
+       "WARNING: Water level series starts after the run\n  File: level.xys\n  First time:  0.50 hrs\n"
+       "  Run starts:  0.00 hrs\n  The boundary holds the first value of the series until then\n",
+       "XYS 1 2\n0.5 0.1\n6 0.2\n", "XYS 1 3\n0 0.1\n0.5 0.1\n6 0.2\n"},
+      {"short flux series", "", "  FLUX_BEGIN\n    FLUX_CURVE level.xys\n  FLUX_END\n",
+       "WARNING: Flux series ends before the run\n  File: level.xys\n  Last time: 0.50 hrs\n"
+       "  Run ends:  6.00 hrs\n  The boundary holds the last value of the series from then on\n",
+       "XYS 1 2\n0 0\n0.5 0.5\n", "XYS 1 3\n0 0\n0.5 0.5\n6 0.5\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    dir.write("level.xys", "XYS 1 2\n0 0.1\n0.25 0.2\n");
-    const auto result = run_program(qel_program(), {write_bay(dir, c.before, c.body, "")}, "", dir.dir());
-    ASSERT_EQ(result.exit_status, 0) << result.output;
-    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
-    const size_t at = diag.find(c.warning);
-    ASSERT_NE(at, std::string::npos) << diag;
-    EXPECT_EQ(diag.find(c.warning, at + 1), std::string::npos) << "written twice";
+    std::vector<float> levels[2];
+    for (int k = 0; k < (c.held.empty() ? 1 : 2); ++k) {
+      TempDir dir(std::to_string(k));
+      dir.write("level.xys", k == 0 ? c.series : c.held);
+      std::string cards = write_bay(dir, c.before, c.body, "");
+      if (c.body == "OLD") {
+        std::string text = read_file(cards);
+        text.replace(text.find("BOUNDARY_BEGIN"), text.find("BOUNDARY_END\n") + 13 - text.find("BOUNDARY_BEGIN"),
+                     old_form);
+        dir.write("bay.qelcards", text);
+      }
+      const auto result = run_program(qel_program(), {cards}, "", dir.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      levels[k] = h5::values<float>(dir.file("bay_sol.h5"), "/Simulation/Water_Elevation/Values");
+      if (k == 1) continue;
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      const size_t at = diag.find(c.warning);
+      ASSERT_NE(at, std::string::npos) << diag;
+      EXPECT_EQ(diag.find(c.warning, at + 1), std::string::npos) << "written twice";
+    }
+    if (c.held.empty()) continue;
+    ASSERT_EQ(levels[0].size(), levels[1].size());
+    for (size_t k = 0; k < levels[0].size(); ++k)
+      ASSERT_NEAR(levels[0][k], levels[1][k], 1e-5f) << "the held value is the series' own, at " << k;
   }
   // The boundary of no constituent holds the bay at rest.
   TempDir dir;
@@ -179,4 +212,28 @@ TEST(TideProgram, HeldLevelsAreWarnedAbout) {
       write_bay(dir, "", "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n    WSE_OFFSET 0.1\n  WSE_END\n", "");
   ASSERT_EQ(run_program(qel_program(), {cards}, "", dir.dir()).exit_status, 0);
   EXPECT_LT(largest_miss(dir.file("bay_sol.h5"), [](double) { return 0.1; }), 1e-3);
+}
+
+// An incident direction is the user's, whichever side of the boundary block
+// the grid angle card stands: the bay turned by GRID_ANGLE 90 and forced by M2
+// from INCIDENT_ANGLE 0 writes the same levels in both orders and prints the
+// direction as given.
+TEST(TideProgram, IncidentDirectionDoesNotDependOnWhereTheGridAngleStands) {
+  const std::string body = "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n"
+                           "    INCIDENT_ANGLE 0\n    CONSTITUENT M2 0.5 40\n  TIDAL_CONSTITUENTS_END\n";
+  const std::string date = date_card({2026, 3, 15, 6});
+  std::vector<float> levels[2];
+  for (int k = 0; k < 2; ++k) {
+    TempDir dir(std::to_string(k));
+    const std::string angle = "GRID_ANGLE 90\n";
+    const std::string cards = write_bay(dir, date + (k == 0 ? angle : ""), body, k == 1 ? angle : "");
+    const auto result = run_program(qel_program(), {cards}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("      Incident Direction:         0.000 deg\n"),
+              std::string::npos)
+        << read_file(dir.file("QEL_DIAG.txt"));
+    levels[k] = h5::values<float>(dir.file("bay_sol.h5"), "/Simulation/Water_Elevation/Values");
+  }
+  ASSERT_EQ(levels[0].size(), 25u * bay_cells);
+  EXPECT_EQ(levels[0], levels[1]);
 }

@@ -2,6 +2,7 @@
 // and half-size ghosts, face numbering, and the reading of the grid file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "grid/read_grid_tel.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
+#include "support/run_program.h"
 
 using namespace GRID_DATA;
 using qel::TelCell;
@@ -263,4 +265,78 @@ TEST(GridTel, UnreadableFilesStop) {
   tel_file = diag.dir().file("missing.tel");
   EXPECT_EQ(run_expecting_stop([] { READ_GRID_TEL(); }), 1);
   EXPECT_NE(diag.text().find("Could not open telescoping grid file"), std::string::npos);
+}
+
+// A cell whose size or place does not fit its neighbours stops, naming the
+// cell that misfits more of them, the file and its line: across a face a
+// neighbour's side is half to double the cell's, its centre half the two
+// sizes away and within the cell's side. A stretched row reads.
+TEST(GridTel, CellsThatDoNotFitTheirNeighboursStop) {
+  // A row of three cells of 10 m (the middle one changed), and a cell of 20 m
+  // with two of 10 m on its east side, one of them moved.
+  auto row = [](float x2, float dx2, float dy2) {
+    std::vector<TelCell> cells = {tel_cell(5, 5, 10, {0, 0, 2, 0, 0, 0, 0, 0}, 1.0f),
+                                  tel_cell(x2, 5, 10, {0, 0, 3, 0, 0, 0, 1, 0}, 1.0f),
+                                  tel_cell(25, 5, 10, {0, 0, 0, 0, 0, 0, 2, 0}, 1.0f)};
+    cells[1].dx = dx2;
+    cells[1].dy = dy2;
+    cells[1].line = 4;
+    return cells;
+  };
+  auto joint = [](float y3) {
+    return std::vector<TelCell>{tel_cell(10, 10, 20, {0, 0, 2, 3, 0, 0, 0, 0}, 1.0f),
+                                tel_cell(25, 15, 10, {0, 0, 0, 0, 3, 0, 1, 0}, 1.0f),
+                                tel_cell(25, y3, 10, {2, 0, 0, 0, 0, 0, 1, 0}, 1.0f)};
+  };
+  struct Case {
+    const char* what;
+    std::vector<TelCell> cells;
+    std::string lines;
+  };
+  const std::vector<Case> cases = {
+      {"absurd height", row(15, 10, 2147483647.0f), "  Line:            4\n  Cell:            2\n"},
+      {"triple size", row(15, 30, 30), "  Cell:            2\n"},
+      {"moved along the row", row(18, 10, 10), "  Cell:            2\n"},
+      {"moved off the joint side", joint(2), "  Cell:            3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DiagFileScope diag;
+    qel::ConsoleCapture console;
+    EXPECT_EQ(run_expecting_stop([&] { build(c.cells); }), 1);
+    const std::string text = diag.text();
+    EXPECT_NE(text.find("ERROR: Telescoping cell does not fit its neighbors\n  File: test.tel\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(c.lines), std::string::npos) << text;
+  }
+  // The same shapes in their places read, and a row stretched along itself.
+  std::vector<TelCell> stretched = row(17.5f, 15, 10);
+  stretched[2].x = 30.0f;
+  for (const auto& cells : {row(15, 10, 10), joint(5), stretched}) {
+    build(cells);
+    EXPECT_EQ(ncells, 3);
+  }
+}
+
+// The example bay with the height of cell 261 (line 263 of bay.tel) made
+// absurd stops at the grid through the program, naming the cell, the file
+// and the line, and writes nothing but the diagnostic file.
+TEST(GridTelProgram, BayWithAnAbsurdCellStops) {
+  qel::test::TempDir dir;
+  std::string grid = qel::test::read_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.tel");
+  const std::string line = "261 450.0 850.0 100.0 100.0 ";
+  ASSERT_NE(grid.find(line), std::string::npos);
+  grid.replace(grid.find(line), line.size(), "261 450.0 850.0 100.0 2147483647 ");
+  dir.write("bay.tel", grid);
+  std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.bid", dir.file("bay.bid"));
+  std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/bay/bay.qelcards", dir.file("bay.qelcards"));
+  const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 1) << result.output;
+  const std::string diag = qel::test::read_file(dir.file("QEL_DIAG.txt"));
+  EXPECT_NE(diag.find("ERROR: Telescoping cell does not fit its neighbors\n  File: " + dir.file("bay.tel") +
+                      "\n  Line:          263\n  Cell:          261\n"),
+            std::string::npos)
+      << diag;
+  EXPECT_EQ(qel::test::files_in(dir.path()),
+            (std::vector<std::string>{"QEL_DIAG.txt", "bay.bid", "bay.qelcards", "bay.tel"}));
 }
