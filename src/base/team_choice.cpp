@@ -10,7 +10,8 @@ namespace qel {
 namespace {
 
 // A trial ends at its first run when that is slower than the size in use by
-// more than noise_share. After two runs or more it is taken when faster by
+// more than noise_share, or when it is a long run (decisive_seconds) faster
+// by clear_gain. After two runs or more it is taken when faster by
 // switch_margin (or as fast on fewer threads), and left when slower by
 // noise_share; at trial_runs runs it is decided. A size found far_slower is
 // not tried again early. A smaller team whose last timing was faster than
@@ -19,6 +20,7 @@ namespace {
 // team is where the stalls are.
 constexpr double noise_share = 0.05;
 constexpr double switch_margin = 0.02;
+constexpr double clear_gain = 0.20;
 constexpr double far_slower = 2.0;
 constexpr double stale_share = 0.10;
 
@@ -152,9 +154,10 @@ void TeamChoice::record(int team, double seconds, double units) {
     Size& cur = size(current_);
     const bool slower = s.seconds > cur.seconds * (1.0 + noise_share);
     const bool faster = s.seconds < cur.seconds * (1.0 - switch_margin) || (team < current_ && s.seconds <= cur.seconds);
+    const bool long_run = seconds >= decisive_seconds;
     if (slower) {
       end_trial(s, cur, false);
-    } else if (trial_timed_ >= 2 && faster) {
+    } else if ((trial_timed_ >= 2 || (long_run && s.seconds < cur.seconds * (1.0 - clear_gain))) && faster) {
       end_trial(s, cur, true);
     } else if (trial_timed_ >= trial_runs) {
       end_trial(s, cur, false);

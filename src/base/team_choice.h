@@ -23,11 +23,13 @@
 // last timing was slower, after runs whose time makes the expected loss of
 // the trial a small share (trial_loss_share) of the time spent meanwhile,
 // and not before trial_min_runs runs (longer after each time the size won a
-// trial and soon lost again). A trial ends at its first run when
-// that is slower than the size in use by more than noise; otherwise it takes
-// two to four runs, and the size with the lower mean time is used from then
-// on. The first run of a team larger than any before is not timed when it is
-// short: it starts the threads.
+// trial and soon lost again), and straight to one thread once the size in
+// use has become slower than one thread was. A trial ends at its first run
+// when that is slower than the size in use by more than noise, or when it is
+// a long run and much faster; otherwise it takes two to four runs, and the
+// size with the lower mean time is used from then on. The first run of a
+// team larger than any before is not timed when it is short: it starts the
+// threads.
 //
 // A run should hold many parallel loops (a time step, a whole solve): a
 // team on a loaded machine finishes most loops quickly and some only after
@@ -74,6 +76,9 @@ class TeamChoice {
   // A first run on more threads than ever before shorter than this (seconds)
   // is not timed: starting the threads may have been most of it.
   static constexpr double warm_up_seconds = 0.02;
+  // A run this long holds enough parallel loops to average their stalls: one
+  // such run much faster than the size in use decides a trial.
+  static constexpr double decisive_seconds = 0.05;
   // A size that won a trial and lost its place again within this many runs
   // waits twice as long for each such flip before its next trial: a team
   // that is quick most of the time and stalls now and then wins short
