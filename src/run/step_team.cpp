@@ -33,7 +33,6 @@ void step_team_end() {
   // compares steps of one run.
   const double seconds = omp_get_wtime() - step_start;
   step_choice.record(step_team, seconds, FLOW_DATA::iter > 0 ? FLOW_DATA::iter : 1);
-  omp_set_num_threads(thread_count());
   step_team = 0;
 }
 
