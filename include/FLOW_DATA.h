@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "qel_array.h"
@@ -83,6 +84,7 @@ inline float sal_water = 35.0f;
 inline bool ponding_on = false;
 inline bool narrow_on = false;
 inline float mindep = 0.05f;
+inline std::string mindep_card;  // the minimum-depth card word read (empty: none), for the set-up's warning
 inline float drydep = 0.05f;
 inline float drydep1 = 0.25f;
 inline float drydep2 = 0.1f;

@@ -18,6 +18,7 @@ inline bool hot_at_time = false;
 inline float hot_time = 0.0f;                     // h
 inline bool hot_recurring = false;
 inline float hot_interval = 0.0f;                 // h
+inline std::string hot_interval_card;             // the card that gave the interval
 inline std::string hot_file = "Hot_Start.h5";
 inline std::string hot_path = "Datasets/";
 inline bool hot_file_named = false;               // a card named hot_file

@@ -123,4 +123,13 @@ inline bool field_reads_started = false;   // the snapshot loop has read from it
 inline int wind_snapshots = 0, pres_snapshots = 0;  // snapshots read from each file
 inline bool pres_default_given = false;     // DEFAULT_PRESSURE given: else cells without pressure take patm_amb
 
+// Where the card file gave the wind source and the first meteorological
+// station (card word and line; line 0 when none), for the start-up's words
+// on the station wind that the wind curve overrides.
+struct met_place {
+  std::string card;
+  int line = 0;
+};
+inline met_place wind_source_place, station_place;
+
 }  // namespace MET_DATA

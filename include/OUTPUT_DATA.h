@@ -8,8 +8,10 @@
 // intervals seconds. Arrays are 1-based; the groups and lists have fixed ids.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/platform.h"
 #include "qel_array.h"
@@ -47,6 +49,7 @@ struct obs_group_rec {
   std::string name;  // "Time_Series", "Flow_Rate", "Transport", "Bed_Composition"
   bool on = false;
   float increment = 0.0f;  // s
+  std::string increment_card;  // the card that gives the increment
   int nvars = 0;
   qel::Array1<int> units;
   qel::Array1<std::string> var_names;
@@ -61,6 +64,7 @@ struct save_point_group_rec {
   std::string name;  // "HYDRO", "SEDIMENT", "SALINITY", "WAVES"
   bool on = false;
   float interval = 0.0f;  // s
+  std::string interval_card;  // the card that gave the interval, empty if none
   int npoints = 0;
   int nvars = 0;
   qel::Array1<int> units;
@@ -112,6 +116,15 @@ inline qel::TextUnit tecplot_his_unit;
 inline bool diag_xmdf_started = false;
 // The ASCII dataset files this run has started (written anew on a cold start).
 inline std::set<std::string> ascii_files_started;
+// The observation-cell and save-point files of an earlier run this run
+// appends to, with the time (h) of the last record each held.
+inline std::map<std::string, double> series_files_held;
+// The text files a cold start begins afresh and has not written yet, with
+// their header lines (see output/text_output.h).
+inline std::map<std::string, std::vector<std::string>> text_files_pending;
+// The ASCII dataset files of an earlier run this run continues, with the
+// time (h) of the last step each held.
+inline std::map<std::string, double> ascii_files_held;
 
 // ---- Dataset switches ----
 inline bool wave_details_on = false;

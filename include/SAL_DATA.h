@@ -1,7 +1,9 @@
 // SAL_DATA - salinity transport: the switch and numerical settings, the
 // initial condition, the per-cell salinity (ppt) at the new, previous and
-// second previous time level, and the list of salinity boundaries (one per
-// open flow boundary, with its series from the boundary's cell-string group).
+// second previous time level, the storage factors of the step's time term,
+// the salt in the water of dry cells, and the list of salinity boundaries
+// (one per open flow boundary, with its series from the boundary's
+// cell-string group).
 #pragma once
 
 #include <string>
@@ -20,6 +22,7 @@ struct sal_bnd_rec {
   qel::Array1<float> times;     // (ntimes) series times, h
   qel::Array1<float> vals;      // (ntimes) series salinity, ppt
   qel::Array1<float> cellval;   // (ncells) salinity of each boundary cell at the start of the run, ppt
+  qel::Array1<float> coef;      // (ncells) coefficient of each inflow face in the step's equation, 0 elsewhere
   std::string file;             // file of a SALINITY_CURVE card
   std::string path;             // path of that card
 };
@@ -44,8 +47,15 @@ inline constexpr float sal_max_value = 1000.0f;
 inline qel::Array1<float> sal;       // salinity at the new level, ppt
 inline qel::Array1<float> sal_old;   // previous level
 inline qel::Array1<float> sal_old2;  // level before; only when the flow keeps a second previous level
+// What each level's salinity holds below its last digit (ppt): the change a
+// sweep solves for is added to sal + sal_rem in double and split again, so
+// that an exchange too small for the last digit of a cell's salinity is kept
+// rather than rounded away on one side of a face and not the other.
+inline qel::Array1<float> sal_rem, sal_old_rem, sal_old2_rem;
 inline qel::Array1<float> dsalx, dsaly;  // gradient of sal, ppt/m
-inline qel::Array1<float> susal;     // explicit source of the salinity equation (the structure terms add to it)
+inline qel::Array1<float> sal_stor1;  // storage factor of the previous level, A h/dt (wt_old A h/dt in three levels), m^3/s
+inline qel::Array1<float> sal_stor2;  // of the level before (three levels), wt_older A h/dt
+inline qel::Array1<float> sal_held;   // salt in the water a dry cell holds, ppt m (depth times salinity)
 inline qel::Array1<float> rsal;      // normalised residual of the last salinity solve
 
 // ---- Scatter points of the initial condition ----

@@ -189,7 +189,7 @@ inline float gred = 0.0f;            // reduced gravity (rhosed / rho_water - 1)
 inline float dstar_fac = 0.0f;       // D* = d dstar_fac
 inline float a_watanabe_eff = 0.0f;  // Watanabe coefficient over rho_water 9.81
 inline float roller_sus_fac = 1.0f, asym_bed_fac = 1.0f, undertow_sus_fac = 1.0f, undertow_bed_fac = 1.0f;
-inline float sed_bal_cum = 0.0f;     // net sediment efflux since the first balance step, m^3 of grains
+inline double sed_bal_cum = 0.0;     // net sediment efflux since the first balance step, m^3 of grains
 inline bool sed_bal_started = false;  // the balance has taken its start storage
 inline double sed_bal_store0 = 0.0;   // water-column storage at the start of the first balance step, m^3
 inline qel::Array1<std::string> class_label;  // "01", "02", ... for output names
@@ -240,6 +240,8 @@ inline qel::Array2<float> varsigma;  // hiding/exposure factor (cell, class)
 inline qel::Array2<float> CtstarP;   // potential transport capacity (cell, class)
 inline qel::Array2<float> Ctkstar;   // equilibrium concentration (cell, class)
 inline qel::Array2<float> sed_inflow_coef;  // face coefficient of the inflow face before a ghost (ghost, class), else 0
+inline qel::Array1<int> sed_inflow_given;   // (ghost) 1: the face before it lets in a given rate, its flow alone carrying it
+inline qel::Array2<float> ctk_held;  // sediment of each class in the water a dry cell holds (cell, class), kg/m^2
 inline qel::Array2<float> rsk;       // fraction of suspended load (cell, class)
 
 // ---- Suspended-load profile table (built once at set-up) ----
@@ -265,6 +267,6 @@ inline float& sed_schmidt = schmidt;
 inline float& watanabe_coef = a_watanabe_eff;
 inline float& roller_susp_fac = roller_sus_fac;
 inline float& undertow_susp_fac = undertow_sus_fac;
-inline float& sed_efflux_cum = sed_bal_cum;
+inline double& sed_efflux_cum = sed_bal_cum;
 
 }  // namespace SED_DATA

@@ -93,6 +93,7 @@ inline long csr_pattern = 0;  // CSR_BUILDs so far
 // ---- Work storage of the solves ----
 inline qel::Array1<float> ap;      // (ncells) the relaxed diagonal of the current solve
 inline qel::Array2<float> work;    // (ncellsd, nwork) work vectors of the solvers
+inline qel::Array1<float> dphi;    // (ncellsd) the change SOLVE_INCREMENT solves for, 0 at the ghosts
 inline constexpr int nwork = 8;
 
 // ---- What the arrays were prepared for ----

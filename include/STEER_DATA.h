@@ -40,6 +40,9 @@ inline float w2f_extrap_dist = 0.0f;  // m
 inline float f2w_extrap_dist = 0.0f;  // m
 
 inline float steer_interval = -1.0f;  // s; negative while unset
+// Where the steering interval was given: "card", "command line", "prompt" or
+// "default" (two run files on the command line and no interval anywhere).
+inline std::string steer_interval_given;
 
 inline std::string wave_sim_file;  // base name + ".sim"
 inline std::string wave_path;      // directory of the simulation file with its separator

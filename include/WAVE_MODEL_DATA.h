@@ -155,6 +155,7 @@ inline float dtheta = 0.0f;         // bin width, rad
 inline qel::Array1<float> theta, cth, sth;  // bin directions (rad, march grid), their cosines and sines
 inline int iwindow = 0;             // 0 all bins, 1 a seven-bin window, 2 regrouped bins
 inline float hs_in = 0.0f;          // incident significant height, m
+inline bool boundary_waves = true;  // the record brings waves in at the boundary (not wind only), set per pass
 inline float hs_pretrim = 0.0f;     // incident height before the frequency trimming, m
 inline float fp = 0.0f;             // peak frequency of the record, Hz
 inline float tpeak = 0.0f;          // peak period, s

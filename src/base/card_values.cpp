@@ -87,9 +87,11 @@ std::string range_number(float v) {
   return first == std::string::npos ? field : std::string(trim_right(field.substr(first)));
 }
 
-[[noreturn]] void card_out_of_range(std::string_view card, float value, const std::string& range) {
-  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), "  Value: " + range_number(value),
-             "  Range: " + range);
+[[noreturn]] void card_out_of_range(std::string_view card, float value, const std::string& range,
+                                    std::string_view unit = {}) {
+  const std::string after = unit.empty() ? std::string() : " " + std::string(unit);
+  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), "  Value: " + range_number(value) + after,
+             "  Range: " + range + after);
 }
 
 // The upper end of a range: none when it is the largest float.
@@ -97,15 +99,20 @@ std::string upper_end(float high) { return high == no_card_limit ? " or more" : 
 
 }  // namespace
 
-void check_card_range(std::string_view card, float value, float low, float high) {
+void check_card_range(std::string_view card, float value, float low, float high, std::string_view unit) {
   if (value >= low && value <= high) return;
   card_out_of_range(card, value,
-                    low == -no_card_limit ? "up to " + range_number(high) : range_number(low) + upper_end(high));
+                    low == -no_card_limit ? "up to " + range_number(high) : range_number(low) + upper_end(high), unit);
 }
 
 void check_card_above(std::string_view card, float value, float low, float high) {
   if (value > low && value <= high) return;
   card_out_of_range(card, value, "above " + range_number(low) + (high == no_card_limit ? "" : upper_end(high)));
+}
+
+void check_card_between(std::string_view card, float value, float low, float high) {
+  if (value > low && value < high) return;
+  card_out_of_range(card, value, "above " + range_number(low) + " and below " + range_number(high));
 }
 
 namespace {

@@ -92,8 +92,9 @@ float read_card_unit_value(std::string_view default_unit, std::string_view wante
 
 // A value with a physical range is checked where it becomes model state: a
 // value outside [low, high] ends the run, "Value of card out of range: ", the
-// card word, the value and the range.
-void check_card_range(std::string_view card, float value, float low, float high);
+// card word, the value and the range, each followed by `unit` when one is
+// given (the unit a value read with a unit word was converted to).
+void check_card_range(std::string_view card, float value, float low, float high, std::string_view unit = {});
 // A value that must exceed `low` (a height, a Schmidt number), or that must
 // not fall below it (a coefficient that may be 0): otherwise the run ends,
 // "Value of card out of range: ", the card word, `place` when not empty (the
@@ -102,6 +103,8 @@ void check_card_above(std::string_view card, float value, float low, std::string
 void check_card_at_least(std::string_view card, float value, float low, std::string_view place = {});
 // A range open at its low end, as check_card_range reports it: low < value <= high.
 void check_card_above(std::string_view card, float value, float low, float high);
+// A range open at both ends (an over-relaxation factor): low < value < high.
+void check_card_between(std::string_view card, float value, float low, float high);
 // A high end of no_card_limit bounds the value only to finite numbers; the
 // report then gives the range as "x or more" ("above x"); a low end of
 // -no_card_limit as "up to y".

@@ -107,6 +107,17 @@ void write_summary(const std::vector<std::string>& lines) {
   if (opened) RUN_DATA::diag_unit.close();
 }
 
+void warning_lines(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  std::lock_guard<std::recursive_mutex> lock(message_mutex());
+  std::vector<std::string> text = {"", "WARNING: " + std::string(trim_right(lines.front()))};
+  for (size_t k = 1; k < lines.size(); ++k) text.emplace_back(trim_right(lines[k]));
+  text.emplace_back();
+  const bool opened = open_diag_if_closed();
+  write_both(text);
+  if (opened) RUN_DATA::diag_unit.close();
+}
+
 void write_diag_line(std::string_view line) {
   std::lock_guard<std::recursive_mutex> lock(message_mutex());
   const bool opened = open_diag_if_closed();
@@ -148,15 +159,9 @@ void DIAG_MESSAGE(std::string_view line1, OptText line2, OptText line3, OptText 
 
 void DIAG_WARNING(std::string_view line1, OptText line2, OptText line3, OptText line4, OptText line5,
                   OptText line6, OptText line7, OptText line8) {
-  std::lock_guard<std::recursive_mutex> lock(qel::message_mutex());
-  std::vector<std::string> lines;
-  lines.emplace_back();
-  lines.push_back("WARNING: " + std::string(trim_right(line1)));
+  std::vector<std::string> lines = {std::string(line1)};
   for (const OptText* t : {&line2, &line3, &line4, &line5, &line6, &line7, &line8}) add_optional(lines, *t);
-  lines.emplace_back();
-  const bool opened = qel::open_diag_if_closed();
-  qel::write_both(lines);
-  if (opened) RUN_DATA::diag_unit.close();
+  qel::warning_lines(lines);
 }
 
 void DIAG_ERROR(std::string_view line1, OptText line2, OptText line3, OptText line4, OptText line5,

@@ -65,6 +65,10 @@ std::recursive_mutex& message_mutex();
 // lock, so no other message comes between them.
 void write_summary(const std::vector<std::string>& lines);
 
+// A warning of any number of lines, written as DIAG_WARNING writes its
+// lines: "WARNING: " + lines[0], the other lines, then an empty line.
+void warning_lines(const std::vector<std::string>& lines);
+
 // One line (without its trailing blanks) appended to the diagnostic file
 // alone, under the message lock; the file is opened when it is not open and
 // closed again only if opened here.

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -18,6 +19,9 @@
 #endif
 
 #include <cstdlib>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "RUN_DATA.h"
 
@@ -107,6 +111,17 @@ void stop_run(int status) {
   }
   std::fflush(nullptr);
   std::_Exit(status);
+}
+
+long long machine_memory_bytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
+  long long bytes = pages > 0 && page_size > 0 ? static_cast<long long>(pages) * page_size
+                                                : std::numeric_limits<long long>::max();
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      limit.rlim_cur < static_cast<rlim_t>(bytes))
+    bytes = static_cast<long long>(limit.rlim_cur);
+  return bytes;
 }
 
 double cpu_seconds() {

@@ -58,6 +58,13 @@ DateTime local_date_time();  // the calendar date and time of the wall clock
 long long clock_ticks();
 long long clock_rate();
 
+// ---- Memory ---------------------------------------------------------------------
+// The bytes a process of this machine can hold at most: its physical memory,
+// lowered to the process's address-space limit when one is set. Storage a
+// count from the input asks beyond it is refused before it is sized (a host
+// that overcommits would grant it and the run would swap or be killed).
+long long machine_memory_bytes();
+
 // ---- Floating-point environment ----------------------------------------------
 // Flush-to-zero and denormals-are-zero for SSE arithmetic (MXCSR bits 15 and 6).
 // On processors without them this does nothing.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "base/messages.h"
@@ -195,27 +196,45 @@ void time_cal2str(std::string& text, int year, int month, int day, int hour, int
             kCal2strWarning);
 }
 
-void time_sec2dhms(double s, int& days, int& hours, int& minutes, int& secs, int& milliseconds) {
-  days = static_cast<int>(s / 86400.0);
-  hours = static_cast<int>(s / 3600.0 - days * 24.0);
-  minutes = static_cast<int>(s / 60.0 - days * 1440.0 - hours * 60.0);
-  const double r = s - days * 86400.0 - hours * 3600.0 - minutes * 60.0;
+double time_clock_allowance(float seconds, float step) {
+  const float magnitude = std::fabs(seconds);
+  const double ulp = static_cast<double>(std::nextafter(magnitude, std::numeric_limits<float>::infinity())) -
+                     static_cast<double>(magnitude);
+  return std::max(2.0 * ulp, std::min(static_cast<double>(step) / 1000.0, 1.0));
+}
+
+void time_sec2dhms(double s, long long& days, int& hours, int& minutes, int& secs, int& milliseconds) {
+  days = static_cast<long long>(s / 86400.0);
+  const double whole_days = static_cast<double>(days);
+  hours = static_cast<int>(s / 3600.0 - whole_days * 24.0);
+  minutes = static_cast<int>(s / 60.0 - whole_days * 1440.0 - hours * 60.0);
+  const double r = s - whole_days * 86400.0 - hours * 3600.0 - minutes * 60.0;
   secs = static_cast<int>(r);
   const double ms = (r - secs) * 1000.0;
   milliseconds = static_cast<int>(ms >= 0.0 ? ms + 0.5 : ms - 0.5);
 }
 
 void time_sec2str(double s, std::string& text) {
-  int days = 0, hours = 0, minutes = 0, secs = 0, milliseconds = 0;
+  namespace wide = qel::text::wide;
+  // Beyond a thousand billion days the day count is all a double still
+  // resolves (and all that matters): it stands alone.
+  constexpr double days_alone = 1.0e12;
+  if (!(std::fabs(s) < days_alone * 86400.0)) {
+    fill_text(text, " " + qel::text::short_real(std::trunc(s / 86400.0)) + " days", kSec2strWarning);
+    return;
+  }
+  long long days = 0;
+  int hours = 0, minutes = 0, secs = 0, milliseconds = 0;
   time_sec2dhms(s, days, hours, minutes, secs, milliseconds);
-  const std::string seconds = fmt_f(secs + milliseconds * 0.001, 7, 3) + " s";
+  const std::string seconds = wide::fmt_f(secs + milliseconds * 0.001, 7, 3) + " s";
   std::string content;
   if (days > 0) {
-    content = fmt_i(days, 3) + " days, " + fmt_i(hours, 2) + " hrs, " + fmt_i(minutes, 2) + " min, " + seconds;
+    content = wide::fmt_i(days, 3) + " days, " + wide::fmt_i(hours, 2) + " hrs, " + wide::fmt_i(minutes, 2) +
+              " min, " + seconds;
   } else if (hours > 0) {
-    content = fmt_i(hours, 2) + " hrs, " + fmt_i(minutes, 2) + " min, " + seconds;
+    content = wide::fmt_i(hours, 2) + " hrs, " + wide::fmt_i(minutes, 2) + " min, " + seconds;
   } else if (minutes > 0) {
-    content = fmt_i(minutes, 2) + " min, " + seconds;
+    content = wide::fmt_i(minutes, 2) + " min, " + seconds;
   } else {
     content = seconds;
   }

@@ -58,6 +58,14 @@ double time_cal2jul(int year, int month, int day, int hour, int minute, int seco
 // with "ERROR: Invalid Julien Day" (nothing goes to the diagnostic file).
 void time_doy2cal(int year, int doy, int& month, int& day);
 
+// The allowance (s) every due test of the output makes for the rounding of
+// the single-precision model clock at `seconds` with steps of `step` s: at
+// least two units in the last place of the clock, so that a time the clock
+// was meant to land on is met however far the run has gone, and otherwise a
+// thousandth of the step, never more than a second, so that no neighbouring
+// listed time falls within it.
+double time_clock_allowance(float seconds, float step);
+
 // Ramp factor 0.5 - 0.5 cos(pi min(t, T) / T): rises smoothly from 0 at t = 0
 // to 1 at t = T and stays 1 after. t and T in the same unit, T > 0.
 float time_ramp(float t, float T);
@@ -87,8 +95,10 @@ void time_cal2str(std::string& text, int year, int month, int day, int hour, int
 // "  3 days,  4 hrs, 12 min,   5.250 s", " 4 hrs, 12 min,   5.250 s",
 // "12 min,   5.250 s" or "  5.250 s". Seconds are rounded to the
 // millisecond with no carry into the minutes (59.9996 s shows as 60.000).
+// A field too narrow for its number widens (" 1000 days, ..."); beyond a
+// thousand billion days the days stand alone (" 1.15741e+28 days").
 void time_sec2str(double seconds, std::string& text);
 
-// The split of a duration into whole days, hours, minutes, seconds and
-// milliseconds (half a millisecond rounds away from zero).
-void time_sec2dhms(double seconds, int& days, int& hours, int& minutes, int& secs, int& milliseconds);
+// The split of a duration into whole days (64 bits), hours, minutes,
+// seconds and milliseconds (half a millisecond rounds away from zero).
+void time_sec2dhms(double seconds, long long& days, int& hours, int& minutes, int& secs, int& milliseconds);

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "RUN_DATA.h"
 #include "STEER_DATA.h"
@@ -17,6 +18,7 @@
 #include "base/card_values.h"
 #include "base/messages.h"
 #include "base/strings.h"
+#include "base/text_format.h"
 #include "base/text_list.h"
 
 namespace {
@@ -158,6 +160,7 @@ void STEERING_DEFAULTS() {
   WAVE_MODEL_DATA::hot_file_found = false;
   WAVE_MODEL_DATA::hot_forcing = {};
   steer_interval = -1.0f;
+  steer_interval_given.clear();
   wse_method = 3;
   vel_method = 1;
   bed_method = 1;
@@ -199,6 +202,7 @@ void READ_STEERING_CARD(std::string_view card) {
       // take its place; zero would never advance the wave time.
       if (!(steer_interval > 0.0f))
         DIAG_ERROR("Invalid value for card: STEERING_INTERVAL", "  The steering interval must be above zero");
+      steer_interval_given = "card";
       wave_on = true;
       break;
     case SteerCard::time_interp:
@@ -262,6 +266,31 @@ void WARN_OF_WAVE_DATASET_FILES() {
     DIAG_WARNING("The wave datasets are read from the grid file, not from the file on the card: " + card,
                  "  File on the card: " + file, "  Grid file:        " + grid);
   }
+}
+
+// The coupling runs the wave model at most once a flow step and moves the
+// wave time on by the interval at each run: an interval shorter than the
+// flow time step would let the wave times fall ever further behind the flow
+// (and stamp the wave runs with them). The run stops at set-up instead,
+// naming where the interval was given. Run mode 4 takes its times from the
+// datasets.
+void CHECK_STEERING_INTERVAL() {
+  using namespace STEER_DATA;
+  if (run_mode != 3 || !(steer_interval < FLOW_DATA::dt)) return;
+  const std::string hours = qel::text::short_real(steer_interval / 3600.0f) + " hrs";
+  std::string title;
+  if (steer_interval_given == "card") {
+    title = "Invalid value for card: STEERING_INTERVAL";
+  } else if (steer_interval_given == "command line") {
+    title = "Invalid steering interval on the command line: " + hours;
+  } else if (steer_interval_given == "prompt") {
+    title = "Invalid steering interval typed at the prompt: " + hours;
+  } else {
+    title = "Invalid default steering interval: " + hours;
+  }
+  DIAG_ERROR(title, "  The steering interval must not be shorter than the flow time step",
+             "  Steering interval: " + qel::text::short_real(steer_interval) + " sec",
+             "  HYDRO_TIMESTEP: " + qel::text::short_real(FLOW_DATA::dt) + " sec");
 }
 
 void STEER_CARDS(std::string_view card, bool& found) {

@@ -12,6 +12,9 @@ void STEER_CARDS(std::string_view card, bool& found);
 // After the cards: warns of each wave dataset card (run mode 4) naming a file
 // other than the grid file, from which the datasets are read.
 void WARN_OF_WAVE_DATASET_FILES();
+// After the cards: stops the run when the steering interval of an inline
+// wave model (run mode 3) is shorter than the flow time step.
+void CHECK_STEERING_INTERVAL();
 void STEER_SUMMARY();
 void STEER_START();
 // Once per flow step while waves are coupled: a new wave time when the flow

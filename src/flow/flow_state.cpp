@@ -17,6 +17,7 @@ void FLOW_DEFAULTS() {
   ponding_on = false;
   narrow_on = false;
   mindep = 0.05f;
+  mindep_card.clear();
   drydep = 0.05f;
   drydep1 = 0.25f;
   drydep2 = 0.1f;

@@ -136,7 +136,9 @@ void FRIC_CARD(std::string_view card, bool& found) {
   if (is_one_of(card, wall_fric_words)) {
     read_on_off(use_wall_fric);
   } else if (is_one_of(card, wall_factor_words)) {
+    // A negative factor would make the walls push the flow along.
     qel::read_card_value(card, wall_fric_factor);
+    qel::check_card_range(card, wall_fric_factor, 0.0f, qel::no_card_limit);
   } else if (is_one_of(card, mann_dataset_words)) {
     dataset(2);
   } else if (is_one_of(card, mann_const_words)) {

@@ -156,6 +156,7 @@ void starting_jdate(std::string_view card) {
 
 void starting_jdate_hour(std::string_view card) {
   start_date[3] = integer(card);
+  check_card_range(card, static_cast<float>(start_date[3]), 0.0f, 23.0f);
   start_date[4] = 0;
   start_date[5] = 0;
   set_start_day_numbers();
@@ -284,14 +285,25 @@ const HydroCard hydro_cards[] = {
        check_card_above(card, rho_water, 0.0f, no_card_limit);
        eos_mode = 0;
      }},
-    {{"WATER_TEMPERATURE"}, [](std::string_view) { temp_water = read_card_unit_value("C", "C"); }},
+    // The equations of state and the viscosity law hold for liquid water
+    // between its freezing point at sea salinity and a hot lagoon.
+    {{"WATER_TEMPERATURE"},
+     [](std::string_view card) {
+       temp_water = read_card_unit_value("C", "C");
+       check_card_range(card, temp_water, -5.0f, 50.0f);
+     }},
     {{"WATER_VISCOSITY_KINEMATIC", "WATER_KINMATIC_VISCOSITY"},
      [](std::string_view card) {
        visc_kin = viscosity(card);
        visc_mode = 0;
      }},
+    // The minimum depth is the drying depth (the set-up makes it so); the
+    // card is kept so that the set-up can say so when it asked for another.
     {{"MIN_DEPTH", "MINIMUM_DEPTH", "MINIMUM_WATER_DEPTH"},
-     [](std::string_view) { mindep = read_card_unit_value("m", "m"); }},
+     [](std::string_view card) {
+       mindep = read_card_unit_value("m", "m");
+       mindep_card = std::string(card);
+     }},
     {{"DRYING_DEPTH"}, [](std::string_view card) { drydep = depth(card); }},
     {{"DRYING_DEPTH_ONE_CELL", "ONE_CELL_DRYING_DEPTH"}, [](std::string_view card) { drydep1 = depth(card); }},
     {{"DRYING_DEPTH_TWO_CELL", "TWO_CELL_DRYING_DEPTH"}, [](std::string_view card) { drydep2 = depth(card); }},
@@ -314,11 +326,12 @@ const HydroCard hydro_cards[] = {
        tstop = 3600.0f * duration;
      }},
     // A ramp given without a unit is in days; one shorter than a step is one
-    // step long, one beyond a century (1e6 h) is a wrong unit or value.
+    // step long, one beyond a century (1e6 h) is a wrong unit or value, and a
+    // negative one no ramp the run could keep.
     {{"DURATION_RAMP", "RAMP_DURATION"},
      [](std::string_view card) {
        rampdur = read_card_unit_value("days", "hrs");
-       check_card_range(card, rampdur, -no_card_limit, 1.0e6f);
+       check_card_range(card, rampdur, 0.0f, 1.0e6f);
      }},
     {{"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"},
      [](std::string_view card) { spinup_iter = std::max(integer(card), 0); }},
@@ -370,7 +383,12 @@ const HydroCard hydro_cards[] = {
        relax(2) = value;
        relax(3) = value;
      }},
-    {{"SUCCESSIVE_OVER_RELAXATION_CONSTANT", "SOR_CONSTANT"}, [](std::string_view card) { sor_omega = real(card); }},
+    // Successive over-relaxation converges only for factors between 0 and 2.
+    {{"SUCCESSIVE_OVER_RELAXATION_CONSTANT", "SOR_CONSTANT"},
+     [](std::string_view card) {
+       sor_omega = real(card);
+       qel::check_card_between(card, sor_omega, 0.0f, 2.0f);
+     }},
     {{"PRESSURE_ITERATIONS", "PRESSURE_ITER", "PRES_ITER", "PRESS_ITER"},
      [](std::string_view card) {
        niter(1) = iteration_count(card);

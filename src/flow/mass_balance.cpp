@@ -9,9 +9,10 @@
 // start, with the error in percent of the volumes moved (at least a millionth
 // of the water held, so that the round-off of a closed basin, where nothing
 // moves, is not reported as an error). The storage is what the continuity
-// equation stores: the depth p/9.81 - zb of a wet cell at each level its
-// storage term reads, the held depth hdry of a dry one. The sums run on one
-// thread in cell order, so the lines are the same on any number of threads.
+// equation stores (flow/old_level.h): the depth (p + prem)/9.81 - zb of a
+// wet cell at each level its storage term reads, the held depth hdry of a
+// dry one. The sums run on one thread in cell order, so the lines are the
+// same on any number of threads.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -24,33 +25,14 @@
 #include "base/messages.h"
 #include "base/text_format.h"
 #include "flow/flow_step.h"
+#include "flow/old_level.h"
 
 namespace {
 
 using namespace FLOW_DATA;
-
-// The depth the continuity equation stores in cell i at the new level.
-float stored_depth(int i) {
-  return iwet(i) == 1 ? p(i) * gravinv - GRID_DATA::zb(i) : hdry(i);
-}
-
-// The same at the old levels: the held depth of a cell that was dry.
-float stored_old_depth(int i) {
-  return iwet1(i) == 0 ? hdry(i) : p1(i) * gravinv - GRID_DATA::zb(i);
-}
-
-// The change of the stored depth from the old level to the new, and from the
-// older to the old (three-level scheme): for a cell wet at both, from the
-// change of its pressure and of the remainder below its last digit, which
-// keeps the digits a difference of depths far from the datum would lose.
-float depth_rise(int i) {
-  if (iwet(i) == 1 && iwet1(i) == 1) return ((p(i) - p1(i)) + (prem(i) - prem1(i))) * gravinv;
-  return stored_depth(i) - stored_old_depth(i);
-}
-float older_depth_rise(int i) {
-  if (iwet1(i) == 0) return 0.0f;
-  return ((p1(i) - p2(i)) + (prem1(i) - prem2(i))) * gravinv;
-}
+using qel::flow::depth_rise;
+using qel::flow::older_depth_rise;
+using qel::flow::stored_depth;
 
 std::string e103(float value) { return qel::text::fmt_e(value, 10, 3, 1); }
 
@@ -72,9 +54,9 @@ void FLOW_MASS_BALANCE() {
   double held = 0.0;
   for (int i = 1; i <= ncells; ++i) {
     const float A = areap(i);
-    const float now = stored_depth(i);
+    const double now = stored_depth(i);
     S += two_level ? A * depth_rise(i) : A * (tcoef1 * depth_rise(i) - tcoef3 * older_depth_rise(i));
-    held += static_cast<double>(A) * now;
+    held += A * now;
     for (int k = 1; k <= GRID_DATA::ncface(i); ++k) Ef += flux(k, i) * dt;
   }
   const float least = std::max(1.0e-6f * static_cast<float>(held), 1.0e-10f);

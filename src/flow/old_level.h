@@ -5,7 +5,8 @@
 // when it wets). A cell wet now and dry at the previous step therefore
 // starts the step from hdry, not from the carried level: only the face
 // fluxes bring it more water. Every storage term of the step (continuity,
-// momentum mass, structures, the water balance) reads its old level here.
+// momentum mass, structures, the water balance, the salt and sediment
+// transport) reads its old level here.
 #pragma once
 
 #include "FLOW_DATA.h"
@@ -26,5 +27,43 @@ inline float older_pressure(int i) { return newly_wet(i) ? held_pressure(i) : FL
 // newly wetted cell, whose old level is the held depth).
 inline float old_remainder(int i) { return newly_wet(i) ? 0.0f : FLOW_DATA::prem1(i); }
 inline float older_remainder(int i) { return newly_wet(i) ? 0.0f : FLOW_DATA::prem2(i); }
+
+// ---- The water the continuity equation stores ----
+// The depth of water a cell holds, m, as continuity stores it: a wet cell's
+// level with the remainder below its last digit, above the bed; a dry
+// cell's held depth. Formed in double, so that the depth keeps the digits of
+// the remainder at any datum (in single precision a depth near -100 m would
+// round by some 4e-6 m).
+
+// At the new level.
+inline double stored_depth(int i) {
+  using namespace FLOW_DATA;
+  return iwet(i) == 1 ? (double(p(i)) + prem(i)) * gravinv - GRID_DATA::zb(i) : double(hdry(i));
+}
+
+// At the old level: the held depth of a cell that was dry.
+inline double stored_old_depth(int i) {
+  using namespace FLOW_DATA;
+  return iwet1(i) == 0 ? double(hdry(i)) : (double(p1(i)) + prem1(i)) * gravinv - GRID_DATA::zb(i);
+}
+
+// The change of the stored depth from the old level to the new, and from the
+// older to the old (three-level scheme), as continuity forms its storage:
+// for a cell wet at both, from the change of its pressure and of the
+// remainder below its last digit, which keeps the digits a difference of
+// depths far from the datum would lose.
+inline float depth_rise(int i) {
+  using namespace FLOW_DATA;
+  if (iwet(i) == 1 && iwet1(i) == 1) return ((p(i) - p1(i)) + (prem(i) - prem1(i))) * gravinv;
+  return static_cast<float>(stored_depth(i) - stored_old_depth(i));
+}
+inline float older_depth_rise(int i) {
+  using namespace FLOW_DATA;
+  if (iwet1(i) == 0) return 0.0f;
+  return ((p1(i) - p2(i)) + (prem1(i) - prem2(i))) * gravinv;
+}
+
+// The stored depth at the older level (three-level scheme).
+inline double stored_older_depth(int i) { return stored_old_depth(i) - older_depth_rise(i); }
 
 }  // namespace qel::flow

@@ -31,6 +31,17 @@ namespace {
 
 using namespace FLOW_DATA;
 
+// A given density below that of fresh water at the water's temperature (or
+// one typed in t/m^3) has no salinity: the run would carry a salinity of NaN
+// into the viscosity and every density-driven term.
+[[noreturn]] void density_without_salinity() {
+  using qel::text::short_real;
+  DIAG_ERROR("Invalid value for card: WATER_DENSITY", "  Value: " + short_real(rho_water) + " kg/m^3",
+             "  Fresh water at " + short_real(temp_water) + " C: " +
+                 short_real(WATER_DENSITY_EOS80_FN(temp_water, 0.0f)) + " kg/m^3",
+             "  The density is read in kg/m^3 and cannot be below that of fresh water");
+}
+
 // 1, 2. Density and kinematic viscosity.
 void water_properties() {
   switch (eos_mode) {
@@ -43,6 +54,7 @@ void water_properties() {
       int maxit = 100;
       SECANT_ROOT(WATER_DENSITY_EOS80_FN, rho_water, temp_water, x, r, tolx, tolr, maxit);
       sal_water = x[2];
+      if (!(sal_water >= 0.0f) || !std::isfinite(sal_water)) density_without_salinity();
       break;
     }
     case 1: rho_water = WATER_DENSITY_ECKART(temp_water, sal_water); break;
@@ -91,6 +103,11 @@ void drying_depths() {
     drydep1 = 5.0f * drydep;
     drydep2 = 2.0f * drydep;
   }
+  if (!mindep_card.empty() && mindep != drydep) {
+    DIAG_WARNING("Card has no effect: " + mindep_card, "  Value: " + qel::text::short_real(mindep) + " m",
+                 "  The minimum depth equals DRYING_DEPTH: " + qel::text::short_real(drydep) + " m");
+  }
+  mindep_card.clear();
   mindep = drydep;
 }
 

@@ -104,11 +104,13 @@ void FLOW_RECALCULATE() {
     if (sediment) restore_sediment();
   }
   if (SAL_DATA::calc_salinity) {
-    using SAL_DATA::sal;
-    using SAL_DATA::sal_old;
+    using namespace SAL_DATA;
     const int ncellsd = GRID_DATA::ncellsd;
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(GRID_DATA::ncells))
-    for (int i = 1; i <= ncellsd; ++i) sal(i) = sal_old(i);
+    for (int i = 1; i <= ncellsd; ++i) {
+      sal(i) = sal_old(i);
+      sal_rem(i) = sal_old_rem(i);
+    }
   }
 
   // 7. The derived fields of the restored level.

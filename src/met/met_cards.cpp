@@ -173,26 +173,52 @@ constexpr float max_rain_evap_rate = 1.0f;  // m/hr
 // The one wind source a card file may give: a wind curve, an Oceanweather
 // wind file, a fleet file or a single wind-and-pressure file. Each keeps its
 // file in wind_file, so a second source would take over the first one's file
-// and be read in the wrong format.
-struct wind_source {
+// and be read in the wrong format. Likewise the one pressure source: a
+// pressure curve, an Oceanweather pressure file or a single wind-and-pressure
+// file, which all keep theirs in pres_file or read it with the wind.
+struct met_source {
   int kind = 0;  // 0 none yet
-  std::string card;
-  int line = 0;
+  MET_DATA::met_place place;
 };
-wind_source wind_source_given;
+met_source wind_source_given, pressure_source_given;
 
 constexpr int curve_source = 1, oceanweather_source = 2, fleet_source = 3, single_file_source = 4;
 
-void claim_wind_source(int kind, std::string_view card) {
+void claim_source(met_source& first, int kind, std::string_view card, std::string_view what,
+                  std::string_view rule) {
   const int line = qel::card_unit().line_number();
-  wind_source& first = wind_source_given;
   if (first.kind != 0 && first.kind != kind) {
-    DIAG_ERROR("Two wind sources in the card file: " + std::string(card),
-               "  First: " + first.card + " on line " + std::to_string(first.line) + " of the card file",
+    DIAG_ERROR("Two " + std::string(what) + " sources in the card file: " + std::string(card),
+               "  First: " + first.place.card + " on line " + std::to_string(first.place.line) + " of the card file",
                "  Again: " + std::string(card) + " on line " + std::to_string(line) + " of the card file",
-               "  Give one wind curve, one wind file or one wind-and-pressure file");
+               std::string(rule));
   }
-  if (first.kind == 0) first = wind_source{kind, std::string(card), line};
+  if (first.kind == 0) first = met_source{kind, {std::string(card), line}};
+}
+
+void claim_wind_source(int kind, std::string_view card) {
+  claim_source(wind_source_given, kind, card, "wind", "  Give one wind curve, one wind file or one wind-and-pressure file");
+  MET_DATA::wind_source_place = wind_source_given.place;
+}
+
+void claim_pressure_source(int kind, std::string_view card) {
+  claim_source(pressure_source_given, kind, card, "pressure",
+               "  Give one pressure curve, one Oceanweather pressure file or one wind-and-pressure file");
+}
+
+// The ambient pressure, read in mb unless a unit word follows, must be one
+// the air can have: the range of a valid pressure curve. A value typed in Pa
+// without its unit (101325 read as mb) or with a wrong sign would set the
+// whole sea metres off.
+void ambient_pressure(std::string_view card) {
+  using namespace MET_DATA;
+  patm_amb = qel::read_card_unit_value("mb", "Pa");
+  if (patm_amb >= pres_min && patm_amb <= pres_max) return;
+  DIAG_ERROR("Value of card out of range: " + std::string(card),
+             "  Value (Pa): " + qel::text::short_real(patm_amb),
+             "  Range (Pa): " + qel::text::short_real(pres_min) + " to " + qel::text::short_real(pres_max),
+             "  The ambient pressure (AMBIENT_ATM_PRESSURE, AMBIENT_ATMOSPHERIC_PRESSURE, ATMOSPHERIC_PRESSURE,",
+             "  AMB_ATM_PRESSURE, AMB_ATM_PRES) is read in mb unless a unit follows the value");
 }
 
 // Longitudes are entered in degrees west.
@@ -219,7 +245,9 @@ bool common_card(std::string_view card) {
     qel::check_card_at_least(card, factor, 0.0f);
     wind_drag_k = 0.4f * factor;
   } else if (is_one_of(card, factor_cards)) {
+    // A negative factor would turn every wind round.
     wind_factor = real_value(card);
+    qel::check_card_at_least(card, wind_factor, 0.0f);
   } else if (card == "ANEMOMETER_HEIGHT") {
     // The wind is carried to 10 m by (10 / height)^(1/7).
     anemometer_height = qel::read_card_unit_value("m", "m");
@@ -276,7 +304,7 @@ void WIND_CURVE_BLOCK() {
     } else if (card == "STATION_PATH") {
       wind_path = text_value(card);
     } else if (is_one_of(card, {"AMBIENT_ATM_PRESSURE", "AMBIENT_ATMOSPHERIC_PRESSURE", "ATMOSPHERIC_PRESSURE"})) {
-      patm_amb = qel::read_card_unit_value("mb", "Pa");
+      ambient_pressure(card);
     } else {
       return common_card(card);
     }
@@ -295,6 +323,7 @@ void OCEANWEATHER_BLOCK() {
       wind_file = text_value(card);
       windpres_field_on = true;
     } else if (is_one_of(card, {"PRESSURE_FILE", "PRES_FILE", "PRESS_FILE"})) {
+      claim_pressure_source(oceanweather_source, card);
       pres_file = text_value(card);
       pres_field_on = true;
     } else {
@@ -372,6 +401,7 @@ void MET_STATION_BLOCK() {
       geographic_projection();
     } else if (is_one_of(card, factor_cards)) {
       s.wind_factor = real_value(card);
+      qel::check_card_at_least(card, s.wind_factor, 0.0f, "Station " + std::to_string(nmetsta));
     } else if (card == "ANEMOMETER_HEIGHT") {
       s.anemometer_height = qel::read_card_unit_value("m", "m");
       qel::check_card_above(card, s.anemometer_height, 0.0f, "Station " + std::to_string(nmetsta));
@@ -392,7 +422,8 @@ void MET_STATION_BLOCK() {
 void MET_DEFAULT() {
   using namespace MET_DATA;
   register_met_card_words();
-  wind_source_given = wind_source{};
+  wind_source_given = pressure_source_given = met_source{};
+  wind_source_place = station_place = met_place{};
   wind_curve_on = pres_curve_on = windpres_field_on = pres_field_on = false;
   metsta_on = rainevap_on = wind_lagrangian = windpres_xy_on = false;
   rhoa_rhow = 0.0012f;
@@ -445,7 +476,7 @@ void MET_CARDS(std::string_view card_in, bool& found) {
     OUTPUT_LIST_CARD(card, OUTPUT_DATA::grp_met);
   } else if (common_card(card)) {
   } else if (is_one_of(card, ambient_cards)) {
-    patm_amb = qel::read_card_unit_value("mb", "Pa");
+    ambient_pressure(card);
   } else if (card == "WIND_INPUT_CURVE") {
     claim_wind_source(curve_source, card);
     dataset_value(wind_file, wind_path);
@@ -462,6 +493,7 @@ void MET_CARDS(std::string_view card_in, bool& found) {
     claim_wind_source(curve_source, card);
     WIND_CURVE_BLOCK();
   } else if (is_one_of(card, pres_curve_cards)) {
+    claim_pressure_source(curve_source, card);
     dataset_value(pres_file, pres_path);
     pres_curve_on = true;
   } else if (card == "OCEANWEATHER_WIND_FILE") {
@@ -470,6 +502,7 @@ void MET_CARDS(std::string_view card_in, bool& found) {
     windpres_field_on = true;
     windpres_field_type = 0;
   } else if (is_one_of(card, ow_pres_cards)) {
+    claim_pressure_source(oceanweather_source, card);
     pres_file = text_value(card);
     pres_field_on = true;
     windpres_field_type = 0;
@@ -487,6 +520,7 @@ void MET_CARDS(std::string_view card_in, bool& found) {
     windpres_field_type = 3;
   } else if (is_one_of(card, single_file_cards) || card == "STRESS_PRESSURE_SINGLE_FILE") {
     claim_wind_source(single_file_source, card);
+    claim_pressure_source(single_file_source, card);
     wind_file = text_value(card);
     windpres_field_on = true;
     pres_field_on = true;
@@ -500,8 +534,10 @@ void MET_CARDS(std::string_view card_in, bool& found) {
     windpres_time_inc = qel::read_card_unit_value("sec", "hrs");
   } else if (is_one_of(card, single_begin_cards)) {
     claim_wind_source(single_file_source, card);
+    claim_pressure_source(single_file_source, card);
     WIND_PRESSURE_BLOCK();
   } else if (is_one_of(card, station_begin_cards)) {
+    if (station_place.line == 0) station_place = met_place{card, qel::card_unit().line_number()};
     MET_STATION_BLOCK();
   } else if (is_one_of(card, rainevap_curve_cards)) {
     rainevap_file = text_value(card);

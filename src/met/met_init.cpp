@@ -158,6 +158,39 @@ void check_pressure_values(const std::string& file, const std::vector<float>& ti
   }
 }
 
+// The speeds of a wind series as read (m/s, before any factor): a negative
+// speed would turn the wind round, so it stops the run; a speed above the
+// largest valid wind component (100 m/s), which no surface wind reaches, is
+// most likely a unit or a column mistaken and is warned of once per file
+// (the run goes on with it).
+void check_wind_speeds(const std::string& file, const std::vector<float>& times, const std::vector<float>& speeds) {
+  for (size_t k = 0; k < speeds.size(); ++k) {
+    if (speeds[k] >= 0.0f) continue;
+    DIAG_ERROR("Negative wind speed in a meteorological time series: " + file,
+               "  Value " + qel::text::short_real(speeds[k]) + " m/s at " + qel::text::short_real(times[k]) + " hrs",
+               "  A wind speed is 0 or more; the direction gives where the wind comes from");
+  }
+  for (size_t k = 0; k < speeds.size(); ++k) {
+    if (speeds[k] <= MET_DATA::wind_max) continue;
+    DIAG_WARNING("Wind speed above " + qel::text::short_real(MET_DATA::wind_max) +
+                     " m/s in a meteorological time series: " + file,
+                 "  Value " + qel::text::short_real(speeds[k]) + " m/s at " + qel::text::short_real(times[k]) + " hrs",
+                 "  No surface wind blows so hard: check the values and their unit");
+    return;
+  }
+}
+
+// The wind curve gives the one wind of every cell, so the stations' wind is
+// not used beside it: said once, naming both.
+void warn_station_wind_unused() {
+  using namespace MET_DATA;
+  if (!wind_curve_on || !metsta_on) return;
+  auto where = [](const met_place& at) { return at.card + " on line " + std::to_string(at.line) + " of the card file"; };
+  DIAG_WARNING("The wind of the meteorological stations is not used",
+               "  Wind curve: " + where(wind_source_place), "  Stations: " + where(station_place),
+               "  The wind curve takes precedence over the stations' wind");
+}
+
 }  // namespace
 
 void WIND_CURVE_READ() {
@@ -184,6 +217,7 @@ void WIND_CURVE_READ() {
     read_xys_pair(speed_file, direction_file, times, speeds, directions);
   }
   check_met_series(named, times);
+  check_wind_speeds(ext == "txt" ? named : input_file(named), times, speeds);
   nwind_curve = static_cast<int>(times.size());
   const float scale = std::pow(10.0f / anemometer_height, 1.0f / 7.0f) * wind_factor;
   met_wind_components(nwind_curve, scale, speeds, directions);
@@ -313,6 +347,7 @@ void MET_STATION_READ() {
     // (those drop them as read) blow calm.
     for (int k = 0; k < st.ntimes; ++k)
       if (st.usta[k] < -90.0f || st.vsta[k] < -900.0f) st.usta[k] = 0.0f;
+    check_wind_speeds(st.file, st.times, st.usta);
     met_wind_components(st.ntimes, st.wind_factor, st.usta, st.vsta);
     if (st.smooth_iter >= 1 && st.smooth_width >= 2) {
       SMOOTH_SERIES(st.smooth_iter, st.smooth_width, st.ntimes, st.usta.data());
@@ -352,6 +387,7 @@ void MET_INIT() {
   }
   if (metsta_on) MET_STATION_READ();
   if (wind_curve_on) WIND_CURVE_READ();
+  warn_station_wind_unused();
   if (pres_curve_on) PRESSURE_CURVE_READ();
   if (windpres_field_on || pres_field_on) WINDPRES_FIELD_INIT();
   if (wind_curve_on) WIND_CURVE_EVAL();

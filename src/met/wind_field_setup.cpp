@@ -192,15 +192,17 @@ void write_debug_nodes() {
       out << qel::text::list_line({wind_grid_x(i, j), wind_grid_y(i, j), 0.0f}) << '\n';
 }
 
-// Node lines of a single file must make whole snapshots of the grid.
+// Node lines of a single file must make whole snapshots of the grid. Checked
+// before the field grid is built and its coefficients formed, which take
+// minutes on a grid of millions of nodes that a short file could never fill.
 void check_single_file() {
-  qel::text::LineFile& f = wind_file_unit;
+  qel::text::LineFile f;
+  if (!f.open(wind_file)) DIAG_ERROR("Could not open file: " + wind_file);
   long long lines = 0;
   std::string record;
   while (next_filled_record(f, record)) ++lines;
-  f.rewind();
   const long long nodes = static_cast<long long>(wind_grid_ny) * wind_grid_nx;
-  if (lines % nodes != 0)
+  if (nodes > 0 && lines % nodes != 0)
     DIAG_ERROR("Meteorologic Single File does not hold whole snapshots of the wind grid: " + wind_file,
                "  Node lines: " + std::to_string(lines) + ", nodes per snapshot: " + std::to_string(wind_grid_ny) +
                    " rows x " + std::to_string(wind_grid_nx) + " columns");
@@ -317,6 +319,7 @@ void WINDPRES_FIELD_INIT() {
       if (!qel::file_exists(pres_file)) DIAG_ERROR("Could not find wind/pressure file: " + pres_file);
     }
   }
+  if (single_file_kind()) check_single_file();
 
   const int nd = GRID_DATA::ncellsd;
   wind_cell_idx.allocate(2, nd);
@@ -349,7 +352,6 @@ void WINDPRES_FIELD_INIT() {
     }
   } else if (kind == 3 || single_file_kind()) {
     open_field_file(wind_file_unit, wind_file, false);
-    if (single_file_kind()) check_single_file();
   }
 
   WINDPRESFIELD_EVAL();

@@ -10,6 +10,7 @@
 #include "output/ascii_output.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
+#include "output/appended_files.h"
 #include "output/text_output.h"
 
 namespace {
@@ -58,6 +60,7 @@ void open_step(std::string_view prefix, std::string_view name, const std::string
   const bool fresh = HOTSTART_DATA::cold_start ? OUTPUT_DATA::ascii_files_started.count(file) == 0
                                                : !qel::file_exists(file);
   OUTPUT_DATA::ascii_files_started.insert(file);
+  qel::note_output_received(file);
   if (!fresh) {
     qel::remove_last_line(file, "ENDDS");
     out = std::make_unique<TextOutput>(file, TextOutput::Mode::append);
@@ -82,7 +85,34 @@ void open_step(std::string_view prefix, std::string_view name, const std::string
 
 std::string step_line(float time) { return "TS 0 " + fmt_f(time, 12, 4); }
 
+// The time of a step as its file gives it.
+double written_time(float time) { return qel::number_in_line(fmt_f(time, 12, 4)); }
+
 }  // namespace
+
+double qel::continue_ascii_dataset(const std::string& file) {
+  double last = -std::numeric_limits<double>::infinity();
+  qel::for_lines_from_end(file, [&](std::string_view line) {
+    if (line.rfind("TS ", 0) != 0) return false;
+    const double t = qel::number_in_line(line, 5);
+    if (!std::isnan(t)) last = t;
+    return true;
+  });
+  OUTPUT_DATA::ascii_files_held[file] = last;
+  return last;
+}
+
+bool qel::ascii_step_held(std::string_view prefix, std::string_view short_name, float time) {
+  if (HOTSTART_DATA::cold_start) return false;
+  const std::string file = dataset_file(prefix, short_name);
+  auto found = OUTPUT_DATA::ascii_files_held.find(file);
+  if (found == OUTPUT_DATA::ascii_files_held.end()) {
+    if (OUTPUT_DATA::ascii_files_started.count(file) > 0 || !qel::file_exists(file)) return false;
+    continue_ascii_dataset(file);
+    found = OUTPUT_DATA::ascii_files_held.find(file);
+  }
+  return written_time(time) <= found->second;
+}
 
 void WRITE_SUPER_FILE(std::string_view prefix) {
   const std::string base = trimmed(prefix);

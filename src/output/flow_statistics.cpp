@@ -3,10 +3,11 @@
 // fitness for the flow (Courant and Froude numbers of the cells, the
 // smoothness of the cell sizes).
 //
-// A sample is taken at every call whose model time lies within 1e-4 s above
-// a multiple of the interval (counted from time 0) from the window start on.
-// The sample that meets the window end writes every dataset as two steps:
-// zeros (or the grid measure) at the window start, the statistic at its end.
+// A sample is taken at the first step at or after each multiple of the
+// interval (counted from time 0) from the window start on, and at the first
+// step at or after the window end, which writes every dataset as two steps:
+// zeros (or the grid measure) at the window start, the statistic at its end
+// (the step's time where the step passes the end by more than rounding).
 //
 // Dry cells enter the hydroperiod and the sums, but not the maximum level nor
 // the Courant, Froude and grid-quality maxima: a cell without water has no
@@ -146,10 +147,11 @@ void write_datasets() {
 void FLOW_STAT() {
   using FLOW_DATA::timesec;
   stat_window_rec& w = stat_flow;
-  if (!qel::statistics_sample_due(w, timesec)) return;
+  bool closes = false;
+  if (!qel::statistics_sample(w, timesec, closes)) return;
   ++w.nsamples;
   sample();
-  if (!qel::statistics_window_ends(w, timesec)) return;
+  if (!closes) return;
 
   w.on = false;
   qel::console_write_line("");

@@ -30,23 +30,35 @@ using qel::Array1;
 using namespace OUTPUT_DATA;
 
 // One dataset step of the super file's datasets: prefix, dataset name and
-// short name (the file).
+// short name (the file). Like the XMDF groups, a group that announces its
+// pass writes the progress line before its first step that is not in its
+// file already.
 struct SuperWriter {
   std::string prefix = qel::run_prefix();
+  bool* written = nullptr;  // the pass's progress flag, while a group that announces it writes
+  bool step_wanted(std::string_view short_name) const {
+    if (qel::ascii_step_held(prefix, short_name, OUTPUT_DATA::out_time)) return false;
+    if (written != nullptr) OUTPUT_PROGRESS(*written, OUTPUT_DATA::out_time);
+    return true;
+  }
   void scalar(std::string_view name, std::string_view short_name, const Array1<float>& values) const {
-    WRITE_SCALAR_DAT(prefix, name, short_name, values, OUTPUT_DATA::out_time);
+    if (step_wanted(short_name)) WRITE_SCALAR_DAT(prefix, name, short_name, values, OUTPUT_DATA::out_time);
   }
   void vector(std::string_view name, std::string_view short_name, const Array1<float>& x,
               const Array1<float>& y) const {
-    WRITE_VECTOR_DAT(prefix, name, short_name, x, y, OUTPUT_DATA::out_time);
+    if (step_wanted(short_name)) WRITE_VECTOR_DAT(prefix, name, short_name, x, y, OUTPUT_DATA::out_time);
+  }
+  // The groups after this one announce the pass (or do not).
+  const SuperWriter& announcing(bool* progress) {
+    written = progress;
+    return *this;
   }
 };
 
-void write_wse(const SuperWriter& w, bool& written) {
+void write_wse(const SuperWriter& w) {
   using namespace FLOW_DATA;
   Array1<float>& s1 = qel::output_scratch(1);
   Array1<float>& s2 = qel::output_scratch(2);
-  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   // The level from the pressure in every cell, dry cells included.
   qel::output_scaled(p, gravinv, s1);
   w.scalar("Water_Elevation", "eta", s1);
@@ -70,11 +82,10 @@ void write_wse(const SuperWriter& w, bool& written) {
   }
 }
 
-void write_vel(const SuperWriter& w, bool& written) {
+void write_vel(const SuperWriter& w) {
   using namespace FLOW_DATA;
   Array1<float>& s1 = qel::output_scratch(1);
   Array1<float>& s2 = qel::output_scratch(2);
-  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   if (wave_flux_on) {
     qel::output_current(s1, s2);
     w.vector("Current_Velocity", "vel", s1, s2);
@@ -108,18 +119,16 @@ void write_vel(const SuperWriter& w, bool& written) {
   }
 }
 
-void write_sed(const SuperWriter& w, bool& written) {
+void write_sed(const SuperWriter& w) {
   using namespace SED_DATA;
-  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   if (out_conc) w.scalar("Concentration", "Ct", Ct);
   if (out_capac && sed_model != 3) w.scalar("Capacity", "Ctstar", Ctstar);
   w.vector("Total_Sediment_Transport", "Qt", qtx, qty);
   if (out_frac_susp) w.scalar("Fraction_Suspended", "rs", rs);
 }
 
-void write_morph(const SuperWriter& w, bool& written) {
+void write_morph(const SuperWriter& w) {
   Array1<float>& s1 = qel::output_scratch(1);
-  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   qel::output_scaled(GRID_DATA::zb, -1.0f, s1);
   w.scalar("Depth", "dep", s1);
   if (out_morph) {
@@ -128,11 +137,10 @@ void write_morph(const SuperWriter& w, bool& written) {
   }
 }
 
-void write_wave(const SuperWriter& w, bool& written) {
+void write_wave(const SuperWriter& w) {
   using namespace WAVE_FIELD_DATA;
   Array1<float>& s1 = qel::output_scratch(1);
   Array1<float>& s2 = qel::output_scratch(2);
-  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   w.scalar("Wave_Height", "Hs", Whgt);
   w.scalar("Wave_Period", "Tp", Wper);
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
@@ -162,10 +170,9 @@ void write_wave(const SuperWriter& w, bool& written) {
 
 // Only the wind of fields or stations is written; the constant wind of a
 // curve, the magnitudes and the pressure are not.
-void write_met(const SuperWriter& w, bool& written) {
+void write_met(const SuperWriter& w) {
   using namespace MET_DATA;
   if (windpres_field_on || metsta_on) {
-    OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
     if (wind_field_type != 7) w.vector("Wind_Velocity", "wind", wind_u, wind_v);
     // The stress per unit water density, written in N/m^2.
     if (out_wind_stress) {
@@ -177,26 +184,22 @@ void write_met(const SuperWriter& w, bool& written) {
       }
       w.vector("Wind_Stress", "wndstr", s1, s2);
     }
-  } else if (wind_curve_on) {
-    OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
   }
 }
 
 }  // namespace
 
 void WRITE_GLOBAL_SUPER(bool& written) {
-  const SuperWriter w;
-  if (OUTPUT_TIME_DUE(grp_wse)) write_wse(w, written);
-  if (OUTPUT_TIME_DUE(grp_vel)) write_vel(w, written);
-  if (OUTPUT_TIME_DUE(grp_eddy)) {
-    OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
-    w.scalar("Eddy_Viscosity", "vis", FLOW_DATA::vis);
-  }
-  if (OUTPUT_TIME_DUE(grp_sed)) write_sed(w, written);
-  if (OUTPUT_TIME_DUE(grp_morph)) write_morph(w, written);
-  if (OUTPUT_TIME_DUE(grp_salt)) w.scalar("Salinity", "sal", SAL_DATA::sal);
-  if (OUTPUT_TIME_DUE(grp_wave)) write_wave(w, written);
-  if (OUTPUT_TIME_DUE(grp_met)) write_met(w, written);
+  SuperWriter w;
+  if (OUTPUT_TIME_DUE(grp_wse)) write_wse(w.announcing(&written));
+  if (OUTPUT_TIME_DUE(grp_vel)) write_vel(w.announcing(&written));
+  if (OUTPUT_TIME_DUE(grp_eddy)) w.announcing(&written).scalar("Eddy_Viscosity", "vis", FLOW_DATA::vis);
+  if (OUTPUT_TIME_DUE(grp_sed)) write_sed(w.announcing(&written));
+  if (OUTPUT_TIME_DUE(grp_morph)) write_morph(w.announcing(&written));
+  // The salinity writes without a progress line of its own.
+  if (OUTPUT_TIME_DUE(grp_salt)) w.announcing(nullptr).scalar("Salinity", "sal", SAL_DATA::sal);
+  if (OUTPUT_TIME_DUE(grp_wave)) write_wave(w.announcing(&written));
+  if (OUTPUT_TIME_DUE(grp_met)) write_met(w.announcing(&written));
   // The bed composition, size fractions and roughness have no text datasets;
   // their groups are asked all the same, so the schedule stays the XMDF one.
   OUTPUT_TIME_DUE(grp_bedcomp);

@@ -60,19 +60,28 @@ void size_scratch() {
 void zero_ghosts(Array1<float>& a) { qel::output_zero_ghosts(a); }
 
 // The writers of one due group: its file, the common group prefix and the
-// time OUTPUT_TIME_DUE has just stamped the group with.
+// time OUTPUT_TIME_DUE has just stamped the group with. A group that
+// announces its pass writes the progress line before its first step that
+// is not in its file already (a continued run finds some steps there).
 struct GroupWriter {
   std::string file;
   std::string prefix;
+  bool* written = nullptr;  // the pass's progress flag, when the group announces it
 
-  explicit GroupWriter(int group)
-      : file(out_group(group).file), prefix(std::string(qel::trim_right(sim_label)) + "/") {}
+  explicit GroupWriter(int group, bool* progress = nullptr)
+      : file(out_group(group).file), prefix(std::string(qel::trim_right(sim_label)) + "/"), written(progress) {}
+  // False when the file holds the step already: nothing is written.
+  bool step_wanted(std::string_view name) const {
+    if (qel::xmdf_step_held(qel::trim_right(file), prefix + std::string(name), OUTPUT_DATA::out_time)) return false;
+    if (written != nullptr) OUTPUT_PROGRESS(*written, OUTPUT_DATA::out_time);
+    return true;
+  }
   void scalar(std::string_view name, const Array1<float>& values, std::string_view units, int mode) const {
-    WRITE_XMDF_SCALAR(file, prefix, name, values, units, OUTPUT_DATA::out_time, mode);
+    if (step_wanted(name)) WRITE_XMDF_SCALAR(file, prefix, name, values, units, OUTPUT_DATA::out_time, mode);
   }
   void vector(std::string_view name, const Array1<float>& x, const Array1<float>& y, std::string_view units,
               int mode) const {
-    WRITE_XMDF_VECTOR(file, prefix, name, x, y, units, OUTPUT_DATA::out_time, mode);
+    if (step_wanted(name)) WRITE_XMDF_VECTOR(file, prefix, name, x, y, units, OUTPUT_DATA::out_time, mode);
   }
 };
 
@@ -86,8 +95,7 @@ void current(Array1<float>& cx, Array1<float>& cy) { qel::output_current(cx, cy)
 
 void write_wse(bool& written) {
   using namespace FLOW_DATA;
-  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
-  const GroupWriter w(grp_wse);
+  const GroupWriter w(grp_wse, &written);
   w.scalar("Water_Elevation", eta, "m", wet);
   if (out_pres_res) w.scalar("Pres_Norm_Res", normres_p, "none", wet);
   if (out_pressure) w.scalar("Pressure", p, "m^2/s^2", all);
@@ -130,8 +138,7 @@ void write_wse(bool& written) {
 
 void write_vel(bool& written) {
   using namespace FLOW_DATA;
-  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
-  const GroupWriter w(grp_vel);
+  const GroupWriter w(grp_vel, &written);
   if (out_vel_mag) w.scalar("Current_Magnitude", uv, "m/s", wet);
   if (wave_flux_on) {
     current(s1, s2);
@@ -178,16 +185,14 @@ void write_vel(bool& written) {
 // ---- Group 3: eddy viscosity ------------------------------------------------------------
 
 void write_eddy(bool& written) {
-  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
-  GroupWriter(grp_eddy).scalar("Eddy_Viscosity", FLOW_DATA::vis, "m^2/s", wet);
+  GroupWriter(grp_eddy, &written).scalar("Eddy_Viscosity", FLOW_DATA::vis, "m^2/s", wet);
 }
 
 // ---- Group 4: sediment transport --------------------------------------------------------
 
 void write_sed(bool& written) {
   using namespace SED_DATA;
-  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
-  const GroupWriter w(grp_sed);
+  const GroupWriter w(grp_sed, &written);
   if (out_conc) w.scalar("Concentration", Ct, "kg/m^3", wet);
   if (out_capac && sed_model != 3) w.scalar("Capacity", Ctstar, "kg/m^3", wet);
   w.vector("Total_Sediment_Transport", qtx, qty, "kg/m/s", wet);
@@ -216,8 +221,7 @@ void write_sed(bool& written) {
 // ---- Group 5: morphology ----------------------------------------------------------------
 
 void write_morph(bool& written) {
-  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
-  const GroupWriter w(grp_morph);
+  const GroupWriter w(grp_morph, &written);
   const int n = GRID_DATA::ncellsd;
   scaled(GRID_DATA::zb, -1.0f, s1);
   w.scalar("Depth", s1, "m", all);
@@ -236,8 +240,7 @@ void write_salt() { GroupWriter(grp_salt).scalar("Salinity", SAL_DATA::sal, "ppt
 
 void write_wave(bool& written) {
   using namespace WAVE_FIELD_DATA;
-  OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
-  const GroupWriter w(grp_wave);
+  const GroupWriter w(grp_wave, &written);
   const int n = GRID_DATA::ncellsd;
   w.scalar("Wave_Height", Whgt, "m", wet);
   w.scalar("Wave_Period", Wper, "s", wet);
@@ -283,10 +286,10 @@ void write_wave(bool& written) {
 
 void write_met(bool& written) {
   using namespace MET_DATA;
-  const GroupWriter w(grp_met);
+  GroupWriter w(grp_met);
   const int nd = GRID_DATA::ncellsd;
   if (windpres_field_on || metsta_on) {
-    OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
+    w.written = &written;
     // A stress-and-pressure file holds no wind velocity.
     if (wind_field_type != 7) {
       w.vector("Wind_Velocity", wind_u, wind_v, "m/s", all);
@@ -311,7 +314,7 @@ void write_met(bool& written) {
     }
   } else if (wind_curve_on) {
     // The wind of a curve is the same in every cell.
-    OUTPUT_PROGRESS(written, OUTPUT_DATA::out_time);
+    w.written = &written;
     const float speed = std::sqrt(wind_curve_u * wind_curve_u + wind_curve_v * wind_curve_v);
     for (int i = 1; i <= nd; ++i) {
       s1(i) = wind_curve_u;

@@ -37,7 +37,10 @@ bool read(const std::string& name, qel::Array1<float>& values) {
 }
 
 // Bed elevation from "Depth" (positive downward). Only the cells that
-// receive a depth are negated; the others keep their bed.
+// receive a depth are negated; the others keep their bed. The bed read is
+// the start bed of the morphology change and of the sediment balance, and an
+// input bed carries no remainder: a restart group read later restores the
+// start bed of the run that wrote the file.
 void read_depth() {
   const int nd = GRID_DATA::ncellsd;
   constexpr float untouched = -1.0e30f;
@@ -47,7 +50,11 @@ void read_depth() {
     DIAG_MESSAGE("Read initial water depths: " + path_of("Depth"));
     for (int i = 1; i <= nd; ++i)
       if (depth(i) != untouched) GRID_DATA::zb(i) = -depth(i);
-    for (int i = 1; i <= nd; ++i) zb1(i) = GRID_DATA::zb(i);
+    for (int i = 1; i <= nd; ++i) {
+      zb1(i) = GRID_DATA::zb(i);
+      zb0(i) = GRID_DATA::zb(i);
+      zbr(i) = 0.0;
+    }
   } else {
     DIAG_WARNING("Unable to find depths ", "   Using grid depths as depths");
   }

@@ -19,6 +19,7 @@
 #include "base/messages.h"
 #include "base/text_format.h"
 #include "flow/flow.h"
+#include "output/appended_files.h"
 #include "output/hotstart.h"
 #include "output/restart.h"
 #include "sediment/sediment_step.h"
@@ -162,6 +163,7 @@ void HOT_INIT() {
   set_clock();
   DIAG_MESSAGE(report_line("  Hot Start Time:   ", FLOW_DATA::timehrs),
                report_line("  Last Output Time: ", last_out_time));
+  qel::warn_of_files_ahead_of_the_start();
   READ_STATISTICS_FILE();
   wet_and_dry();
   previous_level();

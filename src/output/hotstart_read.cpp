@@ -254,29 +254,37 @@ void read_salinity() {
   SAL_DATA::sal.fill(0.0f);
 }
 
-// The last time the run's water-level solution file already holds: its
-// level dataset, else its current dataset; -1 without either.
+// The last time the run's solution files already hold: that of the level
+// in the water-level group's file, else that of the current in the velocity
+// group's file (the same file unless each group has its own); -1 without
+// either. Each dataset of a continued file takes only the times it lacks
+// (see continue_xmdf_file); this time starts the clock of a run without a
+// start time and is reported.
 void read_last_output_time() {
   last_out_time = -1.0f;
-  const std::string solution(qel::trim_right(OUTPUT_DATA::out_group(1).file));
-  hid_t id = H5I_INVALID_HID;
-  if (solution.empty() || xmdf::open_file(solution, true, id) < 0) {
-    DIAG_MESSAGE(" Solution file is missing", "  Will create new solution file");
-    return;
-  }
-  xmdf::Id file(id);
   const std::string label(qel::trim_right(OUTPUT_DATA::sim_label));
-  for (const char* name : {"/Water_Elevation", "/Current_Velocity"}) {
-    hid_t group = H5I_INVALID_HID;
-    if (xmdf::open_group(file.get(), label + name, group) < 0) continue;
-    xmdf::Id dataset(group);
+  const std::string level_file(qel::trim_right(OUTPUT_DATA::out_group(OUTPUT_DATA::grp_wse).file));
+  const std::string current_file(qel::trim_right(OUTPUT_DATA::out_group(OUTPUT_DATA::grp_vel).file));
+  std::vector<std::pair<std::string, const char*>> sought = {{level_file, "/Water_Elevation"},
+                                                             {level_file, "/Current_Velocity"}};
+  if (current_file != level_file) sought.emplace_back(current_file, "/Current_Velocity");
+  bool any_file = false;
+  for (const auto& [solution, name] : sought) {
+    hid_t id = H5I_INVALID_HID;
+    if (solution.empty() || xmdf::open_file(solution, true, id) < 0) continue;
+    any_file = true;
+    xmdf::Id file(id);
+    hid_t dataset_id = H5I_INVALID_HID;
+    if (xmdf::open_group(file.get(), label + name, dataset_id) < 0) continue;
+    xmdf::Id dataset(dataset_id);
     int n = 0;
-    if (xmdf::num_timesteps(group, n) < 0 || n < 1) return;
+    if (xmdf::num_timesteps(dataset_id, n) < 0 || n < 1) return;
     std::vector<double> times(static_cast<size_t>(n));
-    if (xmdf::read_times(group, n, times.data()) < 0) return;
+    if (xmdf::read_times(dataset_id, n, times.data()) < 0) return;
     last_out_time = static_cast<float>(times.back());
     return;
   }
+  if (!any_file) DIAG_MESSAGE(" Solution file is missing", "  Will create new solution file");
 }
 
 // ---- The ASCII reader ------------------------------------------------------------------------------

@@ -69,6 +69,7 @@ void HOT_DEFAULT() {
   cold_start = true;
   hot_at_time = hot_recurring = hot_out_on = ic_conc_missing = false;
   hot_interval = hot_time = 0.0f;
+  hot_interval_card = "HOT_START_INTERVAL";
   last_out_time = -1.0f;
   hot_path = "Datasets/";
   ic_file = "Initial_Cond_File.h5";
@@ -99,13 +100,18 @@ void HOT_CARDS(std::string_view card, bool& found) {
     hot_file = beside_card_file(hot_file);
     hot_file_named = true;
   } else if (card == "HOT_START_TIME") {
+    // A time beyond the run's end is said at set-up (a card file may be
+    // used again for a shorter run); a negative one is no time.
     hot_time = hours();
-    qel::check_card_range(card, hot_time, 0.0f, 1.0e30f);
+    qel::check_card_range(card, hot_time, 0.0f, qel::no_card_limit);
     hot_at_time = hot_out_on = true;
   } else if (card == "AUTO_HOT_START_INTERVAL" || card == "HOT_START_INTERVAL" ||
              card == "HOT_START_OUTPUT_INTERVAL") {
-    // Hours; a unit word after the value is not read.
+    // Hours; a unit word after the value is not read. An interval of 0 asks
+    // for no file (said at set-up); a negative one is no interval.
     qel::read_card_value(card, hot_interval);
+    qel::check_card_range(card, hot_interval, 0.0f, qel::no_card_limit);
+    hot_interval_card = std::string(qel::trim_right(card));
     hot_recurring = hot_out_on = true;
   } else {
     found = false;

@@ -18,6 +18,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
+#include "base/time_lib.h"
 #include "io/xmdf.h"
 #include "output/hotstart.h"
 #include "output/restart.h"
@@ -27,12 +28,13 @@ namespace {
 
 using namespace HOTSTART_DATA;
 
-// Seconds by which a step may fall short of a requested time and still meet it.
-constexpr double time_tolerance = 1.0e-3;
+// Seconds by which a step may fall short of a requested time and still meet
+// it: the clock's rounding.
+double time_tolerance() { return time_clock_allowance(FLOW_DATA::timesec, FLOW_DATA::dt); }
 
 // Whole multiples of the interval reached at `seconds`.
 double intervals_at(double seconds) {
-  return std::floor((seconds + time_tolerance) / (static_cast<double>(hot_interval) * 3600.0));
+  return std::floor((seconds + time_tolerance()) / (static_cast<double>(hot_interval) * 3600.0));
 }
 
 // At the first call, times reached before this step (an earlier run's, or
@@ -40,7 +42,7 @@ double intervals_at(double seconds) {
 void set_schedule() {
   hot_schedule_set = true;
   const double start = static_cast<double>(FLOW_DATA::timesec) - static_cast<double>(FLOW_DATA::dt);
-  if (hot_at_time && static_cast<double>(hot_time) * 3600.0 <= start + time_tolerance) hot_time_written = true;
+  if (hot_at_time && static_cast<double>(hot_time) * 3600.0 <= start + time_tolerance()) hot_time_written = true;
   if (hot_recurring && hot_interval > 0.0f) hot_intervals_passed = intervals_at(start);
 }
 
@@ -48,7 +50,7 @@ bool due() {
   if (!hot_schedule_set) set_schedule();
   const double now = static_cast<double>(FLOW_DATA::timesec);
   bool write = false;
-  if (hot_at_time && !hot_time_written && now + time_tolerance >= static_cast<double>(hot_time) * 3600.0) {
+  if (hot_at_time && !hot_time_written && now + time_tolerance() >= static_cast<double>(hot_time) * 3600.0) {
     hot_time_written = true;
     write = true;
   }
@@ -100,13 +102,26 @@ void write_state(const std::string& file) {
   if (SAL_DATA::calc_salinity) WRITE_XMDF_SCALAR(file, hot_path, "Salinity", SAL_DATA::sal, "ppt", time, 1);
 }
 
+// What a failed write leaves: the torn temporary goes (when it can), and
+// the earlier file, when there is one, is untouched.
 [[noreturn]] void write_failed() {
-  // The torn temporary goes; the earlier file is untouched.
-  const std::string temporary = std::string(qel::trim_right(hot_file)) + ".tmp";
+  const std::string file(qel::trim_right(hot_file));
+  const std::string temporary = file + ".tmp";
   std::error_code ec;
   std::filesystem::remove(temporary, ec);
-  DIAG_ERROR("Could not write hot start file: ", std::string(qel::trim_right(hot_file)),
-             "  The earlier hot start file is left as it was");
+  const std::string left = "  The unfinished file could not be removed: " + temporary;
+  const std::string earlier = "  The earlier hot start file is left as it was";
+  DIAG_ERROR("Could not write hot start file: ", file, qel::file_exists(temporary) ? OptText(left) : OptText(),
+             qel::file_exists(file) ? OptText(earlier) : OptText());
+}
+
+// The complete file could not take the hot-start file's name: it stays
+// under its temporary one, said in the message.
+[[noreturn]] void rename_failed(const std::string& temporary) {
+  const std::string file(qel::trim_right(hot_file));
+  const std::string earlier = "  The earlier hot start file is left as it was";
+  DIAG_ERROR("Could not write hot start file: ", file, "  The complete file could not be renamed; it is left as: " + temporary,
+             qel::file_exists(file) ? OptText(earlier) : OptText());
 }
 
 }  // namespace
@@ -127,7 +142,7 @@ void HOT_WRITE_NOW() {
   qel::remove_on_write_failure(temporary);
   write_state(temporary);
   if (!RESTART_WRITE(temporary)) write_failed();
-  if (!qel::rename_file(temporary, file)) write_failed();
+  if (!qel::rename_file(temporary, file)) rename_failed(temporary);
   qel::remove_on_write_failure("");
   ++hot_writes;
 }

@@ -10,13 +10,12 @@
 // Files: one per variable and group, "<run>_<variable>.txt", a header line
 // of the cells' input-grid numbers and then one record per output time (one
 // per size class for "bed"): the time and the value at each cell, grid axes.
-// A group writes when the model time lies within 0.5 s above a multiple of
-// its increment; a run continued from an earlier one appends a further
-// header and skips its start time, which the earlier run wrote.
+// A group writes at the first step at or after each multiple of its
+// increment, stamped with the step's time; a run continued from an earlier
+// one appends a further header and writes only the records each file lacks.
 #include "output/obs_cells.h"
 
 #include <cmath>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +34,7 @@
 #include "flow/q3d.h"
 #include "grid/cell_maps.h"
 #include "output/output.h"
+#include "output/appended_files.h"
 #include "output/output_fields.h"
 #include "output/series_records.h"
 #include "output/text_output.h"
@@ -75,23 +75,12 @@ std::vector<std::string> header_lines(const obs_group_rec& grp) {
 }
 
 // One record of variable j of group g from a per-cell field.
-// Files an earlier run left, which a continued run appends to: they hold
-// the record of the continued run's start time already.
-std::set<std::string> carried_over;
-
-bool start_of_continuation() {
-  return !HOTSTART_DATA::cold_start && FLOW_DATA::timesec / 3600.0f == HOTSTART_DATA::hot_start_time;
-}
-
 void record(int g, int j, const qel::Array1<float>& values) {
   const obs_group_rec& grp = obs_group(g);
-  if (start_of_continuation() && carried_over.count(grp.files(j)) > 0) return;
   qel::append_series_record(grp.files(j), grp.obs_cells, grp.nobs, values);
 }
 
-bool due(const obs_group_rec& grp) {
-  return grp.on && std::fmod(FLOW_DATA::timesec, grp.increment) < qel::series_due_window;
-}
+bool due(const obs_group_rec& grp) { return grp.on && qel::series_due(grp.increment); }
 
 }  // namespace
 
@@ -145,7 +134,13 @@ void OBS_CELL_FILES() {
       grp.increment = -1.0f;
       continue;
     }
-    // An increment never set is one input step.
+    // An increment never set is one input step; one shorter than a step
+    // writes every step.
+    if (grp.increment > 0.0f && grp.increment < FLOW_DATA::dt0)
+      DIAG_WARNING(grp.increment_card + " is shorter than the time step",
+                   "  Increment:" + qel::text::wide::fmt_f(grp.increment, 12, 4) +
+                       " sec, time step:" + qel::text::wide::fmt_f(FLOW_DATA::dt0, 12, 4) + " sec",
+                   "  The " + grp.name + " records are written every step");
     grp.increment = std::max(grp.increment, FLOW_DATA::dt0);
     grp.units.allocate(grp.nvars);
     grp.files.allocate(grp.nvars);
@@ -157,18 +152,23 @@ void OBS_CELL_FILES() {
     }
   }
 
-  // Headers: a cold start writes the files anew, a continued run adds a
-  // header to each.
-  carried_over.clear();
+  // Headers: a cold start writes the files anew (each once it writes there),
+  // a continued run adds a header to each and takes the records its files
+  // lack.
   for (int g = 1; g <= nobs_groups; ++g) {
     const obs_group_rec& grp = obs_group(g);
     if (!grp.on) continue;
     const std::vector<std::string> header = header_lines(grp);
     for (int j = 1; j <= grp.nvars; ++j) {
       if (!has_file(g, j)) continue;
-      if (!HOTSTART_DATA::cold_start && qel::file_exists(grp.files(j))) carried_over.insert(grp.files(j));
-      TextOutput out(grp.files(j),
-                     HOTSTART_DATA::cold_start ? TextOutput::Mode::rewrite : TextOutput::Mode::append);
+      if (HOTSTART_DATA::cold_start) {
+        // Written, over an earlier file, with the first record.
+        qel::begin_text_file_afresh(grp.files(j), header);
+        continue;
+      }
+      if (qel::file_exists(grp.files(j)))
+        qel::note_appended_file(grp.files(j), qel::continue_series_file(grp.files(j)));
+      TextOutput out(grp.files(j), TextOutput::Mode::append);
       for (const std::string& line : header) out.line(line);
       out.close();
     }

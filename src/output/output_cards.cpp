@@ -406,7 +406,10 @@ void OUTPUT_DEFAULT() {
   // (a run sets its defaults once, so this only repeats their start values).
   for (int n = 1; n <= nlists; ++n) time_list(n) = time_list_rec{};
   for (int g = 1; g <= ngroups; ++g) out_group(g) = out_group_rec{};
-  for (int g = 1; g <= nobs_groups; ++g) obs_group(g) = obs_group_rec{};
+  for (int g = 1; g <= nobs_groups; ++g) {
+    obs_group(g) = obs_group_rec{};
+    obs_group(g).increment_card = std::string(obs_group_cards[g - 1].increment);
+  }
   save_point_label.clear();
 }
 
@@ -473,6 +476,7 @@ void OUTPUT_CARDS(std::string_view card, bool& found) {
       // A value without a unit word is in hours; the interval is kept in seconds.
       int status = 0;
       READ_VALUE_WITH_UNIT(qel::card_unit(), "hrs", "sec", save_point_group(g).interval, status);
+      save_point_group(g).interval_card = std::string(qel::trim_right(card));
       return;
     }
   }
@@ -522,8 +526,8 @@ void TIME_LIST_CARD(int n) {
     // A row that ends before it starts lists nothing the user can have meant.
     if (table[static_cast<size_t>(3 * j + 1)] < start(j))
       DIAG_ERROR("Output times end before they start in card: ", card,
-                 "  Row " + std::to_string(j + 1) + ": start" + qel::text::fmt_f(start(j), 12, 4) + " hrs, end" +
-                     qel::text::fmt_f(table[static_cast<size_t>(3 * j + 1)], 12, 4) + " hrs");
+                 "  Row " + std::to_string(j + 1) + ": start" + qel::text::wide::fmt_f(start(j), 12, 4) + " hrs, end" +
+                     qel::text::wide::fmt_f(table[static_cast<size_t>(3 * j + 1)], 12, 4) + " hrs");
     if (increment(j) > 0.0) {
       const double ratio = (table[static_cast<size_t>(3 * j + 1)] - start(j)) / increment(j);
       const double whole = std::round(ratio);

@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "FLOW_DATA.h"
@@ -31,7 +33,10 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/strings.h"
+#include "base/text_format.h"
+#include "base/time_lib.h"
 #include "io/xmdf.h"
+#include "output/appended_files.h"
 #include "output/ascii_output.h"
 #include "output/hotstart.h"
 #include "output/obs_cells.h"
@@ -158,11 +163,13 @@ void resolve_list(int g) {
   grp.ntimes = list.ntimes;
   if (grp.ntimes == 0) {
     grp.on = false;
-    // A group asked to follow a list that no card defined writes nothing.
-    if (list.card.empty())
-      DIAG_WARNING(std::string(group_names[g - 1].list_card) + " names time list " + std::to_string(grp.list_no) +
-                       ", which no card defines",
-                   "  Its datasets are not written");
+    // A group asked to follow a list that no card defined, or one whose
+    // card gave it no time, writes nothing.
+    const std::string names = std::string(group_names[g - 1].list_card) + " names time list " +
+                              std::to_string(grp.list_no);
+    DIAG_WARNING(list.card.empty() ? names + ", which no card defines" : names + ", which " + list.card +
+                                                                             " leaves without times",
+                 "  Its datasets are not written");
     return;
   }
   grp.times = list.times;
@@ -221,19 +228,39 @@ bool holds_dataset(const std::string& file, const std::string& path) {
 
 
 
-// The hot-start settings a run can meet: a time within the run (or less than
-// a run's length beyond its end) and a directory the file can be written in.
-// Either failing ends the run at set-up, not at the first hot-start time.
+// The hot-start settings: a time beyond the run's end or an interval of 0
+// asks for no file and is said now; a directory the file cannot be written
+// in ends the run at set-up, not at the first hot-start time.
 void check_hot_start_output() {
   using namespace HOTSTART_DATA;
   if (!hot_out_on) return;
-  if (hot_at_time) qel::check_card_range("HOT_START_TIME", hot_time, 0.0f, 2.0f * FLOW_DATA::duration);
+  const auto hours = [](double h) { return qel::text::wide::fmt_f(h, 10, 4) + " hrs"; };
+  const double end = static_cast<double>(FLOW_DATA::tstop) / 3600.0;
+  const double allowance = time_clock_allowance(FLOW_DATA::tstop, FLOW_DATA::dt0) / 3600.0;
+  if (hot_at_time && static_cast<double>(hot_time) > end + allowance)
+    DIAG_WARNING("HOT_START_TIME lies beyond the end of the run: no hot start file is written at it",
+                 "  HOT_START_TIME:" + hours(hot_time) + ", end of the run:" + hours(end));
+  if (hot_recurring && hot_interval == 0.0f)
+    DIAG_WARNING(hot_interval_card + " is 0: no hot start file is written at intervals");
   const std::filesystem::path file(std::string(qel::trim_right(hot_file)));
   const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
   std::error_code ec;
   if (!std::filesystem::is_directory(directory, ec) || access(directory.c_str(), W_OK) != 0)
     DIAG_ERROR("Hot start file cannot be written: ", file.string(),
                "  Directory missing or not writable: " + directory.string());
+}
+
+// The text datasets an earlier run's super file names, which this run
+// continues: the last step each holds.
+void continue_ascii_datasets(const std::string& super_file) {
+  std::ifstream in(super_file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("DATA", 0) != 0) continue;
+    const size_t open = line.find('"'), close = line.rfind('"');
+    if (open == std::string::npos || close <= open) continue;
+    const std::string file = line.substr(open + 1, close - open - 1);
+    if (qel::file_exists(file)) qel::note_appended_file(file, qel::continue_ascii_dataset(file));
+  }
 }
 
 }  // namespace
@@ -302,10 +329,22 @@ void OUTPUT_FILES_INIT() {
   // in, then replaces the earlier run's (see begin_xmdf_file_afresh), so a
   // run that fails at its start leaves the earlier results whole. A
   // continued run begins afresh only the files that are missing.
+  //
+  // The files a continued run appends to are noted with the last time each
+  // of their datasets holds: each dataset takes only the times it lacks.
   qel::forget_fresh_xmdf_files();
+  qel::forget_appended_files();
+  series_files_held.clear();
+  text_files_pending.clear();
+  ascii_files_held.clear();
   const bool continues = HOT_CONTINUES_FILES();
+  std::set<std::string> continued;
   const auto afresh = [&](const std::string& file) {
-    if (!continues || !qel::file_exists(file)) qel::begin_xmdf_file_afresh(file);
+    if (!continues || !qel::file_exists(file)) {
+      qel::begin_xmdf_file_afresh(file);
+    } else if (continued.insert(file).second) {
+      qel::note_appended_file(file, qel::continue_xmdf_file(file, trimmed(sim_label) + "/"));
+    }
   };
   bool any_on = false;
   for (int g = 1; g <= ngroups; ++g) any_on = any_on || out_group(g).on;
@@ -322,6 +361,7 @@ void OUTPUT_FILES_INIT() {
     const bool cold = HOTSTART_DATA::cold_start;
     if (cold || !qel::file_exists(super_prefix + "_sol.sup")) WRITE_SUPER_FILE(super_prefix);
     if (cold || !qel::file_exists(super_prefix + ".xy")) WRITE_SCATTER_SET(super_prefix, RUN_DATA::flow_name);
+    if (!cold) continue_ascii_datasets(super_prefix + "_sol.sup");
   }
 
   // 10. Cell areas, once, always into the solution file. A continued run

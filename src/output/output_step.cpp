@@ -9,8 +9,9 @@
 // Matching a listed time. The model clock runs in steps of dt, which need not
 // land on the listed times, and no output moves it: the flow of a step has
 // integrated the whole step. A listed time is due at the first step at or
-// after it, allowing only for the clock's rounding (a thousandth of a step);
-// listed times that one step passes together are written once. The datasets
+// after it, allowing only for the clock's rounding (time_clock_allowance:
+// two units in the last place of the clock, or a thousandth of a step up to
+// a second); listed times that one step passes together are written once. The datasets
 // are stamped with the listed time where the step's time differs from it by
 // rounding only, else with the step's time. A list run out is never due again.
 #include "output/output.h"
@@ -22,6 +23,7 @@
 #include "OUTPUT_DATA.h"
 #include "base/messages.h"
 #include "base/text_format.h"
+#include "base/time_lib.h"
 #include "output/ascii_output.h"
 #include "output/obs_cells.h"
 #include "output/save_points.h"
@@ -31,7 +33,9 @@ void OUTPUT_STEP() {
   using namespace OUTPUT_DATA;
   bool written = false;  // the progress line of this pass
 
-  if (tecplot_on) TECPLOT_STEP();
+  // The Tecplot history of a continued run goes on after the times the
+  // solution files hold.
+  if (tecplot_on && FLOW_DATA::timehrs > HOTSTART_DATA::last_out_time) TECPLOT_STEP();
   WRITE_GLOBAL_XMDF(written);
   if (super_on) WRITE_GLOBAL_SUPER(written);
   if (obs_on) WRITE_OBS_CELLS();
@@ -47,16 +51,15 @@ bool OUTPUT_TIME_DUE(int group) {
     OUTPUT_DATA::out_time = g.stamp;
     return true;
   }
-  const double now = static_cast<double>(timehrs);
-  const double rounding = static_cast<double>(dt) / 3600.0 / 1000.0;  // h
+  // The clock in hours from its seconds: timehrs, a float of hours, resolves
+  // less than timesec once a run has gone on for long.
+  const double now = static_cast<double>(timesec) / 3600.0;
+  const double rounding = time_clock_allowance(timesec, dt) / 3600.0;  // h
   // Listed times before the run's start (a continued run's) are not this
-  // run's, nor those the files it continues hold already (within the
-  // rounding: a time stored as a float may lie an ulp below its listed time).
+  // run's. Those the files a continuation appends to hold already are due
+  // all the same: each dataset skips the steps its own file holds.
   const double start = static_cast<double>(time_start_sec) / 3600.0;
-  const double written = static_cast<double>(HOTSTART_DATA::last_out_time);
-  while (g.next_time <= g.ntimes &&
-         (g.times(g.next_time) < start - rounding || g.times(g.next_time) <= written + rounding))
-    ++g.next_time;
+  while (g.next_time <= g.ntimes && g.times(g.next_time) < start - rounding) ++g.next_time;
   if (g.next_time > g.ntimes) return false;
 
   if (g.times(g.next_time) > now + rounding) return false;

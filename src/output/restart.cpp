@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "HOTSTART_DATA.h"
 #include "base/messages.h"
@@ -187,6 +188,33 @@ bool RESTART_READ(std::string_view file) {
   return true;
 }
 
+namespace {
+
+// The largest magnitude a level or velocity of the flow state can have in
+// any run (m, m/s; the pressure is 9.81 times the level): a value beyond it
+// is no state a run reached, whatever else the file holds.
+constexpr double level_bound = 1.0e4, velocity_bound = 1.0e3;
+
+double value_bound(std::string_view block, std::string_view field) {
+  if (block != "Flow") return static_cast<double>(std::numeric_limits<float>::max());
+  for (std::string_view name : {"eta"})
+    if (field == name) return level_bound;
+  for (std::string_view name : {"p", "p1", "p2"})
+    if (field == name) return 9.81 * level_bound;
+  for (std::string_view name : {"u", "v", "u1", "v1", "u2", "v2"})
+    if (field == name) return velocity_bound;
+  return static_cast<double>(std::numeric_limits<float>::max());
+}
+
+// One real of the clock block; false when it is absent.
+bool clock_value(hid_t clock, const char* name, double& value) {
+  int count = 0;
+  return xmdf::property_length(clock, name, count) >= 0 && count == 1 &&
+         xmdf::read_property_double(clock, name, 1, &value) >= 0;
+}
+
+}  // namespace
+
 void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
   hid_t top = H5I_INVALID_HID;
   if (xmdf::open_group(file_id, group_name, top) < 0) return;
@@ -195,6 +223,8 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
     DIAG_ERROR("The restart state holds a value no run can use", "  File: " + std::string(file),
                "  Block: " + std::string(block), "  Field: " + field);
   };
+  // Every real of every block finite, within single precision and, for the
+  // levels and velocities of the flow, within what a run can reach.
   for (const restart_block_rec& block : blocks) {
     hid_t g = H5I_INVALID_HID;
     if (xmdf::open_group(top, block.name, g) < 0) continue;
@@ -206,9 +236,9 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
       if (xmdf::property_length(g, name, count) < 0 || count <= 0) continue;
       std::vector<double> values(static_cast<size_t>(count));
       if (xmdf::read_property_double(g, name, count, values.data()) < 0) continue;  // not real
+      const double bound = value_bound(block.name, name);
       for (double v : values)
-        if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
-          unusable(block.name, name);
+        if (!std::isfinite(v) || std::fabs(v) > bound) unusable(block.name, name);
     }
   }
   // The clock: step counts that can grow, a step that moves the clock on.
@@ -228,18 +258,34 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
   const int ntime = steps("ntime");
   if (ntime < 0 || ntime > count_limit) unusable("Clock", "ntime");
   if (steps("ndtsteps") > count_limit) unusable("Clock", "ndtsteps");
+  // A step of the run that wrote the file: positive and at most its input
+  // step (the card step for a file that does not keep it), which the
+  // reductions only ever halve.
   double dt = 1.0;
-  if (xmdf::property_length(clock, "dt", count) >= 0 && count == 1 &&
-      xmdf::read_property_double(clock, "dt", 1, &dt) >= 0 && !(dt > 0.0))
-    unusable("Clock", "dt");
+  const bool has_dt = clock_value(clock, "dt", dt);
+  if (has_dt && !(dt > 0.0)) unusable("Clock", "dt");
+  double dt0 = static_cast<double>(FLOW_DATA::dt0);
+  clock_value(clock, "dt0", dt0);
+  if (has_dt && dt > dt0 * (1.0 + 1.0e-6)) unusable("Clock", "dt");
   // The clock runs in single precision: a time so large that a step added
   // to it leaves it where it was would never reach the end of the run.
   double timesec = 0.0;
-  if (xmdf::property_length(clock, "timesec", count) >= 0 && count == 1 &&
-      xmdf::read_property_double(clock, "timesec", 1, &timesec) >= 0) {
+  const bool has_timesec = clock_value(clock, "timesec", timesec);
+  if (has_timesec) {
     const float t = static_cast<float>(timesec);
     if (!(t + static_cast<float>(dt) > t)) unusable("Clock", "timesec");
   }
+  // The clock in hours is the clock in seconds, to within a step (and the
+  // rounding of a float of hours).
+  double timehrs = 0.0;
+  if (has_timesec && clock_value(clock, "timehrs", timehrs) &&
+      !(std::fabs(timehrs - timesec / 3600.0) <= dt / 3600.0 + 1.0e-6 * std::fabs(timesec / 3600.0)))
+    unusable("Clock", "timehrs");
+  // The weighting of the three-level scheme: not set (-1, the two-level
+  // scheme) or a weight from 0 to 1.
+  double weight = -1.0;
+  if (clock_value(clock, "impl_weight", weight) && weight != -1.0 && !(weight >= 0.0 && weight <= 1.0))
+    unusable("Clock", "impl_weight");
 }
 
 void RESTART_CHECK_GRID(hid_t file_id, std::string_view file) {

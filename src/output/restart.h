@@ -43,9 +43,13 @@ bool RESTART_READ(std::string_view file);
 // without checksums counts as unchanged.
 bool RESTART_DATASETS_UNCHANGED(std::string_view file);
 // One pass over what the restart group delivers: every real value of every
-// block finite (and within single precision), the clock's step count not
-// negative and its step positive. A value that fails ends the run naming the
-// file, the block and the field.
+// block finite (and within single precision), the flow's levels and
+// velocities within what a run reaches (|eta| up to 1e4 m, the pressures
+// 9.81 times that, |u|, |v| up to 1e3 m/s, at every time level), the clock's
+// step count not negative, its step positive and no longer than its input
+// step, its hours its seconds to within a step, its weighting not set or from
+// 0 to 1. A value that fails ends the run naming the file, the block and the
+// field.
 void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file);
 // A restart group written for another grid ends the run naming the file.
 void RESTART_CHECK_GRID(hid_t file_id, std::string_view file);

@@ -176,12 +176,19 @@ namespace {
 
 // Where the cards set another step or weighting than the file was written
 // with, the cards hold: the card step with no reduction in force, the time
-// weights of the card weighting. The group is read twice at a start (when
-// the file is read and when the model is brought in line with it): the
-// warning is said at the first.
+// weights of the card weighting. Two-level on both sides (a weighting not set,
+// or one too small to keep a second previous level) is no difference. The
+// group is read twice at a start (when the file is read and when the model
+// is brought in line with it): the warning is said at the first.
+bool two_level(float weight) { return !(weight > 1.0e-4f); }
+
+std::string weighting_text(float weight) {
+  return weight < 0.0f ? std::string(" not set (two-level)") : qel::text::wide::fmt_f(weight, 12, 4);
+}
+
 void card_settings_hold(hid_t group) {
   using namespace FLOW_DATA;
-  const auto value = [](float v) { return qel::text::fmt_f(v, 12, 4); };
+  const auto value = [](float v) { return qel::text::wide::fmt_f(v, 12, 4); };
   float file_dt0 = dt0, file_weight = impl_weight;
   get(group, "dt0", file_dt0);
   get(group, "impl_weight", file_weight);
@@ -193,10 +200,11 @@ void card_settings_hold(hid_t group) {
     dt = dt0;
     ndtred = 0;
   }
-  if (file_weight != impl_weight) {
+  if (file_weight != impl_weight && !(two_level(file_weight) && two_level(impl_weight))) {
     if (warn)
       DIAG_WARNING("IMPLICIT_WEIGHTING_FACTOR differs from the weighting the hot start file was written with",
-                   "  File:" + value(file_weight) + ", card:" + value(impl_weight), "  The card holds");
+                   "  File:" + weighting_text(file_weight) + ", card:" + weighting_text(impl_weight),
+                   "  The card holds");
     tcoef1 = 1.0f + 0.5f * impl_weight;
     tcoef2 = 1.0f + impl_weight;
     tcoef3 = 0.5f * impl_weight;

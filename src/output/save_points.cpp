@@ -5,14 +5,13 @@
 //
 // A point is placed in the active cell whose centre is nearest to its
 // coordinates, whatever cell the card gave (a different one is reported on
-// the screen). A group writes when the model time lies within 0.5 s above a
-// multiple of its interval; a run continued from an earlier one skips its
-// start time, which the earlier run wrote.
+// the screen). A group writes at the first step at or after each multiple
+// of its interval, stamped with the step's time; a run continued from an
+// earlier one writes only the records each file lacks.
 #include "output/save_points.h"
 
 #include <cmath>
-#include <memory>
-#include <set>
+#include <vector>
 #include <string>
 
 #include "FLOW_DATA.h"
@@ -27,6 +26,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
+#include "output/appended_files.h"
 #include "output/output_fields.h"
 #include "output/series_records.h"
 #include "output/text_output.h"
@@ -83,16 +83,11 @@ int nearest_cell(float px, float py, float& best) {
   return cell;
 }
 
-// One record: the time and the values at the group's points.
-// Files an earlier run left, which a continued run appends to: they hold
-// the record of the continued run's start time already.
-std::set<std::string> carried_over;
-
+// One record: the time and the values at the group's points. The first
+// record of a cold start writes the index too.
 void write_record(int g, int j, const qel::Array1<float>& x, const qel::Array1<float>* y) {
   const save_point_group_rec& grp = save_point_group(g);
-  const bool start_of_continuation =
-      !HOTSTART_DATA::cold_start && FLOW_DATA::timesec / 3600.0f == HOTSTART_DATA::hot_start_time;
-  if (start_of_continuation && carried_over.count(grp.files(j)) > 0) return;
+  if (!OUTPUT_DATA::text_files_pending.empty()) qel::start_text_file(qel::run_prefix() + ".spx");
   qel::append_series_record(grp.files(j), grp.cells, grp.npoints, x, y);
 }
 
@@ -168,33 +163,44 @@ void write_waves() {
 
 }  // namespace
 
-void SAVE_POINT_HEADER(qel::TextOutput& out, int npoints, int g, int j) {
+namespace {
+
+std::vector<std::string> header_lines(int npoints, int g, int j) {
   const save_point_group_rec& grp = save_point_group(g);
   const int* sd = FLOW_DATA::start_date;
   const qel::DateTime now = qel::local_date_time();
   std::string units = grp.var_units(j);
   units.resize(10, ' ');
-  out.line(key("SAVE_POINT_OUTPUT") + std::string(qel::trim_right(grp.var_names(j))));
-  out.line(key("REFERENCE_TIME") + date_minutes(sd[0], sd[1], sd[2], sd[3], sd[4]) + ":00 UTC");
-  out.line(key("SAVE_POINT_LABEL") + quoted_label());
-  out.line(key("CREATION_DATE") + date_minutes(now.year, now.month, now.day, now.hour, now.minute));
-  out.line(std::string("QEL_VERSION").append(8, ' ') + fmt_f(RUN_DATA::ver_number, 5, 2) + "." +
-           fmt_i(RUN_DATA::ver_revision, 2, 2));
-  out.line(key("HORIZ_PROJECTION") + std::string(qel::trim_right(GRID_DATA::hproj_text)));
-  out.line(key("VERT_DATUM") + std::string(qel::trim_right(GRID_DATA::vproj_text)));
-  out.line(key("TIME_UNITS") + "hrs");
-  out.line(key("OUTPUT_UNITS") + units);
-  out.line(key("NUMBER_POINTS") + std::to_string(npoints));
-  out.line(" ");
-  out.line("NAME_BEGIN");
-  for (int k = 1; k <= npoints; ++k) out.line("  " + std::string(qel::trim_right(grp.point_names(k))));
-  out.line("NAME_END");
-  out.line(" ");
-  out.line("XY_BEGIN");
-  for (int k = 1; k <= npoints; ++k) out.line("  " + fmt_f(grp.point_x(k), 12, 4) + " " + fmt_f(grp.point_y(k), 12, 4));
-  out.line("XY_END");
-  out.line(" ");
-  out.line(grp.var_kinds(j) == 2 ? "VECTOR_TS_BEGIN    !Global space" : "SCALAR_TS_BEGIN");
+  std::vector<std::string> lines;
+  lines.push_back(key("SAVE_POINT_OUTPUT") + std::string(qel::trim_right(grp.var_names(j))));
+  lines.push_back(key("REFERENCE_TIME") + date_minutes(sd[0], sd[1], sd[2], sd[3], sd[4]) + ":00 UTC");
+  lines.push_back(key("SAVE_POINT_LABEL") + quoted_label());
+  lines.push_back(key("CREATION_DATE") + date_minutes(now.year, now.month, now.day, now.hour, now.minute));
+  lines.push_back(std::string("QEL_VERSION").append(8, ' ') + fmt_f(RUN_DATA::ver_number, 5, 2) + "." +
+                  fmt_i(RUN_DATA::ver_revision, 2, 2));
+  lines.push_back(key("HORIZ_PROJECTION") + std::string(qel::trim_right(GRID_DATA::hproj_text)));
+  lines.push_back(key("VERT_DATUM") + std::string(qel::trim_right(GRID_DATA::vproj_text)));
+  lines.push_back(key("TIME_UNITS") + "hrs");
+  lines.push_back(key("OUTPUT_UNITS") + units);
+  lines.push_back(key("NUMBER_POINTS") + std::to_string(npoints));
+  lines.push_back(" ");
+  lines.push_back("NAME_BEGIN");
+  for (int k = 1; k <= npoints; ++k) lines.push_back("  " + std::string(qel::trim_right(grp.point_names(k))));
+  lines.push_back("NAME_END");
+  lines.push_back(" ");
+  lines.push_back("XY_BEGIN");
+  for (int k = 1; k <= npoints; ++k)
+    lines.push_back("  " + fmt_f(grp.point_x(k), 12, 4) + " " + fmt_f(grp.point_y(k), 12, 4));
+  lines.push_back("XY_END");
+  lines.push_back(" ");
+  lines.push_back(grp.var_kinds(j) == 2 ? "VECTOR_TS_BEGIN    !Global space" : "SCALAR_TS_BEGIN");
+  return lines;
+}
+
+}  // namespace
+
+void SAVE_POINT_HEADER(qel::TextOutput& out, int npoints, int g, int j) {
+  for (const std::string& line : header_lines(npoints, g, j)) out.line(line);
 }
 
 void SAVE_POINT_FILES() {
@@ -203,6 +209,13 @@ void SAVE_POINT_FILES() {
   // 1 and 2. Files, and the groups that write.
   for (int g = 1; g <= nsp_groups; ++g) {
     save_point_group_rec& grp = save_point_group(g);
+    // An interval never set is one step; one shorter than a step writes
+    // every step.
+    if (grp.on && grp.interval > 0.0f && grp.interval < FLOW_DATA::dt && model_runs(g))
+      DIAG_WARNING(grp.interval_card + " is shorter than the time step",
+                   "  Interval:" + qel::text::wide::fmt_f(grp.interval, 12, 4) +
+                       " sec, time step:" + qel::text::wide::fmt_f(FLOW_DATA::dt, 12, 4) + " sec",
+                   "  The " + grp.name + " save points are written every step");
     if (grp.interval < FLOW_DATA::dt) grp.interval = FLOW_DATA::dt;
     grp.units.allocate(grp.nvars);
     grp.files.allocate(grp.nvars);
@@ -215,23 +228,22 @@ void SAVE_POINT_FILES() {
   }
 
   // 3 and 4. The index (a cold start only) and the headers: a cold start
-  // writes every file of the groups in use anew; a continued run keeps the
-  // earlier files and only starts the missing ones.
+  // writes every file of the groups in use anew, each (and the index) once
+  // this run writes its first record; a continued run keeps the earlier
+  // files and only starts the missing ones.
   const bool cold = HOTSTART_DATA::cold_start;
-  std::unique_ptr<TextOutput> index;
-  if (cold) {
-    index = std::make_unique<TextOutput>(prefix + ".spx", TextOutput::Mode::rewrite);
-    index->line("QEL_FLOW_SAVE_PTS_FILENAMES");
-    index->line(key("SAVE_POINT_LABEL") + quoted_label());
-  }
-  carried_over.clear();
+  std::vector<std::string> index = {"QEL_FLOW_SAVE_PTS_FILENAMES", key("SAVE_POINT_LABEL") + quoted_label()};
   for (int g = 1; g <= nsp_groups; ++g) {
     const save_point_group_rec& grp = save_point_group(g);
     if (!grp.on) continue;
     for (int j = 1; j <= grp.nvars; ++j) {
-      if (index) index->line(qel::text::fmt_a(grp.files(j) + std::string(200, ' '), 200));
-      if (!cold && qel::file_exists(grp.files(j))) {
-        carried_over.insert(grp.files(j));
+      index.push_back(qel::text::fmt_a(grp.files(j) + std::string(200, ' '), 200));
+      if (cold) {
+        qel::begin_text_file_afresh(grp.files(j), header_lines(grp.npoints, g, j));
+        continue;
+      }
+      if (qel::file_exists(grp.files(j))) {
+        qel::note_appended_file(grp.files(j), qel::continue_series_file(grp.files(j)));
         continue;
       }
       TextOutput out(grp.files(j), TextOutput::Mode::rewrite);
@@ -239,7 +251,7 @@ void SAVE_POINT_FILES() {
       out.close();
     }
   }
-  if (index) index->close();
+  if (cold) qel::begin_text_file_afresh(prefix + ".spx", index);
 
   // 5 and 6. Every point in the active cell nearest to it.
   for (int g = 1; g <= nsp_groups; ++g) {
@@ -262,7 +274,7 @@ void SAVE_POINT_FILES() {
       const float size = std::sqrt(GRID_DATA::areap(nearest));
       if (distance > size)
         DIAG_WARNING("Save point lies outside the grid: " + std::string(qel::trim_right(grp.point_names(k))),
-                     "  Distance to the nearest cell centre:" + qel::text::fmt_f(distance, 14, 2) + " m",
+                     "  Distance to the nearest cell centre:" + qel::text::wide::fmt_f(distance, 14, 2) + " m",
                      "  Recorded at cell " + std::to_string(nearest_grid));
       grp.cells(k) = nearest;
     }
@@ -276,10 +288,9 @@ void WRITE_SP_VECTOR(int g, int j, const qel::Array1<float>& values_x, const qel
 }
 
 void WRITE_SAVE_POINTS() {
-  using FLOW_DATA::timesec;
   for (int g = 1; g <= nsp_groups; ++g) {
     const save_point_group_rec& grp = save_point_group(g);
-    if (!grp.on || !(std::fabs(std::fmod(timesec, grp.interval)) < qel::series_due_window) || !model_runs(g)) continue;
+    if (!grp.on || !model_runs(g) || !qel::series_due(grp.interval)) continue;
     switch (g) {
       case 1: write_hydro(); break;
       case 2: write_sediment(); break;

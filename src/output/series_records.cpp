@@ -1,23 +1,71 @@
-// series_records.cpp - the record line of the point-series text files.
+// series_records.cpp - the record line of the point-series text files, their
+// schedule and the records a continued file holds already.
 #include "output/series_records.h"
 
+#include <cmath>
+#include <limits>
+
 #include "FLOW_DATA.h"
+#include "OUTPUT_DATA.h"
 #include "base/text_format.h"
+#include "base/time_lib.h"
+#include "output/appended_files.h"
 #include "output/text_output.h"
 
 namespace qel {
 
+namespace {
+
+// The model time as a record gives it.
+std::string record_time() { return text::fmt_f(FLOW_DATA::timehrs, 10, 4); }
+
+}  // namespace
+
+bool series_due(float increment) {
+  using FLOW_DATA::dt;
+  using FLOW_DATA::timesec;
+  if (!(increment > 0.0f)) return true;
+  const double now = static_cast<double>(timesec);
+  const double allowance = time_clock_allowance(timesec, dt);
+  const double interval = static_cast<double>(increment);
+  // A multiple of the increment lies in (previous step, this step].
+  const double previous = now - static_cast<double>(dt);
+  return std::floor((now + allowance) / interval) > std::floor((previous + allowance) / interval);
+}
+
+double continue_series_file(const std::string& file) {
+  double last = -std::numeric_limits<double>::infinity();
+  for_lines_from_end(file, [&](std::string_view line) {
+    // The header of a save-point file ends its records; the header lines an
+    // observation file gains at each continuation open with "%".
+    if (line.find("_TS_BEGIN") != std::string_view::npos) return true;
+    if (line.empty() || line[0] != ' ') return false;
+    const double t = number_in_line(line);
+    if (std::isnan(t)) return false;
+    last = t;
+    return true;
+  });
+  OUTPUT_DATA::series_files_held[file] = last;
+  return last;
+}
+
 void append_series_record(const std::string& file, const Array1<int>& cells, int n, const Array1<float>& x,
                           const Array1<float>* y) {
   using text::fmt_es;
-  std::string line = " " + text::fmt_f(FLOW_DATA::timehrs, 10, 4);
+  std::string line = " " + record_time();
+  if (!OUTPUT_DATA::series_files_held.empty()) {
+    const auto found = OUTPUT_DATA::series_files_held.find(file);
+    if (found != OUTPUT_DATA::series_files_held.end() && number_in_line(line) <= found->second) return;
+  }
   for (int k = 1; k <= n; ++k) {
     line += " " + fmt_es(x(cells(k)), 11, 4, 2);
     if (y) line += " " + fmt_es((*y)(cells(k)), 11, 4, 2);
   }
+  start_text_file(file);
   TextOutput out(file, TextOutput::Mode::append);
   out.line(line);
   out.close();
+  note_output_received(file);
 }
 
 }  // namespace qel

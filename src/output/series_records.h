@@ -9,12 +9,22 @@
 
 namespace qel {
 
-// A record is due within this many seconds after a multiple of the file's
-// interval.
-inline constexpr float series_due_window = 0.5f;
+// Whether a series with a record every `increment` seconds is due at the
+// model time: at the first step at or after each multiple of the increment
+// (counted from time 0), once per step, allowing for the clock's rounding.
+// A record is stamped with the time of its step.
+bool series_due(float increment);
+
+// A series file of an earlier run that this run appends to: the time (h, as
+// the file gives it) of its last record is kept, and no record up to it is
+// written again (each series of a pass the earlier run left unfinished takes
+// the times it lacks). Returns that time, -inf when the file holds no
+// record.
+double continue_series_file(const std::string& file);
 
 // Appends one record to `file`: " hhhhh.hhhh" (F10.4) and the value of x at
-// each of the first n `cells` (ES11.4E2), or of x and y in pairs with y.
+// each of the first n `cells` (ES11.4E2), or of x and y in pairs with y; a
+// record the file holds already is not written again.
 void append_series_record(const std::string& file, const Array1<int>& cells, int n, const Array1<float>& x,
                           const Array1<float>* y = nullptr);
 

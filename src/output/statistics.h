@@ -35,11 +35,16 @@ namespace qel {
 
 // The sampling test shared by the kinds: not before the window start, and at
 // the first step at or after each multiple of the interval counted from time
-// 0, allowing only for the clock's rounding (a thousandth of a step). The
+// 0, allowing only for the clock's rounding (time_clock_allowance). The
 // clock is never moved onto a sample time.
 bool statistics_sample_due(const STATS_DATA::stat_window_rec& window, float t);
 // The window ends at the first step at or after its end, with the same allowance.
 bool statistics_window_ends(const STATS_DATA::stat_window_rec& window, float t);
+// Whether a kind samples at the model time t (s): at its sampling times, and
+// at the step that ends its window (`closes`), which takes a last sample
+// whether or not it is a sampling time. A window whose end that step passes
+// by more than the clock's rounding gets the step's time as its end.
+bool statistics_sample(STATS_DATA::stat_window_rec& window, float t, bool& closes);
 // Writes one statistics dataset: a step at the window start with `first`, a
 // step at the window end with `second` (times in hours).
 void write_statistics_scalar(const STATS_DATA::stat_window_rec& window, std::string_view name,

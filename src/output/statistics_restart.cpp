@@ -11,6 +11,8 @@
 #include "STATS_DATA.h"
 #include "base/messages.h"
 #include "base/platform.h"
+#include "base/text_format.h"
+#include "base/time_lib.h"
 #include "io/xmdf.h"
 #include "output/restart.h"
 
@@ -81,6 +83,17 @@ void RESTART_READ_STATISTICS(hid_t) {}
 void READ_STATISTICS_FILE() {
   using namespace HOTSTART_DATA;
   const float now = FLOW_DATA::timesec;
+  const double allowance = time_clock_allowance(now, FLOW_DATA::dt);
+  // A window that ended before the start is not this run's: it would close
+  // at the first step with none of its samples.
+  for (const kind_rec& kind : kinds()) {
+    stat_window_rec& w = *kind.window;
+    if (!w.on || static_cast<double>(w.tend) >= static_cast<double>(now) - allowance) continue;
+    w.on = false;
+    const auto hours = [](float seconds) { return qel::text::wide::fmt_f(seconds / 3600.0f, 10, 4); };
+    DIAG_WARNING(std::string(kind.name) + " statistics window ends before the start of this run: not written",
+                 "  Window:" + hours(w.tstart) + " to" + hours(w.tend) + " hrs, start:" + hours(now) + " hrs");
+  }
   const std::string file(qel::trim_right(ic_file));
   hid_t id = H5I_INVALID_HID, group = H5I_INVALID_HID;
   xmdf::Id file_id, group_id;
@@ -93,6 +106,8 @@ void READ_STATISTICS_FILE() {
     const std::string prefix = std::string(kind.name) + "_";
     int nsamples = 0;
     if (!group_id.valid() || !qel::restart::get(group_id.get(), prefix + "nsamples", nsamples)) {
+      // A run starting where the window starts has no earlier samples.
+      if (static_cast<double>(now) <= static_cast<double>(kind.window->tstart) + allowance) continue;
       DIAG_WARNING(std::string(kind.name) + " statistics of the earlier run are not in the initial condition file",
                    "  File: " + file, "  The statistics cover the time after the restart only");
       continue;

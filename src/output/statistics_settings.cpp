@@ -23,6 +23,9 @@
 #include "base/platform.h"
 #include "base/text_format.h"
 #include "base/text_list.h"
+#include "base/time_lib.h"
+#include "output/appended_files.h"
+#include "output/hotstart.h"
 #include "output/statistics.h"
 #include "output/text_output.h"
 #include "output/xmdf_output.h"
@@ -127,8 +130,8 @@ void READ_STATISTICS_CARD(std::string_view card, bool& found) {
       }
     if (values[1] >= 0.0f && values[1] < values[0])
       DIAG_ERROR("Statistics window ends before it starts: ", word,
-                 "  Start:" + qel::text::fmt_f(values[0], 12, 4) + " hrs, end:" + qel::text::fmt_f(values[1], 12, 4) +
-                     " hrs");
+                 "  Start:" + qel::text::wide::fmt_f(values[0], 12, 4) + " hrs, end:" +
+                     qel::text::wide::fmt_f(values[1], 12, 4) + " hrs");
     w.tstart = values[0] * 3600.0f;
     w.tend = values[1] * 3600.0f;
     w.tinterval = values[2] * 3600.0f;
@@ -183,10 +186,16 @@ void PREPARE_STATISTICS() {
     allocate({&whgt_max, &ursell_max, &wbrk_max});
   }
 
-  // A cold start that writes statistics replaces an earlier run's file; a
-  // run without statistics leaves it alone, a continued run continues it.
+  // A cold start that writes statistics replaces an earlier run's file, once
+  // its first dataset is written (a run that fails before leaves the earlier
+  // file whole); a run without statistics leaves it alone, a continued run
+  // continues it, each dataset taking only the times it lacks.
   const bool any = stat_flow.on || stat_sed.on || stat_sal.on || stat_wave.on;
-  if (HOTSTART_DATA::cold_start && any && qel::file_exists(stat_file)) qel::delete_file(stat_file);
+  if (HOTSTART_DATA::cold_start && any) {
+    qel::begin_xmdf_file_afresh(stat_file);
+  } else if (any && HOT_CONTINUES_FILES() && qel::file_exists(stat_file)) {
+    qel::note_appended_file(stat_file, qel::continue_xmdf_file(stat_file, stat_path));
+  }
 }
 
 void REPORT_STATISTICS() {
@@ -217,8 +226,8 @@ void FINISH_STATISTICS() {
 namespace qel {
 
 namespace {
-// The clock's rounding allowed for (s): a thousandth of a step.
-double rounding() { return static_cast<double>(FLOW_DATA::dt) / 1000.0; }
+// The clock's rounding allowed for (s).
+double rounding() { return time_clock_allowance(FLOW_DATA::timesec, FLOW_DATA::dt); }
 }  // namespace
 
 bool statistics_sample_due(const STATS_DATA::stat_window_rec& window, float t) {
@@ -233,6 +242,13 @@ bool statistics_sample_due(const STATS_DATA::stat_window_rec& window, float t) {
 
 bool statistics_window_ends(const STATS_DATA::stat_window_rec& window, float t) {
   return static_cast<double>(t) >= static_cast<double>(window.tend) - rounding();
+}
+
+bool statistics_sample(STATS_DATA::stat_window_rec& window, float t, bool& closes) {
+  closes = statistics_window_ends(window, t);
+  if (!closes) return statistics_sample_due(window, t);
+  if (std::fabs(static_cast<double>(t) - static_cast<double>(window.tend)) > rounding()) window.tend = t;
+  return true;
 }
 
 void write_statistics_scalar(const STATS_DATA::stat_window_rec& window, std::string_view name,

@@ -24,6 +24,7 @@
 #include "WAVE_FIELD_DATA.h"
 #include "base/messages.h"
 #include "base/text_format.h"
+#include "output/appended_files.h"
 #include "output/output.h"
 #include "output/output_fields.h"
 #include "output/text_output.h"
@@ -148,6 +149,8 @@ void TECPLOT_STEP() {
 
 void CLOSE_OUTPUT_FILES() {
   qel::finish_fresh_xmdf_files();
+  qel::finish_fresh_text_files();
+  qel::warn_of_files_left_as_they_were();
   if (OUTPUT_DATA::tecplot_his_unit.is_open() && !OUTPUT_DATA::tecplot_his_unit.close())
     qel::output_file_failed(OUTPUT_DATA::tecplot_his_file);
 }

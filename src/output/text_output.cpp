@@ -1,6 +1,12 @@
 // text_output.cpp - opening, writing and completing the output's text files.
 #include "output/text_output.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+
+#include "OUTPUT_DATA.h"
 #include "RUN_DATA.h"
 #include "base/messages.h"
 
@@ -8,6 +14,72 @@ namespace qel {
 
 std::string run_prefix() {
   return std::string(trim_right(RUN_DATA::flow_path)) + std::string(trim_right(RUN_DATA::flow_name));
+}
+
+void begin_text_file_afresh(const std::string& file, std::vector<std::string> header) {
+  OUTPUT_DATA::text_files_pending[file] = std::move(header);
+}
+
+void start_text_file(const std::string& file) {
+  if (OUTPUT_DATA::text_files_pending.empty()) return;
+  const auto found = OUTPUT_DATA::text_files_pending.find(file);
+  if (found == OUTPUT_DATA::text_files_pending.end()) return;
+  const std::string name = found->first;
+  const std::vector<std::string> header = std::move(found->second);
+  OUTPUT_DATA::text_files_pending.erase(found);
+  TextOutput out(name, TextOutput::Mode::rewrite);
+  for (const std::string& line : header) out.line(line);
+  out.close();
+}
+
+void finish_fresh_text_files() {
+  while (!OUTPUT_DATA::text_files_pending.empty()) {
+    const std::string file = OUTPUT_DATA::text_files_pending.begin()->first;
+    start_text_file(file);
+  }
+}
+
+void for_lines_from_end(const std::string& file, const std::function<bool(std::string_view line)>& visit) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return;
+  in.seekg(0, std::ios::end);
+  long long position = static_cast<long long>(in.tellg());
+  if (position < 0) return;
+  constexpr long long block = 65536;
+  // The text not visited yet: a part of a line at its start, then whole lines.
+  std::string text;
+  for (;;) {
+    size_t end = text.size();
+    while (end > 0) {
+      const size_t newline = text.rfind('\n', end - 1);
+      if (newline == std::string::npos) break;
+      std::string_view line(text.data() + newline + 1, end - newline - 1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (newline + 1 < text.size() || !line.empty())
+        if (visit(line)) return;
+      end = newline;
+    }
+    text.resize(end);
+    if (position == 0) {
+      if (!text.empty()) visit(text);
+      return;
+    }
+    const long long n = std::min(block, position);
+    position -= n;
+    std::string chunk(static_cast<size_t>(n), '\0');
+    in.seekg(position);
+    if (!in.read(chunk.data(), n)) return;
+    text.insert(0, chunk);
+  }
+}
+
+double number_in_line(std::string_view line, size_t skip) {
+  if (line.size() <= skip) return std::numeric_limits<double>::quiet_NaN();
+  const std::string text(line.substr(skip));
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str()) return std::numeric_limits<double>::quiet_NaN();
+  return value;
 }
 
 void output_file_failed(std::string_view file) { DIAG_ERROR("Could not write output file: ", trim_right(file)); }

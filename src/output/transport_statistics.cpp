@@ -3,8 +3,8 @@
 // Each follows the frame of the flow statistics: a sample at every call on
 // the sampling times of its window, per-cell maxima and sums, and at the
 // window end the finalisation and two steps per dataset (zeros at the window
-// start, the statistic at its end). The sediment and salinity windows end
-// within 1e-5 s, the wave window within 1e-4 s.
+// start, the statistic at its end). Every window closes at the first step at
+// or after its end, as the flow window does.
 //
 // The net and gross sediment transport integrate over the window: the sums
 // are scaled by the interval over the window length (the transport that
@@ -28,15 +28,12 @@ namespace {
 using namespace STATS_DATA;
 using qel::Array1;
 
-// The frame's end test, message and window in hours; false when the window
-// has not ended at this sample.
-bool window_ends(stat_window_rec& w, const char* text) {
-  if (!qel::statistics_window_ends(w, FLOW_DATA::timesec)) return false;
+// The message of a window that closes; the kind is off from then on.
+void announce(stat_window_rec& w, const char* text) {
   w.on = false;
   qel::console_write_line("");
   qel::console_write_line(std::string(text) + qel::text::wide::fmt_f(FLOW_DATA::timehrs, 7, 2) + " hrs");
   qel::console_write_line("");
-  return true;
 }
 
 void window_to_hours(stat_window_rec& w) {
@@ -57,7 +54,8 @@ void SED_STAT() {
   using SED_DATA::qtx;
   using SED_DATA::qty;
   stat_window_rec& w = stat_sed;
-  if (!qel::statistics_sample_due(w, FLOW_DATA::timesec)) return;
+  bool closes = false;
+  if (!qel::statistics_sample(w, FLOW_DATA::timesec, closes)) return;
   ++w.nsamples;
   const int n = GRID_DATA::ncells;
 #pragma omp parallel for schedule(static) if (n > qel::output_parallel_min)
@@ -69,7 +67,8 @@ void SED_STAT() {
     sed_gross_mag(i) += std::sqrt(qtx(i) * qtx(i) + qty(i) * qty(i));
     conc_res(i) += SED_DATA::sed_resmax(i);
   }
-  if (!window_ends(w, "Writing Sediment Statistics at: ")) return;
+  if (!closes) return;
+  announce(w, "Writing Sediment Statistics at: ");
 
   const Array1<float> zero = filled(0.0f), ones = filled(1.0f);
   const float samples = std::max(static_cast<float>(w.nsamples), 1.0f);
@@ -96,20 +95,21 @@ void SED_STAT() {
 
 void SAL_STAT() {
   stat_window_rec& w = stat_sal;
-  if (!qel::statistics_sample_due(w, FLOW_DATA::timesec)) return;
+  bool closes = false;
+  if (!qel::statistics_sample(w, FLOW_DATA::timesec, closes)) return;
   ++w.nsamples;
   const int n = GRID_DATA::ncells;
   for (int i = 1; i <= n; ++i) {
     sal_avg(i) += SAL_DATA::sal(i);
     sal_res(i) += SAL_DATA::sal_normres(i);
   }
-  if (!qel::statistics_window_ends(w, FLOW_DATA::timesec)) return;
+  if (!closes) return;
   const float samples = std::max(static_cast<float>(w.nsamples), 1.0f);
   for (int i = 1; i <= n; ++i) {
     sal_avg(i) /= samples;
     sal_res(i) /= samples;
   }
-  window_ends(w, "Writing Salinity Statistics at: ");
+  announce(w, "Writing Salinity Statistics at: ");
   const Array1<float> zero = filled(0.0f);
   window_to_hours(w);
   qel::write_statistics_scalar(w, "Salinity_Avg", "none", zero, sal_avg);
@@ -119,7 +119,8 @@ void SAL_STAT() {
 void WAVE_STAT() {
   using namespace WAVE_FIELD_DATA;
   stat_window_rec& w = stat_wave;
-  if (!qel::statistics_sample_due(w, FLOW_DATA::timesec)) return;
+  bool closes = false;
+  if (!qel::statistics_sample(w, FLOW_DATA::timesec, closes)) return;
   ++w.nsamples;
   const int n = GRID_DATA::ncells;
 #pragma omp parallel for schedule(static) if (n > qel::output_parallel_min)
@@ -132,7 +133,8 @@ void WAVE_STAT() {
       ursell_max(i) = std::max(ursell_max(i), Wlen(i) * Wlen(i) * Whgt(i) / (h * h * h));
     }
   }
-  if (!window_ends(w, "Writing Wave Statistics at: ")) return;
+  if (!closes) return;
+  announce(w, "Writing Wave Statistics at: ");
   const Array1<float> zero = filled(0.0f);
   window_to_hours(w);
   qel::write_statistics_scalar(w, "Wave_Height_Max", "none", zero, whgt_max);

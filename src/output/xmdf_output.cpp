@@ -11,20 +11,26 @@
 // weighted mean of the cells around it.
 #include "output/xmdf_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "OUTPUT_DATA.h"
 #include "base/messages.h"
 #include "base/platform.h"
+#include "base/time_lib.h"
 #include "grid/cell_maps.h"
 #include "grid/node_maps.h"
 #include "io/xmdf.h"
+#include "output/appended_files.h"
 
 namespace {
 
@@ -102,6 +108,23 @@ Opened open_or_create(hid_t file_id, const std::string& path, int kind, std::str
   return Opened::created;
 }
 
+// The datasets of the files this run continues: the last time (h) each held
+// when the run found it (key: the file, a line end, the path). A dataset this run has
+// written to holds nothing of an earlier run any more.
+std::map<std::string, double> held_until;
+
+std::string held_key(std::string_view file, const std::string& path) {
+  std::string key(file);
+  key += '\n';
+  key += path;
+  return key;
+}
+
+void written_by_this_run(const std::string& file, const std::string& path) {
+  qel::note_output_received(file);
+  if (!held_until.empty()) held_until.erase(held_key(file, path));
+}
+
 // Files begun afresh and not yet written, and the file a failure removes.
 std::set<std::string> fresh_files;
 std::string failure_removes;
@@ -120,7 +143,8 @@ std::string fresh_name(const std::string& file) { return file + ".new"; }
   } else if (!failure_removes.empty()) {
     std::error_code ec;
     std::filesystem::remove(failure_removes, ec);
-    removed = "  The unfinished file was removed: " + failure_removes;
+    removed = qel::file_exists(failure_removes) ? "  The unfinished file could not be removed: " + failure_removes
+                                                : "  The unfinished file was removed: " + failure_removes;
   }
   if (!removed.empty()) REPORT_WRITE_FAILED(name, path, removed);
   REPORT_WRITE_FAILED(name, path);
@@ -130,15 +154,31 @@ std::string fresh_name(const std::string& file) { return file + ".new"; }
 void append_step(std::string_view file, const std::string& path, int kind, std::string_view units, float time,
                  int mode, const float* values) {
   const std::string name(qel::trim_right(file));
+  if (qel::xmdf_step_held(name, path, time)) return;
   const bool fresh = fresh_files.count(name) > 0;
   const std::string target = fresh ? fresh_name(name) : name;
   hid_t raw_file = H5I_INVALID_HID;
-  int reason = 0;  // the system's, when the file could not be opened or made
-  if (fresh || xmdf::open_file(target, false, raw_file) < 0) {
+  // The system's reason when the file could not be opened or made: an
+  // earlier file that cannot be opened for writing gives the open's.
+  std::string reason;
+  bool opened_existing = false;
+  if (!fresh) {
+    errno = 0;
+    const int status = xmdf::open_file(target, false, raw_file);
+    opened_existing = status >= 0;
+    if (!opened_existing && qel::file_exists(target)) {
+      raw_file = H5I_INVALID_HID;
+      reason = status == xmdf::ERR_NOT_HDF5 || status == xmdf::ERR_NOT_XMDF || errno == 0
+                   ? "The file exists and is no XMDF file this run can write"
+                   : std::string(std::strerror(errno));
+    }
+  }
+  if (!opened_existing && reason.empty()) {
     errno = 0;
     if (xmdf::create_file(target, fresh, raw_file) < 0) {
-      reason = errno;
       raw_file = H5I_INVALID_HID;
+      reason = errno != 0 ? std::string(std::strerror(errno))
+                          : std::string("The file exists and is no XMDF file this run can write");
     }
   }
   xmdf::Id file_guard(raw_file);
@@ -146,8 +186,7 @@ void append_step(std::string_view file, const std::string& path, int kind, std::
   const char* create_message =
       kind == xmdf::SCALAR ? "Could not create scalar dataset: " : "Could not create vector dataset: ";
   if (!file_guard.valid()) {
-    const std::string why = "  " + (reason != 0 ? std::string(std::strerror(reason))
-                                                : std::string("The file exists and is no XMDF file this run can write"));
+    const std::string why = "  " + reason;
     if (fresh) {
       std::error_code ec;
       if (std::filesystem::remove(target, ec))  // begun and not finished
@@ -173,6 +212,7 @@ void append_step(std::string_view file, const std::string& path, int kind, std::
     if (!qel::rename_file(target, name)) write_failed(file, path);
     fresh_files.erase(name);
   }
+  written_by_this_run(name, path);
   if (step_hook()) step_hook()(name, path, units, kind, mode);
 }
 
@@ -212,6 +252,42 @@ void qel::finish_fresh_xmdf_files() {
   fresh_files.clear();
 }
 
-void qel::forget_fresh_xmdf_files() { fresh_files.clear(); }
+void qel::forget_fresh_xmdf_files() {
+  fresh_files.clear();
+  held_until.clear();
+}
+
+double qel::continue_xmdf_file(const std::string& file, const std::string& group) {
+  double latest = -std::numeric_limits<double>::infinity();
+  hid_t id = H5I_INVALID_HID;
+  if (xmdf::open_file(file, true, id) < 0) return latest;
+  xmdf::Id file_id(id);
+  hid_t g = H5I_INVALID_HID;
+  if (xmdf::open_group(id, group, g) < 0) return latest;
+  xmdf::Id group_id(g);
+  std::vector<std::string> names;
+  if (xmdf::child_names(g, names) < 0) return latest;
+  for (const std::string& name : names) {
+    hid_t d = H5I_INVALID_HID;
+    if (xmdf::open_group(g, name, d) < 0) continue;
+    xmdf::Id dataset(d);
+    int n = 0;
+    if (xmdf::num_timesteps(d, n) < 0 || n < 1) continue;
+    std::vector<double> times(static_cast<size_t>(n));
+    if (xmdf::read_times(d, n, times.data()) < 0) continue;
+    const double last = *std::max_element(times.begin(), times.end());
+    held_until[held_key(file, dataset_path(group, name))] = last;
+    latest = std::max(latest, last);
+  }
+  return latest;
+}
+
+bool qel::xmdf_step_held(std::string_view file, const std::string& path, float time) {
+  if (held_until.empty()) return false;
+  const auto found = held_until.find(held_key(file, path));
+  if (found == held_until.end()) return false;
+  const double allowance = time_clock_allowance(FLOW_DATA::timesec, FLOW_DATA::dt) / 3600.0;
+  return static_cast<double>(time) <= found->second + allowance;
+}
 
 void qel::remove_on_write_failure(const std::string& file) { failure_removes = file; }

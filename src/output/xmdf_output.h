@@ -45,8 +45,19 @@ namespace qel {
 // finish_fresh_xmdf_files.
 void begin_xmdf_file_afresh(const std::string& file);
 void finish_fresh_xmdf_files();
-// Forgets the files of an earlier set-up (a new run's set-up starts clean).
+// Forgets the files of an earlier set-up (a new run's set-up starts clean),
+// those begun afresh and those continued.
 void forget_fresh_xmdf_files();
+// A file this run continues (an earlier run's, appended to): the last time
+// (h) each dataset under `group` holds is kept, and a step of such a dataset
+// at or before that time, within the clock's allowance, is not written again
+// (each dataset of a pass the earlier run left unfinished takes the times it
+// lacks). Returns the latest of those times (-inf without any).
+double continue_xmdf_file(const std::string& file, const std::string& group);
+// Whether the step at `time` (h) of the dataset `path` (group + name) of
+// `file` is held there already (see continue_xmdf_file).
+bool xmdf_step_held(std::string_view file, const std::string& path, float time);
+
 // A file a failed write is to remove (a hot-start file under its temporary
 // name); an empty name clears it.
 void remove_on_write_failure(const std::string& file);

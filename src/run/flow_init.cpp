@@ -124,6 +124,13 @@ void read_cards() {
 // allowed (set-up checks rely on it), but said.
 void warn_of_missing_time_cards() {
   if (!FLOW_DATA::duration_given) DIAG_WARNING("No run duration given: DURATION_RUN", "  The run sets up and stops");
+  // One step past the run's end would integrate the flow far beyond it and
+  // no output time could be met within a step's rounding; a set-up run of
+  // no duration stays legal.
+  if (FLOW_DATA::tstop > 0.0f && FLOW_DATA::dt0 > FLOW_DATA::tstop)
+    DIAG_ERROR("The time step is longer than the run: HYDRO_TIMESTEP",
+               "  HYDRO_TIMESTEP:" + qel::text::wide::fmt_f(FLOW_DATA::dt0, 14, 2) +
+                   " sec, DURATION_RUN:" + qel::text::wide::fmt_f(FLOW_DATA::duration, 12, 4) + " hrs");
   if (!FLOW_DATA::start_date_given) {
     DIAG_WARNING("No start date given: STARTING_DATE_TIME", "  The run starts on day 0 (0-00-00 00:00:00)");
   }
@@ -348,6 +355,7 @@ void FLOW_INIT() {
   read_cards();
   warn_of_missing_time_cards();
   WARN_OF_WAVE_DATASET_FILES();
+  CHECK_STEERING_INTERVAL();
 
   // 4. An earlier hot-start file stays until this run's first one replaces
   // it; one of the default name is announced.
@@ -375,6 +383,10 @@ void FLOW_INIT() {
   STEER_START();
 
   first_state();
+  // The water the dry cells hold carries the salt and sediment of their
+  // start values.
+  if (SED_DATA::sed_on) SED_HELD_START();
+  if (SAL_DATA::calc_salinity) SAL_HELD_START();
 
   // A hot-start file of this model: the state derived above is replaced by
   // the one the writing run held at the end of its step, before its copy to

@@ -40,17 +40,18 @@
 
 namespace {
 
-// The output pass: only at times later than the last output already in the
-// solution file (a hot start does not write its earlier times again).
+// The output pass. A continued run appending to the files of the run it
+// continues makes every pass: each dataset and series skips the times its
+// own file holds, so a pass the earlier run left unfinished is completed.
 //
 // A run started from a hot-start file of this model samples its statistics
 // at every time from its start on, also where the solution file already holds
 // the time: the file carries the statistics as they stood before the sample
-// of its own step.
+// of its own step. Other continued runs sample after the times the solution
+// file holds.
 void output_pass() {
-  const bool output_due = FLOW_DATA::timehrs > HOTSTART_DATA::last_out_time;
-  if (output_due) OUTPUT_STEP();
-  if (output_due || HOTSTART_DATA::restart_read) {
+  OUTPUT_STEP();
+  if (FLOW_DATA::timehrs > HOTSTART_DATA::last_out_time || HOTSTART_DATA::restart_read) {
     if (STATS_DATA::stat_flow.on) FLOW_STAT();
     if (STATS_DATA::stat_sed.on) SED_STAT();
     if (STATS_DATA::stat_sal.on) SAL_STAT();
@@ -64,7 +65,7 @@ void clock_report() {
   const double clock_seconds = time_datetime2sec() - RUN_DATA::clock_start;
   const float speed = clock_seconds > 0.0 ? static_cast<float>(timesec / clock_seconds) : 0.0f;
   const double remaining = speed > 0.0f ? static_cast<double>((tstop - timesec) / speed) : 0.0;
-  std::string elapsed_text(40, ' '), remaining_text(40, ' ');
+  std::string elapsed_text(64, ' '), remaining_text(64, ' ');
   time_sec2str(clock_seconds, elapsed_text);
   time_sec2str(remaining, remaining_text);
   DIAG_MESSAGE(" ", "Elapsed Clock Time:  " + std::string(qel::trim_right(elapsed_text)));
@@ -202,10 +203,16 @@ void FLOW_UPDATE() {
       using namespace SAL_DATA;
       if (three_level) {
 #pragma omp for schedule(static)
-        for (int i = 1; i <= ncellsd; ++i) sal_old2(i) = sal_old(i);
+        for (int i = 1; i <= ncellsd; ++i) {
+          sal_old2(i) = sal_old(i);
+          sal_old2_rem(i) = sal_old_rem(i);
+        }
       }
 #pragma omp for schedule(static)
-      for (int i = 1; i <= ncellsd; ++i) sal_old(i) = sal(i);
+      for (int i = 1; i <= ncellsd; ++i) {
+        sal_old(i) = sal(i);
+        sal_old_rem(i) = sal_rem(i);
+      }
     }
   }
 }

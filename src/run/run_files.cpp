@@ -247,6 +247,7 @@ void GET_RUN_FILES(const std::vector<std::string>& args) {
       }
       if (!(hours > 0.0f)) run_file_stop("The steering interval must be above zero: " + args[2]);
       STEER_DATA::steer_interval = 3600.0f * hours;
+      STEER_DATA::steer_interval_given = "command line";
     }
     if (STEER_DATA::run_mode == 3 && STEER_DATA::steer_interval < 0.0f) {
       if (n == 0) {
@@ -258,8 +259,10 @@ void GET_RUN_FILES(const std::vector<std::string>& args) {
           run_file_stop(std::string("The steering interval must be above zero: ") + answer);
         }
         STEER_DATA::steer_interval = 3600.0f * hours;
+        STEER_DATA::steer_interval_given = "prompt";
       } else {
         STEER_DATA::steer_interval = 10800.0f;
+        STEER_DATA::steer_interval_given = "default";
       }
     }
 

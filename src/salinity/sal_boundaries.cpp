@@ -121,6 +121,8 @@ void SAL_BND_READ_H5(std::string_view file_in, std::string_view path_in, int nce
   rec.ncells = ncells;
   rec.cells.allocate(std::max(ncells, 0));
   rec.faces.allocate(std::max(ncells, 0));
+  rec.coef.allocate(std::max(ncells, 0));
+  rec.coef.fill(0.0f);
   for (int j = 1; j <= ncells; ++j) {
     rec.cells(j) = cells(j);
     rec.faces(j) = faces(j);
@@ -164,14 +166,15 @@ void BOUND_SAL() {
   const int n = ncells;
   // Faces to dry cells drop out of a wet cell's equation; a dry cell takes
   // the mean of its wet neighbours, or with none the dsxy-weighted mean of
-  // its active neighbours.
+  // its active neighbours, and has no storage term.
 #pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
   for (int i = 1; i <= n; ++i) {
     if (iwet(i) == 1) {
       for (int k = 1; k <= ncface(i); ++k) acoef(k, i) = static_cast<float>(iwet(cell2cell(k, i))) * acoef(k, i);
       continue;
     }
-    susal(i) = 0.0f;
+    sal_stor1(i) = 0.0f;
+    sal_stor2(i) = 0.0f;
     sp(i) = 0.0f;
     bool wet_neighbour = false;
     for (int k = 1; k <= ncface(i); ++k) {
@@ -187,23 +190,38 @@ void BOUND_SAL() {
       }
     }
   }
-  // Open faces: inflow brings the boundary salinity, moved into the source;
-  // outflow leaves with the cell's own (zero gradient). The face then closes.
+  // Open faces: inflow brings the boundary salinity (its coefficient kept
+  // for the sweeps' right side, BOUND_SAL_INFLOW); outflow leaves with the
+  // cell's own (zero gradient). The face then closes.
   for (int b = 1; b <= nsal_bnd; ++b) {
-    const sal_bnd_rec& r = sal_bnd(b);
+    sal_bnd_rec& r = sal_bnd(b);
     for (int j = 1; j <= r.ncells; ++j) {
       const int i = r.cells(j), k = r.faces(j);
       if (i < 1) continue;
       const int g = cell2cell(k, i);
       if (FLOW_DATA::flux(k, i) < 0.0f) {
         sal(g) = r.val;
-        susal(i) = susal(i) + acoef(k, i) * sal(g);
+        sal_rem(g) = 0.0f;
+        r.coef(j) = acoef(k, i);
         sp(i) = sp(i) - acoef(k, i);
       } else {
         sal(g) = sal(i);
+        sal_rem(g) = sal_rem(i);
+        r.coef(j) = 0.0f;
       }
       acoef(k, i) = 0.0f;
     }
   }
   STRUCT_SAL();
+}
+
+void BOUND_SAL_INFLOW(qel::Array1<float>& su) {
+  for (int b = 1; b <= nsal_bnd; ++b) {
+    const sal_bnd_rec& r = sal_bnd(b);
+    for (int j = 1; j <= r.ncells; ++j) {
+      const int i = r.cells(j);
+      if (i < 1 || r.coef(j) == 0.0f) continue;
+      su(i) += r.coef(j) * ((sal(GRID_DATA::cell2cell(r.faces(j), i)) - sal(i)) - sal_rem(i));
+    }
+  }
 }

@@ -49,7 +49,7 @@ float salinity_with_unit(std::string_view card) {
   float value = 0.0f;
   int status = 0;
   READ_VALUE_WITH_UNIT(qel::card_unit(), "ppt", "ppt", value, status);
-  qel::check_card_range(card, value, 0.0f, SAL_DATA::sal_max_value);
+  qel::check_card_range(card, value, 0.0f, SAL_DATA::sal_max_value, "ppt");
   return value;
 }
 

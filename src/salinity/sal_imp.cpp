@@ -5,14 +5,29 @@
 //   d(h S)/dt + div(q S) - div(eps h grad S) = 0,
 //
 // with q the face volume fluxes of the flow step just made and eps the face
-// eddy viscosity over the Schmidt number. The storage term keeps the previous
-// depth (h1, and h2 in the three-level form): the continuity of the flow step
-// has already taken the change of volume through the faces, so a uniform
-// salinity stays uniform and the salt in the water is kept. Assembled in the
-// shared linear-system form (acoef, su, sp) and solved in sweeps, each with
-// the deferred correction of the higher-order advection schemes and the salt
-// the structures bring from the present salinity of their upstream sides,
-// until the residual norm is small.
+// eddy viscosity over the Schmidt number. The continuity of the flow step has
+// already taken the change of volume through the faces, so the time term
+// keeps the old depth alone: A h_old (S - S_old)/dt, and under three levels
+// the weighted old and older depths. Those depths are the water continuity
+// stored (flow/old_level.h): the level with its remainder, and the held depth
+// of a cell that was dry, whose salt is the salt its held water kept (the
+// water a cell holds when it dries keeps the salt it had, and a cell that
+// wets starts from it). The water the faces carry is then the water the
+// levels gained and lost, and a closed basin keeps its salt.
+//
+// The equation is assembled in the shared linear-system form (acoef, sp) and
+// solved in sweeps for the change of S: each sweep forms the imbalance of
+// every row at the present salinity from differences, the storage
+// stor1 (S_old - S), the faces acoef (S_nb - S), the boundary and structure
+// inflows coef (S_in - S), and adds the deferred correction of the
+// higher-order advection schemes. A uniform field gives a right side of
+// exactly 0 and stays uniform to its last digit, whatever the fluxes; formed
+// as products of the field (su = c S_old, diagonal (sum a + c) times S) the
+// rows rounded each step to a bias of one sign. Each cell keeps what its
+// salinity holds below its last digit (sal_rem, like the flow's prem): the
+// increment is added in double, so that a small exchange between a fresh
+// and a salty cell is not kept by the one and rounded away by the other.
+// The sweeps stop when the residual norm is small.
 #include <cmath>
 #include <string>
 
@@ -24,6 +39,7 @@
 #include "base/platform.h"
 #include "base/text_format.h"
 #include "flow/flow_step.h"
+#include "flow/old_level.h"
 #include "numerics/defcor.h"
 #include "numerics/defcor_grad.h"
 #include "numerics/der_grad.h"
@@ -68,9 +84,9 @@ std::string sal_sweep_line(int n, float residual) {
 void COEFFSOURCESINK_SAL(conv_fn weight) {
   using namespace GRID_DATA;
   using FLOW_DATA::acoef;
-  using FLOW_DATA::h1;
-  using FLOW_DATA::h2;
   using FLOW_DATA::sp;
+  using qel::flow::stored_old_depth;
+  using qel::flow::stored_older_depth;
   const float dt = FLOW_DATA::dt;
   // The three-level form needs the level before the previous one, kept only
   // when the flow keeps its own (sal_old2 allocated).
@@ -81,15 +97,15 @@ void COEFFSOURCESINK_SAL(conv_fn weight) {
 #pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
   for (int i = 1; i <= n; ++i) {
     const float a = areap(i) / dt;
+    const float old_depth = static_cast<float>(stored_old_depth(i));
     if (two_level) {
-      const float c = a * h1(i);
-      susal(i) = c * sal_old(i);
-      sp(i) = -c;
+      sal_stor1(i) = a * old_depth;
+      sal_stor2(i) = 0.0f;
+      sp(i) = -sal_stor1(i);
     } else {
-      const float c1 = wt_old * h1(i) * a;
-      const float c2 = wt_older * h2(i) * a;
-      sp(i) = c2 - c1;
-      susal(i) = c1 * sal_old(i) - c2 * sal_old2(i);
+      sal_stor1(i) = wt_old * old_depth * a;
+      sal_stor2(i) = wt_older * static_cast<float>(stored_older_depth(i)) * a;
+      sp(i) = sal_stor2(i) - sal_stor1(i);
     }
     for (int k = 1; k <= ncface(i); ++k) {
       const float d = FLOW_DATA::diffk(k, i) * rschmidt * FLOW_DATA::hk(k, i) * dsxy(k, i);
@@ -98,12 +114,32 @@ void COEFFSOURCESINK_SAL(conv_fn weight) {
   }
 }
 
+namespace {
+
+// The storage terms of the right side at the present salinity: the old
+// level's factor times (S_old - S), less the older level's times
+// (S_old2 - S), each difference with that of the remainders. Dry cells have
+// none (BOUND_SAL zeroes their factors).
+void storage_terms(qel::Array1<float>& su) {
+  const int n = GRID_DATA::ncells;
+  const bool two_level = FLOW_DATA::tscheme == 1 || !sal_old2.allocated();
+#pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
+  for (int i = 1; i <= n; ++i) {
+    const float s = sal(i), r = sal_rem(i);
+    const float old = (sal_old(i) - s) + (sal_old_rem(i) - r);
+    su(i) = two_level ? sal_stor1(i) * old : sal_stor1(i) * old - sal_stor2(i) * ((sal_old2(i) - s) + (sal_old2_rem(i) - r));
+  }
+}
+
+}  // namespace
+
 void SAL_IMP() {
   using FLOW_DATA::resnorm;
   // The flow step's status is its own: a request it left for the next step
   // must survive the salinity solves.
   const int flow_status = FLOW_DATA::flow_status;
 
+  SAL_HELD_UPDATE();
   SAL_BND_EVAL();
   COEFFSOURCESINK_SAL(conv_weight_transport(FLOW_DATA::adv_scheme));
   BOUND_SAL();
@@ -113,13 +149,13 @@ void SAL_IMP() {
   resnorm(5) = 100.0f;
   // The sweep at which the test was met; one past the last sweep when it never was.
   int n = sal_maxiter + 1;
-  const int ncd = GRID_DATA::ncellsd;
   qel::solver::factor_reuse_begin();  // the sweeps keep their factors within the step
   for (int i = 1; i <= sal_maxiter; ++i) {
-    for (int c = 1; c <= ncd; ++c) FLOW_DATA::su(c) = susal(c);
+    storage_terms(FLOW_DATA::su);
+    BOUND_SAL_INFLOW(FLOW_DATA::su);
     STRUCT_SAL_INFLOW(FLOW_DATA::su);
     deferred_correction();
-    SOLVE(FLOW_DATA::acoef, FLOW_DATA::su, FLOW_DATA::sp, rsal, sal, 5);
+    SOLVE_INCREMENT(FLOW_DATA::acoef, FLOW_DATA::su, FLOW_DATA::sp, rsal, sal, 5, &sal_rem);
     // A failed solve (NaN or Inf included): SOLVE has named the cell.
     if (FLOW_DATA::flow_status == 0) {
       DEBUG_OUTPUT();

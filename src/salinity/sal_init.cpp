@@ -137,7 +137,7 @@ void fix_cell(int i, float value) {
 void SAL_INIT() {
   const int ncd = GRID_DATA::ncellsd;
   SAL_BND_INIT();
-  for (auto* a : {&sal, &sal_old, &dsalx, &dsaly, &susal, &rsal}) {
+  for (auto* a : {&sal, &sal_old, &sal_rem, &sal_old_rem, &dsalx, &dsaly, &sal_stor1, &sal_stor2, &sal_held, &rsal}) {
     a->allocate(ncd);
     a->fill(0.0f);
   }
@@ -157,8 +157,11 @@ void SAL_INIT() {
   // The level before the previous one, kept when the flow keeps its own
   // (the test under which the end of each step copies it).
   sal_old2.deallocate();
+  sal_old2_rem.deallocate();
   if (FLOW_DATA::impl_weight > 1e-4f && FLOW_DATA::sol_scheme == 0) {
     sal_old2.allocate(ncd);
+    sal_old2_rem.allocate(ncd);
+    sal_old2_rem.fill(0.0f);
     for (int i = 1; i <= ncd; ++i) sal_old2(i) = sal_old(i);
   }
   for (int b = 1; b <= nsal_bnd; ++b) {
@@ -178,16 +181,25 @@ void SAL_IC_SCATTER() {
   qel::console_write_line(free_line({"Salinity Initial Condition"}));
   qel::console_write_line(free_line({"          itersal  ResidueSal"}));
   const int sweeps = 3 * sal_maxiter;
+  float res = 0.0f;
   for (int s = 1; s <= sweeps; ++s) {
     SAL_IC_COEF();
     SAL_IC_FIXED_CELLS();
     SOLVE(FLOW_DATA::acoef, FLOW_DATA::su, FLOW_DATA::sp, rsal, sal, 5);
     if (FLOW_DATA::flow_status == 0) qel::stop_run(1);  // SOLVE has named the cell
     FLOW_DATA::flow_status = 1;
-    const float res = FLOW_DATA::resnorm(5);
+    res = FLOW_DATA::resnorm(5);
     if (s % 5 == 0)
       qel::console_write_line("     " + qel::text::fmt_i(s, 10) + "    " + qel::text::fmt_e(res, 13, 4, 0, 2));
     if (res <= sal_tol) break;
+  }
+  // The field of the last sweep stands; the modeller is told it is less
+  // smooth than the tolerance asks, and how to give it more sweeps.
+  if (sweeps > 0 && !(res <= sal_tol)) {
+    DIAG_WARNING("Salinity initial condition: the smoothing sweeps ended above their tolerance",
+                 free_line({"  Sweeps:", sweeps, " (three times SALINITY_MAX_ITERATIONS)"}),
+                 "  Residual: " + qel::text::short_real(res) + ", tolerance: " + qel::text::short_real(sal_tol),
+                 "  The field of the last sweep is used; a larger SALINITY_MAX_ITERATIONS smooths it further");
   }
   BND_GHOST_COPY(sal);
 }

@@ -42,15 +42,30 @@ void SAL_BND_READ_H5(std::string_view file, std::string_view path, int ncells, c
 // Every boundary's value at the current time (model clock timehrs).
 void SAL_BND_EVAL();
 // Wet/dry treatment, boundary faces and structure terms of the assembled
-// salinity equation.
+// salinity equation: the face coefficients and the sink; a dry cell loses its
+// storage factors; an inflow face keeps its coefficient in its record.
 void BOUND_SAL();
+// What the inflow faces bring at the present salinity of their cells, added
+// to the right side of a sweep: coef (S_boundary - S).
+void BOUND_SAL_INFLOW(qel::Array1<float>& su);
 
 // ---- Transport step (sal_imp.cpp) ----
 void SAL_IMP();
+// The face coefficients, the sink and the storage factors sal_stor1,
+// sal_stor2 of every active cell, from the depths continuity stored.
 void COEFFSOURCESINK_SAL(conv_fn weight);
 void SAL_DIAG_STATS();
 // The screen and diagnostic line of a sweep count and residual.
 std::string sal_sweep_line(int n, float residual);
+
+// ---- The salt of the water dry cells hold (sal_held.cpp) ----
+// At the start of a run: the salt of the held depth of every dry cell at its
+// salinity.
+void SAL_HELD_START();
+// At the start of each step: a cell that dried keeps the salt its water held;
+// a cell that wet starts from that salt over its held depth (its old and
+// older salinity).
+void SAL_HELD_UPDATE();
 
 // ---- Restart state (sal_restart.cpp) ----
 // The salinity block of a hot-start file's restart group.

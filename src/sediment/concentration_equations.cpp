@@ -9,8 +9,19 @@
 // with bt the total-load correction factor btk, q the face volume fluxes, eps
 // the face diffusivity diffk / schmidt + mix_coef (only the suspended share
 // rsk of the load diffuses), ws the settling velocity and C* = pbk CtstarP
-// the equilibrium concentration. Assembled in the shared linear-system form:
-// a source su, a linearised sink sp and one coefficient acoef per face.
+// the equilibrium concentration. Assembled in the shared linear-system form
+// (a linearised sink sp and one coefficient acoef per face) and solved for
+// the change of C: su is the imbalance of the row at the present C without
+// its face terms, each term that draws C towards a value v formed as its
+// coefficient times (v - C), so that a field satisfying the rows to its last
+// digit stays as it is (SOLVE_INCREMENT adds the faces).
+//
+// The time term keeps the depths continuity stored (flow/old_level.h): the
+// level with its remainder at the old level (and the older one under three
+// levels), the held depth of a cell that was dry, whose load is the load its
+// held water kept (held_load.cpp). With the continuity of the flow step,
+// whose face fluxes these are, the content at the end of the step is then
+// the stored depth times C / bt, the load the next step starts from.
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -25,6 +36,7 @@
 #include "INTERP_LIB.h"
 #include "SED_DATA.h"
 #include "base/messages.h"
+#include "flow/old_level.h"
 #include "sediment/sediment_iteration.h"
 #include "sediment/sediment_parallel.h"
 #include "solver/solver_failure.h"
@@ -39,22 +51,30 @@ namespace {
 
 // Time term. Two levels: h C / bt changes from the previous level; three
 // levels with the weights tcoef1 (new), tcoef2 (previous), tcoef3 (the one
-// before).
-void time_term(int k) {
+// before). With the flow's continuity taken out, the row keeps
+//   c_old (C1/bt1 - C) - c_older (C2/bt2 - C) - c_new C,
+// c_old = tcoef2 h1 A/dt, c_older = tcoef3 h2 A/dt and c_new = tcoef1 h (1/bt
+// - 1) A/dt (under two levels the weights are 1, 1 and 0): the sink is
+// -(c_old - c_older + c_new). Kept per cell as the three factors and the two
+// old loads, and formed into the row at the present concentration.
+struct TimeTerm {
+  float c_old, v_old, c_older, v_older, c_new;
+  float sink() const { return -(c_old - c_older + c_new); }
+  float imbalance(float c) const { return c_old * (v_old - c) - c_older * (v_older - c) - c_new * c; }
+};
+
+TimeTerm time_term(int i, int k, bool two_level) {
   using namespace FLOW_DATA;
-  const int n = GRID_DATA::ncells;
-  const bool two_level = tscheme == 1;
-#pragma omp parallel for schedule(static) if (qel::sediment::team(n))
-  for (int i = 1; i <= n; ++i) {
-    const float a = static_cast<float>(iwet(i)) * GRID_DATA::areap(i) / dt;
-    if (two_level) {
-      su(i) = Ctk1(i, k) * h1(i) * a / btk1(i, k);
-      sp(i) = -(h1(i) + (1.0f / btk(i, k) - 1.0f) * h(i)) * a;
-    } else {
-      su(i) = (Ctk1(i, k) * tcoef2 * h1(i) / btk1(i, k) - ctk2(i, k) * tcoef3 * h2(i) / btk2(i, k)) * a;
-      sp(i) = -(tcoef2 * h1(i) - tcoef3 * h2(i) + tcoef1 * h(i) * (1.0f / btk(i, k) - 1.0f)) * a;
-    }
-  }
+  using qel::flow::stored_depth;
+  using qel::flow::stored_old_depth;
+  const float a = static_cast<float>(iwet(i)) * GRID_DATA::areap(i) / dt;
+  const float old_depth = static_cast<float>(stored_old_depth(i));
+  const float surplus = 1.0f / btk(i, k) - 1.0f;
+  if (two_level)
+    return {old_depth * a, Ctk1(i, k) / btk1(i, k), 0.0f, 0.0f, surplus * static_cast<float>(stored_depth(i)) * a};
+  const float older_depth = static_cast<float>(qel::flow::stored_older_depth(i));
+  return {tcoef2 * old_depth * a, Ctk1(i, k) / btk1(i, k), tcoef3 * older_depth * a, ctk2(i, k) / btk2(i, k),
+          tcoef1 * static_cast<float>(stored_depth(i)) * a * surplus};
 }
 
 // Erosion of a class at a hard-bottom cell in one step is limited to the
@@ -76,13 +96,13 @@ void hard_bottom_capacity(int k) {
   }
 }
 
-// Exchange with the bed of cell i: the sink alphat ws A and the source
-// alphat ws A C* with the equilibrium concentration of the class.
+// Exchange with the bed of cell i: the sink alphat ws A and the term
+// alphat ws A (C* - C) with the equilibrium concentration of the class.
 [[gnu::always_inline]] inline void bed_exchange(int i, int k) {
   Ctkstar(i, k) = CtstarP(i, k) * pbk(i, k, 1);
   const float r = GRID_DATA::areap(i) * alphat(i) * wsfall(k);
   sp(i) -= r;
-  su(i) += Ctkstar(i, k) * r;
+  su(i) += r * (Ctkstar(i, k) - Ctk(i, k));
 }
 
 inline bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
@@ -188,7 +208,7 @@ void dry_neighbours_take_wet_values(int k) {
 struct StepShare {
   bool open = false;
   qel::Array3<float> weights;          // (nmaxfaces, ncellsd, nsed) as formed
-  qel::Array3<float> time_terms;       // (2, ncellsd, nsed): su and sp of the time term
+  std::vector<TimeTerm> time_terms;    // (ncells x nsed) the time terms, cell fastest
   qel::Array1<conv_fn> formed_with;    // per class: the weighting formed with, nullptr before
   std::vector<std::pair<int, int>> dry_from_wet;  // (dry neighbour, wet cell)
 };
@@ -199,8 +219,7 @@ void open_share() {
   using namespace GRID_DATA;
   if (share.weights.size() != static_cast<std::size_t>(nmaxfaces) * ncellsd * nsed)
     share.weights.allocate(nmaxfaces, ncellsd, nsed);
-  if (share.time_terms.size() != static_cast<std::size_t>(2) * ncellsd * nsed)
-    share.time_terms.allocate(2, ncellsd, nsed);
+  share.time_terms.resize(static_cast<std::size_t>(ncells) * nsed);
   if (share.formed_with.size() != nsed) share.formed_with.allocate(nsed);
   share.formed_with.fill(nullptr);
   share.dry_from_wet.clear();
@@ -214,12 +233,21 @@ void open_share() {
   share.open = true;
 }
 
-void keep_time_terms(int k) {
+TimeTerm& kept_time_term(int i, int k) {
+  return share.time_terms[static_cast<std::size_t>(k - 1) * GRID_DATA::ncells + static_cast<std::size_t>(i - 1)];
+}
+
+// The time terms of class k into the row at the present concentration,
+// kept for the later assemblies of the step when `keep`.
+void time_terms(int k, bool keep) {
   const int n = GRID_DATA::ncells;
+  const bool two_level = FLOW_DATA::tscheme == 1;
 #pragma omp parallel for schedule(static) if (qel::sediment::team(n))
   for (int i = 1; i <= n; ++i) {
-    share.time_terms(1, i, k) = su(i);
-    share.time_terms(2, i, k) = sp(i);
+    const TimeTerm t = time_term(i, k, two_level);
+    if (keep) kept_time_term(i, k) = t;
+    sp(i) = t.sink();
+    su(i) = t.imbalance(Ctk(i, k));
   }
 }
 
@@ -240,8 +268,9 @@ void kept_terms_and_faces(int k) {
   const int n = ncells;
 #pragma omp parallel for schedule(static) if (qel::sediment::team(n))
   for (int i = 1; i <= n; ++i) {
-    su(i) = share.time_terms(1, i, k);
-    sp(i) = share.time_terms(2, i, k);
+    const TimeTerm& t = kept_time_term(i, k);
+    sp(i) = t.sink();
+    su(i) = t.imbalance(Ctk(i, k));
     bed_exchange(i, k);
     for (int j = 1; j <= ncface(i); ++j) acoef(j, i) = share.weights(j, i, k);
     if (iwet(i) == 0) {
@@ -264,8 +293,7 @@ void COEFFSOURCESINK_C(conv_fn w, int k) {
     for (const auto& [dry, wet] : share.dry_from_wet) Ctk(dry, k) = Ctk(wet, k);
     return;
   }
-  time_term(k);
-  if (share.open) keep_time_terms(k);
+  time_terms(k, share.open);
   hard_bottom_capacity(k);
   const int bad = exchange_and_faces(w, k);
   if (bad != INT_MAX) {
@@ -278,7 +306,11 @@ void COEFFSOURCESINK_C(conv_fn w, int k) {
 
 // Inflow faces let in the ghost's inflow capacity times the cell's fraction;
 // outflow faces copy the cell's concentration and fraction to the ghost. The
-// face is then closed, its known value moved into the source.
+// face is then closed, its known value moved into the right side. A face
+// that lets in a given rate (SET_SEDIMENT_INFLOW set its ghost value to the
+// rate over its flow) carries it with its flow alone: its coefficient is
+// the flow, so what enters does not depend on the cell's concentration
+// (the assembled coefficient would add a diffusive exchange).
 void SED_BOUND(int k) {
   using namespace BND_DATA;
   for (int s = 1; s <= n_open_bnd; ++s) {
@@ -286,12 +318,14 @@ void SED_BOUND(int k) {
     for (int m = 1; m <= str.nbcells; ++m) {
       const int i = str.cells(m), j = str.faces(m);
       const int g = GRID_DATA::cell2cell(j, i);
-      if (FLOW_DATA::flux(j, i) < 0.0f) {
+      const float q = FLOW_DATA::flux(j, i);
+      if (q < 0.0f) {
+        const float a = sed_inflow_given(g) == 1 ? -q : acoef(j, i);
         const float v = pbk(i, k, 1) * CtstarP(g, k);
         Ctk(g, k) = v;
-        su(i) += v * acoef(j, i);
-        sp(i) -= acoef(j, i);
-        sed_inflow_coef(g, k) = acoef(j, i);  // for the report of what enters
+        su(i) += a * (v - Ctk(i, k));
+        sp(i) -= a;
+        sed_inflow_coef(g, k) = a;  // for the load the face lets in
       } else {
         Ctk(g, k) = Ctk(i, k);
         pbk(g, k, 1) = pbk(i, k, 1);

@@ -7,7 +7,8 @@
 // adaptation, total-load correction and the mixing layer; then the outer
 // iteration of the concentrations and the bed; then the bed update, the new
 // depths and concentrations, the totals, the step line, the balance and the
-// bed of the ghost cells.
+// bed of the ghost cells. The water of a cell that dried keeps the load its
+// column had, and a cell that wets starts from it (held_load.cpp).
 #include <algorithm>
 
 #include "DER_LIB.h"
@@ -17,6 +18,7 @@
 #include "SED_DATA.h"
 #include "STEER_DATA.h"
 #include "base/platform.h"
+#include "flow/old_level.h"
 #include "flow/q3d.h"
 #include "grid/face_interp.h"
 #include "numerics/der_grad.h"
@@ -72,7 +74,12 @@ void total_load_correction() {
 
 // The new bed, its slopes and face values, the new depth under the same
 // water level; the concentrations keep the suspended mass of each column
-// that is wet before and after.
+// that is wet before and after. The mass is the load at the depth
+// continuity stores (flow/old_level.h), which the next step's time term
+// reads under the moved bed: the concentration takes the ratio of that depth
+// before and after the move. Under three levels the next step also reads the
+// old level's load under the moved bed (as its older level), and that level's
+// concentrations are rescaled alike.
 void update_bed() {
   APPLY_BED_CHANGE();
   if (aval_on) AVALANCHE();
@@ -81,12 +88,26 @@ void update_bed() {
   using FLOW_DATA::h;
   const int n = GRID_DATA::ncells;
   const float wet_depth = 2.0f * FLOW_DATA::drydep;
+  const bool older = FLOW_DATA::impl_weight > 1.0e-4f && ctk2.allocated() && ctk2.size() > 0;
 #pragma omp parallel for schedule(static) if (qel::sediment::team(n))
   for (int i = 1; i <= n; ++i) {
     const float h0 = h(i);
     h(i) = std::max(FLOW_DATA::p(i) * 0.101936795f - GRID_DATA::zb(i), FLOW_DATA::drydep);
-    if (h(i) > wet_depth && h0 > wet_depth)
+    if (!(h(i) > wet_depth && h0 > wet_depth)) continue;
+    if (FLOW_DATA::iwet(i) != 1) {  // no column the equations carry: a dry cell's value is its neighbours'
       for (int k = 1; k <= nsed; ++k) Ctk(i, k) *= h0 / h(i);
+      continue;
+    }
+    const double moved = double(GRID_DATA::zb(i)) - zb1(i);
+    const double after = qel::flow::stored_depth(i);
+    const float ratio = static_cast<float>((after + moved) / after);
+    for (int k = 1; k <= nsed; ++k) Ctk(i, k) *= ratio;
+    if (!older || FLOW_DATA::iwet1(i) != 1) continue;
+    const double old_after = qel::flow::stored_old_depth(i);
+    if (old_after + moved > wet_depth && old_after > wet_depth) {
+      const float old_ratio = static_cast<float>((old_after + moved) / old_after);
+      for (int k = 1; k <= nsed; ++k) Ctk1(i, k) *= old_ratio;
+    }
   }
 }
 
@@ -111,6 +132,7 @@ void SED_IMP() {
   // request it left for the next step.
   const int flow_status = FLOW_DATA::flow_status;
   if (STEER_DATA::run_mode == 5) CONST_WAVE_FIELDS();
+  SED_HELD_UPDATE();
 
   HIDING_EXPOSURE();
   if (bedslope_form == 1) BEDSLOPECOR_DEY();
@@ -134,6 +156,7 @@ void SED_IMP() {
   if (!single_size && grading) BEDGRAD();
   SED_ITERATION_SUMMARY(iter);
   REPORT_SEDIMENT_INFLOW();
+  if (sed_balance_on && morph_on) SEDIMENT_BALANCE_START();
   if (!single_size) {
     SEDPERCENTILE(50, d50);
     SEDPERCENTILE(90, d90);

@@ -28,10 +28,26 @@ void COPY_SEDIMENT_AT_BOUNDARY();
 // change of the single-precision bed plus its remainder zbr, in double.
 double BED_CHANGE_SINCE_START(int i);
 
-// After the equations of a step: for every sediment flux string, the rate
-// (kg/s) that the face coefficients of the equations let in through its
-// inflow faces, in the diagnostic file.
+// After the equations of a step: for every sediment flux string (and, when
+// the inflow is a given rate, every open-boundary string), the rate (kg/s)
+// that the equations let in through its inflow faces, in the diagnostic file.
 void REPORT_SEDIMENT_INFLOW();
+
+// The load of class k (kg/s) that the equation of the step carried out of
+// boundary cell i through its open face j, negative where it entered: an
+// inflow face of flux q < 0 and coefficient a lets in |q| Cg + (a - |q|)
+// (Cg - Ci), Cg the ghost's value; an outflow face, whose coefficient the
+// boundary closes, takes q Ci with the water continuity sends out. Read
+// with the concentrations as the iteration leaves them (before the bed
+// update rescales them). The balance and the report both use it.
+double SED_FACE_LOAD(int i, int j, int k);
+
+// The sediment in the water of dry cells (held_load.cpp): at the start of a
+// run the load of the held depth of every dry cell at its concentration; at
+// the start of each step, a cell that dried keeps the load its water column
+// had, and a cell that wet starts from it (its old and older concentration).
+void SED_HELD_START();
+void SED_HELD_UPDATE();
 
 // The sediment block of the restart group of a hot-start file (see
 // output/restart.h): written after the step, read (twice, alike) at a hot

@@ -4,14 +4,24 @@
 // Sediment that leaves the bed must be found in the water column or must have
 // left through the open boundaries:
 //
-//   bed change + storage change + net efflux = 0,
+//   bed change + storage change + net efflux = 0.
 //
-// with the bed change (zb change) x solid_frac x area, the storage
-// h Ctk / btk x area / rhosed over the wet cells (Ctk / btk is the depth-mean
-// concentration of the total load; the storage change uses the time
-// differencing of the concentration equation) and the efflux the boundary
-// cell's current and depth times the ghost cell's concentration through each
-// open-boundary face, outflow positive.
+// Each term is booked as the equations of the step move it, so that a step
+// which keeps its sediment closes to the round-off of its solves:
+// - the bed: the exchange with the water column, the bed change over the
+//   morphologic factor (the factor speeds up the bed, the water column saw
+//   the exchange once), times solid_frac and the area;
+// - the storage: the load h Ctk / btk of a wet cell at the depths continuity
+//   stores, which the time terms read (flow/old_level.h), and the held load
+//   of a dry cell (held_load.cpp); its change of the step with the time
+//   differencing of the equations. A cell that dries keeps its load as held
+//   and a cell that wets starts from it, so neither changes the books;
+// - the efflux: what the equations carried through each open-boundary face
+//   (SED_FACE_LOAD), outflow positive, summed in double.
+// The water column's load at the old levels and the efflux are taken right
+// after the outer iteration (SEDIMENT_BALANCE_START): the bed update then
+// rescales the concentrations, keeping each column's load under the moved
+// bed, and changes the depths the old levels are read at.
 //
 // The cumulative balance runs from the first step that computes it: the
 // storage counts as its change since the start of that step, and the efflux
@@ -32,6 +42,7 @@
 #include "SED_DATA.h"
 #include "base/messages.h"
 #include "base/text_format.h"
+#include "flow/old_level.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_step.h"
 
@@ -58,31 +69,60 @@ void add_bed(double volume, Volumes& v, double& total) {
   }
 }
 
-// Sediment held in the water column of a cell per unit of wet area: sum over
-// the classes of h Ctk / btk at one time level.
-double column_load(int i, const qel::Array1<float>& h, const qel::Array2<float>& c, const qel::Array2<float>& b) {
+// The load of a water column of `depth` in cell i per unit area, kg/m^2:
+// the depth times the sum over the classes of C / bt at one time level.
+double column_load(double depth, int i, const qel::Array2<float>& c, const qel::Array2<float>& b) {
   double load = 0.0;
-  for (int k = 1; k <= nsed; ++k) load += h(i) * c(i, k) / b(i, k);
+  for (int k = 1; k <= nsed; ++k) load += double(c(i, k)) / b(i, k);
+  return depth * load;
+}
+
+// The load the water of dry cell i holds, kg/m^2.
+double held_load(int i) {
+  double load = 0.0;
+  for (int k = 1; k <= nsed; ++k) load += ctk_held(i, k);
   return load;
 }
 
-// Net volume of grains leaving through the open boundaries in this step.
-double boundary_efflux() {
-  using namespace GRID_DATA;
-  double q = 0.0;
-  for (int s = 1; s <= BND_DATA::n_open_bnd; ++s) {
-    const open_bnd_rec& str = BND_DATA::open_bnd(s);
-    for (int j = 1; j <= str.nbcells; ++j) {
-      const int c = str.cells(j), f = str.faces(j);
-      const int g = cell2cell(f, c);
-      double conc = 0.0;
-      for (int k = 1; k <= nsed; ++k) conc += Ctk(g, k);
-      const double un = fnx(f, c) * FLOW_DATA::u(c) + fny(f, c) * FLOW_DATA::v(c);
-      q += double(FLOW_DATA::dt) * ds(f, c) * FLOW_DATA::h(c) * un * conc / rho_sed;
+// The terms taken before the bed update, m^3 of grains: the old levels'
+// part of the storage change (weighted as the time terms weigh them), the
+// load at the start of the step, and the efflux.
+struct StepStart {
+  double old_part = 0.0, load = 0.0, efflux = 0.0;
+};
+StepStart start;
+
+}  // namespace
+
+void SEDIMENT_BALANCE_START() {
+  using namespace FLOW_DATA;
+  using qel::flow::stored_old_depth;
+  start = StepStart{};
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    const double f = double(GRID_DATA::areap(i)) / rho_sed;
+    // A cell wet at the old level, or wet now (its old level then the held
+    // water), starts from its column's load; a cell dry at both from its
+    // held load.
+    const bool column = iwet(i) == 1 || iwet1(i) == 1;
+    const double before = column ? column_load(stored_old_depth(i), i, Ctk1, btk1) : held_load(i);
+    start.load += f * before;
+    if (iwet(i) == 1 && tscheme != 1) {
+      const double older = column_load(qel::flow::stored_older_depth(i), i, ctk2, btk2);
+      start.old_part += f * (wt_old * before - wt_older * older);
+    } else {
+      start.old_part += f * before;
     }
   }
-  return q;
+  using namespace BND_DATA;
+  for (int s = 1; s <= n_open_bnd; ++s) {
+    const open_bnd_rec& str = open_bnd(s);
+    for (int m = 1; m <= str.nbcells; ++m)
+      for (int k = 1; k <= nsed; ++k) start.efflux += SED_FACE_LOAD(str.cells(m), str.faces(m), k);
+  }
+  start.efflux *= double(dt) / rho_sed;
 }
+
+namespace {
 
 std::string balance_line(std::string_view label, const Volumes& v, double bed) {
   std::string line(label);
@@ -98,29 +138,24 @@ void SEDIMENT_BALANCE() {
   const int ncells = GRID_DATA::ncells;
   Volumes step, cum;
   double bed_step = 0.0, bed_cum = 0.0;
-  double store = 0.0, store_start = 0.0;
+  double store = 0.0, new_part = 0.0;
+  const double exchange = 1.0 / morph_fac;  // the bed change the water column saw
   for (int i = 1; i <= ncells; ++i) {
     const double area = GRID_DATA::areap(i);
-    add_bed(BED_CHANGE_SINCE_START(i) * solid_frac * area, cum, bed_cum);
-    add_bed(double(dzb(i)) * solid_frac * area, step, bed_step);
-    if (iwet(i) == 0) continue;
+    add_bed(BED_CHANGE_SINCE_START(i) * exchange * solid_frac * area, cum, bed_cum);
+    add_bed(double(dzb(i)) * exchange * solid_frac * area, step, bed_step);
     const double f = area / rho_sed;
-    const double now = column_load(i, h, Ctk, btk);
-    const double before = column_load(i, h1, Ctk1, btk1);
+    const double now = iwet(i) == 1 ? column_load(qel::flow::stored_depth(i), i, Ctk, btk) : held_load(i);
     store += f * now;
-    store_start += f * before;
-    if (tscheme == 1) {
-      step.storage += f * (now - before);
-    } else {
-      step.storage += f * (wt_new * now - wt_old * before + wt_older * column_load(i, h2, ctk2, btk2));
-    }
+    new_part += f * (iwet(i) == 1 && tscheme != 1 ? wt_new * now : now);
   }
   if (!sed_bal_started) {
     sed_bal_started = true;
-    sed_bal_store0 = store_start;
+    sed_bal_store0 = start.load;
   }
-  step.efflux = boundary_efflux();
-  sed_efflux_cum = static_cast<float>(sed_efflux_cum + step.efflux);
+  step.storage = new_part - start.old_part;
+  step.efflux = start.efflux;
+  sed_efflux_cum += step.efflux;
   cum.storage = store - sed_bal_store0;
   cum.efflux = sed_efflux_cum;
 

@@ -21,6 +21,7 @@
 #include "SED_DATA.h"
 #include "base/card_values.h"
 #include "base/messages.h"
+#include "base/platform.h"
 #include "base/strings.h"
 #include "base/text_format.h"
 #include "base/text_list.h"
@@ -67,7 +68,22 @@ void check_diameter(float diameter, std::string_view where) {
              qel::text::free_line({"  Diameter (mm): ", diameter}), "  A grain size must lie between 0.001 and 1000 mm");
 }
 
-void sized_by_count(std::string_view card, long long count, const std::function<void()>& size) {
+double layer_count_bytes(long long layers, long long cells, long long classes) {
+  const double n = static_cast<double>(layers), c = static_cast<double>(cells), k = static_cast<double>(classes);
+  // The records, then the fractions of every class in every layer of every
+  // cell and the thicknesses of every layer of every cell (now and before).
+  return n * static_cast<double>(sizeof(SED_DATA::bed_layer_rec)) +
+         c * k * n * static_cast<double>(sizeof(float)) + 2.0 * c * n * static_cast<double>(sizeof(float));
+}
+
+void sized_by_count(std::string_view card, long long count, double bytes, const std::function<void()>& size) {
+  const long long memory = qel::machine_memory_bytes();
+  if (bytes > static_cast<double>(memory)) {
+    DIAG_ERROR("Not enough memory for the count on card: " + std::string(qel::trim_right(card)),
+               qel::text::free_line({"  Count: ", count}),
+               "  Bytes asked: " + std::to_string(static_cast<long long>(std::min(bytes, 9.0e18))) +
+                   ", bytes of the machine: " + std::to_string(memory));
+  }
   try {
     size();
   } catch (const std::bad_alloc&) {
@@ -236,7 +252,8 @@ void bed_layer_line(const std::string& word, int& layer) {
   auto grow_to = [](int l) {
     if (nlay < l) {
       nlay = l;
-      sedcards::sized_by_count(std::string(layer_begin) + ": LAYER", l, GROW_BED_LAYERS);
+      sedcards::sized_by_count(std::string(layer_begin) + ": LAYER", l, sedcards::layer_count_bytes(l, 0, 0),
+                               GROW_BED_LAYERS);
     }
   };
   if (is_one_of(word, {"BED_LAYER_NUMBER", "LAYER_NUMBER", "BED_LAYER_ID", "LAYER", "LAYER_ID"})) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@
 #include "base/math_lib.h"
 #include "base/strings.h"
 #include "base/text_format.h"
+#include "base/text_lines.h"
 #include "base/text_list.h"
+#include "base/unitconv.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_cards.h"
 
@@ -184,7 +187,15 @@ void coupling_card(std::string_view card) { on_off(sed_coupling); }
 // A negative factor would turn every capacity to 0 without a word.
 void bedload_fac_card(std::string_view card) { bedload_fac = not_negative(card, real_value(card)); }
 void suspload_fac_card(std::string_view card) { suspload_fac = not_negative(card, real_value(card)); }
-void density_card(std::string_view card) { rhosed = read_card_unit_value("kg/m^3", "kg/m^3"); }
+// No grain is denser than 1e5 kg/m^3 (osmium is 22,600): a larger value is
+// a unit mistaken, and would take every settling and capacity formula
+// beyond single precision.
+constexpr float max_sediment_density = 1.0e5f;  // kg/m^3
+
+void density_card(std::string_view card) {
+  rhosed = read_card_unit_value("kg/m^3", "kg/m^3");
+  if (!(rhosed <= max_sediment_density)) refuse_value(card, rhosed, "  Must be at most 100000 kg/m^3");
+}
 
 void porosity_card(std::string_view card) {
   // The bed change divides by the solids fraction 1 - porosity: a porosity
@@ -238,7 +249,8 @@ void mix_coef_card(std::string_view card) {
   mix_const_on = true;
 }
 
-void watanabe_card(std::string_view card) { a_watanabe = real_value(card); }
+// A negative coefficient turns every capacity to 0 without a word.
+void watanabe_card(std::string_view card) { a_watanabe = not_negative(card, real_value(card)); }
 
 // EGIAZAROFF, PARKER and WU by their first two letters; any other word: none.
 void hiding_card(std::string_view card) {
@@ -441,9 +453,11 @@ void thickness_dataset_card(std::string_view card) {
   single_size = false;
 }
 
+// A count below 1 was run with one layer without a word.
 void layers_max_card(std::string_view card) {
   nlay = int_value(card);
-  sedcards::sized_by_count(card, nlay, GROW_BED_LAYERS);
+  if (nlay < 1) refuse_value(card, static_cast<float>(nlay), "  At least one bed layer is needed");
+  sedcards::sized_by_count(card, nlay, sedcards::layer_count_bytes(nlay, 0, 0), GROW_BED_LAYERS);
 }
 
 void layers_number_card(std::string_view card) { lay_count = int_value(card); }
@@ -535,9 +549,13 @@ void adapt_bed_method_card(std::string_view card) { method_card(card, adapt_bed_
 
 // -1 selects the larger of the bed-load and suspended-load lengths, -2 (or
 // less) their weighted mean; any other length below 0.1 m is taken as 0.1 m.
+// A length beyond 1,000 km is no adaptation length of any coast or river.
+constexpr float max_adaptation_length = 1.0e6f;  // m
+
 void adapt_len_tot_card(std::string_view card) {
   const float l = read_card_unit_value("m", "m");
-  if (!std::isfinite(l)) refuse_value(card, l, "  An adaptation length must be finite");
+  if (!std::isfinite(l) || l > max_adaptation_length)
+    refuse_value(card, l, "  An adaptation length must be finite and at most 1000000 m");
   adapt_len_tot = l;
   if (std::fabs(l + 1.0f) < 0.1f) {
     adapt_tot_method = 5;
@@ -614,7 +632,13 @@ void repose_card(std::string_view card) {
 }
 
 void aval_iter_card(std::string_view card) { aval_maxiter = int_value(card); }
-void aval_relax_card(std::string_view card) { aval_relax = real_value(card); }
+// Each sweep moves the relaxation factor's share of the excess slope: 0 or
+// less moves nothing or digs the slope deeper (the bed blows up), more than
+// 1 overshoots and inverts a pit into new holes.
+void aval_relax_card(std::string_view card) {
+  aval_relax = real_value(card);
+  if (!(aval_relax > 0.0f && aval_relax <= 1.0f)) refuse_value(card, aval_relax, "  Must lie in 0 < relaxation <= 1");
+}
 
 void slope_coef_card(std::string_view card) {
   bedslope_coef = real_value(card);
@@ -660,7 +684,48 @@ void inflow_bc_card(std::string_view card) {
   }
 }
 
-void inflow_rate_card(std::string_view card) { sed_inflow_rate = not_negative(card, real_value(card)); }
+// A transport rate per unit width of boundary: the unit word is a mass, a
+// length and a time unit joined by slashes ("kg/m/s", "g/m/s", "lb/ft/hr"),
+// kg/m/s when none is given. A word that is no such unit stops the run: read
+// as kg/m/s, a rate given in g/m/s would let in a thousand times the load.
+float transport_rate_value(std::string_view card) {
+  qel::text::LineFile& unit_file = qel::card_unit();
+  unit_file.backspace();
+  std::string line;
+  unit_file.read_text(line, qel::card_line_length);
+  qel::text::ListCursor cursor(line);
+  std::string word, unit;
+  float value = std::numeric_limits<float>::quiet_NaN();
+  cursor.read(word);
+  if (cursor.read(value) != qel::text::ListStatus::ok || std::isnan(value)) qel::card_value_missing(card);
+  if (cursor.read_path(unit) != qel::text::ListStatus::ok || unit.empty() || unit[0] == '!' || unit[0] == '#')
+    return value;
+  // The three parts and the kinds they must be: mass, length, time.
+  std::vector<std::string> parts;
+  for (size_t start = 0;;) {
+    const size_t slash = unit.find('/', start);
+    parts.push_back(unit.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  const int kinds[3] = {6, 3, 2};
+  bool known = parts.size() == 3;
+  for (size_t k = 0; known && k < 3; ++k) {
+    int index = 0, kind = 0, status = 0;
+    UNIT_CLASSIFY(parts[k], index, kind, status);
+    known = status == 0 && kind == kinds[k];
+  }
+  if (!known)
+    DIAG_ERROR("Unknown unit on card: " + std::string(card), "  Unit: " + unit,
+               "  A transport rate per unit width is a mass per length per time, such as kg/m/s or g/m/s");
+  float mass = 1.0f, length = 1.0f, time = 1.0f;
+  UNIT_CONVERSION(parts[0], "kg", mass);
+  UNIT_CONVERSION(parts[1], "m", length);
+  UNIT_CONVERSION(parts[2], "s", time);
+  return value * mass / (length * time);
+}
+
+void inflow_rate_card(std::string_view card) { sed_inflow_rate = not_negative(card, transport_rate_value(card)); }
 void inflow_fac_card(std::string_view card) { sed_inflow_fac = not_negative(card, real_value(card)); }
 
 void source_cs_card(std::string_view card) {

@@ -47,9 +47,16 @@ inline constexpr float diameter_least = 0.001f, diameter_most = 1000.0f;
 // diameter_most (or is not a number), naming where it was given.
 void check_diameter(float diameter, std::string_view where);
 
-// Runs `size`, which sizes storage from `count` given on `card`; a count
-// the memory cannot hold ends the run naming the card and the count.
-void sized_by_count(std::string_view card, long long count, const std::function<void()>& size);
+// The bytes a bed-layer count asks: its layer records and, once the grid and
+// the classes are known (cells and classes above 0), the per-cell arrays of
+// the layers.
+double layer_count_bytes(long long layers, long long cells, long long classes);
+
+// Runs `size`, which sizes storage from `count` given on `card` and asks
+// `bytes`; a count whose bytes exceed the machine's memory ends the run
+// before anything is sized, naming the card, the count and the bytes, and
+// one the memory cannot hold all the same ends it likewise.
+void sized_by_count(std::string_view card, long long count, double bytes, const std::function<void()>& size);
 
 // Ends the run for a card value no run can use: "Invalid value for card: ",
 // the card, the value and the rule it breaks.

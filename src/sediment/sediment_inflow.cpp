@@ -4,12 +4,17 @@
 // The concentration of class k entering through a boundary face of cell i is
 // pbk(i, k, 1) CtstarP(g, k), g the ghost cell behind the face. Every inflow
 // ghost first takes the boundary cell's capacity times the loading factor,
-// or the concentration of a given mass rate per unit width (kg/m/s); a string
-// with a sediment series then spreads the rate of the series (kg/s)
-// uniformly per unit width over its wet inflow faces, c = rate / (L h U) on
-// each face of inflow length L. After the equations of the step, the rate
-// that their face coefficients let in through the string is reported beside
-// the rates specified and spread.
+// or the concentration that lets in a given mass rate per unit width
+// (kg/m/s); a string with a sediment series then spreads the rate of the
+// series (kg/s) uniformly per unit width over its wet inflow faces. A face
+// that lets in a given rate carries it with its flow alone (SED_BOUND gives
+// it the face flux as its coefficient), so its share, rate x ds over the
+// string's inflow length, enters as its flow |q| times the ghost value:
+// c = share / |q|. Like every capacity the ghost value stays within 200
+// kg/m^3: a face too weak to carry its share at that value lets in less,
+// never more. After the equations of the step, the rate the equations let
+// in through the string (SED_FACE_LOAD) is reported beside the rates
+// specified and spread.
 #include <algorithm>
 #include <cmath>
 
@@ -29,13 +34,17 @@ namespace {
 // A ghost capacity within 0..200 kg/m^3, like every capacity.
 float capped(float c) { return std::min(std::max(c, 0.0f), 200.0f); }
 
-// The unit discharge h U of a boundary cell, floored so that still or dry
-// water gives a finite concentration.
-float unit_discharge(int i) { return std::max(FLOW_DATA::h(i) * FLOW_DATA::uv(i), 1.0e-15f); }
+// The concentration at which the flow into cell i through face k carries
+// `rate` kg/s; 0 where no water enters.
+float carried_by_flow(float rate, int i, int k) {
+  const float q = -FLOW_DATA::flux(k, i);
+  return q > 0.0f ? rate / q : 0.0f;
+}
 
 // First pass: every inflow face of every open boundary, not ramped.
 void inflow_at_open_boundaries() {
   using namespace BND_DATA;
+  sed_inflow_given.fill(0);
   for (int s = 1; s <= n_open_bnd; ++s) {
     const open_bnd_rec& str = open_bnd(s);
     for (int m = 1; m <= str.nbcells; ++m) {
@@ -43,11 +52,11 @@ void inflow_at_open_boundaries() {
       if (!(FLOW_DATA::flux(k, i) < 0.0f)) continue;
       const int g = GRID_DATA::cell2cell(k, i);
       if (sed_inflow_type == 2) {
-        // kg/m/s over the unit discharge h U (m^2/s) is the concentration
-        // (kg/m^3) of the water let in; still water carries no given rate in.
-        const float q = FLOW_DATA::h(i) * FLOW_DATA::uv(i);
-        const float v = q > 1.0e-15f ? capped(sed_inflow_rate / q) : 0.0f;
+        // The rate per unit width times the face's length, carried by the
+        // face's flow (kg/s over m^3/s): the concentration of the water let in.
+        const float v = capped(carried_by_flow(sed_inflow_rate * GRID_DATA::ds(k, i), i, k));
         for (int c = 1; c <= nsed; ++c) CtstarP(g, c) = v;
+        sed_inflow_given(g) = 1;
       } else {
         for (int c = 1; c <= nsed; ++c) CtstarP(g, c) = capped(CtstarP(i, c) * sed_inflow_fac);
       }
@@ -93,8 +102,9 @@ float series_rates(int b) {
   return total;
 }
 
-// Spreads the rates of record b over its wet inflow faces; outflow faces of
-// wet cells pass the cell's capacities to the ghost. Returns the rate let in.
+// Spreads the rates of record b over its wet inflow faces, each face the
+// share of its length; outflow faces of wet cells pass the cell's
+// capacities to the ghost. Returns the rate the faces let in.
 float spread_rates(int b) {
   const sed_bnd_rec& r = sed_bnd(b);
   using FLOW_DATA::flux;
@@ -112,10 +122,11 @@ float spread_rates(int b) {
       if (iwet(i) == 0) continue;
       const int g = GRID_DATA::cell2cell(k, i);
       if (flux(k, i) < 0.0f) {
-        const float c = sed_bnd_rate(b, m) / (length * unit_discharge(i));
+        const float c = carried_by_flow(sed_bnd_rate(b, m) * (GRID_DATA::ds(k, i) / length), i, k);
         Ctkstar(g, m) = c;
         CtstarP(g, m) = capped(c / std::max(pbk(i, m, 1), 1.0e-6f));
-        let_in += FLOW_DATA::h(i) * FLOW_DATA::uv(i) * GRID_DATA::ds(k, i) * pbk(i, m, 1) * CtstarP(g, m);
+        sed_inflow_given(g) = 1;
+        let_in += -flux(k, i) * pbk(i, m, 1) * CtstarP(g, m);
       } else {
         for (int n = 1; n <= nsed; ++n) {
           Ctkstar(g, n) = Ctkstar(i, n);
@@ -142,24 +153,42 @@ void SET_SEDIMENT_INFLOW() {
   }
 }
 
+double SED_FACE_LOAD(int i, int j, int k) {
+  const double q = FLOW_DATA::flux(j, i);
+  if (!(q < 0.0)) return q * Ctk(i, k);
+  const int g = GRID_DATA::cell2cell(j, i);
+  const double cg = Ctk(g, k);
+  return -(-q * cg + (double(sed_inflow_coef(g, k)) + q) * (cg - Ctk(i, k)));
+}
+
+namespace {
+
+// What the equations let in through the inflow faces of the cells and faces
+// given, kg/s.
+double let_in_through(int ncells, const qel::Array1<int>& cells, const qel::Array1<int>& faces) {
+  double in = 0.0;
+  for (int j = 1; j <= ncells; ++j) {
+    const int i = cells(j), f = faces(j);
+    if (!(FLOW_DATA::flux(f, i) < 0.0f)) continue;
+    for (int k = 1; k <= nsed; ++k) in -= SED_FACE_LOAD(i, f, k);
+  }
+  return in;
+}
+
+void through_line(double let_in) {
+  qel::write_diag_line(qel::trim_right(qel::text::free_line(
+      {"Total Inflow Sediment Transport Rate Through The Boundary Faces: ", static_cast<float>(let_in), " kg/sec"})));
+}
+
+}  // namespace
+
 void REPORT_SEDIMENT_INFLOW() {
-  using FLOW_DATA::flux;
-  for (int b = 1; b <= n_flux_cs; ++b) {
-    const sed_bnd_rec& r = sed_bnd(b);
-    // Through an inflow face of coefficient a and volume flux q < 0 the
-    // equation of cell i takes |q| Cg + (a - |q|) (Cg - Ci) per second: the
-    // advected ghost value and the diffusive exchange.
-    double let_in = 0.0;
-    for (int j = 1; j <= r.ncells; ++j) {
-      const int i = r.cells(j), f = r.faces(j);
-      if (!(flux(f, i) < 0.0f)) continue;
-      const int g = GRID_DATA::cell2cell(f, i);
-      const double q = -double(flux(f, i));
-      for (int k = 1; k <= nsed; ++k)
-        let_in += q * Ctk(g, k) + (double(sed_inflow_coef(g, k)) - q) * (double(Ctk(g, k)) - Ctk(i, k));
-    }
-    qel::write_diag_line(qel::trim_right(qel::text::free_line(
-        {"Total Inflow Sediment Transport Rate Through The Boundary Faces: ", static_cast<float>(let_in), " kg/sec"})));
+  for (int b = 1; b <= n_flux_cs; ++b) through_line(let_in_through(sed_bnd(b).ncells, sed_bnd(b).cells, sed_bnd(b).faces));
+  // A rate given for every open boundary: what each string let in.
+  if (sed_inflow_type != 2) return;
+  for (int s = 1; s <= BND_DATA::n_open_bnd; ++s) {
+    const open_bnd_rec& str = BND_DATA::open_bnd(s);
+    through_line(let_in_through(str.nbcells, str.cells, str.faces));
   }
 }
 

@@ -101,17 +101,23 @@ void solve_class(int k) {
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) conc(i) = Ctk(i, k);
   if (FLOW_DATA::debug_mode) NAN_REPORT(4);
   qel::solver::sediment_class = k;  // each class keeps factors of its own
-  SOLVE(FLOW_DATA::acoef, FLOW_DATA::su, FLOW_DATA::sp, sed_res, conc, 4);
+  SOLVE_INCREMENT(FLOW_DATA::acoef, FLOW_DATA::su, FLOW_DATA::sp, sed_res, conc, 4);
   // A failed solve (NaN or Inf included): SOLVE has named the cell.
   if (FLOW_DATA::flow_status == 0) {
     DEBUG_OUTPUT();
     qel::stop_run(1);
   }
   Ctk_res = std::max(Ctk_res, FLOW_DATA::resnorm(4));
+  // Within 0..200 kg/m^3; under three levels not raised from below zero.
+  // The three-level time term undershoots zero where the load falls fast (a
+  // seiche at slack water); raising the undershoot to zero made sediment, in
+  // the water and in the bed change read from it, and the steps after it
+  // even the undershoot out. Two levels leave only round-off below zero.
+  const bool raise = FLOW_DATA::tscheme == 1;
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
     sed_resmax(i) = std::max(sed_resmax(i), sed_res(i));
     float c = conc(i);
-    if (c < 0.0f) c = 0.0f;
+    if (c < 0.0f && raise) c = 0.0f;
     if (c > 200.0f) c = 200.0f;
     conc(i) = c;
   }

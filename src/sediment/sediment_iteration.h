@@ -7,10 +7,12 @@
 
 #include "numerics/conv_schemes.h"
 
-// Assembles the system of class k into FLOW_DATA::su, sp and acoef with the
-// convection weighting w; forms Ctkstar(., k), limits CtstarP at hard-bottom
-// cells and gives dry cells the value of a wet neighbour. Ends the run on an
-// unusable face coefficient.
+// Assembles the system of class k into FLOW_DATA::sp and acoef with the
+// convection weighting w, and into su the imbalance of each row at the
+// present concentrations without its face terms (SOLVE_INCREMENT adds them);
+// forms Ctkstar(., k), limits CtstarP at hard-bottom cells and gives dry
+// cells the value of a wet neighbour. Ends the run on an unusable face
+// coefficient.
 void COEFFSOURCESINK_C(conv_fn w, int k);
 
 // While one lives (the outer iteration of a step holds one), the face
@@ -32,7 +34,8 @@ class SedStepShare {
 void SED_BOUND(int k);
 
 // The iterations of one step: every class assembled, corrected, bounded,
-// solved, clipped to 0..200 kg/m^3 and its gradients taken; then the bed
+// solved for its change, kept within 0..200 kg/m^3 (under three levels not
+// raised from below zero) and its gradients taken; then the bed
 // change. Progress lines on the console. Returns the count of the last
 // iteration, sed_maxiter + 1 when it did not converge. A failed class solve
 // writes the debug output and ends the run.

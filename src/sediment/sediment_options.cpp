@@ -115,7 +115,7 @@ void constant_waves() {
 }
 
 void wave_transport() {
-  sed_bal_cum = 0.0f;
+  sed_bal_cum = 0.0;
   sed_bal_started = false;
   sed_bal_store0 = 0.0;
   if (STEER_DATA::run_mode < 3) wave_sed_on = false;

@@ -170,6 +170,14 @@ void bed_option_lines(Lines& out) {
     if (mix_const_on) out.push_back("  Constant Mixing Coefficient:" + fmt_f(mix_coef, 6, 2));
     else out.push_back("  Schmidt Number:             " + fmt_f(schmidt, 6, 2));
   }
+  // What the open boundaries let in: the capacity (times the loading
+  // factor; clear water at 0) or a given rate per unit width.
+  if (sed_inflow_type == 2) {
+    out.push_back("  Inflow Condition:             INFLOW_RATE, " + qel::text::short_real(sed_inflow_rate) + " kg/m/s");
+  } else {
+    out.emplace_back(sed_inflow_fac == 0.0f ? "  Inflow Condition:             CLEAR_WATER"
+                                            : "  Inflow Condition:             CAPACITY");
+  }
   out.push_back("  Inflow Loading Factor:      " + fmt_f(sed_inflow_fac, 6, 2));
   if (sed_model <= 2) {
     if (conc_profile == 0) {

@@ -3,7 +3,7 @@
 // exactly from the datasets of a hot-start file.
 //
 // The concentrations and total-load factors of the levels the time terms
-// read, the gradients carried into the next assembly, the bed (with its
+// read, the sediment in the water of dry cells, the gradients carried into the next assembly, the bed (with its
 // ghosts, its slopes and face values, the start bed of the morphology change and the last
 // step's change), the layers and their fractions, the capacities, loads and
 // adaptation lengths the step leaves, the residual measures, the cumulative
@@ -28,7 +28,7 @@ void sediment_fields(Visit&& visit) {
                           {"CtstarP", &CtstarP}, {"Ctkstar", &Ctkstar}, {"pbk1", &pbk1}, {"pbkstar", &pbkstar},
                           {"db", &db}, {"db1", &db1}, {"Sb", &Sb}, {"varsigma", &varsigma}, {"qbk", &qbk},
                           {"qwsk", &qwsk}, {"qwsk_lund", &qwsk_lund}, {"sed_prof_ref", &sed_prof_ref},
-                          {"sed_mix", &sed_mix}, {"zbk", &GRID_DATA::zbk}})
+                          {"sed_mix", &sed_mix}, {"zbk", &GRID_DATA::zbk}, {"ctk_held", &ctk_held}})
     visit(name, *a);
   for (auto& [name, a] : {std::pair<const char*, qel::Array1<float>*>{"zb", &GRID_DATA::zb},
                           {"dzbx", &GRID_DATA::dzbx}, {"dzby", &GRID_DATA::dzby}, {"zb0", &zb0}, {"zb1", &zb1},

@@ -201,6 +201,9 @@ void transport_arrays() {
   zbr.allocate(GRID_DATA::ncellsd);  // 0: the bed of the input
   filled(alphat, 1.0f);
   filled(sed_inflow_coef, 0.0f);
+  sed_inflow_given.allocate(GRID_DATA::ncellsd);
+  sed_inflow_given.fill(0);
+  filled(ctk_held, 0.0f);
 }
 
 }  // namespace
@@ -229,7 +232,7 @@ void PREPARE_SEDIMENT() {
     BED_LAYER_LIMITS();
     class_diameters();
     // The layer count sizes arrays of cells x classes x layers.
-    sedcards::sized_by_count("BED_LAYERS_MAX_NUMBER", nlay, [&] {
+    sedcards::sized_by_count("BED_LAYERS_MAX_NUMBER", nlay, sedcards::layer_count_bytes(nlay, ncd, nsed), [&] {
       dzbk.allocate(ncd, nsed);
       pbk.allocate(ncd, nsed, nlay);
       pbk1.allocate(ncd, nsed);

@@ -59,7 +59,11 @@ void CALC_WAVE_SED_TRANS();
 void SED_TOTAL();
 // The line of the largest concentration, bed change and composition change.
 void SED_STEP_STAT();
-// The six lines of the global sediment balance.
+// The terms of the step's balance that the bed update would change, taken
+// right after the outer iteration: the load of the water column at the old
+// levels and what the equations carried through the open-boundary faces.
+void SEDIMENT_BALANCE_START();
+// The six lines of the global sediment balance, after the bed update.
 void SEDIMENT_BALANCE();
 // The state of cell i for class ks on the console.
 void DUMP_SEDIMENT_CELL(int i, int ks);

@@ -63,6 +63,7 @@ void ensure_solver_work() {
   const int nd = GRID_DATA::ncellsd, n = GRID_DATA::ncells;
   if (!work.allocated() || work.size(1) != nd) work.allocate(nd, nwork);
   if (!ap.allocated() || ap.size() != n) ap.allocate(n);
+  if (!dphi.allocated() || dphi.size() != nd) dphi.allocate(nd);
 }
 
 bool FIVE_POINT_GRID_FITS() {
@@ -126,57 +127,43 @@ void PREPARE_SOLVER_ARRAYS() {
   CSR_BUILD();
 }
 
-void SOLVE(const qel::Array2<float>& acoef, qel::Array1<float>& su, const qel::Array1<float>& sp,
-           qel::Array1<float>& res, qel::Array1<float>& phi, int ieq) {
-  using namespace FLOW_DATA;
-  using GRID_DATA::ncells;
-  using GRID_DATA::ncface;
-  // Arrays for the type in force: a type changed after initialisation (or a
-  // new grid) is prepared here, once.
-  if (SOLVER_DATA::prepared_type != SOLVER_DATA::solver_type || SOLVER_DATA::prepared_ncells != ncells)
+namespace {
+
+// The arrays of the solver type in force: a type changed after
+// initialisation (or a new grid) is prepared here, once.
+void prepare_for_solve() {
+  if (SOLVER_DATA::prepared_type != SOLVER_DATA::solver_type || SOLVER_DATA::prepared_ncells != GRID_DATA::ncells)
     PREPARE_SOLVER_ARRAYS();
-  const qel::solver::SolveSystem system(ieq);
+}
 
-  const int n = ncells;
-  auto& ap = SOLVER_DATA::ap;
-  const float alpha = relax(ieq);
-  const float rrelax = 1.0f / alpha;
-  const float crelax = 1.0f - alpha;
-  const float* phi1 = phi.data() - 1;
+// The relaxed diagonal ap = (sum_k acoef - sp) / relax(ieq) of cell i.
+inline float relaxed_diagonal(int i, const qel::Array2<float>& acoef, const qel::Array1<float>& sp, float rrelax) {
+  float s = 0.0f;
+  for (int k = 1; k <= GRID_DATA::ncface(i); ++k) s += acoef(k, i);
+  return (s - sp(i)) * rrelax;
+}
 
-  // Under-relaxation: ap/alpha on the diagonal and (1-alpha)*ap*phi in the
-  // source leave the converged solution unchanged. The residual, divided by
-  // the relaxed diagonal, is alpha times the imbalance of the unrelaxed
-  // equation in units of phi; dry cells count zero.
-#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
-  for (int i = 1; i <= n; ++i) {
-    float s = 0.0f;
-    for (int k = 1; k <= ncface(i); ++k) s += acoef(k, i);
-    ap(i) = (s - sp(i)) * rrelax;
-    su(i) = su(i) + crelax * ap(i) * phi(i);
-    res(i) = (static_cast<float>(iwet(i)) * ((su(i) - ap(i) * phi(i)) + neighbour_sum(i, acoef, phi1))) / ap(i);
-  }
-  resnorm(ieq) = std::sqrt(ADAK(n, res.data()) / static_cast<float>(n));
-
-  bool solved = true;  // false: the iteration broke down
+// The solver of solver_type on ap phi = sum_k acoef phi_nb + su, from phi
+// as given. False when the iteration broke down.
+bool run_solver(int ieq, const qel::Array2<float>& acoef, qel::Array1<float>& ap, qel::Array1<float>& su,
+                qel::Array1<float>& phi) {
+  using namespace FLOW_DATA;
   switch (SOLVER_DATA::solver_type) {
     case 1:
       GAUSS_SEIDEL(niter(ieq), acoef, ap, su, phi);
-      break;
+      return true;
     case 2:
       if (ieq == 1 && resnorm(1) < 0.001f) SOLV_SSOR(niter(1), sor_omega, acoef, ap, su, phi);
       else SOLV_SGS(niter(ieq), acoef, ap, su, phi);
-      break;
+      return true;
     case 3:
-      solved = PBICGSTAB(niter(ieq), acoef, ap, su, phi);
-      break;
+      return PBICGSTAB(niter(ieq), acoef, ap, su, phi);
     case 4:
       PGMRES(niter(ieq), acoef, ap, su, phi);
-      break;
+      return true;
     case 5:
-      if (ieq == 1 && resnorm(1) > 1.0e-4f) {
-        solved = PBICGSTAB(niter(1), acoef, ap, su, phi);
-      } else {
+      if (ieq == 1 && resnorm(1) > 1.0e-4f) return PBICGSTAB(niter(1), acoef, ap, su, phi);
+      {
         // Gauss-Seidel with raised counts: four times the base counts of the
         // flow equations, three times those of U and V for sediment and
         // salinity. The working counts themselves are left as they are.
@@ -184,28 +171,32 @@ void SOLVE(const qel::Array2<float>& acoef, qel::Array1<float>& su, const qel::A
         if (ieq == 1 && resnorm(1) < 0.001f) GAUSS_SEIDEL_SOR(raised[1], sor_omega, acoef, ap, su, phi);
         else GAUSS_SEIDEL(raised[ieq], acoef, ap, su, phi);
       }
-      break;
+      return true;
     case 6:
       SIP5(niter(ieq), acoef, ap, su, phi);
-      break;
+      return true;
     case 7:
       if (ieq == 1) ICCG5(niter(1), acoef, ap, su, phi);
       else SIP5(niter(ieq), acoef, ap, su, phi);
-      break;
+      return true;
     case 8:
       if (ieq == 1) ICCG5(niter(1), acoef, ap, su, phi);
       else ICCGSTAB5(niter(ieq), acoef, ap, su, phi);
-      break;
+      return true;
     default:
-      break;  // ADI and unknown types: no solve
+      return true;  // ADI and unknown types: no solve
   }
+}
 
-  // A solution holding a NaN or an infinity is a failed solve, in every run:
-  // the first such cell is reported and the callers see flow_status 0.
+// A solution holding a NaN or an infinity is a failed solve, in every run:
+// the first such cell is reported and the callers see flow_status 0. A
+// breakdown leaves a finite phi that solves nothing: reported at the cell of
+// the largest residual at entry.
+void check_solution(bool solved, const qel::Array1<float>& res, const qel::Array1<float>& phi, int ieq) {
+  using namespace FLOW_DATA;
+  const int n = GRID_DATA::ncells;
   flow_status = 1;
   if (!solved) {
-    // A breakdown leaves a finite phi that solves nothing: reported at the
-    // cell of the largest residual at entry.
     int worst = 1;
     for (int i = 2; i <= n; ++i)
       if (std::fabs(res(i)) > std::fabs(res(worst))) worst = i;
@@ -219,6 +210,89 @@ void SOLVE(const qel::Array2<float>& acoef, qel::Array1<float>& su, const qel::A
       DIAG_SOLVER_FAILURE(i, ieq);
       flow_status = 0;
       return;
+    }
+  }
+}
+
+}  // namespace
+
+void SOLVE(const qel::Array2<float>& acoef, qel::Array1<float>& su, const qel::Array1<float>& sp,
+           qel::Array1<float>& res, qel::Array1<float>& phi, int ieq) {
+  using namespace FLOW_DATA;
+  prepare_for_solve();
+  const qel::solver::SolveSystem system(ieq);
+
+  const int n = GRID_DATA::ncells;
+  auto& ap = SOLVER_DATA::ap;
+  const float alpha = relax(ieq);
+  const float rrelax = 1.0f / alpha;
+  const float crelax = 1.0f - alpha;
+  const float* phi1 = phi.data() - 1;
+
+  // Under-relaxation: ap/alpha on the diagonal and (1-alpha)*ap*phi in the
+  // source leave the converged solution unchanged. The residual, divided by
+  // the relaxed diagonal, is alpha times the imbalance of the unrelaxed
+  // equation in units of phi; dry cells count zero.
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
+  for (int i = 1; i <= n; ++i) {
+    ap(i) = relaxed_diagonal(i, acoef, sp, rrelax);
+    su(i) = su(i) + crelax * ap(i) * phi(i);
+    res(i) = (static_cast<float>(iwet(i)) * ((su(i) - ap(i) * phi(i)) + neighbour_sum(i, acoef, phi1))) / ap(i);
+  }
+  resnorm(ieq) = std::sqrt(ADAK(n, res.data()) / static_cast<float>(n));
+
+  const bool solved = run_solver(ieq, acoef, ap, su, phi);
+  check_solution(solved, res, phi, ieq);
+}
+
+void SOLVE_INCREMENT(const qel::Array2<float>& acoef, qel::Array1<float>& rhs, const qel::Array1<float>& sp,
+                     qel::Array1<float>& res, qel::Array1<float>& phi, int ieq, qel::Array1<float>* rem) {
+  using namespace FLOW_DATA;
+  prepare_for_solve();
+  const qel::solver::SolveSystem system(ieq);
+
+  const int n = GRID_DATA::ncells;
+  auto& ap = SOLVER_DATA::ap;
+  auto& dphi = SOLVER_DATA::dphi;
+  const float rrelax = 1.0f / relax(ieq);
+
+  // The right side is the imbalance of each row at phi: what the caller
+  // formed, plus the face terms acoef (phi_nb - phi_P), each a difference
+  // (with the difference of the remainders where they are kept).
+  // Under-relaxation divides the diagonal by alpha (the increment starts
+  // from 0, so the source term of the relaxation vanishes). The residual is
+  // the one SOLVE reports for the same rows and phi.
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
+  for (int i = 1; i <= n; ++i) {
+    ap(i) = relaxed_diagonal(i, acoef, sp, rrelax);
+    const float phi_p = phi(i);
+    float b = rhs(i);
+    if (rem == nullptr) {
+      for (int k = 1; k <= GRID_DATA::ncface(i); ++k) b += acoef(k, i) * (phi(GRID_DATA::cell2cell(k, i)) - phi_p);
+    } else {
+      const float rem_p = (*rem)(i);
+      for (int k = 1; k <= GRID_DATA::ncface(i); ++k) {
+        const int nb = GRID_DATA::cell2cell(k, i);
+        b += acoef(k, i) * ((phi(nb) - phi_p) + ((*rem)(nb) - rem_p));
+      }
+    }
+    rhs(i) = b;
+    res(i) = static_cast<float>(iwet(i)) * b / ap(i);
+  }
+  resnorm(ieq) = std::sqrt(ADAK(n, res.data()) / static_cast<float>(n));
+
+  dphi.fill(0.0f);
+  const bool solved = run_solver(ieq, acoef, ap, rhs, dphi);
+  check_solution(solved, res, dphi, ieq);
+  if (flow_status == 0) return;
+#pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
+  for (int i = 1; i <= n; ++i) {
+    if (rem == nullptr) {
+      phi(i) = phi(i) + dphi(i);
+    } else {
+      const double value = (double(phi(i)) + dphi(i)) + (*rem)(i);
+      phi(i) = static_cast<float>(value);
+      (*rem)(i) = static_cast<float>(value - phi(i));
     }
   }
 }

@@ -19,6 +19,20 @@
 void SOLVE(const qel::Array2<float>& acoef, qel::Array1<float>& su, const qel::Array1<float>& sp,
            qel::Array1<float>& res, qel::Array1<float>& phi, int ieq);
 
+// The same rows solved for the change of phi, so that a field which
+// satisfies them to its last digit stays as it is: rhs holds, for each
+// active cell, the imbalance of its row at phi without the face terms (every
+// term that draws phi(i) towards a known value v formed as its coefficient
+// times (v - phi(i)), and the explicit sources); the face terms
+// acoef(k,i) (phi(nb) - phi(i)) are added here and rhs is left holding the
+// whole imbalance. sp is the row's sink, as for SOLVE. Writes res, resnorm
+// and flow_status as SOLVE does; phi becomes phi plus the increment. With
+// `rem`, the field is phi + rem, rem holding what lies below phi's last
+// digit: the face terms take the remainders' difference too, and the
+// increment is added in double and split again.
+void SOLVE_INCREMENT(const qel::Array2<float>& acoef, qel::Array1<float>& rhs, const qel::Array1<float>& sp,
+                     qel::Array1<float>& res, qel::Array1<float>& phi, int ieq, qel::Array1<float>* rem = nullptr);
+
 // Names, default solver type (GMRES), incomplete-LU parameters, solver records.
 void SOLVER_DEFAULTS();
 

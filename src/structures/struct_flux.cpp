@@ -234,44 +234,76 @@ void culvert_flow(int i) {
 float back_slope(float q, float dq1, float dq2) { return std::fabs(q >= 0.0f ? dq2 : dq1); }
 float forward_slope(float q, float dq1, float dq2) { return std::fabs(q > 0.0f ? dq1 : dq2); }
 
-// The through-flow terms of one gate or weir cell in the pressure-correction
-// system: each side cell loses or gains the structure flow through its
-// shared face, and its diagonal grows by the flow's derivative in its own
-// level. A back cell so passes q + |dq/d eta_back| pp/g forward, a forward
-// cell takes in q - |dq/d eta_forward| pp/g, each with its own correction pp.
+// The conductance (per unit width) that links each side of a gate or weir
+// cell to the cell: the sizes of the flow's derivatives in the levels of
+// its two sides. With one face a side the flow then responds to the two
+// corrections as (conductance / 2) (pp_back - pp_forward) / g: for a gate,
+// whose two derivatives are equal and opposite, as the law itself does.
+float junction_conductance(float q, float dq1, float dq2) {
+  return back_slope(q, dq1, dq2) + forward_slope(q, dq1, dq2);
+}
+
+// The through-flow terms of one gate or weir cell c in the pressure-correction
+// system. Each side cell loses or gains the structure flow q through its
+// shared face. The cell between them holds no water: its row becomes a
+// junction, linked to the cells across its back and forward faces by the
+// conductance times the face length over g, seen from both cells, and its
+// correction makes what enters it from one side leave it to the other. So
+// the flow each side's continuity takes, q plus the response to the
+// corrections, is one flow: the water one side gives is the water the other
+// receives. (Each side linearising the flow in its own level alone, the
+// two took different flows until the corrections vanished, and water was
+// lost at every step.) A cell that passes nothing (a dry side) keeps the row
+// of a dry cell.
 void side_cell_terms(int c, int fw, int bk, float q, float dq1, float dq2) {
-  using FLOW_DATA::sp;
-  using FLOW_DATA::su;
-  for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
-    const int d = GRID_DATA::idirface(k, c);
-    const int n = GRID_DATA::cell2cell(k, c);
-    const float len = GRID_DATA::ds(k, c);
-    if (d == bk) {
-      su(n) -= q * len;
-      sp(n) -= back_slope(q, dq1, dq2) * len / 9.81f;
-    } else if (d == fw) {
-      su(n) += q * len;
-      sp(n) -= forward_slope(q, dq1, dq2) * len / 9.81f;
-    }
+  using namespace FLOW_DATA;
+  using namespace GRID_DATA;
+  for (int k = 1; k <= ncface(c); ++k) {
+    const int d = idirface(k, c);
+    const int n = cell2cell(k, c);
+    if (d == bk) su(n) -= q * ds(k, c);
+    if (d == fw) su(n) += q * ds(k, c);
   }
+  const float a = junction_conductance(q, dq1, dq2);
+  if (!(a > 0.0f)) return;
+  for (int k = 1; k <= ncface(c); ++k) {
+    const int d = idirface(k, c);
+    const int n = cell2cell(k, c);
+    acoef(k, c) = 0.0f;
+    if ((d != bk && d != fw) || n > ncells) continue;
+    acoef(k, c) = a * ds(k, c) / 9.81f;
+    acoef(face_back(k, c), n) = acoef(k, c);
+  }
+  su(c) = 0.0f;
+  sp(c) = 0.0f;
 }
 
 // What each face of a gate or weir cell passed in the continuity just
-// solved, seen from the side cell across it (the terms above with the
-// solved correction): the flow the salt and sediment go with.
+// solved, seen from the side cell across it (the junction terms above with
+// the solved corrections): the flow the salt and sediment go with. The cell
+// itself is dry: its correction then carries the level of its wet
+// neighbours into it, as a dry cell's does.
 void passed_flows(int c, int j, int fw, int bk, float q, float dq1, float dq2, qel::Array2<float>& qpass) {
-  using FLOW_DATA::pp;
-  for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
-    const int d = GRID_DATA::idirface(k, c);
-    const int n = GRID_DATA::cell2cell(k, c);
+  using namespace FLOW_DATA;
+  using namespace GRID_DATA;
+  const float a = junction_conductance(q, dq1, dq2);
+  float weights = 0.0f, levels = 0.0f;
+  for (int k = 1; k <= ncface(c); ++k) {
+    const int d = idirface(k, c);
+    const int n = cell2cell(k, c);
+    const float link = n <= ncells && a > 0.0f ? a / 9.81f : 0.0f;
     if (d == bk) {
-      qpass(k, j) = q + back_slope(q, dq1, dq2) * pp(n) / 9.81f;
+      qpass(k, j) = q + link * (pp(n) - pp(c));
     } else if (d == fw) {
-      qpass(k, j) = q - forward_slope(q, dq1, dq2) * pp(n) / 9.81f;
+      qpass(k, j) = q + link * (pp(c) - pp(n));
     } else {
       qpass(k, j) = 0.0f;
     }
+    const float w = static_cast<float>(iwet(n));
+    weights += w;
+    levels += w * (p(n) + pp(n));
   }
+  if (a > 0.0f && weights > 0.0f) pp(c) = levels / weights - p(c);
 }
 
 }  // namespace

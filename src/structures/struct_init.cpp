@@ -172,13 +172,31 @@ void set_beds() {
   }
 }
 
+// The through-flow (method-1) gate and weir cells: the structure, as
+// "tide gate 2" or "weir 1", of each such cell, empty for every other cell.
+std::vector<std::string> through_flow_cells() {
+  std::vector<std::string> owner(static_cast<size_t>(GRID_DATA::ncells) + 1);
+  auto mark = [&](const std::string& kind, int n, const qel::Array1<int>& ptr, const qel::Array1<int>& cells,
+                  const qel::Array1<int>& meth) {
+    for (int i = 1; i <= n; ++i)
+      if (meth(i) == 1)
+        for (int j = ptr(i - 1) + 1; j <= ptr(i); ++j) owner[static_cast<size_t>(cells(j))] = kind + " " + std::to_string(i);
+  };
+  mark("tide gate", ntg, tg_ptr, tg_cell, tg_meth);
+  mark("weir", nwr, wr_ptr, wr_cell, wr_meth);
+  return owner;
+}
+
 // A gate or weir passes water from the cells on its back side to those on
 // its forward side: a cell with no active cell on either side (a boundary
 // cell, a cell against inactive cells) would pass nothing and take a dry
 // boundary cell with it. Each structure cell needs an active neighbour
-// across a face of its forward and of its back direction.
+// across a face of its forward and of its back direction. A through-flow
+// gate or weir cell is always dry, so it is no side: two such structures
+// side by side would pass no water at all.
 void require_two_sides(const struct_place& place, const std::string& kind, int n, const qel::Array1<int>& ptr,
-                       const qel::Array1<int>& cells, const qel::Array1<int>& dirfw, const qel::Array1<int>& dirbk) {
+                       const qel::Array1<int>& cells, const qel::Array1<int>& dirfw, const qel::Array1<int>& dirbk,
+                       const std::vector<std::string>& through_flow) {
   using namespace GRID_DATA;
   static const char* const side_names[] = {"", "north", "east", "south", "west"};
   for (int i = 1; i <= n; ++i) {
@@ -186,13 +204,24 @@ void require_two_sides(const struct_place& place, const std::string& kind, int n
       const int c = cells(j);
       for (int d : {dirbk(i), dirfw(i)}) {
         bool active = false;
-        for (int k = 1; k <= ncface(c); ++k)
-          if (idirface(k, c) == d && cell2cell(k, c) >= 1 && cell2cell(k, c) <= ncells) active = true;
+        int structure_cell = 0;  // a through-flow structure cell across that face
+        for (int k = 1; k <= ncface(c); ++k) {
+          const int nb = cell2cell(k, c);
+          if (idirface(k, c) != d || nb < 1 || nb > ncells) continue;
+          if (through_flow[static_cast<size_t>(nb)].empty()) active = true;
+          else structure_cell = nb;
+        }
         if (active) continue;
+        const std::string side = side_names[d];
+        const std::string across =
+            structure_cell == 0
+                ? "  No active cell across its " + side + " face"
+                : "  Across its " + side + " face lies cell " + std::to_string(act2full(structure_cell)) + " of " +
+                      through_flow[static_cast<size_t>(structure_cell)] +
+                      ", a through-flow structure cell, which is always dry";
         DIAG_ERROR("Structure cell without two sides: " + kind + " " + std::to_string(i) + ", cell " +
                        std::to_string(act2full(c)),
-                   "  Card: " + place.card + " on line " + std::to_string(place.line) + " of the card file",
-                   std::string("  No active cell across its ") + side_names[d] + " face",
+                   "  Card: " + place.card + " on line " + std::to_string(place.line) + " of the card file", across,
                    "  A tide gate or weir cell lies between active cells on its back and forward sides");
       }
     }
@@ -218,8 +247,9 @@ void STRUCT_INIT() {
   if (rm_dsets == 1) rubble_from_datasets();
   map_cells();
   structin::size_passed_flows();
-  require_two_sides(tg_place, "tide gate", ntg, tg_ptr, tg_cell, tg_dirfw, tg_dirbk);
-  require_two_sides(wr_place, "weir", nwr, wr_ptr, wr_cell, wr_dirfw, wr_dirbk);
+  const std::vector<std::string> through_flow = through_flow_cells();
+  require_two_sides(tg_place, "tide gate", ntg, tg_ptr, tg_cell, tg_dirfw, tg_dirbk, through_flow);
+  require_two_sides(wr_place, "weir", nwr, wr_ptr, wr_cell, wr_dirfw, wr_dirbk, through_flow);
   require_two_ends();
   set_beds();
 }

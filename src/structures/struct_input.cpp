@@ -231,9 +231,15 @@ void check_diameter(const card_place& at, std::string_view kind, int i, float di
 void check_schedule(const card_place& at) {
   using namespace STRUCT_DATA;
   for (int i = 1; i <= ntg; ++i) {
-    if (tg_optype(i) != 1) continue;
     const int k = tg_schptr(i - 1);
     const int count = tg_schptr(i) - k;
+    // Designated openings come in pairs of a start and a duration: an odd
+    // count leaves a start without its duration, which would be dropped.
+    if (tg_optype(i) == 2 && count % 2 != 0) {
+      invalid(at, "Invalid schedule of tide gate " + number(i) + ": " + number(count) + " values",
+              "  A schedule of designated times gives pairs of a start time and an open duration");
+    }
+    if (tg_optype(i) != 1) continue;
     if (count < 3) {
       invalid(at, "Invalid schedule of tide gate " + number(i) + ": " + number(count) + " values",
               "  A regular schedule gives a start time, a period and an open duration");

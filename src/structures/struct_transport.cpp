@@ -120,16 +120,16 @@ void exchange_faces(Value value, Weight weight, Terms terms) {
 
 // A dry through-flow cell is linked only to its wet neighbours, which are
 // its two sides: once those links are cut its row is empty and its diagonal
-// 0. Such a cell keeps its present value (sp = -1, right side that value),
-// which leaves the solution of every other cell unchanged.
-template <class Value>
-void hold_emptied_cells(Value value, qel::Array1<float>& rhs) {
+// 0. Such a cell keeps its present value: a diagonal of 1 (sp = -1) and,
+// as every dry cell, no term on the right side of the rows solved for the
+// change (a zero increment), which leaves every other cell's solution as it
+// is.
+void hold_emptied_cells() {
   through_flow_cells([&](int c, passed_column, int, int) {
     if (FLOW_DATA::sp(c) != 0.0f) return;
     for (int k = 1; k <= GRID_DATA::ncface(c); ++k)
       if (FLOW_DATA::acoef(k, c) != 0.0f) return;
     FLOW_DATA::sp(c) = -1.0f;
-    rhs(c) = value(c);
   });
 }
 
@@ -204,19 +204,26 @@ void STRUCT_SED_CONC(int k) {
   using SED_DATA::rsk;
   auto conc = [k](int n) { return Ctk(n, k); };
   auto susp = [k](int n) { return rsk(n, k); };
+  // The rows are solved for the change of the concentrations: a term that
+  // draws cell n towards a value v enters the right side as its coefficient
+  // times (v - C_n), and a source proportional to C_n as that source.
   // Gates and weirs: the suspended load of each side, r C averaged over its
   // neighbours, enters the cells of the other side with the structure flow;
   // the bed load stays.
   exchange_faces(conc, susp, [&](int n, float len, float inflow, float outflow, const side_sums& other) {
-    su(n) += other.suspended_mean() * len * inflow;
+    su(n) += len * inflow * (other.suspended_mean() - Ctk(n, k));
     sp(n) -= len * inflow;
-    sp(n) += len * outflow * (1.0f - rsk(n, k));
+    const float stays = len * outflow * (1.0f - rsk(n, k));
+    sp(n) += stays;
+    su(n) += stays * Ctk(n, k);
   });
-  hold_emptied_cells(conc, su);
+  hold_emptied_cells();
   // Culverts: the upstream end's suspended load reaches the downstream end.
   culvert_ends([&](int up, int dn, float flow) {
-    sp(up) += flow * (1.0f - rsk(up, k));
-    su(dn) += flow * rsk(up, k) * Ctk(up, k);
+    const float stays = flow * (1.0f - rsk(up, k));
+    sp(up) += stays;
+    su(up) += stays * Ctk(up, k);
+    su(dn) += flow * (rsk(up, k) * Ctk(up, k) - Ctk(dn, k));
     sp(dn) -= flow;
   });
 }
@@ -228,7 +235,7 @@ void STRUCT_SAL() {
   // the salt it brings is added at every sweep (STRUCT_SAL_INFLOW).
   exchange_faces([](int n) { return sal(n); }, [](int) { return 1.0f; },
                  [&](int n, float len, float inflow, float, const side_sums&) { sp(n) -= inflow * len; });
-  hold_emptied_cells([](int n) { return sal(n); }, SAL_DATA::susal);
+  hold_emptied_cells();
   culvert_ends([&](int, int dn, float flow) { sp(dn) -= flow; });
 }
 
@@ -236,7 +243,8 @@ void STRUCT_SAL_INFLOW(qel::Array1<float>& su) {
   using SAL_DATA::sal;
   // The upstream side gives up its salt through the flow's continuity, at
   // the salinity being solved for: the downstream side receives the flow
-  // at the mean of that side's present salinity.
+  // at the mean of that side's present salinity, in the right side of the
+  // rows solved for the change: flow x (S_in - S).
   through_flow_cells([&](int c, passed_column passed, int fw, int bk) {
     const float back = structside::mean_across(c, bk, [](int n) { return sal(n); }).value;
     const float fore = structside::mean_across(c, fw, [](int n) { return sal(n); }).value;
@@ -245,8 +253,11 @@ void STRUCT_SAL_INFLOW(qel::Array1<float>& su) {
       if (d != bk && d != fw) continue;
       const float q = passed(f);
       const float inflow = d == bk ? std::max(-q, 0.0f) : std::max(q, 0.0f);
-      su(GRID_DATA::cell2cell(f, c)) += inflow * (d == bk ? fore : back) * GRID_DATA::ds(f, c);
+      const int n = GRID_DATA::cell2cell(f, c);
+      su(n) += inflow * GRID_DATA::ds(f, c) * (((d == bk ? fore : back) - sal(n)) - SAL_DATA::sal_rem(n));
     }
   });
-  culvert_ends([&](int up, int dn, float flow) { su(dn) += flow * sal(up); });
+  culvert_ends([&](int up, int dn, float flow) {
+    su(dn) += flow * ((sal(up) - sal(dn)) + (SAL_DATA::sal_rem(up) - SAL_DATA::sal_rem(dn)));
+  });
 }

@@ -67,15 +67,17 @@ void STRUCT_HARDBOTTOM();
 // rubble-mound cells divided by their porosity (SED_DATA::dzb, dzbk).
 void STRUCT_SED_BED();
 // The structure terms of the concentration equation of size class k (acoef,
-// su, sp), the last step of its boundary terms (SED_BOUND).
+// sp, and su as the right side of the rows solved for the change of the
+// concentration: each term at the present concentrations), the last step of
+// its boundary terms (SED_BOUND).
 void STRUCT_SED_CONC(int k);
-// The structure terms of the salinity equation (sp, acoef and the held
-// structure cells' SAL_DATA::susal), the last step of its boundary terms
-// (BOUND_SAL).
+// The structure terms of the salinity equation (sp, acoef), the last step of
+// its boundary terms (BOUND_SAL).
 void STRUCT_SAL();
 // The salt the structure flows bring to their receiving cells, the flow
-// times the present salinity of the upstream side, added to su at every
-// sweep of the salinity solve: the upstream side gives up the salinity the
-// sweeps solve for, and the receiving side must take that same salinity,
-// not the one from before the step.
+// times the present salinity of the upstream side less that of the
+// receiving cell, added to the right side of every sweep of the salinity
+// solve (which solves for the change of the salinity): the upstream side
+// gives up the salinity the sweeps solve for, and the receiving side must
+// take that same salinity, not the one from before the step.
 void STRUCT_SAL_INFLOW(qel::Array1<float>& su);

@@ -204,13 +204,16 @@ TEST(TimeLib, DurationTexts) {
       {86400.0, "  1 days,  0 hrs,  0 min,   0.000 s"},
       {59.9996, " 60.000 s"},  // no carry into the minutes
       {0.0005, "  0.001 s"},   // half a millisecond rounds up
-      {1000.0 * 86400.0 + 1.0, "*** days,  0 hrs,  0 min,   1.000 s"},
+      // Fields too narrow widen; days count in 64 bits.
+      {1000.0 * 86400.0 + 1.0, " 1000 days,  0 hrs,  0 min,   1.000 s"},
+      {1.0e12 * 3600.0, " 41666666666 days, 16 hrs,  0 min,   0.000 s"},
+      {3.6e33, " 4.16667e+28 days"},
   };
   for (const Case& c : cases) {
-    std::string text(40, '#');
+    std::string text(64, '#');
     time_sec2str(c.seconds, text);
     const std::string expected = c.text;
-    EXPECT_EQ(text, expected + std::string(40 - expected.size(), ' ')) << c.seconds;
+    EXPECT_EQ(text, expected + std::string(64 - expected.size(), ' ')) << c.seconds;
   }
   std::string short_text(30, ' ');
   time_sec2str(274325.25, short_text);
@@ -221,11 +224,15 @@ TEST(TimeLib, DurationTexts) {
 }
 
 TEST(TimeLib, DurationSplit) {
-  int d, h, m, s, ms;
+  long long d;
+  int h, m, s, ms;
   time_sec2dhms(274325.25, d, h, m, s, ms);
-  EXPECT_EQ((std::array<int, 5>{d, h, m, s, ms}), (std::array<int, 5>{3, 4, 12, 5, 250}));
+  EXPECT_EQ((std::array<long long, 5>{d, h, m, s, ms}), (std::array<long long, 5>{3, 4, 12, 5, 250}));
   time_sec2dhms(-1.25, d, h, m, s, ms);  // truncation toward zero, rounding away from it
-  EXPECT_EQ((std::array<int, 5>{d, h, m, s, ms}), (std::array<int, 5>{0, 0, 0, -1, -250}));
+  EXPECT_EQ((std::array<long long, 5>{d, h, m, s, ms}), (std::array<long long, 5>{0, 0, 0, -1, -250}));
   time_sec2dhms(3.0 * 86400.0 * 1000.0, d, h, m, s, ms);
-  EXPECT_EQ((std::array<int, 5>{d, h, m, s, ms}), (std::array<int, 5>{3000, 0, 0, 0, 0}));
+  EXPECT_EQ((std::array<long long, 5>{d, h, m, s, ms}), (std::array<long long, 5>{3000, 0, 0, 0, 0}));
+  // Beyond the 32-bit range of days.
+  time_sec2dhms(3.0e5 * 86400.0 * 1.0e5, d, h, m, s, ms);
+  EXPECT_EQ(d, 30000000000LL);
 }

@@ -412,6 +412,72 @@ TEST(CoupledProgram, SteeringIntervalMustBeAboveZero) {
   }
 }
 
+// The coupling runs the wave model at most once a flow step, and each run
+// moves the wave time on by the steering interval: an interval shorter than
+// HYDRO_TIMESTEP lets the wave times fall behind the flow (0.1 h against
+// steps of 600 s stamped the runs at 0, 0.1 ... 0.6 h for flow times up to
+// 1 h). Such an interval stops the run at set-up, naming where it was given,
+// before anything but the diagnostic file is written; an interval of one
+// flow step runs, one wave run a step.
+TEST(CoupledProgram, SteeringIntervalShorterThanTheFlowStepStopsAtSetUp) {
+  struct Case {
+    std::string what, card;
+    std::vector<std::string> args;
+    std::string input, message;
+  };
+  const std::string rule = "  The steering interval must not be shorter than the flow time step\n";
+  const std::vector<Case> cases = {
+      {"card", "STEERING_INTERVAL 0.1 hrs\n", {"bay.qelcards"}, "",
+       "ERROR: Invalid value for card: STEERING_INTERVAL\n" + rule +
+           "  Steering interval: 360 sec\n  HYDRO_TIMESTEP: 600 sec\n"},
+      {"tiny card", "STEERING_INTERVAL 1e-30 sec\n", {"bay.qelcards"}, "",
+       "ERROR: Invalid value for card: STEERING_INTERVAL\n" + rule +
+           "  Steering interval: 1e-30 sec\n  HYDRO_TIMESTEP: 600 sec\n"},
+      {"command line", "", {"bay.qelcards", "case.sim", "0.1"}, "",
+       "ERROR: Invalid steering interval on the command line: 0.1 hrs\n" + rule +
+           "  Steering interval: 360 sec\n  HYDRO_TIMESTEP: 600 sec\n"},
+      // The command line overrides the card.
+      {"command line over a card", "STEERING_INTERVAL 1 hrs\n", {"bay.qelcards", "case.sim", "0.1"}, "",
+       "ERROR: Invalid steering interval on the command line: 0.1 hrs\n"},
+      {"prompt", "", {}, "bay.qelcards\n0.1\n3\n1\n1\n",
+       "ERROR: Invalid steering interval typed at the prompt: 0.1 hrs\n" + rule +
+           "  Steering interval: 360 sec\n  HYDRO_TIMESTEP: 600 sec\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    TempDir dir(std::to_string(n++));
+    inline_case(dir, "1", "1");
+    std::string cards = read_file(dir.file("bay.qelcards"));
+    cards.replace(cards.find("STEERING_INTERVAL 0.5 hrs\n"), std::string("STEERING_INTERVAL 0.5 hrs\n").size(), c.card);
+    dir.write("bay.qelcards", cards);
+    const auto inputs = qel::test::files_in(dir.path());
+    std::vector<std::string> args;
+    for (const auto& a : c.args) args.push_back(a.find('.') != std::string::npos && a != "0.1" ? dir.file(a) : a);
+    std::string input;
+    for (const auto& line : qel::test::lines_of(c.input))
+      input += (line.find("qelcards") != std::string::npos ? dir.file(line) : line) + "\n";
+    const auto result = run_program(qel_program(), args, input, dir.dir());
+    EXPECT_EQ(result.exit_status, 1) << c.what << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.what << "\n" << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(c.message), std::string::npos) << c.what;
+    auto written = qel::test::files_in(dir.path());
+    written.erase(std::remove(written.begin(), written.end(), "QEL_DIAG.txt"), written.end());
+    EXPECT_EQ(written, inputs) << c.what;
+  }
+  // One flow step: a wave run at the start and after each of the six steps, 600 s apart.
+  TempDir dir("step");
+  inline_case(dir, "1", "1");
+  std::string cards = read_file(dir.file("bay.qelcards"));
+  cards.replace(cards.find("STEERING_INTERVAL 0.5 hrs\n"), std::string("STEERING_INTERVAL 0.5 hrs\n").size(),
+                "STEERING_INTERVAL 600 sec\n");
+  dir.write("bay.qelcards", cards);
+  const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const auto times = qel::test::h5::values<double>(dir.file("spectra_out.h5"), "/Dataset/Height/Times");
+  ASSERT_EQ(times.size(), 7u);
+  for (std::size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(times[k] * 3600.0, 600.0 * k, 1e-3) << k;
+}
+
 namespace {
 
 // Every dataset under `group` of the continued run's file `b` equals the

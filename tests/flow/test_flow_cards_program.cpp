@@ -51,6 +51,12 @@ TEST(FlowCardsProgram, ValuesNoRunCanUseStopAtTheirCard) {
   auto out_of_range = [](const std::string& word, const std::string& value, const std::string& range) {
     return "Value of card out of range:\n" + word + "\n  Value: " + value + "\n  Range: " + range + "\n";
   };
+  auto density = [](const std::string& value) {
+    return "Invalid value for card: WATER_DENSITY\n  Value: " + value +
+           " kg/m^3\n  Fresh water at 15 C: 999.102 kg/m^3\n"
+           "  The density is read in kg/m^3 and cannot be below that of fresh water\n";
+  };
+  const std::string sor_range = "above 0.0000000E+00 and below 2.000000";
   const Refused cases[] = {
       {"WATER_DENSITY 0", out_of_range("WATER_DENSITY", "0.0000000E+00", "above 0.0000000E+00")},
       {"WATER_DENSITY -1000", out_of_range("WATER_DENSITY", "-1000.000", "above 0.0000000E+00")},
@@ -80,7 +86,7 @@ TEST(FlowCardsProgram, ValuesNoRunCanUseStopAtTheirCard) {
       {"EDDY_VISCOSITY_HORIZONTAL -0.2",
        out_of_range("EDDY_VISCOSITY_HORIZONTAL", "-0.2000000", "0.0000000E+00 or more")},
       {"DURATION_RUN -1", out_of_range("DURATION_RUN", "-1.000000", "0.0000000E+00 or more")},
-      {"DURATION_RAMP 1e5", out_of_range("DURATION_RAMP", "2400000.", "up to 1000000.")},
+      {"DURATION_RAMP 1e5", out_of_range("DURATION_RAMP", "2400000.", "0.0000000E+00 to 1000000.")},
       {"STARTING_DATE_TIME 2011-99-99 00:00:00",
        "Invalid date of card:\nSTARTING_DATE_TIME\n  Value: 2011-99-99 00:00:00\n"},
       {"STARTING_DATE_TIME 2011-02-29 12:00:00",
@@ -88,6 +94,21 @@ TEST(FlowCardsProgram, ValuesNoRunCanUseStopAtTheirCard) {
       {"STARTING_DATE_TIME 2012-02-29 24:00:00",
        "Invalid date of card:\nSTARTING_DATE_TIME\n  Value: 2012-02-29 24:00:00\n"},
       {"MATRIX_SOLVER ADI", "Matrix solver not available: ADI\n  Card: MATRIX_SOLVER\n"},
+      // A density below fresh water's at 15 C, or one typed in t/m^3, has no
+      // salinity (the summary printed NaN and the run went on).
+      {"WATER_DENSITY 900", density("900")},
+      {"WATER_DENSITY 998", density("998")},
+      {"WATER_DENSITY 999", density("999")},
+      {"WATER_DENSITY 1.025", density("1.025")},
+      // Over-relaxation diverges outside (0, 2).
+      {"MATRIX_SOLVER GAUSS-SEIDEL-SOR\nSOR_CONSTANT 5", out_of_range("SOR_CONSTANT", "5.000000", sor_range)},
+      {"MATRIX_SOLVER GAUSS-SEIDEL-SOR\nSOR_CONSTANT 2.5", out_of_range("SOR_CONSTANT", "2.500000", sor_range)},
+      {"MATRIX_SOLVER GAUSS-SEIDEL-SOR\nSOR_CONSTANT -1", out_of_range("SOR_CONSTANT", "-1.000000", sor_range)},
+      {"WATER_TEMPERATURE -300", out_of_range("WATER_TEMPERATURE", "-300.0000", "-5.000000 to 50.00000")},
+      {"WATER_TEMPERATURE 500", out_of_range("WATER_TEMPERATURE", "500.0000", "-5.000000 to 50.00000")},
+      {"STARTING_JDATE_HOUR 30", out_of_range("STARTING_JDATE_HOUR", "30.00000", "0.0000000E+00 to 23.00000")},
+      {"WALL_FRICTION_FACTOR -5", out_of_range("WALL_FRICTION_FACTOR", "-5.000000", "0.0000000E+00 or more")},
+      {"DURATION_RAMP -1", out_of_range("DURATION_RAMP", "-24.00000", "0.0000000E+00 to 1000000.")},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.card);
@@ -121,6 +142,11 @@ TEST(FlowCardsProgram, MissingDurationOrDateAndADryGridAreWarned) {
        {"No start date given: STARTING_DATE_TIME\n  The run starts on day 0 (0-00-00 00:00:00)\n"}, 2},
       // Land 1 m above the water everywhere: the run goes on.
       {"dry grid", good_cards, -1.0f, {grid_warning}, 2},
+      // The minimum depth is the drying depth whatever the card asks.
+      {"minimum depth", good_cards + "MIN_DEPTH 0.01\n", 2.0f,
+       {"Card has no effect: MIN_DEPTH\n  Value: 0.01 m\n  The minimum depth equals DRYING_DEPTH: 0.05 m\n"},
+       2},
+      {"minimum depth of the drying depth", good_cards + "DRYING_DEPTH 0.1\nMINIMUM_DEPTH 0.1\n", 2.0f, {}, 2},
   };
   for (const Warned& c : cases) {
     SCOPED_TRACE(c.what);

@@ -173,6 +173,8 @@ TEST_F(StepReductionTest, RestoresTheOldLevelAndTheOtherFieldsByTheirSwitches) {
   db1.allocate(nd, nlay_test);
   SAL_DATA::sal.allocate(nd);
   SAL_DATA::sal_old.allocate(nd);
+  SAL_DATA::sal_rem.allocate(nd);
+  SAL_DATA::sal_old_rem.allocate(nd);
   const qel::Array1<float> zb_saved = GRID_DATA::zb;
   struct Case {
     bool sed, single, salinity;
@@ -188,6 +190,8 @@ TEST_F(StepReductionTest, RestoresTheOldLevelAndTheOtherFieldsByTheirSwitches) {
       zb1(i) = zb_saved(i) - 0.25f;
       SAL_DATA::sal(i) = 30.0f;
       SAL_DATA::sal_old(i) = 20.0f;
+      SAL_DATA::sal_rem(i) = 3e-6f;
+      SAL_DATA::sal_old_rem(i) = 1e-6f;
       for (int k = 1; k <= nsed_test; ++k) {
         Ctk(i, k) = btk(i, k) = 5.0f;
         Ctk1(i, k) = btk1(i, k) = pbk1(i, k) = 0.5f;
@@ -215,6 +219,7 @@ TEST_F(StepReductionTest, RestoresTheOldLevelAndTheOtherFieldsByTheirSwitches) {
       EXPECT_EQ(pbk(i, 1, 2), 9.0f);
       EXPECT_EQ(db(i, 3), c.sed && !c.single ? 0.8f : 8.0f);
       EXPECT_EQ(SAL_DATA::sal(i), c.salinity ? 20.0f : 30.0f);
+      EXPECT_EQ(SAL_DATA::sal_rem(i), c.salinity ? 1e-6f : 3e-6f);
     }
     GRID_DATA::zb = zb_saved;
     for (int i = 1; i <= nd; ++i) p(i) = p1(i);

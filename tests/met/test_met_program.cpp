@@ -16,6 +16,7 @@
 #include "MET_DATA.h"
 #include "io/xmdf.h"
 #include "met/wind_drag.h"
+#include "output/h5_read.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 
@@ -254,6 +255,47 @@ TEST(MetProgram, InputNoRunCanUseEndsTheRun) {
        "ERROR: Value of card out of range:\nWIND_PRESSURE_GRID_PARAM\n  Grid spacing in y\n  Value: 0.0000000E+00\n"},
       {"WIND_PRESSURE_BEGIN\n  GRID_PARAMETERS 3 4 1000 0 500 -500\nWIND_PRESSURE_END\n", {},
        "ERROR: Value of card out of range:\nGRID_PARAMETERS\n  Grid spacing in x\n  Value: -500.0000\n"},
+      // Two pressure sources, in either order and in either form.
+      {"PRESSURE_CURVE p.xys\nOCEANWEATHER_PRES_FILE owp.txt\n", {{"p.xys", "XYS 1 2\n0 101325\n10 101325\n"}},
+       "ERROR: Two pressure sources in the card file: OCEANWEATHER_PRES_FILE\n"
+       "  First: PRESSURE_CURVE on line 4 of the card file\n"
+       "  Again: OCEANWEATHER_PRES_FILE on line 5 of the card file\n"
+       "  Give one pressure curve, one Oceanweather pressure file or one wind-and-pressure file\n"},
+      {"OCEANWEATHER_PRES_FILE owp.txt\nATM_PRESSURE_CURVE p.xys\n", {{"p.xys", "XYS 1 2\n0 101325\n10 101325\n"}},
+       "ERROR: Two pressure sources in the card file: ATM_PRESSURE_CURVE\n"
+       "  First: OCEANWEATHER_PRES_FILE on line 4 of the card file\n"
+       "  Again: ATM_PRESSURE_CURVE on line 5 of the card file\n"},
+      {"PRESSURE_CURVE p.xys\nWIND_PRESSURE_SINGLE_FILE w.dat\n", {{"p.xys", "XYS 1 2\n0 101325\n10 101325\n"}},
+       "ERROR: Two pressure sources in the card file: WIND_PRESSURE_SINGLE_FILE\n"
+       "  First: PRESSURE_CURVE on line 4 of the card file\n"},
+      {"PRESSURE_CURVE p.xys\nOCEANWEATHER_BEGIN\n  PRESSURE_FILE owp.txt\nOCEANWEATHER_END\n", {{"p.xys", "XYS 1 2\n0 101325\n10 101325\n"}},
+       "ERROR: Two pressure sources in the card file: PRESSURE_FILE\n"
+       "  First: PRESSURE_CURVE on line 4 of the card file\n"
+       "  Again: PRESSURE_FILE on line 6 of the card file\n"},
+      // An ambient pressure the air cannot have: of the wrong sign, or in Pa
+      // read as mb (the sea settled 0.94 m low, or the run diverged).
+      {"AMBIENT_ATM_PRESSURE -1013\n", {},
+       "ERROR: Value of card out of range: AMBIENT_ATM_PRESSURE\n  Value (Pa): -101300\n"
+       "  Range (Pa): 85000 to 110000\n"
+       "  The ambient pressure (AMBIENT_ATM_PRESSURE, AMBIENT_ATMOSPHERIC_PRESSURE, ATMOSPHERIC_PRESSURE,\n"
+       "  AMB_ATM_PRESSURE, AMB_ATM_PRES) is read in mb unless a unit follows the value\n"},
+      {"AMB_ATM_PRES 101325\n", {},
+       "ERROR: Value of card out of range: AMB_ATM_PRES\n  Value (Pa): 1.01325e+07\n"},
+      {"WIND_CURVE_BEGIN\n  ATMOSPHERIC_PRESSURE 50000 Pa\nWIND_CURVE_END\n", {},
+       "ERROR: Value of card out of range: ATMOSPHERIC_PRESSURE\n  Value (Pa): 50000\n"},
+      // Winds turned round: a negative factor, a negative speed.
+      {"WIND_FACTOR -1\n", {},
+       "ERROR: Value of card out of range:\nWIND_FACTOR\n  Value: -1.000000\n  Must be at least 0.0000000E+00\n"},
+      {"MET_STATION_BEGIN\n  NAME A\n  WIND_VELOCITY_FACTOR -2\nMET_STATION_END\n", {},
+       "ERROR: Value of card out of range:\nWIND_VELOCITY_FACTOR\n  Station 1\n  Value: -2.000000\n"},
+      {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n",
+       {{"s.xys", "XYS 1 3\n0 12\n4 -12\n8 12\n"}, {"d.xys", "XYS 2 3\n0 270\n4 270\n8 270\n"}},
+       "ERROR: Negative wind speed in a meteorological time series: <dir>s.xys\n  Value -12 m/s at 4 hrs\n"
+       "  A wind speed is 0 or more; the direction gives where the wind comes from\n"},
+      {"MET_STATION_BEGIN\n  WIND_SPEED_CURVE s.xys\n  WIND_DIRECTION_CURVE d.xys\n  COORDINATES 1 2\n"
+       "MET_STATION_END\n",
+       {{"s.xys", "XYS 1 2\n0 -3\n4 12\n"}, {"d.xys", "XYS 2 2\n0 270\n4 270\n"}},
+       "ERROR: Negative wind speed in a meteorological time series: <dir>s.xys\n  Value -3 m/s at 0 hrs\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cards);
@@ -272,4 +314,62 @@ TEST(MetProgram, InputNoRunCanUseEndsTheRun) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(qel::test::files_in(dir.path()), expected);
   }
+}
+
+// A wind curve and stations together: the curve's wind blows everywhere and
+// the stations' is not used, which the start-up says once, naming both (the
+// station alone is not warned of). A speed no surface wind reaches is
+// warned of at start-up, naming the file, the value and its time.
+TEST(MetProgram, WindsTheRunDoesNotUseOrCannotMeanAreWarned) {
+  const std::string curve = "WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n";
+  const std::string station = "MET_STATION_BEGIN\n  WIND_SPEED_CURVE s2.xys\n  WIND_DIRECTION_CURVE d2.xys\n"
+                              "  COORDINATES 1 2\nMET_STATION_END\n";
+  const std::string unused = "WARNING: The wind of the meteorological stations is not used\n"
+                             "  Wind curve: WIND_SPEED_CURVE on line 4 of the card file\n"
+                             "  Stations: MET_STATION_BEGIN on line 6 of the card file\n"
+                             "  The wind curve takes precedence over the stations' wind\n";
+  struct Case {
+    std::string what, cards, speed, warning;
+  };
+  const Case cases[] = {
+      {"curve", curve, "12", ""},
+      {"curve and station", curve + station, "12", unused},
+      {"station", station, "12", ""},
+      {"a wind of 2000 m/s", curve, "2000",
+       "WARNING: Wind speed above 100 m/s in a meteorological time series: <dir>s.xys\n"
+       "  Value 2000 m/s at 0 hrs\n  No surface wind blows so hard: check the values and their unit\n"},
+  };
+  std::vector<float> levels[3];
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.what);
+    qel::test::TempDir dir;
+    dir.write("s.xys", "XYS 1 2\n0 " + c.speed + "\n100 " + c.speed + "\n");
+    dir.write("d.xys", "XYS 2 2\n0 270\n100 270\n");
+    dir.write("s2.xys", "XYS 1 2\n0 24\n100 24\n");
+    dir.write("d2.xys", "XYS 2 2\n0 180\n100 180\n");
+    const auto result = run_program(
+        qel_program(), {example_with(dir, c.cards + "TIME_LIST_1 1 0 0.5 0.5\nWSE_OUT_TIMES_LIST 1\n")});
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    std::string warning = c.warning;
+    for (size_t at; (at = warning.find("<dir>")) != std::string::npos;) warning.replace(at, 5, dir.dir());
+    if (warning.empty()) {
+      EXPECT_EQ(result.exit_status, 0) << result.output;
+      EXPECT_EQ(diag.find("WARNING: The wind of the meteorological stations"), std::string::npos) << diag;
+      EXPECT_EQ(diag.find("WARNING: Wind speed above"), std::string::npos) << diag;
+    } else {
+      const size_t at = diag.find(warning);
+      EXPECT_NE(at, std::string::npos) << diag;
+      EXPECT_EQ(diag.find(warning, at + 1), std::string::npos) << "once";
+      EXPECT_LT(at, diag.find("ntime=")) << "at start-up";
+    }
+    if (n < 3) {
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      levels[n] = qel::test::h5::values<float>(dir.file("bay_sol.h5"), "/Simulation/Water_Elevation/Values");
+    }
+  }
+  // The curve's wind alone moves the water; the station's would set it up
+  // otherwise.
+  EXPECT_EQ(levels[1], levels[0]);
+  EXPECT_NE(levels[2], levels[0]);
 }

@@ -267,6 +267,7 @@ TEST(WindFieldProgram, WrongFieldFilesEndTheRun) {
                              "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n";
   struct Case {
     std::string file_text, cards, lines;
+    std::string absent = {};  // a line the run must not come to write
   };
   const Case cases[] = {
       {"header\n" + one + ow_header_line(wider) + "\n", utm + "OCEANWEATHER_WIND_FILE f.txt\n",
@@ -281,8 +282,16 @@ TEST(WindFieldProgram, WrongFieldFilesEndTheRun) {
        "ERROR: Snapshot times do not increase in wind file: "},
       {"2010-03-01\n", "WIND_FLEET_FILE f.txt\nWIND_GRID_PARAMETERS 2 2 1000 -500 1500 1500\n",
        "ERROR: Invalid format for Meteorologic Fleet File\n"},
-      {"1 2 101000\n", single + "WIND_PRESSURE_XY_FILE nodes.xy\n",
+      {"1 2 101000\n1 2 101000\n1 2 101000\n1 2 101000\n", single + "WIND_PRESSURE_XY_FILE nodes.xy\n",
        "ERROR: Wind location/coordinate file does not hold one line per field-grid node: "},
+      // A grid of 50 million nodes that a one-line file cannot fill stops
+      // before the grid is built (its coefficients took minutes).
+      {"1 2 101000\n",
+       "WIND_PRESSURE_SINGLE_FILE f.txt\nWIND_PRESSURE_GRID_PARAM 7071 7071 1000 -500 1500 1500\n"
+       "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n",
+       "ERROR: Meteorologic Single File does not hold whole snapshots of the wind grid: @f.txt\n"
+       "  Node lines: 1, nodes per snapshot: 7071 rows x 7071 columns\n",
+       "Calculating wind-to-flow interpolation coefficients"},
       {"", "WIND_FLEET_FILE f.txt\nWIND_GRID_PARAMETERS 0 2 1000 -500 1500 1500\n",
        "ERROR: Must specify wind grid size\n"},
   };
@@ -293,9 +302,15 @@ TEST(WindFieldProgram, WrongFieldFilesEndTheRun) {
     dir.write("nodes.xy", "0 0\n1 1\n2 2\n");
     write_basin(dir, 6, 4, 5.0f, "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 3 hrs\n" + c.cards);
     const auto result = run(dir);
+    std::string lines = c.lines;
+    if (const auto at = lines.find('@'); at != std::string::npos) lines.replace(at, 1, dir.dir());
     EXPECT_EQ(result.exit_status, 1) << result.output;
-    EXPECT_NE(result.output.find(c.lines), std::string::npos) << result.output;
-    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(c.lines), std::string::npos);
+    EXPECT_NE(result.output.find(lines), std::string::npos) << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
+    if (!c.absent.empty()) {
+      EXPECT_EQ(result.output.find(c.absent), std::string::npos) << result.output;
+      EXPECT_FALSE(std::filesystem::exists(dir.file("Intpcoef_wndfl.bin")));
+    }
   }
 }
 

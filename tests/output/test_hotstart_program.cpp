@@ -19,6 +19,7 @@
 #include "base/text_format.h"
 #include "boundary/bnd_file_fixture.h"
 #include "h5_read.h"
+#include "seiche_case.h"
 #include "io/xmdf.h"
 #include "support/full_disk.h"
 #include "support/grid_fixtures.h"
@@ -34,35 +35,16 @@ using qel::test::TempDir;
 
 namespace {
 
-constexpr int ni = 6, nj = 4;
-
-// The level of a seiche across the closed 6 x 4 basin: 0.1 m cos(pi x / L),
-// one value per cell, row by row.
-std::vector<float> seiche_level() {
-  std::vector<float> level;
-  for (int j = 1; j <= nj; ++j)
-    for (int i = 1; i <= ni; ++i)
-      level.push_back(0.1f * static_cast<float>(std::cos(M_PI * (i - 0.5) / ni)));
-  return level;
-}
-
-std::string ascii_level(const std::vector<float>& level) {
-  std::string text = "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " + std::to_string(level.size()) +
-                     "\nNC " + std::to_string(level.size()) + "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
-  for (float v : level) text += std::to_string(v) + "\n";
-  return text + "ENDDS\n";
-}
+constexpr int ni = qel::test::seiche_ni, nj = qel::test::seiche_nj;
+using qel::test::ascii_level;
+using qel::test::seiche_level;
 
 const std::string seiche_output =
     "HYDRO_TIMESTEP 15 sec\nFLOW_STATISTICS 0 0.5 0.05\nTIME_LIST_1 1 0 1 0.125\nWSE_OUT_TIMES_LIST 1\n"
     "VEL_OUT_TIMES_LIST 1\n";
 
 // The basin in `dir`, started from ic.dat unless the cards name a file.
-void write_seiche(const RunDir& dir, const std::string& cards) {
-  dir.write("bay.tel", qel::test::tel_grid_text(ni, nj));
-  dir.write("ic.dat", ascii_level(seiche_level()));
-  dir.write("bay.qelcards", seiche_output + cards + "END_PARAMETERS\n");
-}
+void write_seiche(const RunDir& dir, const std::string& cards) { qel::test::write_seiche_case(dir, seiche_output, cards); }
 
 // The bay of `columns` x `rows` cells open to the east with a tide of two
 // constituents, from rest.
@@ -84,9 +66,7 @@ void write_tidal_bay_of(const RunDir& dir, int columns, int rows, const std::str
 // The bay of 6 x 4 cells.
 void write_tidal_bay(const RunDir& dir, const std::string& cards) { write_tidal_bay_of(dir, ni, nj, cards); }
 
-qel::test::ProgramResult run(const RunDir& dir) {
-  return qel::test::run_program(qel::test::qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
-}
+qel::test::ProgramResult run(const RunDir& dir) { return qel::test::run_bay(dir); }
 
 // The last `n` values of a dataset.
 std::vector<float> last(const std::string& file, const std::string& dataset, size_t n) {
@@ -264,7 +244,40 @@ TEST(HotStartRestart, UnusableFilesStopBeforeAnyOutput) {
     std::function<void(const RunDir&)> write;
     std::vector<std::string> lines;
   };
+  // The hot-start file of this basin with the first value of one field of
+  // its restart group replaced: a value a run cannot have reached.
+  const auto mutated = [&](const std::string& name, const std::string& block, const std::string& field,
+                           float value) {
+    return Case{name,
+                [=, &same](const RunDir& d) {
+                  std::filesystem::copy_file(same.file("Hot_Start.h5"), d.file(name));
+                  const std::string path = "/Restart/" + block + "/" + field;
+                  std::vector<float> values = h5::values<float>(d.file(name), path);
+                  values[0] = value;
+                  hid_t file = -1, group = -1;
+                  ASSERT_GE(xmdf::open_file(d.file(name), false, file), 0);
+                  ASSERT_GE(xmdf::open_group(file, "Restart/" + block, group), 0);
+                  ASSERT_GE(xmdf::write_property_float(group, field, static_cast<int>(values.size()), values.data()),
+                            0);
+                  xmdf::close_group(group);
+                  xmdf::close_file(file);
+                },
+                {"ERROR: The restart state holds a value no run can use", "  File: ", "  Block: " + block,
+                 "  Field: " + field + "\n"}};
+  };
   const Case cases[] = {
+      // The clock's hours off its seconds, a step beyond the input step, a
+      // weighting outside 0..1, a level or a velocity no flow reaches.
+      mutated("hours_huge.h5", "Clock", "timehrs", 1.0e30f),
+      mutated("hours_ahead.h5", "Clock", "timehrs", 100.0f),
+      mutated("hours_negative.h5", "Clock", "timehrs", -5.0f),
+      mutated("step.h5", "Clock", "dt", 1.0e30f),
+      mutated("weight.h5", "Clock", "impl_weight", 1.0e30f),
+      mutated("weight_two.h5", "Clock", "impl_weight", 2.0f),
+      mutated("level.h5", "Flow", "eta", 1.0e30f),
+      mutated("pressure.h5", "Flow", "p1", -1.0e6f),
+      mutated("current.h5", "Flow", "u", 2000.0f),
+      mutated("current_earlier.h5", "Flow", "v1", -1500.0f),
       {"missing.h5", [](const RunDir&) {}, {"ERROR: Unable to find Initial Condition File:"}},
       {"short.h5",
        [&](const RunDir& d) {
@@ -494,6 +507,106 @@ TEST(HotStartRestart, EditedDatasetsOverrideTheRestartState) {
   for (size_t k = 0; k < cells; ++k) EXPECT_NEAR(start[k], written[k] + 0.5f, 1e-5f) << k;
 }
 
+namespace {
+
+// Sets reals of the restart group's Clock block of `file`.
+void set_clock(const std::string& file, const std::vector<std::pair<std::string, float>>& values) {
+  hid_t id = -1, clock = -1;
+  ASSERT_GE(xmdf::open_file(file, false, id), 0);
+  ASSERT_GE(xmdf::open_group(id, "Restart/Clock", clock), 0);
+  for (const auto& [name, value] : values) ASSERT_GE(xmdf::write_property_float(clock, name, 1, &value), 0) << name;
+  xmdf::close_group(clock);
+  xmdf::close_file(id);
+}
+
+}  // namespace
+
+// Continued with another weighting than the hot start was written with: the
+// card's holds, with a warning giving both (a weighting not set shown as
+// such), and the three-level run goes on with the card's time weights, bit
+// for bit as from a file written with them. Two-level on both sides is no
+// difference.
+TEST(HotStartRestart, CardWeightingHoldsOverTheRestoredClock) {
+  struct Case {
+    std::string written, continued;  // IMPLICIT_WEIGHTING_FACTOR cards
+    std::string warning;             // empty: none
+  };
+  const Case cases[] = {
+      {"", "IMPLICIT_WEIGHTING_FACTOR 0\n", ""},
+      {"", "IMPLICIT_WEIGHTING_FACTOR 0.5\n",
+       "WARNING: IMPLICIT_WEIGHTING_FACTOR differs from the weighting the hot start file was written with\n"
+       "  File: not set (two-level), card:      0.5000\n"},
+      {"IMPLICIT_WEIGHTING_FACTOR 0.5\n", "IMPLICIT_WEIGHTING_FACTOR 0.8\n",
+       "WARNING: IMPLICIT_WEIGHTING_FACTOR differs from the weighting the hot start file was written with\n"
+       "  File:      0.5000, card:      0.8000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written + c.continued);
+    TempDir root;
+    const RunDir whole(root, "whole"), continued(root, "continued"), reference(root, "reference");
+    write_tidal_bay(whole, "DURATION_RUN 2 hrs\nHOT_START_TIME 1\n" + c.written);
+    ASSERT_EQ(run(whole).exit_status, 0);
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), continued.file("restart.h5"));
+    write_tidal_bay(continued, "DURATION_RUN 2 hrs\nINITIAL_CONDITION_FILE restart.h5\n" + c.continued);
+    const auto result = run(continued);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    if (c.warning.empty()) {
+      EXPECT_EQ(result.output.find("IMPLICIT_WEIGHTING_FACTOR differs"), std::string::npos) << result.output;
+      continue;
+    }
+    EXPECT_NE(result.output.find(c.warning), std::string::npos) << result.output;
+    // The same file with the card's weighting and time weights in its clock.
+    const float w = c.continued.find("0.8") != std::string::npos ? 0.8f : 0.5f;
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), reference.file("restart.h5"));
+    set_clock(reference.file("restart.h5"),
+              {{"impl_weight", w}, {"tcoef1", 1.0f + 0.5f * w}, {"tcoef2", 1.0f + w}, {"tcoef3", 0.5f * w}});
+    write_tidal_bay(reference, "DURATION_RUN 2 hrs\nINITIAL_CONDITION_FILE restart.h5\n" + c.continued);
+    const auto from_reference = run(reference);
+    ASSERT_EQ(from_reference.exit_status, 0) << from_reference.output;
+    EXPECT_EQ(from_reference.output.find("IMPLICIT_WEIGHTING_FACTOR differs"), std::string::npos);
+    for (const char* dataset : {"Water_Elevation", "Current_Velocity"})
+      EXPECT_EQ(h5::values<float>(continued.file("bay_sol.h5"), std::string("/Simulation/") + dataset + "/Values"),
+                h5::values<float>(reference.file("bay_sol.h5"), std::string("/Simulation/") + dataset + "/Values"))
+          << dataset;
+  }
+}
+
+// An initial-condition file without a restart group whose level marks two
+// cells dry (-999, as the writers mark them): their pressure is the given
+// water pressure where the file has one, else that of water standing at the
+// bed (the basin's beds: -2 m in the first column, -2.25 m in the second).
+TEST(HotStartRestart, NullLevelIsADryCellAtTheGivenPressureOrTheBed) {
+  struct Case {
+    bool with_pressure;
+    float p1, p2;  // the pressure of the two dry cells at the start
+  };
+  const Case cases[] = {{true, 9.81f * -2.1f, 9.81f * -2.4f}, {false, 9.81f * -2.0f, 9.81f * -2.25f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.with_pressure);
+    TempDir root;
+    const RunDir dir(root, "run");
+    std::vector<float> level(ni * nj, 0.05f), pressure(ni * nj, 9.81f * 0.05f);
+    level[0] = level[1] = -999.0f;
+    pressure[0] = c.p1;
+    pressure[1] = c.p2;
+    qel::test::write_dataset(dir.file("ic.h5"), qel::test::scalar_dataset("Datasets/Water_Elevation", {0.0}, {level}));
+    if (c.with_pressure)
+      qel::test::write_dataset(dir.file("ic.h5"),
+                               qel::test::scalar_dataset("Datasets/Water_Pressure", {0.0}, {pressure}));
+    write_seiche(dir, "DURATION_RUN 0.125 hrs\nINITIAL_CONDITION_FILE ic.h5\nPRESSURE_OUTPUT ON\n");
+    const auto result = run(dir);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const auto start = h5::values<float>(dir.file("bay_sol.h5"), "/Simulation/Pressure/Values");
+    EXPECT_EQ(start[0], c.p1);
+    EXPECT_EQ(start[1], c.p2);
+    EXPECT_EQ(start[2], 9.81f * 0.05f);
+    // Dry at the start: no level written there.
+    const auto level_out = h5::values<float>(dir.file("bay_sol.h5"), "/Simulation/Water_Elevation/Values");
+    EXPECT_EQ(level_out[0], -999.0f);
+    EXPECT_EQ(level_out[1], -999.0f);
+  }
+}
+
 // Continued with half the step the hot start was written with: the card's
 // step holds, with a warning naming the card and both steps.
 TEST(HotStartRestart, CardStepHoldsOverTheRestoredClock) {
@@ -516,31 +629,41 @@ TEST(HotStartRestart, CardStepHoldsOverTheRestoredClock) {
 }
 
 // The earlier run's last time stored a float ulp below the listed time, as a
-// run killed between its output and its hot start can leave it: the
-// continuation in the same directory does not write that listed time again.
+// run killed between its output and its hot start can leave it, in every
+// dataset or in one of them: the continuation in the same directory writes
+// that listed time again in no dataset, and each keeps its own last time.
 TEST(HotStartRestart, LastTimeAnUlpBelowTheListedTimeIsNotWrittenAgain) {
-  TempDir root;
-  const RunDir same(root, "same");
-  write_seiche(same, "DURATION_RUN 0.375 hrs\nINITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.25\n");
-  ASSERT_EQ(run(same).exit_status, 0);
   const double below = static_cast<double>(std::nextafter(0.375f, 0.0f));
-  for (const char* dataset : {"Water_Elevation", "Current_Velocity", "Current_Magnitude"}) {
-    const hid_t id = H5Fopen(same.file("bay_sol.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
-    ASSERT_GE(id, 0);
-    const hid_t times = H5Dopen2(id, (std::string("/Simulation/") + dataset + "/Times").c_str(), H5P_DEFAULT);
-    ASSERT_GE(times, 0) << dataset;
-    std::vector<double> t(4);
-    ASSERT_GE(H5Dread(times, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()), 0);
-    t.back() = below;
-    ASSERT_GE(H5Dwrite(times, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()), 0);
-    H5Dclose(times);
-    H5Fclose(id);
+  const std::vector<std::string> all = {"Water_Elevation", "Current_Velocity", "Current_Magnitude"};
+  const std::vector<std::vector<std::string>> edits = {all, {"Water_Elevation"}, {"Current_Velocity"}};
+  for (const auto& edited : edits) {
+    SCOPED_TRACE(edited.size() == 1 ? edited[0] : "all");
+    TempDir root;
+    const RunDir same(root, "same");
+    write_seiche(same, "DURATION_RUN 0.375 hrs\nINITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.25\n");
+    ASSERT_EQ(run(same).exit_status, 0);
+    for (const std::string& dataset : edited) {
+      const hid_t id = H5Fopen(same.file("bay_sol.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+      ASSERT_GE(id, 0);
+      const hid_t times = H5Dopen2(id, ("/Simulation/" + dataset + "/Times").c_str(), H5P_DEFAULT);
+      ASSERT_GE(times, 0) << dataset;
+      std::vector<double> t(4);
+      ASSERT_GE(H5Dread(times, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()), 0);
+      t.back() = below;
+      ASSERT_GE(H5Dwrite(times, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()), 0);
+      H5Dclose(times);
+      H5Fclose(id);
+    }
+    write_seiche(same, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n");
+    const auto second = run(same);
+    ASSERT_EQ(second.exit_status, 0) << second.output;
+    for (const std::string& dataset : all) {
+      const bool was_edited = std::find(edited.begin(), edited.end(), dataset) != edited.end();
+      EXPECT_EQ(h5::values<double>(same.file("bay_sol.h5"), "/Simulation/" + dataset + "/Times"),
+                (std::vector<double>{0.0, 0.125, 0.25, was_edited ? below : 0.375, 0.5}))
+          << dataset;
+    }
   }
-  write_seiche(same, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n");
-  const auto second = run(same);
-  ASSERT_EQ(second.exit_status, 0) << second.output;
-  EXPECT_EQ(h5::values<double>(same.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times"),
-            (std::vector<double>{0.0, 0.125, 0.25, below, 0.5}));
 }
 
 // Two runs from the same ASCII initial condition in one directory: the

@@ -244,6 +244,9 @@ class HotReadBed : public HotRead {
     sed_on = true;
     const int nd = GRID_DATA::ncellsd;
     zb1.allocate(nd);
+    zb0.allocate(nd);
+    zbr.allocate(nd);
+    zbr.fill(0.7);
     d50.allocate(nd);
     d90.allocate(nd);
     bed_layer.allocate(2);
@@ -299,6 +302,8 @@ TEST_F(HotReadBed, OneClassTakesDepthAndConcentrationOnly) {
   EXPECT_TRUE(contains(console, "Read sediment concentrations: Datasets/Concentration\n"));
   EXPECT_FLOAT_EQ(GRID_DATA::zb(1), -3.2f);
   EXPECT_FLOAT_EQ(SED_DATA::zb1(6), -3.2f);
+  EXPECT_FLOAT_EQ(SED_DATA::zb0(6), -3.2f) << "the initial bed is the bed read";
+  EXPECT_EQ(SED_DATA::zbr(6), 0.0) << "no bed change yet";
   EXPECT_FLOAT_EQ(SED_DATA::Ctk(2, 1), 0.04f);
   EXPECT_FLOAT_EQ(SED_DATA::db(1, 1), -1.0f) << "thickness ignored with one class";
   EXPECT_FLOAT_EQ(GRID_DATA::zb(GRID_DATA::ncells + 1), -1.0f) << "a ghost cell keeps its bed";

@@ -15,6 +15,7 @@
 #include "flow/flow.h"
 #include "output/obs_cells.h"
 #include "output/output.h"
+#include "output/text_output.h"
 #include "output_test_support.h"
 #include "support/grid_fixtures.h"
 
@@ -45,6 +46,9 @@ class ObsCells : public ::testing::Test {
     qel::test::run_cards(diag, cards + "END_PARAMETERS\n");
     OUTPUT_FILES_INIT();
     OBS_CELL_FILES();
+    // The headers of a cold start, written here as at the end of a run
+    // without records.
+    qel::finish_fresh_text_files();
   }
   void pass_at(float seconds) {
     FLOW_DATA::timesec = seconds;

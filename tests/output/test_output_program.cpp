@@ -198,8 +198,8 @@ TEST(OutputProgram, RangeListIsWrittenToItsEnd) {
 }
 
 // Input that no run can use as given, through the program: a fatal case ends
-// with status 1 naming the card (and writes no solution file); a warned case
-// runs on and says what was done.
+// with status 1 naming the card, leaving the directory as it was but for the
+// diagnostic file; a warned case runs on and says what was done.
 TEST(OutputProgram, BadOutputInputIsNamed) {
   struct Case {
     std::string cards;
@@ -216,8 +216,20 @@ TEST(OutputProgram, BadOutputInputIsNamed) {
       {"TIME_LIST_1 1 0 1 0.05\nWSE_OUT_TIMES_LIST 1\n", 0,
        {"WARNING: Output times of TIME_LIST_1 lie closer together than the time step\n",
         "WARNING: Output times of TIME_LIST_1 are not times of the model steps\n"}},
-      {"HOT_START_TIME -1\n", 1, {"HOT_START_TIME"}},
-      {"HOT_START_TIME 2.5\n", 1, {"HOT_START_TIME"}},
+      {"TIME_SERIES_2 -2 1 2\nWSE_OUT_TIMES_LIST 2\n", 0,
+       {"WARNING: WSE_OUT_TIMES_LIST names time list 2, which TIME_SERIES_2 leaves without times\n"
+        "  Its datasets are not written\n"}},
+      {"HOT_START_TIME -1\n", 1, {"ERROR: Value of card out of range:", "HOT_START_TIME"}},
+      // A time beyond the run's end, whatever its size, asks for no file.
+      {"HOT_START_TIME 2.5\n", 0,
+       {"WARNING: HOT_START_TIME lies beyond the end of the run: no hot start file is written at it\n"
+        "  HOT_START_TIME:    2.5000 hrs, end of the run:    1.0000 hrs\n"}},
+      {"HOT_START_TIME 1e30\n", 0,
+       {"WARNING: HOT_START_TIME lies beyond the end of the run", "HOT_START_TIME: 1000000015047466219876688855040.0000 hrs"}},
+      {"HOT_START_INTERVAL -1\n", 1, {"ERROR: Value of card out of range:", "HOT_START_INTERVAL", "  Value: -1."}},
+      {"AUTO_HOT_START_INTERVAL 0\n", 0,
+       {"WARNING: AUTO_HOT_START_INTERVAL is 0: no hot start file is written at intervals\n",
+        "  Hot Start Recurring Interval:   0.00 hrs\n"}},
       {"HOT_START_FILE nowhere/hot.h5\nHOT_START_TIME 0.5\n", 1,
        {"ERROR: Hot start file cannot be written:", "nowhere"}},
       {"SAVE_POINT P9 1 -50000 -50000 HYDRO\n", 0,
@@ -231,7 +243,7 @@ TEST(OutputProgram, BadOutputInputIsNamed) {
     EXPECT_EQ(result.exit_status, c.exit_status) << result.output;
     for (const std::string& line : c.lines) EXPECT_NE(result.output.find(line), std::string::npos) << result.output;
     if (c.exit_status == 1) {
-      EXPECT_FALSE(std::filesystem::exists(dir.file("bay_sol.h5")));
+      EXPECT_EQ(qel::test::files_in(dir.path()), (std::vector<std::string>{"QEL_DIAG.txt", "bay.qelcards", "bay.tel"}));
     }
   }
 }
@@ -266,6 +278,10 @@ TEST(OutputProgram, StatisticsWindowsNoRunCanUse) {
   const Case cases[] = {
       {"FLOW_STATISTICS 0 3 0.5\nHYDRO_STATISTICS 0 nan 0.5\n", 1, {"ERROR: Could not read value of card:", "HYDRO_STATISTICS"}},
       {"HYDRO_STATISTICS 3 1 0.5\n", 1, {"ERROR: Statistics window ends before it starts:", "HYDRO_STATISTICS"}},
+      // Numbers too wide for their fields widen.
+      {"HYDRO_STATISTICS 3.4e38 1 0.5\n", 1,
+       {"ERROR: Statistics window ends before it starts:",
+        "  Start: 339999995214436424907732413799364296704.0000 hrs, end:      1.0000 hrs\n"}},
       {"FLOW_STATISTICS 0 3 0.5\nHYDRO_STATISTICS 0.5\n", 0,
        {"  Ending at:                     3.00 hrs", "WARNING: Flow statistics were not written"}},
   };

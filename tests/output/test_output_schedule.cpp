@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -92,33 +93,45 @@ TEST_F(Schedule, TimesOneStepPassesAreWrittenOnce) {
   EXPECT_EQ(out_time, 2.0f);
 }
 
-// The clock's rounding is allowed for, a thousandth of a step either way,
-// whatever the scheme: within it the listed time is the stamp.
-TEST_F(Schedule, RoundingAllowanceIsAThousandthOfAStep) {
+// The clock's rounding is allowed for, whatever the scheme: two units in the
+// last place of the clock, or a thousandth of a step up to one second, either
+// way; within it the listed time is the stamp.
+TEST_F(Schedule, RoundingAllowanceCoversTheClockOnly) {
   struct Case {
     int scheme;
-    float dt, listed, clock;
+    float dt;
+    double listed;
+    float seconds;  // the clock
     bool due;
     float stamp;
   };
+  const float at_1000_hours = 3.6e6f;  // a float clock of 0.25 s units
   const Case cases[] = {
-      // A thousandth of 3600 s is 1e-3 h.
-      {0, 3600.0f, 1.0f, 0.9995f, true, 1.0f},
-      {0, 3600.0f, 1.0f, 1.0005f, true, 1.0f},
-      {1, 3600.0f, 1.0f, 0.998f, false, 0.0f},
-      {2, 3600.0f, 1.0f, 1.002f, true, 1.002f},
-      {0, 7200.0f, 3.0f, 2.01f, false, 0.0f},
+      // A thousandth of 600 s: 0.6 s.
+      {0, 600.0f, 1.0, 3599.5f, true, 1.0f},
+      {0, 600.0f, 1.0, 3600.5f, true, 1.0f},
+      {1, 600.0f, 1.0, 3599.3f, false, 0.0f},
+      // Steps of an hour: a second, not 3.6 s.
+      {0, 3600.0f, 1.0, 3599.1f, true, 1.0f},
+      {2, 3600.0f, 1.0, 3598.0f, false, 0.0f},
+      {0, 3600.0f, 1.0, 3607.2f, true, 3607.2f / 3600.0f},
+      {0, 7200.0f, 3.0, 7236.0f, false, 0.0f},
+      // At 1000 h two units of the clock (0.5 s) exceed a thousandth of 36 s.
+      {0, 36.0f, 1000.0, std::nextafter(at_1000_hours, 0.0f), true, 1000.0f},
+      {0, 36.0f, 1000.0, at_1000_hours - 1.0f, false, 0.0f},
+      {0, 36.0f, 999.99, at_1000_hours - 36.0f, true, 999.99f},
   };
   for (const Case& c : cases) {
     FLOW_DATA::sol_scheme = c.scheme;
     FLOW_DATA::dt = c.dt;
-    group_with_times(1, {static_cast<double>(c.listed)});
-    clock_at(c.clock);
-    EXPECT_EQ(OUTPUT_TIME_DUE(1), c.due) << c.scheme << " " << c.clock;
+    group_with_times(1, {c.listed});
+    FLOW_DATA::timesec = c.seconds;
+    FLOW_DATA::timehrs = c.seconds / 3600.0f;
+    EXPECT_EQ(OUTPUT_TIME_DUE(1), c.due) << c.scheme << " " << c.seconds;
     if (c.due) {
-      EXPECT_EQ(out_time, c.stamp) << c.clock;
+      EXPECT_EQ(out_time, c.stamp) << c.seconds;
     }
-    EXPECT_EQ(FLOW_DATA::timehrs, c.clock);
+    EXPECT_EQ(FLOW_DATA::timesec, c.seconds);
   }
 }
 

@@ -56,6 +56,9 @@ class SavePoints : public ::testing::Test {
   std::string files() {
     qel::ConsoleCapture capture;
     SAVE_POINT_FILES();
+    // The index and headers of a cold start, written here as at the end of
+    // a run without records.
+    qel::finish_fresh_text_files();
     return capture.text();
   }
   std::string file(const std::string& name) const { return diag.dir().file(name); }
@@ -125,7 +128,9 @@ TEST_F(SavePoints, RecordsInWorldAxesAtTheirInterval) {
     vs(i) = 0.0f;
     h(i) = 2.0f;
   }
-  // The interval was never set: one step (600 s).
+  // The interval was never set: one step (600 s); steps of 300 s then
+  // write at every other step.
+  FLOW_DATA::dt = 300.0f;
   for (float t : {0.0f, 300.0f, 600.0f}) {
     timesec = t;
     timehrs = t / 3600.0f;
@@ -146,7 +151,8 @@ TEST_F(SavePoints, RecordsInWorldAxesAtTheirInterval) {
 }
 
 // A cold start replaces the files of the groups it writes and leaves the
-// others; a continued run keeps the earlier files and skips its start time.
+// others; a continued run keeps the earlier files and writes only the
+// records after the last one each holds.
 TEST_F(SavePoints, EarlierFiles) {
   diag.dir().write("bay_eta.sp", "earlier\n");
   diag.dir().write("bay_salt.sp", "earlier salinity\n");
@@ -154,8 +160,8 @@ TEST_F(SavePoints, EarlierFiles) {
   EXPECT_EQ(read_file(file("bay_eta.sp")).substr(0, 17), "SAVE_POINT_OUTPUT");
   EXPECT_EQ(read_file(file("bay_salt.sp")), "earlier salinity\n");
 
-  // A continued run at 2 h.
-  diag.dir().write("bay_eta.sp", "earlier\n");
+  // A continued run at 2 h; the earlier run wrote 2 h.
+  diag.dir().write("bay_eta.sp", "earlier\n     2.0000  0.0000E+00\n");
   diag.dir().write("bay.spx", "earlier index\n");
   std::filesystem::remove(file("bay_uv.sp"));
   qel::test::fresh_output(diag.dir().dir());
@@ -164,16 +170,18 @@ TEST_F(SavePoints, EarlierFiles) {
   HOTSTART_DATA::hot_start_time = 2.0f;
   files();
   EXPECT_EQ(read_file(file("bay.spx")), "earlier index\n");
-  EXPECT_EQ(read_file(file("bay_eta.sp")), "earlier\n");
+  const std::string earlier = "earlier\n     2.0000  0.0000E+00\n";
+  EXPECT_EQ(read_file(file("bay_eta.sp")), earlier);
   EXPECT_EQ(read_file(file("bay_uv.sp")).substr(0, 17), "SAVE_POINT_OUTPUT") << "a missing file is started";
   FLOW_DATA::timesec = 7200.0f;
   FLOW_DATA::timehrs = 2.0f;
   WRITE_SAVE_POINTS();
-  EXPECT_EQ(read_file(file("bay_eta.sp")), "earlier\n");
+  EXPECT_EQ(read_file(file("bay_eta.sp")), earlier);
+  EXPECT_NE(read_file(file("bay_uv.sp")).find("!Global space\n     2.0000"), std::string::npos) << "the new file";
   FLOW_DATA::timesec = 7800.0f;
   FLOW_DATA::timehrs = 7800.0f / 3600.0f;
   WRITE_SAVE_POINTS();
-  EXPECT_EQ(read_file(file("bay_eta.sp")), "earlier\n     2.1667  0.0000E+00\n");
+  EXPECT_EQ(read_file(file("bay_eta.sp")), earlier + "     2.1667  0.0000E+00\n");
 }
 
 TEST_F(SavePoints, GroupsOfModelsThatDoNotRun) {

@@ -26,6 +26,7 @@
 #include "numerics/der_settings.h"
 #include "output/output.h"
 #include "output/statistics.h"
+#include "output/xmdf_output.h"
 #include "output_test_support.h"
 #include "support/grid_fixtures.h"
 #include "support/mesh_fixtures.h"
@@ -167,17 +168,22 @@ TEST_F(Statistics, SummaryAndFileNames) {
 }
 
 // A cold start replaces an earlier statistics file only when it writes
-// statistics itself; a continued run keeps it.
+// statistics itself, and only once it does (a run that ends without writing
+// them removes it); a continued run keeps it.
 TEST_F(Statistics, EarlierStatisticsFile) {
   const std::string file = diag.dir().file("bay_stat.h5");
   diag.dir().write("bay_stat.h5", "earlier");
   cards("");
+  qel::finish_fresh_xmdf_files();
   EXPECT_TRUE(std::filesystem::exists(file));
   HOTSTART_DATA::cold_start = false;
   cards("FLOW_STATISTICS 0 1 1\n");
+  qel::finish_fresh_xmdf_files();
   EXPECT_TRUE(std::filesystem::exists(file));
   HOTSTART_DATA::cold_start = true;
   cards("FLOW_STATISTICS 0 1 1\n");
+  EXPECT_EQ(read_file(file), "earlier");
+  qel::finish_fresh_xmdf_files();
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -246,8 +252,9 @@ TEST_F(Statistics, SamplingTimesAndWindowEnds) {
       {0.0f, 2.0f, 1.0f, {0, 1, 2}, true},
       // Sampling times count from time 0, not from the window start.
       {0.5f, 2.0f, 1.0f, {1, 2}, true},
-      // An end off the sampling times is met at the first sample after it.
-      {0.0f, 2.5f, 1.0f, {0, 1, 2, 3}, true},
+      // An end off the sampling times closes the window at the first step
+      // at or after it, which takes a last sample.
+      {0.0f, 2.5f, 1.0f, {0, 1, 2, 2.5}, true},
       // An end beyond the run is never met.
       {0.0f, 3.5f, 1.0f, {0, 1, 2, 3}, false},
   };

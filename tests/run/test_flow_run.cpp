@@ -154,9 +154,9 @@ TEST(FlowUpdate, CopiesTheStateToThePreviousLevel) {
   FLOW_DATA::tscheme = 2;
   SED_DATA::sed_on = false;
   SAL_DATA::calc_salinity = true;
-  SAL_DATA::sal.allocate(5);
-  SAL_DATA::sal_old.allocate(5);
-  SAL_DATA::sal_old2.allocate(5);
+  for (auto* a : {&SAL_DATA::sal, &SAL_DATA::sal_old, &SAL_DATA::sal_old2, &SAL_DATA::sal_rem, &SAL_DATA::sal_old_rem,
+                  &SAL_DATA::sal_old2_rem})
+    a->allocate(5);
   ALLOCATE_FLOW_ARRAYS();
   using namespace FLOW_DATA;
   for (int i = 1; i <= 5; ++i) {
@@ -166,6 +166,8 @@ TEST(FlowUpdate, CopiesTheStateToThePreviousLevel) {
     pp(i) = 3.0f;
     SAL_DATA::sal(i) = 30.0f + i;
     SAL_DATA::sal_old(i) = 20.0f + i;
+    SAL_DATA::sal_rem(i) = 3.0e-6f * i;  // what each level holds below its last digit goes with it
+    SAL_DATA::sal_old_rem(i) = 2.0e-6f * i;
     for (int k = 1; k <= 4; ++k) flux(k, i) = static_cast<float>(k * i);
   }
   dt = 12.0f;
@@ -179,6 +181,8 @@ TEST(FlowUpdate, CopiesTheStateToThePreviousLevel) {
     EXPECT_EQ(flux1(4, i), 4.0f * i);
     EXPECT_EQ(SAL_DATA::sal_old2(i), 20.0f + i);
     EXPECT_EQ(SAL_DATA::sal_old(i), 30.0f + i);
+    EXPECT_EQ(SAL_DATA::sal_old2_rem(i), 2.0e-6f * i);
+    EXPECT_EQ(SAL_DATA::sal_old_rem(i), 3.0e-6f * i);
   }
   SAL_DATA::calc_salinity = false;
   RELEASE_FLOW_ARRAYS();
@@ -350,7 +354,8 @@ TEST(FlowUpdate, TwoLevelRunsLeaveTheOlderLevelsAlone) {
     using namespace FLOW_DATA;
     impl_weight = c.impl_weight;
     sol_scheme = c.sol_scheme;
-    for (auto* a : {&u2, &v2, &h2, &p2, &SAL_DATA::sal, &SAL_DATA::sal_old, &SAL_DATA::sal_old2}) {
+    for (auto* a : {&u2, &v2, &h2, &p2, &SAL_DATA::sal, &SAL_DATA::sal_old, &SAL_DATA::sal_old2, &SAL_DATA::sal_rem,
+                    &SAL_DATA::sal_old_rem, &SAL_DATA::sal_old2_rem}) {
       a->allocate(3);
       a->fill(-5.0f);
     }

@@ -45,11 +45,12 @@ class SalStateTest : public ::testing::Test {
     SAL_DEFAULT();
     using namespace SAL_DATA;
     const int nd = GRID_DATA::ncellsd;
-    for (auto* a : {&sal, &sal_old, &dsalx, &dsaly, &susal, &rsal}) {
+    for (auto* a : {&sal, &sal_old, &sal_rem, &sal_old_rem, &dsalx, &dsaly, &sal_stor1, &sal_stor2, &sal_held, &rsal}) {
       a->allocate(nd);
       a->fill(0.0f);
     }
     sal_old2.deallocate();
+    sal_old2_rem.deallocate();
     nsal_bnd = 0;
     sal_bnd.deallocate();
     nsal_scat = 0;

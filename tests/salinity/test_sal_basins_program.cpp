@@ -175,17 +175,16 @@ TEST(SalBasinsProgram, SaltPassesEachStructureAndIsKept) {
 }
 
 // Twelve hours: the salt of the closed basin stays within the round-off of
-// its float fields (it settles by the first hour and does not drift, and a
-// thousand times tighter sweep tolerance leaves it as it is). Through a gate
-// or a weir it drifts by about 5e-7 an hour once the basins are at rest,
-// whatever the tolerance: a cell of 5 ppt beside the receiving side gains
-// from its 35 ppt neighbour, by the little diffusion left at rest, an
-// exchange above half the last digit of its salinity but below half that of
-// the saltier cell, so each step rounds one up and the other not (3.4e-6
-// and 3.9e-6 in 12 h; the culvert's basins, at rest the same way, 1.0e-5).
-// The culvert's salt goes with the flow its ends' continuity passed: at
-// level ends its flow formula keeps a flow that the level corrections
-// cancel, and salt sent with that flow was made from nothing (2.4e-3).
+// its fields (8e-8). Through a gate, a weir or a culvert the basins come to
+// rest with a cell of 5 ppt beside one of 35 ppt across the structure's
+// side, which the little diffusion left at rest keeps exchanging with: an
+// exchange below half the last digit of the saltier cell's salinity, which
+// each cell keeps below its last digit rather than rounding it away on one
+// side only (it was: 3.4e-6 and 3.9e-6 in 12 h, the culvert's basins
+// 1.0e-5; now 8e-7 and 1.2e-6). The culvert's salt goes with the flow its
+// ends' continuity passed: at level ends its flow formula keeps a flow that
+// the level corrections cancel, and salt sent with that flow was made from
+// nothing (2.4e-3).
 TEST(SalBasinsProgram, SaltIsKeptOverTwelveHours) {
   struct Case {
     const char* name;
@@ -194,9 +193,9 @@ TEST(SalBasinsProgram, SaltIsKeptOverTwelveHours) {
     std::string cards;
     double bound;
   };
-  std::vector<Case> cases{{"closed basin", {}, true, "", 1e-6}};
+  std::vector<Case> cases{{"closed basin", {}, true, "", 3e-7}};
   for (const qel::test::BasinStructure& c : qel::test::basin_structures)
-    cases.push_back({c.name, c.open_cells, false, c.cards, std::string(c.name) == "culvert" ? 2e-5 : 1e-5});
+    cases.push_back({c.name, c.open_cells, false, c.cards, 3e-6});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outputs one = run_case(c.open_cells, c.all_water, c.cards, 1, 12.0);
@@ -285,6 +284,7 @@ struct ScatterBasin {
   int ni, nj;
   float size, depth;
   std::vector<std::array<float, 3>> points;
+  std::string cards = {};  // more cards
 };
 
 Outputs run_scatter_basin(const ScatterBasin& b, int threads) {
@@ -306,7 +306,7 @@ Outputs run_scatter_basin(const ScatterBasin& b, int threads) {
             "HYDRO_TIMESTEP 300\nDURATION_RUN 0.1\nMANNINGS_N_CONSTANT 0.02\nCALC_SALINITY ON\n"
             "SALINITY_IC_ASCII points.txt\nTIME_LIST_1 1 0 0.1 0.1\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n"
             "NUM_THREADS " +
-                std::to_string(threads) + "\nEND_PARAMETERS\n");
+                std::to_string(threads) + "\n" + b.cards + "END_PARAMETERS\n");
   const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 0) << result.output;
   return outputs_of(dir, result.output);
@@ -350,6 +350,35 @@ TEST(SalBasinsProgram, ScatterInitialSalinityFillsAClosedBasin) {
   }
 }
 
+// Smoothing sweeps that end above their tolerance leave the field of the
+// last sweep, and the start-up says so, naming the residual and the card
+// that gives more sweeps; a field that meets the tolerance is not warned of.
+TEST(SalBasinsProgram, ScatterSmoothingShortOfItsToleranceIsWarned) {
+  const std::array<float, 3> p1 = {2250.0f, 750.0f, 35.0f}, p2 = {9750.0f, 1250.0f, 20.0f},
+                             p3 = {17250.0f, 750.0f, 5.0f};
+  const std::string warning = "WARNING: Salinity initial condition: the smoothing sweeps ended above their tolerance\n"
+                              "   Sweeps:           6 (three times SALINITY_MAX_ITERATIONS)\n  Residual: ";
+  const std::string advice = "tolerance: 1e-05\n"
+                             "  The field of the last sweep is used; a larger SALINITY_MAX_ITERATIONS smooths it further\n";
+  struct Case {
+    ScatterBasin basin;
+    bool warned;
+  };
+  const Case cases[] = {
+      {{40, 4, 500.0f, 5.0f, {p1, p2, p3}, "SALINITY_MAX_ITERATIONS 2\n"}, true},
+      {{10, 10, 100.0f, 5.0f, {{{450.0f, 450.0f, 20.0f}}}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.basin.ni);
+    const Outputs out = run_scatter_basin(c.basin, 1);
+    const size_t at = out.console.find(warning);
+    EXPECT_EQ(at != std::string::npos, c.warned) << out.console;
+    if (c.warned) {
+      EXPECT_NE(out.console.find(advice, at), std::string::npos) << out.console;
+    }
+  }
+}
+
 // Salt carried through a weir, a gate and a culvert in a dike between two
 // basins of 41 x 3 cells of 500 m (35 ppt west, 5 east) while a turning
 // wind drives the water one way and then the other, and in a basin of
@@ -358,9 +387,10 @@ TEST(SalBasinsProgram, ScatterInitialSalinityFillsAClosedBasin) {
 // receiving side must take that same salinity, not the one from before the
 // step, or salt is made as fresher or saltier water reaches the structure
 // (7.6e-5 through the weir, 9.3e-5 and 3.1e-5 through the gate at 300 and
-// 60 s). What is left is the round-off of the single-precision salinity
-// solve, a few 1e-8 of the salt a step over 144 to 720 steps; the water
-// through the gate drifts by 5e-7 at 60 s. One and four threads write the
+// 60 s). The sweeps solve for the change of the salinity from differences
+// and keep what lies below each cell's last digit, so the salt drifts by
+// less than 6.5e-7 in 12 h (it was up to 6.1e-6, one-signed), the gate at
+// 60 s with its water, which drifts by 5e-7. One and four threads write the
 // same fields for the weir.
 TEST(SalBasinsProgram, SaltIsKeptThroughStructuresUnderATurningWind) {
   const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
@@ -389,7 +419,7 @@ TEST(SalBasinsProgram, SaltIsKeptThroughStructuresUnderATurningWind) {
     ASSERT_EQ(one.salinity.size(), one.times.size() * static_cast<size_t>(b.ni * b.nj));
     const auto [water, salt] = water_and_salt_drift(one, b);
     EXPECT_LT(water, 1e-6) << "relative drift of the water";
-    EXPECT_LT(salt, 1e-5) << "relative drift of the salt";
+    EXPECT_LT(salt, 1.5e-6) << "relative drift of the salt";
     for (size_t k = 0; k < one.salinity.size(); ++k) {
       if (one.salinity[k] == -999.0f) continue;
       EXPECT_GE(one.salinity[k], 5.0f - 1e-4f) << k;

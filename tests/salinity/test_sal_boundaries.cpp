@@ -123,7 +123,7 @@ TEST_F(SalBoundaries, BoundaryFacesAndDryCells) {
   for (int i = 1; i <= ncells; ++i) {
     for (int k = 1; k <= 4; ++k) acoef(k, i) = coef(k, i);
     sal(i) = static_cast<float>(i);
-    susal(i) = 2.0f;
+    sal_stor1(i) = 5.0f;
     sp(i) = -5.0f;
   }
   for (int c : {1, 2, 4}) iwet(c) = 0;
@@ -141,6 +141,7 @@ TEST_F(SalBoundaries, BoundaryFacesAndDryCells) {
   r.cells(1) = 3;
   r.cells(2) = 6;
   r.faces(1) = r.faces(2) = 2;
+  r.coef.allocate(2);
   r.ntimes = 2;
   r.val = 7.0f;
   BOUND_SAL();
@@ -150,7 +151,7 @@ TEST_F(SalBoundaries, BoundaryFacesAndDryCells) {
   EXPECT_EQ(acoef(2, 1), dsxy(2, 1));
   EXPECT_EQ(acoef(3, 1), 0.0f);
   EXPECT_EQ(acoef(4, 1), 0.0f);
-  EXPECT_EQ(susal(1), 0.0f);
+  EXPECT_EQ(sal_stor1(1), 0.0f);  // no storage term
   EXPECT_EQ(sp(1), 0.0f);
   // Cell 2: dry beside wet 3 (east) and 5 (north): their mean.
   EXPECT_EQ(acoef(1, 2), 1.0f);
@@ -158,19 +159,27 @@ TEST_F(SalBoundaries, BoundaryFacesAndDryCells) {
   EXPECT_EQ(acoef(3, 2), 0.0f);
   EXPECT_EQ(acoef(4, 2), 0.0f);
   // Cell 3: wet; west neighbour 2 dry and south ghost dry drop out; the
-  // inflow face brings 7 ppt into the source and the face closes.
+  // inflow face brings 7 ppt, its coefficient on the diagonal and kept for
+  // the sweeps' right side, and the face closes.
   EXPECT_EQ(acoef(4, 3), 0.0f);
   EXPECT_EQ(acoef(3, 3), 0.0f);
   EXPECT_EQ(acoef(1, 3), coef(1, 3));
   EXPECT_EQ(acoef(2, 3), 0.0f);
   EXPECT_EQ(sal(g3), 7.0f);
-  EXPECT_FLOAT_EQ(susal(3), 2.0f + coef(2, 3) * 7.0f);
+  EXPECT_EQ(r.coef(1), coef(2, 3));
   EXPECT_FLOAT_EQ(sp(3), -5.0f - coef(2, 3));
+  EXPECT_EQ(sal_stor1(3), 5.0f);
   // Cell 6: outflow copies the cell's salinity to the ghost; the series is not used.
   EXPECT_EQ(sal(g6), 6.0f);
   EXPECT_EQ(acoef(2, 6), 0.0f);
-  EXPECT_EQ(susal(6), 2.0f);
+  EXPECT_EQ(r.coef(2), 0.0f);
   EXPECT_EQ(sp(6), -5.0f);
+  // A sweep's right side: the inflow face draws cell 3 towards 7 ppt, the
+  // outflow face adds nothing.
+  FLOW_DATA::su.fill(0.0f);
+  BOUND_SAL_INFLOW(FLOW_DATA::su);
+  EXPECT_FLOAT_EQ(FLOW_DATA::su(3), coef(2, 3) * (7.0f - 3.0f));
+  EXPECT_EQ(FLOW_DATA::su(6), 0.0f);
   // Cell 5: wet; its faces to dry 2 (south) and 4 (west) drop out.
   EXPECT_EQ(acoef(4, 5), 0.0f);
   EXPECT_EQ(acoef(2, 5), coef(2, 5));

@@ -33,10 +33,17 @@ TEST_F(SalStep, TwoAndThreeLevelAssemblyByHand) {
   using GRID_DATA::dsxy;
   const int nd = GRID_DATA::ncellsd;
   sal_old2.allocate(nd);
-  h2.allocate(nd);  // the flow's level before the previous one
+  sal_old2_rem.allocate(nd);
+  sal_old2_rem.fill(0.0f);
+  p2.allocate(nd);  // the flow's level before the previous one
+  prem2.allocate(nd);
+  // The depths continuity stores at the old and older levels: 1 + 0.1 i
+  // and 2 + 0.1 i m over a bed at -3 m.
   for (int i = 1; i <= nd; ++i) {
-    h1(i) = 1.0f + 0.1f * i;
-    h2(i) = 2.0f + 0.1f * i;
+    GRID_DATA::zb(i) = -3.0f;
+    prem1(i) = prem2(i) = 0.0f;
+    p1(i) = 9.81f * (-3.0f + 1.0f + 0.1f * i);
+    p2(i) = 9.81f * (-3.0f + 2.0f + 0.1f * i);
     sal_old(i) = 30.0f + i;
     sal_old2(i) = 20.0f + i;
     for (int k = 1; k <= 4; ++k) {
@@ -70,7 +77,7 @@ TEST_F(SalStep, TwoAndThreeLevelAssemblyByHand) {
         s = a * (1.0 + 0.1 * i) * (30.0 + i);
         d = -a * (1.0 + 0.1 * i);
       }
-      EXPECT_NEAR(susal(i), s, 1e-4 * std::fabs(s)) << i;
+      EXPECT_NEAR(sal_stor1(i) * (30.0 + i) - sal_stor2(i) * (20.0 + i), s, 1e-4 * std::fabs(s)) << i;
       EXPECT_NEAR(sp(i), d, 1e-5 * std::fabs(d)) << i;
       for (int k = 1; k <= 4; ++k) {
         const double f = (k % 2 == 0 ? 1.0 : -1.0) * 0.3 * k;

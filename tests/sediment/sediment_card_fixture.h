@@ -31,7 +31,7 @@ inline void fresh_sediment_module() {
   source_cs_names.clear();
   mix_coef = 0.0f;
   sed_inflow_rate = 0.0f;
-  sed_bal_cum = 0.0f;
+  sed_bal_cum = 0.0;
   sed_bal_started = false;
   sed_bal_store0 = 0.0;
   adapt_len_file.clear();
@@ -47,8 +47,9 @@ inline void fresh_sediment_module() {
     a->deallocate();
   for (qel::Array2<float>* a : {&Ctk, &Ctk1, &ctk2, &btk, &btk1, &btk2, &bsk, &pbk1, &pbkstar, &db, &db1, &dzbk, &Sb,
                                 &varsigma, &CtstarP, &Ctkstar, &rsk, &sed_prof_ref, &sed_mix, &dCtkx, &dCtky, &qbk,
-                                &qwsk, &qwsk_lund, &prof_table})
+                                &qwsk, &qwsk_lund, &prof_table, &ctk_held, &sed_inflow_coef})
     a->deallocate();
+  sed_inflow_given.deallocate();
   pbk.deallocate();
   hard_cells.deallocate();
 }

@@ -42,7 +42,8 @@ class SedimentStateTest : public ::testing::Test {
   }
 
   // A uniform ni x nj grid of square cells of side `size` m, every cell
-  // (ghosts too) wet at depth 1 m, at rest, with a bed stress of 0.
+  // (ghosts too) wet at depth 1 m at both levels (level 0 over a bed at
+  // -1 m), at rest, with a bed stress of 0.
   void grid(int ni, int nj, float size = 10.0f) {
     grid_cart_uniform(ni, nj, size);
     fields();
@@ -54,16 +55,21 @@ class SedimentStateTest : public ::testing::Test {
     const int ncd = GRID_DATA::ncellsd;
     FLOW_DATA::iwet.allocate(ncd);
     FLOW_DATA::iwet.fill(1);
+    FLOW_DATA::iwet1.allocate(ncd);
+    FLOW_DATA::iwet1.fill(1);
     for (qel::Array1<float>* a : {&FLOW_DATA::h, &FLOW_DATA::h1, &FLOW_DATA::h2, &FLOW_DATA::uv, &FLOW_DATA::u,
                                   &FLOW_DATA::v, &FLOW_DATA::vis, &FLOW_DATA::eta, &FLOW_DATA::su, &FLOW_DATA::sp,
-                                  &FLOW_DATA::p})
+                                  &FLOW_DATA::p, &FLOW_DATA::p1, &FLOW_DATA::p2, &FLOW_DATA::prem, &FLOW_DATA::prem1,
+                                  &FLOW_DATA::prem2, &FLOW_DATA::hdry})
       a->allocate(ncd);
     FLOW_DATA::h.fill(1.0f);
     FLOW_DATA::h1.fill(1.0f);
     FLOW_DATA::h2.fill(1.0f);
     for (qel::Array1<float>* a : {&FLOW_DATA::uv, &FLOW_DATA::u, &FLOW_DATA::v, &FLOW_DATA::vis, &FLOW_DATA::eta,
-                                  &FLOW_DATA::su, &FLOW_DATA::sp, &FLOW_DATA::p})
+                                  &FLOW_DATA::su, &FLOW_DATA::sp, &FLOW_DATA::p, &FLOW_DATA::p1, &FLOW_DATA::p2,
+                                  &FLOW_DATA::prem, &FLOW_DATA::prem1, &FLOW_DATA::prem2})
       a->fill(0.0f);
+    FLOW_DATA::hdry.fill(0.05f);
     FLOW_DATA::acoef.allocate(GRID_DATA::nmaxfaces, ncd);
     FLOW_DATA::acoef.fill(0.0f);
     for (qel::Array1<float>* a : {&FRIC_DATA::taub, &FRIC_DATA::ustar, &FRIC_DATA::cfrict, &FRIC_DATA::uelwc,
@@ -111,8 +117,11 @@ class SedimentStateTest : public ::testing::Test {
     d90.fill(2.5f * diam(1));
     for (qel::Array2<float>* a : {&Ctk, &Ctk1, &ctk2, &btk, &btk1, &btk2, &bsk, &pbk1, &dzbk, &Sb, &varsigma,
                                   &CtstarP, &Ctkstar, &rsk, &sed_prof_ref, &sed_mix, &dCtkx, &dCtky, &qbk, &qwsk,
-                                  &qwsk_lund, &sed_inflow_coef})
+                                  &qwsk_lund, &sed_inflow_coef, &ctk_held})
       a->allocate(ncd, nsed);
+    sed_inflow_given.allocate(ncd);
+    sed_inflow_given.fill(0);
+    ctk_held.fill(0.0f);
     for (qel::Array2<float>* a : {&Ctk, &Ctk1, &ctk2, &dzbk, &Sb, &CtstarP, &Ctkstar, &rsk, &sed_prof_ref, &sed_mix,
                                   &dCtkx, &dCtky, &qbk, &qwsk, &qwsk_lund})
       a->fill(0.0f);

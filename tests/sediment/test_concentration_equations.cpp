@@ -46,35 +46,42 @@ class Equations : public qel::test::SedimentStateTest {
   static float area(int i) { return GRID_DATA::areap(i); }
 };
 
-// Two levels: -sp dt / A = h / btk + (h1 - h) and su = C1 h1 A / (dt btk1);
-// three levels with the weights of the new, previous and older level. No
-// exchange (alphat 0), no faces.
+// Two levels: -sp dt / A = h / btk + (h1 - h), and the row's imbalance at
+// the present C, su = (h1 (C1 / btk1 - C) - (1 / btk - 1) h C) A / dt; three
+// levels with the weights of the new, previous and older level. The depths
+// are those continuity stores (levels over the bed at -1 m). No exchange
+// (alphat 0), no faces.
 TEST_F(Equations, TimeTerms) {
   alphat.fill(0.0f);
   const int c = cell(2, 2);
+  auto level = [](double depth) { return static_cast<float>((depth - 1.0) / FLOW_DATA::gravinv); };
+  Ctk(c, 2) = 2.0f;
   Ctk1(c, 2) = 3.0f;
   ctk2(c, 2) = 2.5f;
-  FLOW_DATA::h(c) = 1.2f;
-  FLOW_DATA::h1(c) = 1.5f;
-  FLOW_DATA::h2(c) = 1.7f;
+  FLOW_DATA::p(c) = level(1.2);
+  FLOW_DATA::p1(c) = level(1.5);
+  FLOW_DATA::p2(c) = level(1.7);
   btk(c, 2) = 0.5f;
   btk1(c, 2) = 0.8f;
   btk2(c, 2) = 0.9f;
   COEFFSOURCESINK_C(CONV_UPWIND, 2);
   const double a = area(c) / 20.0;
-  EXPECT_NEAR(su(c), 3.0 * 1.5 * a / 0.8, 1e-5 * su(c));
+  EXPECT_NEAR(su(c), (1.5 * (3.0 / 0.8 - 2.0) - (1.0 / 0.5 - 1.0) * 1.2 * 2.0) * a, 1e-5 * std::fabs(su(c)));
   EXPECT_NEAR(-sp(c) / a, 1.2 / 0.5 + (1.5 - 1.2), 1e-5);
 
-  // Plain storage with h = h1 and btk = 1.
+  // Plain storage with h = h1 and btk = 1; a uniform field has no imbalance.
   const int p = cell(1, 1);
   EXPECT_NEAR(sp(p), -1.0 * area(p) / 20.0, 1e-5);
+  EXPECT_EQ(su(p), 0.0f);
 
   FLOW_DATA::tscheme = 2;
   FLOW_DATA::tcoef1 = 1.25f;
   FLOW_DATA::tcoef2 = 1.5f;
   FLOW_DATA::tcoef3 = 0.25f;
   COEFFSOURCESINK_C(CONV_UPWIND, 2);
-  EXPECT_NEAR(su(c), (3.0 * 1.5 * 1.5 / 0.8 - 2.5 * 0.25 * 1.7 / 0.9) * a, 1e-5 * su(c));
+  EXPECT_NEAR(su(c),
+              (1.5 * 1.5 * (3.0 / 0.8 - 2.0) - 0.25 * 1.7 * (2.5 / 0.9 - 2.0) - 1.25 * 1.2 * (1.0 / 0.5 - 1.0) * 2.0) * a,
+              1e-5 * std::fabs(su(c)));
   EXPECT_NEAR(sp(c), -(1.5 * 1.5 - 0.25 * 1.7 + 1.25 * 1.2 * (1.0 / 0.5 - 1.0)) * a, 1e-5 * std::fabs(sp(c)));
 }
 

@@ -549,3 +549,26 @@ TEST(SedimentBasinProgram, NoSedimentIsLostInTheBedAtAnyDatum) {
   EXPECT_LT(std::fabs(balance[0] - balance[1]), 1e-5 * exchanged) << balance[0] << " " << balance[1];
   EXPECT_LT(std::fabs(count_error[0] - count_error[1]), 1e-5 * exchanged) << count_error[0] << " " << count_error[1];
 }
+
+TEST(SedimentBasinProgram, AnInitialConditionDepthIsTheStartBed) {
+  // The basin at datum 0 from an initial-condition file that also gives the
+  // depth, 0.5 m deeper than the grid's everywhere: the bed read is the bed
+  // the morphology change and the balance count from (they counted from
+  // the grid's, a change of -0.5 m at the start and a mass error of -100 %).
+  TempDir root;
+  const qel::test::RunDir dir(root, "depth");
+  std::vector<float> depth;
+  for (int j = 1; j <= dj; ++j)
+    for (int i = 1; i <= di; ++i) depth.push_back(-datum_bed(0.0f, i) + 0.5f);
+  qel::test::write_dataset(dir.file("ic.h5"), qel::test::scalar_dataset("Datasets/Depth", {0.0}, {depth}));
+  const DatumRun r = run_at_datum(dir, 0.0f, "", "ic.h5");
+  ASSERT_EQ(r.data.at("Morphology_Change").size(), 2u);
+  for (float dz : r.data.at("Morphology_Change")[0]) EXPECT_EQ(dz, 0.0f);
+  float moved = 0.0f;
+  for (float dz : r.data.at("Morphology_Change")[1]) moved = std::max(moved, std::fabs(dz));
+  EXPECT_GT(moved, 0.0f) << "the bed changes";
+  EXPECT_LT(moved, 0.1f) << "from the bed read";
+  const auto errors = labelled_lines(r.diag, " Cumulative Sediment Percent Mass Error:");
+  ASSERT_FALSE(errors.empty());
+  for (const auto& e : errors) EXPECT_LT(std::fabs(e.at(0)), 0.01) << "percent";
+}

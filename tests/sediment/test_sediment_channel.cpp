@@ -560,25 +560,27 @@ TEST(SedimentChannel, SteadyUniformFlowCarriesItsCapacity) {
 namespace {
 
 // The sediment carried through the open-boundary faces in the step just
-// solved, kg: the advected load F C of the upwind side and the face's
-// diffusive exchange, with the face coefficients the transport equations
-// are assembled from (formed again here from the step's flow). The bed
-// update has since rescaled each concentration by h0 / h; the faces saw the
-// solved value.
+// solved, kg, from the face flows and the concentrations either side: an
+// inflow face lets in |q| Cg and the exchange (a - |q|) (Cg - C) of its
+// coefficient a in the step's equation (recorded for the face; a face whose
+// load is given carries it with its flow alone, a = |q|); an outflow face,
+// closed to exchange, takes q C. The bed update has since rescaled each
+// concentration by the ratio of the column's depth before and after the
+// bed moved; the faces saw the solved value.
 void boundary_transport(double& in, double& out) {
   using namespace BND_DATA;
   using SED_DATA::Ctk;
   const double dt = FLOW_DATA::dt;
   for (int k = 1; k <= SED_DATA::nsed; ++k) {
-    COEFFSOURCESINK_C(conv_weight_transport(FLOW_DATA::adv_scheme), k);
     for (int s = 1; s <= n_open_bnd; ++s)
       for (int m = 1; m <= open_bnd(s).nbcells; ++m) {
         const int i = open_bnd(s).cells(m), j = open_bnd(s).faces(m);
         const int g = GRID_DATA::cell2cell(j, i);
-        const double h = FLOW_DATA::h(i);
-        const double c = Ctk(i, k) * h / (h + SED_DATA::dzb(i)), cg = Ctk(g, k);
-        const double q = FLOW_DATA::flux(j, i), a = FLOW_DATA::acoef(j, i);
-        const double leaving = (q * (q < 0.0 ? cg : c) + (a - std::max(-q, 0.0)) * (c - cg)) * dt;
+        const double after = (double(FLOW_DATA::p(i)) + FLOW_DATA::prem(i)) * FLOW_DATA::gravinv - GRID_DATA::zb(i);
+        const double moved = double(GRID_DATA::zb(i)) - SED_DATA::zb1(i);
+        const double c = Ctk(i, k) * after / (after + moved), cg = Ctk(g, k);
+        const double q = FLOW_DATA::flux(j, i);
+        const double leaving = q < 0.0 ? (q * cg - (SED_DATA::sed_inflow_coef(g, k) + q) * (cg - c)) * dt : q * c * dt;
         if (leaving < 0.0)
           in -= leaving;
         else
@@ -587,13 +589,16 @@ void boundary_transport(double& in, double& out) {
   }
 }
 
-// The suspended mass of the channel, kg: A h Ct / bt over the wet cells.
+// The suspended mass of the channel, kg: A h Ct / bt over the wet cells, h
+// the depth of the level with its remainder.
 double suspended_mass() {
   using namespace SED_DATA;
   double m = 0.0;
-  for (int i = 1; i <= GRID_DATA::ncells; ++i)
-    if (FLOW_DATA::iwet(i) != 0)
-      for (int k = 1; k <= nsed; ++k) m += double(GRID_DATA::areap(i)) * FLOW_DATA::h(i) * Ctk(i, k) / btk(i, k);
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    if (FLOW_DATA::iwet(i) == 0) continue;
+    const double h = (double(FLOW_DATA::p(i)) + FLOW_DATA::prem(i)) * FLOW_DATA::gravinv - GRID_DATA::zb(i);
+    for (int k = 1; k <= nsed; ++k) m += double(GRID_DATA::areap(i)) * h * Ctk(i, k) / btk(i, k);
+  }
   return m;
 }
 
@@ -734,4 +739,25 @@ TEST(SedimentChannel, InflowRateIsAMassRatePerUnitWidth) {
                       conc[0][c] * (level[0][c] + 2.0));
   }
   EXPECT_NEAR(found, given, 0.1 * given);
+}
+
+TEST(SedimentChannel, InflowRateTakesTheUnitOfItsCard) {
+  // The rate of the filling basin written in kg/m/s by default, and in g/m/s
+  // and kg/m/hr: the boundary lets in the same sediment (a unit word was
+  // taken as kg/m/s, and 10 g/m/s let in a thousand times the load).
+  std::vector<double> efflux;
+  for (const char* rate : {"0.01", "10 g/m/s", "36 kg/m/hr"}) {
+    SCOPED_TRACE(rate);
+    qel::test::TempDir dir(std::to_string(efflux.size()));
+    const auto result = qel::test::run_program(
+        qel::test::qel_program(),
+        {write_filling_basin(dir, std::string("SEDIMENT_INFLOW_BC INFLOW_RATE\nSEDIMENT_INFLOW_TRANSPORT_RATE ") + rate +
+                                      "\nDURATION_RUN 0.1 hrs\n")});
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const std::vector<double> cum = last_line_values(read_file(dir.file("QEL_DIAG.txt")), " Cumulative ");
+    ASSERT_EQ(cum.size(), 5u);
+    efflux.push_back(cum[1]);
+  }
+  EXPECT_LT(efflux[0], 0.0) << "sediment enters";
+  for (double e : efflux) EXPECT_NEAR(e, efflux[0], 1e-5 * std::fabs(efflux[0]));
 }

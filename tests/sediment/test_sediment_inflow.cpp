@@ -98,21 +98,26 @@ TEST_F(Inflow, EveryOpenBoundary) {
   SET_SEDIMENT_INFLOW();
   EXPECT_EQ(CtstarP(ghost(1), 1), 0.0f);
   EXPECT_EQ(CtstarP(ghost(1), 2), 0.0f);
+  EXPECT_EQ(sed_inflow_given(ghost(1)), 0);  // the capacity: the face's own coefficient
   sed_inflow_type = 2;
   sed_inflow_rate = 0.053f;
   SET_SEDIMENT_INFLOW();
-  // A mass rate per unit width (kg/m/s) over the unit discharge h U gives
-  // the concentration (kg/m^3) of the water let in.
-  EXPECT_FLOAT_EQ(CtstarP(ghost(2), 1), 0.053f / (0.5f * 2.0f));
+  // A mass rate per unit width (kg/m/s) times the face's 10 m, over the
+  // face's flow of 2 m^3/s, gives the concentration (kg/m^3) of the water
+  // let in: the flow alone carries the rate in.
+  EXPECT_FLOAT_EQ(CtstarP(ghost(2), 1), 0.053f * 10.0f / 2.0f);
   EXPECT_EQ(CtstarP(ghost(2), 2), CtstarP(ghost(2), 1));
-  // Still water carries no given rate in.
-  FLOW_DATA::uv(cell(1, 1)) = 0.0f;
+  EXPECT_EQ(sed_inflow_given(ghost(2)), 1);
+  EXPECT_EQ(sed_inflow_given(ghost(out)), 0);
+  // A flow too weak to carry the rate at 200 kg/m^3 lets in less, never more.
+  FLOW_DATA::flux(BND_DATA::open_bnd(1).faces(1), cell(1, 1)) = -1.0e-3f;
   SET_SEDIMENT_INFLOW();
-  EXPECT_EQ(CtstarP(ghost(1), 1), 0.0f);
+  EXPECT_EQ(CtstarP(ghost(1), 1), 200.0f);
 }
 
 // Kind 2: the rate of each class spread per unit width over the wet inflow
-// faces, c = rate / (L h U); specified and calculated agree; the ramp scales
+// faces, each face's share rate ds / L carried by its flow q: c = share / |q|;
+// specified and calculated agree; the ramp scales
 // the series only; the report lines, the calculated one in the diagnostic
 // file too. A dry cell's ghost keeps what the first pass gave it.
 TEST_F(Inflow, SeriesPerClass) {
@@ -128,7 +133,7 @@ TEST_F(Inflow, SeriesPerClass) {
   SET_SEDIMENT_INFLOW();
   EXPECT_FLOAT_EQ(sed_bnd_rate(1, 1), 0.5f * 4.0f);
   EXPECT_FLOAT_EQ(sed_bnd_rate(1, 2), 0.5f * 2.0f);
-  const float c1 = 2.0f / (20.0f * 2.0f * 0.5f);  // two wet faces of 10 m
+  const float c1 = 2.0f * (10.0f / 20.0f) / 2.0f;  // two wet faces of 10 m, 2 m^3/s each
   EXPECT_FLOAT_EQ(Ctkstar(ghost(1), 1), c1);
   EXPECT_FLOAT_EQ(CtstarP(ghost(1), 1), c1 / 0.25f);
   EXPECT_FLOAT_EQ(CtstarP(ghost(2), 1), c1 / 0.5f);
@@ -161,8 +166,9 @@ TEST_F(Inflow, TotalSeries) {
   EXPECT_EQ(pbk(ghost(2), 1, 1), pbk1(cell(1, 2), 1));
   EXPECT_EQ(CtstarP(ghost(out), 2), 3.5f);
   EXPECT_EQ(Ctkstar(ghost(out), 2), 1.5f);
-  const float c = 2.4f / (20.0f * 1.0f);
+  const float c = 2.4f * (10.0f / 20.0f) / 2.0f;
   EXPECT_FLOAT_EQ(Ctkstar(ghost(1), 1), c);
+  EXPECT_EQ(sed_inflow_given(ghost(1)), 1);
 }
 
 // The series position moves forward only; before the first time the first

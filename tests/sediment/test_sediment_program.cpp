@@ -232,14 +232,39 @@ TEST(SedimentProgram, ValuesNoRunCanUseStopBeforeAnyOutput) {
       {"SEDIMENT_SIZE_CLASS_BEGIN\n  DIAMETER 0.3\n  FALL_VELOCITY 0 m/s\nSEDIMENT_SIZE_CLASS_END\n"
        "SEDIMENT_SIZE_CLASS_BEGIN\n  DIAMETER 0.1\nSEDIMENT_SIZE_CLASS_END\nSEDIMENT_SIZE_CLASS_FRACTIONS 2 1 1\n",
        {"ERROR: Problem specifying sediment fall velocity\n   Size class:            2 "}},
-      // A layer count beyond the memory, as the card file is read.
+      // A layer count beyond the memory, as the card file is read: refused
+      // before its records are built, whatever the host would grant (the
+      // runs have 4 GB of address space).
       {"BED_LAYERS_MAX_NUMBER 200000000\n",
-       {"ERROR: Not enough memory for the count on card: BED_LAYERS_MAX_NUMBER\n   Count:              200000000\n"}},
+       {"ERROR: Not enough memory for the count on card: BED_LAYERS_MAX_NUMBER\n   Count:              200000000\n"
+        "  Bytes asked: "}},
+      {"BED_LAYERS_MAX_NUMBER 10000000\n",
+       {"ERROR: Not enough memory for the count on card: BED_LAYERS_MAX_NUMBER\n   Count:               10000000\n"
+        "  Bytes asked: "}},
+      {"BED_LAYERS_MAX_NUMBER -5\n", {"ERROR: Invalid value for card: BED_LAYERS_MAX_NUMBER\n   Value:   -5.000000\n"}},
+      // A relaxation of the avalanche sweeps outside (0, 1]: the bed blew up
+      // (0 or less) or a pit turned into a ring of holes (above 1).
+      {"USE_AVALANCHING ON\nREPOSE_ANGLE 3\nAVALANCHE_RELAX -0.5\n",
+       {"ERROR: Invalid value for card: AVALANCHE_RELAX\n   Value:  -0.5000000\n  Must lie in 0 < relaxation <= 1\n"}},
+      {"USE_AVALANCHING ON\nAVALANCHE_RELAXATION_COEFFICIENT 3\n",
+       {"ERROR: Invalid value for card: AVALANCHE_RELAXATION_COEFFICIENT\n   Value:    3.000000\n"}},
+      {"A_COEFFICIENT_WATANABE -0.5\n", {"ERROR: Invalid value for card: A_COEFFICIENT_WATANABE\n"}},
+      {"ADAPTATION_LENGTH_TOTAL 2147483648\n", {"ERROR: Invalid value for card: ADAPTATION_LENGTH_TOTAL\n"}},
+      {"SEDIMENT_DENSITY 1e30\n", {"ERROR: Invalid value for card: SEDIMENT_DENSITY\n"}},
+      // A rate's unit word that is no mass per length per time.
+      {"SEDIMENT_INFLOW_TRANSPORT_RATE 10 furlongs\n",
+       {"ERROR: Unknown unit on card: SEDIMENT_INFLOW_TRANSPORT_RATE\n  Unit: furlongs\n"}},
+      {"SEDIMENT_INFLOW_TRANSPORT_RATE 10 kg/m^3\n",
+       {"ERROR: Unknown unit on card: SEDIMENT_INFLOW_TRANSPORT_RATE\n  Unit: kg/m^3\n"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cards);
     qel::test::TempDir dir;
-    const auto result = run_program(qel_program(), {example_with(dir, on + c.cards)});
+    qel::test::ProgramResult result;
+    {
+      qel::test::AddressSpaceLimit limit(4ULL << 30);
+      result = run_program(qel_program(), {example_with(dir, on + c.cards)});
+    }
     EXPECT_EQ(result.exit_status, 1) << result.output;
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
     for (const char* line : c.lines) EXPECT_NE(diag.find(line), std::string::npos) << diag;

@@ -144,7 +144,8 @@ std::vector<std::string> options_tail(bool hiding, bool multi) {
                                 "    Transport Correction:       NONE"};
   if (hiding) l.insert(l.end(), {"  Hiding and Exposure", "    Formulation                 WU",
                                  "    Coefficient:              " + f(1, 6, 2)});
-  l.insert(l.end(), {"  Schmidt Number:             " + f(1, 6, 2), "  Inflow Loading Factor:      " + f(1, 6, 2),
+  l.insert(l.end(), {"  Schmidt Number:             " + f(1, 6, 2), "  Inflow Condition:             CAPACITY",
+                     "  Inflow Loading Factor:      " + f(1, 6, 2),
                      "  Concentration profile:        EXPONENTIAL", "   Note: Used for Total Load Correction Factor"});
   (void)multi;
   return l;
@@ -225,6 +226,28 @@ TEST_F(SedimentReport, SingleSizeBranches) {
     const std::string text = report().diag;
     for (const auto& w : c.want) EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
     for (const auto& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a;
+  }
+}
+
+// What the open boundaries let in, beside the loading factor: the
+// capacity, clear water, or a given rate with its value.
+TEST_F(SedimentReport, InflowConditionLine) {
+  struct Case { int type; float factor, rate; const char* line; };
+  const Case cases[] = {
+      {1, 1.0f, 0.0f, "  Inflow Condition:             CAPACITY\n  Inflow Loading Factor:        1.00\n"},
+      {1, 0.0f, 0.0f, "  Inflow Condition:             CLEAR_WATER\n  Inflow Loading Factor:        0.00\n"},
+      {2, 1.0f, 0.01f, "  Inflow Condition:             INFLOW_RATE, 0.01 kg/m/s\n  Inflow Loading Factor:        1.00\n"},
+      {2, 1.0f, 2.5e-4f, "  Inflow Condition:             INFLOW_RATE, 0.00025 kg/m/s\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    qel::test::fresh_sediment_module();
+    single_class();
+    sed_inflow_type = c.type;
+    sed_inflow_fac = c.factor;
+    sed_inflow_rate = c.rate;
+    const std::string text = report().diag;
+    EXPECT_NE(text.find(c.line), std::string::npos) << text;
   }
 }
 

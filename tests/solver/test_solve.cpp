@@ -269,3 +269,111 @@ TEST(SolveEntry, ReadSolverBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A transport-like system on a 6 x 5 grid: convective face coefficients, a
+// storage term c = 3 on the diagonal, every cell (ghosts too) at `value`;
+// the right side of the rows solved for the change is the storage's
+// imbalance c (value_old - phi), 0 for a field at its old value.
+struct IncrementCase {
+  qel::test::ManufacturedSystem m;
+  void build(float value) {
+    qel::test::make_cartesian(6, 5);
+    qel::test::install_flow_settings();
+    SOLVER_DEFAULTS();
+    for (int k = 1; k <= 5; ++k) FLOW_DATA::niter(k) = FLOW_DATA::niter0(k) = 10;
+    m.build(2.0f);
+    for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+      m.phi(i) = value;
+      m.sp(i) = -3.0f;
+      m.su(i) = 3.0f * (value - m.phi(i));
+    }
+  }
+};
+
+}  // namespace
+
+TEST(SolveIncrement, AUniformFieldIsLeftToItsLastDigitByEverySolver) {
+  // Salinity 20 ppt in moving water: formed as products (su = c S_old and
+  // the diagonal times S) the rows leave a residual of a few 1e-7 of their
+  // size, which the solve turns into a change of the field; formed as
+  // differences they leave exactly none.
+  for (int type = 1; type <= 8; ++type) {
+    SCOPED_TRACE(type);
+    IncrementCase c;
+    c.build(20.0f);
+    SOLVER_DATA::solver_type = type;
+    PREPARE_SOLVER_ARRAYS();
+    SOLVE_INCREMENT(c.m.acoef, c.m.su, c.m.sp, c.m.res, c.m.phi, type <= 2 ? 5 : 4);
+    EXPECT_EQ(FLOW_DATA::flow_status, 1);
+    for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+      ASSERT_EQ(c.m.phi(i), 20.0f) << "cell " << i;
+      ASSERT_EQ(c.m.res(i), 0.0f) << "cell " << i;
+    }
+  }
+}
+
+TEST(SolveIncrement, SolvesTheRowsSolveSolvesAndReportsTheSameResidual) {
+  // The manufactured rows from 0, in both forms: the same residual at entry
+  // and, after enough GMRES iterations, the exact solution.
+  float first_residual[2] = {0.0f, 0.0f};
+  for (const bool increment : {false, true}) {
+    SCOPED_TRACE(increment ? "increment" : "SOLVE");
+    qel::test::make_cartesian(6, 5);
+    qel::test::install_flow_settings();
+    SOLVER_DEFAULTS();
+    SOLVER_DATA::solver_type = 4;
+    FLOW_DATA::niter(4) = 200;
+    PREPARE_SOLVER_ARRAYS();
+    qel::test::ManufacturedSystem m;
+    m.build(2.0f);
+    FLOW_DATA::relax(4) = 1.0f;
+    for (int sweep = 0; sweep < 3; ++sweep) {
+      // The row's imbalance without its faces at phi: su + sp phi.
+      qel::Array1<float> rhs = m.su;
+      for (int i = 1; i <= GRID_DATA::ncells; ++i) rhs(i) = m.su(i) + m.sp(i) * m.phi(i);
+      if (increment) {
+        SOLVE_INCREMENT(m.acoef, rhs, m.sp, m.res, m.phi, 4);
+      } else {
+        qel::Array1<float> su = m.su;
+        SOLVE(m.acoef, su, m.sp, m.res, m.phi, 4);
+      }
+      if (sweep == 0) first_residual[increment] = FLOW_DATA::resnorm(4);
+    }
+    for (int i = 1; i <= GRID_DATA::ncells; ++i) EXPECT_NEAR(m.phi(i), m.exact(i), 1e-4f) << "cell " << i;
+  }
+  EXPECT_GT(first_residual[0], 0.1f);
+  EXPECT_NEAR(first_residual[1], first_residual[0], 1e-6f * first_residual[0]);
+}
+
+TEST(SolveIncrement, ARemainderKeepsAChangeBelowTheLastDigit) {
+  // One cell at 35 with a storage of 1 and a change of 1e-6 to make: below
+  // half the last digit of 35 (1.9e-6), it is lost without a remainder and
+  // kept in it with one; the next change adds to it.
+  qel::test::make_cartesian(1, 1);
+  qel::test::install_flow_settings();
+  SOLVER_DEFAULTS();
+  SOLVER_DATA::solver_type = 1;
+  FLOW_DATA::niter(5) = 5;
+  FLOW_DATA::relax(5) = 1.0f;
+  PREPARE_SOLVER_ARRAYS();
+  qel::Array2<float> acoef(4, GRID_DATA::ncellsd);
+  acoef.fill(0.0f);
+  qel::Array1<float> rhs(GRID_DATA::ncellsd), sp(GRID_DATA::ncellsd), res(GRID_DATA::ncellsd),
+      phi(GRID_DATA::ncellsd), rem(GRID_DATA::ncellsd);
+  sp.fill(-1.0f);
+  rem.fill(0.0f);
+  phi.fill(35.0f);
+  rhs(1) = 1.0e-6f;
+  SOLVE_INCREMENT(acoef, rhs, sp, res, phi, 5);
+  EXPECT_EQ(phi(1), 35.0f);  // lost
+  rhs(1) = 1.0e-6f;
+  SOLVE_INCREMENT(acoef, rhs, sp, res, phi, 5, &rem);
+  EXPECT_EQ(phi(1), 35.0f);
+  EXPECT_FLOAT_EQ(rem(1), 1.0e-6f);
+  rhs(1) = 1.5e-6f;  // 2.5e-6 in all: past half the last digit
+  SOLVE_INCREMENT(acoef, rhs, sp, res, phi, 5, &rem);
+  EXPECT_NEAR(double(phi(1)) + rem(1), 35.0 + 2.5e-6, 1e-12);
+  EXPECT_GT(phi(1), 35.0f);
+}

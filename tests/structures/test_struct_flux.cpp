@@ -335,63 +335,81 @@ TEST_F(StructCulvert, RepeatedCallsMoveHalfwayTowardsTheFlowOfTheLevels) {
   EXPECT_FLOAT_EQ(cv_q(1), 0.875f * q);
 }
 
-TEST_F(StructFlux, PressureCorrectionTermsOfGateSides) {
+// The gate cell joins its back (west) and forward (east) sides: each side's
+// row takes the flow q through its shared face, and is linked to the gate
+// cell across it by the conductance |dq/d eta_back| + |dq/d eta_forward|
+// (the derivatives as the flow's direction picks them: q, dq1 = -3, dq2 = 4
+// give 3 + 4, and 4 + 4 at q = 0) times the face length over g, seen from
+// both cells; the gate cell holds no water. With the corrections of a solve
+// (the gate cell's the mean of its two sides'), the back face passes what
+// the forward face passes, q plus half the conductance times the step of
+// the corrections over g, and the gate cell's correction then carries the
+// level of its wet neighbours into it, as a dry cell's does.
+TEST_F(StructFlux, GateSidesAreJoinedThroughTheGateCell) {
+  using FLOW_DATA::acoef;
+  using FLOW_DATA::p;
+  using FLOW_DATA::pp;
+  using GRID_DATA::face_back;
   one_gate({mid}, 2, 0.6f, 0.6f, 1.0f, -2.0f, 1);
-  const int w = west(mid), e = east(mid), n = north(mid);  // faces 10 m long
+  const int w = west(mid), e = east(mid), n = north(mid), s = south(mid);  // faces 10 m long
+  set_level(n, 0.2f);
   struct Case {
     float q;
-    double su_w, sp_w, su_e, sp_e;
+    double conductance;
   };
-  // q, dq1 = -3, dq2 = 4: the back side (west) takes the upstream derivative
-  // when q >= 0, the forward side the downstream one when q > 0.
-  const Case cases[] = {
-      {2.0f, -20.0, -40.0 / g, 20.0, -30.0 / g},
-      {-2.0f, 20.0, -30.0 / g, -20.0, -40.0 / g},
-      {0.0f, 0.0, -40.0 / g, 0.0, -40.0 / g},
-  };
+  const Case cases[] = {{2.0f, 7.0}, {-2.0f, 7.0}, {0.0f, 8.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.q);
     su.fill(0.0f);
     sp.fill(0.0f);
+    acoef.fill(1.0f);
     tg_qcell(1) = c.q;
     tg_dq1(1) = -3.0f;
     tg_dq2(1) = 4.0f;
     STRUCT_BOUND_PP();
-    expect_rel(su(w), c.su_w);
-    expect_rel(sp(w), c.sp_w);
-    expect_rel(su(e), c.su_e);
-    expect_rel(sp(e), c.sp_e);
+    expect_rel(su(w), -10.0 * c.q);
+    expect_rel(su(e), 10.0 * c.q);
+    const double link = c.conductance * 10.0 / g;
+    expect_rel(acoef(4, mid), link);
+    expect_rel(acoef(2, mid), link);
+    expect_rel(acoef(face_back(4, mid), w), link);
+    expect_rel(acoef(face_back(2, mid), e), link);
+    EXPECT_EQ(acoef(1, mid), 0.0f);
+    EXPECT_EQ(acoef(3, mid), 0.0f);
+    EXPECT_EQ(acoef(face_back(1, mid), n), 1.0f);
+    for (int cell : {w, e, n, mid}) EXPECT_EQ(sp(cell), 0.0f);
     EXPECT_EQ(su(n), 0.0f);
-    EXPECT_EQ(sp(n), 0.0f);
     EXPECT_EQ(su(mid), 0.0f);
-    // With the solved corrections, each face passed what its side cell's row
-    // took: the back side gives up su + sp pp less, the forward side gains
-    // su + sp pp; the faces along the gate pass nothing.
-    FLOW_DATA::pp(w) = 0.3f;
-    FLOW_DATA::pp(e) = 0.5f;
+    pp(w) = 0.3f;
+    pp(e) = 0.5f;
+    pp(mid) = 0.4f;
     STRUCT_PASSED_FLOW();
-    expect_rel(10.0 * tg_qpass(4, 1), -(su(w) + sp(w) * 0.3));
-    expect_rel(10.0 * tg_qpass(2, 1), su(e) + sp(e) * 0.5);
+    const double through = c.q + 0.5 * c.conductance * (0.3 - 0.5) / g;
+    expect_rel(tg_qpass(4, 1), through);
+    expect_rel(tg_qpass(2, 1), through);
     EXPECT_EQ(tg_qpass(1, 1), 0.0f);
     EXPECT_EQ(tg_qpass(3, 1), 0.0f);
-    FLOW_DATA::pp.fill(0.0f);
+    expect_rel(pp(mid), (p(w) + 0.3 + p(e) + 0.5 + p(n) + p(s)) / 4.0 - p(mid));
+    pp.fill(0.0f);
   }
-  // A closed gate, or a method-2 gate, adds nothing.
+  // A closed gate, or a method-2 gate, adds nothing and keeps the rows.
   su.fill(0.0f);
-  sp.fill(0.0f);
+  acoef.fill(1.0f);
   tg_open(1) = 0;
   STRUCT_BOUND_PP();
   tg_open(1) = 1;
   tg_meth(1) = 2;
   STRUCT_BOUND_PP();
   EXPECT_EQ(su(w), 0.0f);
-  EXPECT_EQ(sp(e), 0.0f);
+  EXPECT_EQ(acoef(4, mid), 1.0f);
+  EXPECT_EQ(acoef(face_back(2, mid), e), 1.0f);
 }
 
-// A weir facing north passes through its south and north faces what the
-// rows of the cells south and north of it took with their solved
-// corrections, in either direction; its east and west faces pass nothing.
+// A weir facing north joins its south and north sides alike, in either
+// direction (dq1 = -2, dq2 = 5: a conductance of 7), and passes through its
+// south and north faces one flow; its east and west faces pass nothing.
 TEST_F(StructFlux, PassedFlowsOfAWeirFacingNorth) {
+  using FLOW_DATA::pp;
   one_weir({mid}, 1, 0.6f, 0.6f, 1);
   const int s = south(mid), n = north(mid);  // faces 10 m long
   for (const float q : {0.7f, -0.7f}) {
@@ -402,14 +420,18 @@ TEST_F(StructFlux, PassedFlowsOfAWeirFacingNorth) {
     wr_dq1(1) = -2.0f;
     wr_dq2(1) = 5.0f;
     STRUCT_BOUND_PP();
-    FLOW_DATA::pp(s) = -0.4f;
-    FLOW_DATA::pp(n) = 0.6f;
+    expect_rel(FLOW_DATA::acoef(3, mid), 7.0 * 10.0 / g);
+    expect_rel(FLOW_DATA::acoef(1, mid), 7.0 * 10.0 / g);
+    pp(s) = -0.4f;
+    pp(n) = 0.6f;
+    pp(mid) = 0.1f;
     STRUCT_PASSED_FLOW();
-    expect_rel(10.0 * wr_qpass(3, 1), -(su(s) + sp(s) * -0.4));
-    expect_rel(10.0 * wr_qpass(1, 1), su(n) + sp(n) * 0.6);
+    const double through = q + 0.5 * 7.0 * (-0.4 - 0.6) / g;
+    expect_rel(wr_qpass(3, 1), through);
+    expect_rel(wr_qpass(1, 1), through);
     EXPECT_EQ(wr_qpass(2, 1), 0.0f);
     EXPECT_EQ(wr_qpass(4, 1), 0.0f);
-    FLOW_DATA::pp.fill(0.0f);
+    pp.fill(0.0f);
   }
 }
 

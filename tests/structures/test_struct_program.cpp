@@ -214,6 +214,27 @@ TEST(StructProgram, BadStructureInputEndsTheProgram) {
       {"CULVERT 1 14 14 2 0 1.0 1.0 -1.8 -1.8 30 0.5 0.5 0.5 0.5 0.04 0.02 0 90\n",
        "\nERROR: Culvert with both ends in one cell: culvert 1, cell 14\n  Card: CULVERT on line 7 of the card file\n"
        "  A culvert joins two different cells\n"},
+      // Two through-flow structures side by side: each faces a cell that is
+      // always dry, and together they would block the channel.
+      {"WEIR 2 1 2 8 9 1.0 1.0 2 1 0.6 0.6 -1.0 1 2 1 0.6 0.6 -1.0 1\n",
+       "\nERROR: Structure cell without two sides: weir 1, cell 8\n  Card: WEIR on line 7 of the card file\n"
+       "  Across its east face lies cell 9 of weir 2, a through-flow structure cell, which is always dry\n"
+       "  A tide gate or weir cell lies between active cells on its back and forward sides\n"},
+      {"TIDE_GATE 1 1 9 1.0 2 0.6 0.6 1.0 -1.5 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n"
+       "WEIR 1 1 8 1.0 2 1 0.6 0.6 -1.0 1\n",
+       "\nERROR: Structure cell without two sides: tide gate 1, cell 9\n  Card: TIDE_GATE on line 7 of the card file\n"
+       "  Across its west face lies cell 8 of weir 1, a through-flow structure cell, which is always dry\n"
+       "  A tide gate or weir cell lies between active cells on its back and forward sides\n"},
+      // A designated schedule of an odd count: a start without its duration.
+      {"TIDE_GATE 1 1 7 1.0 2 0.6 0.6 1.0 -1.5 1\nTIDE_GATE_OPERATION_SCHEDULE 2 3 0.0 1.0 5.0\n",
+       "\nERROR: Invalid schedule of tide gate 1: 3 values\n  Card: TIDE_GATE_OPERATION_SCHEDULE\n"
+       "  Line 8 of the card file\n"
+       "  A schedule of designated times gives pairs of a start time and an open duration\n"},
+      {"TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 1\nNUM_CELL_TIDE_GATE 1\nCELLS 7\nORIENTATION 2\nOPEN_HEIGHT 1\n"
+       "METH 1\nSCHEDULE_BEGIN\nOPERATION_TYPE DESIGNATED\nNUM_CONTROL_ELEMENT 1\nDES_START_TIME 0.0\n"
+       "SCHEDULE_END\nTIDE_GATE_END\n",
+       "\nERROR: Invalid schedule of tide gate 1: 1 values\n  Card: SCHEDULE_BEGIN\n  Line 14 of the card file\n"
+       "  A schedule of designated times gives pairs of a start time and an open duration\n"},
   };
   for (const Case& c : cases) {
     qel::test::TempDir dir;
@@ -378,4 +399,101 @@ TEST(StructProgram, GateFlowPassesTheReversalsOfTheHead) {
     }
     EXPECT_TRUE(positive && negative) << flows[0].substr(0, 2000);
   }
+}
+
+// A channel of 30 x 3 cells of 100 m, 3 m deep, its level held at 0.3 m in
+// the west and -0.5 m in the east, with a three-cell through-flow weir across
+// column 15: the cells along the crest are each other's lateral neighbours,
+// which a weir may have, and the weir passes the channel's flow, by the
+// drowned-weir law from the levels on its two sides; one and four threads
+// (the loops on the team) write the same flows and fields. (Two such weirs
+// side by side are refused: see BadStructureInputEndsTheProgram.)
+TEST(StructProgram, AThreeCellWeirAcrossAChannelPassesItsFlow) {
+  const std::string cards =
+      "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 3 hrs\nDURATION_RAMP 0.5 hrs\n"
+      "WEIR 1 3 15 45 75 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 1\n"
+      "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 0.3\n  WSE_END\nBOUNDARY_END\n"
+      "BOUNDARY_BEGIN\n  CELLSTRING run.bid 2\n  WSE_BEGIN\n    WSE_CONSTANT -0.5\n  WSE_END\nBOUNDARY_END\n"
+      "TIME_LIST_1 1 0 3 3\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n";
+  std::string flows[2];
+  std::vector<std::vector<float>> fields[2];
+  std::vector<float> level;
+  for (int run = 0; run < 2; ++run) {
+    const std::string threads = run == 0 ? "1" : "4";
+    qel::test::TempDir dir(threads);
+    write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}, {30, 60, 90}}, "NUM_THREADS " + threads + "\n" + cards);
+    qel::test::ProgramResult result;
+    {
+      qel::test::TeamOnEveryGrid team;
+      result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    }
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    for (const std::string& name : h5::children(dir.file("run_sol.h5"), "/Simulation"))
+      fields[run].push_back(h5::values<float>(dir.file("run_sol.h5"), "/Simulation/" + name + "/Values"));
+    flows[run] = read_file(dir.file("run_weirs_method1.txt"));
+    if (run == 0) level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
+  }
+  EXPECT_EQ(flows[0], flows[1]);
+  EXPECT_EQ(fields[0], fields[1]);
+  // The last flow written, at 3 h, against the law from the levels of the
+  // cells on the two sides of the crest at 3 h (the second output).
+  std::istringstream series(flows[0]);
+  double t = 0, q = 0;
+  while (series >> t >> q) {
+  }
+  EXPECT_NEAR(t, 3.0, 1e-4);
+  ASSERT_EQ(level.size(), 180u);
+  double law = 0.0;
+  for (int j = 0; j < 3; ++j) {
+    const double up = level[90 + 30 * j + 13], down = level[90 + 30 * j + 15];
+    const double head = up + 1.0, drop = up - down;
+    law += (1.0 - std::exp(-8.5 * drop / head)) * 0.6 * std::sqrt(9.81 * head) * head * 100.0;
+  }
+  EXPECT_NEAR(q, law, 0.01 * law);
+  EXPECT_NEAR(q, 707.6, 0.001 * 707.6) << "the flow recorded before side-by-side structures were refused";
+}
+
+namespace {
+
+// The water of the wet active cells of a hot-start file's restart block, m^3:
+// area x depth from the level with its remainder, (p + prem) / 9.81 - zb, on
+// a grid of `size` m cells whose wet cells lie `depth` m deep.
+double water_of_restart(const std::string& file, float size, float depth) {
+  const auto p = h5::values<float>(file, "/Restart/Flow/p");
+  const auto prem = h5::values<float>(file, "/Restart/Flow/prem");
+  const auto iwet = h5::values<int>(file, "/Restart/Flow/iwet");
+  double water = 0.0;
+  for (size_t i = 0; i < iwet.size(); ++i)
+    if (iwet[i] == 1) water += (double(p[i]) + double(prem[i])) / 9.81 + depth;
+  return water * double(size) * size;
+}
+
+}  // namespace
+
+// Two basins of 41 x 3 cells of 500 m, 5 m deep, joined by an open
+// through-flow gate in a dike, under a wind that blows east for 5 h and then
+// turns round: the water the gate takes from one side is the water the
+// other side receives, so the basins together keep their water over 48 h
+// to the round-off of single-precision flows (the same basins joined by a
+// plain water cell instead of the gate drift by 1.2e-10; they lost 4.7e-7,
+// one-signed, when each side's continuity took the flow linearised in its
+// own level alone).
+TEST(StructProgram, GateBasinsKeepTheirWaterUnderATurningWind) {
+  std::vector<int> dike = {21, 21 + 82};
+  const std::string cards =
+      "HYDRO_TIMESTEP 60 sec\nDURATION_RUN 48 hrs\nDURATION_RAMP 0.5 hrs\n"
+      "TIDE_GATE 1 1 62 1.0 2 0.8 0.8 2.0 -3.0 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n"
+      "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\nHOT_START_TIME 48\n";
+  qel::test::TempDir dir;
+  write_grid_case(dir, 41, 3, 500.0f, 5.0f, dike, {}, cards);
+  dir.write("speed.xys", "XYS 1 4\n0 12\n5 12\n7 12\n100 12\n");
+  dir.write("direction.xys", "XYS 2 4\n0 270\n5 270\n7 90\n100 90\n");
+  const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 3000 ? result.output.size() - 3000 : 0);
+  // At rest at 0 m at the start: every cell but the gate's is wet.
+  const double start = 120.0 * 500.0 * 500.0 * 5.0;
+  const double end = water_of_restart(dir.file("Hot_Start.h5"), 500.0f, 5.0f);
+  const std::string flows = read_file(dir.file("run_tide_gates_method1.txt"));
+  EXPECT_NE(flows.find(" -"), std::string::npos) << "the gate's flow reversed";
+  EXPECT_LT(std::fabs(end / start - 1.0), 3e-10) << end / start - 1.0;
 }

@@ -1,8 +1,10 @@
 // The structures in the sediment and salinity equations and the bed: the bed
 // change held at gates and weirs and spread into the pores of a rubble
 // mound, the hard bottom at gate sills, and the sediment and salt carried
-// through a gate and a culvert, term by term and as a uniform field that
-// must pass unchanged.
+// through a gate and a culvert, term by term (the right side of rows solved
+// for the change of the field: each term at the present values) and as a
+// uniform field that must pass unchanged, and the held row of a gate or weir
+// cell emptied by the cut links.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,8 +13,11 @@
 #include "GRID_DATA.h"
 #include "SAL_DATA.h"
 #include "SED_DATA.h"
+#include "SOLVER_DATA.h"
 #include "STRUCT_DATA.h"
+#include "solver/solve.h"
 #include "structures/struct_state_fixture.h"
+#include "support/solver_fixtures.h"
 
 using namespace STRUCT_DATA;
 using FLOW_DATA::acoef;
@@ -34,31 +39,20 @@ class StructTransport : public qel::test::StructStateTest {
     SED_DATA::dzbk.allocate(nd, 3);
     SED_DATA::hardzb.allocate(nd);
     SAL_DATA::sal.allocate(nd);
-    SAL_DATA::susal.allocate(nd);
+    SAL_DATA::sal.fill(0.0f);
+    SAL_DATA::sal_rem.allocate(nd);
+    SAL_DATA::sal_rem.fill(0.0f);
     acoef.fill(1.0f);
   }
   void TearDown() override {
     StructStateTest::TearDown();
     SED_DATA::nsed = 0;
-    for (auto* a : {&SED_DATA::dzb, &SED_DATA::hardzb, &SAL_DATA::sal, &SAL_DATA::susal}) a->deallocate();
+    for (auto* a : {&SED_DATA::dzb, &SED_DATA::hardzb, &SAL_DATA::sal, &SAL_DATA::sal_rem}) a->deallocate();
     for (auto* a : {&SED_DATA::Ctk, &SED_DATA::rsk, &SED_DATA::dzbk}) a->deallocate();
   }
   void culvert(int e1, int e2, float q) {
     one_culvert(e1, e2);
     cv_qpass(1) = q;
-  }
-  // The residual of a uniform field phi in every active cell of the system
-  // (sum_k acoef - sp) phi = sum_k acoef phi_nb + su + extra.
-  void expect_uniform_kept(float phi, const qel::Array1<float>* extra) {
-    for (int c = 1; c <= GRID_DATA::ncells; ++c) {
-      double diag = -sp(c), off = 0.0;
-      for (int k = 1; k <= 4; ++k) {
-        diag += acoef(k, c);
-        off += acoef(k, c);
-      }
-      const double rhs = off * phi + su(c) + (extra ? (*extra)(c) : 0.0f);
-      EXPECT_NEAR(diag * phi, rhs, 1e-4 * std::fabs(rhs) + 1e-6) << "cell " << c;
-    }
   }
   int mid = 0;
 };
@@ -115,12 +109,12 @@ TEST_F(StructTransport, SedimentThroughAGateFacingEast) {
     float q;
     double su_w, sp_w, su_e, sp_e;
   };
-  // Faces 10 m long. The downstream side gains the upstream suspended load
-  // r C L |q| and L |q| on its diagonal; the upstream side keeps its bed load
-  // (1 - r) L |q| back from what its continuity gives up.
+  // Faces 10 m long. The downstream side is drawn towards the upstream
+  // suspended load r C with L |q| (on its diagonal); the upstream side keeps
+  // its bed load (1 - r) L |q| C back from what its continuity gives up.
   const Case cases[] = {
-      {0.5f, 0.0, 10 * 0.5 * 0.2, 2.0 * 0.8 * 10 * 0.5, -5.0},
-      {-0.5f, 1.0 * 0.6 * 10 * 0.5, -5.0, 0.0, 10 * 0.5 * 0.4},
+      {0.5f, 10 * 0.5 * 0.2 * 2.0, 10 * 0.5 * 0.2, 10 * 0.5 * (2.0 * 0.8 - 1.0), -5.0},
+      {-0.5f, 10 * 0.5 * (1.0 * 0.6 - 2.0), -5.0, 10 * 0.5 * 0.4 * 1.0, 10 * 0.5 * 0.4},
       {0.0f, 0.0, 0.0, 0.0, 0.0},
   };
   for (const Case& c : cases) {
@@ -165,17 +159,20 @@ TEST_F(StructTransport, SedimentThroughACulvertInBothDirections) {
   Ctk(e2, 2) = 1.0f;
   rsk(e2, 2) = 0.5f;
   culvert(e1, e2, 2.0f);
+  su.fill(0.0f);
+  sp.fill(0.0f);
   STRUCT_SED_CONC(2);
   EXPECT_FLOAT_EQ(sp(e1), 2.0f * 0.3f);
-  EXPECT_FLOAT_EQ(su(e2), 2.0f * 0.7f * 3.0f);
+  EXPECT_FLOAT_EQ(su(e1), 2.0f * 0.3f * 3.0f);
+  EXPECT_FLOAT_EQ(su(e2), 2.0f * (0.7f * 3.0f - 1.0f));
   EXPECT_FLOAT_EQ(sp(e2), -2.0f);
-  EXPECT_EQ(su(e1), 0.0f);
   su.fill(0.0f);
   sp.fill(0.0f);
   cv_qpass(1) = -2.0f;
   STRUCT_SED_CONC(2);
   EXPECT_FLOAT_EQ(sp(e2), 2.0f * 0.5f);
-  EXPECT_FLOAT_EQ(su(e1), 2.0f * 0.5f * 1.0f);
+  EXPECT_FLOAT_EQ(su(e2), 2.0f * 0.5f * 1.0f);
+  EXPECT_FLOAT_EQ(su(e1), 2.0f * (0.5f * 1.0f - 3.0f));
   EXPECT_FLOAT_EQ(sp(e1), -2.0f);
   // No flow, no terms; all bed load, nothing passes (the downstream side
   // still takes the flow on its diagonal).
@@ -188,44 +185,37 @@ TEST_F(StructTransport, SedimentThroughACulvertInBothDirections) {
   cv_qpass(1) = 2.0f;
   rsk(e1, 2) = 0.0f;
   STRUCT_SED_CONC(2);
-  EXPECT_EQ(su(e2), 0.0f);
+  EXPECT_FLOAT_EQ(su(e2), 2.0f * -1.0f);
   EXPECT_FLOAT_EQ(sp(e2), -2.0f);
   EXPECT_FLOAT_EQ(sp(e1), 2.0f);
+  EXPECT_FLOAT_EQ(su(e1), 2.0f * 3.0f);
 }
 
 TEST_F(StructTransport, UniformSuspendedSedimentAndSaltPassUnchanged) {
-  // The equations' time term keeps the previous depth: su = phi h1 A / dt,
-  // sp = -h1 A / dt. A uniform field satisfies every cell's equation before
-  // the structure terms, and must after them: an open gate, a through-flow
-  // weir and a culvert carry flows.
+  // The rows are solved for the change of the field, their right sides the
+  // imbalance at the present values: a uniform field is left exactly as it
+  // is only if every structure term adds exactly nothing to it. An open
+  // gate, a through-flow weir and a culvert carry flows.
   one_gate({mid}, 2, 0.6f, 0.6f, 1.0f, -2.0f, 1);
   one_weir({cell(2, 3)}, 1, 0.6f, 0.6f, 1);
   culvert(cell(1, 1), cell(5, 3), 2.0f);
   gate_passes(1, 0.5f);
   weir_passes(1, -0.3f);
-  const float a = 100.0f / 10.0f;  // area / dt
-  auto storage = [&](float phi) {
-    for (int c = 1; c <= GRID_DATA::ncells; ++c) {
-      su(c) = phi * 2.0f * a;
-      sp(c) = -2.0f * a;
-    }
-  };
   // Sediment, all of it in suspension.
   for (int c = 1; c <= GRID_DATA::ncellsd; ++c) {
     SED_DATA::Ctk(c, 1) = 1.5f;
     SED_DATA::rsk(c, 1) = 1.0f;
   }
-  storage(1.5f);
+  su.fill(0.0f);
   STRUCT_SED_CONC(1);
-  expect_uniform_kept(1.5f, nullptr);
-  // Salt: the inflow's salt joins su at every sweep.
+  for (int c = 1; c <= GRID_DATA::ncells; ++c) EXPECT_EQ(su(c), 0.0f) << "cell " << c;
+  // Salt: the inflow's salt at every sweep.
   SAL_DATA::sal.fill(30.0f);
-  SAL_DATA::susal.fill(0.0f);
   acoef.fill(1.0f);
-  storage(30.0f);
+  su.fill(0.0f);
   STRUCT_SAL();
   STRUCT_SAL_INFLOW(su);
-  expect_uniform_kept(30.0f, &SAL_DATA::susal);
+  for (int c = 1; c <= GRID_DATA::ncells; ++c) EXPECT_EQ(su(c), 0.0f) << "cell " << c;
 }
 
 TEST_F(StructTransport, SaltThroughAGateAndACulvert) {
@@ -233,22 +223,23 @@ TEST_F(StructTransport, SaltThroughAGateAndACulvert) {
   const int w = west(mid), e = east(mid);
   SAL_DATA::sal(w) = 35.0f;
   SAL_DATA::sal(e) = 5.0f;
-  SAL_DATA::susal.fill(0.0f);
   gate_passes(1, 0.5f);
   culvert(cell(1, 1), cell(5, 3), -2.0f);
   SAL_DATA::sal(cell(5, 3)) = 20.0f;
+  SAL_DATA::sal(cell(1, 1)) = 10.0f;
   STRUCT_SAL();
   su.fill(0.0f);
   STRUCT_SAL_INFLOW(su);
-  // Downstream (east) receives 35 ppt with L q = 5 m^3/s; upstream no term.
-  EXPECT_FLOAT_EQ(su(e), 5.0f * 35.0f);
+  // Downstream (east) is drawn towards 35 ppt with L q = 5 m^3/s; upstream
+  // no term.
+  EXPECT_FLOAT_EQ(su(e), 5.0f * (35.0f - 5.0f));
   EXPECT_FLOAT_EQ(sp(e), -5.0f);
   EXPECT_EQ(su(w), 0.0f);
   EXPECT_EQ(sp(w), 0.0f);
   EXPECT_EQ(acoef(2, w), 0.0f);
   EXPECT_EQ(acoef(4, e), 0.0f);
   // The culvert flows from end 2 to end 1.
-  EXPECT_FLOAT_EQ(su(cell(1, 1)), 2.0f * 20.0f);
+  EXPECT_FLOAT_EQ(su(cell(1, 1)), 2.0f * (20.0f - 10.0f));
   EXPECT_FLOAT_EQ(sp(cell(1, 1)), -2.0f);
   EXPECT_EQ(sp(cell(5, 3)), 0.0f);
   // The inflow's salt is that of the upstream side as the sweeps leave it,
@@ -256,9 +247,7 @@ TEST_F(StructTransport, SaltThroughAGateAndACulvert) {
   SAL_DATA::sal(w) = 30.0f;
   su.fill(0.0f);
   STRUCT_SAL_INFLOW(su);
-  EXPECT_FLOAT_EQ(su(e), 5.0f * 30.0f);
-  // Nothing of it stays in the step's fixed source.
-  for (int c = 1; c <= GRID_DATA::ncells; ++c) EXPECT_EQ(SAL_DATA::susal(c), 0.0f) << c;
+  EXPECT_FLOAT_EQ(su(e), 5.0f * (30.0f - 5.0f));
 }
 
 TEST_F(StructTransport, SaltThroughAWeirEitherWayAndAtRest) {
@@ -270,12 +259,12 @@ TEST_F(StructTransport, SaltThroughAWeirEitherWayAndAtRest) {
     float q;
     double su_w, sp_w, su_e, sp_e;
   };
-  // Faces 10 m long: the downstream side receives L |q| at the upstream
-  // side's salinity and L |q| on its diagonal; the upstream side gets no
+  // Faces 10 m long: the downstream side is drawn towards the upstream
+  // side's salinity with L |q| (on its diagonal); the upstream side gets no
   // term; at rest nothing moves.
   const Case cases[] = {
-      {0.5f, 0.0, 0.0, 5.0 * 35.0, -5.0},
-      {-0.5f, 5.0 * 5.0, -5.0, 0.0, 0.0},
+      {0.5f, 0.0, 0.0, 5.0 * (35.0 - 5.0), -5.0},
+      {-0.5f, 5.0 * (5.0 - 35.0), -5.0, 0.0, 0.0},
       {0.0f, 0.0, 0.0, 0.0, 0.0},
   };
   for (const Case& c : cases) {
@@ -302,4 +291,57 @@ TEST_F(StructTransport, SaltThroughAWeirEitherWayAndAtRest) {
     EXPECT_EQ(su(n), 0.0f);
     EXPECT_EQ(sp(n), 0.0f);
   }
+}
+
+TEST_F(StructTransport, EmptiedWeirCellsKeepTheirConcentrationInTheSolve) {
+  // A weir across the channel (column 3 of 5 x 3): its cells are dry, and
+  // their only wet neighbours are its two sides. Their dry-cell rows tie them
+  // to those sides (coefficient 1); the structure terms cut the links, which
+  // leaves their rows empty: held (diagonal 1, nothing on the right side of
+  // the rows solved for the change). Solved with a flow through the weir and
+  // a concentration varying along the channel, the weir cells keep their
+  // value to the last bit, every residual is finite and the sides take the
+  // sediment the weir passes.
+  SOLVER_DEFAULTS();
+  qel::test::install_flow_settings();
+  FLOW_DATA::niter(4) = 20;
+  SOLVER_DATA::solver_type = 4;
+  PREPARE_SOLVER_ARRAYS();
+  const int weir[] = {cell(3, 1), cell(3, 2), cell(3, 3)};
+  one_weir({weir[0], weir[1], weir[2]}, 2, 0.6f, 0.6f, 1);
+  using FLOW_DATA::iwet;
+  for (int c = 1; c <= GRID_DATA::ncellsd; ++c) iwet(c) = c <= GRID_DATA::ncells ? 1 : 0;
+  for (int c : weir) iwet(c) = 0;
+  qel::Array1<float> conc(GRID_DATA::ncellsd), res(GRID_DATA::ncellsd);
+  for (int c = 1; c <= GRID_DATA::ncellsd; ++c) {
+    SED_DATA::Ctk(c, 1) = conc(c) = 1.0f + 0.1f * static_cast<float>(c);
+    SED_DATA::rsk(c, 1) = 1.0f;
+  }
+  for (int c : weir) SED_DATA::Ctk(c, 1) = conc(c) = 7.0f;
+  // Rows as the assembly leaves them: wet cells with their storage and
+  // faces to wet active neighbours; dry cells the mean of their wet ones.
+  for (int c = 1; c <= GRID_DATA::ncells; ++c) {
+    su(c) = 0.0f;
+    sp(c) = iwet(c) == 1 ? -100.0f * 2.0f / 60.0f : 0.0f;
+    for (int k = 1; k <= 4; ++k) {
+      const int nb = GRID_DATA::cell2cell(k, c);
+      const bool wet_active = nb <= GRID_DATA::ncells && iwet(nb) == 1;
+      acoef(k, c) = iwet(c) == 1 ? (iwet(nb) == 1 ? 0.5f : 0.0f) : (wet_active ? 1.0f : 0.0f);
+    }
+  }
+  for (int j = 1; j <= 3; ++j) weir_passes(j, 0.4f);
+  STRUCT_SED_CONC(1);
+  for (int c : weir) {
+    SCOPED_TRACE(c);
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(acoef(k, c), 0.0f) << "face " << k;
+    EXPECT_EQ(sp(c), -1.0f);
+    EXPECT_EQ(su(c), 0.0f);
+  }
+  SOLVE_INCREMENT(acoef, su, sp, res, conc, 4);
+  EXPECT_EQ(FLOW_DATA::flow_status, 1);
+  for (int c = 1; c <= GRID_DATA::ncells; ++c) {
+    EXPECT_TRUE(std::isfinite(res(c))) << c;
+    EXPECT_TRUE(std::isfinite(conc(c))) << c;
+  }
+  for (int c : weir) EXPECT_EQ(conc(c), 7.0f) << c;
 }

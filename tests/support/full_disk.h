@@ -1,4 +1,5 @@
-// A disk that fills up under a qel run started by a test: the library of
+// A disk that fills up under a qel run started by a test, and files a run
+// may not write: the library of
 // tests/output/preload, preloaded into the program, makes every write to the
 // file whose name ends in a given text fail with "No space left on device"
 // once it would reach past a given byte. A test target that uses it names the
@@ -38,6 +39,28 @@ class FullDisk {
   }
   FullDisk(const FullDisk&) = delete;
   FullDisk& operator=(const FullDisk&) = delete;
+};
+
+// While it lives, programs started by the test may not open the file ending
+// in `open_file` for writing (a read-only file), nor rename or remove the
+// file ending in `rename_file` (a read-only directory); an empty name denies
+// nothing.
+class DeniedFiles {
+ public:
+  DeniedFiles(const std::string& open_file, const std::string& rename_file) {
+#ifdef QEL_FULL_DISK
+    setenv("LD_PRELOAD", QEL_FULL_DISK, 1);
+#endif
+    if (!open_file.empty()) setenv("QEL_DENY_OPEN_FILE", open_file.c_str(), 1);
+    if (!rename_file.empty()) setenv("QEL_DENY_RENAME_FILE", rename_file.c_str(), 1);
+  }
+  ~DeniedFiles() {
+    unsetenv("LD_PRELOAD");
+    unsetenv("QEL_DENY_OPEN_FILE");
+    unsetenv("QEL_DENY_RENAME_FILE");
+  }
+  DeniedFiles(const DeniedFiles&) = delete;
+  DeniedFiles& operator=(const DeniedFiles&) = delete;
 };
 
 }  // namespace qel::test

@@ -1,9 +1,11 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -53,5 +55,20 @@ std::string qel_program() { return std::string(QEL_BINARY_DIR) + "/qel"; }
 TeamOnEveryGrid::TeamOnEveryGrid(int cells) { setenv("QEL_TEAM_MIN_CELLS", std::to_string(cells).c_str(), 1); }
 
 TeamOnEveryGrid::~TeamOnEveryGrid() { unsetenv("QEL_TEAM_MIN_CELLS"); }
+
+AddressSpaceLimit::AddressSpaceLimit(unsigned long long bytes) {
+  rlimit old{};
+  getrlimit(RLIMIT_AS, &old);
+  old_cur_ = old.rlim_cur;
+  old_max_ = old.rlim_max;
+  rlimit lowered = old;
+  lowered.rlim_cur = old.rlim_max == RLIM_INFINITY ? bytes : std::min<rlim_t>(bytes, old.rlim_max);
+  setrlimit(RLIMIT_AS, &lowered);
+}
+
+AddressSpaceLimit::~AddressSpaceLimit() {
+  const rlimit old{static_cast<rlim_t>(old_cur_), static_cast<rlim_t>(old_max_)};
+  setrlimit(RLIMIT_AS, &old);
+}
 
 }  // namespace qel::test

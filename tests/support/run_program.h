@@ -30,4 +30,18 @@ class TeamOnEveryGrid {
   TeamOnEveryGrid& operator=(const TeamOnEveryGrid&) = delete;
 };
 
+// While it lives, this process and the programs it starts meanwhile (a child
+// inherits it) may hold at most `bytes` of address space: a test of storage
+// beyond the machine then does not depend on the host refusing it.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(unsigned long long bytes);
+  ~AddressSpaceLimit();
+  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+ private:
+  unsigned long long old_cur_ = 0, old_max_ = 0;
+};
+
 }  // namespace qel::test

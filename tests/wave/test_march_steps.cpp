@@ -178,6 +178,28 @@ TEST(MarchSteps, StepLengthRules) {
   W::dep(20, 2) = 20.0f;  // a column of 20 m ends the deep run
   EXPECT_EQ(qel::wave::next_step(1), 12);
   EXPECT_EQ(qel::wave::next_step(10), 9);
+  W::dep(20, 2) = 30.0f;
+  // A jump sees no current: a current of 0.01 m/s or more in an inner row of
+  // a column ends the deep run there as shallow water does, and one in the
+  // column the step starts from, or the next, allows no jump at all.
+  struct Current {
+    int i, j;
+    float u, v;
+    int step;  // of the step after column 10
+  };
+  for (const Current& c : {Current{20, 3, 0.01f, 0.0f, 9}, Current{20, 2, 0.0f, -0.01f, 9},
+                           Current{20, 2, 0.006f, 0.009f, 9},     // 0.011 m/s across x and y
+                           Current{20, 3, 0.009f, 0.0f, 12},      // below 0.01 m/s: water at rest
+                           Current{20, 1, 1.0f, 0.0f, 12},        // the edge rows do not count
+                           Current{10, 2, -0.5f, 0.0f, 1}, Current{11, 3, 0.5f, 0.0f, 1}}) {
+    W::ucur.fill(0.0f);
+    W::vcur.fill(0.0f);
+    W::ucur(c.i, c.j) = c.u;
+    W::vcur(c.i, c.j) = c.v;
+    EXPECT_EQ(qel::wave::next_step(10), c.step) << c.i << " " << c.j << " " << c.u << " " << c.v;
+  }
+  W::ucur.fill(0.0f);
+  W::vcur.fill(0.0f);
   W::noskip = 1;
   EXPECT_EQ(qel::wave::next_step(1), 1);
 }

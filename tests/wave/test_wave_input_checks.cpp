@@ -4,8 +4,6 @@
 // the model forces into shape are here too.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -169,25 +167,69 @@ TEST(WaveInputChecks, UnreadableHeaderValuesOfNestedAndSecondFiles) {
   }
 }
 
-namespace {
-
-// Lowers this process's address-space limit for the children it starts
-// meanwhile (a child inherits it), and restores it.
-class AddressSpaceLimit {
- public:
-  explicit AddressSpaceLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_AS, &old_);
-    rlimit lowered = old_;
-    lowered.rlim_cur = old_.rlim_max == RLIM_INFINITY ? bytes : std::min(bytes, old_.rlim_max);
-    setrlimit(RLIMIT_AS, &lowered);
+// A wind speed or a peak frequency below zero in a record header is a sign
+// typo: -12 m/s turned a 12 m/s wind into a calm without a word. It stops the
+// run, naming the file, the line, the value and what it is, in the plain and
+// nested forms and in the second spectrum file. Zero is valid: calm records
+// carry wind 0, wind-only records a peak frequency of 0.
+TEST(WaveInputChecks, NegativeWindSpeedOrPeakFrequencyOfARecordStopsTheRun) {
+  struct Case {
+    std::string what, options, file, text, message;  // no message: the run ends normally
+  };
+  // The 30 x 6 beach and a calm spectrum of three frequencies and 35 bins.
+  auto calm = [](const std::string& header) { return "3 35\n0.115 0.125 0.135\n" + header + "\n" + repeat("0", 35 * 3); };
+  const std::string plain = "1 0 0 0 0 0 0 0 0 0\n", nested = "1 0 0 0 0 1 0 0 0 0\n";
+  // Both half planes with the second spectrum file, read in pass 2.
+  const std::string both = "0 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 0 0 0 0 0 0 0 1 2 0\n";
+  const std::string rows = repeat("0", 35 * 3);
+  auto nested_file = [&](const std::string& first, const std::string& second) {
+    return "3 35 2 0\n0.115 0.125 0.135\n" + first + "\n" + rows + second + "\n" + rows;
+  };
+  auto below_zero = [](const std::string& what, const std::string& value, const std::string& file, int line) {
+    return "QEL-Wave input error: the " + what + " of a record header is below zero: " + value + "\n  File: " + file +
+           "\n  Line: " + std::to_string(line) + "\n";
+  };
+  const std::vector<Case> cases = {
+      {"plain wind", plain, "spectra.eng", calm("1 -12.0 0.0 0.0 0.0"), below_zero("wind speed", "-12", "spectra.eng", 3)},
+      {"plain peak frequency", plain, "spectra.eng", calm("1 12.0 0.0 -0.125 0.0"),
+       below_zero("peak frequency", "-0.125", "spectra.eng", 3)},
+      {"nested wind", nested, "spectra.eng",
+       nested_file("1 -12.0 0 0.1 0 0 5 0.5", "1 0 0 0.1 0 0 35 0.5"), below_zero("wind speed", "-12", "spectra.eng", 3)},
+      {"nested peak frequency of the second point", nested, "spectra.eng",
+       nested_file("1 0 0 0.1 0 0 5 0.5", "1 0 0 -0.125 0 0 35 0.5"),
+       below_zero("peak frequency", "-0.125", "spectra.eng", 5)},
+      {"second file wind", both, "spec2.eng", calm("1 -12.0 0.0 0.125 0.0"), below_zero("wind speed", "-12", "spec2.eng", 3)},
+      {"second file peak frequency", both, "spec2.eng", calm("1 12.0 0.0 -0.125 0.0"),
+       below_zero("peak frequency", "-0.125", "spec2.eng", 3)},
+      {"calm", plain, "spectra.eng", calm("1 0.0 0.0 0.0 0.0"), ""},
+      {"wind only", plain, "spectra.eng", calm("1 12.0 0.0 0.0 0.0"), ""},
+      {"second file calm", both, "spec2.eng", calm("1 0.0 0.0 0.0 0.0"), ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    TempDir dir(std::to_string(n++));
+    write_swell_beach(dir);
+    dir.write("case.sim", qel::test::sim_text({{"OPTS", "options.std"}, {"DEP", "depth.dat"}, {"SPEC", "spectra.eng"},
+                                               {"SPEC2", "spec2.eng"}}));
+    dir.write("options.std", c.options);
+    dir.write("spectra.eng", calm("1 0.0 0.0 0.125 0.0"));
+    dir.write("spec2.eng", calm("1 0.0 0.0 0.125 0.0"));
+    dir.write(c.file, c.text);
+    const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+    if (c.message.empty()) {
+      EXPECT_EQ(result.exit_status, 0) << c.what << "\n" << result.output;
+      continue;
+    }
+    EXPECT_EQ(result.exit_status, 1) << c.what << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.what << "\n" << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(c.message), std::string::npos) << c.what;
+    // Nothing of a wave field: the output files opened at set-up hold their header line at most.
+    for (const auto& name : written_files(dir, {"case.sim", "options.std", "depth.dat", "spectra.eng", "spec2.eng"}))
+      if (name != "QEL_DIAG.txt") {
+        EXPECT_LE(qel::test::lines_of(read_file(dir.file(name))).size(), 1u) << c.what << ": " << name;
+      }
   }
-  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &old_); }
-
- private:
-  rlimit old_{};
-};
-
-}  // namespace
+}
 
 // A header asking for 200 million directions, with its frequencies and no
 // record, sizes the spectral storage beyond any machine: under a limit of
@@ -198,7 +240,7 @@ TEST(WaveInputChecks, StorageBeyondTheMachineStopsTheRun) {
   dir.write("spectra.eng", "3 200000000\n0.115 0.125 0.135\n");
   qel::test::ProgramResult result;
   {
-    AddressSpaceLimit limit(4ULL << 30);
+    qel::test::AddressSpaceLimit limit(4ULL << 30);
     result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
   }
   EXPECT_EQ(result.exit_status, 1) << result.output;
@@ -210,31 +252,44 @@ TEST(WaveInputChecks, StorageBeyondTheMachineStopsTheRun) {
 }
 
 // The offshore column is forced wet so that the record can enter; when none
-// of its cells was wet the run says so once for the record, naming it.
+// of its cells was wet the run says so once for the record, naming it. A
+// record without boundary waves (wind only) has nothing to enter: the march
+// starts at the upwind side, which for a wind from land is land by design,
+// and no warning is written; a record whose swell the wind's turn drops
+// (propagation mode 2) still warns.
 TEST(WaveInputChecks, DryOffshoreColumnIsReported) {
   struct Case {
     std::string what, depth, record_header, expected;
+    float density = 17.9f;
+    std::string options = "1 0 0 0 0 0 0 0 0 0\n";
   };
+  const std::string warning = "WARNING: QEL-Wave: no cell of the offshore column is wet; it is taken as 0.01 m deep\n";
+  // The beach from 10 m down to 2 m above the water.
+  const std::string to_land =
+      qel::test::depth_text(30, 6, 10.0f, [](int i, int) { return 10.0f - 12.0f * (i - 1) / 29.0f; });
   const std::vector<Case> cases = {
       {"dry beach", qel::test::depth_text(30, 6, 10.0f, [](int, int) { return -1.0f; }), "1 0.0 0.0 0.125 0.0",
-       "WARNING: QEL-Wave: no cell of the offshore column is wet; it is taken as 0.01 m deep\n  Record: 1\n"
-       "  Water level: 0 m\n"},
+       warning + "  Record: 1\n  Water level: 0 m\n"},
       {"level far below", beach_depths(30, 6), "2024031506 0.0 0.0 0.125 -50.0",
-       "WARNING: QEL-Wave: no cell of the offshore column is wet; it is taken as 0.01 m deep\n  Record: 2024031506\n"
-       "  Water level: -50 m\n"},
+       warning + "  Record: 2024031506\n  Water level: -50 m\n"},
       {"wet beach", beach_depths(30, 6), "1 0.0 0.0 0.125 0.0", ""},
+      {"wind from land", to_land, "1 12.0 180.0 0.0 0.0", "", 0.0f, "0 0 0 0 0 0 0 0 0 0\n"},
+      {"wind from land over a swell", to_land, "3 12.0 180.0 0.125 0.0", warning + "  Record: 3\n  Water level: 0 m\n",
+       17.9f, "2 0 0 0 0 0 0 0 0 0\n"},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    TempDir dir(c.what.substr(0, 4) + std::to_string(c.what.size()));
     write_swell_beach(dir);
     dir.write("depth.dat", c.depth);
-    dir.write("spectra.eng", swell_spectrum(c.record_header));
+    dir.write("options.std", c.options);
+    dir.write("spectra.eng", swell_spectrum(c.record_header, c.density));
     const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
     EXPECT_EQ(result.exit_status, 0) << c.what << "\n" << result.output;
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
     const std::string label = "no cell of the offshore column is wet";
     if (c.expected.empty()) {
       EXPECT_EQ(diag.find(label), std::string::npos) << c.what;
+      EXPECT_EQ(result.output.find(label), std::string::npos) << c.what;
       continue;
     }
     EXPECT_NE(diag.find(c.expected), std::string::npos) << c.what << "\n" << diag;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "WAVE_MODEL_DATA.h"
 #include "base/platform.h"
+#include "wave/doppler_root.h"
 #include "wave/march/wave_column.h"
 #include "wave/march/wavenumbers.h"
 #include "wave/wave_fixture.h"
@@ -59,55 +61,68 @@ TEST(Wavenumbers, WithCurrentTheDopplerRelationIsSolved) {
   }
 }
 
-namespace {
-
-// The wave number of the Doppler relation (om - k U a)^2 = g k tanh(k h) on
-// its branch of positive intrinsic frequency: the first sign change of
-// g k tanh(k h) - (om - k U a)^2 from k = 0, bracketed on a fine scan and
-// halved to the round-off. 0 when the current blocks the waves (no root).
-double doppler_k(double om, double h, double ua) {
-  auto f = [&](double k) { return 9.806 * k * std::tanh(k * h) - (om - k * ua) * (om - k * ua); };
-  const double k_deep = om * om / 9.806, k_top = ua > 0.0 ? om / ua : 40.0 * k_deep + 40.0 / h;
-  const double step = k_deep / 2000.0;
-  double lo = step * 1e-3;
-  for (double hi = step; hi <= k_top; hi += step) {
-    if (f(hi) > 0.0) {
-      for (int n = 0; n < 200; ++n) {
-        const double mid = (lo + hi) / 2.0;
-        (f(mid) > 0.0 ? hi : lo) = mid;
-      }
-      return om - hi * ua > 0.0 ? hi : 0.0;
-    }
-    lo = hi;
-  }
-  return 0.0;
-}
-
-}  // namespace
-
 // Wherever the current lets the waves through, the wave number is the root of
-// the Doppler relation, in shallow and in deep water alike (the iteration
-// must not give up and return the current-free answer once k h is large).
-TEST(Wavenumbers, CurrentAlongTheWavesGivesTheDopplerRoot) {
-  int roots = 0;
-  for (float h : {2.0f, 5.0f, 10.0f, 50.0f})
-    for (float period : {4.0f, 8.0f, 12.0f})
-      for (float u : {-2.0f, -1.5f, -1.0f, -0.5f, 0.5f, 1.0f, 1.5f, 2.0f})
-        for (float th : {0.0f, 0.6f, 1.04f}) {  // |cos| from 1 down to 0.506
-          const float om = 6.2831855f / period;
-          const double k = doppler_k(om, h, u * std::cos(static_cast<double>(th)));
-          if (k == 0.0) continue;
-          ++roots;
+// the Doppler relation on its branch of positive intrinsic frequency (the
+// smaller of the two roots against the current; the larger one belongs to
+// blocked waves), in shallow and deep water, from still water up to blocking:
+// within 1e-4 where the waves travel against the water at 0.1 m/s or more
+// (cg + U cos above 0.1), within 1 % nearer to blocking, where the two roots
+// nearly meet. Where there is no root the waves are blocked and the
+// current-free answer stands. The reference is solved apart from the model.
+TEST(Wavenumbers, CurrentAlongTheWavesGivesTheDopplerRootUpToBlocking) {
+  int roots = 0, near_blocking = 0, blocked = 0;
+  for (int n_th = 0; n_th <= 31; ++n_th) {
+    const float th = 0.1f * static_cast<float>(n_th);
+    const double cos_th = std::cos(static_cast<double>(th));
+    if (std::fabs(cos_th) < 0.5) continue;  // across the current k0 stands (not iterated)
+    for (float h : {1.0f, 2.0f, 5.0f, 10.0f, 50.0f, 200.0f})
+      for (float period : {2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 12.0f, 16.0f, 20.0f})
+        for (int n_u = -30; n_u <= 30; ++n_u) {
+          if (n_u == 0) continue;
+          const float u = 0.1f * static_cast<float>(n_u), om = 6.2831855f / period;
+          const double ua = u * cos_th;
+          const double k = qel::test::doppler_root(om, h, ua);
           float c, cg, sg, wk;
           WAVENUMBER_CUR(th, h, u, 0.0f, om, c, cg, sg, wk);
-          EXPECT_NEAR(wk / k, 1.0, 1e-4) << "h " << h << " T " << period << " U " << u << " th " << th;
-          EXPECT_NEAR(sg / (om - k * u * std::cos(static_cast<double>(th))), 1.0, 1e-4);
+          const std::string where = "th " + std::to_string(th) + " h " + std::to_string(h) + " T " +
+                                    std::to_string(period) + " U " + std::to_string(u);
+          if (k == 0.0) {
+            ++blocked;
+            float c0, cg0, sg0, k0;
+            WAVENUMBER_CUR(th, h, 0.0f, 0.0f, om, c0, cg0, sg0, k0);
+            EXPECT_EQ(wk, k0) << where;
+            EXPECT_EQ(sg, om) << where;
+            continue;
+          }
+          const double margin = qel::test::group_velocity_of(k, h) + ua;
+          const double tolerance = margin > 0.1 ? 1e-4 : 1e-2;
+          (margin > 0.1 ? roots : near_blocking) += 1;
+          EXPECT_NEAR(wk / k, 1.0, tolerance) << where << " margin " << margin;
+          EXPECT_NEAR(sg / (om - k * ua), 1.0, tolerance) << where;
         }
-  EXPECT_GT(roots, 270);
-  // The case of the deep water against the current: 0.7023, not the current-free 0.2516.
-  float c, cg, sg, wk;
-  WAVENUMBER_CUR(0.0f, 50.0f, -1.5f, 0.0f, 6.2831855f / 4.0f, c, cg, sg, wk);
-  EXPECT_NEAR(wk, 0.70226, 1e-4);
+  }
+  EXPECT_GT(roots, 30000);
+  EXPECT_GT(near_blocking, 20);
+  EXPECT_GT(blocked, 1000);
+}
+
+// Cases of strong currents against the waves short of blocking, and of
+// deep water, with their roots.
+TEST(Wavenumbers, StrongCurrentsShortOfBlocking) {
+  struct Case {
+    float th, h, period, u;
+    double root;
+  };
+  for (const Case& c : {Case{0.3f, 5.0f, 4.0f, -1.6f, 0.7744}, Case{2.6f, 5.0f, 4.0f, 1.8f, 0.8236},
+                        Case{0.0f, 1.0f, 12.0f, -1.6f, 0.3568}, Case{0.0f, 2.0f, 16.0f, -2.2f, 0.1841},
+                        Case{0.0f, 5.0f, 6.0f, -2.3f, 0.4756}, Case{0.0f, 1.0f, 12.0f, -1.4f, 0.3112},
+                        Case{0.0f, 50.0f, 4.0f, -1.5f, 0.70226}}) {
+    const float om = 6.2831855f / c.period;
+    EXPECT_NEAR(qel::test::doppler_root(om, c.h, c.u * std::cos(static_cast<double>(c.th))), c.root, 1e-4);
+    float cp, cg, sg, wk;
+    WAVENUMBER_CUR(c.th, c.h, c.u, 0.0f, om, cp, cg, sg, wk);
+    EXPECT_NEAR(wk, c.root, 1e-4) << c.th << " " << c.h << " " << c.period << " " << c.u;
+  }
 }
 
 TEST(Wavenumbers, FallbacksGiveTheCurrentFreeAnswer) {

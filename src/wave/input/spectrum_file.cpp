@@ -226,10 +226,24 @@ bool read_plain_header(double& date) {
 
 namespace qel::wave {
 
-void stop_unreadable_header_value(const qel::text::LineFile& file, int place) {
+namespace {
+
+const char* header_place(int place) {
   static const char* const places[] = {"date",        "wind speed", "wind direction", "peak frequency",
                                        "water level", "x",          "y",              "wave height"};
-  stop_input(std::string("cannot read the ") + places[std::clamp(place, 1, 8) - 1] + " of a record header", file);
+  return places[std::clamp(place, 1, 8) - 1];
+}
+
+}  // namespace
+
+void stop_unreadable_header_value(const qel::text::LineFile& file, int place) {
+  stop_input(std::string("cannot read the ") + header_place(place) + " of a record header", file);
+}
+
+void stop_negative_header_value(const qel::text::LineFile& file, int place, double value) {
+  stop_input(std::string("the ") + header_place(place) + " of a record header is below zero: " +
+                 qel::text::short_real(value),
+             file);
 }
 
 void set_date_key(double date) {

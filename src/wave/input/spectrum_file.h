@@ -40,10 +40,14 @@ void read_energy_block(qel::text::LineFile& file, int nf, int nd, qel::Array2<fl
 // speed, wind direction, peak frequency, water level, then (nested form) the
 // point's x, y and wave height.
 [[noreturn]] void stop_unreadable_header_value(const qel::text::LineFile& file, int place);
+// A wind speed (place 2) or peak frequency (place 4) below zero.
+[[noreturn]] void stop_negative_header_value(const qel::text::LineFile& file, int place, double value);
 
 // Reads the values of a record header line in that order. Fewer values leave
 // the rest as they were; a value that cannot be read stops the run, naming
-// the file, its line and the value's place.
+// the file, its line and the value's place, and so does a wind speed or a
+// peak frequency below zero (a sign typo that would silently calm the wind;
+// zero is valid: calm records carry no wind, wind-only records no peak).
 template <class... T>
 qel::text::ListStatus read_header_values(qel::text::ListCursor& cursor, const qel::text::LineFile& file,
                                          T&... items) {
@@ -54,6 +58,8 @@ qel::text::ListStatus read_header_values(qel::text::ListCursor& cursor, const qe
     if (s != ListStatus::ok) return;
     ++place;
     s = cursor.read(item);
+    if (s == ListStatus::ok && (place == 2 || place == 4) && item < 0)
+      stop_negative_header_value(file, place, static_cast<double>(item));
   };
   (one(items), ...);
   if (s == ListStatus::unreadable) stop_unreadable_header_value(file, place);

@@ -128,8 +128,10 @@ void turned_fields() {
 // before that, the waves of the record run over land or over a water level
 // far below the bed: a warning names the record. Only the first pass warns;
 // the offshore column of the second is the far side of the grid, often land.
+// A wind-only record brings no waves in: the march starts at its upwind
+// side, which for a wind from land is land by design.
 void warn_dry_offshore_column() {
-  if (W::ipass == 2) return;
+  if (W::ipass == 2 || !W::boundary_waves) return;
   for (int j = 1; j <= W::nj; ++j)
     if (W::dep(1, j) > 0.01f) return;
   const long long key = W::rec_date_hi < 1 ? W::rec_date_lo : W::rec_date_hi * 100000LL + W::rec_date_lo;
@@ -233,8 +235,11 @@ void choose_orientation() {
     W::imod = 0;
     if (W::ibnd > 0 && W::hs_in < 0.01f) W::hs_in = 0.02f;
     if (W::wspd >= 0.1f && W::hs_in < 0.01f) W::iprp_w = 2;
-    if (W::wspd >= 0.1f && W::iprp_w == 2) orient_by_wind();
   }
+  // Wind only, nothing at the boundary: the record's own height, before a
+  // turn by the wind drops a swell (propagation mode 2 turns swell records too).
+  W::boundary_waves = !(W::wspd >= 0.1f && W::hs_in < 0.01f);
+  if (W::ipass == 0 && W::wspd >= 0.1f && W::iprp_w == 2) orient_by_wind();
   screen("");
 }
 

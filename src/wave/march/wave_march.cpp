@@ -4,10 +4,10 @@
 // spectrum, the limiters keep its growth in bounds, and each finished column
 // turns its spectrum into the results of its cells: height (limited by
 // depth-induced breaking), period, mean direction, swell and sea, radiation
-// stresses, set-up and run-up, energy flux. In deep, unobstructed water the
-// march steps over up to ten columns at a time (at most 250 m) and fills them
-// by linear interpolation of the spectrum; a dry or breaking column ends the
-// stepping. Waves reflected off the shore then march back (backward_march).
+// stresses, set-up and run-up, energy flux. In deep, unobstructed water at
+// rest the march steps over up to ten columns at a time (at most 250 m) and
+// fills them by linear interpolation of the spectrum; a current keeps it to
+// one column at a time, and a dry or breaking column ends the stepping. Waves reflected off the shore then march back (backward_march).
 #include "wave/march/wave_march.h"
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "wave/loop/orientation.h"
 #include "wave/march/march_steps.h"
 #include "wave/march/wave_column.h"
+#include "wave/march/wavenumbers.h"
 #include "wave/wave_io.h"
 #include "wave/wave_storage.h"
 
@@ -265,18 +266,33 @@ void finish_column(int c, ColumnHeights& col) {
     if (W::icode(c, j) != -1 && (W::dep(c, j) < 0.01f || W::ibrk(c, j) == 1)) W::noskip = 1;
 }
 
+// True when no inner row of column c carries a current that changes the wave
+// numbers.
+bool at_rest(int c) {
+  for (int j = 2; j <= W::nrow - 1; ++j)
+    if (!qel::wave::still_water(W::ucur(c, j), W::vcur(c, j))) return false;
+  return true;
+}
+
 }  // namespace
 
 namespace qel::wave {
 
+// The columns jumped over are filled by interpolation, and the column solved
+// at the end of a jump takes the intrinsic frequencies of its previous column
+// from the column just before it: a jump sees no change of the waves' speeds
+// within it. Deep water (25 m and more) leaves them alone; a current does not
+// (against a current growing over deep water the waves steepen), so a jump
+// needs water at rest in every column it touches, as the wave numbers take
+// it (below 0.01 m/s), the column it starts from included.
 int next_step(int i) {
   const int ncol = W::ncol, nrow = W::nrow;
   int s = 1;
-  if (W::noskip == 0) {
+  if (W::noskip == 0 && at_rest(i) && (i + 1 > ncol || at_rest(i + 1))) {
     for (int c = i + 2; c <= ncol && c < W::istr1; ++c) {
       bool deep = true;
       for (int j = 2; j <= nrow - 1 && deep; ++j) deep = (W::icode(c, j) == -1 ? 10.0f : W::dep(c, j)) >= 25.0f;
-      if (!deep) break;
+      if (!deep || !at_rest(c)) break;
       ++s;
     }
     if (W::wspd >= 0.1f) s = std::min(s, 10);

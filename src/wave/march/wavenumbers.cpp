@@ -6,9 +6,10 @@
 // k0 h = x^2 / (1 - exp(-x^2.5))^0.4, x = omega sqrt(h / g); with a current
 // along the waves (|cos| >= 0.5) of at least 0.01 m/s an iteration with the
 // slope of the start goes on from there to the relation itself, in deep water
-// as well. Across the current (|cos| < 0.5) k0 stands without iteration (up
-// to 10 % off), and a wave blocked by the current keeps its current-free
-// speeds. Without a current the result does not depend on the direction,
+// as well; where it does not settle on the root of travelling waves (strong
+// currents against the waves, short of blocking) that root is bracketed.
+// Across the current (|cos| < 0.5) k0 stands without iteration (up to 10 %
+// off), and a wave blocked by the current keeps its current-free speeds. Without a current the result does not depend on the direction,
 // so a column evaluates the current-free part once per depth and frequency
 // and the direction only through the current (the same arithmetic as
 // WAVENUMBER_CUR, so the results are the same bit for bit).
@@ -58,7 +59,7 @@ bool same_for_all_directions(const Dispersion& d, float u, float v) {
   // Below 0.01 m/s no iteration runs, and a current component along any
   // direction (at most |u| + |v| < 2 U) cannot block waves of speed cg > 2 U.
   const float U = std::sqrt(u * u + v * v);
-  return U < 0.01f && d.k0 >= 1.0e-5f && d.cg_a > 2.0f * U;
+  return U < still_water_current && d.k0 >= 1.0e-5f && d.cg_a > 2.0f * U;
 }
 
 }  // namespace qel::wave
@@ -99,6 +100,71 @@ bool iterate(const Dispersion& d, float U, float a, float un, float& k) {
   return false;
 }
 
+// The root of the relation on the branch of travelling waves (sigma > 0),
+// found by bracketing where the iteration does not settle on it: against a
+// strong current its chord slope from k0 can lead away from a root that
+// exists. In double precision, since near blocking the two terms of the
+// relation nearly cancel. ua = U a, the current along the waves. A following
+// current (ua > 0) has one root, below om / ua, where sigma reaches 0 and the
+// relation is positive. Against the current the relation is negative from 0
+// up to the first root, rises to a peak and falls for good (the current term
+// grows with k^2): there are two roots or none, the larger one on the
+// blocked branch. The scan climbs from below k0 (below the first root) until
+// the relation turns positive or has passed its peak; a peak between two scan
+// points is found by golden section. False when there is no root.
+bool bracket_root(const Dispersion& d, float ua_f, float& k_out) {
+  const double h = d.h, om = d.om, ua = ua_f, gd = g;
+  auto rel = [&](double k) { return gd * k * std::tanh(std::min(k * h, 10.0)) - (om - k * ua) * (om - k * ua); };
+  double lo, hi;
+  if (ua > 0.0) {
+    lo = 0.0;
+    hi = om / ua;
+  } else {
+    // Beyond g / ua^2 the current term alone exceeds g k: no root lies there.
+    constexpr double step = 1.02;
+    const double top = gd / (ua * ua);
+    double k2 = 0.0, k1 = 0.9 * static_cast<double>(d.k0), f1 = rel(k1);
+    bool rose = false, found = false;
+    while (!found && k1 <= top) {
+      const double k = k1 * step, fk = rel(k);
+      if (fk > 0.0) {
+        lo = k1;
+        hi = k;
+        found = true;
+      } else if (rose && fk < f1) {
+        // Past the peak, which lies between k2 and k: the largest value there.
+        double a = k2, b = k;
+        const double r = 0.5 * (std::sqrt(5.0) - 1.0);
+        for (int m = 0; m < 100 && b - a > 1e-13 * b; ++m) {
+          const double c = b - r * (b - a), e = a + r * (b - a);
+          if (rel(c) > rel(e)) {
+            b = e;
+          } else {
+            a = c;
+          }
+        }
+        const double peak = 0.5 * (a + b);
+        if (!(rel(peak) > 0.0)) return false;
+        lo = k2;
+        hi = peak;
+        found = true;
+      } else {
+        rose = rose || fk > f1;
+        k2 = k1;
+        k1 = k;
+        f1 = fk;
+      }
+    }
+    if (!found) return false;
+  }
+  for (int n = 0; n < 200 && hi - lo > 1e-12 * hi; ++n) {
+    const double mid = 0.5 * (lo + hi);
+    (rel(mid) > 0.0 ? hi : lo) = mid;
+  }
+  k_out = static_cast<float>(0.5 * (lo + hi));
+  return k_out >= 1.0e-5f;
+}
+
 }  // namespace
 
 namespace qel::wave {
@@ -108,10 +174,19 @@ WavePath with_current(const Dispersion& d, float th, float cos_th, float sin_th,
   const float U = std::sqrt(u * u + v * v);
   const float un = u * cos_th + v * sin_th;
   float k = d.k0;
-  if (U >= 0.01f) {
+  if (U >= still_water_current) {
     const float a = std::cos(th - std::atan2(v, u));
     if (std::fabs(a) >= 0.5f) {
-      if (!iterate(d, U, a, un, k) || k < 1.0e-5f) {
+      if (iterate(d, U, a, un, k) && k >= 1.0e-5f) {
+        from_wavenumber(k, d.h, c, cg, sg);
+        if (un + cg > 0.0f) {
+          wk = k;
+          return WavePath::iterated;
+        }
+      }
+      // Not settled, or settled on the blocked branch: the root of the
+      // travelling waves by bracketing, unless the current blocks them.
+      if (!bracket_root(d, U * a, k)) {
         answer_b(d, c, cg, sg, wk);
         return WavePath::current_free;
       }

@@ -2,11 +2,14 @@
 // wave numbers and propagation speeds of a column segment.
 #pragma once
 
+#include <cmath>
+
 // Phase speed c and group velocity cg (relative to the water), intrinsic
 // frequency sg and wave number wk of direction th (rad), depth h (m), current
 // (u, v) (m/s) and absolute angular frequency om (rad/s): sg^2 = g k tanh(k h)
-// with sg = om - k un. Never fails outward: without a solution (no
-// convergence, blocking by the current) the current-free answer is returned.
+// with sg = om - k un, on the branch of travelling waves (sg > 0, cg + un > 0).
+// Never fails outward: where the current blocks the waves (no such root) the
+// current-free answer is returned.
 void WAVENUMBER_CUR(float th, float h, float u, float v, float om, float& c, float& cg, float& sg, float& wk);
 
 // sig, wkn of column i and sigp of column i - 1 for the rows js..je of a
@@ -18,6 +21,10 @@ void COLUMN_WAVENUMBERS(int i, int js, int je, int f);
 void COLUMN_CELERITIES(int i, int js, int je, float fr);
 
 namespace qel::wave {
+
+// A current slower than this (m/s) leaves the wave numbers as in still water.
+constexpr float still_water_current = 0.01f;
+inline bool still_water(float u, float v) { return std::sqrt(u * u + v * v) < still_water_current; }
 
 // The parts of WAVENUMBER_CUR, for callers that solve many directions of one
 // depth and frequency: the current-free part once, then each direction.

@@ -5,9 +5,18 @@
 // end of the file's last block (4096 bytes). Writes within the blocks the
 // file holds succeed, as on a full disk, and so does extending the file by
 // truncation, which leaves a hole.
-// The HDF5 library writes its files through pwrite only. Not part of the model.
+// The HDF5 library writes its files through pwrite only.
+//
+// It also stands in for permissions the tests cannot take away from a user
+// who may write anywhere: an open for writing of a file whose name ends in
+// $QEL_DENY_OPEN_FILE fails with EACCES, as for a read-only file (an
+// exclusive create of an existing file still finds it there); a rename or
+// removal of a file whose name ends in $QEL_DENY_RENAME_FILE fails with
+// EACCES, as in a directory made read-only. Not part of the model.
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,6 +28,25 @@
 namespace {
 
 using pwrite_fn = ssize_t (*)(int, const void*, size_t, off_t);
+
+bool ends_with(const char* path, const char* variable) {
+  const char* suffix = getenv(variable);
+  if (suffix == nullptr || path == nullptr) return false;
+  const size_t len = strlen(path), slen = strlen(suffix);
+  return len >= slen && strcmp(path + len - slen, suffix) == 0;
+}
+
+bool open_denied(const char* path, int flags) {
+  if ((flags & (O_WRONLY | O_RDWR)) == 0 || !ends_with(path, "QEL_DENY_OPEN_FILE")) return false;
+  // An exclusive create of an existing file fails for that reason first.
+  struct stat st;
+  return !((flags & O_CREAT) && (flags & O_EXCL) && stat(path, &st) == 0);
+}
+
+template <class F>
+F next_function(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
 
 bool past_the_limit(int fd, size_t count, off_t offset) {
   const char* suffix = getenv("QEL_FULL_DISK_FILE");
@@ -59,4 +87,65 @@ extern "C" ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
 
 extern "C" ssize_t pwrite64(int fd, const void* buf, size_t count, off_t offset) {
   return checked_write("pwrite64", fd, buf, count, offset);
+}
+
+namespace {
+
+using open_fn = int (*)(const char*, int, ...);
+
+// An open through `next` (the C library's own), unless it is denied.
+int checked_open(open_fn next, const char* path, int flags, va_list args) {
+  const mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(args, int)) : 0;
+  if (open_denied(path, flags)) {
+    errno = EACCES;
+    return -1;
+  }
+  return next(path, flags, mode);
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  static const auto next = next_function<open_fn>("open");
+  va_list args;
+  va_start(args, flags);
+  const int fd = checked_open(next, path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+  static const auto next = next_function<open_fn>("open64");
+  va_list args;
+  va_start(args, flags);
+  const int fd = checked_open(next, path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  if (ends_with(from, "QEL_DENY_RENAME_FILE")) {
+    errno = EACCES;
+    return -1;
+  }
+  static auto next = next_function<int (*)(const char*, const char*)>("rename");
+  return next(from, to);
+}
+
+extern "C" int unlink(const char* path) {
+  if (ends_with(path, "QEL_DENY_RENAME_FILE")) {
+    errno = EACCES;
+    return -1;
+  }
+  static auto next = next_function<int (*)(const char*)>("unlink");
+  return next(path);
+}
+
+extern "C" int remove(const char* path) {
+  if (ends_with(path, "QEL_DENY_RENAME_FILE")) {
+    errno = EACCES;
+    return -1;
+  }
+  static auto next = next_function<int (*)(const char*)>("remove");
+  return next(path);
 }

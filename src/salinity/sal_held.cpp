@@ -1,0 +1,44 @@
+// sal_held.cpp - the salt in the water of dry cells.
+//
+// A dry cell holds the depth hdry continuity left it (the film, or the depth
+// a pond test dried), and that water holds salt: the salt the cell's water
+// column had in the step it dried, kept while it stays dry. When the cell
+// wets, its storage term starts from that water (flow/old_level.h) and so
+// from that salt. The salt is kept as depth times salinity (ppt m), so that
+// a held depth that grows or shrinks while the cell is dry (rain,
+// evaporation) changes the salinity, not the salt. A dry cell's written
+// salinity stays that of its wet neighbours, which the equations give it.
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "SAL_DATA.h"
+#include "flow/old_level.h"
+#include "salinity/salinity.h"
+
+using namespace SAL_DATA;
+
+void SAL_HELD_START() {
+  using FLOW_DATA::hdry;
+  using FLOW_DATA::iwet;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i)
+    sal_held(i) = iwet(i) == 0 ? static_cast<float>(double(hdry(i)) * (double(sal(i)) + sal_rem(i))) : 0.0f;
+}
+
+void SAL_HELD_UPDATE() {
+  using FLOW_DATA::hdry;
+  using FLOW_DATA::iwet;
+  using FLOW_DATA::iwet1;
+  const bool older = sal_old2.allocated();
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    if (iwet(i) == 0 && iwet1(i) == 1) {
+      sal_held(i) = static_cast<float>(qel::flow::stored_old_depth(i) * (double(sal_old(i)) + sal_old_rem(i)));
+    } else if (qel::flow::newly_wet(i)) {
+      const double s = hdry(i) > 0.0f ? double(sal_held(i)) / hdry(i) : 0.0;
+      sal_old(i) = static_cast<float>(s);
+      sal_old_rem(i) = static_cast<float>(s - sal_old(i));
+      if (older) {
+        sal_old2(i) = sal_old(i);
+        sal_old2_rem(i) = sal_old_rem(i);
+      }
+    }
+  }
+}

@@ -1,0 +1,259 @@
+// Continuations that append to the files of the run they continue, through
+// the qel program: each dataset and each text series takes only the times
+// its own file does not hold yet, whatever the earlier run left (a pass cut
+// between two datasets by a kill or a full disk, a group whose level output
+// is off), and a run continued from a time its files have passed says so.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "boundary/bnd_file_fixture.h"
+#include "h5_read.h"
+#include "seiche_case.h"
+#include "support/full_disk.h"
+#include "support/grid_fixtures.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+
+namespace h5 = qel::test::h5;
+using qel::test::read_file;
+using qel::test::RunDir;
+using qel::test::TempDir;
+
+namespace {
+
+
+// Every step of 120 s up to 1 h, as a range list.
+const std::string every_step = "1 0 1 0.033333333333333";
+// Every step up to 0.4667 h: a list that stops a step before 0.5 h.
+const std::string every_step_to_0_4667 = "1 0 0.466666666666667 0.033333333333333";
+
+// The bay of ni x nj cells (6 x 4 unless given) open to the east with a tide
+// from rest, steps of 120 s, with two observation cells and a save point
+// whose records follow the steps; the level follows time list 1, the
+// currents time list 2.
+void write_bay(const RunDir& dir, const std::string& cards, int ni = 6, int nj = 4) {
+  std::vector<int> mouth;
+  for (int j = 1; j <= nj; ++j) mouth.push_back(ni * j);
+  dir.write("bay.tel", qel::test::tel_grid_text(ni, nj));
+  dir.write("bay.bid", qel::test::bid_text({mouth}));
+  dir.write("bay.qelcards",
+            "STARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 120 sec\nRAMP_DURATION 0.25 hrs\n"
+            "MANNINGS_N_CONSTANT 0.025\n" +
+                cards +
+                "TIME_SERIES_INCREMENT 120\nTIME_SERIES_OBS_CELLS_BEGIN\n3\n5\nELEV_OBS_CELLS_END\n"
+                "HYDRO_OUTPUT_INTERVAL 120 sec\nSAVE_POINT Mouth 1 450 150 HYDRO\n"
+                "BOUNDARY_BEGIN\n  CELLSTRING bay.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+                "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.3 40.0\n    CONSTITUENT K1 0.1 200.0\n"
+                "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\nEND_PARAMETERS\n");
+}
+
+qel::test::ProgramResult run(const RunDir& dir) { return qel::test::run_bay(dir); }
+
+// The card lines of a run to `hours` whose level and currents follow the
+// given lists (empty: the group is not written).
+std::string run_cards(const std::string& hours, const std::string& level, const std::string& currents) {
+  std::string cards = "DURATION_RUN " + hours + " hrs\n";
+  if (!level.empty()) cards += "TIME_LIST_1 " + level + "\nWSE_OUT_TIMES_LIST 1\n";
+  if (!currents.empty()) cards += "TIME_LIST_2 " + currents + "\nVEL_OUT_TIMES_LIST 2\n";
+  return cards;
+}
+
+// The record lines of a series file: those after its header (the lines
+// after the last "_TS_BEGIN" of a save-point file; the lines not opened by
+// "%" of an observation file).
+std::vector<std::string> records(const std::string& file) {
+  std::vector<std::string> lines = qel::test::lines_of(read_file(file)), kept;
+  size_t first = 0;
+  for (size_t k = 0; k < lines.size(); ++k)
+    if (lines[k].find("_TS_BEGIN") != std::string::npos) first = k + 1;
+  for (size_t k = first; k < lines.size(); ++k)
+    if (lines[k].rfind("%", 0) != 0) kept.push_back(lines[k]);
+  return kept;
+}
+
+// Drops the last record of a series file, as a run killed between two of
+// its series leaves it.
+void drop_last_line(const std::string& file) {
+  std::vector<std::string> lines = qel::test::lines_of(read_file(file));
+  lines.pop_back();
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+const char* const series_files[] = {"bay_u.txt", "bay_v.txt", "bay_eta.txt", "bay_eta.sp", "bay_uv.sp",
+                                    "bay_flux.sp", "bay_totdep.sp"};
+
+// Every dataset of the solution files of `whole` is in `continued` with the
+// same times and values; every series file has the same records.
+void expect_same_output(const RunDir& whole, const RunDir& continued, const std::vector<std::string>& solution_files) {
+  for (const std::string& name : solution_files) {
+    SCOPED_TRACE(name);
+    const auto datasets = h5::children(whole.file(name), "/Simulation");
+    ASSERT_FALSE(datasets.empty());
+    EXPECT_EQ(h5::children(continued.file(name), "/Simulation"), datasets);
+    for (const std::string& dataset : datasets) {
+      const std::string path = "/Simulation/" + dataset;
+      EXPECT_EQ(h5::values<double>(continued.file(name), path + "/Times"),
+                h5::values<double>(whole.file(name), path + "/Times"))
+          << dataset;
+      EXPECT_EQ(h5::values<float>(continued.file(name), path + "/Values"),
+                h5::values<float>(whole.file(name), path + "/Values"))
+          << dataset;
+    }
+  }
+  for (const char* name : series_files) {
+    const auto expected = records(whole.file(name));
+    EXPECT_EQ(expected.size(), 19u) << name;
+    EXPECT_EQ(records(continued.file(name)), expected) << name;
+  }
+}
+
+struct Layout {
+  const char* name;
+  std::string version;                   // card line
+  std::vector<std::string> files;        // solution files
+};
+
+const Layout layouts[] = {{"one file", "", {"bay_sol.h5"}},
+                          {"a file per group", "QEL_VERSION 3.8\n", {"bay_wse.h5", "bay_vel.h5"}}};
+
+// The files as a pass cut between the level and the currents leaves them: a
+// run to 0.5 h whose currents and two of its series stop at 0.4667 h, with a
+// hot start at 0.4 h.
+void write_cut_files(const RunDir& dir, const Layout& layout, int ni = 6, int nj = 4) {
+  write_bay(dir, layout.version + run_cards("0.5", every_step, every_step_to_0_4667) + "HOT_START_TIME 0.4\n", ni,
+            nj);
+  const auto cut = run(dir);
+  ASSERT_EQ(cut.exit_status, 0) << cut.output;
+  drop_last_line(dir.file("bay_v.txt"));
+  drop_last_line(dir.file("bay_uv.sp"));
+}
+
+}  // namespace
+
+// Continued from the hot start in the same directory, the cut files end as
+// the undisturbed run's: every time once in every dataset and series, the
+// values bit for bit.
+TEST(AppendingProgram, CutPassIsCompletedDatasetByDataset) {
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    TempDir root;
+    const RunDir whole(root, "whole"), cut(root, "cut");
+    write_bay(whole, layout.version + run_cards("0.6", every_step, every_step));
+    ASSERT_EQ(run(whole).exit_status, 0);
+    write_cut_files(cut, layout);
+
+    write_bay(cut, layout.version + run_cards("0.6", every_step, every_step) +
+                       "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+    const auto continued = run(cut);
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    EXPECT_NE(continued.output.find("  Hot Start Time:        0.400 hours\n"), std::string::npos) << continued.output;
+    EXPECT_NE(continued.output.find("  Last Output Time:      0.500 hours\n"), std::string::npos) << continued.output;
+    // The pass at 0.5 h writes the currents alone, and says so once.
+    EXPECT_NE(continued.output.find(" WRITING GLOBAL OUTPUT -     0.5000 hrs."), std::string::npos);
+    EXPECT_EQ(continued.output.find(" WRITING GLOBAL OUTPUT -     0.4667 hrs."), std::string::npos);
+    // The files hold 0.5 h, after the hot start: said at the set-up; each
+    // received what it lacked, so nothing is said at the end.
+    EXPECT_NE(continued.output.find("WARNING: Output files hold times after the hot start time:    0.4000 hrs\n"),
+              std::string::npos)
+        << continued.output;
+    EXPECT_EQ(continued.output.find("WARNING: Output files received nothing"), std::string::npos) << continued.output;
+    expect_same_output(whole, cut, layout.files);
+  }
+}
+
+// A file per group with the level output off: the currents' file alone tells
+// the continuation what is written; it writes no time twice.
+TEST(AppendingProgram, CurrentsWithoutLevelOutputAreNotWrittenTwice) {
+  TempDir root;
+  const RunDir whole(root, "whole"), same(root, "same");
+  const std::string version = "QEL_VERSION 3.8\n";
+  write_bay(whole, version + run_cards("0.6", "", every_step));
+  ASSERT_EQ(run(whole).exit_status, 0);
+  write_bay(same, version + run_cards("0.5", "", every_step) + "HOT_START_TIME 0.4\n");
+  ASSERT_EQ(run(same).exit_status, 0);
+  write_bay(same, version + run_cards("0.6", "", every_step) + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+  const auto continued = run(same);
+  ASSERT_EQ(continued.exit_status, 0) << continued.output;
+  EXPECT_NE(continued.output.find("  Last Output Time:      0.500 hours\n"), std::string::npos) << continued.output;
+  EXPECT_FALSE(std::filesystem::exists(same.file("bay_wse.h5")));
+  expect_same_output(whole, same, {"bay_vel.h5"});
+}
+
+// A continuation that fills the disk while it appends stops with some
+// datasets a pass ahead of others; continued once more from its hot start,
+// the files end as the undisturbed run's. A bay of 40 x 10 cells: a step's
+// values (1600 bytes) outweigh what the file's structure adds.
+TEST(AppendingProgram, FullDiskWhileAppendingIsCompletedByTheNextContinuation) {
+  if (!qel::test::full_disk_usable()) GTEST_SKIP() << "no preloaded full disk here";
+  TempDir root;
+  const RunDir whole(root, "whole"), cut(root, "cut");
+  const Layout& layout = layouts[0];
+  write_bay(whole, run_cards("0.6", every_step, every_step), 40, 10);
+  ASSERT_EQ(run(whole).exit_status, 0);
+  write_cut_files(cut, layout, 40, 10);
+  write_bay(cut,
+            run_cards("0.6", every_step, every_step) + "HOT_START_INTERVAL 0.1\nINITIAL_CONDITION_FILE Hot_Start.h5\n",
+            40, 10);
+  // Full three eighths of the way from the cut file to the undisturbed
+  // run's: the pass at 0.5333 h stops between its datasets.
+  const auto size = [](const std::string& file) { return static_cast<long long>(std::filesystem::file_size(file)); };
+  const long long from = size(cut.file("bay_sol.h5")), to = size(whole.file("bay_sol.h5"));
+  {
+    const qel::test::FullDisk full("bay_sol.h5", from + (to - from) * 3 / 8);
+    const auto stopped = run(cut);
+    ASSERT_EQ(stopped.exit_status, 1) << stopped.output;
+  }
+  const auto level = h5::values<double>(cut.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times");
+  const auto currents = h5::values<double>(cut.file("bay_sol.h5"), "/Simulation/Current_Velocity/Times");
+  EXPECT_EQ(level.size(), currents.size() + 1);
+  const auto continued = run(cut);
+  ASSERT_EQ(continued.exit_status, 0) << continued.output;
+  expect_same_output(whole, cut, layout.files);
+}
+
+// A continuation from a time its files have passed (a re-run with another
+// roughness): the files keep the earlier run's values, and the run says so
+// at its set-up and again at its end, naming each file and both times.
+TEST(AppendingProgram, RerunFromAnEarlierHotStartWarnsAndKeepsTheFiles) {
+  TempDir root;
+  const RunDir same(root, "same");
+  write_bay(same, run_cards("0.6", every_step, every_step) + "HOT_START_TIME 0.4\n");
+  ASSERT_EQ(run(same).exit_status, 0);
+  std::vector<std::string> before;
+  const std::vector<std::string> files = {"bay_sol.h5", "bay_eta.txt", "bay_uv.sp"};
+  for (const std::string& name : files) before.push_back(read_file(same.file(name)));
+
+  write_bay(same, run_cards("0.6", every_step, every_step) + "INITIAL_CONDITION_FILE Hot_Start.h5\n" +
+                      "MANNINGS_N_CONSTANT 0.04\n");
+  const auto rerun = run(same);
+  ASSERT_EQ(rerun.exit_status, 0) << rerun.output;
+  const std::string start_warning = "WARNING: Output files hold times after the hot start time:    0.4000 hrs\n";
+  const std::string end_warning =
+      "WARNING: Output files received nothing from this run; they hold times after the hot start time:    0.4000 "
+      "hrs\n";
+  const size_t at_start = rerun.output.find(start_warning);
+  const size_t at_end = rerun.output.find(end_warning);
+  ASSERT_NE(at_start, std::string::npos) << rerun.output;
+  ASSERT_NE(at_end, std::string::npos) << rerun.output;
+  EXPECT_LT(at_start, rerun.output.find("Hot Start Initialization Complete"));
+  EXPECT_GT(at_end, rerun.output.find("Hot Start Initialization Complete"));
+  for (const size_t at : {at_start, at_end})
+    for (const std::string& name : files)
+      EXPECT_NE(rerun.output.find("  " + same.file(name) + ": last time    0.6000 hrs\n", at), std::string::npos)
+          << name << "\n" << rerun.output;
+  EXPECT_EQ(read_file(same.file("QEL_DIAG.txt")).find(end_warning) != std::string::npos, true);
+  for (size_t k = 0; k < files.size(); ++k) {
+    if (files[k] == "bay_eta.txt") {
+      // The observation file gains the continuation's header line only.
+      EXPECT_EQ(read_file(same.file(files[k])), before[k] + "% time(hrs)         3         5\n");
+    } else {
+      EXPECT_EQ(read_file(same.file(files[k])), before[k]) << files[k];
+    }
+  }
+}

@@ -1,0 +1,234 @@
+// When the output falls due, through the qel program: series records and
+// statistics windows at the first step at or after their times (steps that
+// do not divide the increments, windows whose end is no sampling time), and
+// the clock's rounding allowed for in every due test, also on a clock a
+// thousand hours on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/text_format.h"
+#include "h5_read.h"
+#include "seiche_case.h"
+#include "support/run_helpers.h"
+
+namespace h5 = qel::test::h5;
+using qel::test::read_file;
+using qel::test::RunDir;
+using qel::test::TempDir;
+
+namespace {
+
+// The first field of every record line of a series file (its time), the
+// header lines left out.
+std::vector<std::string> record_times(const std::string& file) {
+  std::vector<std::string> times;
+  bool header_done = file.size() < 3 || file.substr(file.size() - 3) != ".sp";
+  for (const std::string& line : qel::test::lines_of(read_file(file))) {
+    if (!header_done) {
+      header_done = line.find("_TS_BEGIN") != std::string::npos;
+      continue;
+    }
+    if (line.rfind("%", 0) == 0) continue;
+    times.push_back(line.substr(0, 11));
+  }
+  return times;
+}
+
+// The times of the level dataset as a series record writes them.
+std::vector<std::string> solution_times_as_records(const std::string& file) {
+  std::vector<std::string> times;
+  for (double t : h5::values<double>(file, "/Simulation/Water_Elevation/Times"))
+    times.push_back(" " + qel::text::fmt_f(static_cast<float>(t), 10, 4));
+  return times;
+}
+
+}  // namespace
+
+// Observation cells and save points with increments the steps of 15 s do
+// not divide: a record at the first step at or after each multiple, stamped
+// with that step's time, as the solution file's list of the same increment;
+// an increment shorter than a step writes every step, with a warning naming
+// its card. Increments the steps divide write at their multiples.
+TEST(OutputTimesProgram, SeriesRecordsAtTheFirstStepAtOrAfterEachMultiple) {
+  struct Case {
+    std::string increment;  // s
+    size_t records;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"72", 26, {}},
+      {"60", 31, {}},
+      {"10", 121,
+       {"WARNING: TIME_SERIES_INCREMENT is shorter than the time step\n"
+        "  Increment:     10.0000 sec, time step:     15.0000 sec\n  The Time_Series records are written every step\n",
+        "WARNING: HYDRO_OUTPUT_INTERVAL is shorter than the time step\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.increment);
+    TempDir root;
+    const RunDir dir(root, "run");
+    std::ostringstream hours;
+    hours << std::setprecision(17) << std::stod(c.increment) / 3600.0;
+    qel::test::write_seiche_case(
+        dir, "HYDRO_TIMESTEP 15 sec\n",
+        "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.dat\nTIME_LIST_1 1 0 0.5 " + hours.str() +
+            "\nWSE_OUT_TIMES_LIST 1\nTIME_SERIES_INCREMENT " + c.increment +
+            "\nTIME_SERIES_OBS_CELLS_BEGIN\n2\n9\nELEV_OBS_CELLS_END\nHYDRO_OUTPUT_INTERVAL " + c.increment +
+            " sec\nSAVE_POINT Middle 9 250 150 HYDRO\n");
+    const auto result = qel::test::run_bay(dir);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const auto expected = solution_times_as_records(dir.file("bay_sol.h5"));
+    EXPECT_EQ(expected.size(), c.records);
+    for (const char* name : {"bay_eta.txt", "bay_u.txt", "bay_eta.sp", "bay_uv.sp"})
+      EXPECT_EQ(record_times(dir.file(name)), expected) << name;
+    for (const std::string& warning : c.warnings)
+      EXPECT_NE(result.output.find(warning), std::string::npos) << warning << result.output;
+    if (c.warnings.empty()) {
+      EXPECT_EQ(result.output.find("shorter than the time step"), std::string::npos);
+    }
+  }
+}
+
+namespace {
+
+// The seiche with one flow statistics window, to 0.5 h unless given.
+qel::test::ProgramResult run_window(const RunDir& dir, const std::string& window, const std::string& hours = "0.5") {
+  qel::test::write_seiche_case(dir, "HYDRO_TIMESTEP 15 sec\n",
+                               "DURATION_RUN " + hours + " hrs\nINITIAL_CONDITION_FILE ic.dat\nFLOW_STATISTICS " +
+                                   window + "\n");
+  return qel::test::run_bay(dir);
+}
+
+std::vector<double> window_times(const RunDir& dir) {
+  return h5::values<double>(dir.file("bay_stat.h5"), "/Simulation/Current_Max_Mag/Times");
+}
+
+}  // namespace
+
+// A window whose end is no sampling time closes at the first step at or
+// after its end, with a last sample there, stamped with its end (or the
+// step's time where the step passes it); it holds no sample after its end:
+// the same as a run that stops there.
+TEST(OutputTimesProgram, WindowEndOffTheSamplingTimesClosesAtTheFirstStepAfterIt) {
+  struct Case {
+    std::string window;
+    std::vector<double> times;
+    std::string written_at;
+  };
+  const Case cases[] = {
+      {"0 0.5 0.2", {0.0, 0.5}, "0.50"},
+      {"0.1 0.35 0.1", {static_cast<double>(0.1f), static_cast<double>(0.35f)}, "0.35"},
+      // 0.301 h (1083.6 s) lies between two steps: the step at 1095 s.
+      {"0 0.301 0.1", {0.0, static_cast<double>(1095.0f / 3600.0f)}, "0.30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    TempDir root;
+    const RunDir dir(root, "run");
+    const auto result = run_window(dir, c.window);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(result.output.find("WARNING: Flow statistics were not written"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Writing Flow Statistics at:    " + c.written_at + " hrs"), std::string::npos);
+    ASSERT_TRUE(std::filesystem::exists(dir.file("bay_stat.h5")));
+    EXPECT_EQ(window_times(dir), c.times);
+  }
+  // The window of 0.1 to 0.35 h ends as that of a run stopped at its end.
+  TempDir root;
+  const RunDir whole(root, "whole"), stopped(root, "stopped");
+  ASSERT_EQ(run_window(whole, "0.1 0.35 0.1").exit_status, 0);
+  ASSERT_EQ(run_window(stopped, "0.1 0.35 0.1", "0.35").exit_status, 0);
+  for (const std::string& name : h5::children(whole.file("bay_stat.h5"), "/Simulation"))
+    EXPECT_EQ(h5::values<float>(whole.file("bay_stat.h5"), "/Simulation/" + name + "/Values"),
+              h5::values<float>(stopped.file("bay_stat.h5"), "/Simulation/" + name + "/Values"))
+        << name;
+}
+
+// A run from an initial condition without statistics of an earlier run
+// misses samples of its window only when it starts after the window's start.
+TEST(OutputTimesProgram, MissingEarlierStatisticsAreSaidOnlyAfterTheWindowStart) {
+  const std::string warning = "WARNING: Flow statistics of the earlier run are not in the initial condition file";
+  for (const bool later : {false, true}) {
+    SCOPED_TRACE(later);
+    TempDir root;
+    const RunDir dir(root, "run");
+    qel::test::write_seiche_case(dir, "HYDRO_TIMESTEP 15 sec\n",
+                                 std::string("DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.dat\n") +
+                                     (later ? "INITIAL_CONDITION_TIME 0.1\n" : "") + "FLOW_STATISTICS 0 0.5 0.1\n");
+    const auto result = qel::test::run_bay(dir);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(result.output.find(warning) != std::string::npos, later) << result.output;
+  }
+}
+
+// A run continued after its statistics window ended (in a directory of its
+// own) does not write the window again from its own first step: the window
+// is not this run's, and it says so.
+TEST(OutputTimesProgram, WindowEndedBeforeTheStartIsNotWrittenAgain) {
+  TempDir root;
+  const RunDir whole(root, "whole"), later(root, "later");
+  const std::string cards = "HYDRO_TIMESTEP 15 sec\nFLOW_STATISTICS 0 0.25 0.05\n";
+  qel::test::write_seiche_case(whole, cards, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.375\n");
+  ASSERT_EQ(qel::test::run_bay(whole).exit_status, 0);
+  std::filesystem::copy_file(whole.file("Hot_Start.h5"), later.file("restart.h5"));
+  qel::test::write_seiche_case(later, cards, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE restart.h5\n");
+  const auto result = qel::test::run_bay(later);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_NE(result.output.find("WARNING: Flow statistics window ends before the start of this run: not written\n"
+                               "  Window:    0.0000 to    0.2500 hrs, start:    0.3750 hrs\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_FALSE(std::filesystem::exists(later.file("bay_stat.h5")));
+}
+
+// A thousand hours on, the float clock is 0.25 s coarse (its hours 0.22 s),
+// more than a thousandth of a 36 s step: a list of every step from 999 h to
+// 1000 h is written whole, each time at its listed stamp. The run starts at
+// 999 h from an initial condition.
+TEST(OutputTimesProgram, ListAThousandHoursOnIsWrittenAtItsStamps) {
+  TempDir root;
+  const RunDir dir(root, "run");
+  qel::test::write_seiche_case(dir, "HYDRO_TIMESTEP 36 sec\n",
+                               "DURATION_RUN 1000 hrs\nINITIAL_CONDITION_FILE ic.dat\nINITIAL_CONDITION_TIME 999\n"
+                               "TIME_LIST_1 1 999 1000 0.01\nWSE_OUT_TIMES_LIST 1\n");
+  const auto result = qel::test::run_bay(dir);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const auto times = h5::values<double>(dir.file("bay_sol.h5"), "/Simulation/Water_Elevation/Times");
+  ASSERT_EQ(times.size(), 101u);
+  for (size_t k = 0; k < times.size(); ++k)
+    EXPECT_EQ(times[k], static_cast<double>(static_cast<float>(999.0 + 0.01 * static_cast<double>(k)))) << k;
+}
+
+// A step longer than the run ends the run at set-up naming the card and
+// both values; a run of no duration (a set-up) may have any step.
+TEST(OutputTimesProgram, StepLongerThanTheRunIsRefused) {
+  struct Case {
+    std::string cards;
+    int exit_status;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"HYDRO_TIMESTEP 1000 hrs\nDURATION_RUN 24.84 hrs\n", 1,
+       "ERROR: The time step is longer than the run: HYDRO_TIMESTEP\n"
+       "  HYDRO_TIMESTEP:    3600000.00 sec, DURATION_RUN:     24.8400 hrs\n"},
+      {"HYDRO_TIMESTEP 1000 hrs\nDURATION_RUN 0 hrs\n", 0, ""},
+      {"HYDRO_TIMESTEP 360 sec\nDURATION_RUN 0.1 hrs\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    TempDir root;
+    const RunDir dir(root, "run");
+    qel::test::write_seiche_case(dir, c.cards, "TIME_LIST_1 1 0 1 0.5\nWSE_OUT_TIMES_LIST 1\n");
+    const auto result = qel::test::run_bay(dir);
+    EXPECT_EQ(result.exit_status, c.exit_status) << result.output;
+    EXPECT_NE(result.output.find(c.lines), std::string::npos) << result.output;
+    if (c.exit_status == 1) {
+      EXPECT_EQ(qel::test::files_in(std::filesystem::path(dir.dir())),
+                (std::vector<std::string>{"QEL_DIAG.txt", "bay.qelcards", "bay.tel", "ic.dat"}));
+    }
+  }
+}
