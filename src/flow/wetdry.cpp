@@ -215,7 +215,7 @@ void structures_narrow_ponds_and_new_cells() {
 void hold_dry_depths() {
   using namespace FLOW_DATA;
   const int ncells = GRID_DATA::ncells;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (ncells > qel::team_min_cells)
   for (int i = 1; i <= ncells; ++i)
     if (iwet(i) == 0 && iwet1(i) == 1) {
       hdry(i) = h(i);

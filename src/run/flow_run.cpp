@@ -146,7 +146,7 @@ void FLOW_UPDATE() {
   const bool salinity = SAL_DATA::calc_salinity;
   dtprev = dt;
 
-#pragma omp parallel
+#pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
   {
     if (three_level) {
 #pragma omp for schedule(static)
