@@ -38,12 +38,14 @@ inline qel::Array1<float> p, p1;        // pressure, 9.81 x water level (m^2/s^2
 // new and the two old levels (m^2/s^2): p + prem is the level the continuity
 // equation stores, so that no correction is lost far from the datum.
 inline qel::Array1<float> prem, prem1, prem2;
-inline qel::Array2<float> pk;           // p at the faces
+inline qel::Array2<float> pk;           // p at the faces, less pk_ref
+inline float pk_ref = 0.0f;             // the pressure the face values pk are taken from (qel::flow::face_pressures)
 inline qel::Array1<float> dpx, dpy;     // gradient of p
 inline qel::Array1<float> eta;          // water-surface elevation (m), -999 when dry
 inline qel::Array1<float> uv;           // current speed (m/s)
 inline qel::Array1<float> h, h1;        // total water depth (m)
-inline qel::Array1<float> hdry;         // depth a dry cell holds (m): its depth when it went dry
+inline qel::Array1<float> hdry;         // depth a dry cell holds (m): its depth when it went dry, with rain
+inline qel::Array1<float> hdry1;        // hdry at the previous level
 inline qel::Array2<float> hk;           // water depth at the faces
 inline qel::Array1<float> u, u1;        // x velocity (m/s)
 inline qel::Array1<float> dux, duy;
@@ -73,6 +75,8 @@ inline qel::Array1<float> fcor;         // Coriolis parameter per cell (1/s)
 // Water-balance running totals.
 inline float wb_storage = 0.0f, wb_efflux_bnd = 0.0f, wb_efflux = 0.0f, wb_precip = 0.0f, wb_evap = 0.0f;
 inline float wb_storage_max = 0.0f;
+inline float wb_moved = 0.0f;  // water that crossed the boundaries and structures, fell and evaporated (m^3)
+inline float evap_untaken = 0.0f;  // evaporation of the step that found no held water (m^3, set by FLOW_RAINEVAP)
 
 // ---- Water properties, wetting and drying ----
 inline int eos_mode = 2;

@@ -13,6 +13,7 @@
 #include "boundary/boundary.h"
 #include "flow/flow_parallel.h"
 #include "flow/flow_step.h"
+#include "flow/wetdry.h"
 #include "structures/structures.h"
 
 namespace {
@@ -69,9 +70,10 @@ void VELFACE_ETA() {
   const bool limited = ncellpoly == 0;
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
   for (int i = 1; i <= ncells; ++i) {
-    // A cell whose depth fell to mindep during the step counts as dry here,
-    // though its flag changes only at the next wetting pass.
-    if (h(i) > mindep && iwet(i) == 1) {
+    // A cell that no longer holds water (its depth fell to its film during
+    // the step) counts as dry here, though its flag changes only at the next
+    // wetting pass, which makes the same test.
+    if (iwet(i) == 1 && qel::flow::holds_water(qel::flow::level_depth(i))) {
       if (limited) limit_to_faces(i);
       eta(i) = p(i) * gravinv;
       if (limited) {

@@ -2,6 +2,7 @@
 // every outer iteration, the set-up of a new state, and the volume residual
 // of each cell for output.
 #include <algorithm>
+#include <cmath>
 
 #include "DER_LIB.h"
 #include "FLOW_DATA.h"
@@ -13,16 +14,54 @@
 #include "grid/face_interp.h"
 #include "numerics/der_grad.h"
 
+namespace {
+
+// The cell pressures less the reference (ghosts included), kept between calls.
+qel::Array1<float> p_rel;
+
+}  // namespace
+
+namespace qel::flow {
+
+// The reference is 9.81 times the whole metre nearest the middle of the
+// wet cells' levels: 0 near the datum (the face values are then those of p
+// itself), and near the water anywhere else, so that p - pk_ref carries
+// the digits of the level. The extremes are exact in any order, so the
+// reference does not depend on the thread count.
+void face_pressures(const qel::Array1<float>* gradx, const qel::Array1<float>* grady) {
+  using namespace FLOW_DATA;
+  const int ncells = GRID_DATA::ncells;
+  const int ncellsd = GRID_DATA::ncellsd;
+  float lo = 1.0e30f, hi = -1.0e30f;
+#pragma omp parallel for schedule(static) reduction(min : lo) reduction(max : hi) if (qel::flow::in_parallel(ncells))
+  for (int i = 1; i <= ncells; ++i) {
+    if (iwet(i) != 1) continue;
+    lo = std::min(lo, p(i));
+    hi = std::max(hi, p(i));
+  }
+  pk_ref = lo <= hi ? 9.81f * std::round(0.5f * (lo + hi) * gravinv) : 0.0f;
+  if (!p_rel.allocated() || p_rel.size() != ncellsd) p_rel.allocate(ncellsd);
+  const float ref = pk_ref;
+#pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
+  for (int i = 1; i <= ncellsd; ++i) p_rel(i) = p(i) - ref;
+  INTERP_SCAL_CELL2FACE(p_rel, 1, gradx, grady, pk);
+}
+
+}  // namespace qel::flow
+
 void FLOW_FACE_REFRESH() {
   using namespace FLOW_DATA;
   using namespace GRID_DATA;
   // Face depth: the face level less the face bed, at least mindep. Pressure
   // gradient: the face sum of p ds n over the cell area (Gauss), which
-  // balances the face pressures that move the water, plus that of the
-  // remainders below p's last digit (their face mean), summed apart so that
-  // their digits survive: the face fluxes step across each face by
+  // balances the face pressures that move the water, each face taken as its
+  // step from the cell's own p (the sum of the face vectors is zero, and the
+  // steps keep the digits a sum of whole pressures would lose), plus that of
+  // the remainders below p's last digit (their face mean), summed apart so
+  // that their digits survive: the face fluxes step across each face by
   // p + prem, and a momentum that saw p alone would be driven by the
   // difference, a closed circulation that no continuity removes.
+  const float ref = pk_ref;
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
   for (int i = 1; i <= ncells; ++i) {
     float gx = 0.0f, gy = 0.0f, rx = 0.0f, ry = 0.0f;
@@ -35,10 +74,11 @@ void FLOW_FACE_REFRESH() {
       const float* dsy_i = &dsy(1, i);
       const int* nbr = &cell2cell(1, i);
       float* hk_i = &hk(1, i);
+      const float pc = p(i) - ref;
       for (int k = 0; k < nf; ++k) {
-        hk_i[k] = std::max(mindep, pk_i[k] * gravinv - zbk_i[k]);
-        gx += pk_i[k] * dsx_i[k];
-        gy += pk_i[k] * dsy_i[k];
+        hk_i[k] = std::max(mindep, static_cast<float>((double(pk_i[k]) + ref) * gravinv - zbk_i[k]));
+        gx += (pk_i[k] - pc) * dsx_i[k];
+        gy += (pk_i[k] - pc) * dsy_i[k];
         const float rk = 0.5f * (prem(i) + prem(nbr[k]));
         rx += rk * dsx_i[k];
         ry += rk * dsy_i[k];
@@ -53,7 +93,7 @@ void FLOW_GRAD_INTERP() {
   using namespace FLOW_DATA;
   DER_GRADVEC_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, u, v, dux, duy, dvx, dvy);
   if (DER_LIB::ilimiter > 0) DER_LIMIT(p, DER_LIB::ilimiter, dpx, dpy);
-  INTERP_SCAL_CELL2FACE(p, 1, pk, dpx, dpy);
+  qel::flow::face_pressures(&dpx, &dpy);
   FLOW_FACE_REFRESH();
 }
 
@@ -67,9 +107,10 @@ void FLOW_VOLRES(qel::Array1<float>& res) {
   for (int i = 1; i <= ncells; ++i) {
     float out = 0.0f;
     for (int k = 1; k <= ncface(i); ++k) out += flux(k, i);
-    const float storage = two_level ? h(i) - qel::flow::old_depth(i)
-                                    : tcoef1 * h(i) - tcoef2 * qel::flow::old_depth(i) + tcoef3 * qel::flow::older_depth(i);
-    res(i) = storage * areap(i) + dt * out;
+    // The storage change as continuity forms it, from the level change with
+    // the remainders: a difference of two depths far from the datum would
+    // keep only the digits the datum leaves them.
+    res(i) = qel::flow::storage_change(i, two_level) * areap(i) + dt * out;
     if (MET_DATA::rainevap_on) res(i) = res(i) - areap(i) * c;
   }
 }

@@ -100,7 +100,7 @@ void deferred_correction() {
 void refresh_derived_fields() {
   DER_GRADVEC_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, u, v, dux, duy, dvx, dvy);
   if (DER_LIB::ilimiter > 0) DER_LIMIT(p, DER_LIB::ilimiter, dpx, dpy);
-  INTERP_SCAL_CELL2FACE(p, 1, pk, dpx, dpy);
+  qel::flow::face_pressures(&dpx, &dpy);
   FLOW_FACE_REFRESH();
   BND_FLUX_DISTRIB();
   BND_FACE_FLUX();

@@ -110,6 +110,7 @@ void ALLOCATE_FLOW_ARRAYS() {
   cells(h);
   cells(h1);
   cells(hdry);
+  cells(hdry1);
   cells(prem);
   cells(prem1);
   cells(prem2);
@@ -129,7 +130,7 @@ void ALLOCATE_FLOW_ARRAYS() {
   if (water_balance_on) {
     cells(hwb0);
     wb_storage = wb_efflux_bnd = wb_efflux = wb_precip = wb_evap = 0.0f;
-    wb_storage_max = 0.0f;
+    wb_storage_max = wb_moved = 0.0f;
   }
 
   if (sol_scheme == 0) {

@@ -21,8 +21,8 @@ void FLOW_CONVERGENCE();
 // statistics line.
 void FLOW_STEP_STAT(int print);
 
-// Face depths hk from the face pressures pk, and the cell pressure gradient
-// as the face sum of pk over the cell (dpx, dpy).
+// Face depths hk from the face pressures pk (taken from pk_ref), and the
+// cell pressure gradient as the face sum of pk over the cell (dpx, dpy).
 void FLOW_FACE_REFRESH();
 
 // End of a step: water level, dry-cell reset, velocity limits, current
@@ -53,6 +53,14 @@ void WAVE_NAN_CHECK();
 void FLOW_CROSSDIFF();
 
 namespace qel::flow {
+
+// The face pressures pk of the cell pressures p (the interpolation of
+// INTERP_SCAL_CELL2FACE, option 1, with the gradients when given), formed
+// about a reference pk_ref near the water: far from the datum p keeps few
+// digits of a level's change, and the rounding of face values of the whole
+// pressure would drive the momentum with differences no level shows.
+// FLOW_FACE_REFRESH follows it.
+void face_pressures(const qel::Array1<float>* gradx = nullptr, const qel::Array1<float>* grady = nullptr);
 
 // The linear solve the flow step calls; SOLVE in a run. Tests replace it to
 // replay residual norms.

@@ -6,13 +6,14 @@
 // pairs) and by rain and evaporation: storage + outflow - precipitation -
 // evaporation is zero for a conserving step (evaporation is counted zero or
 // negative). The balance is given both ways, for the step and since the
-// start, with the error in percent of the volumes moved (at least a millionth
-// of the water held, so that the round-off of a closed basin, where nothing
-// moves, is not reported as an error). The storage is what the continuity
-// equation stores (flow/old_level.h): the depth (p + prem)/9.81 - zb of a
-// wet cell at each level its storage term reads, the held depth hdry of a
-// dry one. The sums run on one thread in cell order, so the lines are the
-// same on any number of threads.
+// start, with the error in percent of the volumes moved (for the step at
+// least a millionth of the water held, so that the round-off of a closed
+// basin, where nothing moves, is not reported as an error; since the start
+// at least a hundredth). The storage is what the continuity equation stores
+// (flow/old_level.h): the depth (p + prem)/9.81 - zb of a wet cell at each
+// level its storage term reads, the held depth hdry of a dry one. The sums
+// run on one thread in cell order, so the lines are the same on any number
+// of threads.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -22,6 +23,7 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "MET_DATA.h"
+#include "STRUCT_DATA.h"
 #include "base/messages.h"
 #include "base/text_format.h"
 #include "flow/flow_step.h"
@@ -30,9 +32,6 @@
 namespace {
 
 using namespace FLOW_DATA;
-using qel::flow::depth_rise;
-using qel::flow::older_depth_rise;
-using qel::flow::stored_depth;
 
 std::string e103(float value) { return qel::text::fmt_e(value, 10, 3, 1); }
 
@@ -54,17 +53,29 @@ void FLOW_MASS_BALANCE() {
   double held = 0.0;
   for (int i = 1; i <= ncells; ++i) {
     const float A = areap(i);
-    const double now = stored_depth(i);
-    S += two_level ? A * depth_rise(i) : A * (tcoef1 * depth_rise(i) - tcoef3 * older_depth_rise(i));
+    const double now = qel::flow::stored_depth(i);
+    S += A * qel::flow::storage_change(i, two_level);
     held += A * now;
     for (int k = 1; k <= GRID_DATA::ncface(i); ++k) Ef += flux(k, i) * dt;
   }
   const float least = std::max(1.0e-6f * static_cast<float>(held), 1.0e-10f);
-  // Outflow through the open boundaries.
-  float Eb = 0.0f;
+  // Outflow through the open boundaries, and the water that crossed them
+  // either way.
+  float Eb = 0.0f, G = 0.0f;
   for (int s = 1; s <= BND_DATA::n_open_bnd; ++s) {
     const open_bnd_rec& b = BND_DATA::open_bnd(s);
-    for (int j = 1; j <= b.nbcells; ++j) Eb += flux(b.faces(j), b.cells(j)) * dt;
+    for (int j = 1; j <= b.nbcells; ++j) {
+      const float F = flux(b.faces(j), b.cells(j)) * dt;
+      Eb += F;
+      G += std::fabs(F);
+    }
+  }
+  // The water the structures passed.
+  {
+    using namespace STRUCT_DATA;
+    for (int n = 1; n <= ntg; ++n) G += std::fabs(tg_q(n)) * dt;
+    for (int n = 1; n <= nwr; ++n) G += std::fabs(wr_q(n)) * dt;
+    for (int n = 1; n <= ncv; ++n) G += std::fabs(cv_q(n)) * dt;
   }
   // Rain and evaporation over the step (rates in m/hr, ramped).
   float P = 0.0f, E = 0.0f;
@@ -73,6 +84,7 @@ void FLOW_MASS_BALANCE() {
       P += areap(i) * MET_DATA::rain_rate * dt * ramp / 3600.0f;
       E += areap(i) * MET_DATA::evap_rate * dt * ramp / -3600.0f;
     }
+    E += evap_untaken;  // what found no water in a dry cell was not taken
   }
 
   wb_storage += S;
@@ -83,6 +95,7 @@ void FLOW_MASS_BALANCE() {
     wb_evap += E;
   }
   wb_storage_max = std::max(wb_storage_max, std::fabs(wb_storage));
+  wb_moved += G + P - E;
 
   // What rain brought in and evaporation took out is no imbalance.
   const float Bb = S + Eb - P - E;
@@ -90,7 +103,13 @@ void FLOW_MASS_BALANCE() {
   const float Cb = wb_storage + wb_efflux_bnd - wb_precip - wb_evap;
   const float Cf = wb_storage + wb_efflux - wb_precip - wb_evap;
   const float current = 100.0f * Bb / std::max(std::fabs(S) + std::fabs(Eb) + P - E, least);
-  const float cumulative = 100.0f * Cb / std::max(wb_storage_max, least);
+  // The cumulative error in percent of the water the run has moved: the
+  // largest change of storage, the water that crossed the boundaries and
+  // structures, fell and evaporated, and at least a hundredth of the water
+  // held (in a closed basin the storage change is the error itself, which
+  // over its own largest value is 100 % however small).
+  const float moved = std::max({wb_storage_max, wb_moved, 0.01f * static_cast<float>(held), 1.0e-10f});
+  const float cumulative = 100.0f * Cb / moved;
 
   qel::write_summary({
       " Water Balance Volumes, cu m",

@@ -99,20 +99,22 @@ void FLOW_SRCSNK_STATIC() {
 #pragma omp parallel if (qel::flow::in_parallel(GRID_DATA::ncells))
   {
     // Time derivative: the old levels as sources, the new level's factor as
-    // sink. A newly wetted cell's old level is the depth it held while dry.
+    // sink. A newly wetted cell's old level is the depth it held while dry
+    // (its mass at least the film).
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncells; ++i) {
-      using qel::flow::old_depth, qel::flow::old_pressure, qel::flow::older_depth, qel::flow::older_pressure;
+      using qel::flow::old_mass_depth, qel::flow::old_pressure, qel::flow::older_mass_depth,
+          qel::flow::older_pressure;
       const float A = areap(i);
       spp0(i) = -A * rgdt;
       if (two_level) {
         sup0(i) = A * old_pressure(i) * rgdt;
-        const float m = A * old_depth(i) * rdt;
+        const float m = A * old_mass_depth(i) * rdt;
         spuv0(i) = -m;
         su0(i) = m * u1(i);
         sv0(i) = m * v1(i);
       } else {
-        const float ha = old_depth(i), hb = older_depth(i);
+        const float ha = old_mass_depth(i), hb = older_mass_depth(i);
         sup0(i) = A * (tcoef2 * old_pressure(i) - tcoef3 * older_pressure(i)) * rgdt;
         spuv0(i) = -A * (tcoef2 * ha - tcoef3 * hb) * rdt;
         su0(i) = A * (tcoef2 * ha * u1(i) - tcoef3 * hb * u2(i)) * rdt;
@@ -165,9 +167,13 @@ void COEFFSOURCESINK_UV(conv_fn W) {
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncells; ++i) {
       const float A = areap(i);
-      // Coriolis and the pressure gradient, on the depth of the cell.
-      su(i) = (v(i) * fcor(i) - dpx(i)) * h(i) * A + su0(i);
-      sv(i) = (-u(i) * fcor(i) - dpy(i)) * h(i) * A + sv0(i);
+      // Coriolis and the pressure gradient, on the depth of the cell: that
+      // of a wet cell with the remainder of its level (far from the datum
+      // the depth of p alone moves in steps of some 1e-5 m, and the
+      // iterations chase them).
+      const float hd = iwet(i) == 1 ? std::max(mindep, static_cast<float>(qel::flow::level_depth(i))) : h(i);
+      su(i) = (v(i) * fcor(i) - dpx(i)) * hd * A + su0(i);
+      sv(i) = (-u(i) * fcor(i) - dpy(i)) * hd * A + sv0(i);
       // Bottom friction, implicit in the velocity.
       fric_sink(i) = FRIC_DATA::bslope_fac(i) * FRIC_DATA::cfrict(i) * FRIC_DATA::uelwc(i) * A;
       sp(i) = spuv0(i) - fric_sink(i);

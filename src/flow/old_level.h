@@ -1,18 +1,37 @@
-// old_level.h - the old level of a cell as the step's storage terms read it.
+// old_level.h - the water a cell stores, at the new level and at the old
+// levels the step's storage terms read.
 //
-// A dry cell holds the depth hdry it had when it went dry (at least the film
-// mindep) while its level follows its neighbours' (the carried level decides
-// when it wets). A cell wet now and dry at the previous step therefore
-// starts the step from hdry, not from the carried level: only the face
-// fluxes bring it more water. Every storage term of the step (continuity,
-// momentum mass, structures, the water balance, the salt and sediment
-// transport) reads its old level here.
+// A dry cell holds the depth hdry it had when it went dry (rain and
+// evaporation on it change it) while its level follows its
+// neighbours' (the carried level decides when it wets). A cell wet now and
+// dry at the previous step therefore starts the step from hdry, not from the
+// carried level: only the face fluxes bring it more water. Under the
+// three-level scheme the same held level is its older level too, in that
+// step and (through the end-of-step copy, FLOW_UPDATE) in the next: the
+// history of a dry cell is constant. Every storage term of the step
+// (continuity, momentum mass, structures, the water balance, the volume
+// residual, the salt and sediment transport) reads its levels here.
 #pragma once
+
+#include <algorithm>
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 
 namespace qel::flow {
+
+// The depth of cell i's level above its bed: the level with the remainder
+// below p's last digit (a dry cell has none), formed in double so that a
+// datum far from 0 rounds it no more than one near 0 does.
+inline double level_depth(int i) {
+  using namespace FLOW_DATA;
+  return (static_cast<double>(p(i)) + prem(i)) * gravinv - GRID_DATA::zb(i);
+}
+// The same at the old level.
+inline double old_level_depth(int i) {
+  using namespace FLOW_DATA;
+  return (static_cast<double>(p1(i)) + prem1(i)) * gravinv - GRID_DATA::zb(i);
+}
 
 // Wet now, dry at the previous step.
 inline bool newly_wet(int i) { return FLOW_DATA::iwet(i) == 1 && FLOW_DATA::iwet1(i) == 0; }
@@ -20,43 +39,57 @@ inline bool newly_wet(int i) { return FLOW_DATA::iwet(i) == 1 && FLOW_DATA::iwet
 // The old depths h1 and h2 and pressures p1 and p2 (three-level scheme).
 inline float old_depth(int i) { return newly_wet(i) ? FLOW_DATA::hdry(i) : FLOW_DATA::h1(i); }
 inline float older_depth(int i) { return newly_wet(i) ? FLOW_DATA::hdry(i) : FLOW_DATA::h2(i); }
-inline float held_pressure(int i) { return 9.81f * (GRID_DATA::zb(i) + FLOW_DATA::hdry(i)); }
+// The old depths as the momentum's old mass: at least the film mindep. A
+// cell that wets holding less (it dried below its film, or evaporation took
+// its water) would otherwise enter the momentum equation without inertia.
+inline float old_mass_depth(int i) { return std::max(old_depth(i), FLOW_DATA::mindep); }
+inline float older_mass_depth(int i) { return std::max(older_depth(i), FLOW_DATA::mindep); }
+// The pressure of the level a dry cell holds, zb + hdry, and what lies of it
+// below the last digit of its single-precision value: together the held
+// depth exactly, at any datum.
+inline double held_level_pressure(int i) {
+  return (static_cast<double>(GRID_DATA::zb(i)) + FLOW_DATA::hdry(i)) / FLOW_DATA::gravinv;
+}
+inline float held_pressure(int i) { return static_cast<float>(held_level_pressure(i)); }
+inline float held_remainder(int i) { return static_cast<float>(held_level_pressure(i) - held_pressure(i)); }
 inline float old_pressure(int i) { return newly_wet(i) ? held_pressure(i) : FLOW_DATA::p1(i); }
 inline float older_pressure(int i) { return newly_wet(i) ? held_pressure(i) : FLOW_DATA::p2(i); }
-// The remainders of the old pressures below their last digit (none for a
-// newly wetted cell, whose old level is the held depth).
-inline float old_remainder(int i) { return newly_wet(i) ? 0.0f : FLOW_DATA::prem1(i); }
-inline float older_remainder(int i) { return newly_wet(i) ? 0.0f : FLOW_DATA::prem2(i); }
+// The remainders of the old pressures below their last digit (for a newly
+// wetted cell that of its held level).
+inline float old_remainder(int i) { return newly_wet(i) ? held_remainder(i) : FLOW_DATA::prem1(i); }
+inline float older_remainder(int i) { return newly_wet(i) ? held_remainder(i) : FLOW_DATA::prem2(i); }
 
 // ---- The water the continuity equation stores ----
-// The depth of water a cell holds, m, as continuity stores it: a wet cell's
-// level with the remainder below its last digit, above the bed; a dry
-// cell's held depth. Formed in double, so that the depth keeps the digits of
-// the remainder at any datum (in single precision a depth near -100 m would
-// round by some 4e-6 m).
+// The depth of water a cell holds, m: a wet cell's level with the remainder
+// below its last digit, above the bed; a dry cell's held depth. Formed in
+// double, so that the depth keeps the digits of the remainder at any datum
+// (in single precision a depth near -100 m would round by some 4e-6 m).
 
 // At the new level.
 inline double stored_depth(int i) {
-  using namespace FLOW_DATA;
-  return iwet(i) == 1 ? (double(p(i)) + prem(i)) * gravinv - GRID_DATA::zb(i) : double(hdry(i));
+  return FLOW_DATA::iwet(i) == 1 ? level_depth(i) : double(FLOW_DATA::hdry(i));
 }
 
-// At the old level: the held depth of a cell that was dry.
+// At the old level: the held depth of the old level (hdry1) for a cell that
+// was dry.
 inline double stored_old_depth(int i) {
-  using namespace FLOW_DATA;
-  return iwet1(i) == 0 ? double(hdry(i)) : (double(p1(i)) + prem1(i)) * gravinv - GRID_DATA::zb(i);
+  return FLOW_DATA::iwet1(i) == 0 ? double(FLOW_DATA::hdry1(i)) : old_level_depth(i);
 }
 
-// The change of the stored depth from the old level to the new, and from the
-// older to the old (three-level scheme), as continuity forms its storage:
-// for a cell wet at both, from the change of its pressure and of the
-// remainder below its last digit, which keeps the digits a difference of
-// depths far from the datum would lose.
+// The change of the stored depth from the old level to the new. For a cell
+// wet now, from the change of its pressure and of the remainder below its
+// last digit since the old level continuity read, which keeps the digits a
+// difference of depths far from the datum would lose.
 inline float depth_rise(int i) {
   using namespace FLOW_DATA;
-  if (iwet(i) == 1 && iwet1(i) == 1) return ((p(i) - p1(i)) + (prem(i) - prem1(i))) * gravinv;
+  if (iwet(i) == 1) return ((p(i) - old_pressure(i)) + (prem(i) - old_remainder(i))) * gravinv;
   return static_cast<float>(stored_depth(i) - stored_old_depth(i));
 }
+
+// The change from the older level to the old (three-level scheme) of a cell
+// wet at the old level; the older level is the one the previous step read
+// (its held level when it had just wetted). A cell dry at the old level had
+// a constant history.
 inline float older_depth_rise(int i) {
   using namespace FLOW_DATA;
   if (iwet1(i) == 0) return 0.0f;
@@ -65,5 +98,17 @@ inline float older_depth_rise(int i) {
 
 // The stored depth at the older level (three-level scheme).
 inline double stored_older_depth(int i) { return stored_old_depth(i) - older_depth_rise(i); }
+
+// The change over the step of what cell i stores, m. Two levels: the depth
+// rise. Three levels: a wet cell stores tcoef1 h - tcoef3 h_old (the sum the
+// time derivative tcoef1 h - tcoef2 h_old + tcoef3 h_older changes step by
+// step, which the fluxes alone move); a dry cell stores its held depth, so a
+// cell that dries gives up its old share of that sum.
+inline float storage_change(int i, bool two_level) {
+  using namespace FLOW_DATA;
+  if (two_level) return depth_rise(i);
+  const float weight = iwet(i) == 1 ? tcoef1 : 1.0f;
+  return weight * depth_rise(i) - tcoef3 * older_depth_rise(i);
+}
 
 }  // namespace qel::flow

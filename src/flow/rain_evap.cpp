@@ -10,21 +10,42 @@
 #include "flow/flow_step.h"
 
 // One step of rain less evaporation (rates in m/hr, ramped) raises the
-// pressure of every cell by 9.81 times the depth of water it brings; wet
-// cells take the new level and depth at once, dry cells at their next
-// wetting pass. Velocities are left as they are.
+// pressure of every cell by 9.81 times the depth of water it brings: the
+// carried level of a dry cell and of a ghost as the Part gives, the level of
+// a wet cell through the remainder below p's last digit (as the pressure
+// correction adds to it), so that the change is kept whole however far the
+// datum lies from 0. A dry cell keeps its water in its held depth hdry,
+// which takes the rain less the evaporation and never falls below 0; the
+// evaporation that found no water there is not taken, and the balance books
+// only what was (evap_untaken, summed in cell order on one thread).
+// Velocities are left as they are.
 void FLOW_RAINEVAP() {
   using namespace FLOW_DATA;
   using GRID_DATA::zb;
+  const int ncells = GRID_DATA::ncells;
   const int ncellsd = GRID_DATA::ncellsd;
-  const float c = 9.81f * ramp * (MET_DATA::rain_rate - MET_DATA::evap_rate) * dt / 3600.0f;
+  const float depth = ramp * (MET_DATA::rain_rate - MET_DATA::evap_rate) * dt / 3600.0f;
+  const float c = 9.81f * depth;
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(GRID_DATA::ncells))
   for (int i = 1; i <= ncellsd; ++i) {
-    p(i) = p(i) + c;
+    if (i <= ncells && iwet(i) == 1) {
+      const double level = static_cast<double>(p(i)) + c + prem(i);
+      p(i) = static_cast<float>(level);
+      prem(i) = static_cast<float>(level - static_cast<double>(p(i)));
+    } else {
+      p(i) = p(i) + c;
+    }
     if (iwet(i) == 1) {
       eta(i) = p(i) * gravinv;
       h(i) = std::max(mindep, eta(i) - zb(i));
     }
+  }
+  evap_untaken = 0.0f;
+  for (int i = 1; i <= ncells; ++i) {
+    if (iwet(i) == 1) continue;
+    const float held = hdry(i) + depth;
+    if (held < 0.0f) evap_untaken -= held * GRID_DATA::areap(i);
+    hdry(i) = std::max(held, 0.0f);
   }
 }
 

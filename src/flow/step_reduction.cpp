@@ -46,6 +46,7 @@ void restore_flow() {
     prem(i) = prem1(i);
     h(i) = h1(i);
     iwet(i) = iwet1(i);
+    hdry(i) = hdry1(i);
     for (int k = 1; k <= nmaxfaces; ++k) flux(k, i) = flux1(k, i);
     pp(i) = 0.0f;
     dppx(i) = 0.0f;
@@ -118,7 +119,7 @@ void FLOW_RECALCULATE() {
   DER_WETDRY_UPDATE();
   BND_FACE_FLUX();
   DER_GRADVEC_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, u, v, dux, duy, dvx, dvy);
-  INTERP_SCAL_CELL2FACE(p, 1, pk);
+  qel::flow::face_pressures();
   FLOW_FACE_REFRESH();
   FRIC_EVAL();
   FLOW_EDDYVIS();

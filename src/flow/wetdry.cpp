@@ -22,6 +22,8 @@
 // parallel loops; each iteration writes its own cell or the faces it owns.
 #include "flow/wetdry.h"
 
+#include <algorithm>
+
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
@@ -29,6 +31,7 @@
 #include "base/platform.h"
 #include "flow/eddy_viscosity.h"
 #include "flow/flow.h"
+#include "flow/old_level.h"
 #include "solver/factor_reuse.h"
 #include "structures/structures.h"
 
@@ -66,15 +69,61 @@ int wet_sum_beyond(int i, int dir) {
   return sum;
 }
 
-// 1. Depths and flags of every cell, ghosts included. Mode 1 only dries;
-// a dry cell keeps at least the minimum depth.
+// The depth above the bed of cell i of the highest level of a face
+// neighbour that was wet and holds water: water that stands there flows
+// into i. 0 when there is none.
+double neighbour_depth(int i) {
+  using namespace FLOW_DATA;
+  double depth = 0.0;
+  for (int k = 1; k <= ncface(i); ++k) {
+    const int n = cell2cell(k, i);
+    if (n < 1 || iwet1(n) != 1 || !qel::flow::holds_water(qel::flow::level_depth(n))) continue;
+    depth = std::max(depth, (static_cast<double>(p(n)) + prem(n)) * gravinv - GRID_DATA::zb(i));
+  }
+  return depth;
+}
+
+// The depth above the bed of dry cell i of the highest level that can
+// reach it: its carried level (the mean of its neighbours' that the
+// pressure correction carries into it), the level it held when it went dry
+// (zb + hdry), and the level of any face neighbour that was wet and holds
+// water. A carried level alone can lie below the bed plus drydep beside a
+// neighbour that stands well above it (a mean over a high and a low
+// neighbour) or over the water the cell keeps (a pond test dried it).
+double wetting_depth(int i) {
+  using namespace FLOW_DATA;
+  return std::max({qel::flow::level_depth(i), static_cast<double>(hdry(i)), neighbour_depth(i)});
+}
+
+// 1. Depths and flags of every cell, ghosts included. A cell that was wet
+// stays wet while it holds water, or while a wet neighbour's level stands
+// drydep + wet_allowance above its bed: a cell that passes water on down a
+// slope (a crest into a polder) can empty in one step, and dried it would
+// cut off what lies beyond (removed as a pond) and be given back the depth
+// it overdrew. An active cell that was dry wets when the highest level that
+// can reach it stands drydep + wet_allowance above its bed, and starts at no
+// lower a level than the one it held (its storage starts from hdry,
+// old_level.h). Mode 1 only dries; a dry cell keeps at
+// least the minimum depth. The flags of the previous step (iwet1) decide
+// which cells were dry, so every cell reads neighbours no other iteration
+// writes: a cell whose level this loop may raise was dry, and a dry
+// neighbour's level is not read. Before the first step (the set-up passes)
+// no cell has held anything yet: each is wet when its own level holds water.
 void depths_and_flags(int mode) {
   using namespace FLOW_DATA;
+  const int ncells = GRID_DATA::ncells;
   const int ncellsd = GRID_DATA::ncellsd;
+  const bool stepping = ntime > 0;
 #pragma omp parallel for schedule(static) if (GRID_DATA::ncells > qel::team_min_cells)
   for (int i = 1; i <= ncellsd; ++i) {
+    const bool active = stepping && i <= ncells;
+    const bool was_dry = active && iwet1(i) == 0;
+    const double own = qel::flow::level_depth(i);
+    const bool wet = qel::flow::holds_water(was_dry ? wetting_depth(i) : own) ||
+                     (active && !was_dry && qel::flow::holds_water(neighbour_depth(i)));
+    if (wet && was_dry && mode == 0) p(i) = std::max(p(i), qel::flow::held_pressure(i));
     const float d = p(i) * gravinv - GRID_DATA::zb(i);
-    if (d < drydep) {
+    if (!wet) {
       iwet(i) = 0;
       h(i) = d > mindep ? d : mindep;
     } else {
@@ -209,16 +258,25 @@ void structures_narrow_ponds_and_new_cells() {
   if (FLOW_DATA::turb_model == 4) DISTANCE2WALL(FLOW_DATA::dwall);
 }
 
-// A cell found dry that was wet at the previous step holds the depth the pass
-// leaves it (the film mindep, or its own depth where the narrow-channel or
-// pond tests dried it) for as long as it stays dry.
+// A cell found dry that was wet at the previous step holds, for as long as
+// it stays dry, what it stored: under the two-level scheme its depth (with
+// the remainder of its level); under the three-level scheme its share of
+// the sum the time derivative conserves, tcoef1 h - tcoef3 h_old =
+// h + tcoef3 (h - h_old), so that the water its last rise took from its
+// neighbours is not lost when the cell leaves the equations. A cell that
+// drained below its film keeps what it has, not the film (raising it to the
+// film made water every time a thin sheet dried), and one that drained
+// below its bed keeps nothing.
 void hold_dry_depths() {
   using namespace FLOW_DATA;
   const int ncells = GRID_DATA::ncells;
+  const bool three_level = tscheme != 1;
 #pragma omp parallel for schedule(static) if (ncells > qel::team_min_cells)
   for (int i = 1; i <= ncells; ++i)
     if (iwet(i) == 0 && iwet1(i) == 1) {
-      hdry(i) = h(i);
+      float held = static_cast<float>(qel::flow::level_depth(i));
+      if (three_level) held += tcoef3 * qel::flow::older_depth_rise(i);
+      hdry(i) = std::max(held, 0.0f);
       prem(i) = 0.0f;
     }
 }

@@ -2,6 +2,23 @@
 // declared in flow.h with the other routines the driver calls).
 #pragma once
 
+#include "FLOW_DATA.h"
+#include "flow/old_level.h"
+
+namespace qel::flow {
+
+// How far above the drying depth a cell's water must stand for the cell to
+// hold water, m. A dry cell keeps the film mindep = drydep; without the
+// allowance a cell holding its film alone would count as wet or dry as the
+// last digit of its level fell, which differs from datum to datum.
+inline constexpr float wet_allowance = 1.0e-4f;
+
+// The one test of whether water stands in a cell: the wet/dry pass and the
+// end-of-step update both use it.
+inline bool holds_water(double depth) { return depth > static_cast<double>(FLOW_DATA::drydep + wet_allowance); }
+
+}  // namespace qel::flow
+
 // Pond removal: every wet cell that no chain of wet cells joins to an open
 // boundary or a structure is dried. Called by the wet/dry passes when water
 // ponding is not allowed.

@@ -49,6 +49,7 @@ void clock_fields(Visit&& visit) {
   visit("wb_precip", wb_precip);
   visit("wb_evap", wb_evap);
   visit("wb_storage_max", wb_storage_max);
+  visit("wb_moved", wb_moved);
 }
 
 // ---- Flow and friction fields ----

@@ -269,6 +269,7 @@ void first_state() {
   // The dry cells of the initial state hold the depth the pass gave them.
   for (int i = 1; i <= ncells; ++i)
     if (iwet(i) == 0) hdry(i) = h(i);
+  for (int i = 1; i <= ncellsd; ++i) hdry1(i) = hdry(i);
   // Water-surface elevation; -999 marks a dry cell.
   for (int i = 1; i <= ncellsd; ++i) {
     eta(i) = static_cast<float>(iwet(i)) * p(i) * gravinv - static_cast<float>(1 - iwet(i)) * 999.0f;

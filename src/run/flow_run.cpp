@@ -25,6 +25,7 @@
 #include "STEER_DATA.h"
 #include "coupling/steering.h"
 #include "flow/flow.h"
+#include "flow/old_level.h"
 #include "output/hotstart.h"
 #include "output/output.h"
 #include "output/statistics.h"
@@ -138,6 +139,7 @@ void ADVANCE_TIME_STEP() {
 
 void FLOW_UPDATE() {
   using namespace FLOW_DATA;
+  const int ncells = GRID_DATA::ncells;
   const int ncellsd = GRID_DATA::ncellsd;
   const int nmaxfaces = GRID_DATA::nmaxfaces;
   const bool three_level = impl_weight > 1e-4f && sol_scheme == 0;
@@ -151,11 +153,15 @@ void FLOW_UPDATE() {
     if (three_level) {
 #pragma omp for schedule(static)
       for (int i = 1; i <= ncellsd; ++i) {
+        // The older level is the old level this step read: the held level of
+        // an active cell that has just wetted (old_level.h), not its carried
+        // p1. A ghost holds no water of its own.
+        const bool active = i <= ncells;
         u2(i) = u1(i);
         v2(i) = v1(i);
-        h2(i) = h1(i);
-        p2(i) = p1(i);
-        prem2(i) = prem1(i);
+        h2(i) = active ? qel::flow::old_depth(i) : h1(i);
+        p2(i) = active ? qel::flow::old_pressure(i) : p1(i);
+        prem2(i) = active ? qel::flow::old_remainder(i) : prem1(i);
       }
       // implicit barrier: the three-level copies read the old previous level
     }
@@ -163,6 +169,7 @@ void FLOW_UPDATE() {
 #pragma omp for schedule(static) nowait
     for (int i = 1; i <= ncellsd; ++i) {
       iwet1(i) = iwet(i);
+      hdry1(i) = hdry(i);
       for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
       u1(i) = u(i);
       v1(i) = v(i);

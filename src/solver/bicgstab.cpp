@@ -7,6 +7,18 @@
 // half-step update on the next substitution, the next r.rhat on the final
 // update), with every value formed as before and every sum in its fixed
 // chunks, so the result does not change.
+//
+// Breakdown. The iteration divides by rho = r.rhat and sigma = v.rhat, the
+// projections on the shadow residual fixed at the start. Either can vanish
+// before the residual does: when the first residual lies only in rows that
+// the first iteration satisfies exactly (the dry cells beside a dam break,
+// whose rows carry their neighbours' level), the new residual has nothing
+// where rhat has something, and rho, then sigma, is exactly 0. A breakdown
+// (rho or sigma 0, or rho, alpha or omega not finite) starts the iteration
+// again from the current iterate with the shadow residual taken from the
+// residual at hand, within the same count of iterations. A breakdown in the
+// first iteration after a start cannot be helped by another: the solve
+// fails, phi at its last finite iterate.
 #include "solver/bicgstab.h"
 
 #include <algorithm>
@@ -54,13 +66,30 @@ bool PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
 
   float rho_old = 1.0f, alpha = 1.0f, omega = 1.0f;
   float rho_next = rho_first;  // r.rhat of the residual at hand
-  // A breakdown (sigma = 0, or rho, alpha or omega not a number) ends the
-  // iteration with phi at its last finite iterate; the caller reports it.
+  bool fresh = true;           // the next iteration is the first after a start
+  int starts = 1;
+  // A new start from the iterate at hand: rhat = r, p = v = 0, and the
+  // scalars of the first iteration.
+  auto start_again = [&] {
+    rho_next = chunked_sum(n, [&](int i) {
+      const float ri = r[i - 1];
+      rhat[i - 1] = ri;
+      p[i - 1] = v[i - 1] = 0.0f;
+      return ri * ri;
+    });
+    rho_old = alpha = omega = 1.0f;
+    fresh = true;
+    ++starts;
+  };
   int iterations = 0;
   for (int it = 1; it <= niter; ++it) {
     iterations = it;
     const float rho = rho_next;
-    if (!std::isfinite(rho)) return false;
+    if (rho == 0.0f || !std::isfinite(rho)) {
+      if (fresh) return false;
+      start_again();
+      continue;
+    }
     const float beta = (rho * alpha) / (omega * rho_old + 1.0e-15f);
     rho_old = rho;
     // y = M^-1 p, the new direction p = r + beta*(p - omega*v) formed as it is read.
@@ -77,9 +106,12 @@ bool PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
       v[i - 1] = vi;
       return vi * rhat[i - 1];
     });
-    if (sigma == 0.0f) return false;
+    if (sigma == 0.0f || !std::isfinite(rho / sigma)) {
+      if (fresh) return false;
+      start_again();
+      continue;
+    }
     alpha = rho / sigma;
-    if (!std::isfinite(alpha)) return false;
     // y = M^-1 s, with phi = phi + alpha*y (the y about to be replaced) and
     // r = s = r - alpha*v formed as the forward substitution reaches entry i.
     qel::solver::ilu_apply(
@@ -98,7 +130,13 @@ bool PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
       s2 += ti * r[i - 1];
     });
     omega = ts / std::max(tt, 1.0e-15f);
-    if (!std::isfinite(omega)) return false;
+    if (!std::isfinite(omega)) {
+      // phi and r = s hold the half step: the iterate at hand.
+      if (fresh) return false;
+      start_again();
+      continue;
+    }
+    fresh = false;
     const auto [res1, rr] = chunked_sum2(n, [&](int i, float& s1, float& s2) {
       phi(i) = phi(i) + omega * y[i - 1];
       r[i - 1] = r[i - 1] - omega * t[i - 1];
@@ -108,6 +146,6 @@ bool PBICGSTAB(int niter, const qel::Array2<float>& acoef, const qel::Array1<flo
     rho_next = rr;
     if (res1 / res0 < 0.001f) break;
   }
-  qel::solver::factors_solve_took(1, iterations);
+  qel::solver::factors_solve_took(starts, iterations);
   return true;
 }

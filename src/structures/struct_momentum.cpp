@@ -121,13 +121,13 @@ void rubble_mound_terms(int m) {
     const int c = rm_cell(j);
     const float area = areap(c);
     if (tscheme == 1) {
-      const float f = qel::flow::old_depth(c) * area / dt;
+      const float f = qel::flow::old_mass_depth(c) * area / dt;
       spuv0(c) = -f;
       su0(c) = u1(c) * f;
       sv0(c) = v1(c) * f;
     } else {
-      const float f1 = tcoef2 * qel::flow::old_depth(c) * area / dt;
-      const float f2 = tcoef3 * qel::flow::older_depth(c) * area / dt;
+      const float f1 = tcoef2 * qel::flow::old_mass_depth(c) * area / dt;
+      const float f2 = tcoef3 * qel::flow::older_mass_depth(c) * area / dt;
       spuv0(c) = f2 - f1;
       su0(c) = u1(c) * f1 - u2(c) * f2;
       sv0(c) = v1(c) * f1 - v2(c) * f2;

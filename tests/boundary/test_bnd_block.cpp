@@ -306,7 +306,9 @@ TEST_F(BoundaryBlock, NodalCorrectionsOfTheStartYear) {
     EXPECT_FALSE(tide_bnd(3).nodal);
     EXPECT_EQ(tide_bnd(3).nodal_f(1), 1.0f);
     EXPECT_EQ(tide_bnd(3).eq_arg(1), 0.0f);
-    if (c.year != 0) EXPECT_NE(f[m2], 1.0f);
+    if (c.year != 0) {
+      EXPECT_NE(f[m2], 1.0f);
+    }
     const std::string text = console.text().substr(from);
     if (*c.warning == '\0') {
       EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;

@@ -14,90 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "output/h5_read.h"
-#include "support/run_helpers.h"
-#include "support/run_program.h"
-#include "support/xmdf_fixture.h"
+#include "flow/basin_program.h"
 
-using qel::test::read_file;
-using qel::test::TempDir;
-namespace h5 = qel::test::h5;
-
-namespace {
-
-constexpr double pi = 3.14159265358979323846;
-
-// A Cartesian basin of ni x nj cells of dx x dy m; depth(i, j) below the
-// datum, zb = -depth. The initial level, when given, goes into ic.dat (input
-// cells in order, i fastest) and the cards read it.
-struct Basin {
-  int ni, nj;
-  float dx, dy;
-  std::function<float(int, int)> depth;
-  std::function<double(int, int)> level = nullptr;
-};
-
-std::string ascii_level(const Basin& b) {
-  std::ostringstream text;
-  text << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " << b.ni * b.nj << "\nNC " << b.ni * b.nj
-       << "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
-  text.precision(9);
-  for (int j = 1; j <= b.nj; ++j)
-    for (int i = 1; i <= b.ni; ++i) text << b.level(i, j) << "\n";
-  return text.str() + "ENDDS\n";
-}
-
-qel::test::ProgramResult run_basin(const TempDir& dir, const Basin& b, const std::string& cards) {
-  qel::test::write_grid_file(dir.file("run_grid.h5"), qel::test::uniform_grid(b.ni, b.nj, b.dx, b.dy, b.depth));
-  std::string all = "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
-                    "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
-                    "STARTING_DATE_TIME 2011-07-21 00:00:00\n" + cards;
-  if (b.level) {
-    dir.write("ic.dat", ascii_level(b));
-    all += "INITIAL_CONDITION_FILE ic.dat\n";
-  }
-  dir.write("run.qelcards", all + "END_PARAMETERS\n");
-  return qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
-}
-
-// The level datasets of the solution file, one vector per output time.
-std::vector<std::vector<float>> levels(const TempDir& dir) {
-  const std::string file = dir.file("run_sol.h5");
-  const auto shape = h5::dims(file, "/Simulation/Water_Elevation/Values");
-  const auto all = h5::values<float>(file, "/Simulation/Water_Elevation/Values");
-  std::vector<std::vector<float>> out;
-  for (size_t t = 0; t < shape[0]; ++t)
-    out.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(t * shape[1]),
-                     all.begin() + static_cast<std::ptrdiff_t>((t + 1) * shape[1]));
-  return out;
-}
-
-// The water of a basin without dry cells at one output: sum of area x depth.
-double water(const Basin& b, const std::vector<float>& level) {
-  double v = 0.0;
-  for (int j = 1; j <= b.nj; ++j)
-    for (int i = 1; i <= b.ni; ++i)
-      v += static_cast<double>(b.dx) * b.dy * (level[static_cast<size_t>(i - 1 + b.ni * (j - 1))] + b.depth(i, j));
-  return v;
-}
-
-// The percent errors of the water balance printed in the diagnostic file.
-std::vector<double> percent_errors(const std::string& diag, const std::string& which) {
-  std::vector<double> found;
-  const std::regex line(" " + which + " Water Percent Mass Error:  ([ -]\\d\\.\\d{3}E[+-]\\d{2})");
-  for (auto it = std::sregex_iterator(diag.begin(), diag.end(), line); it != std::sregex_iterator(); ++it)
-    found.push_back(std::stod((*it)[1]));
-  return found;
-}
-
-}  // namespace
+using namespace qel::test;
 
 // A closed basin, bed rising from 5 m to 1 m below a level at rest, solved
-// with BiCGStab: nothing drives any flow, the level stays exactly 0 through
-// every step.
+// with each of the eight solvers: nothing drives any flow, the level stays
+// exactly 0 through every step.
 TEST(BasinWaterProgram, LakeAtRestStaysExactlyAtRestWithEverySolver) {
   const Basin b{10, 3, 100.0f, 100.0f, [](int i, int) { return 5.0f - 4.0f * static_cast<float>(i - 1) / 9.0f; }};
-  for (const char* solver : {"BICGSTAB", "GMRES", "ICCG"}) {
+  for (const char* solver :
+       {"GAUSS-SEIDEL", "GAUSS-SEIDEL-SOR", "BICGSTAB", "GMRES", "HYBRID", "SIP", "ICCG", "ICCGSTAB"}) {
     SCOPED_TRACE(solver);
     TempDir dir(solver);
     const auto result = run_basin(dir, b,
@@ -215,28 +142,6 @@ TEST(BasinWaterProgram, ClosedBasinKeepsItsWaterAtAnyDatum) {
   }
 }
 
-namespace {
-
-// The output times of the solution file's level dataset, in hours.
-std::vector<double> output_hours(const TempDir& dir) {
-  return h5::values<double>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Times");
-}
-
-// The water a basin holds at one output, counted from the level dataset: a
-// wet cell its depth, a dry one (level -999) the film of `film` m it keeps.
-double water_with_film(const Basin& b, const std::vector<float>& level, double film) {
-  double v = 0.0;
-  for (int j = 1; j <= b.nj; ++j)
-    for (int i = 1; i <= b.ni; ++i) {
-      const float eta = level[static_cast<size_t>(i - 1 + b.ni * (j - 1))];
-      const double depth = eta < -998.0f ? film : static_cast<double>(eta) + b.depth(i, j);
-      v += static_cast<double>(b.dx) * b.dy * depth;
-    }
-  return v;
-}
-
-}  // namespace
-
 // A dam break on a dry flat bed without friction: 1 m of water west of the
 // dam at x = 500 m, none east. Wetting must not create water (every dry cell
 // keeps its film of 0.05 m), and the wave runs out as the Ritter solution
@@ -287,81 +192,54 @@ TEST(BasinWaterProgram, DamBreakKeepsItsWaterAndFollowsRitter) {
 }
 
 // A closed basin with a sloping beach, started from a tilted level: the
-// shoreline moves up and down the beach for 6 h. The water it holds changes
-// by less than a thousandth, and by what the water balance reports.
+// shoreline moves up and down the beach. The water it holds, counted from the
+// restart block (a wet cell's level with its remainder over its bed, a dry
+// cell the depth it keeps), changes by less than a thousandth, and by what
+// the water balance reports, under either time scheme and at any step. The
+// three-level scheme lost 803 m^3 at 30 s and 4,061 m^3 at 10 s, booking a
+// gain, when a cell just wetted took its carried level as its older level.
 TEST(BasinWaterProgram, BeachKeepsItsWaterAsItsShoreWetsAndDries) {
-  const Basin b{40, 3, 100.0f, 100.0f, [](int i, int) { return 2.95f - 0.1f * static_cast<float>(i - 1); },
-                [](int i, int) { return 0.4 * std::cos(pi * (i - 0.5) / 40.0); }};
-  TempDir dir;
-  const auto result = run_basin(dir, b,
-                                "HYDRO_TIMESTEP 30\nDURATION_RUN 6\nMANNINGS_N_CONSTANT 0.02\nWATER_BALANCE ON\n"
-                                "TIME_LIST_1 1 0 6 1\nWSE_OUT_TIMES_LIST 1\n");
-  ASSERT_EQ(result.exit_status, 0) << result.output;
-  const auto out = levels(dir);
-  ASSERT_EQ(out.size(), 7u);
-  const double start = water_with_film(b, out.front(), 0.05), end = water_with_film(b, out.back(), 0.05);
-  EXPECT_LT(std::fabs(end / start - 1.0), 1e-3) << start << " " << end;
-  // The last cumulative storage the balance reports: the change counted.
-  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
-  const size_t percent = diag.rfind("\n Cumulative Water Percent Mass Error:");
-  ASSERT_NE(percent, std::string::npos);
-  const size_t at = diag.rfind("\n Cumulative ", percent - 1);
-  std::istringstream line(diag.substr(at + 12));
-  double storage = 0.0;
-  line >> storage;
-  EXPECT_NEAR(storage, end - start, 1.0 + 1e-5 * start) << diag.substr(at, 200);
+  struct Case {
+    const char* scheme;
+    const char* dt;
+    const char* hours;
+  };
+  const Basin b = beach();
+  for (const Case c : {Case{"TWO-LEVEL", "30", "6"}, Case{"THREE-LEVEL", "30", "6"}, Case{"THREE-LEVEL", "10", "2"}}) {
+    SCOPED_TRACE(std::string(c.scheme) + " dt " + c.dt);
+    TempDir dir;
+    const auto result = run_basin(dir, b,
+                                  std::string("HYDRO_TIMESTEP ") + c.dt + "\nDURATION_RUN " + c.hours +
+                                      "\nMANNINGS_N_CONSTANT 0.02\nWATER_BALANCE ON\nTEMPORAL_SCHEME " + c.scheme +
+                                      "\nTIME_LIST_1 1 0 " + c.hours + " 1\nWSE_OUT_TIMES_LIST 1\nHOT_START_TIME " +
+                                      c.hours + "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    // The shore moved: cells wetted and dried.
+    const auto out = levels(dir);
+    auto wet = [](const std::vector<float>& eta) { return std::count_if(eta.begin(), eta.end(), written_wet); };
+    bool moved = false;
+    for (const auto& level : out) moved = moved || wet(level) != wet(out.front());
+    EXPECT_TRUE(moved);
+    const double start = starting_water(b), end = held_water(b, dir.file("Hot_Start.h5"));
+    EXPECT_LT(std::fabs(end / start - 1.0), 1e-3) << start << " " << end;
+    const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
+    ASSERT_EQ(balance.cumulative.size(), 5u);
+    EXPECT_NEAR(balance.cumulative[0], end - start, 1e-5 * start);
+  }
 }
-
-namespace {
-
-// A sea wall overtopped: 60 x nj cells of 50 m, a sea 3 m deep for
-// x < 1500 m, a crest 0.5 m above the datum to 1600 m and a polder 0.5 m
-// above the datum beyond, dry at the start; the sea starts at `from`.
-Basin overtopping(int nj, double from) {
-  return Basin{60, nj, 50.0f, 50.0f, [](int i, int) { return i <= 30 ? 3.0f : i <= 32 ? -0.5f : 0.5f; },
-               [=](int i, int) { return i <= 30 ? from : -1.0; }};
-}
-
-// The west column of `b` as a level string whose level rises linearly from
-// `from` at the start to 0.7 m at 2 h and then holds: writes its cell string
-// and curve into `dir`, gives its boundary cards.
-std::string overtopping_boundary(const TempDir& dir, const Basin& b, double from) {
-  std::string ids = "1\n" + std::to_string(b.nj) + "\n";
-  for (int j = 1; j <= b.nj; ++j) ids += std::to_string(1 + b.ni * (j - 1)) + "\n";
-  dir.write("west.bid", ids);
-  std::ostringstream curve;
-  curve << "XYS 1 3\n0 " << from << "\n2 0.7\n100 0.7\n";
-  dir.write("west.xys", curve.str());
-  return "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  WSE_BEGIN\n    WSE_CURVE west.xys\n"
-         "    TIME_INTERP_ORDER 1\n  WSE_END\nBOUNDARY_END\n";
-}
-
-// The numbers on the diagnostic file's line that starts at `at` with
-// "\n " + `label`.
-std::vector<double> numbers_on(const std::string& diag, size_t at, const std::string& label) {
-  std::vector<double> numbers;
-  if (at == std::string::npos) return numbers;
-  const size_t from = at + 2 + label.size();
-  std::istringstream line(diag.substr(from, diag.find('\n', from) - from));
-  for (double x; line >> x;) numbers.push_back(x);
-  return numbers;
-}
-
-}  // namespace
 
 // The sea rises over the crest for 2 h and fills the polder in 4 h. Wetting
-// brings no water of its own: the domain gains beyond what the west string
-// let in only what cells drained below the film are booked when they dry
-// (97,500 m^3 at this step, against 221,000 m^3 when a wetted cell took the
-// level carried into it as its old level). The balance reports the storage
-// the level datasets show (to 0.15 % here, dry cells counted at the film)
-// and its cumulative error as that gain.
+// brings no water of its own: the domain gains nothing beyond what the west
+// string let in (221,000 m^3 when a wetted cell took the level carried into
+// it as its old level, 97,500 m^3 while a crest cell that drained below its
+// bed was given back a depth of 0 as it dried). The balance reports the
+// storage the restart block shows and its cumulative error as that gain.
 TEST(BasinWaterProgram, OvertoppedPolderHoldsWhatTheBoundaryLetIn) {
   const Basin b = overtopping(3, 0.0);
   TempDir dir;
   const auto result = run_basin(dir, b,
                                 "HYDRO_TIMESTEP 30\nDURATION_RUN 4\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\n"
-                                "TIME_LIST_1 1 0 4 0.5\nWSE_OUT_TIMES_LIST 1\n" +
+                                "TIME_LIST_1 1 0 4 0.5\nWSE_OUT_TIMES_LIST 1\nHOT_START_TIME 4\n" +
                                     overtopping_boundary(dir, b, 0.0));
   ASSERT_EQ(result.exit_status, 0) << result.output;
   const auto out = levels(dir);
@@ -383,14 +261,13 @@ TEST(BasinWaterProgram, OvertoppedPolderHoldsWhatTheBoundaryLetIn) {
   const auto percent_line = numbers_on(diag, error_at, error_label);
   ASSERT_EQ(percent_line.size(), 1u);
   const double percent = percent_line[0];
-  const double start = water_with_film(b, out.front(), 0.05), end = water_with_film(b, out.back(), 0.05);
-  // The string let water in; the gain (97,500 m^3 measured) stays well
-  // below what wetting from the carried level made.
+  const double start = starting_water(b), end = held_water(b, dir.file("Hot_Start.h5"));
+  // The string let water in, and that is all the domain gained.
   EXPECT_GT(-efflux, 0.0);
-  EXPECT_LT(gain, 120000.0);
+  EXPECT_LT(std::fabs(gain), 1e-5 * storage);
   EXPECT_NEAR(gain, storage + efflux, 1e-3 * storage);
-  EXPECT_NEAR(storage, end - start, 2e-3 * storage);
-  EXPECT_NEAR(percent, 100.0 * gain / storage, 1e-3 * percent);
+  EXPECT_NEAR(storage, end - start, 3e-4 * storage);  // the printed figure has four digits
+  EXPECT_NEAR(percent, 100.0 * gain / storage, 1e-5);
 }
 
 // A dam break and an overtopped crest on grids above the size at which the

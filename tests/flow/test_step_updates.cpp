@@ -174,7 +174,9 @@ TEST_F(StepUpdatesTest, EndOfStepLimitsVelocitiesToTheirFaces) {
 }
 
 TEST_F(StepUpdatesTest, EndOfStepResetsCellsDriedDuringTheStep) {
-  // Still flagged wet, but its depth fell to mindep: dry here.
+  // Still flagged wet, but its level fell to its film: dry here.
+  p(8) = 9.81f * (GRID_DATA::zb(8) + mindep);
+  prem(8) = 0.0f;
   h(8) = mindep;
   u(8) = 0.3f;
   us(8) = 0.1f;
@@ -241,6 +243,7 @@ TEST_F(StepUpdatesTest, VolumeResidualOfTheStep) {
   flux.fill(0.0f);
   // Cell 6 rose by 2 cm while its faces let out 0.5 m^3/s for 60 s; cell 7
   // took that in and did not rise.
+  p(6) = p1(6) + 9.81f * 0.02f;
   h(6) = h1(6) + 0.02f;
   put_flux(6, face_toward(6, 7), 0.5f);
   dt = 60.0f;
@@ -329,11 +332,13 @@ TEST_F(StepUpdatesTest, CrossDiffusionVanishesForUniformStressesAndIgnoresDryCel
 
 TEST_F(StepUpdatesTest, WaterBalanceLines) {
   qel::test::keep_as_previous();
-  wb_storage = wb_efflux = wb_efflux_bnd = wb_precip = wb_evap = wb_storage_max = 0.0f;
-  // Cell 1 (100 m^2, wet) rose by 1 cm; nothing flowed, no rain. The
-  // balance reads the level the continuity equation stores.
-  p(1) = p1(1) + 9.81f * 0.01f;
-  h(1) = h1(1) + 0.01f;
+  wb_storage = wb_efflux = wb_efflux_bnd = wb_precip = wb_evap = wb_storage_max = wb_moved = 0.0f;
+  // Cell 1 (100 m^2, wet) rose by 20 cm; nothing flowed, no rain. The
+  // balance reads the level the continuity equation stores. The cumulative
+  // error is over the largest storage change, 20 m^3, more than a hundredth
+  // of the water held.
+  p(1) = p1(1) + 9.81f * 0.2f;
+  h(1) = h1(1) + 0.2f;
   flux.fill(0.0f);
   tscheme = 1;
   const size_t mark = console.text().size();

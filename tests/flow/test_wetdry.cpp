@@ -4,6 +4,7 @@
 // deep cell, a digit d a cell d/10 m deep, '^' a dry ridge, '.' land).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,22 +133,36 @@ TEST(WetDry, TwoCellStripShallowerThanDrydep2Dries) {
   }
 }
 
-TEST(WetDry, DepthTestAtTheDryingDepthAndModes) {
-  grid_from_rows({"xxxxx", "xxxxx", "xxxxx", "xxxxx", "xxxxx"});
-  const int at_drydep = cell_at(2, 2);
-  const int below = cell_at(4, 4);
-  const int deep = cell_at(3, 3);
-  GRID_DATA::zb(at_drydep) = -0.05f;
-  GRID_DATA::zb(below) = -0.04f;
+// A cell holds water when its depth exceeds the drying depth by the
+// allowance: one holding only its film (mindep = drydep) is dry, whatever
+// the last digit of its level.
+TEST(WetDry, DepthTestHoldsWaterAboveTheFilmAndModes) {
+  struct Case {
+    float depth;
+    int wet;
+  };
+  const Case cases[] = {{0.04f, 0}, {0.05f, 0}, {0.0501f, 0}, {0.0502f, 1}, {2.0f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    grid_from_rows({"xxx", "xxx", "xxx"});
+    const int centre = cell_at(2, 2);
+    GRID_DATA::zb(centre) = -c.depth;
+    flow_on_grid();
+    ntime = 0;
+    ponding_on = true;
+    narrow_on = true;
+    FLOW_WETDRY(0);
+    EXPECT_EQ(iwet(centre), c.wet);
+    EXPECT_EQ(h(centre), c.wet == 1 ? c.depth : std::max(c.depth, mindep));
+  }
+
+  grid_from_rows({"xxx", "xxx", "xxx"});
+  const int deep = cell_at(2, 2);
   flow_on_grid();
+  ntime = 0;
   ponding_on = true;
   narrow_on = true;
-
   FLOW_WETDRY(0);
-  EXPECT_EQ(iwet(at_drydep), 1) << "a depth equal to drydep is wet";
-  EXPECT_EQ(h(at_drydep), 0.05f);
-  EXPECT_EQ(iwet(below), 0);
-  EXPECT_EQ(h(below), mindep) << "a dry cell keeps the minimum depth";
   EXPECT_EQ(h(deep), 2.0f);
 
   // Mode 1 only dries: a dry cell now deep enough stays dry, with its depth.
@@ -155,7 +170,6 @@ TEST(WetDry, DepthTestAtTheDryingDepthAndModes) {
   FLOW_WETDRY(1);
   EXPECT_EQ(iwet(deep), 0);
   EXPECT_EQ(h(deep), 2.0f);
-  EXPECT_EQ(iwet(below), 0);
 
   // Any other mode keeps depths and flags of the depth test, and still
   // closes the sides and faces.
@@ -167,6 +181,53 @@ TEST(WetDry, DepthTestAtTheDryingDepthAndModes) {
   EXPECT_EQ(h(deep), 7.0f);
   EXPECT_EQ(iwet(deep), 1);
   expect_dry_faces_closed("mode 2");
+}
+
+// A cell dry at the previous step wets when the highest level that can
+// reach it stands the drying depth and its allowance above its bed: its
+// carried level, the level it holds (bed + hdry), or the level of a face
+// neighbour that was wet and holds water. It then starts no lower than its
+// held level. Before the first step only its own level counts.
+TEST(WetDry, DryCellWetsFromTheHighestLevelThatReachesIt) {
+  // Three cells in a row, beds 1 m below the datum but the east one, whose
+  // bed stands at `bed`; the west and middle cells hold 1 m of water. The
+  // east cell was dry, its carried level `carried`, holding `held`.
+  struct Case {
+    const char* name;
+    float bed, carried, held;
+    bool middle_wet;  // the middle cell wet at the previous step
+    int ntime;
+    int wet;
+    float start_level;  // the east cell's level after the pass
+  };
+  const Case cases[] = {
+      {"carried level above the film", -1.0f, -0.9f, 0.05f, true, 1, 1, -0.9f},
+      {"carried level at the film", -1.0f, -0.95f, 0.05f, false, 1, 0, -0.95f},
+      {"held water", -1.0f, -0.99f, 0.3f, false, 1, 1, -0.7f},
+      {"wet neighbour above the film", -0.5f, -0.5f, 0.05f, true, 1, 1, -0.45f},
+      {"dry neighbour", -0.5f, -0.5f, 0.05f, false, 1, 0, -0.5f},
+      {"set-up: own level alone", -0.5f, -0.5f, 0.3f, true, 0, 0, -0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid_from_rows({"xxx"});
+    const int west = cell_at(1, 1), middle = cell_at(2, 1), east = cell_at(3, 1);
+    GRID_DATA::zb(east) = c.bed;
+    flow_on_grid();
+    ntime = c.ntime;
+    ponding_on = true;
+    narrow_on = true;
+    // The ghosts of the closed sides were dry, as every pass leaves them.
+    for (int g = GRID_DATA::ncells + 1; g <= GRID_DATA::ncellsd; ++g) iwet1(g) = 0;
+    iwet1(west) = 1;
+    iwet1(middle) = c.middle_wet ? 1 : 0;
+    iwet1(east) = 0;
+    hdry(east) = c.held;
+    p(east) = 9.81f * c.carried;
+    FLOW_WETDRY(0);
+    EXPECT_EQ(iwet(east), c.wet);
+    EXPECT_NEAR(p(east) * gravinv, c.start_level, 1e-6f);
+  }
 }
 
 TEST(WetDry, PondsWithoutAnOpenBoundaryAreRemoved) {

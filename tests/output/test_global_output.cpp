@@ -81,6 +81,7 @@ void model_state() {
     us(i) = 0.5f;
     vs(i) = 0.25f;
     p(i) = 9.81f * (0.1f * i);
+    p1(i) = 9.81f * (0.1f * i - 0.1f);  // the level rose 0.1 m over the step
     eta(i) = 0.1f * i;
     h(i) = 2.0f;
     h1(i) = 1.9f;

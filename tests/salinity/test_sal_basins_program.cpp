@@ -5,7 +5,7 @@
 // culvert. From the written solution datasets: the salt in the water (the
 // sum of area x depth x salinity over the water cells, in double) is kept,
 // no cell leaves 5..35 ppt, and one and four threads write the same levels
-// and salinities.
+// and salinities, the loops on the team.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +37,18 @@ struct Outputs {
 
 // Column of input cell f (1-based).
 int column(int f) { return (f - 1) % ni + 1; }
+
+// Runs the case of `dir` with the loops on the team whatever the grid's size
+// (QEL_TEAM_MIN_CELLS 0): these basins lie far below the size at which the
+// loops leave one thread, so one and four threads would otherwise run the
+// same serial loops and their comparison would prove nothing.
+qel::test::ProgramResult run_on_team(const TempDir& dir) {
+  const qel::test::TeamOnEveryGrid team;
+  auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  EXPECT_NE(qel::test::read_file(dir.file("QEL_DIAG.txt")).find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"),
+            std::string::npos);
+  return result;
+}
 
 // The case on `threads` threads, its level and salinity from ic.h5: columns
 // 1-5 at 0.2 m and 35 ppt, columns 6-11 at 0 m and 5 ppt, but column 6 at
@@ -74,7 +86,7 @@ Outputs run_case(const std::vector<int>& open_cells, bool all_water, const std::
                               " 0.05\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\nNUM_THREADS " +
                               std::to_string(threads) + "\n" + structure,
                           all_water);
-  const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  const auto result = run_on_team(dir);
   EXPECT_EQ(result.exit_status, 0) << result.output;
   EXPECT_NE(result.output.find("Read salinity concentrations: Datasets/Salinity"), std::string::npos)
       << result.output;
@@ -251,7 +263,7 @@ Outputs run_wind_basin(const WindBasin& b, int threads) {
             "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\nCALC_SALINITY ON\n" +
                 ic + "TIME_LIST_1 1 0 12.01 1\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\nNUM_THREADS " +
                 std::to_string(threads) + "\n" + b.cards + "END_PARAMETERS\n");
-  const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  const auto result = run_on_team(dir);
   const size_t tail = result.output.size() > 3000 ? result.output.size() - 3000 : 0;
   EXPECT_EQ(result.exit_status, 0) << result.output.substr(tail);
   return outputs_of(dir, result.output);
@@ -289,13 +301,7 @@ struct ScatterBasin {
 
 Outputs run_scatter_basin(const ScatterBasin& b, int threads) {
   TempDir dir("scatter_" + std::to_string(b.ni) + "_" + std::to_string(threads));
-  qel::test::GridFixture grid;
-  grid.coords_i.clear();
-  grid.coords_j.clear();
-  for (int i = 1; i <= b.ni; ++i) grid.coords_i.push_back(b.size * static_cast<float>(i));
-  for (int j = 1; j <= b.nj; ++j) grid.coords_j.push_back(b.size * static_cast<float>(j));
-  grid.cell_types = std::vector<int>(static_cast<size_t>(b.ni * b.nj), 1);
-  grid.depth = std::vector<float>(static_cast<size_t>(b.ni * b.nj), b.depth);
+  const auto grid = qel::test::uniform_grid(b.ni, b.nj, b.size, b.size, [&](int, int) { return b.depth; });
   qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
   std::string points = "x y salinity\n";
   for (const auto& p : b.points)
@@ -307,7 +313,7 @@ Outputs run_scatter_basin(const ScatterBasin& b, int threads) {
             "SALINITY_IC_ASCII points.txt\nTIME_LIST_1 1 0 0.1 0.1\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n"
             "NUM_THREADS " +
                 std::to_string(threads) + "\n" + b.cards + "END_PARAMETERS\n");
-  const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  const auto result = run_on_team(dir);
   EXPECT_EQ(result.exit_status, 0) << result.output;
   return outputs_of(dir, result.output);
 }

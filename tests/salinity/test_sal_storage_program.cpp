@@ -38,13 +38,7 @@ struct Written {
 
 Written run_basin(const TempDir& dir, const Basin& b, const std::vector<float>& level,
                   const std::vector<float>& salinity, const std::string& cards) {
-  qel::test::GridFixture grid;
-  grid.coords_i.clear();
-  grid.coords_j.clear();
-  for (int i = 1; i <= b.ni; ++i) grid.coords_i.push_back(b.size * static_cast<float>(i));
-  for (int j = 1; j <= b.nj; ++j) grid.coords_j.push_back(b.size * static_cast<float>(j));
-  grid.cell_types = std::vector<int>(static_cast<size_t>(b.ni * b.nj), 1);
-  grid.depth = std::vector<float>(static_cast<size_t>(b.ni * b.nj), -b.bed);
+  const auto grid = qel::test::uniform_grid(b.ni, b.nj, b.size, b.size, [&](int, int) { return -b.bed; });
   qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
   std::string ic;
   if (!level.empty()) {

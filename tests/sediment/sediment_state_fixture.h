@@ -60,7 +60,7 @@ class SedimentStateTest : public ::testing::Test {
     for (qel::Array1<float>* a : {&FLOW_DATA::h, &FLOW_DATA::h1, &FLOW_DATA::h2, &FLOW_DATA::uv, &FLOW_DATA::u,
                                   &FLOW_DATA::v, &FLOW_DATA::vis, &FLOW_DATA::eta, &FLOW_DATA::su, &FLOW_DATA::sp,
                                   &FLOW_DATA::p, &FLOW_DATA::p1, &FLOW_DATA::p2, &FLOW_DATA::prem, &FLOW_DATA::prem1,
-                                  &FLOW_DATA::prem2, &FLOW_DATA::hdry})
+                                  &FLOW_DATA::prem2, &FLOW_DATA::hdry, &FLOW_DATA::hdry1})
       a->allocate(ncd);
     FLOW_DATA::h.fill(1.0f);
     FLOW_DATA::h1.fill(1.0f);
@@ -70,6 +70,7 @@ class SedimentStateTest : public ::testing::Test {
                                   &FLOW_DATA::prem, &FLOW_DATA::prem1, &FLOW_DATA::prem2})
       a->fill(0.0f);
     FLOW_DATA::hdry.fill(0.05f);
+    FLOW_DATA::hdry1.fill(0.05f);
     FLOW_DATA::acoef.allocate(GRID_DATA::nmaxfaces, ncd);
     FLOW_DATA::acoef.fill(0.0f);
     for (qel::Array1<float>* a : {&FRIC_DATA::taub, &FRIC_DATA::ustar, &FRIC_DATA::cfrict, &FRIC_DATA::uelwc,

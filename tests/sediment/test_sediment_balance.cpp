@@ -196,8 +196,12 @@ TEST_F(Balance, DryingAndWettingKeepTheLoad) {
     Ctk(2, 1) = 0.2f;
     ctk_held(2, 1) = c.held;
     SED_HELD_UPDATE();
-    if (c.wet_now == 0) EXPECT_FLOAT_EQ(ctk_held(2, 1), 0.3f);
-    if (c.wet_now == 1) EXPECT_FLOAT_EQ(Ctk1(2, 1), 0.25f / 0.05f);  // over the held depth
+    if (c.wet_now == 0) {
+      EXPECT_FLOAT_EQ(ctk_held(2, 1), 0.3f);
+    }
+    if (c.wet_now == 1) {  // over the held depth
+      EXPECT_FLOAT_EQ(Ctk1(2, 1), 0.25f / 0.05f);
+    }
     const std::string text = run();
     const size_t at = text.find(" Current   ");
     ASSERT_NE(at, std::string::npos);

@@ -33,10 +33,12 @@
 #include "support/flow_run_helpers.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
+#include "sediment_balance_text.h"
 #include "support/xmdf_fixture.h"
 
 using namespace SED_DATA;
 using qel::test::TempDir;
+using qel::test::labelled_lines;
 
 namespace {
 
@@ -269,12 +271,13 @@ TEST_F(SedimentBasin, AvalanchingKeepsTheSlopesAndTheTotalAlikeOnOneAndFourThrea
 
 namespace {
 
-// The tilted level as an ASCII initial-condition file of water elevations.
-std::string tilted_level(float tilt) {
+// The tilted level as an ASCII initial-condition file of water elevations,
+// about `datum` m.
+std::string tilted_level(float tilt, float datum = 0.0f) {
   std::string text = "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " + std::to_string(ni * nj) + "\nNC " +
                      std::to_string(ni * nj) + "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
   for (int j = 1; j <= nj; ++j)
-    for (int i = 1; i <= ni; ++i) text += std::to_string(tilt * (1.0f - 2.0f * (i - 0.5f) / ni)) + "\n";
+    for (int i = 1; i <= ni; ++i) text += std::to_string(datum + tilt * (1.0f - 2.0f * (i - 0.5f) / ni)) + "\n";
   return text + "ENDDS\n";
 }
 
@@ -309,50 +312,61 @@ TEST(SedimentBasinProgram, ThreeClassesWithAvalanchingContinueBitForBit) {
   const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   // The basin with a pit 20 m deep (its faces slope at 0.4, steeper than
   // the repose angle of 20 degrees), set in motion by a tilted level read as
-  // an initial condition, three classes in five layers, for 0.1 h; a run started
-  // from the hot-start file of 0.05 h ends as the whole run, on
-  // one thread and on four, and the two thread counts agree.
-  std::vector<float> depths = sloping_bed();
-  depths[static_cast<size_t>(5 + ni * 2)] += 20.0f;
-  const std::string cards = three_classes +
-                            "DURATION_RUN 0.1 hrs\nUSE_AVALANCHING ON\nREPOSE_ANGLE 20\nTIME_LIST_1 1 0 0.1 0.05\nMORPH_OUT_TIMES_LIST 1\n"
-                            "BED_OUT_TIMES_LIST 1\nSEDMIX_OUT_TIMES_LIST 1\n";
-  std::map<std::string, std::vector<float>> results[2];
-  int run = 0;
-  for (const char* threads : {"1", "4"}) {
-    SCOPED_TRACE(threads);
-    TempDir root;
-    const qel::test::RunDir whole(root, "whole"), second(root, "second");
-    const std::string common = cards + "NUM_THREADS " + threads + "\n";
-    write_basin(whole, 50.0f, depths, common + "INITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.05\n");
-    whole.write("ic.dat", tilted_level(0.3f));
-    const auto first = qel::test::run_program(qel::test::qel_program(), {whole.file("run.qelcards")});
-    ASSERT_EQ(first.exit_status, 0) << first.output;
-    write_basin(second, 50.0f, depths, common + "INITIAL_CONDITION_FILE restart.h5\n");
-    std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
-    const auto continued = qel::test::run_program(qel::test::qel_program(), {second.file("run.qelcards")});
-    ASSERT_EQ(continued.exit_status, 0) << continued.output;
-    for (const std::string& name : bed_datasets()) {
-      const std::vector<float> a = last_step(whole.file("run_sol.h5"), name);
-      ASSERT_EQ(a.size(), static_cast<size_t>(ni * nj)) << name;
-      EXPECT_EQ(last_step(second.file("run_sol.h5"), name), a) << name;
-      results[run][name] = a;
+  // an initial condition, three classes in five layers, for 0.1 h, about
+  // datum 0 and 102 m down: a run started from the hot-start file of 0.05 h
+  // ends as the whole run, on one thread and on four, and the two thread
+  // counts agree with the loops on the team (QEL_TEAM_MIN_CELLS 0: without
+  // it a grid this small runs them on one thread).
+  const qel::test::TeamOnEveryGrid team;
+  for (const float datum : {0.0f, -102.0f}) {
+    SCOPED_TRACE(datum);
+    std::vector<float> depths = sloping_bed();
+    depths[static_cast<size_t>(5 + ni * 2)] += 20.0f;
+    for (float& d : depths) d -= datum;
+    const std::string cards = three_classes +
+                              "DURATION_RUN 0.1 hrs\nUSE_AVALANCHING ON\nREPOSE_ANGLE 20\nTIME_LIST_1 1 0 0.1 0.05\n"
+                              "MORPH_OUT_TIMES_LIST 1\nBED_OUT_TIMES_LIST 1\nSEDMIX_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\n";
+    std::map<std::string, std::vector<float>> results[2];
+    int run = 0;
+    for (const char* threads : {"1", "4"}) {
+      SCOPED_TRACE(threads);
+      TempDir root;
+      const qel::test::RunDir whole(root, "whole"), second(root, "second");
+      const std::string common = cards + "NUM_THREADS " + threads + "\n";
+      write_basin(whole, 50.0f, depths, common + "INITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 0.05\n");
+      whole.write("ic.dat", tilted_level(0.3f, datum));
+      const auto first = qel::test::run_program(qel::test::qel_program(), {whole.file("run.qelcards")});
+      ASSERT_EQ(first.exit_status, 0) << first.output;
+      EXPECT_NE(qel::test::read_file(whole.file("QEL_DIAG.txt")).find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"),
+                std::string::npos);
+      write_basin(second, 50.0f, depths, common + "INITIAL_CONDITION_FILE restart.h5\n");
+      std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
+      const auto continued = qel::test::run_program(qel::test::qel_program(), {second.file("run.qelcards")});
+      ASSERT_EQ(continued.exit_status, 0) << continued.output;
+      std::vector<std::string> names = bed_datasets();
+      names.push_back("Water_Elevation");
+      for (const std::string& name : names) {
+        const std::vector<float> a = last_step(whole.file("run_sol.h5"), name);
+        ASSERT_EQ(a.size(), static_cast<size_t>(ni * nj)) << name;
+        EXPECT_EQ(last_step(second.file("run_sol.h5"), name), a) << name;
+        results[run][name] = a;
+      }
+      ++run;
     }
-    ++run;
-  }
-  std::map<std::string, std::vector<float>>& r = results[0];
-  float moved = 0.0f;
-  for (float dz : r["Morphology_Change"]) moved = std::max(moved, std::fabs(dz));
-  EXPECT_GT(moved, 1.0f) << "the pit fills";
-  for (size_t i = 0; i < static_cast<size_t>(ni * nj); ++i) {
-    for (const char* k : {"01", "02", "03"}) EXPECT_GE(r[std::string("Concentration_") + k][i], 0.0f);
-    for (int l = 1; l <= 5; ++l) {
-      double sum = 0.0;
-      for (const char* k : {"01", "02", "03"}) sum += r[std::string("Fraction_") + k + " (" + std::to_string(l) + ")"][i];
-      EXPECT_NEAR(sum, 1.0, 1e-5) << "cell " << i + 1 << " layer " << l;
+    std::map<std::string, std::vector<float>>& r = results[0];
+    float moved = 0.0f;
+    for (float dz : r["Morphology_Change"]) moved = std::max(moved, std::fabs(dz));
+    EXPECT_GT(moved, 1.0f) << "the pit fills";
+    for (size_t i = 0; i < static_cast<size_t>(ni * nj); ++i) {
+      for (const char* k : {"01", "02", "03"}) EXPECT_GE(r[std::string("Concentration_") + k][i], 0.0f);
+      for (int l = 1; l <= 5; ++l) {
+        double sum = 0.0;
+        for (const char* k : {"01", "02", "03"}) sum += r[std::string("Fraction_") + k + " (" + std::to_string(l) + ")"][i];
+        EXPECT_NEAR(sum, 1.0, 1e-5) << "cell " << i + 1 << " layer " << l;
+      }
     }
+    EXPECT_EQ(results[0], results[1]);
   }
-  EXPECT_EQ(results[0], results[1]);
 }
 
 TEST(SedimentBasinProgram, SuspensionSettlesOntoTheBedInBalance) {
@@ -477,21 +491,6 @@ DatumRun run_at_datum(const Dir& dir, float datum, const std::string& cards, con
   return run;
 }
 
-// The numbers of every line that starts with `label`.
-std::vector<std::vector<double>> labelled_lines(const std::string& text, const std::string& label) {
-  std::vector<std::vector<double>> rows;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(label, 0) != 0) continue;
-    std::istringstream values(line.substr(label.size()));
-    std::vector<double> row;
-    for (double v; values >> v;) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 // The sediment of the basin at output time t (0 or 1), m^3 of grains: the
 // bed change since the start and the suspension (level - bed) C / rhosed.
 double counted(const DatumRun& r, float datum, size_t t) {
@@ -515,8 +514,10 @@ TEST(SedimentBasinProgram, NoSedimentIsLostInTheBedAtAnyDatum) {
   const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   // Near 0 m and 100 m down: the balance closes, the two datums agree to a
   // small part of what the water exchanged with the bed, and so does a
-  // count from each solution file; one and four threads write the same, and
-  // a run continued from the hot-start file of 0.25 h ends bit for bit.
+  // count from each solution file; one and four threads write the same with
+  // the loops on the team, and a run continued from the hot-start file of
+  // 0.25 h ends bit for bit.
+  const qel::test::TeamOnEveryGrid team;
   const float datums[] = {0.0f, -102.0f};
   DatumRun runs[2];
   double balance[2], count_error[2], exchanged = 0.0;

@@ -33,9 +33,11 @@
 #include "support/flow_run_helpers.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
+#include "sediment_balance_text.h"
 #include "support/xmdf_fixture.h"
 
 using qel::test::read_file;
+using qel::test::last_balance;
 
 namespace {
 
@@ -195,11 +197,13 @@ TEST(SedimentChannel, InflowSeriesReportsAndMovesTheBedAlikeOnOneAndFourThreads)
       }
     }
     // What the equations let in through the inflow faces, in the diagnostic
-    // file: the face coefficients carry a little more than the series gives
-    // (the cells' h U, which the spread divides by, is below the faces').
+    // file: each face's share of the series, carried by the face's flow
+    // alone, every step, ramp included (the cell's h U, which the spread
+    // divided by, was below the face's flow, and the face's coefficient added
+    // a diffusive exchange: 7 % more).
     const std::vector<double> let_in = rates(diag[run], "Total Inflow Sediment Transport Rate Through The Boundary Faces: ");
     ASSERT_EQ(let_in.size(), 60u) << diag[run];
-    for (size_t n = 8; n < let_in.size(); ++n) EXPECT_NEAR(let_in[n], given[n], 0.1 * given[n]) << n;
+    for (size_t n = 0; n < let_in.size(); ++n) EXPECT_NEAR(let_in[n], given[n], 1e-5 * given[n]) << n;
     const std::string sol = dir.file("channel_sol.h5");
     morph[run] = dataset_steps(sol, "Simulation/Morphology_Change");
     conc[run] = dataset_steps(sol, "Simulation/Concentration");
@@ -288,18 +292,6 @@ TEST(SedimentChannel, EachCapacityFormulaTransportsAndBalances) {
     EXPECT_GT(largest, 0.0f);
   }
 }
-
-namespace {
-
-// The lines of the last sediment balance of a diagnostic file.
-std::string last_balance(const std::string& diag) {
-  const size_t at = diag.rfind(" Sediment Balance Volumes, cu m\n");
-  if (at == std::string::npos) return {};
-  const size_t end = diag.find(" Cumulative Sediment Percent Mass Error:", at);
-  return diag.substr(at, diag.find('\n', end) - at);
-}
-
-}  // namespace
 
 TEST(SedimentChannel, HotStartedHalfwayEndsAsTheWholeRun) {
   const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
@@ -738,7 +730,8 @@ TEST(SedimentChannel, InflowRateIsAMassRatePerUnitWidth) {
     found += 400.0 * (morph[1][c] * (1.0 - porosity) * rho_s + conc[1][c] * (level[1][c] - bed) -
                       conc[0][c] * (level[0][c] + 2.0));
   }
-  EXPECT_NEAR(found, given, 0.1 * given);
+  // What the faces let in is the rate (it was 7 % more).
+  EXPECT_NEAR(found, given, 1e-4 * given);
 }
 
 TEST(SedimentChannel, InflowRateTakesTheUnitOfItsCard) {

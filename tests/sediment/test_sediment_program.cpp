@@ -248,9 +248,13 @@ TEST(SedimentProgram, ValuesNoRunCanUseStopBeforeAnyOutput) {
        {"ERROR: Invalid value for card: AVALANCHE_RELAX\n   Value:  -0.5000000\n  Must lie in 0 < relaxation <= 1\n"}},
       {"USE_AVALANCHING ON\nAVALANCHE_RELAXATION_COEFFICIENT 3\n",
        {"ERROR: Invalid value for card: AVALANCHE_RELAXATION_COEFFICIENT\n   Value:    3.000000\n"}},
-      {"A_COEFFICIENT_WATANABE -0.5\n", {"ERROR: Invalid value for card: A_COEFFICIENT_WATANABE\n"}},
-      {"ADAPTATION_LENGTH_TOTAL 2147483648\n", {"ERROR: Invalid value for card: ADAPTATION_LENGTH_TOTAL\n"}},
-      {"SEDIMENT_DENSITY 1e30\n", {"ERROR: Invalid value for card: SEDIMENT_DENSITY\n"}},
+      {"A_COEFFICIENT_WATANABE -0.5\n",
+       {"ERROR: Invalid value for card: A_COEFFICIENT_WATANABE\n   Value:  -0.5000000\n  Must not be negative\n"}},
+      {"ADAPTATION_LENGTH_TOTAL 2147483648\n",
+       {"ERROR: Invalid value for card: ADAPTATION_LENGTH_TOTAL\n   Value:   2.1474836E+09\n"
+        "  An adaptation length must be finite and at most 1000000 m\n"}},
+      {"SEDIMENT_DENSITY 1e30\n",
+       {"ERROR: Invalid value for card: SEDIMENT_DENSITY\n   Value:   1.0000000E+30\n  Must be at most 100000 kg/m^3\n"}},
       // A rate's unit word that is no mass per length per time.
       {"SEDIMENT_INFLOW_TRANSPORT_RATE 10 furlongs\n",
        {"ERROR: Unknown unit on card: SEDIMENT_INFLOW_TRANSPORT_RATE\n  Unit: furlongs\n"}},

@@ -39,10 +39,13 @@
 #include "support/flow_run_helpers.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
+#include "sediment_balance_text.h"
 #include "support/xmdf_fixture.h"
 
 namespace h5 = qel::test::h5;
 using qel::test::TempDir;
+using qel::test::labelled_lines;
+using qel::test::last_balance;
 
 namespace {
 
@@ -56,34 +59,34 @@ struct Basin {
   float size;
   std::function<float(float)> bed, level;
   float concentration = -1.0f;  // kg/m^3 everywhere at the start; < 0: none given
+  std::function<float(float)> salinity = {};  // ppt at the start by x; none given when empty
 };
 
 template <class Dir>
-void write_case(const Dir& dir, const Basin& b, const std::string& cards) {
-  qel::test::GridFixture grid;
-  grid.coords_i.clear();
-  grid.coords_j.clear();
-  for (int i = 1; i <= b.ni; ++i) grid.coords_i.push_back(b.size * static_cast<float>(i));
-  for (int j = 1; j <= b.nj; ++j) grid.coords_j.push_back(b.size * static_cast<float>(j));
-  grid.cell_types = std::vector<int>(static_cast<size_t>(b.ni * b.nj), 1);
-  grid.depth.clear();
+void write_case(const Dir& dir, const Basin& b, const std::string& cards, bool sediment = true) {
+  const auto centre = [&](int i) { return b.size * (static_cast<float>(i) - 0.5f); };
+  const auto grid = qel::test::uniform_grid(b.ni, b.nj, b.size, b.size, [&](int i, int) { return -b.bed(centre(i)); });
   std::vector<float> level;
   for (int j = 1; j <= b.nj; ++j)
-    for (int i = 1; i <= b.ni; ++i) {
-      const float x = b.size * (static_cast<float>(i) - 0.5f);
-      grid.depth.push_back(-b.bed(x));
-      level.push_back(std::max(b.level(x), b.bed(x)));
-    }
+    for (int i = 1; i <= b.ni; ++i) level.push_back(std::max(b.level(centre(i)), b.bed(centre(i))));
   qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
   qel::test::write_dataset(dir.file("ic.h5"), qel::test::scalar_dataset("Datasets/Water_Elevation", {0.0}, {level}));
+  if (b.salinity) {
+    std::vector<float> salinity;
+    for (int j = 1; j <= b.nj; ++j)
+      for (int i = 1; i <= b.ni; ++i) salinity.push_back(b.salinity(b.size * (static_cast<float>(i) - 0.5f)));
+    auto sal_ic = qel::test::scalar_dataset("Datasets/Salinity", {0.0}, {salinity});
+    sal_ic.units = "ppt";
+    qel::test::write_dataset(dir.file("ic.h5"), sal_ic);
+  }
   if (b.concentration >= 0.0f)
     qel::test::write_dataset(dir.file("ic.h5"),
                              qel::test::scalar_dataset("Datasets/Concentration", {0.0},
                                                        {std::vector<float>(level.size(), b.concentration)}));
-  dir.write("run.qelcards", "QEL_VERSION 1.0\nBATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
-                            "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\nMANNINGS_N_CONSTANT 0.025\n"
-                            "DURATION_RAMP 0\nCALC_SEDIMENT_TRANSPORT ON\n" +
-                                cards + "END_PARAMETERS\n");
+  dir.write("run.qelcards", std::string("QEL_VERSION 1.0\nBATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
+                                        "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\nMANNINGS_N_CONSTANT 0.025\n"
+                                        "DURATION_RAMP 0\n") +
+                                (sediment ? "CALC_SEDIMENT_TRANSPORT ON\n" : "") + cards + "END_PARAMETERS\n");
 }
 
 // Runs the case of `dir` through the program; the diagnostic file.
@@ -108,23 +111,9 @@ std::vector<std::vector<float>> steps_of(const std::string& file, const std::str
   return steps;
 }
 
-// The numbers after `label` on every line that starts with it.
-std::vector<std::vector<double>> lines_after(const std::string& text, const std::string& label) {
-  std::vector<std::vector<double>> rows;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(label, 0) != 0) continue;
-    std::istringstream values(line.substr(label.size()));
-    std::vector<double> row;
-    for (double v; values >> v;) row.push_back(v);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 // The last cumulative percent error of the balance.
 double last_cumulative_error(const std::string& diag) {
-  const auto rows = lines_after(diag, " Cumulative Sediment Percent Mass Error:");
+  const auto rows = labelled_lines(diag, " Cumulative Sediment Percent Mass Error:");
   EXPECT_FALSE(rows.empty());
   return rows.empty() || rows.back().empty() ? 1e30 : rows.back()[0];
 }
@@ -156,6 +145,14 @@ double sediment_written(const std::string& sol, const Basin& b, size_t t) {
 Basin beach(float datum) {
   return {16, 6, 40.0f, [datum](float x) { return datum - 2.0f + 2.5f * x / 640.0f; },
           [datum](float x) { return datum + 0.3f - 0.6f * x / 640.0f; }, 0.2f};
+}
+
+// The beach with salt falling from 30 ppt at its west side to 10 ppt at its
+// east side.
+Basin salted_beach(float datum) {
+  Basin b = beach(datum);
+  b.salinity = [](float x) { return 30.0f - 20.0f * x / 640.0f; };
+  return b;
 }
 
 const std::string beach_cards =
@@ -194,8 +191,9 @@ class SedimentStorage : public qel::test::ThreadedRunTest {};
 TEST_F(SedimentStorage, BeachKeepsItsSedimentAsTheShoreWetsAndDries) {
   // Before the water's own depths were read (a wetting cell started from
   // the depth carried, not the held film, and the film's load was counted
-  // nowhere) a wetting step made 1.6e-3 m^3 of sand (0.8 % of the water
-  // columns' load) and the run ended at +0.34 %.
+  // nowhere) the balance line of the first wetting step showed -6.5e-4 m^3
+  // (2.5e-5 of the water columns' load; the other steps a few 1e-6 m^3)
+  // and the run ended at +0.087 %, at either datum.
   for (const float datum : {0.0f, -102.0f}) {
     SCOPED_TRACE(datum);
     TempDir dir(datum == 0.0f ? "datum0" : "datum102");
@@ -231,7 +229,7 @@ TEST_F(SedimentStorage, BeachKeepsItsSedimentAsTheShoreWetsAndDries) {
     EXPECT_GE(drying, 1) << "steps in which cells dry";
     // Every step's balance line closes as the count does.
     const std::string diag = qel::test::read_file(dir.file("QEL_DIAG.txt"));
-    const auto current = lines_after(diag, " Current   ");
+    const auto current = labelled_lines(diag, " Current   ");
     ASSERT_EQ(current.size(), columns.size());
     for (size_t n = 0; n < current.size(); ++n)
       EXPECT_LT(std::fabs(current[n].at(4)), 1e-6 * columns[n]) << "step " << n + 1;
@@ -239,33 +237,25 @@ TEST_F(SedimentStorage, BeachKeepsItsSedimentAsTheShoreWetsAndDries) {
   }
 }
 
-namespace {
-
-// The lines of the last sediment balance of a diagnostic file.
-std::string last_balance(const std::string& diag) {
-  const size_t at = diag.rfind(" Sediment Balance Volumes, cu m\n");
-  if (at == std::string::npos) return {};
-  const size_t end = diag.find(" Cumulative Sediment Percent Mass Error:", at);
-  return diag.substr(at, diag.find('\n', end) - at);
-}
-
-}  // namespace
-
 TEST(SedimentStorageProgram, BeachContinuedFromItsHotStartEndsBitForBit) {
   // The hot start at 0.03 h lies between two steps in which cells wet: the
-  // cells that wet after it start from the load their film held, which the
-  // restart state carries; the balance counts the held loads.
+  // cells that wet after it start from the load and the salt their film
+  // held, which the restart state carries (the salt with what lies below
+  // its last digit); the balance counts the held loads. The salt falls
+  // from west to east, so that the film of a dry cell holds other salt than
+  // its wet neighbours give its written value.
   TempDir root;
   const qel::test::RunDir whole(root, "whole"), second(root, "second");
-  const std::string outputs = "TIME_LIST_1 1 0 0.5 0.5\nWSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n";
-  write_case(whole, beach(0.0f), beach_cards + outputs + "HOT_START_TIME 0.03\n");
+  const std::string outputs = "CALC_SALINITY ON\nTIME_LIST_1 1 0 0.5 0.5\nWSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\n"
+                              "MORPH_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n";
+  write_case(whole, salted_beach(0.0f), beach_cards + outputs + "HOT_START_TIME 0.03\n");
   const std::string whole_diag = run(whole);
   std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
   std::string cards = beach_cards + outputs;
   cards.replace(cards.find("INITIAL_CONDITION_FILE ic.h5"), 28, "INITIAL_CONDITION_FILE restart.h5");
   write_case(second, beach(0.0f), cards);
   const std::string second_diag = run(second);
-  for (const char* name : {"Concentration", "Morphology_Change", "Water_Elevation"}) {
+  for (const char* name : {"Concentration", "Morphology_Change", "Water_Elevation", "Salinity"}) {
     const auto a = steps_of(whole.file("run_sol.h5"), name), b = steps_of(second.file("run_sol.h5"), name);
     ASSERT_FALSE(a.empty()) << name;
     ASSERT_FALSE(b.empty()) << name;
@@ -274,6 +264,30 @@ TEST(SedimentStorageProgram, BeachContinuedFromItsHotStartEndsBitForBit) {
   const std::string balance = last_balance(whole_diag);
   EXPECT_FALSE(balance.empty());
   EXPECT_EQ(last_balance(second_diag), balance);
+}
+
+TEST(SedimentStorageProgram, TransportLeavesTheLevelsOfTheFlowAlone) {
+  // The beach 102 m down, its shore wetting and drying, with salt falling
+  // from 30 ppt in the west to 10 ppt in the east and sand whose bed is held
+  // (a morphologic factor of 0): the held salt and load of dry cells, the
+  // stored depths the time terms read and the rows solved for the change
+  // belong to the transport; the flow's levels are those of the flow alone,
+  // to the last bit, at every output.
+  const std::string outputs = "TIME_LIST_1 1 0 0.5 0.01\nWSE_OUT_TIMES_LIST 1\n";
+  TempDir with("with"), without("without");
+  write_case(with, salted_beach(-102.0f),
+             beach_cards + outputs + "MORPH_ACCEL_FACTOR 0\nCALC_SALINITY ON\nSED_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n");
+  run(with);
+  write_case(without, beach(-102.0f), "HYDRO_TIMESTEP 10 sec\nDURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.h5\n" + outputs,
+             false);
+  run(without);
+  const auto levels = steps_of(with.file("run_sol.h5"), "Water_Elevation");
+  ASSERT_EQ(levels.size(), 51u);
+  EXPECT_EQ(levels, steps_of(without.file("run_sol.h5"), "Water_Elevation"));
+  // The salt and the sand moved with the water.
+  const auto salt = steps_of(with.file("run_sol.h5"), "Salinity");
+  ASSERT_EQ(salt.size(), 51u);
+  EXPECT_NE(salt.back(), salt.front());
 }
 
 TEST(SedimentStorageProgram, SloshingBasinKeepsItsSedimentAtEitherDatumAndScheme) {
@@ -318,20 +332,27 @@ TEST(SedimentStorageProgram, ClosedBasinBalancesAtAMorphologicFactorOfTen) {
   // 16 x 6 cells of 40 m, the bed falling from 1 m above the datum to 0.5 m
   // below it, under a level tilted from 2.375 m to 1.625 m; Van Rijn's load
   // of 0.15 mm sand, the bed ten times as fast as the exchange with the
-  // water. The balance books the exchange the water column saw (it set the
-  // accelerated bed against the water: -3.8 %).
-  const Basin basin{16, 6, 40.0f, [](float x) { return 1.0f - 1.5f * (x - 20.0f) / 600.0f; },
-                    [](float x) { return 2.375f - 0.75f * (x - 20.0f) / 600.0f; }};
-  TempDir dir;
-  write_case(dir, basin,
-             "HYDRO_TIMESTEP 10 sec\nDURATION_RUN 0.5 hrs\nTRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.15 mm\n"
-             "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\nGLOBAL_SEDIMENT_BALANCE ON\nMORPH_ACCEL_FACTOR 10\n"
-             "INITIAL_CONDITION_FILE ic.h5\n");
-  const std::string diag = run(dir);
-  const auto cumulative = lines_after(diag, " Cumulative ");
-  ASSERT_GE(cumulative.size(), 2u);
-  EXPECT_GT(std::fabs(cumulative[cumulative.size() - 2].at(2)), 0.1) << "m^3 eroded";
-  EXPECT_LT(std::fabs(last_cumulative_error(diag)), 0.01) << "percent";
+  // water. The balance books the exchange the water column saw; it set the
+  // accelerated bed against the water. Where the bed erodes about as much
+  // as it takes (the water starting at the load of the flow) that left
+  // -0.016 %; where the water starts with 0.3 kg/m^3, more than it carries,
+  // and settles it onto the bed, ten times the sand settled: +81.8 %.
+  for (const float start : {-1.0f, 0.3f}) {
+    SCOPED_TRACE(start);
+    Basin basin{16, 6, 40.0f, [](float x) { return 1.0f - 1.5f * (x - 20.0f) / 600.0f; },
+                [](float x) { return 2.375f - 0.75f * (x - 20.0f) / 600.0f; }, start};
+    TempDir dir(start < 0.0f ? "flow_load" : "settling");
+    write_case(dir, basin,
+               "HYDRO_TIMESTEP 10 sec\nDURATION_RUN 0.5 hrs\nTRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.15 mm\n"
+               "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\nGLOBAL_SEDIMENT_BALANCE ON\nMORPH_ACCEL_FACTOR 10\n"
+               "INITIAL_CONDITION_FILE ic.h5\n");
+    const std::string diag = run(dir);
+    const auto cumulative = labelled_lines(diag, " Cumulative ");
+    ASSERT_GE(cumulative.size(), 2u);
+    const auto& bed = cumulative[cumulative.size() - 2];
+    EXPECT_GT(std::fabs(bed.at(2)) + std::fabs(bed.at(3)), 0.1) << "m^3 exchanged with the bed";
+    EXPECT_LT(std::fabs(last_cumulative_error(diag)), 0.01) << "percent";
+  }
 }
 
 namespace {
@@ -430,12 +451,12 @@ TEST(SedimentInflowProgram, AGivenRateIsWhatEntersAndWhatTheBalanceBooks) {
     const double found = channel_sediment(dir.file("run_sol.h5"), c.channel, 1) -
                          channel_sediment(dir.file("run_sol.h5"), c.channel, 0);
     // What the balance booked as coming in through the open faces.
-    const auto cumulative = lines_after(diag, " Cumulative ");
+    const auto cumulative = labelled_lines(diag, " Cumulative ");
     ASSERT_GE(cumulative.size(), 2u);
     EXPECT_NEAR(-cumulative[cumulative.size() - 2].at(1) * rho_s, found, 1e-3 * found) << "kg, four digits printed";
     // What the report line says the faces let in, step by step.
     double through = 0.0;
-    for (const auto& row : lines_after(diag, " Total Inflow Sediment Transport Rate Through The Boundary Faces: "))
+    for (const auto& row : labelled_lines(diag, " Total Inflow Sediment Transport Rate Through The Boundary Faces: "))
       through += row.at(0) * 30.0;
     if (c.rate_met) {
       EXPECT_NEAR(through, found, 1e-4 * found) << "kg";
@@ -463,7 +484,7 @@ TEST(SedimentChannelProgram, ThroughFlowChannelBalancesUnderClearWater) {
                 "HYDRO_TIMESTEP 30 sec\nDURATION_RUN 1 hrs\nDURATION_RAMP 0.1 hrs\nSEDIMENT_INFLOW_BC CLEAR_WATER\n"
                 "TIME_LIST_1 1 0 1 1\n");
   const std::string diag = run(dir);
-  const auto cumulative = lines_after(diag, " Cumulative ");
+  const auto cumulative = labelled_lines(diag, " Cumulative ");
   ASSERT_GE(cumulative.size(), 2u);
   EXPECT_GT(cumulative[cumulative.size() - 2].at(1), 0.0) << "m^3 carried out";
   EXPECT_LT(std::fabs(last_cumulative_error(diag)), 0.01) << "percent";
@@ -476,10 +497,8 @@ TEST(SedimentStorageProgram, OneAndFourThreadsWriteTheSameOnTheTeam) {
   // 0.15 mm sand. The shore wets and dries, the bed moves. The loops run on
   // the team at this size (QEL_TEAM_MIN_CELLS 0).
   const Basin basin{24, 6, 100.0f, [](float x) { return x < 1800.0f ? -2.0f : -2.0f + 2.6f * (x - 1800.0f) / 600.0f; },
-                    [](float x) { return 0.3f * std::cos(3.14159265f * x / 2400.0f); }};
-  std::vector<float> salinity;
-  for (int j = 1; j <= 6; ++j)
-    for (int i = 1; i <= 24; ++i) salinity.push_back(i <= 12 ? 30.0f : 10.0f);
+                    [](float x) { return 0.3f * std::cos(3.14159265f * x / 2400.0f); }, -1.0f,
+                    [](float x) { return x < 1200.0f ? 30.0f : 10.0f; }};
   const qel::test::TeamOnEveryGrid team;
   std::map<std::string, std::vector<std::vector<float>>> results[2];
   std::string diags[2];
@@ -492,9 +511,6 @@ TEST(SedimentStorageProgram, OneAndFourThreadsWriteTheSameOnTheTeam) {
                    "SEDIMENT_GRAIN_SIZE 0.15 mm\nGLOBAL_SEDIMENT_BALANCE ON\nCALC_SALINITY ON\n"
                    "INITIAL_CONDITION_FILE ic.h5\nTIME_LIST_1 1 0 0.15 0.05\nWSE_OUT_TIMES_LIST 1\n"
                    "SED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n");
-    auto sal_ic = qel::test::scalar_dataset("Datasets/Salinity", {0.0}, {salinity});
-    sal_ic.units = "ppt";
-    qel::test::write_dataset(dir.file("ic.h5"), sal_ic);
     diags[run_no] = run(dir);
     for (const char* name : {"Water_Elevation", "Concentration", "Morphology_Change", "Salinity"})
       results[run_no][name] = steps_of(dir.file("run_sol.h5"), name);

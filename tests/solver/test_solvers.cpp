@@ -278,3 +278,75 @@ TEST(Solvers, CellWithOnlyGhostNeighbours) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row of n cells whose first cell depends on nothing but itself and whose
+// first residual lies in that cell alone (su = 1 there, phi = 0): the first
+// BiCGStab iteration satisfies that row exactly, so the new residual has
+// nothing where the shadow residual has something and r.rhat, then sigma,
+// is 0, as beside the dam of a dam break onto dry land. The incomplete
+// factors keep only the diagonal (every other entry dropped), so the first
+// iteration does not solve the whole system. `row` gives ap and the west
+// and east coefficients of cells 2 to n.
+struct BreakdownSystem {
+  qel::Array2<float> acoef;
+  qel::Array1<float> ap, su, phi;
+
+  BreakdownSystem(int n, float ap_rest, float west, float east) {
+    qel::test::make_cartesian(n, 1);
+    SOLVER_DEFAULTS();
+    SOLVER_DATA::solver_type = 3;
+    PREPARE_SOLVER_ARRAYS();
+    SOLVER_DATA::ilu_droptol = 100.0f;
+    const int nd = GRID_DATA::ncellsd;
+    acoef.allocate(4, nd);
+    ap.allocate(nd);
+    su.allocate(nd);
+    phi.allocate(nd);
+    ap(1) = 1.0f;
+    su(1) = 1.0f;
+    for (int i = 2; i <= n; ++i) {
+      ap(i) = ap_rest;
+      acoef(4, i) = west;
+      if (i < n) acoef(2, i) = east;
+    }
+  }
+  ~BreakdownSystem() { SOLVER_DEFAULTS(); }
+
+  // The 1-norm of the residual.
+  double residual() const {
+    double sum = 0.0;
+    for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+      double ri = su(i) - static_cast<double>(ap(i)) * phi(i);
+      for (int k = 1; k <= GRID_DATA::ncface(i); ++k) ri += static_cast<double>(acoef(k, i)) * phi(GRID_DATA::cell2cell(k, i));
+      sum += std::fabs(ri);
+    }
+    return sum;
+  }
+};
+
+// The breakdown starts the iteration again from the iterate at hand, which
+// then converges.
+TEST(BiCGStab, BreakdownStartsAgainAndConverges) {
+  BreakdownSystem s(8, 4.0f, 1.0f, 1.0f);
+  const double before = s.residual();
+  EXPECT_TRUE(PBICGSTAB(30, s.acoef, s.ap, s.su, s.phi));
+  EXPECT_LT(s.residual(), 1e-3 * before);
+  EXPECT_FLOAT_EQ(s.phi(1), 1.0f);
+}
+
+// Cells 2 and 3 form a singular pair (rows x2 - x1 + x3 and x3 + x2) whose
+// residual after the first iteration, (0.5, -0.5), the matrix maps to 0:
+// the iteration started again breaks down at once. The solve fails with
+// the iterate the first iteration reached.
+TEST(BiCGStab, BreakdownRightAfterAStartFailsWithAFiniteSolution) {
+  BreakdownSystem s(3, 1.0f, 1.0f, -1.0f);
+  s.acoef(4, 3) = -1.0f;
+  EXPECT_FALSE(PBICGSTAB(30, s.acoef, s.ap, s.su, s.phi));
+  EXPECT_FLOAT_EQ(s.phi(1), 1.0f);
+  EXPECT_FLOAT_EQ(s.phi(2), 0.5f);
+  EXPECT_FLOAT_EQ(s.phi(3), 0.0f);
+}
+
+}  // namespace

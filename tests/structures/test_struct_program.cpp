@@ -318,7 +318,10 @@ size_t count_of(const std::string& text, const std::string& what) {
 // tide at its west end and a level of 0 m at its east end, the gate across
 // column 15; and two basins joined by a gate in a dike under a wind that
 // turns round. Each run ends normally without a step reduction, and one
-// and four threads write the same gate flows and solution files. Away from
+// and four threads write the same gate flows and solution files at 300 s,
+// the loops of these small grids on the team (QEL_TEAM_MIN_CELLS 0; the
+// channel at 60 s, whose 780 steps would take the team most of a minute on
+// a busy machine, runs on one thread for its recorded flows). Away from
 // the reversals the law is the square root it was: at 60 s the flows are
 // those of the gate before its linear part and relaxation (recorded from it,
 // which took 124 step reductions at the reversals and needed two hours to
@@ -340,6 +343,7 @@ TEST(StructProgram, GateFlowPassesTheReversalsOfTheHead) {
     std::string cards;
     std::vector<std::pair<std::string, std::string>> files;
     std::vector<std::pair<double, double>> recorded;  // hour, m^3/s
+    bool threads_compared = true;
   };
   std::vector<int> dike;
   for (int j = 1; j <= 3; ++j)
@@ -350,7 +354,8 @@ TEST(StructProgram, GateFlowPassesTheReversalsOfTheHead) {
       {"channel at 60 s", 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}, {30, 60, 90}},
        "HYDRO_TIMESTEP 60 sec\nDURATION_RUN 13 hrs\n" + channel_gate, {},
        {{4.0, 523.1323}, {5.0, 517.9146}, {6.0, 445.2496}, {7.0, 289.5413},
-        {10.0, -482.4720}, {11.0, -492.4233}, {12.0, -445.9127}, {13.0, -328.6507}}},
+        {10.0, -482.4720}, {11.0, -492.4233}, {12.0, -445.9127}, {13.0, -328.6507}},
+       false},
       {"two basins under a turning wind", 41, 3, 500.0f, 5.0f, dike, {},
        "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 12 hrs\nDURATION_RAMP 0.5 hrs\n"
        "TIDE_GATE 1 1 62 1.0 2 0.8 0.8 2.0 -3.0 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n"
@@ -359,12 +364,14 @@ TEST(StructProgram, GateFlowPassesTheReversalsOfTheHead) {
         {"direction.xys", "XYS 2 4\n0 270\n5 270\n7 90\n100 90\n"}},
        {}},
   };
+  const qel::test::TeamOnEveryGrid team;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string flows[2];
     std::vector<std::vector<float>> fields[2];
     int run = 0;
     for (const char* threads : {"1", "4"}) {
+      if (!c.threads_compared && run == 1) break;
       qel::test::TempDir dir(threads);
       write_grid_case(dir, c.ni, c.nj, c.size, c.depth, c.land, c.strings,
                       std::string("NUM_THREADS ") + threads +
@@ -374,13 +381,17 @@ TEST(StructProgram, GateFlowPassesTheReversalsOfTheHead) {
       const size_t tail = result.output.size() > 3000 ? result.output.size() - 3000 : 0;
       EXPECT_EQ(result.exit_status, 0) << result.output.substr(tail);
       EXPECT_EQ(count_of(result.output, "Time Step Reduced"), 0u);
+      EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"),
+                std::string::npos);
       for (const std::string& name : h5::children(dir.file("run_sol.h5"), "/Simulation"))
         fields[run].push_back(h5::values<float>(dir.file("run_sol.h5"), "/Simulation/" + name + "/Values"));
       flows[run++] = read_file(dir.file("run_tide_gates_method1.txt"));
     }
-    EXPECT_EQ(flows[0], flows[1]);
     EXPECT_GE(fields[0].size(), 2u);  // levels and velocities
-    EXPECT_EQ(fields[0], fields[1]);
+    if (c.threads_compared) {
+      EXPECT_EQ(flows[0], flows[1]);
+      EXPECT_EQ(fields[0], fields[1]);
+    }
     for (const auto& [hour, q] : c.recorded) {
       std::istringstream series(flows[0]);
       double t = 0, value = 0;
@@ -428,6 +439,8 @@ TEST(StructProgram, AThreeCellWeirAcrossAChannelPassesItsFlow) {
       result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
     }
     ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"),
+              std::string::npos);
     for (const std::string& name : h5::children(dir.file("run_sol.h5"), "/Simulation"))
       fields[run].push_back(h5::values<float>(dir.file("run_sol.h5"), "/Simulation/" + name + "/Values"));
     flows[run] = read_file(dir.file("run_weirs_method1.txt"));

@@ -1,0 +1,271 @@
+// Test helper: Cartesian basins run by the qel program, and what their
+// outputs say about the water they hold. Not part of the model.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "output/h5_read.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "support/xmdf_fixture.h"
+
+namespace qel::test {
+
+inline constexpr double pi = 3.14159265358979323846;
+
+// A Cartesian basin of ni x nj cells of dx x dy m; depth(i, j) below the
+// datum, zb = -depth. The initial level, when given, goes into ic.dat (input
+// cells in order, i fastest) and the cards read it.
+struct Basin {
+  int ni, nj;
+  float dx, dy;
+  std::function<float(int, int)> depth;
+  std::function<double(int, int)> level = nullptr;
+
+  int cells() const { return ni * nj; }
+  // The cell (i, j) in the order of the grid and of every dataset.
+  size_t at(int i, int j) const { return static_cast<size_t>(i - 1 + ni * (j - 1)); }
+  double area() const { return static_cast<double>(dx) * dy; }
+};
+
+inline std::string ascii_level(const Basin& b) {
+  std::ostringstream text;
+  text << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " << b.cells() << "\nNC " << b.cells()
+       << "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+  text.precision(9);
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) text << b.level(i, j) << "\n";
+  return text.str() + "ENDDS\n";
+}
+
+// Writes the grid, the initial level and the card file run.qelcards with
+// `cards` into `dir` (a TempDir or RunDir), then runs qel there.
+template <class Dir>
+ProgramResult run_basin(const Dir& dir, const Basin& b, const std::string& cards) {
+  write_grid_file(dir.file("run_grid.h5"), uniform_grid(b.ni, b.nj, b.dx, b.dy, b.depth));
+  std::string all = "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
+                    "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
+                    "STARTING_DATE_TIME 2011-07-21 00:00:00\n" + cards;
+  if (b.level) {
+    dir.write("ic.dat", ascii_level(b));
+    all += "INITIAL_CONDITION_FILE ic.dat\n";
+  }
+  dir.write("run.qelcards", all + "END_PARAMETERS\n");
+  return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+}
+
+// The steps of a dataset of the solution file, one vector per output time.
+template <class Dir>
+std::vector<std::vector<float>> dataset_steps(const Dir& dir, const std::string& name) {
+  const std::string file = dir.file("run_sol.h5");
+  const std::string path = "/Simulation/" + name + "/Values";
+  const auto shape = h5::dims(file, path);
+  const auto all = h5::values<float>(file, path);
+  const size_t n = all.size() / shape[0];
+  std::vector<std::vector<float>> out;
+  for (size_t t = 0; t < shape[0]; ++t)
+    out.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(t * n),
+                     all.begin() + static_cast<std::ptrdiff_t>((t + 1) * n));
+  return out;
+}
+
+template <class Dir>
+std::vector<std::vector<float>> levels(const Dir& dir) {
+  return dataset_steps(dir, "Water_Elevation");
+}
+
+// The output times of the solution file's level dataset, in hours.
+template <class Dir>
+std::vector<double> output_hours(const Dir& dir) {
+  return h5::values<double>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Times");
+}
+
+constexpr float dry_level = -999.0f;
+inline bool written_wet(float level) { return level > -998.0f; }
+
+// The water of a basin without dry cells at one output: sum of area x depth.
+inline double water(const Basin& b, const std::vector<float>& level) {
+  double v = 0.0;
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) v += b.area() * (level[b.at(i, j)] + b.depth(i, j));
+  return v;
+}
+
+// The water a basin holds at one output, counted from the level dataset: a
+// wet cell its depth, a dry one (level -999) the film of `film` m it keeps.
+inline double water_with_film(const Basin& b, const std::vector<float>& level, double film) {
+  double v = 0.0;
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) {
+      const float eta = level[b.at(i, j)];
+      v += b.area() * (written_wet(eta) ? static_cast<double>(eta) + b.depth(i, j) : film);
+    }
+  return v;
+}
+
+// The model's level per unit of its pressure p = 9.81 x level: the single-
+// precision 1/9.81 it divides by.
+constexpr double level_per_pressure = 0.101936795f;
+
+// What the restart block of a hot-start file says each cell holds: a wet
+// cell its level p + prem (the remainder below p's last digit) over its bed,
+// a dry one the depth hdry it keeps.
+struct HeldState {
+  std::vector<int> wet;
+  std::vector<double> depth;  // m
+};
+
+inline HeldState held_state(const Basin& b, const std::string& hot_file) {
+  const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
+  const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
+  const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
+  const auto hdry = h5::values<float>(hot_file, "/Restart/Flow/hdry");
+  HeldState s;
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) {
+      const size_t c = b.at(i, j);
+      s.wet.push_back(iwet[c]);
+      s.depth.push_back(iwet[c] == 1 ? (static_cast<double>(p[c]) + prem[c]) * level_per_pressure + b.depth(i, j) : hdry[c]);
+    }
+  return s;
+}
+
+// The water the restart block says the basin holds, m^3.
+inline double held_water(const Basin& b, const std::string& hot_file) {
+  double v = 0.0;
+  for (const double d : held_state(b, hot_file).depth) v += b.area() * d;
+  return v;
+}
+
+// The water a basin holds at the start, counted as the restart block counts
+// it: the model's level is 9.81 x the level read, in single precision, over
+// the bed; a cell whose level lies less than `drydep` above its bed holds
+// the film `drydep`.
+inline double starting_water(const Basin& b, float drydep = 0.05f) {
+  double v = 0.0;
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) {
+      const float p = 9.81f * static_cast<float>(b.level(i, j));
+      const float zb = -b.depth(i, j);
+      const bool wet = p * static_cast<float>(level_per_pressure) - zb >= drydep;
+      v += b.area() * (wet ? static_cast<double>(p) * level_per_pressure - zb : drydep);
+    }
+  return v;
+}
+
+// The percent errors of the water balance printed in the diagnostic file.
+inline std::vector<double> percent_errors(const std::string& diag, const std::string& which) {
+  std::vector<double> found;
+  const std::regex line(" " + which + " Water Percent Mass Error:  ([ -]\\d\\.\\d{3}E[+-]\\d{2})");
+  for (auto it = std::sregex_iterator(diag.begin(), diag.end(), line); it != std::sregex_iterator(); ++it)
+    found.push_back(std::stod((*it)[1]));
+  return found;
+}
+
+// The numbers on the diagnostic file's line that starts at `at` with
+// "\n " + `label`.
+inline std::vector<double> numbers_on(const std::string& diag, size_t at, const std::string& label) {
+  std::vector<double> numbers;
+  if (at == std::string::npos) return numbers;
+  const size_t from = at + 2 + label.size();
+  std::istringstream line(diag.substr(from, diag.find('\n', from) - from));
+  for (double x; line >> x;) numbers.push_back(x);
+  return numbers;
+}
+
+// The last report of the water balance: its first cumulative line
+// (storage, efflux through the open boundaries, evaporation, precipitation,
+// balance) and its cumulative percent error.
+struct BalanceReport {
+  std::vector<double> cumulative;
+  double percent = NAN;
+};
+
+inline BalanceReport last_balance(const std::string& diag) {
+  BalanceReport r;
+  const std::string error_label = "Cumulative Water Percent Mass Error:";
+  const size_t error_at = diag.rfind("\n " + error_label);
+  if (error_at == std::string::npos) return r;
+  const auto percent = numbers_on(diag, error_at, error_label);
+  if (percent.size() == 1) r.percent = percent[0];
+  const size_t faces_at = diag.rfind("\n Cumulative ", error_at - 1);
+  r.cumulative = numbers_on(diag, diag.rfind("\n Cumulative ", faces_at - 1), "Cumulative");
+  return r;
+}
+
+// The outer iterations of each step: the iteration number of the last
+// iteration line the diagnostic file holds after each step line.
+inline std::vector<int> outer_iterations(const std::string& diag) {
+  std::vector<int> counts;
+  const std::regex step("\nntime=");
+  const std::regex iteration("\n +(\\d+) +-?\\d\\.\\d{4}E[+-]\\d{2} +-?\\d\\.\\d{4}E[+-]\\d{2}");
+  std::vector<size_t> starts;
+  for (auto it = std::sregex_iterator(diag.begin(), diag.end(), step); it != std::sregex_iterator(); ++it)
+    starts.push_back(static_cast<size_t>(it->position()));
+  starts.push_back(diag.size());
+  for (size_t s = 0; s + 1 < starts.size(); ++s) {
+    const std::string part = diag.substr(starts[s], starts[s + 1] - starts[s]);
+    int last = 0;
+    for (auto it = std::sregex_iterator(part.begin(), part.end(), iteration); it != std::sregex_iterator(); ++it)
+      last = std::stoi((*it)[1]);
+    counts.push_back(last);
+  }
+  return counts;
+}
+
+// The closed basin of the datum cases: 16 x 6 cells of 40 m, 1.0 m deep in
+// the west to 2.5 m in the east in steps of 0.1 m, the level tilted from
+// +0.375 to -0.375 m; everything shifted by `datum`.
+inline Basin datum_basin(double datum) {
+  return Basin{16, 6, 40.0f, 40.0f,
+               [=](int i, int) { return static_cast<float>(-datum) + 1.0f + 0.1f * static_cast<float>(i - 1); },
+               [=](int i, int) { return datum + 0.375 - 0.05 * (i - 1); }};
+}
+
+// The dam break: 100 x 3 cells of 10 m on a flat bed at `datum`, 1 m of
+// water west of the dam at x = 500 m, dry land east of it.
+inline Basin dam_break(double datum = 0.0) {
+  return Basin{100, 3, 10.0f, 10.0f, [=](int, int) { return static_cast<float>(-datum); },
+               [=](int i, int) { return datum + (i <= 50 ? 1.0 : -1.0); }};
+}
+inline const std::string dam_break_cards = "BOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION OFF\nWATER_PONDING ON\n";
+
+// The closed beach: 40 x 3 cells of 100 m, the bed from 2.95 m deep to
+// 0.95 m above the datum, the level tilted by 0.4 cos(pi x / L) at rest.
+inline Basin beach() {
+  return Basin{40, 3, 100.0f, 100.0f, [](int i, int) { return 2.95f - 0.1f * static_cast<float>(i - 1); },
+               [](int i, int) { return 0.4 * std::cos(pi * (i - 0.5) / 40.0); }};
+}
+
+// A sea wall overtopped: 60 x nj cells of 50 m, a sea 3 m deep for
+// x < 1500 m, a crest 0.5 m above the datum to 1600 m and a polder with its
+// bed 0.5 m below the datum beyond, dry at the start; the sea starts at
+// `from`.
+inline Basin overtopping(int nj, double from) {
+  return Basin{60, nj, 50.0f, 50.0f, [](int i, int) { return i <= 30 ? 3.0f : i <= 32 ? -0.5f : 0.5f; },
+               [=](int i, int) { return i <= 30 ? from : -1.0; }};
+}
+
+// The west column of `b` as a level string whose level rises linearly from
+// `from` at the start to 0.7 m at 2 h and then holds: writes its cell string
+// and curve into `dir`, gives its boundary cards.
+template <class Dir>
+std::string overtopping_boundary(const Dir& dir, const Basin& b, double from) {
+  std::string ids = "1\n" + std::to_string(b.nj) + "\n";
+  for (int j = 1; j <= b.nj; ++j) ids += std::to_string(1 + b.ni * (j - 1)) + "\n";
+  dir.write("west.bid", ids);
+  std::ostringstream curve;
+  curve << "XYS 1 3\n0 " << from << "\n2 0.7\n100 0.7\n";
+  dir.write("west.xys", curve.str());
+  return "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  WSE_BEGIN\n    WSE_CURVE west.xys\n"
+         "    TIME_INTERP_ORDER 1\n  WSE_END\nBOUNDARY_END\n";
+}
+
+}  // namespace qel::test

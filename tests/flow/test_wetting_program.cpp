@@ -1,0 +1,305 @@
+// Runs of the qel program where water meets dry land, falls on it, or stands
+// far from the datum: the wet/dry map a modeller sees, the water counted
+// from the restart block (a wet cell's level with its remainder over its
+// bed, a dry cell the depth it keeps), and what the water balance and the
+// volume residual report of it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "flow/basin_program.h"
+
+using namespace qel::test;
+
+namespace {
+
+// One minute of the dam break, an output every 10 s and a hot-start file
+// at the end.
+const std::string dam_break_minute = dam_break_cards +
+                                     "HYDRO_TIMESTEP 0.5\nDURATION_RUN 0.0166667\n"
+                                     "TIME_LIST_1 1 0 0.0166667 0.00277778\nWSE_OUT_TIMES_LIST 1\n"
+                                     "HOT_START_TIME 0.0166667\n";
+
+// The last column of the middle row whose level stands at least `above` m
+// over the datum `datum`.
+int last_column_above(const Basin& b, const std::vector<float>& level, double datum, double above) {
+  int last = 0;
+  for (int i = 1; i <= b.ni; ++i) {
+    const float eta = level[b.at(i, 2)];
+    if (written_wet(eta) && eta - datum >= above - 1e-6) last = i;
+  }
+  return last;
+}
+
+std::vector<std::vector<bool>> wet_maps(const std::vector<std::vector<float>>& out) {
+  std::vector<std::vector<bool>> maps;
+  for (const auto& level : out) {
+    std::vector<bool> map;
+    for (const float eta : level) map.push_back(written_wet(eta));
+    maps.push_back(map);
+  }
+  return maps;
+}
+
+}  // namespace
+
+// The dam break onto dry land, its bed and levels shifted by a datum, solved
+// with the solvers that had trouble and the three-level scheme. The map of
+// wet cells must not depend on the datum: off some datums every dry cell was
+// written wet (its film decided by rounding), from the first second to the
+// end. No cell beyond Ritter's front tip is wet; the water is kept; BiCGStab,
+// which stopped at the first step (its first residual lay only in rows its
+// first iteration satisfied), runs and puts the 0.1 m contour within a cell
+// of GMRES's.
+TEST(WettingProgram, DamBreakMapIsTheSameAtEveryDatumAndWithEverySolver) {
+  struct Case {
+    double datum;
+    const char* solver;
+    const char* scheme;
+  };
+  const Case cases[] = {{0.0, "GMRES", "TWO-LEVEL"},     {-1.0, "GMRES", "TWO-LEVEL"},
+                        {0.3, "GMRES", "TWO-LEVEL"},     {-10.0, "GMRES", "TWO-LEVEL"},
+                        {-100.0, "GMRES", "TWO-LEVEL"},  {0.0, "BICGSTAB", "TWO-LEVEL"},
+                        {-1.0, "BICGSTAB", "TWO-LEVEL"}, {0.0, "GMRES", "THREE-LEVEL"}};
+  std::vector<std::vector<bool>> reference;
+  int reference_contour = 0;
+  const double c0 = std::sqrt(9.81);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.datum) + " " + c.solver + " " + c.scheme);
+    const Basin b = dam_break(c.datum);
+    TempDir dir;
+    const auto result = run_basin(dir, b,
+                                  dam_break_minute + "MATRIX_SOLVER " + c.solver + "\nTEMPORAL_SCHEME " + c.scheme +
+                                      "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const auto out = levels(dir);
+    const auto hours = output_hours(dir);
+    ASSERT_EQ(out.size(), 7u);
+    // The water, counted from the restart block.
+    const double start = starting_water(b), end = held_water(b, dir.file("Hot_Start.h5"));
+    EXPECT_NEAR(end / start, 1.0, 1e-5);
+    // Nothing wet beyond the front tip.
+    for (size_t k = 1; k < out.size(); ++k) {
+      const double tip = 500.0 + 2.0 * c0 * 3600.0 * hours[k];
+      for (int i = 1; i <= b.ni; ++i) {
+        if (10.0 * (i - 1) <= tip) continue;
+        for (int j = 1; j <= b.nj; ++j)
+          EXPECT_FALSE(written_wet(out[k][b.at(i, j)])) << "t " << 3600.0 * hours[k] << " i " << i;
+      }
+    }
+    const int contour = last_column_above(b, out[4], c.datum, 0.1);  // 40 s
+    if (reference.empty()) {
+      reference = wet_maps(out);
+      reference_contour = contour;
+      // The front moved and left dry land ahead of it.
+      EXPECT_GT(std::count(reference.back().begin(), reference.back().end(), true), 150);
+      EXPECT_LT(std::count(reference.back().begin(), reference.back().end(), true), 250);
+      continue;
+    }
+    if (std::string(c.solver) == "GMRES" && std::string(c.scheme) == "TWO-LEVEL") {
+      EXPECT_EQ(wet_maps(out), reference);
+    } else {
+      EXPECT_NEAR(contour, reference_contour, 1);
+    }
+  }
+}
+
+// The sea rises over a crest into a polder for 2 h and holds. At 2.5 h every
+// polder cell that holds water (more than the drying depth and 1e-4 m, in
+// the restart block) is written wet, whatever the step and solver: the
+// polder was written dry at 10 and 3 s and with BiCGStab while it held up to
+// a metre: the crest cell beside it drained in one step and dried, the
+// polder was then cut off and removed as a pond, every other step. The
+// water is kept: wetting and drying make none. With ponding on, water
+// crosses the crest (it did not at 3 s). 2.5 h of the 4 h case: the polder
+// was flooded, and written dry, from 2 h.
+TEST(WettingProgram, OvertoppedPolderIsWrittenWetAtAnyStepAndSolver) {
+  struct Case {
+    const char* dt;
+    const char* solver;
+    bool ponding;
+  };
+  const Basin b = overtopping(3, 0.0);
+  const double polder_area = 28 * 3 * b.area();
+  for (const Case c : {Case{"30", "GMRES", false}, Case{"10", "GMRES", false}, Case{"3", "GMRES", false},
+                       Case{"30", "BICGSTAB", false}, Case{"30", "GMRES", true}}) {
+    SCOPED_TRACE(std::string(c.dt) + " s " + c.solver + (c.ponding ? " ponding" : ""));
+    TempDir dir;
+    const auto result = run_basin(dir, b,
+                                  std::string("HYDRO_TIMESTEP ") + c.dt +
+                                      "\nDURATION_RUN 2.5\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\nTIME_LIST_1 1 0 2.5 0.5\n"
+                                      "WSE_OUT_TIMES_LIST 1\nHOT_START_TIME 2.5\nMATRIX_SOLVER " + c.solver + "\n" +
+                                      (c.ponding ? "WATER_PONDING ON\n" : "") + overtopping_boundary(dir, b, 0.0));
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const auto out = levels(dir);
+    ASSERT_EQ(out.size(), 6u);
+    const auto held = held_state(b, dir.file("Hot_Start.h5"));
+    double polder = 0.0;
+    int holding = 0;
+    for (int j = 1; j <= b.nj; ++j)
+      for (int i = 33; i <= b.ni; ++i) {
+        const double depth = held.depth[b.at(i, j)];
+        polder += b.area() * depth;
+        if (depth > 0.05 + 1e-4) {
+          ++holding;
+          EXPECT_TRUE(written_wet(out.back()[b.at(i, j)])) << i << " " << j << " holds " << depth;
+        }
+      }
+    // Water crossed the crest: the polder holds well over its film (it held
+    // the film alone, 10,500 m^3, with ponding on at 3 s).
+    EXPECT_GT(polder, 1.5 * 0.05 * polder_area) << polder;
+    EXPECT_GT(holding, 0);
+    const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
+    ASSERT_EQ(balance.cumulative.size(), 5u);
+    EXPECT_NEAR(balance.cumulative[0], held_water(b, dir.file("Hot_Start.h5")) - starting_water(b),
+                1e-3 * balance.cumulative[0]);
+    EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-3 * balance.cumulative[0]);
+  }
+}
+
+// Rain on a basin far below the datum and on a beach whose shore wets and
+// dries, and evaporation on the beach that dries its dry land: the water held changes by the rain that
+// fell (to a thousandth of it) and the balance books that change. The rain
+// was lost below the last digit of a level near -100 m, and on dry land,
+// where a cell that wetted started from the depth it held before the rain.
+TEST(WettingProgram, RainAndEvaporationAreStoredWhereTheyFall) {
+  struct Case {
+    const char* name;
+    Basin basin;
+    std::string cards;
+    double rate;  // m/hr, rain less evaporation
+    double hours;
+  };
+  const Case cases[] = {
+      {"basin at -100 m, 1 mm/h", datum_basin(-100.0),
+       "HYDRO_TIMESTEP 10\nDURATION_RUN 0.5\nMANNINGS_N_CONSTANT 0.025\nRAIN_VALUE 0.001 m/hr\n", 0.001, 0.5},
+      {"beach, 36 mm/h", beach(), "HYDRO_TIMESTEP 30\nDURATION_RUN 1\nMANNINGS_N_CONSTANT 0.02\nRAIN_VALUE 0.036 m/hr\n",
+       0.036, 1.0},
+      {"beach, evaporation 36 mm/h", beach(),
+       "HYDRO_TIMESTEP 30\nDURATION_RUN 2\nMANNINGS_N_CONSTANT 0.02\nEVAPORATION_VALUE 0.036 m/hr\n", -0.036, 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Basin& b = c.basin;
+    TempDir dir;
+    const std::string hours = std::to_string(c.hours);
+    const auto result = run_basin(dir, b,
+                                  c.cards + "WATER_BALANCE ON\nTIME_LIST_1 1 0 " + hours + " " + hours +
+                                      "\nWSE_OUT_TIMES_LIST 1\nHOT_START_TIME " + hours + "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const double fell = c.rate * b.area() * b.cells() * c.hours;
+    const double change = held_water(b, dir.file("Hot_Start.h5")) - starting_water(b);
+    const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
+    ASSERT_EQ(balance.cumulative.size(), 5u);
+    const double storage = balance.cumulative[0], precipitation = balance.cumulative[3];
+    EXPECT_NEAR(storage, change, 1e-3 * std::fabs(fell));
+    if (c.rate > 0.0) {
+      EXPECT_NEAR(change, fell, 1e-3 * fell);
+      EXPECT_NEAR(precipitation, fell, 1e-3 * fell);
+    } else {
+      // Evaporation takes from the dry beach only the water it holds.
+      EXPECT_LT(change, 0.0);
+      EXPECT_GT(change, fell);
+      EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-3 * std::fabs(fell));
+    }
+  }
+}
+
+// The closed basin with a tilted level at the datum and 100 m below it: the
+// volume residual written for each cell and the outer iterations per step
+// must not grow with the distance from the datum (the residual was a hundred
+// times larger there, and the iterations stalled at their maximum with the
+// momentum's face pressures rounded near 981 m^2/s^2). The levels are those
+// of the basin at the datum, to the last digit a level near -100 m keeps.
+TEST(WettingProgram, BasinFarBelowTheDatumConvergesAndReportsAsAtTheDatum) {
+  struct Run {
+    double iterations = 0.0, residual = 0.0;
+    std::vector<std::vector<float>> levels;
+  };
+  Run runs[2];
+  for (const int deep : {0, 1}) {
+    const double datum = deep ? -100.0 : 0.0;
+    SCOPED_TRACE(datum);
+    const Basin b = datum_basin(datum);
+    TempDir dir;
+    const auto result = run_basin(dir, b,
+                                  "HYDRO_TIMESTEP 10\nDURATION_RUN 0.5\nMANNINGS_N_CONSTANT 0.025\n"
+                                  "TIME_LIST_1 1 0 0.5 0.05\nWSE_OUT_TIMES_LIST 1\nVOL_RES_OUTPUT ON\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const auto counts = outer_iterations(read_file(dir.file("QEL_DIAG.txt")));
+    ASSERT_EQ(counts.size(), 180u);
+    for (const int n : counts) runs[deep].iterations += n / 180.0;
+    for (const auto& step : dataset_steps(dir, "Vol_Per_Err"))
+      for (const float r : step) runs[deep].residual = std::max(runs[deep].residual, std::fabs(double(r)));
+    runs[deep].levels = levels(dir);
+    for (auto& step : runs[deep].levels)
+      for (float& eta : step) eta = static_cast<float>(eta - datum);
+  }
+  EXPECT_LE(runs[1].iterations, 1.2 * runs[0].iterations) << runs[0].iterations << " " << runs[1].iterations;
+  EXPECT_GT(runs[0].residual, 0.0);
+  EXPECT_LE(runs[1].residual, 2.0 * runs[0].residual) << runs[0].residual << " " << runs[1].residual;
+  ASSERT_EQ(runs[1].levels.size(), runs[0].levels.size());
+  for (size_t t = 0; t < runs[0].levels.size(); ++t)
+    for (size_t k = 0; k < runs[0].levels[t].size(); ++k)
+      ASSERT_NEAR(runs[1].levels[t][k], runs[0].levels[t][k], 1e-5) << t << " " << k;
+}
+
+// The cumulative error of a closed basin whose shore wets and dries: the
+// beach gains 66 m^3 of 1.49e6 and printed 100 %, its storage change over
+// its own largest value. Over the water the run moved (at least a hundredth
+// of the water held) it is well below 1 %.
+TEST(WettingProgram, ClosedBeachPrintsItsCumulativeErrorOverTheWaterHeld) {
+  TempDir dir;
+  const auto result = run_basin(dir, beach(),
+                                "HYDRO_TIMESTEP 10\nDURATION_RUN 2\nMANNINGS_N_CONSTANT 0.02\nWATER_BALANCE ON\n"
+                                "TIME_LIST_1 1 0 2 1\nWSE_OUT_TIMES_LIST 1\n");
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  const auto cumulative = percent_errors(diag, "Cumulative");
+  ASSERT_EQ(cumulative.size(), 720u);
+  for (size_t n = 0; n < cumulative.size(); ++n) ASSERT_LT(std::fabs(cumulative[n]), 1.0) << n;
+}
+
+// The dam break (its first 20 s) and the three-level beach (its first hour,
+// in which cells wet and dry) give the same datasets, bit for bit, on one
+// thread and on four, their loops run on the team.
+TEST(WettingProgram, WettingRunsGiveTheSameDatasetsOnOneAndFourThreads) {
+  TeamOnEveryGrid team;
+  struct Case {
+    const char* name;
+    Basin basin;
+    std::string cards;
+  };
+  const Case cases[] = {
+      {"dam break", dam_break(),
+       dam_break_cards + "HYDRO_TIMESTEP 0.5\nDURATION_RUN 0.00555556\nTIME_LIST_1 1 0 0.00555556 0.00277778\n"
+                         "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"},
+      {"three-level beach", beach(),
+       "HYDRO_TIMESTEP 30\nDURATION_RUN 1\nMANNINGS_N_CONSTANT 0.02\nTEMPORAL_SCHEME THREE-LEVEL\n"
+       "TIME_LIST_1 1 0 1 0.5\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<float>> values[2];
+    for (const int threads : {1, 4}) {
+      TempDir dir(std::to_string(threads));
+      const auto result = run_basin(dir, c.basin, c.cards + "NUM_THREADS " + std::to_string(threads) + "\n");
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      EXPECT_NE(diag.find("QEL_TEAM_MIN_CELLS"), std::string::npos);
+      const std::string file = dir.file("run_sol.h5");
+      for (const std::string& name : h5::children(file, "/Simulation"))
+        values[threads == 1 ? 0 : 1].push_back(h5::values<float>(file, "/Simulation/" + name + "/Values"));
+    }
+    ASSERT_GE(values[0].size(), 2u);
+    ASSERT_EQ(values[1].size(), values[0].size());
+    for (size_t k = 0; k < values[0].size(); ++k) {
+      ASSERT_EQ(values[0][k].size(), values[1][k].size());
+      EXPECT_EQ(std::memcmp(values[0][k].data(), values[1][k].data(), values[0][k].size() * sizeof(float)), 0) << k;
+    }
+  }
+}
