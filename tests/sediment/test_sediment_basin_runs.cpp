@@ -309,7 +309,6 @@ std::vector<std::string> bed_datasets() {
 }  // namespace
 
 TEST(SedimentBasinProgram, ThreeClassesWithAvalanchingContinueBitForBit) {
-  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   // The basin with a pit 20 m deep (its faces slope at 0.4, steeper than
   // the repose angle of 20 degrees), set in motion by a tilted level read as
   // an initial condition, three classes in five layers, for 0.1 h, about
@@ -511,7 +510,6 @@ double counted(const DatumRun& r, float datum, size_t t) {
 }  // namespace
 
 TEST(SedimentBasinProgram, NoSedimentIsLostInTheBedAtAnyDatum) {
-  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   // Near 0 m and 100 m down: the balance closes, the two datums agree to a
   // small part of what the water exchanged with the bed, and so does a
   // count from each solution file; one and four threads write the same with

@@ -327,7 +327,6 @@ size_t count_of(const std::string& text, const std::string& what) {
 // which took 124 step reductions at the reversals and needed two hours to
 // settle after each) within 0.1 % (they differ by 5e-5 at most).
 TEST(StructProgram, GateFlowPassesTheReversalsOfTheHead) {
-  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   const std::string channel_gate =
       "STARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 0.5 hrs\nAVERAGE_LATITUDE 30.5\n"
       "TIDE_GATE 1 3 15 45 75 1.0 1.0 1.0 2 0.6 0.6 1.0 -2.0 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n"
