@@ -128,7 +128,6 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 }  // namespace
 
 int main(int, char** argv) {
-  qel::settle_thread_wait(argv);  // the program's wait policy for idle threads
   qel::parallel_start();
   const auto dir = std::filesystem::temp_directory_path() / "qel_bench_coupling";
   std::filesystem::create_directories(dir);

@@ -43,6 +43,7 @@
 #include "flow/friction.h"
 #include "run/flow_init.h"
 #include "run/flow_run.h"
+#include "run/step_team.h"
 #include "solver/ilu.h"
 
 namespace {
@@ -121,9 +122,11 @@ void run_case(const Case& c) {
     using namespace FLOW_DATA;
     while (tstop > timesec) {
       ADVANCE_TIME_STEP();
+      qel::run::step_team_begin();
       FLOW_IMP();
       outer_iterations += iter;
       FLOW_UPDATE();
+      qel::run::step_team_end();
       times.push_back(timesec);
       levels.push_back(p(probe) * gravinv);
     }
@@ -163,7 +166,6 @@ void run_case(const Case& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qel::settle_thread_wait(argv);  // the program's wait policy for idle threads
   const bool quick = argc > 1 && std::strcmp(argv[1], "quick") == 0;
   const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   std::vector<Case> cases;

@@ -68,7 +68,6 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 }  // namespace
 
 int main(int, char** argv) {
-  qel::settle_thread_wait(argv);
   const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   const auto dir = std::filesystem::temp_directory_path() / ("qel_bench_met_fields_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);

@@ -136,7 +136,6 @@ void run_case(int threads) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qel::settle_thread_wait(argv);
   const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   std::vector<int> counts = {1, cores};
   if (argc > 1) counts = {std::atoi(argv[1])};

@@ -207,7 +207,6 @@ void run_case(const Case& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qel::settle_thread_wait(argv);
   const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   std::vector<Case> cases;
   if (argc >= 3) cases.push_back({std::atoi(argv[1]), std::atoi(argv[2])});

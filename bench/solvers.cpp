@@ -25,6 +25,7 @@
 // above which the team pays is the threshold of base/platform.h.
 //
 // Build: cmake --build <dir> --target qel_bench_solvers
+// Run:   <dir>/qel_bench_solvers [THREADS...]   (the solves on 1 thread and every core, or on the counts given)
 #include <omp.h>
 
 #include <algorithm>
@@ -281,7 +282,8 @@ void team_threshold(int cores, const System& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qel::settle_thread_wait(argv);
+  std::vector<int> counts;
+  for (int k = 1; k < argc; ++k) counts.push_back(std::max(1, std::atoi(argv[k])));
   make_grid();
   System s;
   build(s);
@@ -290,7 +292,8 @@ int main(int argc, char** argv) {
   std::printf("Grid %d x %d = %d cells; cores available: %d\n", ni, nj, GRID_DATA::ncells, cores);
   const int gmres_cycles = 20, bicg_iters = 10;
 
-  for (int threads : {1, cores}) {
+  if (counts.empty()) counts = {1, cores};
+  for (int threads : counts) {
     omp_set_num_threads(threads);
     const double triad = triad_gbs();
     std::printf("\n%d thread%s: triad %.1f GB/s\n", threads, threads > 1 ? "s" : "", triad);

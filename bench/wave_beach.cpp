@@ -1,16 +1,18 @@
 // Benchmark of the wave model: one wave condition on a plane beach of
 // 500 x 500 cells (the whole WAVE_MODEL call: set-up, the condition and its
-// wave field file), once on one thread and once on all cores, each in a
-// fresh process, in a temporary directory. Prints the wall time, the grid
-// points per second, the peak resident memory, the heights along the centre
-// row and the largest difference of the heights between the two runs.
+// wave field file), once on each thread count asked for (by default one
+// thread and all cores), each in a fresh process, in a temporary directory.
+// Prints the wall time, the grid points per second, the peak resident
+// memory, the heights along the centre row and the largest difference of
+// the heights from those of the first run.
 //
-//   qel_bench_wave_beach            both runs
-//   qel_bench_wave_beach --run N    one run on N threads (used by the above)
+//   qel_bench_wave_beach [THREADS...]    runs on 1 and on all cores, or on the counts given
+//   qel_bench_wave_beach --run N DIR     one run on N threads (used by the above)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -94,13 +96,14 @@ Result child(const char* self, int threads, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qel::settle_thread_wait(argv);  // the program's wait policy for idle threads
   if (argc >= 4 && std::string(argv[1]) == "--run") return run(std::atoi(argv[2]), argv[3]);
   const auto base = std::filesystem::temp_directory_path() / ("qel_bench_wave_" + std::to_string(getpid()));
-  const int cores = qel::parallel_max_threads();
+  std::vector<int> counts;
+  for (int k = 1; k < argc; ++k) counts.push_back(std::max(1, std::atoi(argv[k])));
+  if (counts.empty()) counts = {1, qel::parallel_max_threads()};
   std::printf("Plane beach: 500 x 500 cells of 10 m, 10 m to 2 m deep, JONSWAP Hs 1 m, Tp 10 s, gamma 3.3\n");
   std::vector<Result> results;
-  for (int threads : {1, cores}) {
+  for (int threads : counts) {
     Result r = child(argv[0], threads, (base / ("t" + std::to_string(threads))).string());
     std::printf("\n%d thread(s): %.2f s, %.0f grid points/s, peak memory %.0f MB, %d frequencies x %d bins marched\n",
                 threads, r.seconds, 250000.0 / r.seconds, r.memory_kb / 1024.0, r.nfreq, r.nbins);
@@ -111,13 +114,15 @@ int main(int argc, char** argv) {
     }
     results.push_back(std::move(r));
   }
-  double diff = 0.0;
-  if (results[0].h.size() == results[1].h.size())
-    for (std::size_t k = 0; k < results[0].h.size(); ++k)
-      diff = std::max(diff, static_cast<double>(std::fabs(results[0].h[k] - results[1].h[k])));
-  else
-    diff = -1.0;
-  std::printf("\nLargest difference of the heights between 1 and %d threads: %g\n", cores, diff);
+  for (std::size_t k = 1; k < results.size(); ++k) {
+    double diff = 0.0;
+    if (results[0].h.size() == results[k].h.size() && !results[0].h.empty())
+      for (std::size_t q = 0; q < results[0].h.size(); ++q)
+        diff = std::max(diff, static_cast<double>(std::fabs(results[0].h[q] - results[k].h[q])));
+    else
+      diff = -1.0;
+    std::printf("\nLargest difference of the heights between %d and %d threads: %g\n", counts[0], counts[k], diff);
+  }
   std::error_code ec;
   std::filesystem::remove_all(base, ec);
   return 0;

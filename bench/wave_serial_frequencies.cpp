@@ -7,16 +7,22 @@
 // (the stencil of the march, diagonally dominant), repeated, on 1 and on 4
 // threads, for systems from 32 to 2,500 rows. Where the four threads first
 // win is the size from which GSR runs its blocks on several threads
-// (gsr_parallel_unknowns; to measure below it, lower it for the run).
+// (gsr_parallel_unknowns; to measure below it, lower it for the run). Each
+// thread count's sweeps run on the team its TeamChoice gives (gsr_choice,
+// started afresh for each size), as in a run.
 //
 // Then whole conditions: a beach of 120 x 64 cells of 10 m, 12 m to 1.5 m
 // deep with a Gaussian shoal, a JONSWAP record (Hs 2 m, Tp 8 s, gamma 3.3,
 // 25 frequencies from 0.04 to 0.5 Hz, 35 bins, cos^20), the wind 12 m/s from
 // 10 degrees: once with the nonlinear transfer on, once with the wind as a
-// wind field. Each on 1 and 4 threads, in fresh processes; the wall time of
-// the WAVE_MODEL call and the largest height difference between the two.
+// wind field; and a long narrow beach of 30 x 470 cells, the same record
+// with the nonlinear transfer, whose columns of 470 rows are systems just
+// above gsr_parallel_unknowns. Each in fresh processes; the wall time of the
+// WAVE_MODEL call and the largest height difference from the first count.
 //
-//   qel_bench_wave_serial_frequencies
+// Thread counts: 1 and 4, or those given.
+//
+//   qel_bench_wave_serial_frequencies [THREADS...]
 //   qel_bench_wave_serial_frequencies --run CASE THREADS DIR   (used by the above)
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +87,7 @@ void column_system(int rows) {
 double solve_seconds(int rows, int threads) {
   omp_set_num_threads(threads);
   qel::set_thread_count(threads);
+  qel::wave::gsr_choice.forget();
   column_system(rows);
   const int n = rows * 35;
   int iflag = 0;
@@ -98,16 +105,18 @@ double solve_seconds(int rows, int threads) {
 
 // ---- Whole conditions ----------------------------------------------------------
 
-constexpr int ni = 120, nj = 64;
-
-float shoal_depth(int i, int j) {
+// A plane from 12 m to 1.5 m deep across ni columns with a shoal in the middle.
+float shoal_depth(int ni, int nj, int i, int j) {
   const float plane = 12.0f - 10.5f * (i - 1) / (ni - 1);
-  const float r2 = (i - 60.0f) * (i - 60.0f) + (j - 32.5f) * (j - 32.5f);
+  const float ic = 0.5f * ni, jc = 0.5f * (nj + 1);
+  const float r2 = (i - ic) * (i - ic) + (j - jc) * (j - jc);
   return plane - 3.0f * std::exp(-r2 / 200.0f);
 }
 
 // Case 1: nonlinear transfer, the wind of the record. Case 2: a wind field.
+// Case 3: case 1 on the long narrow beach.
 int run(int which, int threads, const std::string& dir) {
+  const int ni = which == 3 ? 30 : 120, nj = which == 3 ? 470 : 64;
   qel::test::BeachCase b;
   b.ni = ni;
   b.nj = nj;
@@ -118,16 +127,16 @@ int run(int which, int threads, const std::string& dir) {
   b.nfreq = 25;
   b.fmin = 0.04f;
   b.fmax = 0.5f;
-  b.wind_speed = which == 1 ? 12.0f : 0.0f;
+  b.wind_speed = which != 2 ? 12.0f : 0.0f;
   b.wind_dir = 10.0f;
-  const std::string nonln = which == 1 ? "1" : "0";
+  const std::string nonln = which != 2 ? "1" : "0";
   b.options = "0 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 " + nonln + " 0 0 0 0 0 0 " + std::to_string(threads) + " 0 0\n";
   std::filesystem::current_path(dir);
   qel::test::write_beach_case("", b);
   std::ofstream depth("depth.dat");
   depth << ni << " " << nj << " 10\n";
   for (int j = nj; j >= 1; --j) {
-    for (int i = 1; i <= ni; ++i) depth << " " << shoal_depth(i, j);
+    for (int i = 1; i <= ni; ++i) depth << " " << shoal_depth(ni, nj, i, j);
     depth << "\n";
   }
   depth.close();
@@ -186,33 +195,47 @@ Result child(const char* self, int which, int threads, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qel::settle_thread_wait(argv);  // the program's wait policy for idle threads
   if (argc >= 5 && std::string(argv[1]) == "--run") return run(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
   qel::parallel_start();
+  std::vector<int> counts;
+  for (int k = 1; k < argc; ++k) counts.push_back(std::max(1, std::atoi(argv[k])));
+  if (counts.empty()) counts = {1, 4};
 
   std::printf("GSR, one solve of a column system of rows x 35 unknowns (ms):\n");
-  std::printf("%8s %10s %10s %10s\n", "rows", "unknowns", "1 thread", "4 threads");
+  std::printf("%8s %10s", "rows", "unknowns");
+  for (int t : counts) std::printf(" %8d thr", t);
+  std::printf("\n");
   for (int rows : {32, 48, 64, 128, 256, 512, 1024, 2500}) {
-    const double one = solve_seconds(rows, 1), four = solve_seconds(rows, 4);
-    std::printf("%8d %10d %10.3f %10.3f%s\n", rows, rows * 35, one * 1e3, four * 1e3,
-                rows * 35 < qel::wave::gsr_parallel_unknowns ? "   (below gsr_parallel_unknowns: one thread)" : "");
+    std::printf("%8d %10d", rows, rows * 35);
+    for (int t : counts) std::printf(" %12.3f", solve_seconds(rows, t) * 1e3);
+    std::printf("%s\n", rows * 35 < qel::wave::gsr_parallel_unknowns ? "   (below gsr_parallel_unknowns: one thread)" : "");
+    std::fflush(stdout);
   }
   qel::set_thread_count(1);
 
   const auto base = std::filesystem::temp_directory_path() / ("qel_bench_wave_serial_" + std::to_string(getpid()));
-  const char* names[] = {"", "nonlinear transfer, wind of the record", "wind field"};
-  std::printf("\nShoal beach of 120 x 64 cells of 10 m, frequencies in order:\n");
-  for (int which : {1, 2}) {
+  const char* names[] = {"", "120 x 64, nonlinear transfer, wind of the record", "120 x 64, wind field",
+                         "30 x 470, nonlinear transfer, wind of the record"};
+  std::printf("\nShoal beaches of cells of 10 m, frequencies in order:\n");
+  for (int which : {1, 2, 3}) {
     std::vector<Result> results;
-    for (int threads : {1, 4})
+    std::printf("  %-50s", names[which]);
+    for (int threads : counts) {
       results.push_back(
           child(argv[0], which, threads, (base / ("c" + std::to_string(which) + "t" + std::to_string(threads))).string()));
-    double diff = results[0].h.size() == results[1].h.size() && !results[0].h.empty() ? 0.0 : -1.0;
-    if (diff == 0.0)
-      for (std::size_t k = 0; k < results[0].h.size(); ++k)
-        diff = std::max(diff, static_cast<double>(std::fabs(results[0].h[k] - results[1].h[k])));
-    std::printf("  %-40s 1 thread %.2f s, 4 threads %.2f s (ratio %.2f), largest height difference %g\n",
-                names[which], results[0].seconds, results[1].seconds, results[1].seconds / results[0].seconds, diff);
+      std::printf(" %d thr %.2f s", threads, results.back().seconds);
+      std::fflush(stdout);
+    }
+    double diff = 0.0;
+    for (std::size_t k = 1; k < results.size(); ++k) {
+      if (results[0].h.size() != results[k].h.size() || results[0].h.empty()) {
+        diff = -1.0;
+        break;
+      }
+      for (std::size_t q = 0; q < results[0].h.size(); ++q)
+        diff = std::max(diff, static_cast<double>(std::fabs(results[0].h[q] - results[k].h[q])));
+    }
+    std::printf(", largest height difference %g\n", diff);
   }
   std::error_code ec;
   std::filesystem::remove_all(base, ec);

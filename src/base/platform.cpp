@@ -162,31 +162,6 @@ void enable_ftz_daz() {
 #endif
 }
 
-// Between parallel loops the OpenMP run-time lets idle threads spin before they
-// sleep: by default for 300000 pauses, several milliseconds on current
-// processors (a pause takes about 20 ns here). On a machine shared with other
-// work those threads take cores from the serial thread between the loops and
-// from every other process; measured under load, a team of 8 threads then ran
-// a short loop some hundred times slower than with a short spin. Too short a
-// spin costs as much the other way: a sleeping thread takes tens of
-// microseconds to wake on a virtual machine, and a solver iteration wakes the
-// team many times; with 1000 pauses (20 us) the 1000 x 500 basin of
-// bench/flow_basin ran at 8 threads hardly faster than at one. The program
-// asks for idle_spin_pauses, some hundred microseconds: enough to bridge the
-// serial steps between the loops of one solver iteration and between the
-// bands of a wavefront sweep, after which idle threads sleep through longer
-// serial work. The run-time reads its settings once, when it is loaded,
-// before main, and the C library hands its initialisers the environment the
-// process started with; so the setting takes effect only in a process
-// started with it: the program starts itself again, once, with the setting
-// added.
-void settle_thread_wait(char** argv) {
-  if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr) return;
-  if (setenv("GOMP_SPINCOUNT", std::to_string(idle_spin_pauses).c_str(), 0) != 0) return;
-  execv("/proc/self/exe", argv);
-  // Not started again (no /proc): the run goes on with the run-time's own wait.
-}
-
 void parallel_start() {
   set_thread_count(1);
   const char* text = std::getenv("QEL_TEAM_MIN_CELLS");

@@ -71,12 +71,6 @@ long long machine_memory_bytes();
 void enable_ftz_daz();
 
 // ---- Parallel run-time --------------------------------------------------------
-// Idle threads should spin briefly and then sleep (platform.cpp says why):
-// called first thing in main, starts the program again with GOMP_SPINCOUNT
-// idle_spin_pauses unless the environment sets a wait policy or a spin count
-// already. The wavefront sweeps' waits spin as long before they sleep.
-inline constexpr int idle_spin_pauses = 20000;
-void settle_thread_wait(char** argv);
 void parallel_start();            // start the run-time (one thread until a card sets more)
 int parallel_max_threads();       // the run-time's maximum
 int clamp_thread_count(int n);    // n limited to 1 .. maximum

@@ -9,6 +9,7 @@
 #include "ROLLER_DATA.h"
 #include "SED_DATA.h"
 #include "WAVE_FIELD_DATA.h"
+#include "base/platform.h"
 #include "coupling/steering.h"
 #include "coupling/wave_formulas.h"
 #include "wave/march/wavenumbers.h"
@@ -24,7 +25,7 @@ void WAVE_WETDRY() {
   const bool flux = F::wave_flux_on;
   const bool roller_flux = ROLLER_DATA::calc_roller && ROLLER_DATA::roller_massflux;
   const float rho = F::rho_water;
-#pragma omp parallel
+#pragma omp parallel if (n > qel::team_min_cells)
   {
 #pragma omp for schedule(static)
     for (int i = 1; i <= n; ++i) {

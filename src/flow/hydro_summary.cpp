@@ -180,10 +180,14 @@ std::vector<std::string> hydro_summary_lines() {
   out.push_back("    Number of Threads used:     " + fmt_i(nthreads, 3));
   if (qel::team_min_override >= 0)
     out.push_back("    Team Threshold (QEL_TEAM_MIN_CELLS):  " + std::to_string(qel::team_min_override) + " cells");
-  // A grid below the team threshold keeps its cell loops on one thread.
+  // A grid below the team threshold keeps its cell loops on one thread; a
+  // larger one runs each step on the team its timing chooses.
   if (nthreads > 1 && GRID_DATA::ncells > 0 && GRID_DATA::ncells <= qel::team_min_cells)
     out.push_back("    Number of Threads used by Cell Loops:   1 (grids of up to " +
                   std::to_string(qel::team_min_cells) + " cells)");
+  else if (nthreads > 1 && GRID_DATA::ncells > 0 && qel::team_min_override < 0)
+    out.push_back("    Number of Threads used by Cell Loops:   1 to " + std::to_string(nthreads) +
+                  " (the fastest, timed step by step)");
   return out;
 }
 

@@ -271,7 +271,7 @@ void hold_dry_depths() {
   using namespace FLOW_DATA;
   const int ncells = GRID_DATA::ncells;
   const bool three_level = tscheme != 1;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (ncells > qel::team_min_cells)
   for (int i = 1; i <= ncells; ++i)
     if (iwet(i) == 0 && iwet1(i) == 1) {
       float held = static_cast<float>(qel::flow::level_depth(i));

@@ -37,7 +37,7 @@ namespace {
 bool due(float t1, float t) { return static_cast<double>(t1) < static_cast<double>(t) + 1.0e-5; }
 
 void copy_cells(const qel::Array1<float>& from, qel::Array1<float>& to, int n) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
   for (int i = 1; i <= n; ++i) to(i) = from(i);
 }
 
@@ -176,7 +176,7 @@ void INTERP_MET2HR(float t, float t0, float t1, float r, int ndim, int n, qel::A
     w1 = w * r;
   }
   const bool two = out2 && b0 && b1;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
   for (int i = 1; i <= n; ++i) {
     out(i) = w0 * a0(i) + w1 * a1(i);
     if (two) (*out2)(i) = w0 * (*b0)(i) + w1 * (*b1)(i);
@@ -208,13 +208,13 @@ void WINDPRESFIELD_EVAL() {
   // 3. Stress per unit water density on the active cells; the Lagrangian
   // frame forms its own from the wind relative to the current.
   if (kind == 7) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (ncells > qel::team_min_cells)
     for (int i = 1; i <= ncells; ++i) {
       tauwindx(i) = wind_u(i);
       tauwindy(i) = wind_v(i);
     }
   } else if (!wind_lagrangian) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (ncells > qel::team_min_cells)
     for (int i = 1; i <= ncells; ++i) {
       const float w = std::sqrt(wind_u(i) * wind_u(i) + wind_v(i) * wind_v(i));
       const float c = rhoa_rhow * w * WIND_DRAG_CD(w);
@@ -228,7 +228,7 @@ void WINDPRESFIELD_EVAL() {
   if (pres_field_on) {
     INTERP_MET2HR(t, pres_time0, pres_time1, ramp, ncellsd, ncellsd, pressatm, pres0, pres1);
     const float ambient = (1.0f - ramp) * patm_amb;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (ncellsd > qel::team_min_cells)
     for (int i = 1; i <= ncellsd; ++i) pressatm(i) += ambient;
     DER_GRAD_EVAL(DER_LIB::der_op_wet, 0, pressatm, dpatmx, dpatmy);
     SMOOTH_FLOWGRID_VEC(dpatmx, dpatmy, dpatm_smooth_iter);

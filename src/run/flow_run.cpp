@@ -33,6 +33,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "run/run_files.h"
+#include "run/step_team.h"
 #include "base/text_format.h"
 #include "base/time_lib.h"
 #include "salinity/salinity.h"
@@ -83,12 +84,14 @@ void RUN_FLOW_MODEL() {
   while (FLOW_DATA::tstop > FLOW_DATA::timesec) {
     ADVANCE_TIME_STEP();
     if (STEER_DATA::wave_on) WAVE_EVAL();
+    qel::run::step_team_begin();
     FLOW_IMP();
     if (SED_DATA::sed_on) SED_IMP();
     if (SAL_DATA::calc_salinity) SAL_IMP();
     if (HOTSTART_DATA::hot_out_on) HOT_WRITE();
     output_pass();
     FLOW_UPDATE();
+    qel::run::step_team_end();
   }
 
   CLOSE_OUTPUT_FILES();
@@ -145,7 +148,7 @@ void FLOW_UPDATE() {
   const bool salinity = SAL_DATA::calc_salinity;
   dtprev = dt;
 
-#pragma omp parallel
+#pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
   {
     if (three_level) {
 #pragma omp for schedule(static)

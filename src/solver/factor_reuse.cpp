@@ -32,7 +32,8 @@ struct Slot {
   float made_droptol = 0.0f, made_permtol = 0.0f;
   long made_pattern = 0;
   qel::solver::Wavefront forward, backward;
-  qel::solver::WavefrontTimes factor_times;  // of the parallel factorisation: rows cost what the system's fill makes them
+  qel::TeamChoice factor_choice;  // of the parallel factorisation: rows cost what the system's fill makes them
+  int factor_timed_n = -1;
 
   bool kept = false;   // factors of this step this system may use again
   int alias = 0;       // system whose factors it uses (its matrix was theirs), 0 its own
@@ -73,7 +74,8 @@ void exchange(Slot& t) {
   swap(ilu_made_pattern, t.made_pattern);
   qel::solver::wavefront_swap(qel::solver::ilu_forward, t.forward);
   qel::solver::wavefront_swap(qel::solver::ilu_backward, t.backward);
-  swap(qel::solver::ilu_factor.times, t.factor_times);
+  swap(qel::solver::ilu_factor.choice, t.factor_choice);
+  swap(qel::solver::ilu_factor.timed_n, t.factor_timed_n);
 }
 
 // Puts the factors of system s in SOLVER_DATA, those standing there back in

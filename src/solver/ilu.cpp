@@ -438,7 +438,7 @@ void ILUTP(int n, int& ierr) {
   bool parallel = n > 0 && qel::solver::wavefront_choose_parallel(fw);
   if (parallel && fw.stale) {
     fw.rebuild();
-    parallel = qel::solver::wavefront_choose_parallel(fw);
+    parallel = qel::solver::wavefront_may_run_parallel(fw);
   }
   const double t0 = omp_get_wtime();
   int next = 1;

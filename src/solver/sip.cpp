@@ -28,7 +28,7 @@ void SIP5(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>& 
 
   // Ghost entries are zero: a ghost neighbour adds nothing to the factors and
   // sweeps; its known value acts only through the residual.
-#pragma omp parallel for schedule(static) if (nd - n > 1000)
+#pragma omp parallel for schedule(static) if (nd - n > 1000 && n > qel::solver::parallel_min)
   for (int i = n + 1; i <= nd; ++i) d[i] = bs[i] = bw[i] = bp[i] = bn[i] = be[i] = 0.0f;
 
   // Factorisation along the cell order (south and west come first), as a

@@ -25,11 +25,9 @@ WavefrontScratch& wavefront_scratch() {
 
 void wavefront_finish(Wavefront& w) {
   const int nband = w.nband();
-  if (w.times.n != w.n) {  // a sweep of another size is timed afresh
-    w.times.serial = w.times.parallel = 0.0;
-    w.times.timed_serial = w.times.timed_parallel = 0;
-    w.times.runs = 0;
-    w.times.n = w.n;
+  if (w.timed_n != w.n) {  // a sweep of another size is timed afresh
+    w.choice.forget();
+    w.timed_n = w.n;
   }
   if (w.progress_size < nband) {
     w.progress = std::make_unique<WavefrontProgress[]>(static_cast<std::size_t>(nband));
@@ -88,7 +86,8 @@ void wavefront_swap(Wavefront& a, Wavefront& b) {
   swap(a.gain, b.gain);
   swap(a.stale, b.stale);
   swap(a.rebuild, b.rebuild);
-  swap(a.times, b.times);
+  swap(a.choice, b.choice);
+  swap(a.timed_n, b.timed_n);
   swap(a.tag, b.tag);
   const int next = a.next_band.load(std::memory_order_relaxed);
   a.next_band.store(b.next_band.load(std::memory_order_relaxed), std::memory_order_relaxed);
@@ -121,56 +120,25 @@ void wavefront_cut_bands(Wavefront& w, int min_band) {
   w.band_start.push_back(n + 1);
 }
 
-// The choice: serial when the sweep is short, offers little parallelism or
-// runs on one thread. Otherwise both ways are timed (the parallel way twice,
-// again when the thread count changed), then the faster is used, and every
-// 50th run tries the other way again (every 5th while the other way has
-// fewer than three timed runs), so a change in the machine's load is
-// followed. Each way
-// counts by the median of its last five runs, or by its last run when that
-// was faster: the first parallel run of a schedule pays for starting the
-// threads, and a parallel run now and then stalls for milliseconds (a core
-// taken by other work holds up every band behind it); neither must keep the
-// sweep serial, while a machine that stalls most runs does.
+// Serial when the sweep is short, offers little parallelism or runs on one
+// thread; a schedule not built yet may go parallel (it is built first).
+bool wavefront_may_run_parallel(const Wavefront& w) {
+  if (w.n < wavefront_min_rows || w.gain < wavefront_min_gain || omp_get_max_threads() < 2) return false;
+  return w.stale || w.nband() >= 2;
+}
+
 bool wavefront_choose_parallel(Wavefront& w) {
-  const int threads = omp_get_max_threads();
-  if (w.n < wavefront_min_rows || w.gain < wavefront_min_gain || threads < 2) return false;
-  if (!w.stale && w.nband() < 2) return false;
+  if (!wavefront_may_run_parallel(w)) return false;
   if (wavefront_always_parallel) return true;
-  if (w.times.threads != threads) {
-    w.times.threads = threads;
-    w.times.parallel = 0.0;
-    w.times.timed_parallel = 0;
-  }
-  if (w.times.timed_parallel < 2) return true;  // the first run also starts the threads
-  if (w.times.serial == 0.0) return false;
-  ++w.times.runs;
-  const bool faster_parallel = w.times.parallel < w.times.serial;
-  const int other_timed = faster_parallel ? w.times.timed_serial : w.times.timed_parallel;
-  const int every = other_timed < 3 ? 5 : 50;
-  return w.times.runs % every == 0 ? !faster_parallel : faster_parallel;
+  return w.choice.choose(omp_get_max_threads()) > 1;
 }
 
 void wavefront_record(Wavefront& w, bool parallel, double seconds) {
-  auto& recent = parallel ? w.times.recent_parallel : w.times.recent_serial;
-  int& timed = parallel ? w.times.timed_parallel : w.times.timed_serial;
-  const int size = static_cast<int>(recent.size());
-  recent[static_cast<std::size_t>(timed % size)] = seconds;
-  ++timed;
-  const int m = std::min(timed, size);
-  double sorted[5];
-  for (int k = 0; k < m; ++k) {  // insertion sort of the m recent times
-    const double t = recent[static_cast<std::size_t>(k)];
-    int h = k;
-    for (; h > 0 && sorted[h - 1] > t; --h) sorted[h] = sorted[h - 1];
-    sorted[h] = t;
-  }
-  (parallel ? w.times.parallel : w.times.serial) = std::min(sorted[(m - 1) / 2], seconds);
+  w.choice.record(parallel ? omp_get_max_threads() : 1, seconds);
 }
 
-// Waiting: qel::idle_spin_pauses pauses (a few hundred microseconds) of
-// spinning, the spin of the program's idle threads, then sleep on the band's
-// wake word. A sleeper first counts itself in and states the progress it waits
+// Waiting: wavefront_spin_pauses pauses (a few hundred microseconds) of
+// spinning, then sleep on the band's wake word. A sleeper first counts itself in and states the progress it waits
 // for, then looks at the progress once more; a publisher stores the progress,
 // then looks at the count and the progress wanted. With the fence of a band's
 // last publication one of the two sees the other, so no sleeper is missed at
@@ -180,7 +148,7 @@ void wavefront_record(Wavefront& w, bool parallel, double seconds) {
 // sleep.
 bool wavefront_wait(WavefrontProgress& progress, std::uint64_t target, const std::atomic<int>* stop_row, int row) {
   auto stopped = [&] { return stop_row != nullptr && stop_row->load(std::memory_order_acquire) <= row; };
-  for (int spins = 0; spins < qel::idle_spin_pauses; ++spins) {
+  for (int spins = 0; spins < wavefront_spin_pauses; ++spins) {
     if (progress.value.load(std::memory_order_acquire) >= target) return true;
     if ((spins & 63) == 0 && stopped()) return false;
 #if defined(__x86_64__) || defined(__i386__)

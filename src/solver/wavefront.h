@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "base/platform.h"
+#include "base/team_choice.h"
 
 namespace qel::solver {
 
@@ -70,17 +71,6 @@ struct alignas(64) WavefrontProgress {
   std::atomic<int> wake_count{0};
 };
 
-// The times behind the choice between the serial and the parallel run.
-struct WavefrontTimes {
-  double serial = 0.0;  // recent seconds per run, serially and in parallel (0: not yet timed)
-  double parallel = 0.0;
-  std::array<double, 5> recent_serial{}, recent_parallel{};  // the last runs' seconds each way
-  int timed_serial = 0, timed_parallel = 0;                   // runs timed each way
-  int threads = 0;                   // the thread count the parallel time was taken with
-  int runs = 0;
-  int n = -1;                        // the sweep length the times belong to
-};
-
 // A schedule. Steps p = 1..n are the sweep order: row p forward, row n+1-p backward.
 struct Wavefront {
   bool forward = true;
@@ -96,7 +86,8 @@ struct Wavefront {
   double gain = 1.0e9;               // n over the estimated critical path: the parallelism on offer
   bool stale = false;                // out of date: rebuild() before running in parallel
   std::function<void()> rebuild;
-  WavefrontTimes times;
+  TeamChoice choice;                 // between the serial run and the team, by their times
+  int timed_n = -1;                  // the sweep length the times belong to
   std::uint64_t tag = 0;             // run counter: progress of earlier runs compares lower
   std::atomic<int> next_band{0};
   // Scratch of the build, kept so that rebuilding allocates nothing.
@@ -114,6 +105,9 @@ inline constexpr int wavefront_min_band = 512;
 inline constexpr int wavefront_max_bands = 4096;
 inline constexpr int wavefront_unit_rows = 16;
 inline constexpr int wavefront_slack = 64;
+// Pauses a wait spins before it sleeps: some hundred microseconds, enough to
+// bridge the gap between two bands that trail each other closely.
+inline constexpr int wavefront_spin_pauses = 20000;
 // A sweep may run in parallel only when it has at least this many rows and
 // the schedule offers at least this parallelism.
 inline int wavefront_min_rows = qel::team_min_cells;
@@ -285,11 +279,13 @@ inline void wavefront_publish(WavefrontProgress& progress, std::uint64_t value, 
     wavefront_wake(progress);
 }
 
-// Whether the next run of w goes in parallel (wavefront.cpp). A sweep that
-// may run in parallel on the threads in force is timed both ways now and
-// then, and runs the way that was faster: on a machine whose cores answer
-// each other slowly (or are shared with much other work) the serial sweep
-// can be the faster. Either way the result is the same.
+// Whether w may run in parallel at all: long enough, offering parallelism,
+// more than one thread in force (wavefront.cpp).
+bool wavefront_may_run_parallel(const Wavefront& w);
+// Whether the next run of w goes in parallel: when it may, as its
+// TeamChoice says (base/team_choice.h): on a machine whose cores answer each
+// other slowly, or are shared with other work, the serial sweep can be the
+// faster. Either way the result is the same.
 bool wavefront_choose_parallel(Wavefront& w);
 void wavefront_record(Wavefront& w, bool parallel, double seconds);
 
@@ -314,7 +310,7 @@ void wavefront_run(Wavefront& w, Row&& row) {
   bool parallel = wavefront_choose_parallel(w);
   if (parallel && w.stale) {
     w.rebuild();
-    parallel = wavefront_choose_parallel(w);
+    parallel = wavefront_may_run_parallel(w);
   }
   const int n = w.n;
   const double t0 = omp_get_wtime();

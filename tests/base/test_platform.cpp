@@ -41,15 +41,6 @@ TEST(Platform, ThreadCountIsClampedToTheRuntimeMaximum) {
   EXPECT_EQ(qel::thread_count(), 1);
 }
 
-// The short spin of idle threads is set before the run-time starts, unless
-// the environment chose a wait policy itself.
-TEST(Platform, IdleThreadsSpinBriefly) {
-  if (std::getenv("OMP_WAIT_POLICY") != nullptr) GTEST_SKIP() << "the environment sets OMP_WAIT_POLICY";
-  const char* spin = std::getenv("GOMP_SPINCOUNT");
-  ASSERT_NE(spin, nullptr);
-  EXPECT_GT(std::atoll(spin), 0);
-}
-
 TEST(Platform, FileExistsCopyAndDelete) {
   qel::test::TempDir dir;
   dir.write("a.txt", "abc\n");

@@ -122,6 +122,7 @@ TEST(BayProgram, LevelAndTidalBaysRunToTheirEnd) {
 // The tidal and the flux bay through the program on one thread and on four:
 // the same solution, bit for bit.
 TEST(BayProgram, OneAndFourThreadsWriteTheSameSolution) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   namespace h5 = qel::test::h5;
   const std::string flux_block = "  FLUX_BEGIN\n    FLUX_CONSTANT 5.0\n    FLUX_UNITS m^3/s\n  FLUX_END\n";
   for (const std::string& boundary : {tidal_block, flux_block}) {

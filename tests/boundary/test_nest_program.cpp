@@ -181,6 +181,7 @@ TEST(NestProgram, ChildPastTheEndOfAnAdcircParentStops) {
 // A nested child through the program on one thread and on four: the same
 // solution, bit for bit.
 TEST(NestProgram, OneAndFourThreadsWriteTheSameSolution) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   namespace h5 = qel::test::h5;
   std::vector<float> values[2];
   for (int n : {0, 1}) {

@@ -207,6 +207,7 @@ TEST(CoupledProgram, DatasetCardNamingAnotherFileIsWarnedOf) {
 // whose four datasets sit beside the wave model's own in its XMDF file, with
 // the run's reference time; one thread or four give the same files.
 TEST(CoupledProgram, InlineWavesWithTheRoller) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   namespace h5 = qel::test::h5;
   std::string diag[2];
   std::vector<float> energy[2];
@@ -531,6 +532,7 @@ void expect_equal_at_common_times(const std::string& a, const std::string& b, co
 // continues: the solution as the whole run, the wave file from the next wave
 // run on (the start's solve takes the depth file's forcing).
 TEST(CoupledProgram, InlineWaveContinuationEqualsTheWholeRun) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   namespace h5 = qel::test::h5;
   const std::string outputs = "TIME_LIST_1 1 0 3 0.5\nWAVE_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\n"
                               "VEL_OUT_TIMES_LIST 1\n";

@@ -88,6 +88,7 @@ class BasinRunTest : public ::testing::Test {
 }  // namespace
 
 TEST(BasinProgram, LakeAtRestWithADryShoreStaysAtRest) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   // 6 x 3 cells of 50 m: columns 1..5 from 2 m down to 0.5 m deep, column 6
   // a beach 0.3 m above the water.
   std::string diag[2];
@@ -117,6 +118,7 @@ TEST(BasinProgram, LakeAtRestWithADryShoreStaysAtRest) {
 }
 
 TEST(BasinProgram, WaterBalanceIsTheSameOnOneAndFourThreads) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   // The lake with its dry shore, the balance reported after every step.
   std::string diag[2];
   int n = 0;

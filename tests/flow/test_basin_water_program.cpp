@@ -272,8 +272,11 @@ TEST(BasinWaterProgram, OvertoppedPolderHoldsWhatTheBoundaryLetIn) {
 
 // A dam break and an overtopped crest on grids above the size at which the
 // cell loops run on a team of threads: one thread or four, the same
-// datasets bit for bit while cells wet and dry.
+// datasets bit for bit while cells wet and dry. The diagnostic setting holds
+// the steps on all four threads (the run would otherwise choose its team by
+// timing, and on a busy machine that can be one thread).
 TEST(BasinWaterProgram, WettingGivesTheSameDatasetsOnOneAndFourThreads) {
+  const qel::test::TeamOnEveryGrid team;
   struct Case {
     const char* name;
     Basin basin;

@@ -81,6 +81,7 @@ TEST(FlowStartup, ClosedBasinDriesAndThenPondsWithFrictionAndViscosity) {
 }
 
 TEST(FlowStartup, ProgramRunsTheBasinAlikeOnOneAndFourThreads) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   std::string diag[2];
   int run = 0;
   for (const char* threads : {"1", "4"}) {

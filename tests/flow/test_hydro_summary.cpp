@@ -13,6 +13,7 @@
 
 #include "DER_LIB.h"
 #include "FLOW_DATA.h"
+#include "GRID_DATA.h"
 #include "STEER_DATA.h"
 #include "base/platform.h"
 #include "flow/flow.h"
@@ -359,6 +360,44 @@ TEST(HydroSummary, ExplicitAndSemiImplicitLines) {
   DER_LIB::ilimiter = 0;
   DER_LIB::der_method = 2;
   STEER_DATA::run_mode = 3;
+}
+
+// The line of the threads the cell loops may use: one on a grid below the
+// team threshold, one to the thread count on a larger grid (each step on
+// the team its timing chooses); none on one thread, nor where the
+// diagnostic setting holds every loop on the whole team.
+TEST(HydroSummary, CellLoopsLineTellsTheThreadsTheLoopsMayUse) {
+  struct Case {
+    int cells, threads, setting;
+    std::string line;  // empty: no line
+  };
+  const Case cases[] = {
+      {20000, 4, -1, "    Number of Threads used by Cell Loops:   1 (grids of up to 32768 cells)"},
+      {40000, 4, -1, "    Number of Threads used by Cell Loops:   1 to 4 (the fastest, timed step by step)"},
+      {40000, 1, -1, ""},
+      {40000, 4, 0, ""},
+  };
+  FLOW_DEFAULTS();
+  SOLVER_DEFAULTS();
+  const int saved_cells = GRID_DATA::ncells, saved_setting = qel::team_min_override;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cells) + " cells, " + std::to_string(c.threads) + " threads");
+    GRID_DATA::ncells = c.cells;
+    FLOW_DATA::nthreads = c.threads;
+    qel::team_min_override = c.setting;
+    const std::vector<std::string> lines = qel::hydro_summary_lines();
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.find("Cell Loops") != std::string::npos; });
+    if (c.line.empty()) {
+      EXPECT_EQ(at, lines.end());
+    } else {
+      ASSERT_NE(at, lines.end());
+      EXPECT_EQ(*at, c.line);
+    }
+  }
+  GRID_DATA::ncells = saved_cells;
+  qel::team_min_override = saved_setting;
+  FLOW_DEFAULTS();
 }
 
 // Coupled waves add the wave mass flux and the wave coefficients.

@@ -144,6 +144,7 @@ TEST(MetBasin, PressureCurveRaisesABoundaryLevelByTheInverseBarometer) {
 }
 
 TEST(MetBasin, StationWindRunsAlikeOnOneAndFourThreads) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   // 2250 cells, enough for the cell loops to run in parallel; two stations
   // mixed by their weights, the Eulerian and the Lagrangian frame.
   for (const char* frame : {"EULERIAN", "LAGRANGIAN"}) {

@@ -83,6 +83,7 @@ float local_y(int c, int ni) { return 100.0f * static_cast<float>((c - 1) / ni) 
 }  // namespace
 
 TEST(WindFieldProgram, LinearSingleFileFieldIsExactOnATurnedGridOnOneAndFourThreads) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   // The grid turned 30 degrees about (1000, 2000); the field grid, 12 x 12
   // nodes 100 m apart from (600, 2900), covers it in world coordinates.
   // Hourly snapshots, linear in x and y, and in time between snapshots.
@@ -210,6 +211,7 @@ TEST(WindFieldProgram, FleetFileUniformAndLinearInTime) {
 }
 
 TEST(WindFieldProgram, UniformWindSetsUpTheSlopeOfItsStressOnOneAndFourThreads) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   // A closed basin 2 km long, 5 m deep; 15 m/s from the west, ramped over 3 h
   // so that hardly any seiche is excited. At rest the surface slope balances
   // the stress: d(eta)/dx = tau / (g h), tau = rhoa/rhow Cd(W) W^2.
@@ -313,6 +315,7 @@ TEST(WindFieldProgram, WrongFieldFilesEndTheRun) {
 }
 
 TEST(WindFieldProgram, HotStartMidRunEndsAsTheContinuousRun) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   // A single file of wind and pressure changing in space and time; the run
   // writes a hot start between two snapshots (1.25 h) or at a snapshot and
   // output time (1 h), and a second run continues from it in a directory of

@@ -104,6 +104,7 @@ namespace {
 void continue_in_fresh_directory(const std::function<void(const RunDir&, const std::string&)>& write,
                                  const std::string& cards,
                                  const std::string& hot_start, const std::vector<double>& times) {
+  const qel::test::TeamOnEveryGrid team;  // four threads run the loops of these small grids too
   for (const int threads : {1, 4}) {
     SCOPED_TRACE(threads);
     const std::string common = cards + "NUM_THREADS " + std::to_string(threads) + "\n";

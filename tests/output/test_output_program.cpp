@@ -2,6 +2,8 @@
 // the test, the program run as a child process, its files checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -146,14 +148,19 @@ TEST(OutputProgram, ExampleWritesItsSolution) {
 }
 
 // The statistics of a run through the program: the same on one thread and
-// on four, value for value, every dataset with its two steps.
+// on four, value for value, every dataset with its two steps. A wind from
+// the west stirs the bay, so that the statistics are those of a flow.
 TEST(OutputProgram, StatisticsDoNotDependOnTheThreadCount) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   namespace h5 = qel::test::h5;
   std::vector<std::vector<float>> values[2];
   std::vector<std::string> names;
   for (const int threads : {1, 4}) {
     TempDir dir;
-    bay_case(dir, "NUM_THREADS " + std::to_string(threads) + "\nGLOBAL_STATISTICS 0 1 0.5\n");
+    dir.write("speed.xys", "XYS 1 2\n0 12\n100 12\n");
+    dir.write("direction.xys", "XYS 2 2\n0 270\n100 270\n");
+    bay_case(dir, "NUM_THREADS " + std::to_string(threads) +
+                      "\nGLOBAL_STATISTICS 0 1 0.5\nWIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n");
     const auto result = run_program(qel_program(), {dir.file("bay.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
     EXPECT_NE(result.output.find("Writing Flow Statistics at:    1.00 hrs"), std::string::npos);
@@ -166,6 +173,11 @@ TEST(OutputProgram, StatisticsDoNotDependOnTheThreadCount) {
   }
   EXPECT_EQ(names.size(), 28u);
   ASSERT_EQ(values[0].size(), values[1].size());
+  // The wind moved the water.
+  const auto current = std::find(names.begin(), names.end(), "Current_Max_Mag");
+  ASSERT_NE(current, names.end());
+  const auto& speeds = values[0][static_cast<size_t>(current - names.begin())];
+  EXPECT_GT(*std::max_element(speeds.begin(), speeds.end()), 1.0e-5f);
   for (size_t k = 0; k < values[0].size(); ++k)
     EXPECT_EQ(std::memcmp(values[0][k].data(), values[1][k].data(), values[0][k].size() * sizeof(float)), 0)
         << names[k];

@@ -148,6 +148,7 @@ float final_salinity(const Outputs& out, int i, int j) {
 }  // namespace
 
 TEST(SalBasinsProgram, ClosedBasinKeepsItsSaltWhileTheFrontSloshes) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   const Outputs one = run_case({}, true, "", 1, 0.3);
   const Outputs four = run_case({}, true, "", 4, 0.3);
   EXPECT_EQ(one.level, four.level);
@@ -165,6 +166,7 @@ TEST(SalBasinsProgram, ClosedBasinKeepsItsSaltWhileTheFrontSloshes) {
 }
 
 TEST(SalBasinsProgram, SaltPassesEachStructureAndIsKept) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   for (const qel::test::BasinStructure& c : qel::test::basin_structures) {
     SCOPED_TRACE(c.name);
     const Outputs one = run_case(c.open_cells, false, c.cards, 1, 0.15);
@@ -323,6 +325,7 @@ Outputs run_scatter_basin(const ScatterBasin& b, int threads) {
 // basin, three points hold their cells and the field stays between them;
 // the basin stays at rest, the same on one and four threads.
 TEST(SalBasinsProgram, ScatterInitialSalinityFillsAClosedBasin) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   struct Case {
     ScatterBasin basin;
     std::vector<std::pair<int, float>> measured;  // input cell, its salinity
@@ -396,6 +399,7 @@ TEST(SalBasinsProgram, ScatterSmoothingShortOfItsToleranceIsWarned) {
 // 60 s with its water, which drifts by 5e-7. One and four threads write the
 // same fields for the weir.
 TEST(SalBasinsProgram, SaltIsKeptThroughStructuresUnderATurningWind) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   std::vector<int> dike;
   std::vector<float> split;
   for (int f = 1; f <= 41 * 3; ++f) {

@@ -43,6 +43,7 @@ ChannelRun run_channel(int threads) {
 }
 
 TEST(SalProgram, ChannelFreshensFromItsInflowAlikeOnOneAndFourThreads) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   const ChannelRun one = run_channel(1);
   const ChannelRun four = run_channel(4);
   EXPECT_EQ(one.diag, four.diag);
@@ -75,6 +76,7 @@ TEST(SalProgram, ChannelFreshensFromItsInflowAlikeOnOneAndFourThreads) {
 // as the continuous run, in the two-level and the three-level scheme (which
 // carries the salinity two steps back; on four threads).
 TEST(SalProgram, HotStartedChannelEndsAsTheContinuousRun) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   namespace h5 = qel::test::h5;
   const std::pair<std::string, int> cases[] = {{"", 1}, {"TEMPORAL_SCHEME THREE-LEVEL\n", 4}};
   for (const auto& [scheme, threads] : cases) {

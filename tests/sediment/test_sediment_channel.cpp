@@ -163,6 +163,7 @@ std::vector<std::vector<float>> dataset_steps(const std::string& file, const std
 }  // namespace
 
 TEST(SedimentChannel, InflowSeriesReportsAndMovesTheBedAlikeOnOneAndFourThreads) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   const std::string specified = "Specified Total Inflow Sediment Transport Rate: ";
   const std::string calculated = "Calculated Total Inflow Sediment Transport Rate: ";
   std::string diag[2];
@@ -293,6 +294,7 @@ TEST(SedimentChannel, EachCapacityFormulaTransportsAndBalances) {
 }
 
 TEST(SedimentChannel, HotStartedHalfwayEndsAsTheWholeRun) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   // The whole run writes a hot-start file at 1 h; a run started from it in
   // a fresh directory ends with the same bed, concentrations, balance and
   // inflow report, on one thread and on four.
@@ -360,6 +362,7 @@ void expect_same_at_common_times(const std::string& whole, const std::string& co
 }  // namespace
 
 TEST(SedimentChannel, ContinuedRunsEqualTheWholeRunAtEveryOutput) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   // The channel with a single size stirred by constant waves, and with
   // three classes in five layers (hiding, avalanching, accelerated
   // morphology), runs 2 h whole, writing a hot start at 0.9 h, between two
@@ -447,6 +450,7 @@ std::string wave_dataset_cards(const Dir& dir, float hs) {
 }  // namespace
 
 TEST(SedimentChannel, WaveDatasetsStirTheSandAlikeOnOneAndFourThreads) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   // The channel at capacity (no series) with LUND-VRAX and wave-induced
   // transport, its waves read from datasets. Waves of 0.4 m add orbital
   // stress to the current's: more capacity and more bed change than the

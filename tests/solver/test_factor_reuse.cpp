@@ -150,18 +150,20 @@ TEST_F(FactorReuseTest, TriggersOfANewFactorisation) {
 
 // The parallel factorisation is chosen by the times of the system's own
 // factorisations: a momentum row costs a fraction of a pressure row, so one
-// system's times would mislead the other's choice.
+// system's times would mislead the other's choice. (A grid this small
+// factorises on one thread and times nothing: a timing is put in by hand.)
 TEST_F(FactorReuseTest, EachSystemKeepsTheTimesOfItsOwnFactorisations) {
-  const auto& times = qel::solver::ilu_factor.times;
-  auto timed = [&] { return times.timed_serial + times.timed_parallel; };
+  auto& choice = qel::solver::ilu_factor.choice;
   qel::solver::factor_reuse_begin();  // a step
   EXPECT_EQ(solve(1), 1);
-  const int p = timed();
+  choice.record(choice.choose(2), 1.0e-3);  // a timing of P's factorisation
+  const long long p = choice.timed_runs();
+  ASSERT_EQ(p, 1);
   EXPECT_EQ(solve(2), 1);
-  const int u = timed();
+  EXPECT_EQ(choice.timed_runs(), 0);  // U's times
   qel::solver::factor_reuse_begin();  // the next step
   EXPECT_EQ(solve(1, 1.0001f), 1);
-  EXPECT_EQ(timed(), p + 1);  // P's times, one more: U's factorisation is not among them
+  EXPECT_EQ(choice.timed_runs(), p);  // P's times again
   EXPECT_EQ(solve(2, 1.0001f), 1);
-  EXPECT_EQ(timed(), u + 1);
+  EXPECT_EQ(choice.timed_runs(), 0);
 }

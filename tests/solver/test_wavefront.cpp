@@ -182,74 +182,42 @@ TEST(Wavefront, GridRowsGiveParallelism) {
   EXPECT_LT(c.gain, 1.01);
 }
 
-// The serial run when parallel is pointless or slower; the parallel one
-// when it was faster, with a look at the other way every 50th run.
-TEST(Wavefront, ChoiceBetweenSerialAndParallel) {
-  Wavefront w;
-  build(w, grid_pattern(400, 100, 4, true), true);
+// The serial run when parallel is pointless or one thread is in force; else
+// the way its times show faster (the choice itself: base/team_choice.h),
+// timed afresh for a sweep of another length.
+TEST(Wavefront, ChoiceFollowsTheFasterWay) {
   const int saved = omp_get_max_threads();
-  omp_set_num_threads(1);
-  EXPECT_FALSE(qel::solver::wavefront_choose_parallel(w));
+  const int min_rows = qel::solver::wavefront_min_rows;
+  qel::solver::wavefront_min_rows = 1000;
+  Wavefront chain;
+  build(chain, chain_pattern(20000, true), true);
   omp_set_num_threads(4);
-  EXPECT_TRUE(qel::solver::wavefront_choose_parallel(w));  // not timed yet: try it
-  qel::solver::wavefront_record(w, true, 2.0e-3);
-  EXPECT_TRUE(qel::solver::wavefront_choose_parallel(w));  // the first run started the threads: once more
-  qel::solver::wavefront_record(w, true, 2.0e-3);
-  EXPECT_FALSE(qel::solver::wavefront_choose_parallel(w));  // serial not timed yet
-  for (int k = 0; k < 3; ++k) qel::solver::wavefront_record(w, false, 1.0e-3);
-  qel::solver::wavefront_record(w, true, 2.0e-3);
-  int parallel = 0;
-  for (int k = 0; k < 100; ++k) parallel += qel::solver::wavefront_choose_parallel(w);
-  EXPECT_EQ(parallel, 2);  // serial was faster: parallel only on the 50th and 100th run
-  qel::solver::wavefront_record(w, true, 1.0e-4);
-  qel::solver::wavefront_record(w, true, 1.0e-4);
-  qel::solver::wavefront_record(w, true, 1.0e-4);
-  qel::solver::wavefront_record(w, true, 1.0e-4);
-  EXPECT_TRUE(qel::solver::wavefront_choose_parallel(w));  // now parallel is faster
-  omp_set_num_threads(saved);
-}
-
-// A parallel run now and then stalled by other work on the machine does not
-// turn the choice to the serial run; a machine that stalls most runs does.
-TEST(Wavefront, OneStalledRunDoesNotTurnTheChoice) {
-  Wavefront w;
-  build(w, grid_pattern(400, 100, 4, true), true);
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(4);
-  ASSERT_TRUE(qel::solver::wavefront_choose_parallel(w));
-  qel::solver::wavefront_record(w, true, 1.0e-3);
-  for (int k = 0; k < 3; ++k) qel::solver::wavefront_record(w, false, 3.0e-3);
-  for (int k = 0; k < 4; ++k) qel::solver::wavefront_record(w, true, 1.0e-3);
-  qel::solver::wavefront_record(w, true, 50.0e-3);  // one run stalled for 50 ms
-  int parallel = 0;
-  for (int k = 0; k < 10; ++k) parallel += qel::solver::wavefront_choose_parallel(w);
-  EXPECT_EQ(parallel, 10);
-  qel::solver::wavefront_record(w, true, 40.0e-3);
-  qel::solver::wavefront_record(w, true, 45.0e-3);  // three of the last five stalled
-  EXPECT_FALSE(qel::solver::wavefront_choose_parallel(w));
-  omp_set_num_threads(saved);
-}
-
-// The first parallel run of a schedule pays for starting the threads: the
-// parallel run is tried again soon, and one good run brings it back.
-TEST(Wavefront, SlowFirstParallelRunIsTriedAgainSoon) {
-  Wavefront w;
-  build(w, grid_pattern(400, 100, 4, true), true);
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(4);
-  ASSERT_TRUE(qel::solver::wavefront_choose_parallel(w));
-  qel::solver::wavefront_record(w, true, 160.0e-3);
-  ASSERT_TRUE(qel::solver::wavefront_choose_parallel(w));
-  qel::solver::wavefront_record(w, true, 150.0e-3);  // slow again
-  ASSERT_FALSE(qel::solver::wavefront_choose_parallel(w));
-  int serial_runs = 0;
-  for (; serial_runs < 50 && !qel::solver::wavefront_choose_parallel(w); ++serial_runs)
-    qel::solver::wavefront_record(w, false, 6.0e-3);
-  EXPECT_LT(serial_runs, 6);
-  qel::solver::wavefront_record(w, true, 1.5e-3);
-  int parallel = 0;
-  for (int k = 0; k < 10; ++k) parallel += qel::solver::wavefront_choose_parallel(w);
-  EXPECT_GE(parallel, 9);
+  EXPECT_FALSE(qel::solver::wavefront_choose_parallel(chain));  // no parallelism on offer
+  struct Way {
+    double serial, parallel;
+    bool mostly_parallel;
+  };
+  for (const Way way : {Way{1.0e-3, 0.3e-3, true}, Way{1.0e-3, 3.0e-3, false}}) {
+    Wavefront w;
+    build(w, grid_pattern(400, 100, 4, true), true);
+    omp_set_num_threads(1);
+    EXPECT_FALSE(qel::solver::wavefront_choose_parallel(w));
+    omp_set_num_threads(4);
+    int parallel = 0;
+    for (int k = 0; k < 200; ++k) {
+      const bool p = qel::solver::wavefront_choose_parallel(w);
+      parallel += p;
+      qel::solver::wavefront_record(w, p, p ? way.parallel : way.serial);
+    }
+    if (way.mostly_parallel)
+      EXPECT_GE(parallel, 190);
+    else
+      EXPECT_LE(parallel, 10);
+    // Another length: timed afresh, from one thread.
+    build(w, grid_pattern(300, 100, 4, true), true);
+    EXPECT_EQ(w.choice.timed_runs(), 0);
+  }
+  qel::solver::wavefront_min_rows = min_rows;
   omp_set_num_threads(saved);
 }
 

@@ -123,6 +123,7 @@ const char* summary =
 }  // namespace
 
 TEST(StructProgram, EveryKindAsCardsAndAsBlocksOnOneAndFourThreads) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   // The still channel runs three steps of 60 s with every kind of structure
   // in it: each step writes a record of zero flow for the through-flow gate
   // and for the weir (method 1 on the cards, method 2 in the block) into

@@ -5,7 +5,6 @@
 #include "base/platform.h"
 
 int main(int argc, char** argv) {
-  qel::settle_thread_wait(argv);  // the program's wait policy in the tests as well
   ::testing::InitGoogleTest(&argc, argv);
   qel::set_stop_hook([](int status) { throw qel::RunStopped{status}; });
   return RUN_ALL_TESTS();

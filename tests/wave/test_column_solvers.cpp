@@ -144,6 +144,11 @@ TEST(ColumnSolvers, FailuresLeaveTheIncomingAction) {
 TEST(ColumnSolvers, GsrGivesTheSameResultOnAnyThreadCount) {
   WaveScope scope;
   const int rows = 100, bins = 35, nunk = rows * bins;
+  // A system this small sweeps on one thread unless the test setting asks
+  // for the team (as QEL_TEAM_MIN_CELLS does for the program).
+  const int saved_unknowns = qel::wave::gsr_parallel_unknowns, saved_override = qel::team_min_override;
+  qel::wave::gsr_parallel_unknowns = 0;
+  qel::team_min_override = 0;
   std::vector<std::vector<float>> results;
   for (int threads : {1, 4, 8}) {
     qel::set_thread_count(threads);
@@ -174,6 +179,8 @@ TEST(ColumnSolvers, GsrGivesTheSameResultOnAnyThreadCount) {
       for (int m = 1; m <= bins; ++m) x.push_back(w.wcol(r, m));
     results.push_back(x);
   }
+  qel::wave::gsr_parallel_unknowns = saved_unknowns;
+  qel::team_min_override = saved_override;
   EXPECT_EQ(results[0], results[1]);
   EXPECT_EQ(results[0], results[2]);
 }

@@ -13,6 +13,7 @@
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "support/wave_cases.h"
+#include "wave/wave_fixture.h"
 #include "wave/march/column_solvers.h"
 
 using qel::test::qel_program;
@@ -86,10 +87,19 @@ std::map<std::string, std::string> written_files(const TempDir& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     const std::string name = entry.path().filename().string();
     if (name == "case.sim" || name == "options.std" || name == "depth.dat" || name == "spectra.eng" ||
-        name == "wind.dat")
+        name == "wind.dat" || entry.path().extension() == ".h5")
       continue;
     const std::string text = read_file(entry.path().string());
     files[name] = name == "QEL_DIAG.txt" ? qel::test::without_clock_lines(text) : text;
+  }
+  // The fields of an XMDF output as their bits: its text prints a few digits,
+  // and a fault of a parallel loop shows first in the last bits.
+  for (const char* field : {"Height", "Period", "Direction", "Wave"}) {
+    const auto d = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), field);
+    if (!d.found) continue;
+    std::string& bits = files[std::string("XMDF ") + field];
+    for (const auto& step : d.steps)
+      bits.append(reinterpret_cast<const char*>(step.data()), step.size() * sizeof(float));
   }
   return files;
 }
@@ -98,8 +108,10 @@ std::map<std::string, std::string> written_files(const TempDir& dir) {
 
 // The thread count changes no file: with the frequencies in parallel, and
 // with the frequencies in order (nonlinear transfer, a wind field), where the
-// column solves share out their sweeps on a column long enough for it.
+// column solves share out their sweeps on a column long enough for it; the
+// fields written as text and, to the last bit, as XMDF.
 TEST(WaveBeachRuns, OneTwoAndFourThreadsWriteTheSameFiles) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   struct Case {
     std::string what;
     int nonln;
@@ -107,41 +119,46 @@ TEST(WaveBeachRuns, OneTwoAndFourThreadsWriteTheSameFiles) {
   };
   const std::vector<Case> cases = {{"frequencies in parallel", 0, false}, {"nonlinear transfer", 1, false},
                                     {"wind field", 0, true}};
-  for (const auto& c : cases) {
-    std::vector<std::map<std::string, std::string>> runs;
-    for (int threads : {1, 2, 4}) {
-      TempDir dir(c.what.substr(0, c.what.find(' ')) + std::to_string(threads));
-      qel::test::BeachCase b = wind_sea_beach(gsr_parallel_rows);
-      b.ni = 5;
-      b.nfreq = 10;
-      b.wind_speed = c.nonln == 1 ? 12.0f : 0.0f;
-      b.options = "0 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 " + std::to_string(c.nonln) + " 0 0 0 0 0 0 " +
-                  std::to_string(threads) + " 0 0\n";
-      qel::test::write_beach_case(dir.dir(), b);
-      if (c.wind_field) {
-        std::string wind = std::to_string(b.ni) + " " + std::to_string(b.nj) + "\n1\n";
-        for (int j = 0; j < b.nj; ++j) {
-          for (int i = 0; i < b.ni; ++i) wind += " 11.8 2.1";
-          wind += "\n";
+  for (const auto& c : cases)
+    for (int xmdf : {0, 1}) {
+      SCOPED_TRACE(xmdf == 1 ? "XMDF fields" : "text fields");
+      std::vector<std::map<std::string, std::string>> runs;
+      for (int threads : {1, 2, 4}) {
+        TempDir dir(c.what.substr(0, c.what.find(' ')) + std::to_string(xmdf) + std::to_string(threads));
+        qel::test::BeachCase b = wind_sea_beach(gsr_parallel_rows);
+        b.ni = 5;
+        b.nfreq = 10;
+        b.wind_speed = c.nonln == 1 ? 12.0f : 0.0f;
+        b.options = "0 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 " + std::to_string(c.nonln) + " 0 0 0 0 0 " +
+                    std::to_string(xmdf) + " " + std::to_string(threads) + " 0 0\n";
+        qel::test::write_beach_case(dir.dir(), b);
+        if (c.wind_field) {
+          std::string wind = std::to_string(b.ni) + " " + std::to_string(b.nj) + "\n1\n";
+          for (int j = 0; j < b.nj; ++j) {
+            for (int i = 0; i < b.ni; ++i) wind += " 11.8 2.1";
+            wind += "\n";
+          }
+          dir.write("wind.dat", wind);
         }
-        dir.write("wind.dat", wind);
+        const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+        ASSERT_EQ(result.exit_status, 0) << c.what << "\n" << result.output;
+        if (c.wind_field) {
+          EXPECT_NE(result.output.find("wind FILE FOUND"), std::string::npos) << result.output;
+        }
+        auto files = written_files(dir);
+        // The console echoes the thread count; its heights must agree.
+        std::string heights;
+        for (double h : column_heights(result.output)) heights += std::to_string(h) + "\n";
+        files["console heights"] = heights;
+        runs.push_back(files);
       }
-      const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
-      ASSERT_EQ(result.exit_status, 0) << c.what << "\n" << result.output;
-      if (c.wind_field) {
-        EXPECT_NE(result.output.find("wind FILE FOUND"), std::string::npos) << result.output;
+      EXPECT_GE(runs[0].size(), 3u) << c.what;  // the diagnostic file, the wave field and the heights
+      if (xmdf == 1) {
+        EXPECT_EQ(runs[0].count("XMDF Height"), 1u) << c.what;
       }
-      auto files = written_files(dir);
-      // The console echoes the thread count; its heights must agree.
-      std::string heights;
-      for (double h : column_heights(result.output)) heights += std::to_string(h) + "\n";
-      files["console heights"] = heights;
-      runs.push_back(files);
+      for (std::size_t r = 1; r < runs.size(); ++r) {
+        ASSERT_EQ(runs[r].size(), runs[0].size()) << c.what;
+        for (const auto& [name, text] : runs[0]) EXPECT_TRUE(runs[r][name] == text) << c.what << ": " << name;
+      }
     }
-    EXPECT_GE(runs[0].size(), 3u) << c.what;  // the diagnostic file, the wave field and the heights
-    for (std::size_t r = 1; r < runs.size(); ++r) {
-      ASSERT_EQ(runs[r].size(), runs[0].size()) << c.what;
-      for (const auto& [name, text] : runs[0]) EXPECT_TRUE(runs[r][name] == text) << c.what << ": " << name;
-    }
-  }
 }

@@ -15,7 +15,6 @@
 #include "run/run_files.h"
 
 int main(int argc, char** argv) {
-  qel::settle_thread_wait(argv);
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
     return MAIN__(args);

@@ -10,7 +10,8 @@
 // block reads the values of the other blocks as the previous sweep left them.
 // The partition does not depend on the thread count, the sweep error is a
 // maximum, so the blocks may run on any number of threads with the same
-// result bit for bit.
+// result bit for bit. How many threads a solve's sweeps take is chosen by
+// the times of the solves before it (gsr_choice).
 #include "wave/march/column_solvers.h"
 
 #include <omp.h>
@@ -159,13 +160,17 @@ void GSR(int i, int js, int je, int nunk, int& iflag) {
     return;
   }
   const float* outside = w.xold.data() - 1;
+  // The team of the solve's sweeps, by the times of the solves before (per
+  // unknown and sweep).
+  const bool may_share = blocks > 1 && nunk >= qel::wave::gsr_parallel_unknowns && !omp_in_parallel();
+  const int team = may_share ? qel::wave::gsr_choice.choose(omp_get_max_threads()) : 1;
+  const double t0 = omp_get_wtime();
   float e = 100.0f;
   int sweeps = 0;
   while (e > lim.tol) {
     std::copy(w.xsol.data(), w.xsol.data() + nunk, w.xold.data());
     e = 0.0f;
-#pragma omp parallel for schedule(static) reduction(max : e) \
-    if (blocks > 1 && nunk >= qel::wave::gsr_parallel_unknowns && !omp_in_parallel())
+#pragma omp parallel for schedule(static) reduction(max : e) num_threads(team) if (team > 1)
     for (int b = 0; b < blocks; ++b) {
       const int lo = b * block + 1, hi = std::min(nunk, (b + 1) * block);
       sweep_block(w, lo, hi, outside, small, e);
@@ -173,6 +178,7 @@ void GSR(int i, int js, int je, int nunk, int& iflag) {
     ++sweeps;
     if (sweeps == lim.gs_sweeps) break;
   }
+  if (may_share) qel::wave::gsr_choice.record(team, omp_get_wtime() - t0, static_cast<double>(nunk) * sweeps);
   if (sweeps == lim.gs_sweeps || !finite(w, nunk)) {
     iflag = 2;
     report(w, qel::text::free_line({"GSR TYPE 2:", i, sweeps, e}));

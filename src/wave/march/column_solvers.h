@@ -2,6 +2,8 @@
 // frequency (built by WAVE_COEF in the work of the calling thread).
 #pragma once
 
+#include "base/team_choice.h"
+
 // Each writes the solution into wcol for the rows js..je and the active bins,
 // or leaves wcol at the incoming action and sets iflag (1 a structural fault,
 // 2 no convergence or a non-finite solution) with a console line. i is used
@@ -15,12 +17,18 @@ namespace qel::wave {
 inline constexpr int gsr_block_rows = 16;
 // Systems of fewer unknowns sweep their blocks on the calling thread. A
 // sweep of a few thousand unknowns takes microseconds, about what it takes
-// to wake the threads and meet them at its end, and on a loaded machine far
-// less: four threads then made a solve of 2,240 unknowns up to twice as slow
-// as one. Measured with qel_bench_wave_serial_frequencies, four threads
-// gained only from about 18,000 unknowns (500 rows of 35 bins) on.
+// to wake the threads and meet them at its end. Measured with
+// qel_bench_wave_serial_frequencies on a quiet machine, four threads gained
+// only from about 18,000 unknowns (500 rows of 35 bins) on.
 inline int gsr_parallel_unknowns = 16384;
+// The team of a larger system's sweeps: chosen by the times of the solves
+// before (per unknown and sweep), since on a machine shared with other work a team
+// that waits at the end of every sweep for a thread without a core makes
+// the sweep several times slower than one thread.
+inline qel::TeamChoice gsr_choice{qel::TeamChoice::Ladder::quarters};
 // Columns of less work (rows x active bins x frequencies) solve their
-// frequencies on the calling thread.
+// frequencies on the calling thread; larger columns share them among a team
+// chosen by the times of the columns before (per unit of that work).
 inline int column_share_min_work = 4096;
+inline qel::TeamChoice column_choice{qel::TeamChoice::Ladder::quarters};
 }  // namespace qel::wave

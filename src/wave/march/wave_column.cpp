@@ -323,14 +323,19 @@ void WAVE_COLUMN(int i, int ilim) {
       frequency_rowsums[static_cast<std::size_t>(f - 1) * nrow + (j - 1)] = w.rowsum(j);
     frequency_messages[static_cast<std::size_t>(f - 1)] = w.messages;
   };
-  // Small columns are not worth the threads.
-  const bool worth_threads = static_cast<long>(nrow) * (W::ith2 - W::ith1 + 1) * nf >= qel::wave::column_share_min_work;
+  // Small columns are not worth the threads; larger ones share their
+  // frequencies among the team the times of the columns before chose.
+  const long work = static_cast<long>(nrow) * (W::ith2 - W::ith1 + 1) * nf;
+  const bool worth_threads = work >= qel::wave::column_share_min_work;
   if (independent) {
-#pragma omp parallel for schedule(dynamic, 1) if (worth_threads)
+    const int team = worth_threads ? qel::wave::column_choice.choose(omp_get_max_threads()) : 1;
+    const double t0 = omp_get_wtime();
+#pragma omp parallel for schedule(dynamic, 1) num_threads(team) if (team > 1)
     for (int f = 1; f <= nf; ++f) {
       solve_frequency(i, ilim, f, segments);
       keep(f);
     }
+    if (worth_threads) qel::wave::column_choice.record(team, omp_get_wtime() - t0, static_cast<double>(work));
   } else {
     for (int f = 1; f <= nf; ++f) {
       solve_frequency(i, ilim, f, segments);
