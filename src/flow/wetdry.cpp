@@ -121,14 +121,21 @@ void depths_and_flags(int mode) {
     const double own = qel::flow::level_depth(i);
     const bool wet = qel::flow::holds_water(was_dry ? wetting_depth(i) : own) ||
                      (active && !was_dry && qel::flow::holds_water(neighbour_depth(i)));
-    if (wet && was_dry && mode == 0) p(i) = std::max(p(i), qel::flow::held_pressure(i));
+    if (wet && was_dry && mode == 0 && p(i) < qel::flow::held_pressure(i)) {
+      // The held level whole, with what lies of it below p's last digit:
+      // the step's storage starts from exactly that level (old_level.h).
+      p(i) = qel::flow::held_pressure(i);
+      prem(i) = qel::flow::held_remainder(i);
+    }
     const float d = p(i) * gravinv - GRID_DATA::zb(i);
     if (!wet) {
       iwet(i) = 0;
       h(i) = d > mindep ? d : mindep;
     } else {
       if (mode == 0) iwet(i) = 1;
-      h(i) = d;
+      // A cell kept wet by its neighbour's water can stand at or below its
+      // bed until the correction fills it: its depth is at least the film.
+      h(i) = d > mindep ? d : mindep;
     }
   }
 }

@@ -123,6 +123,8 @@ bool bracket_root(const Dispersion& d, float ua_f, float& k_out) {
     // Beyond g / ua^2 the current term alone exceeds g k: no root lies there.
     constexpr double step = 1.02;
     const double top = gd / (ua * ua);
+    // The scan climbs by factors: it needs a start above 0.
+    if (!(d.k0 > 0.0f)) return false;
     double k2 = 0.0, k1 = 0.9 * static_cast<double>(d.k0), f1 = rel(k1);
     bool rose = false, found = false;
     while (!found && k1 <= top) {
