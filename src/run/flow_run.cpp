@@ -88,10 +88,10 @@ void RUN_FLOW_MODEL() {
     FLOW_IMP();
     if (SED_DATA::sed_on) SED_IMP();
     if (SAL_DATA::calc_salinity) SAL_IMP();
+    qel::run::step_team_end();  // the writers' time is not the team's
     if (HOTSTART_DATA::hot_out_on) HOT_WRITE();
     output_pass();
     FLOW_UPDATE();
-    qel::run::step_team_end();
   }
 
   CLOSE_OUTPUT_FILES();

@@ -17,7 +17,8 @@ namespace qel::run {
 
 // Before the work of a step: sets the step's team (a no-op on one thread).
 void step_team_begin();
-// After it (FLOW_UPDATE): times the step.
+// After its equations, before the writers: times the step (the team stays
+// in force for the writers and the end-of-step copy).
 void step_team_end();
 
 }  // namespace qel::run

@@ -8,6 +8,8 @@
 // a held depth that grows or shrinks while the cell is dry (rain,
 // evaporation) changes the salinity, not the salt. A dry cell's written
 // salinity stays that of its wet neighbours, which the equations give it.
+#include <algorithm>
+
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "SAL_DATA.h"
@@ -30,7 +32,9 @@ void SAL_HELD_UPDATE() {
   const bool older = sal_old2.allocated();
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     if (iwet(i) == 0 && iwet1(i) == 1) {
-      sal_held(i) = static_cast<float>(qel::flow::stored_old_depth(i) * (double(sal_old(i)) + sal_old_rem(i)));
+      // Water drained below the bed holds no salt (its held depth is 0).
+      const double depth = std::max(0.0, qel::flow::stored_old_depth(i));
+      sal_held(i) = static_cast<float>(depth * (double(sal_old(i)) + sal_old_rem(i)));
     } else if (qel::flow::newly_wet(i)) {
       const double s = hdry(i) > 0.0f ? double(sal_held(i)) / hdry(i) : 0.0;
       sal_old(i) = static_cast<float>(s);

@@ -9,6 +9,8 @@
 // while the cell is dry changes the concentration, not the sediment. A dry
 // cell's written concentration stays that of its wet neighbours, which the
 // equations give it; the balance counts the held load.
+#include <algorithm>
+
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "SED_DATA.h"
@@ -31,7 +33,7 @@ void SED_HELD_UPDATE() {
   const bool older = ctk2.allocated() && ctk2.size() > 0;
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     if (iwet(i) == 0 && iwet1(i) == 1) {
-      const double depth = qel::flow::stored_old_depth(i);
+      const double depth = std::max(0.0, qel::flow::stored_old_depth(i));  // none below the bed
       for (int k = 1; k <= nsed; ++k) ctk_held(i, k) = static_cast<float>(depth * Ctk1(i, k) / btk1(i, k));
     } else if (qel::flow::newly_wet(i)) {
       // The old levels of the time term: the held load over the held depth.
