@@ -97,6 +97,8 @@ TEST(WaveCurrentRuns, WaveActionIsKeptUpToStrongCurrentsInDeepAndShallowWater) {
       {"26 m with a row of 24.9 m", [](int, int j) { return j == 2 ? 24.9f : 26.0f; }, -1.2f},
       {"50 m against the waves", flat(50.0f), -1.5f, 0.02},  // 0.37 m/s short of blocking at the end
       {"50 m along the waves", flat(50.0f), 1.5f, 0.02},
+      // k h 70 at the end: a group velocity that kept growing with k h showed here.
+      {"100 m against the waves", flat(100.0f), -1.5f, 0.01},
       // Shallow water up to 0.26 m/s short of blocking: T 12 s in 1 m.
       {"1 m against the waves", flat(1.0f), -1.8f, 0.02, 5.0f, 1.0f / 12.0f, 0.005f, 0.05f},
   };

@@ -30,13 +30,29 @@ namespace {
 
 constexpr float g = 9.806f;
 
+}  // namespace
+
+namespace qel::wave {
+
+// n = cg / c = 1/2 + k h / sinh(2 k h), with k h held at 20: beyond it the
+// second term (below 1e-15) is nothing, and sinh(40) still fits a float. The
+// cap holds k h in the numerator as in the sinh, so that n tends to 1/2 in
+// deep water rather than growing with k h.
+float group_ratio(float kh) {
+  const float q = std::min(kh, 20.0f);
+  return 0.5f + q / std::sinh(2.0f * q);
+}
+
+}  // namespace qel::wave
+
+namespace {
+
 // Phase speed, group velocity and intrinsic frequency of a wave number.
 void from_wavenumber(float k, float h, float& c, float& cg, float& sg) {
   const float q = std::min(k * h, 10.0f);
   sg = std::sqrt(g * k * std::tanh(q));
   c = sg / k;
-  const float n = 0.5f + k * h / std::sinh(std::min(2.0f * q, 10.0f));
-  cg = n * c;
+  cg = qel::wave::group_ratio(k * h) * c;
 }
 
 }  // namespace
@@ -52,7 +68,7 @@ void current_free(float h, float om, Dispersion& d) {
   from_wavenumber(d.k0, h, d.c_a, d.cg_a, d.sg_a);
   d.sg_b = om;
   d.c_b = om / d.k0;
-  d.cg_b = (0.5f + d.kh0 / std::sinh(std::min(2.0f * d.kh0, 10.0f))) * d.c_b;
+  d.cg_b = group_ratio(d.kh0) * d.c_b;
 }
 
 bool same_for_all_directions(const Dispersion& d, float u, float v) {
