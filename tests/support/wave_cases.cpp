@@ -29,7 +29,16 @@ std::string number(double v) {
 }  // namespace
 
 void write_beach_case(const std::string& dir, const BeachCase& b) {
-  std::ofstream(dir + "case.sim") << "QEL       0.0 0.0 0.0\nOPTS  options.std\nDEP   depth.dat\nSPEC  spectra.eng\n";
+  std::ofstream(dir + "case.sim") << "QEL       0.0 0.0 0.0\nOPTS  options.std\nDEP   depth.dat\n"
+                                   << (b.current ? "CURR  current.dat\n" : "") << "SPEC  spectra.eng\n";
+  if (b.current) {
+    std::ofstream current(dir + "current.dat");
+    current << b.ni << " " << b.nj << "\n1\n";
+    for (int j = 1; j <= b.nj; ++j) {
+      for (int i = 1; i <= b.ni; ++i) current << " " << number(b.current_u) << " " << number(b.current_v);
+      current << "\n";
+    }
+  }
   std::ofstream(dir + "options.std") << b.options;
 
   std::ofstream depth(dir + "depth.dat");

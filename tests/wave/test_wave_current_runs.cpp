@@ -14,6 +14,7 @@
 
 #include "support/run_helpers.h"
 #include "support/run_program.h"
+#include "support/wave_cases.h"
 #include "wave/doppler_root.h"
 #include "wave/wave_fixture.h"
 
@@ -140,6 +141,41 @@ TEST(WaveCurrentRuns, OneAndFourThreadsWriteTheSameFields) {
     c.akap = "1.0";
     c.threads = n == 0 ? 1 : 4;
     write_current_case(dir, c);
+    const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    for (const auto& name : names) {
+      const auto d = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), name);
+      ASSERT_TRUE(d.found) << name;
+      ASSERT_EQ(d.steps.size(), 1u) << name;
+      fields[n].push_back(d.steps[0]);
+    }
+  }
+  for (std::size_t k = 0; k < names.size(); ++k) EXPECT_TRUE(fields[0][k] == fields[1][k]) << names[k];
+}
+
+// A uniform current over deep water lets the march jump over columns as in
+// still water: one thread and four, the frequencies of a column shared among
+// the team, write the same fields. A plane bed from 40 m to 26 m, a JONSWAP
+// sea of 25 frequencies with wind along x, a current of -0.5 m/s.
+TEST(WaveCurrentRuns, OneAndFourThreadsWriteTheSameFieldsOnAUniformCurrent) {
+  qel::test::TeamOnEveryGrid team;
+  const std::vector<std::string> names = {"Height", "Period", "Direction"};
+  std::vector<std::vector<float>> fields[2];
+  for (int n = 0; n < 2; ++n) {
+    TempDir dir("uniform" + std::to_string(n));
+    qel::test::BeachCase b;
+    b.ni = 101;
+    b.nj = 64;
+    b.depth_offshore = 40.0f;
+    b.depth_shore = 26.0f;
+    b.nfreq = 25;
+    b.fmax = 0.5f;
+    b.tp = 6.0f;
+    b.wind_speed = 8.0f;
+    b.current = true;
+    b.current_u = -0.5f;
+    b.options = "0 1 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 0 0 0 0 0 0 1 " + std::to_string(n == 0 ? 1 : 4) + " 0 0\n";
+    qel::test::write_beach_case(dir.dir(), b);
     const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
     for (const auto& name : names) {
