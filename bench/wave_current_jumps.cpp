@@ -15,7 +15,9 @@
 //
 // Given more programs (built with other rules for the jumps), every case runs
 // on each, one after the other, and the largest difference of the deep grid's
-// heights from those of the last program (the reference) is printed.
+// heights from those of the last program (the reference) is printed. Each
+// case runs three times on each program in turn; the least time counts (the
+// machine may be loaded).
 //
 //   qel_bench_wave_current_jumps QEL [OTHER_QEL...] [REFERENCE_QEL]
 //
@@ -147,6 +149,19 @@ void bay_case(const fs::path& dir, bool waves) {
   qel::test::write_beach_case(dir.string() + "/", b);
 }
 
+constexpr int repeats = 3;
+
+// The least CPU and wall times of the runs (a failed run marks the case).
+void keep_least(Timing& best, const Timing& t) {
+  if (best.status == -1) {
+    best = t;
+    return;
+  }
+  best.cpu = std::min(best.cpu, t.cpu);
+  best.wall = std::min(best.wall, t.wall);
+  if (t.status != 0) best.status = t.status;
+}
+
 double largest_relative(const std::vector<float>& a, const std::vector<float>& b) {
   if (a.size() != b.size() || a.empty()) return -1.0;
   double d = 0.0;
@@ -174,15 +189,17 @@ int main(int argc, char** argv) {
   for (const Deep& c : {Deep{"uniform -0.5 m/s along x", -0.5f, 0.0f}, Deep{"0.02 m/s across the waves", 0.0f, 0.02f},
                         Deep{"0.5 m/s across the waves", 0.0f, 0.5f}}) {
     std::printf("\nDeep grid 200 x 64, %s:", c.what);
-    std::vector<std::vector<float>> h;
-    for (std::size_t p = 0; p < programs.size(); ++p) {
-      const fs::path dir = base / ("deep" + std::to_string(p));
-      deep_case(dir, c.u, c.v);
-      const Timing t = run(programs[p], "case.sim", dir);
-      std::printf("  %.2f s (%.2f s)%s", t.cpu, t.wall, t.status == 0 ? "" : " FAILED");
-      h.push_back(heights(dir / "spectra_out.h5"));
-      fs::remove_all(dir);
-    }
+    std::vector<std::vector<float>> h(programs.size());
+    std::vector<Timing> best(programs.size());
+    for (int repeat = 0; repeat < repeats; ++repeat)
+      for (std::size_t p = 0; p < programs.size(); ++p) {
+        const fs::path dir = base / ("deep" + std::to_string(p));
+        deep_case(dir, c.u, c.v);
+        keep_least(best[p], run(programs[p], "case.sim", dir));
+        h[p] = heights(dir / "spectra_out.h5");
+        fs::remove_all(dir);
+      }
+    for (const Timing& t : best) std::printf("  %.2f s (%.2f s)%s", t.cpu, t.wall, t.status == 0 ? "" : " FAILED");
     for (std::size_t p = 0; p + 1 < h.size(); ++p)
       std::printf("\n  largest difference of the heights of program %zu from the reference: %.2f %%", p + 1,
                   100.0 * largest_relative(h[p], h.back()));
@@ -190,14 +207,17 @@ int main(int argc, char** argv) {
   }
   for (bool waves : {true, false}) {
     std::printf("\nCoupled tidal bay, first 3 h, %s:", waves ? "flow and waves" : "flow alone");
-    for (std::size_t p = 0; p < programs.size(); ++p) {
-      const fs::path dir = base / ("bay" + std::to_string(p));
-      bay_case(dir, waves);
-      const Timing t = run(programs[p], "bay.qelcards", dir);
-      std::printf("  %.2f s (%.2f s)%s", t.cpu, t.wall, t.status == 0 ? "" : " FAILED");
-      fs::remove_all(dir);
-      if (!waves) break;  // the flow alone does not depend on the rule
-    }
+    // The flow alone does not depend on the rule: the first program only.
+    const std::size_t count = waves ? programs.size() : 1;
+    std::vector<Timing> best(count);
+    for (int repeat = 0; repeat < repeats; ++repeat)
+      for (std::size_t p = 0; p < count; ++p) {
+        const fs::path dir = base / ("bay" + std::to_string(p));
+        bay_case(dir, waves);
+        keep_least(best[p], run(programs[p], "bay.qelcards", dir));
+        fs::remove_all(dir);
+      }
+    for (const Timing& t : best) std::printf("  %.2f s (%.2f s)%s", t.cpu, t.wall, t.status == 0 ? "" : " FAILED");
     std::printf("\n");
   }
   std::error_code ec;

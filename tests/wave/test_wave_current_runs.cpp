@@ -100,6 +100,10 @@ TEST(WaveCurrentRuns, WaveActionIsKeptUpToStrongCurrentsInDeepAndShallowWater) {
       {"50 m along the waves", flat(50.0f), 1.5f, 0.02},
       // k h 70 at the end: a group velocity that kept growing with k h showed here.
       {"100 m against the waves", flat(100.0f), -1.5f, 0.01},
+      // A current that grows by 0.003 m/s a column: the march jumps three
+      // columns at a time over it, and the column at the end of a jump must
+      // see the whole change of the current along it.
+      {"50 m on a slow ramp", flat(50.0f), -0.3f},
       // Shallow water up to 0.26 m/s short of blocking: T 12 s in 1 m.
       {"1 m against the waves", flat(1.0f), -1.8f, 0.02, 5.0f, 1.0f / 12.0f, 0.005f, 0.05f},
   };

@@ -280,15 +280,16 @@ bool same_current(int c, int start) {
 namespace qel::wave {
 
 // The columns jumped over are filled by interpolation, and the column solved
-// at the end of a jump takes the intrinsic frequencies of its previous column
-// from the column just before it: a jump sees no change of the waves' speeds
-// within it. Deep water (25 m and more) leaves them alone, and so does a
-// current that is the same in every column of the jump; a current that
-// changes does not (against a current growing over deep water the waves
-// steepen). So every column a jump touches, row by row, carries the current
-// of the column it starts from, within 0.01 m/s (the size of the (u, v)
-// difference, as the wave numbers measure a current): water at rest, a
-// uniform tidal or across-shore current, a slow ramp over a few columns.
+// at the end of a jump takes its inflow with the depth of the column just
+// before it and the current of the column the jump starts from: a jump sees
+// no change of the depth within it. Deep water (25 m and more) changes the
+// waves' speeds little, and so does a current that is the same in every
+// column of the jump; a current that changes does not (against a current
+// growing over deep water the waves steepen). So every column a jump
+// touches, row by row, carries the current of the column it starts from,
+// within 0.01 m/s (the size of the (u, v) difference, as the wave numbers
+// measure a current): water at rest, a uniform tidal or across-shore
+// current, a slow ramp over a few columns.
 int next_step(int i) {
   const int ncol = W::ncol, nrow = W::nrow;
   int s = 1;
@@ -381,6 +382,7 @@ void WAVE_MARCH(int& ndeep) {
     s = qel::wave::next_step(i);
     W::dxs = 0.0f;
     for (int k = 0; k < s; ++k) W::dxs += W::dxc(i + k);
+    W::nstep = s;
     if (s > 1)
       for (int j = 1; j <= nrow; ++j) W::twave(i + s - 1, j) = W::twave(i, j);
     i += s;

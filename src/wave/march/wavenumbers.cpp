@@ -263,9 +263,14 @@ void COLUMN_WAVENUMBERS(int i, int js, int je, int f) {
         with_current(d, W::theta(m), W::cth(m), W::sth(m), u, v, c, cg, w.sig(j, m), W::wkn(j, f, m));
     }
     if (i >= 2) {
+      // The previous column's intrinsic frequencies: its depth, and the
+      // current of the column the step starts from (the same column unless
+      // the march jumps; a jump keeps the depth but must see the whole change
+      // of the current along it).
       Dispersion dp;
       current_free(std::max(W::dep(i - 1, j), 0.01f), om, dp);
-      const float up = W::ucur(i - 1, j), vp = W::vcur(i - 1, j);
+      const int from = std::max(i - W::nstep, 1);
+      const float up = W::ucur(from, j), vp = W::vcur(from, j);
       if (qel::wave::same_for_all_directions(dp, up, vp)) {
         for (int m = W::ith1; m <= W::ith2; ++m) w.sigp(j, m) = dp.sg_a;
       } else {
@@ -285,12 +290,15 @@ void corner_celerities(int i, int js, int je, float fr) {
   auto& w = work();
   const float om = W::twopi * fr;
   float sg, wk;
+  // The inflow line of a jump takes the current of the line the jump starts
+  // from (see COLUMN_WAVENUMBERS).
+  const int from = std::max(i - W::nstep + 1, 1);
   for (int k = 0; k <= je - js + 1; ++k)
     for (int s = 1; s <= 2; ++s) {
-      const int ci = i + s - 1, cj = js + k;
+      const int ci = i + s - 1, cj = js + k, cu = s == 1 ? from : ci;
       Dispersion d;
       current_free(std::max(W::depn(ci, cj), 0.01f), om, d);
-      const float u = W::ucurn(ci, cj), v = W::vcurn(ci, cj);
+      const float u = W::ucurn(cu, cj), v = W::vcurn(cu, cj);
       if (same_for_all_directions(d, u, v)) {
         for (int m = W::ith1; m <= W::ith2; ++m) {
           w.cnl(k, s, m) = d.c_a;
