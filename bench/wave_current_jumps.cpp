@@ -95,20 +95,7 @@ std::vector<float> heights(const fs::path& file) {
 
 void deep_case(const fs::path& dir, float u, float v) {
   fs::create_directories(dir);
-  qel::test::BeachCase b;
-  b.ni = 200;
-  b.nj = 64;
-  b.depth_offshore = 40.0f;
-  b.depth_shore = 26.0f;
-  b.nfreq = 25;
-  b.fmax = 0.5f;
-  b.tp = 6.0f;
-  b.wind_speed = 8.0f;
-  b.current = true;
-  b.current_u = u;
-  b.current_v = v;
-  b.options = "0 1 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 0 0 0 0 0 0 1 1 0 0\n";
-  qel::test::write_beach_case(dir.string() + "/", b);
+  qel::test::write_beach_case(dir.string() + "/", qel::test::deep_current_case(200, u, v, 1));
 }
 
 void bay_case(const fs::path& dir, bool waves) {

@@ -18,6 +18,23 @@ BeachCase benchmark_beach() {
   return b;
 }
 
+BeachCase deep_current_case(int ni, float u, float v, int threads) {
+  BeachCase b;
+  b.ni = ni;
+  b.nj = 64;
+  b.depth_offshore = 40.0f;
+  b.depth_shore = 26.0f;
+  b.nfreq = 25;
+  b.fmax = 0.5f;
+  b.tp = 6.0f;
+  b.wind_speed = 8.0f;
+  b.current = true;
+  b.current_u = u;
+  b.current_v = v;
+  b.options = "0 1 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 0 0 0 0 0 0 1 " + std::to_string(threads) + " 0 0\n";
+  return b;
+}
+
 namespace {
 
 std::string number(double v) {

@@ -78,6 +78,16 @@ double action_flux(double height, double om, double h, double u) {
   return height * height * (qel::test::group_velocity_of(k, h) + u) / (om - k * u);
 }
 
+// The one step of each named field of the run's XMDF output.
+void read_fields(const TempDir& dir, const std::vector<std::string>& names, std::vector<std::vector<float>>& fields) {
+  for (const auto& name : names) {
+    const auto d = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), name);
+    ASSERT_TRUE(d.found) << name;
+    ASSERT_EQ(d.steps.size(), 1u) << name;
+    fields.push_back(d.steps[0]);
+  }
+}
+
 }  // namespace
 
 // The heights of the middle row against wave action, column by column: the
@@ -147,12 +157,7 @@ TEST(WaveCurrentRuns, OneAndFourThreadsWriteTheSameFields) {
     write_current_case(dir, c);
     const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
-    for (const auto& name : names) {
-      const auto d = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), name);
-      ASSERT_TRUE(d.found) << name;
-      ASSERT_EQ(d.steps.size(), 1u) << name;
-      fields[n].push_back(d.steps[0]);
-    }
+    ASSERT_NO_FATAL_FAILURE(read_fields(dir, names, fields[n]));
   }
   for (std::size_t k = 0; k < names.size(); ++k) EXPECT_TRUE(fields[0][k] == fields[1][k]) << names[k];
 }
@@ -167,27 +172,10 @@ TEST(WaveCurrentRuns, OneAndFourThreadsWriteTheSameFieldsOnAUniformCurrent) {
   std::vector<std::vector<float>> fields[2];
   for (int n = 0; n < 2; ++n) {
     TempDir dir("uniform" + std::to_string(n));
-    qel::test::BeachCase b;
-    b.ni = 101;
-    b.nj = 64;
-    b.depth_offshore = 40.0f;
-    b.depth_shore = 26.0f;
-    b.nfreq = 25;
-    b.fmax = 0.5f;
-    b.tp = 6.0f;
-    b.wind_speed = 8.0f;
-    b.current = true;
-    b.current_u = -0.5f;
-    b.options = "0 1 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 0 0 0 0 0 0 1 " + std::to_string(n == 0 ? 1 : 4) + " 0 0\n";
-    qel::test::write_beach_case(dir.dir(), b);
+    qel::test::write_beach_case(dir.dir(), qel::test::deep_current_case(101, -0.5f, 0.0f, n == 0 ? 1 : 4));
     const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
-    for (const auto& name : names) {
-      const auto d = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), name);
-      ASSERT_TRUE(d.found) << name;
-      ASSERT_EQ(d.steps.size(), 1u) << name;
-      fields[n].push_back(d.steps[0]);
-    }
+    ASSERT_NO_FATAL_FAILURE(read_fields(dir, names, fields[n]));
   }
   for (std::size_t k = 0; k < names.size(); ++k) EXPECT_TRUE(fields[0][k] == fields[1][k]) << names[k];
 }
