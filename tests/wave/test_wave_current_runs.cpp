@@ -114,6 +114,10 @@ TEST(WaveCurrentRuns, WaveActionIsKeptUpToStrongCurrentsInDeepAndShallowWater) {
       // columns at a time over it, and the column at the end of a jump must
       // see the whole change of the current along it.
       {"50 m on a slow ramp", flat(50.0f), -0.3f},
+      // At rest without diffraction the height stays put, deep (jumps of
+      // 250 m) or not.
+      {"50 m at rest", flat(50.0f), 0.0f, 0.001},
+      {"10 m at rest, T 8 s", flat(10.0f), 0.0f, 0.001, 10.0f, 0.125f},
       // Shallow water up to 0.26 m/s short of blocking: T 12 s in 1 m.
       {"1 m against the waves", flat(1.0f), -1.8f, 0.02, 5.0f, 1.0f / 12.0f, 0.005f, 0.05f},
   };
