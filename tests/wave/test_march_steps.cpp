@@ -218,6 +218,7 @@ TEST(MarchSteps, StepLengthRules) {
                              OnCurrent{0.0f, 0.5f, 20, 2, 0.0f, 0.006f, 0.0f, 12},
                              OnCurrent{-0.5f, 0.0f, 11, 2, 0.0f, 0.01f, 0.0f, 1},  // no jump at all
                              OnCurrent{-0.5f, 0.0f, 20, 1, 1.0f, 0.0f, 0.0f, 12},  // the edge rows do not count
+                             OnCurrent{0.009f, 0.0f, 20, 2, -0.018f, 0.0f, 0.0f, 12},  // at rest in both, as before
                              OnCurrent{0.0f, 0.0f, 0, 0, 0.0f, 0.0f, -0.003f, 3},  // 0.009 m/s over three columns
                              OnCurrent{0.0f, 0.0f, 0, 0, 0.0f, 0.0f, -0.012f, 1}}) {
     for (int i = 0; i <= 61; ++i)

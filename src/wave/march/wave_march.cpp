@@ -268,10 +268,14 @@ void finish_column(int c, ColumnHeights& col) {
 
 // True when every inner row of column c carries the current of that row in
 // column start, as the wave numbers measure a current: the size of the
-// (u, v) difference below 0.01 m/s.
+// (u, v) difference below 0.01 m/s, or water at rest (below 0.01 m/s) in
+// both.
 bool same_current(int c, int start) {
-  for (int j = 2; j <= W::nrow - 1; ++j)
-    if (!qel::wave::still_water(W::ucur(c, j) - W::ucur(start, j), W::vcur(c, j) - W::vcur(start, j))) return false;
+  using qel::wave::still_water;
+  for (int j = 2; j <= W::nrow - 1; ++j) {
+    const float u = W::ucur(c, j), v = W::vcur(c, j), us = W::ucur(start, j), vs = W::vcur(start, j);
+    if (!still_water(u - us, v - vs) && !(still_water(u, v) && still_water(us, vs))) return false;
+  }
   return true;
 }
 
@@ -288,8 +292,8 @@ namespace qel::wave {
 // growing over deep water the waves steepen). So every column a jump
 // touches, row by row, carries the current of the column it starts from,
 // within 0.01 m/s (the size of the (u, v) difference, as the wave numbers
-// measure a current): water at rest, a uniform tidal or across-shore
-// current, a slow ramp over a few columns.
+// measure a current), or the row is at rest in both: water at rest, a
+// uniform tidal or across-shore current, a slow ramp over a few columns.
 int next_step(int i) {
   const int ncol = W::ncol, nrow = W::nrow;
   int s = 1;
