@@ -8,8 +8,10 @@
 // slope of the start goes on from there to the relation itself, in deep water
 // as well; where it does not settle on the root of travelling waves (strong
 // currents against the waves, short of blocking) that root is bracketed.
-// Across the current (|cos| < 0.5) k0 stands without iteration (up to 10 %
-// off), and a wave blocked by the current keeps its current-free speeds. Without a current the result does not depend on the direction,
+// Across the current (|cos| < 0.5) k0 stands without iteration (up to about
+// 10 % off at 0.5 m/s, more on stronger currents: see docs/wave-numbers.md),
+// and a wave blocked by the current keeps its current-free speeds. Without a
+// current the result does not depend on the direction,
 // so a column evaluates the current-free part once per depth and frequency
 // and the direction only through the current (the same arithmetic as
 // WAVENUMBER_CUR, so the results are the same bit for bit).
