@@ -343,6 +343,7 @@ void WAVE_MARCH(int& ndeep) {
   }
   for (auto* a : {&W::rus1, &W::rus2, &W::rus3}) a->fill(W::hs_in);
   W::noskip = 0;
+  W::nstep = 1;
   W::ibackw = 0;
   qel::wave::index_runup_cells();
 
