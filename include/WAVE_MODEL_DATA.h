@@ -210,6 +210,7 @@ inline qel::Array1<float> etot, etot0;      // energy totals per row
 inline qel::Array1<float> hrow, dirrow;     // height and mean direction per row of the last column
 inline qel::Array1<float> fprow, pdirrow;   // peak frequency and peak direction per row
 inline float dxs = 0.0f;            // length of the step to the next computed column, m
+inline int nstep = 1;               // columns of that step (more than 1 when the march jumps)
 inline int ibackw = 0;              // 1 while the backward-reflection march runs
 inline int& ibref = ibackw;         // the name by which the breaking formulas know it
 inline qel::Array3<float> spo;      // spectra saved at the selected and nest cells, (n, f, m)

@@ -68,6 +68,7 @@ void reset_wave_state() {
   W::nest_angle = 0.0f;
   W::nest_block = 0;
   W::hs_cap = 0.0f;
+  W::nstep = 1;
   W::wspd = W::wdir = W::tide = W::fp = W::hs_in = 0.0f;
   set_option_defaults();
   W::land_cells.clear();

@@ -18,6 +18,23 @@ BeachCase benchmark_beach() {
   return b;
 }
 
+BeachCase deep_current_case(int ni, float u, float v, int threads) {
+  BeachCase b;
+  b.ni = ni;
+  b.nj = 64;
+  b.depth_offshore = 40.0f;
+  b.depth_shore = 26.0f;
+  b.nfreq = 25;
+  b.fmax = 0.5f;
+  b.tp = 6.0f;
+  b.wind_speed = 8.0f;
+  b.current = true;
+  b.current_u = u;
+  b.current_v = v;
+  b.options = "0 1 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 0 0 0 0 0 0 1 " + std::to_string(threads) + " 0 0\n";
+  return b;
+}
+
 namespace {
 
 std::string number(double v) {
@@ -29,7 +46,16 @@ std::string number(double v) {
 }  // namespace
 
 void write_beach_case(const std::string& dir, const BeachCase& b) {
-  std::ofstream(dir + "case.sim") << "QEL       0.0 0.0 0.0\nOPTS  options.std\nDEP   depth.dat\nSPEC  spectra.eng\n";
+  std::ofstream(dir + "case.sim") << "QEL       0.0 0.0 0.0\nOPTS  options.std\nDEP   depth.dat\n"
+                                   << (b.current ? "CURR  current.dat\n" : "") << "SPEC  spectra.eng\n";
+  if (b.current) {
+    std::ofstream current(dir + "current.dat");
+    current << b.ni << " " << b.nj << "\n1\n";
+    for (int j = 1; j <= b.nj; ++j) {
+      for (int i = 1; i <= b.ni; ++i) current << " " << number(b.current_u) << " " << number(b.current_v);
+      current << "\n";
+    }
+  }
   std::ofstream(dir + "options.std") << b.options;
 
   std::ofstream depth(dir + "depth.dat");

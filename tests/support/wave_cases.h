@@ -26,6 +26,8 @@ struct BeachCase {
   float wind_speed = 0.0f;      // wind of every record, m/s
   float wind_dir = 0.0f;        // and its direction, degrees
   std::string options = "1 0 0 0 0\n";  // the options file
+  bool current = false;         // a uniform current field (read when the options ask for currents)
+  float current_u = 0.0f, current_v = 0.0f;  // its components, m/s
 };
 
 // The quick beach of the tests: 81 x 5 cells of 10 m, 10 m to 2 m deep.
@@ -33,8 +35,15 @@ BeachCase quick_beach();
 // The benchmark's beach: 500 x 500 cells of 10 m, 10 m to 2 m deep.
 BeachCase benchmark_beach();
 
-// Writes case.sim, options.std, depth.dat and spectra.eng into dir (with its
-// final separator). The spectrum densities are scaled so that the wave
+// A deep grid on a uniform current, where the march jumps over columns: ni x
+// 64 cells of 10 m, a plane bed from 40 m (column 1) to 26 m (column ni); one
+// JONSWAP record of 25 frequencies from 0.04 to 0.5 Hz, 35 bins, Hs 1 m,
+// Tp 6 s, gamma 3.3, wind 8 m/s along x; the current (u, v); diffraction
+// on, the XMDF output, `threads` threads.
+BeachCase deep_current_case(int ni, float u, float v, int threads);
+
+// Writes case.sim, options.std, depth.dat and spectra.eng (and current.dat
+// with a current) into dir (with its final separator). The spectrum densities are scaled so that the wave
 // model's height of the record, 4 sqrt(dtheta sum E df), is hs.
 void write_beach_case(const std::string& dir, const BeachCase& beach);
 

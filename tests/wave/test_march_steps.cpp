@@ -198,6 +198,41 @@ TEST(MarchSteps, StepLengthRules) {
     W::vcur(c.i, c.j) = c.v;
     EXPECT_EQ(qel::wave::next_step(10), c.step) << c.i << " " << c.j << " " << c.u << " " << c.v;
   }
+  // A current the same in every column of the jump changes neither the wave
+  // numbers nor the intrinsic frequencies along it: a uniform current jumps
+  // as water at rest does. A column whose current differs from that of the
+  // start column, row by row, by 0.01 m/s or more (the size of the (u, v)
+  // difference) ends the jump there; a slow ramp jumps a few columns.
+  struct OnCurrent {
+    float u, v;          // of every column
+    int i, j;            // one cell that differs
+    float du, dv;        // by this much
+    float ramp;          // a current along x growing by this much a column
+    int step;
+  };
+  for (const OnCurrent& c : {OnCurrent{-0.5f, 0.0f, 0, 0, 0.0f, 0.0f, 0.0f, 12},  // uniform against the waves
+                             OnCurrent{0.0f, 0.5f, 0, 0, 0.0f, 0.0f, 0.0f, 12},   // uniform across them
+                             OnCurrent{-0.5f, 0.0f, 20, 3, 0.0f, 0.01f, 0.0f, 9},
+                             OnCurrent{-0.5f, 0.0f, 20, 3, 0.0f, 0.009f, 0.0f, 12},
+                             OnCurrent{-0.5f, 0.0f, 20, 2, -0.015625f, 0.0f, 0.0f, 9},
+                             OnCurrent{0.0f, 0.5f, 20, 2, 0.0f, 0.006f, 0.0f, 12},
+                             OnCurrent{-0.5f, 0.0f, 11, 2, 0.0f, 0.01f, 0.0f, 1},  // no jump at all
+                             OnCurrent{-0.5f, 0.0f, 20, 1, 1.0f, 0.0f, 0.0f, 12},  // the edge rows do not count
+                             OnCurrent{0.009f, 0.0f, 20, 2, -0.018f, 0.0f, 0.0f, 12},  // at rest in both, as before
+                             OnCurrent{0.0f, 0.0f, 0, 0, 0.0f, 0.0f, -0.003f, 3},  // 0.009 m/s over three columns
+                             OnCurrent{0.0f, 0.0f, 0, 0, 0.0f, 0.0f, -0.012f, 1}}) {
+    for (int i = 0; i <= 61; ++i)
+      for (int j = 0; j <= 5; ++j) {
+        W::ucur(i, j) = c.u + c.ramp * static_cast<float>(i);
+        W::vcur(i, j) = c.v;
+      }
+    if (c.i > 0) {
+      W::ucur(c.i, c.j) += c.du;
+      W::vcur(c.i, c.j) += c.dv;
+    }
+    EXPECT_EQ(qel::wave::next_step(10), c.step)
+        << c.u << " " << c.v << " cell " << c.i << " " << c.j << " " << c.du << " " << c.dv << " ramp " << c.ramp;
+  }
   W::ucur.fill(0.0f);
   W::vcur.fill(0.0f);
   W::noskip = 1;

@@ -14,6 +14,7 @@
 
 #include "support/run_helpers.h"
 #include "support/run_program.h"
+#include "support/wave_cases.h"
 #include "wave/doppler_root.h"
 #include "wave/wave_fixture.h"
 
@@ -77,6 +78,16 @@ double action_flux(double height, double om, double h, double u) {
   return height * height * (qel::test::group_velocity_of(k, h) + u) / (om - k * u);
 }
 
+// The one step of each named field of the run's XMDF output.
+void read_fields(const TempDir& dir, const std::vector<std::string>& names, std::vector<std::vector<float>>& fields) {
+  for (const auto& name : names) {
+    const auto d = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), name);
+    ASSERT_TRUE(d.found) << name;
+    ASSERT_EQ(d.steps.size(), 1u) << name;
+    fields.push_back(d.steps[0]);
+  }
+}
+
 }  // namespace
 
 // The heights of the middle row against wave action, column by column: the
@@ -97,6 +108,16 @@ TEST(WaveCurrentRuns, WaveActionIsKeptUpToStrongCurrentsInDeepAndShallowWater) {
       {"26 m with a row of 24.9 m", [](int, int j) { return j == 2 ? 24.9f : 26.0f; }, -1.2f},
       {"50 m against the waves", flat(50.0f), -1.5f, 0.02},  // 0.37 m/s short of blocking at the end
       {"50 m along the waves", flat(50.0f), 1.5f, 0.02},
+      // k h 70 at the end: a group velocity that kept growing with k h showed here.
+      {"100 m against the waves", flat(100.0f), -1.5f, 0.01},
+      // A current that grows by 0.003 m/s a column: the march jumps three
+      // columns at a time over it, and the column at the end of a jump must
+      // see the whole change of the current along it.
+      {"50 m on a slow ramp", flat(50.0f), -0.3f},
+      // At rest without diffraction the height stays put, deep (jumps of
+      // 250 m) or not.
+      {"50 m at rest", flat(50.0f), 0.0f, 0.001},
+      {"10 m at rest, T 8 s", flat(10.0f), 0.0f, 0.001, 10.0f, 0.125f},
       // Shallow water up to 0.26 m/s short of blocking: T 12 s in 1 m.
       {"1 m against the waves", flat(1.0f), -1.8f, 0.02, 5.0f, 1.0f / 12.0f, 0.005f, 0.05f},
   };
@@ -140,12 +161,25 @@ TEST(WaveCurrentRuns, OneAndFourThreadsWriteTheSameFields) {
     write_current_case(dir, c);
     const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
-    for (const auto& name : names) {
-      const auto d = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), name);
-      ASSERT_TRUE(d.found) << name;
-      ASSERT_EQ(d.steps.size(), 1u) << name;
-      fields[n].push_back(d.steps[0]);
-    }
+    ASSERT_NO_FATAL_FAILURE(read_fields(dir, names, fields[n]));
+  }
+  for (std::size_t k = 0; k < names.size(); ++k) EXPECT_TRUE(fields[0][k] == fields[1][k]) << names[k];
+}
+
+// A uniform current over deep water lets the march jump over columns as in
+// still water: one thread and four, the frequencies of a column shared among
+// the team, write the same fields. A plane bed from 40 m to 26 m, a JONSWAP
+// sea of 25 frequencies with wind along x, a current of -0.5 m/s.
+TEST(WaveCurrentRuns, OneAndFourThreadsWriteTheSameFieldsOnAUniformCurrent) {
+  qel::test::TeamOnEveryGrid team;
+  const std::vector<std::string> names = {"Height", "Period", "Direction"};
+  std::vector<std::vector<float>> fields[2];
+  for (int n = 0; n < 2; ++n) {
+    TempDir dir("uniform" + std::to_string(n));
+    qel::test::write_beach_case(dir.dir(), qel::test::deep_current_case(101, -0.5f, 0.0f, n == 0 ? 1 : 4));
+    const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    ASSERT_NO_FATAL_FAILURE(read_fields(dir, names, fields[n]));
   }
   for (std::size_t k = 0; k < names.size(); ++k) EXPECT_TRUE(fields[0][k] == fields[1][k]) << names[k];
 }

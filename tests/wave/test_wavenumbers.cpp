@@ -41,8 +41,9 @@ TEST(Wavenumbers, WithoutCurrentTheClosedFormStands) {
     EXPECT_NEAR(k / exact_k(om, c.h), 1.0, 1e-2) << c.h;
     EXPECT_NEAR(sg, std::sqrt(9.806 * k0 * std::tanh(std::min(k0 * c.h, 10.0))), 1e-5 * om);
     EXPECT_NEAR(cp, sg / k, 1e-5 * cp);
-    const double kh = std::min(k0 * c.h, 10.0);
-    EXPECT_NEAR(cg, (0.5 + k0 * c.h / std::sinh(std::min(2 * kh, 10.0))) * cp, 1e-4 * cp);
+    // n = 1/2 + k h / sinh(2 k h), tending to 1/2 in deep water (k h 50 at 200 m).
+    const double kh = std::min(k0 * c.h, 20.0);
+    EXPECT_NEAR(cg, (0.5 + kh / std::sinh(2 * kh)) * cp, 1e-4 * cp);
   }
 }
 
@@ -175,4 +176,55 @@ TEST(Wavenumbers, ColumnCeleritiesOfASegment) {
   // Shallower along +x and towards row 1: both parts of the slope are positive.
   const double sx = ((d1 + d2) - (d3 + d4)) / 20.0 * std::cos(0.2), sy = ((d1 + d3) - (d2 + d4)) / 20.0 * std::sin(0.2);
   EXPECT_NEAR(W::slpr(3), sx + sy, 1e-6);
+}
+
+// Deep-water group velocity: n = cg / c tends to 1/2 as k h grows, so a
+// group velocity keeps to the exact one (of the root solved in the test) in
+// deep water however deep, on a current (the iterated form, T 4 s against
+// -1.5 m/s) and at rest (the start answer and the current-free answer, up to
+// k h 40). Where k h <= 5 the values are those the model has always given,
+// bit for bit.
+TEST(Wavenumbers, DeepWaterGroupVelocityTendsToHalfThePhaseSpeed) {
+  struct OnCurrent {
+    float h;
+  };
+  for (const OnCurrent& c : {OnCurrent{30.0f}, OnCurrent{50.0f}, OnCurrent{100.0f}, OnCurrent{200.0f}}) {
+    const float om = 6.2831855f / 4.0f;
+    float cp, cg, sg, wk;
+    WAVENUMBER_CUR(0.0f, c.h, -1.5f, 0.0f, om, cp, cg, sg, wk);
+    const double k = qel::test::doppler_root(om, c.h, -1.5);
+    EXPECT_NEAR(cg / qel::test::group_velocity_of(k, c.h), 1.0, 5e-4) << "h " << c.h;
+  }
+  // At rest: 10 m deep, from 0.05 Hz (k h 0.7) to 1 Hz (k h 40).
+  for (float fr : {0.1f, 0.2f, 0.3f, 0.35f, 0.4f, 0.5f, 0.7f, 1.0f}) {
+    qel::wave::Dispersion d;
+    qel::wave::current_free(10.0f, 6.2831855f * fr, d);
+    const double kh = static_cast<double>(d.kh0);
+    if (kh < 5.0) continue;
+    const double k = qel::test::doppler_root(6.2831855f * fr, 10.0, 0.0);
+    const double exact = qel::test::group_velocity_of(k, 10.0);
+    EXPECT_NEAR(d.cg_a / exact, 1.0, 5e-4) << "f " << fr << " kh " << kh;
+    EXPECT_NEAR(d.cg_b / exact, 1.0, 5e-4) << "f " << fr << " kh " << kh;
+  }
+  // Shallower (k h <= 5): the values stand bit for bit.
+  struct Kept {
+    float h, period, u;
+    float cg, cg_a, cg_b;  // iterated or start answer, start answer, current-free answer
+  };
+  for (const Kept& c : {Kept{10.0f, 10.0f, 0.0f, 0x1.02d8f4p+3f, 0x1.02d8f4p+3f, 0x1.048382p+3f},
+                        Kept{10.0f, 4.0f, 0.0f, 0x1.a1db8p+1f, 0x1.a1db8p+1f, 0x1.a0c476p+1f},
+                        Kept{5.0f, 4.0f, -1.5f, 0x1.e18522p+0f, 0x1.d842dp+1f, 0x1.d6d734p+1f},
+                        Kept{5.0f, 6.0f, 1.0f, 0x1.69ce72p+2f, 0x1.519e88p+2f, 0x1.532706p+2f},
+                        Kept{2.0f, 8.0f, 0.5f, 0x1.0d5d88p+2f, 0x1.0a3db8p+2f, 0x1.0bdd5cp+2f},
+                        Kept{20.0f, 8.0f, -0.5f, 0x1.bf274ap+2f, 0x1.d842dp+2f, 0x1.d6d734p+2f},
+                        Kept{12.0f, 3.2f, 0.0f, 0x1.4004e4p+1f, 0x1.4004e4p+1f, 0x1.3ffbcp+1f}}) {
+    const float om = 6.2831855f / c.period;
+    float cp, cg, sg, wk;
+    WAVENUMBER_CUR(0.0f, c.h, c.u, 0.0f, om, cp, cg, sg, wk);
+    qel::wave::Dispersion d;
+    qel::wave::current_free(c.h, om, d);
+    EXPECT_EQ(cg, c.cg) << c.h << " " << c.period << " " << c.u;
+    EXPECT_EQ(d.cg_a, c.cg_a) << c.h << " " << c.period;
+    EXPECT_EQ(d.cg_b, c.cg_b) << c.h << " " << c.period;
+  }
 }

@@ -108,6 +108,7 @@ void backward_march(int ndeep) {
     }
   W::ecol.fill(0.0f);
   W::refl_b_on = 0;
+  W::nstep = 1;  // the march back goes column by column
 
   bool started = false;
   for (int c = 1; c <= ncol; ++c) {

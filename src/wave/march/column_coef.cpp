@@ -125,14 +125,19 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
   for (int r = js; r <= je; ++r) {
     const int k = r - js;
     const int code = W::icode(i, r);
-    // Corner-averaged current and depth gradients of the cell.
+    // Corner-averaged current and depth gradients of the cell. The inflow line
+    // of a jump takes the current of the line the jump starts from, so that
+    // the inflow and the change along x see the whole change of the current
+    // over the jump.
+    const int from = std::max(i - W::nstep + 1, 1);
     const float ua = W::ucurn(i, r), ub = W::ucurn(i, r + 1), uc = W::ucurn(i + 1, r), ud = W::ucurn(i + 1, r + 1);
     const float va = W::vcurn(i, r), vb = W::vcurn(i, r + 1), vc = W::vcurn(i + 1, r), vd = W::vcurn(i + 1, r + 1);
     const float da = W::depn(i, r), db = W::depn(i, r + 1), dc = W::depn(i + 1, r), ddn = W::depn(i + 1, r + 1);
-    const float uL = (ua + ub) / 2.0f, uR = (uc + ud) / 2.0f;
+    const float uL = (W::ucurn(from, r) + W::ucurn(from, r + 1)) / 2.0f, uR = (uc + ud) / 2.0f;
+    const float vL = (W::vcurn(from, r) + W::vcurn(from, r + 1)) / 2.0f;
     const float vB = (va + vc) / 2.0f, vT = (vb + vd) / 2.0f;
     const float dxU = uR - uL, dyV = vT - vB;
-    const float dyU = (ub + ud) / 2.0f - (ua + uc) / 2.0f, dxV = (vc + vd) / 2.0f - (va + vb) / 2.0f;
+    const float dyU = (ub + ud) / 2.0f - (ua + uc) / 2.0f, dxV = (vc + vd) / 2.0f - vL;
     const float dxD = (dc + ddn) / 2.0f - (da + db) / 2.0f, dyD = (db + ddn) / 2.0f - (da + dc) / 2.0f;
     const float dy = W::dyr(r);
     const float h = std::max(W::dep(i, r), 0.01f);

@@ -29,10 +29,11 @@ void setup_and_runup(int c);
 // The index of the run-up entries by march cell.
 void index_runup_cells();
 
-// How many columns the step after column i spans: deep open columns of water
-// at rest are stepped over (at most 10 with wind, at most 250 m); a dry or
-// breaking column, a current, a strong wind close to the boundary or shallow
-// water stop it.
+// How many columns the step after column i spans: deep open columns whose
+// current is that of column i (water at rest, a uniform current) are stepped
+// over (at most 10 with wind, at most 250 m); a dry or breaking column, a
+// change of the current, a strong wind close to the boundary or shallow water
+// stop it.
 int next_step(int i);
 
 // The march back from the shore when waves reflect backward.

@@ -56,4 +56,5 @@ void SPECTRUM_TO_GRID() {
     W::etot0(j) = (W::hs_in / 4.0f) * (W::hs_in / 4.0f);
   }
   W::dxs = W::dxc(1);
+  W::nstep = 1;
 }

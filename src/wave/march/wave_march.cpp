@@ -266,11 +266,16 @@ void finish_column(int c, ColumnHeights& col) {
     if (W::icode(c, j) != -1 && (W::dep(c, j) < 0.01f || W::ibrk(c, j) == 1)) W::noskip = 1;
 }
 
-// True when no inner row of column c carries a current that changes the wave
-// numbers.
-bool at_rest(int c) {
-  for (int j = 2; j <= W::nrow - 1; ++j)
-    if (!qel::wave::still_water(W::ucur(c, j), W::vcur(c, j))) return false;
+// True when every inner row of column c carries the current of that row in
+// column start, as the wave numbers measure a current: the size of the
+// (u, v) difference below 0.01 m/s, or water at rest (below 0.01 m/s) in
+// both.
+bool same_current(int c, int start) {
+  using qel::wave::still_water;
+  for (int j = 2; j <= W::nrow - 1; ++j) {
+    const float u = W::ucur(c, j), v = W::vcur(c, j), us = W::ucur(start, j), vs = W::vcur(start, j);
+    if (!still_water(u - us, v - vs) && !(still_water(u, v) && still_water(us, vs))) return false;
+  }
   return true;
 }
 
@@ -279,20 +284,24 @@ bool at_rest(int c) {
 namespace qel::wave {
 
 // The columns jumped over are filled by interpolation, and the column solved
-// at the end of a jump takes the intrinsic frequencies of its previous column
-// from the column just before it: a jump sees no change of the waves' speeds
-// within it. Deep water (25 m and more) leaves them alone; a current does not
-// (against a current growing over deep water the waves steepen), so a jump
-// needs water at rest in every column it touches, as the wave numbers take
-// it (below 0.01 m/s), the column it starts from included.
+// at the end of a jump takes its inflow with the depth of the column just
+// before it and the current of the column the jump starts from: a jump sees
+// no change of the depth within it. Deep water (25 m and more) changes the
+// waves' speeds little, and so does a current that is the same in every
+// column of the jump; a current that changes does not (against a current
+// growing over deep water the waves steepen). So every column a jump
+// touches, row by row, carries the current of the column it starts from,
+// within 0.01 m/s (the size of the (u, v) difference, as the wave numbers
+// measure a current), or the row is at rest in both: water at rest, a
+// uniform tidal or across-shore current, a slow ramp over a few columns.
 int next_step(int i) {
   const int ncol = W::ncol, nrow = W::nrow;
   int s = 1;
-  if (W::noskip == 0 && at_rest(i) && (i + 1 > ncol || at_rest(i + 1))) {
+  if (W::noskip == 0 && (i + 1 > ncol || same_current(i + 1, i))) {
     for (int c = i + 2; c <= ncol && c < W::istr1; ++c) {
       bool deep = true;
       for (int j = 2; j <= nrow - 1 && deep; ++j) deep = (W::icode(c, j) == -1 ? 10.0f : W::dep(c, j)) >= 25.0f;
-      if (!deep || !at_rest(c)) break;
+      if (!deep || !same_current(c, i)) break;
       ++s;
     }
     if (W::wspd >= 0.1f) s = std::min(s, 10);
@@ -334,6 +343,7 @@ void WAVE_MARCH(int& ndeep) {
   }
   for (auto* a : {&W::rus1, &W::rus2, &W::rus3}) a->fill(W::hs_in);
   W::noskip = 0;
+  W::nstep = 1;
   W::ibackw = 0;
   qel::wave::index_runup_cells();
 
@@ -377,6 +387,7 @@ void WAVE_MARCH(int& ndeep) {
     s = qel::wave::next_step(i);
     W::dxs = 0.0f;
     for (int k = 0; k < s; ++k) W::dxs += W::dxc(i + k);
+    W::nstep = s;
     if (s > 1)
       for (int j = 1; j <= nrow; ++j) W::twave(i + s - 1, j) = W::twave(i, j);
     i += s;

@@ -8,8 +8,10 @@
 // slope of the start goes on from there to the relation itself, in deep water
 // as well; where it does not settle on the root of travelling waves (strong
 // currents against the waves, short of blocking) that root is bracketed.
-// Across the current (|cos| < 0.5) k0 stands without iteration (up to 10 %
-// off), and a wave blocked by the current keeps its current-free speeds. Without a current the result does not depend on the direction,
+// Across the current (|cos| < 0.5) k0 stands without iteration (up to about
+// 10 % off at 0.5 m/s, more on stronger currents: see docs/wave-numbers.md),
+// and a wave blocked by the current keeps its current-free speeds. Without a
+// current the result does not depend on the direction,
 // so a column evaluates the current-free part once per depth and frequency
 // and the direction only through the current (the same arithmetic as
 // WAVENUMBER_CUR, so the results are the same bit for bit).
@@ -30,13 +32,29 @@ namespace {
 
 constexpr float g = 9.806f;
 
+}  // namespace
+
+namespace qel::wave {
+
+// n = cg / c = 1/2 + k h / sinh(2 k h), with k h held at 20: beyond it the
+// second term (below 1e-15) is nothing, and sinh(40) still fits a float. The
+// cap holds k h in the numerator as in the sinh, so that n tends to 1/2 in
+// deep water rather than growing with k h.
+float group_ratio(float kh) {
+  const float q = std::min(kh, 20.0f);
+  return 0.5f + q / std::sinh(2.0f * q);
+}
+
+}  // namespace qel::wave
+
+namespace {
+
 // Phase speed, group velocity and intrinsic frequency of a wave number.
 void from_wavenumber(float k, float h, float& c, float& cg, float& sg) {
   const float q = std::min(k * h, 10.0f);
   sg = std::sqrt(g * k * std::tanh(q));
   c = sg / k;
-  const float n = 0.5f + k * h / std::sinh(std::min(2.0f * q, 10.0f));
-  cg = n * c;
+  cg = qel::wave::group_ratio(k * h) * c;
 }
 
 }  // namespace
@@ -52,7 +70,7 @@ void current_free(float h, float om, Dispersion& d) {
   from_wavenumber(d.k0, h, d.c_a, d.cg_a, d.sg_a);
   d.sg_b = om;
   d.c_b = om / d.k0;
-  d.cg_b = (0.5f + d.kh0 / std::sinh(std::min(2.0f * d.kh0, 10.0f))) * d.c_b;
+  d.cg_b = group_ratio(d.kh0) * d.c_b;
 }
 
 bool same_for_all_directions(const Dispersion& d, float u, float v) {
@@ -247,9 +265,14 @@ void COLUMN_WAVENUMBERS(int i, int js, int je, int f) {
         with_current(d, W::theta(m), W::cth(m), W::sth(m), u, v, c, cg, w.sig(j, m), W::wkn(j, f, m));
     }
     if (i >= 2) {
+      // The previous column's intrinsic frequencies: its depth, and the
+      // current of the column the step starts from (the same column unless
+      // the march jumps; a jump keeps the depth but must see the whole change
+      // of the current along it).
       Dispersion dp;
       current_free(std::max(W::dep(i - 1, j), 0.01f), om, dp);
-      const float up = W::ucur(i - 1, j), vp = W::vcur(i - 1, j);
+      const int from = std::max(i - W::nstep, 1);
+      const float up = W::ucur(from, j), vp = W::vcur(from, j);
       if (qel::wave::same_for_all_directions(dp, up, vp)) {
         for (int m = W::ith1; m <= W::ith2; ++m) w.sigp(j, m) = dp.sg_a;
       } else {
@@ -269,12 +292,15 @@ void corner_celerities(int i, int js, int je, float fr) {
   auto& w = work();
   const float om = W::twopi * fr;
   float sg, wk;
+  // The inflow line of a jump takes the current of the line the jump starts
+  // from (see COLUMN_WAVENUMBERS).
+  const int from = std::max(i - W::nstep + 1, 1);
   for (int k = 0; k <= je - js + 1; ++k)
     for (int s = 1; s <= 2; ++s) {
-      const int ci = i + s - 1, cj = js + k;
+      const int ci = i + s - 1, cj = js + k, cu = s == 1 ? from : ci;
       Dispersion d;
       current_free(std::max(W::depn(ci, cj), 0.01f), om, d);
-      const float u = W::ucurn(ci, cj), v = W::vcurn(ci, cj);
+      const float u = W::ucurn(cu, cj), v = W::vcurn(cu, cj);
       if (same_for_all_directions(d, u, v)) {
         for (int m = W::ith1; m <= W::ith2; ++m) {
           w.cnl(k, s, m) = d.c_a;

@@ -26,6 +26,9 @@ namespace qel::wave {
 constexpr float still_water_current = 0.01f;
 inline bool still_water(float u, float v) { return std::sqrt(u * u + v * v) < still_water_current; }
 
+// cg / c of k h: 1/2 + k h / sinh(2 k h), tending to 1/2 in deep water.
+float group_ratio(float kh);
+
 // The parts of WAVENUMBER_CUR, for callers that solve many directions of one
 // depth and frequency: the current-free part once, then each direction.
 struct Dispersion {
