@@ -19,7 +19,9 @@
 #endif
 
 #include <cstdlib>
+#include <cstring>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -164,13 +166,18 @@ void enable_ftz_daz() {
 
 void parallel_start() {
   set_thread_count(1);
+  team_min_cells = team_min_cells_default;
+  team_min_override = -1;
+  team_setting_warning.clear();
   const char* text = std::getenv("QEL_TEAM_MIN_CELLS");
   if (text == nullptr || *text == '\0') return;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < 0 || value > team_min_cells) {
-    console_write_line(std::string("QEL_TEAM_MIN_CELLS ignored: ") + text + " is not a whole number from 0 to " +
-                 std::to_string(team_min_cells));
+  // Digits only: strtol would pass over leading blanks and a sign.
+  bool digits = std::strlen(text) <= 5;
+  for (const char* c = text; *c != '\0'; ++c) digits = digits && *c >= '0' && *c <= '9';
+  const long value = digits ? std::strtol(text, nullptr, 10) : -1;
+  if (value < 0 || value > team_min_cells_default) {
+    team_setting_warning = std::string("QEL_TEAM_MIN_CELLS ignored: \"") + text +
+                           "\" is not a whole number from 0 to " + std::to_string(team_min_cells_default);
     return;
   }
   team_min_cells = static_cast<int>(value);
@@ -191,6 +198,22 @@ void set_thread_count(int n) {
 }
 
 int thread_count() { return threads_in_force; }
+
+double machine_idle_core_seconds() {
+  // The first line of /proc/stat: "cpu  user nice system idle iowait ...", in
+  // clock ticks. The file stays open; each call reads it again from its start.
+  static const int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
+  static const double tick = sysconf(_SC_CLK_TCK) > 0 ? 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK)) : 0.0;
+  if (fd < 0 || tick <= 0.0) return -1.0;
+  char text[256];
+  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+  if (n <= 4 || std::strncmp(text, "cpu ", 4) != 0) return -1.0;
+  text[n] = '\0';
+  unsigned long long field[5] = {};
+  if (std::sscanf(text + 4, "%llu %llu %llu %llu %llu", &field[0], &field[1], &field[2], &field[3], &field[4]) != 5)
+    return -1.0;
+  return static_cast<double>(field[3] + field[4]) * tick;
+}
 
 bool file_exists(std::string_view name) {
   std::error_code ec;

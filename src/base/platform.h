@@ -76,18 +76,28 @@ int parallel_max_threads();       // the run-time's maximum
 int clamp_thread_count(int n);    // n limited to 1 .. maximum
 void set_thread_count(int n);     // sets the count for later parallel regions (clamped)
 int thread_count();               // the count in force
+// Seconds the machine's cores have been idle, summed over its cores, from the
+// kernel's counters (a steady count: take differences); negative where the
+// system does not tell. The first call opens the counters for the process.
+double machine_idle_core_seconds();
 // Cells a loop must have before waking a team of threads pays: shorter cell
 // loops, vector kernels and sweeps run on the calling thread, and so does a
 // whole time step of a grid below it, whatever the thread count. The value
 // is the crossover measured on an 8-core machine by bench/solvers (the
 // "team threshold" lines); tests lower it to exercise the threads.
-inline int team_min_cells = 32768;
+inline constexpr int team_min_cells_default = 32768;
+inline int team_min_cells = team_min_cells_default;
 // A diagnostic setting, not a feature: the environment variable
 // QEL_TEAM_MIN_CELLS (a whole number >= 0), read once by parallel_start,
 // lowers team_min_cells and, through the driver, the thresholds of the
 // wavefront sweeps and the wave model's column solves to that value, so that
-// a test can run the team on a small grid. -1 when it is not set.
+// a test can run the team on a small grid. -1 when it is not set. Each
+// start (parallel_start) sets both again from the environment, so a second
+// run in one process does not inherit the first one's setting.
 inline int team_min_override = -1;
+// The warning for a value of QEL_TEAM_MIN_CELLS that was refused (empty when
+// none was): the driver writes it once the diagnostic file is open.
+inline std::string team_setting_warning;
 
 // ---- File system ----------------------------------------------------------------
 bool file_exists(std::string_view name);     // a regular file of that name exists

@@ -57,6 +57,15 @@ void TeamChoice::add(Size& s, double seconds) {
   s.seconds = sum / m;
 }
 
+// On work of few runs, a larger team only onto cores the runs of the size in
+// use found idle: a thread without a core would stall the trial's run.
+bool TeamChoice::may_climb(const Size& cur, int to) const {
+  if (expected_runs_ <= 0 || expected_runs_ >= short_work_runs || to <= current_) return true;
+  if (cur.idle_seconds <= 0.0) return true;  // not known: as on long work
+  const double idle = cur.idle_core_seconds / cur.idle_seconds;
+  return idle >= 0.9 * static_cast<double>(to - current_);
+}
+
 int TeamChoice::choose(int most) {
   ++runs_;
   pending_ = 0;
@@ -100,6 +109,7 @@ int TeamChoice::choose(int most) {
       const double loss = s.seconds - cur.seconds;
       const bool early = s.trials < early_trials;
       if (x == far_lower && (s.timed == 0 || s.seconds >= cur.seconds * (1.0 - stale_share))) continue;
+      if (!may_climb(cur, x)) continue;
       const bool due = s.timed == 0 || (x < current_ && s.seconds < cur.seconds * (1.0 - stale_share)) ||
                        (early && s.runs_since_trial >= early_trial_runs) ||
                        (s.runs_since_trial >= trial_min_runs &&
@@ -133,10 +143,15 @@ void TeamChoice::end_trial(Size& s, Size& cur, bool better) {
   trial_timed_ = 0;
 }
 
-void TeamChoice::record(int team, double seconds, double units) {
+void TeamChoice::record(int team, double seconds, double units, double idle_cores) {
   if (team != pending_ || team == 0) return;
   pending_ = 0;
   seconds = std::max(seconds, 0.0);
+  if (idle_cores >= 0.0) {
+    Size& s = size(team);
+    s.idle_core_seconds += idle_cores * seconds;
+    s.idle_seconds += seconds;
+  }
   if (team > largest_run_) {  // this run started the threads
     largest_run_ = team;
     if (seconds < warm_up_seconds) return;

@@ -36,6 +36,15 @@
 // a scheduler's turn, and only a run over many loops shows what such a team
 // costs on the whole.
 //
+// Work of few runs (a flow run of fewer than short_work_runs steps, told by
+// expect_runs) cannot earn back a trial that stalls: one run of a team
+// larger than the free cores can cost as much as twenty runs on one thread.
+// There a larger size is tried only while the runs of the size in use found
+// as many cores idle as the trial adds (record's idle_cores, the mean number
+// of the machine's cores that were idle during the run); where that is not
+// known, the choice climbs as on long work. Long work is not held back: its
+// trials are paid for by the runs after them.
+//
 // Results never depend on the choice: every loop that runs on a team of any
 // size computes what the serial loop computes, bit for bit. While the
 // diagnostic setting QEL_TEAM_MIN_CELLS is in force (team_min_override), the
@@ -55,9 +64,14 @@ class TeamChoice {
   // The team size for the next run, from 1 to most.
   int choose(int most);
   // The time of the run on `team` threads, seconds, for `units` of work
-  // (runs that differ in size are compared per unit). Runs on a size the last
-  // choice did not give are ignored.
-  void record(int team, double seconds, double units = 1.0);
+  // (runs that differ in size are compared per unit), and the mean number of
+  // the machine's cores that were idle meanwhile (negative: not known). Runs
+  // on a size the last choice did not give are ignored.
+  void record(int team, double seconds, double units = 1.0, double idle_cores = -1.0);
+  // The whole number of runs of the work, when it is known (0: not known).
+  void expect_runs(long long runs) { expected_runs_ = runs; }
+  // Work of fewer runs than this climbs only onto idle cores.
+  static constexpr long long short_work_runs = 50;
   // The size in use (1 before the first choice).
   int current() const { return current_; }
   // Runs timed so far (every size).
@@ -98,7 +112,10 @@ class TeamChoice {
     int trials = 0;                         // trials of the size so far
     int flips = 0;                          // times it won a trial and soon lost the place again
     long long used = 0;                     // last run it was chosen (for the reuse of slots)
+    double idle_core_seconds = 0.0;         // idle cores x seconds over its timed runs that knew them
+    double idle_seconds = 0.0;              // the seconds of those runs
   };
+  bool may_climb(const Size& cur, int to) const;
   Size& size(int team);
   void add(Size& s, double seconds);
   void end_trial(Size& s, Size& cur, bool better);
@@ -114,6 +131,7 @@ class TeamChoice {
   long long runs_ = 0;
   long long timed_runs_ = 0;
   long long current_since_ = 0;  // the run from which the size in use was used
+  long long expected_runs_ = 0;  // the work's whole number of runs, 0 when not known
 };
 
 }  // namespace qel

@@ -94,6 +94,7 @@ void RUN_FLOW_MODEL() {
     FLOW_UPDATE();
   }
 
+  qel::run::step_team_finish();
   CLOSE_OUTPUT_FILES();
   FINISH_STATISTICS();
   FINISH_HOT_START();

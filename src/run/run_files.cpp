@@ -25,6 +25,8 @@
 #include "base/text_format.h"
 #include "base/text_list.h"
 #include "base/time_lib.h"
+#include "run/step_team.h"
+#include "solver/factor_reuse.h"
 #include "solver/wavefront.h"
 #include "wave/march/column_solvers.h"
 #include "wave/wave_model.h"
@@ -389,22 +391,33 @@ namespace {
 // The diagnostic team threshold (QEL_TEAM_MIN_CELLS, read by parallel_start)
 // also lowers the wavefront sweeps' and the wave column solves' thresholds,
 // and every sweep that may run in parallel then does: a test on a small grid
-// runs every loop that can run on the team.
+// runs every loop that can run on the team. Without it every threshold takes
+// its default again: a run does not inherit the setting of an earlier run
+// in the same process.
 void apply_team_threshold() {
   const int n = qel::team_min_override;
-  if (n < 0) return;
-  qel::solver::wavefront_min_rows = n;
-  qel::solver::wavefront_always_parallel = true;
-  qel::wave::gsr_parallel_unknowns = n;
-  qel::wave::column_share_min_work = n;
+  const bool set = n >= 0;
+  qel::solver::wavefront_min_rows = set ? n : qel::team_min_cells_default;
+  qel::solver::wavefront_always_parallel = set;
+  qel::wave::gsr_parallel_unknowns = set ? n : qel::wave::gsr_parallel_unknowns_default;
+  qel::wave::column_share_min_work = set ? n : qel::wave::column_share_min_work_default;
 }
 
 }  // namespace
 
-int MAIN__(const std::vector<std::string>& args) {
-  qel::enable_ftz_daz();
+void START_RUN_THREADS() {
   qel::parallel_start();
   apply_team_threshold();
+  // The teams chosen by timing belong to the work of one run.
+  qel::run::step_team_forget();
+  qel::solver::forget_team_choices();
+  qel::wave::gsr_choice.forget();
+  qel::wave::column_choice.forget();
+}
+
+int MAIN__(const std::vector<std::string>& args) {
+  qel::enable_ftz_daz();
+  START_RUN_THREADS();
 
   RUN_DATA::ver_number = version_number;
   RUN_DATA::ver_revision = version_revision;
@@ -415,6 +428,7 @@ int MAIN__(const std::vector<std::string>& args) {
   STEERING_DEFAULTS();
   GET_RUN_FILES(args);
   WRITE_BANNER();
+  if (!qel::team_setting_warning.empty()) DIAG_WARNING(qel::team_setting_warning);
 
   if (STEER_DATA::run_mode == 1) {
     WRITE_START_REPORT();

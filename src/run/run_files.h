@@ -9,6 +9,10 @@
 // banner, then the wave model alone (run mode 1) or the flow run. Returns the
 // process exit status.
 int MAIN__(const std::vector<std::string>& args);
+// The thread set-up of a run: one thread until a card sets more, the team
+// thresholds from the environment's diagnostic setting (or their defaults),
+// and every team chosen by timing forgotten.
+void START_RUN_THREADS();
 
 // Works out the run files from the command-line arguments (or, without
 // arguments, from console prompts), the run mode, the steering interval, the

@@ -20,5 +20,10 @@ void step_team_begin();
 // After its equations, before the writers: times the step (the team stays
 // in force for the writers and the end-of-step copy).
 void step_team_end();
+// Forgets the timed teams (a new run: another grid, other work).
+void step_team_forget();
+// After the last step: the run's own thread count again (NUM_THREADS), for
+// whatever runs after the time loop.
+void step_team_finish();
 
 }  // namespace qel::run

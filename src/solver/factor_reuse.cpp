@@ -186,6 +186,16 @@ void factor_reuse_forget() {
 
 bool factor_reuse_open() { return window; }
 
+void forget_team_choices() {
+  for (auto& p : slots) {
+    if (!p) continue;
+    p->factor_choice.forget();
+    p->forward.choice.forget();
+    p->backward.choice.forget();
+  }
+  for (Wavefront* w : {&grid_forward, &grid_backward, &ilu_factor, &ilu_forward, &ilu_backward}) w->choice.forget();
+}
+
 SolveSystem::SolveSystem(int ieq) {
   current = ieq == 4 && sediment_class > 1 ? 5 + sediment_class : ieq;
 }

@@ -43,6 +43,8 @@ void factor_reuse_end();
 void factor_reuse_forget();
 // True inside a reuse window.
 bool factor_reuse_open();
+// Forgets the teams every sweep and factorisation chose by timing (a new run).
+void forget_team_choices();
 
 // The system of the solve in progress, set by SOLVE for its duration (0:
 // a solver called on its own, which keeps nothing).

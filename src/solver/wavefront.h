@@ -110,7 +110,7 @@ inline constexpr int wavefront_slack = 64;
 inline constexpr int wavefront_spin_pauses = 20000;
 // A sweep may run in parallel only when it has at least this many rows and
 // the schedule offers at least this parallelism.
-inline int wavefront_min_rows = qel::team_min_cells;
+inline int wavefront_min_rows = qel::team_min_cells_default;
 inline double wavefront_min_gain = 2.0;
 // Tests: every sweep that may run in parallel does.
 inline bool wavefront_always_parallel = false;

@@ -103,6 +103,45 @@ TEST(TeamChoice, FollowsOtherWorkAsItComesAndGoes) {
   EXPECT_EQ(run(b, 8, 1500, leaves).final_team, 8);
 }
 
+// Work of 15 runs (a short flow run) on 8 threads, on machines with 8, 4 and
+// 1 free cores, each run telling the idle cores it saw: the choice climbs
+// only onto idle cores, so no run stalls, and the whole costs no more than
+// one thread would (on the quiet machine much less). Without the idle cores
+// a trial of 6 threads beside four busy cores would cost twenty runs.
+TEST(TeamChoice, ShortWorkClimbsOnlyOntoIdleCores) {
+  struct Short {
+    int free_cores;
+    double within_one;  // the total against one thread throughout
+    int largest;        // the largest team it may try
+  };
+  for (const Short& c : {Short{8, 0.60, 8}, Short{4, 0.80, 4}, Short{1, 1.001, 1}}) {
+    TeamChoice choice(TeamChoice::Ladder::quarters);
+    choice.expect_runs(15);
+    double total = 0.0;
+    int largest = 0;
+    for (int r = 0; r < 15; ++r) {
+      const int t = choice.choose(8);
+      largest = std::max(largest, t);
+      const double s = shared(t, c.free_cores);
+      total += s;
+      choice.record(t, s, 1.0, std::max(0, c.free_cores - t));
+    }
+    EXPECT_LE(total, c.within_one * 15 * 0.1) << c.free_cores << " free cores";
+    EXPECT_LE(largest, c.largest) << c.free_cores << " free cores";
+  }
+  // Long work, or work that does not know the idle cores, climbs as before
+  // and pays for the trial of a team too large once.
+  TeamChoice long_work(TeamChoice::Ladder::quarters);
+  long_work.expect_runs(400);
+  int largest = 0;
+  for (int r = 0; r < 40; ++r) {
+    const int t = long_work.choose(8);
+    largest = std::max(largest, t);
+    long_work.record(t, shared(t, 4), 1.0, std::max(0, 4 - t));
+  }
+  EXPECT_EQ(largest, 6);
+}
+
 // Between one thread and the team (the sweeps of a solver): the faster way.
 TEST(TeamChoice, EndsLadderTakesTheFasterWay) {
   struct Way {

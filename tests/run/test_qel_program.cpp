@@ -215,10 +215,43 @@ TEST(QelProgram, TeamThresholdFromTheEnvironmentRunsSmallGridsOnTheTeam) {
   EXPECT_NE(diag_serial.find("Number of Threads used by Cell Loops:   1 (grids of up to 32768 cells)"),
             std::string::npos);
   EXPECT_EQ(diag_serial.find("QEL_TEAM_MIN_CELLS"), std::string::npos);
+  // The team's runs under one setting: one of them must use more than one thread.
+  std::optional<qel::test::TeamOnEveryGrid> both;
+  both.emplace();
   const auto [diag_team, sol_team] = run_bay(4, true);
   EXPECT_NE(diag_team.find("    Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells\n"), std::string::npos);
   EXPECT_EQ(diag_team.find("Cell Loops"), std::string::npos);
   const auto [diag_one, sol_one] = run_bay(1, true);
+  both.reset();
   ASSERT_FALSE(sol_one.empty());
   EXPECT_TRUE(sol_team == sol_one) << "the team's levels and currents are those of one thread";
+}
+
+// A value of the team setting that is not a plain whole number in range is
+// ignored with a warning on the console and in the diagnostic file; the run
+// goes on with the default threshold. A good value is named in the summary.
+TEST(QelProgram, TeamSettingIsCheckedAndAWrongOneWarnedInTheDiagnosticFile) {
+  struct Case {
+    const char* value;
+    bool taken;
+  };
+  const Case cases[] = {{" 5", false}, {"5 ", false}, {"+5", false}, {"5x", false},
+                        {"-1", false}, {"40000", false}, {"7", true}};
+  for (const Case& c : cases) {
+    qel::test::TempDir dir;
+    const std::string cards = copy_example(dir);
+    std::string text = read_file(cards);
+    text.replace(text.find("DURATION_RUN 24.84 hrs"), 22, "DURATION_RUN 0.5 hrs");
+    { std::ofstream(cards) << text; }
+    setenv("QEL_TEAM_MIN_CELLS", c.value, 1);
+    const auto result = run_program(qel_program(), {cards});
+    unsetenv("QEL_TEAM_MIN_CELLS");
+    EXPECT_EQ(result.exit_status, 0) << c.value << "\n" << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    const std::string warning = std::string("WARNING: QEL_TEAM_MIN_CELLS ignored: \"") + c.value +
+                                "\" is not a whole number from 0 to 32768";
+    EXPECT_EQ(diag.find(warning) != std::string::npos, !c.taken) << c.value << "\n" << diag;
+    EXPECT_EQ(result.output.find(warning) != std::string::npos, !c.taken) << c.value;
+    EXPECT_EQ(diag.find("Team Threshold (QEL_TEAM_MIN_CELLS):  7 cells") != std::string::npos, c.taken) << c.value;
+  }
 }

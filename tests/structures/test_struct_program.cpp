@@ -428,15 +428,12 @@ TEST(StructProgram, AThreeCellWeirAcrossAChannelPassesItsFlow) {
   std::string flows[2];
   std::vector<std::vector<float>> fields[2];
   std::vector<float> level;
+  qel::test::TeamOnEveryGrid team;  // both runs on the team, the second on four threads
   for (int run = 0; run < 2; ++run) {
     const std::string threads = run == 0 ? "1" : "4";
     qel::test::TempDir dir(threads);
     write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}, {30, 60, 90}}, "NUM_THREADS " + threads + "\n" + cards);
-    qel::test::ProgramResult result;
-    {
-      qel::test::TeamOnEveryGrid team;
-      result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
-    }
+    const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
     EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"),
               std::string::npos);

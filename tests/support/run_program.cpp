@@ -10,7 +10,30 @@
 #include <cstring>
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace qel::test {
+
+namespace {
+
+// The runs seen while a TeamOnEveryGrid lives (nested ones share them).
+struct TeamRuns {
+  int settings = 0;     // TeamOnEveryGrid objects alive
+  int summaries = 0;    // runs that wrote the thread lines of the summary
+  int on_a_team = 0;    // of those, runs on more than one thread under the setting
+};
+TeamRuns team_runs;
+
+}  // namespace
+
+TeamReport team_report(const std::string& output) {
+  TeamReport report;
+  const std::string used = "Number of Threads used:";
+  const auto at = output.find(used);
+  if (at != std::string::npos) report.threads_used = std::atoi(output.c_str() + at + used.size());
+  report.team_setting = output.find("Team Threshold (QEL_TEAM_MIN_CELLS):") != std::string::npos;
+  return report;
+}
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input,
                           const std::string& directory) {
@@ -47,14 +70,35 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (team_runs.settings > 0 && program == qel_program()) {
+    const TeamReport report = team_report(result.output);
+    if (report.threads_used >= 0) {
+      ++team_runs.summaries;
+      if (report.threads_used > 1 && report.team_setting) ++team_runs.on_a_team;
+    }
+  }
   return result;
 }
 
 std::string qel_program() { return std::string(QEL_BINARY_DIR) + "/qel"; }
 
-TeamOnEveryGrid::TeamOnEveryGrid(int cells) { setenv("QEL_TEAM_MIN_CELLS", std::to_string(cells).c_str(), 1); }
+TeamOnEveryGrid::TeamOnEveryGrid(int cells) {
+  setenv("QEL_TEAM_MIN_CELLS", std::to_string(cells).c_str(), 1);
+  if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
+    setenv("OMP_WAIT_POLICY", "passive", 1);
+    set_wait_policy_ = true;
+  }
+  if (team_runs.settings++ == 0) team_runs = TeamRuns{1, 0, 0};
+}
 
-TeamOnEveryGrid::~TeamOnEveryGrid() { unsetenv("QEL_TEAM_MIN_CELLS"); }
+TeamOnEveryGrid::~TeamOnEveryGrid() {
+  if (set_wait_policy_) unsetenv("OMP_WAIT_POLICY");
+  if (--team_runs.settings > 0) return;
+  unsetenv("QEL_TEAM_MIN_CELLS");
+  if (team_runs.summaries > 0 && team_runs.on_a_team == 0)
+    ADD_FAILURE() << "no run of qel under the team setting used more than one thread (" << team_runs.summaries
+                  << " runs wrote their summary)";
+}
 
 AddressSpaceLimit::AddressSpaceLimit(unsigned long long bytes) {
   rlimit old{};

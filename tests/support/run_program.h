@@ -22,13 +22,34 @@ std::string qel_program();
 // whatever the grid's size (the diagnostic setting QEL_TEAM_MIN_CELLS, 0 by
 // default): a test comparing thread counts on a small grid then compares the
 // parallel loops, not two serial runs.
+//
+// Idle threads of those programs wait passively (OMP_WAIT_POLICY=passive,
+// unless the caller chose a wait policy): a whole team on every loop of a
+// small grid spins away the cores its working threads need on a busy host.
+// The policy changes no arithmetic, only how an idle thread waits.
+//
+// It also checks that the team ran: of the runs of `qel` it saw that wrote
+// the hydrodynamic summary, one at least must say it used more than one
+// thread under the setting, or the test fails when the setting ends (an
+// ignored NUM_THREADS card would otherwise compare one thread with itself).
 class TeamOnEveryGrid {
  public:
   explicit TeamOnEveryGrid(int cells = 0);
   ~TeamOnEveryGrid();
   TeamOnEveryGrid(const TeamOnEveryGrid&) = delete;
   TeamOnEveryGrid& operator=(const TeamOnEveryGrid&) = delete;
+
+ private:
+  bool set_wait_policy_ = false;
 };
+
+// The thread count a run's hydrodynamic summary says it used, and whether it
+// names the team setting; -1 when the output holds no summary.
+struct TeamReport {
+  int threads_used = -1;
+  bool team_setting = false;
+};
+TeamReport team_report(const std::string& output);
 
 // While it lives, this process and the programs it starts meanwhile (a child
 // inherits it) may hold at most `bytes` of address space: a test of storage

@@ -20,7 +20,8 @@ inline constexpr int gsr_block_rows = 16;
 // to wake the threads and meet them at its end. Measured with
 // qel_bench_wave_serial_frequencies on a quiet machine, four threads gained
 // only from about 18,000 unknowns (500 rows of 35 bins) on.
-inline int gsr_parallel_unknowns = 16384;
+inline constexpr int gsr_parallel_unknowns_default = 16384;
+inline int gsr_parallel_unknowns = gsr_parallel_unknowns_default;
 // The team of a larger system's sweeps: chosen by the times of the solves
 // before (per unknown and sweep), since on a machine shared with other work a team
 // that waits at the end of every sweep for a thread without a core makes
@@ -29,6 +30,7 @@ inline qel::TeamChoice gsr_choice{qel::TeamChoice::Ladder::quarters};
 // Columns of less work (rows x active bins x frequencies) solve their
 // frequencies on the calling thread; larger columns share them among a team
 // chosen by the times of the columns before (per unit of that work).
-inline int column_share_min_work = 4096;
+inline constexpr int column_share_min_work_default = 4096;
+inline int column_share_min_work = column_share_min_work_default;
 inline qel::TeamChoice column_choice{qel::TeamChoice::Ladder::quarters};
 }  // namespace qel::wave
