@@ -257,3 +257,150 @@ TEST(AppendingProgram, RerunFromAnEarlierHotStartWarnsAndKeepsTheFiles) {
     }
   }
 }
+
+// ---- Files cut by a kill ------------------------------------------------------------------
+
+namespace {
+
+// The datasets of an XMDF file: the groups below `group` that hold "Times".
+std::vector<std::string> datasets_below(const std::string& file, const std::string& group) {
+  std::vector<std::string> found;
+  for (const std::string& child : h5::children(file, group)) {
+    const std::string path = group + "/" + child;
+    if (h5::exists(file, path + "/Times")) {
+      found.push_back(path);
+    } else if (child != "PROPERTIES") {
+      for (std::string& below : datasets_below(file, path)) found.push_back(std::move(below));
+    }
+  }
+  return found;
+}
+
+// Every dataset of `name` in `continued` equals the one in `whole`: the same
+// times, values, minima and maxima, each step once.
+void expect_same_datasets(const RunDir& whole, const RunDir& continued, const std::string& name) {
+  SCOPED_TRACE(name);
+  const auto datasets = datasets_below(whole.file(name), "/Simulation");
+  ASSERT_FALSE(datasets.empty());
+  ASSERT_EQ(datasets_below(continued.file(name), "/Simulation"), datasets);
+  for (const std::string& path : datasets) {
+    EXPECT_EQ(h5::values<double>(continued.file(name), path + "/Times"),
+              h5::values<double>(whole.file(name), path + "/Times"))
+        << path;
+    for (const char* series : {"/Values", "/Mins", "/Maxs"}) {
+      const auto expected = h5::values<float>(whole.file(name), path + series);
+      auto got = h5::values<float>(continued.file(name), path + series);
+      // Rows a failed append grew and took back are no steps.
+      got.resize(std::min(got.size(), expected.size()));
+      EXPECT_EQ(got, expected) << path << series;
+    }
+  }
+}
+
+// The bay with every output every step, the currents as a second group, a
+// statistics window and a hot start every step, deflated, to `hours`.
+std::string killed_case_cards(const std::string& hours) {
+  return run_cards(hours, every_step, every_step) +
+         "XMDF_COMPRESSION ON\nFLOW_STATISTICS 0.1 0.4 0.0333333333333333\nHOT_START_INTERVAL 0.0333333333333333\n";
+}
+
+// Writes `end` (bytes) as the end-of-file address of the version-0 superblock
+// of `file`: bytes 40 to 47, little-endian.
+void write_end_address(const std::string& file, unsigned long long end) {
+  std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+  char bytes[8];
+  for (int k = 0; k < 8; ++k) bytes[k] = static_cast<char>((end >> (8 * k)) & 0xffu);
+  f.seekp(40);
+  f.write(bytes, 8);
+}
+
+// A run to 0.4 h killed while it wrote the pass at 0.3333 h: its solution
+// file holds the pass, but the file's end on record is where it was before
+// the pass (a file the library never closed); the hot start of 0.3333 h
+// was written. Returns the path of that file.
+void write_killed_files(const RunDir& dir) {
+  write_bay(dir, killed_case_cards("0.3"));
+  const auto first = run(dir);
+  ASSERT_EQ(first.exit_status, 0) << first.output;
+  const auto before = std::filesystem::file_size(dir.file("bay_sol.h5"));
+  write_bay(dir, killed_case_cards("0.333333333333333") + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+  const auto second = run(dir);
+  ASSERT_EQ(second.exit_status, 0) << second.output;
+  ASSERT_GT(std::filesystem::file_size(dir.file("bay_sol.h5")), before);
+  write_end_address(dir.file("bay_sol.h5"), before);
+}
+
+}  // namespace
+
+// A continuation never trusts a file that was not closed cleanly: it reads
+// back every step the file holds, says so naming the file, writes its new
+// steps after all the file's data, and the files end as the undisturbed
+// run's.
+TEST(AppendingProgram, FileCutByAKillIsReadBackAndContinuedAfterItsData) {
+  TempDir root;
+  const RunDir whole(root, "whole"), killed(root, "killed");
+  write_bay(whole, killed_case_cards("0.4"));
+  ASSERT_EQ(run(whole).exit_status, 0);
+  write_killed_files(killed);
+
+  write_bay(killed, killed_case_cards("0.4") + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+  const auto continued = run(killed);
+  ASSERT_EQ(continued.exit_status, 0) << continued.output;
+  EXPECT_NE(continued.output.find("WARNING: Output file was not closed cleanly by the earlier run: " +
+                                  killed.file("bay_sol.h5") +
+                                  "\n  Every step it lists was read back; this run writes its new steps after its data\n"),
+            std::string::npos)
+      << continued.output;
+  EXPECT_EQ(continued.output.find("not closed cleanly by the earlier run: " + killed.file("bay_stat.h5")),
+            std::string::npos);
+  expect_same_datasets(whole, killed, "bay_sol.h5");
+  expect_same_datasets(whole, killed, "bay_stat.h5");
+}
+
+namespace {
+
+// Spoils the stored (deflated) chunk of step `k` (from 0) of the dataset at
+// `path`: its bytes become zeros, which do not inflate.
+void spoil_chunk(const std::string& file, const std::string& path, hsize_t k) {
+  haddr_t address = 0;
+  hsize_t size = 0;
+  {
+    h5::Handle f = h5::open_file(file);
+    h5::Handle d(H5Dopen2(f.get(), (path + "/Values").c_str(), H5P_DEFAULT), H5Dclose);
+    const hsize_t offset[3] = {k, 0, 0};
+    unsigned mask = 0;
+    ASSERT_GE(H5Dget_chunk_info_by_coord(d.get(), offset, &mask, &address, &size), 0);
+  }
+  ASSERT_GT(size, 0u);
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(static_cast<std::streamoff>(address));
+  const std::string zeros(size, '\0');
+  out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+}
+
+}  // namespace
+
+// A file cut by a kill whose listed step cannot be read is never appended
+// to: the continuation stops naming the file, the dataset and the time, and
+// leaves every file as it was.
+TEST(AppendingProgram, FileCutByAKillWithAStepThatCannotBeReadStopsTheContinuation) {
+  TempDir root;
+  const RunDir killed(root, "killed");
+  write_killed_files(killed);
+  spoil_chunk(killed.file("bay_sol.h5"), "/Simulation/Current_Velocity", 6);
+  write_bay(killed, killed_case_cards("0.4") + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const auto& entry : std::filesystem::directory_iterator(killed.dir()))
+    before.emplace_back(entry.path().string(), read_file(entry.path().string()));
+
+  const auto stopped = run(killed);
+  ASSERT_EQ(stopped.exit_status, 1) << stopped.output;
+  EXPECT_NE(stopped.output.find("ERROR: Output file was not closed cleanly by the earlier run and a step cannot be "
+                                "read:\n" +
+                                killed.file("bay_sol.h5") +
+                                "\n  Dataset: Simulation/Current_Velocity\n  Time:     0.2000 hrs\n"),
+            std::string::npos)
+      << stopped.output;
+  for (const auto& [file, text] : before)
+    if (!file.ends_with("QEL_DIAG.txt")) EXPECT_TRUE(read_file(file) == text) << file;
+}
