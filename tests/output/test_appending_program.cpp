@@ -301,7 +301,7 @@ void expect_same_datasets(const RunDir& whole, const RunDir& continued, const st
 // statistics window and a hot start every step, deflated, to `hours`.
 std::string killed_case_cards(const std::string& hours) {
   return run_cards(hours, every_step, every_step) +
-         "XMDF_COMPRESSION ON\nFLOW_STATISTICS 0.1 0.4 0.0333333333333333\nHOT_START_INTERVAL 0.0333333333333333\n";
+         "XMDF_COMPRESSION ON\nFLOW_STATISTICS 0.1 0.3 0.0333333333333333\nHOT_START_INTERVAL 0.0333333333333333\n";
 }
 
 // Writes `end` (bytes) as the end-of-file address of the version-0 superblock
@@ -403,4 +403,78 @@ TEST(AppendingProgram, FileCutByAKillWithAStepThatCannotBeReadStopsTheContinuati
       << stopped.output;
   for (const auto& [file, text] : before)
     if (!file.ends_with("QEL_DIAG.txt")) EXPECT_TRUE(read_file(file) == text) << file;
+}
+
+namespace {
+
+herr_t note_dataset(hid_t, const char* name, const H5O_info_t* info, void* found) {
+  if (info->type == H5O_TYPE_DATASET) static_cast<std::vector<std::string>*>(found)->push_back(std::string("/") + name);
+  return 0;
+}
+
+// Every HDF5 dataset of a file, by path.
+std::vector<std::string> every_dataset(const std::string& file) {
+  std::vector<std::string> found;
+  h5::Handle f = h5::open_file(file);
+  H5Ovisit2(f.get(), H5_INDEX_NAME, H5_ITER_INC, note_dataset, &found, H5O_INFO_BASIC);
+  return found;
+}
+
+bool holds_text(const std::string& file, const std::string& path) {
+  h5::Handle f = h5::open_file(file);
+  h5::Handle d(H5Dopen2(f.get(), path.c_str(), H5P_DEFAULT), H5Dclose);
+  h5::Handle t(H5Dget_type(d.get()), H5Tclose);
+  return H5Tget_class(t.get()) == H5T_STRING;
+}
+
+// The hot-start files hold the same datasets with the same numbers.
+void expect_same_hot_start(const RunDir& whole, const RunDir& continued) {
+  const std::string name = "Hot_Start.h5";
+  const auto datasets = every_dataset(whole.file(name));
+  ASSERT_FALSE(datasets.empty());
+  ASSERT_EQ(every_dataset(continued.file(name)), datasets);
+  for (const std::string& path : datasets)
+    if (!holds_text(whole.file(name), path))
+      EXPECT_EQ(h5::values<double>(continued.file(name), path), h5::values<double>(whole.file(name), path)) << path;
+}
+
+}  // namespace
+
+// A run killed at a random moment, continued in place from its last hot
+// start, ends with the undisturbed run's files: every time once in every
+// dataset and series, the values and the final hot start bit for bit. The
+// kills fall at writes spread over one output pass of the solution file (3
+// datasets of about 11 writes each), within the statistics write and within
+// a hot-start write.
+TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
+  if (!qel::test::full_disk_usable()) GTEST_SKIP() << "no preloaded library here";
+  struct Row {
+    const char* file;
+    long long write;
+  };
+  const Row rows[] = {{"bay_sol.h5", 197}, {"bay_sol.h5", 202}, {"bay_sol.h5", 207}, {"bay_sol.h5", 212},
+                      {"bay_sol.h5", 218}, {"bay_sol.h5", 224}, {"bay_sol.h5", 229}, {"bay_stat.h5", 150},
+                      {"bay_stat.h5", 500}, {"Hot_Start.h5.tmp", 1000}};
+  TempDir root;
+  const RunDir whole(root, "whole");
+  write_bay(whole, killed_case_cards("0.4"));
+  ASSERT_EQ(run(whole).exit_status, 0);
+  int k = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + " write " + std::to_string(row.write));
+    const RunDir killed(root, "killed" + std::to_string(++k));
+    write_bay(killed, killed_case_cards("0.4"));
+    {
+      const qel::test::KillAtWrite kill(row.file, row.write);
+      const auto cut = run(killed);
+      ASSERT_EQ(cut.exit_status, -1) << cut.output;
+    }
+    write_bay(killed, killed_case_cards("0.4") + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+    const auto continued = run(killed);
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    expect_same_datasets(whole, killed, "bay_sol.h5");
+    expect_same_datasets(whole, killed, "bay_stat.h5");
+    for (const char* name : series_files) EXPECT_EQ(records(killed.file(name)), records(whole.file(name))) << name;
+    expect_same_hot_start(whole, killed);
+  }
 }
