@@ -232,3 +232,47 @@ TEST(OutputTimesProgram, StepLongerThanTheRunIsRefused) {
     }
   }
 }
+
+// A continuation from a hot start whose step writes a listed time that lies
+// after the step before it (72 s at the step of 100 s) writes that time, as
+// the whole run did: in a fresh directory, and in place after a kill
+// between the hot-start write and that step's output pass (a run that wrote
+// only 0 s). Every run ends with the whole run's 26 times and values.
+TEST(OutputTimesProgram, ContinuationWritesTheListedTimeDueAtItsStartStep) {
+  const std::string output = "HYDRO_TIMESTEP 50 sec\nTIME_LIST_1 1 0 0.5 0.02\nWSE_OUT_TIMES_LIST 1\n";
+  TempDir root;
+  const RunDir whole(root, "whole"), fresh(root, "fresh"), in_place(root, "in_place");
+  qel::test::write_seiche_case(whole, output, "DURATION_RUN 0.5 hrs\nHOT_START_TIME 100 sec\n");
+  ASSERT_EQ(qel::test::run_bay(whole).exit_status, 0);
+  const std::string level = "/Simulation/Water_Elevation/";
+  const auto times = h5::values<double>(whole.file("bay_sol.h5"), level + "Times");
+  ASSERT_EQ(times.size(), 26u);
+  EXPECT_NEAR(times[1] * 3600.0, 100.0, 1e-3);
+
+  // The run killed after its hot start of 100 s: its file holds 0 s alone.
+  qel::test::write_seiche_case(in_place, output, "DURATION_RUN 0.0138888888888889 hrs\n");
+  ASSERT_EQ(qel::test::run_bay(in_place).exit_status, 0);
+  ASSERT_EQ(h5::values<double>(in_place.file("bay_sol.h5"), level + "Times").size(), 1u);
+  for (const RunDir* dir : {&fresh, &in_place}) {
+    SCOPED_TRACE(dir->dir());
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), dir->file("Hot_Start.h5"),
+                               std::filesystem::copy_options::overwrite_existing);
+    qel::test::write_seiche_case(*dir, output, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n");
+    const auto continued = qel::test::run_bay(*dir);
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    const auto got = h5::values<double>(dir->file("bay_sol.h5"), level + "Times");
+    if (dir == &fresh) {
+      // A fresh directory holds the continuation's times alone.
+      ASSERT_EQ(got.size(), 25u);
+      EXPECT_EQ(got, std::vector<double>(times.begin() + 1, times.end()));
+      const auto values = h5::values<float>(whole.file("bay_sol.h5"), level + "Values");
+      const size_t cells = values.size() / times.size();
+      EXPECT_EQ(h5::values<float>(dir->file("bay_sol.h5"), level + "Values"),
+                std::vector<float>(values.begin() + static_cast<std::ptrdiff_t>(cells), values.end()));
+    } else {
+      EXPECT_EQ(got, times);
+      EXPECT_EQ(h5::values<float>(dir->file("bay_sol.h5"), level + "Values"),
+                h5::values<float>(whole.file("bay_sol.h5"), level + "Values"));
+    }
+  }
+}
