@@ -478,3 +478,34 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
     expect_same_hot_start(whole, killed);
   }
 }
+
+// A series file whose last line was cut short (a full disk, a kill) loses
+// that line at the continuation, with a warning naming the file and the time
+// the line began with; the record is written again, and every series ends
+// as the undisturbed run's.
+TEST(AppendingProgram, SeriesLineCutShortIsWrittenAgain) {
+  TempDir root;
+  const RunDir whole(root, "whole"), cut(root, "cut");
+  write_bay(whole, run_cards("0.6", every_step, every_step));
+  ASSERT_EQ(run(whole).exit_status, 0);
+  write_bay(cut, run_cards("0.5", every_step, every_step) + "HOT_START_TIME 0.4\n");
+  ASSERT_EQ(run(cut).exit_status, 0);
+  for (const char* name : {"bay_u.txt", "bay_eta.sp"}) {
+    std::string text = read_file(cut.file(name));
+    const size_t last = text.rfind('\n', text.size() - 2) + 1;
+    ASSERT_EQ(text.substr(last, 11), "     0.5000");
+    text.resize(last + 16);
+    std::ofstream(cut.file(name), std::ios::binary) << text;
+  }
+  write_bay(cut, run_cards("0.6", every_step, every_step) + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+  const auto continued = run(cut);
+  ASSERT_EQ(continued.exit_status, 0) << continued.output;
+  for (const char* name : {"bay_u.txt", "bay_eta.sp"})
+    EXPECT_NE(continued.output.find("WARNING: Output file ends in a line cut short by the earlier run:\n" +
+                                    cut.file(name) +
+                                    "\n  The line began at     0.5000 hrs; it is removed and its record written "
+                                    "again\n"),
+              std::string::npos)
+        << name << "\n" << continued.output;
+  expect_same_output(whole, cut, {"bay_sol.h5"});
+}
