@@ -276,3 +276,60 @@ TEST(OutputTimesProgram, ContinuationWritesTheListedTimeDueAtItsStartStep) {
     }
   }
 }
+
+// A continuation whose statistics window starts or samples otherwise than
+// the earlier run's says so, naming the card and both windows, and starts
+// the window afresh at the restart: its statistics equal those of a
+// continuation from a hot start holding no earlier samples. A changed end
+// alone keeps the samples, without a word.
+TEST(OutputTimesProgram, ChangedStatisticsWindowAtAContinuationStartsAfresh) {
+  const std::string output = "HYDRO_TIMESTEP 50 sec\n";
+  const std::string earlier = "FLOW_STATISTICS 0 0.5 0.02\n";
+  TempDir root;
+  const RunDir whole(root, "whole");
+  qel::test::write_seiche_case(whole, output, earlier + "DURATION_RUN 0.5 hrs\nHOT_START_TIME 100 sec\n");
+  ASSERT_EQ(qel::test::run_bay(whole).exit_status, 0);
+  struct Case {
+    const char* window;
+    const char* said;  // the window line of this run, empty when nothing is said
+  };
+  const Case cases[] = {{"0 0.5 0.03", "    0.0000 to    0.5000 hrs every    0.0300 hrs"},
+                        {"0.01 0.5 0.02", "    0.0100 to    0.5000 hrs every    0.0200 hrs"},
+                        {"0 0.4 0.02", ""}};
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    const RunDir changed(root, "changed" + std::to_string(k)), bare(root, "bare" + std::to_string(k));
+    ++k;
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), changed.file("Hot_Start.h5"));
+    const std::string cards = "FLOW_STATISTICS " + std::string(c.window) +
+                              "\nDURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n";
+    qel::test::write_seiche_case(changed, output, cards);
+    const auto continued = qel::test::run_bay(changed);
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    const std::string warning = "WARNING: Flow statistics window differs from the earlier run's: FLOW_STATISTICS\n"
+                                "  Earlier run:    0.0000 to    0.5000 hrs every    0.0200 hrs\n  This run:   " +
+                                std::string(c.said) + "\n  The statistics cover the time after the restart only\n";
+    if (*c.said == '\0') {
+      EXPECT_EQ(continued.output.find("statistics window differs"), std::string::npos) << continued.output;
+      continue;
+    }
+    EXPECT_NE(continued.output.find(warning), std::string::npos) << continued.output;
+
+    // The same continuation from the hot start without its samples.
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), bare.file("Hot_Start.h5"));
+    {
+      h5::Handle f(H5Fopen(bare.file("Hot_Start.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT), H5Fclose);
+      ASSERT_GE(H5Ldelete(f.get(), "/Restart/Statistics", H5P_DEFAULT), 0);
+    }
+    qel::test::write_seiche_case(bare, output, cards);
+    const auto without = qel::test::run_bay(bare);
+    ASSERT_EQ(without.exit_status, 0) << without.output;
+    const auto names = h5::children(bare.file("bay_stat.h5"), "/Simulation");
+    ASSERT_GE(names.size(), 19u);
+    for (const std::string& name : names)
+      EXPECT_EQ(h5::values<float>(changed.file("bay_stat.h5"), "/Simulation/" + name + "/Values"),
+                h5::values<float>(bare.file("bay_stat.h5"), "/Simulation/" + name + "/Values"))
+          << name;
+  }
+}
