@@ -216,8 +216,11 @@ void FINISH_STATISTICS() {
       {"Flow", &stat_flow}, {"Sediment", &stat_sed}, {"Salinity", &stat_sal}, {"Wave", &stat_wave}};
   for (const auto& [kind, w] : kinds) {
     if (!w->on) continue;
+    // A window closes at the first step at or after its end: one still open
+    // is one the run ended before.
     auto hours = [](float seconds) { return qel::text::wide::fmt_f(seconds / 3600.0f, 10, 4); };
-    DIAG_WARNING(std::string(kind) + " statistics were not written: no sample met the end of the window",
+    DIAG_WARNING(std::string(kind) + " statistics were not written: the run ended before the end of the window",
+                 "  Run end:" + hours(FLOW_DATA::timesec) + " hrs, window end:" + hours(w->tend) + " hrs",
                  "  Window:" + hours(w->tstart) + " to" + hours(w->tend) + " hrs, every" + hours(w->tinterval) +
                      " hrs");
   }

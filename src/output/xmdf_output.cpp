@@ -166,7 +166,7 @@ void append_step(std::string_view file, const std::string& path, int kind, std::
   // The system's reason when the file could not be opened or made: an
   // earlier file that cannot be opened for writing gives the open's.
   std::string reason;
-  bool opened_existing = false;
+  bool opened_existing = false, open_refused = false;
   if (!fresh) {
     errno = 0;
     const int status = xmdf::open_file(target, false, raw_file);
@@ -177,9 +177,9 @@ void append_step(std::string_view file, const std::string& path, int kind, std::
     }
     if (!opened_existing && qel::file_exists(target)) {
       raw_file = H5I_INVALID_HID;
-      reason = status == xmdf::ERR_NOT_HDF5 || status == xmdf::ERR_NOT_XMDF || errno == 0
-                   ? "The file exists and is no XMDF file this run can write"
-                   : std::string(std::strerror(errno));
+      open_refused = !(status == xmdf::ERR_NOT_HDF5 || status == xmdf::ERR_NOT_XMDF || errno == 0);
+      reason = open_refused ? std::string(std::strerror(errno))
+                            : "The file exists and is no XMDF file this run can write";
     }
   }
   if (!opened_existing && reason.empty()) {
@@ -196,6 +196,7 @@ void append_step(std::string_view file, const std::string& path, int kind, std::
       kind == xmdf::SCALAR ? "Could not create scalar dataset: " : "Could not create vector dataset: ";
   if (!file_guard.valid()) {
     const std::string why = "  " + reason;
+    if (open_refused) DIAG_ERROR("Could not open output file: ", name, "  Dataset: " + path, why);
     if (fresh) {
       std::error_code ec;
       if (std::filesystem::remove(target, ec))  // begun and not finished
@@ -257,8 +258,11 @@ void qel::begin_xmdf_file_afresh(const std::string& file) {
 }
 
 void qel::finish_fresh_xmdf_files() {
-  for (const std::string& name : fresh_files)
-    if (qel::file_exists(name) && !qel::delete_file(name)) DIAG_ERROR("Could not access output file ", name);
+  for (const std::string& name : fresh_files) {
+    if (!qel::file_exists(name)) continue;
+    if (!qel::delete_file(name)) DIAG_ERROR("Could not access output file ", name);
+    DIAG_WARNING("Output file of an earlier run removed; this run wrote nothing there: ", name);
+  }
   fresh_files.clear();
 }
 
