@@ -242,6 +242,12 @@ void check_hot_start_output() {
                  "  HOT_START_TIME:" + hours(hot_time) + ", end of the run:" + hours(end));
   if (hot_recurring && hot_interval == 0.0f)
     DIAG_WARNING(hot_interval_card + " is 0: no hot start file is written at intervals");
+  // An interval shorter than a step writes a hot start file every step.
+  if (hot_recurring && hot_interval > 0.0f && static_cast<double>(hot_interval) * 3600.0 < FLOW_DATA::dt0)
+    DIAG_WARNING(hot_interval_card + " is shorter than the time step",
+                 "  Interval: " + qel::text::fmt_es(hot_interval, 11, 4, 2) + " hrs, time step:" +
+                     qel::text::wide::fmt_f(FLOW_DATA::dt0, 12, 4) + " sec",
+                 "  A hot start file is written every step");
   const std::filesystem::path file(std::string(qel::trim_right(hot_file)));
   const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
   std::error_code ec;

@@ -132,6 +132,9 @@ void READ_STATISTICS_CARD(std::string_view card, bool& found) {
       DIAG_ERROR("Statistics window ends before it starts: ", word,
                  "  Start:" + qel::text::wide::fmt_f(values[0], 12, 4) + " hrs, end:" +
                      qel::text::wide::fmt_f(values[1], 12, 4) + " hrs");
+    // A value whose seconds overflow is no time either.
+    for (const float v : values)
+      if (!std::isfinite(v * 3600.0f)) qel::card_value_missing(card);
     w.tstart = values[0] * 3600.0f;
     w.tend = values[1] * 3600.0f;
     w.tinterval = values[2] * 3600.0f;

@@ -149,3 +149,33 @@ TEST(WriteMessagesProgram, RunEndingBeforeTheWindowSaysSoAndNamesTheFileItRemove
     EXPECT_NE(result.output.find(said), std::string::npos) << said << "\n" << result.output;
   EXPECT_FALSE(std::filesystem::exists(dir.file("bay_stat.h5")));
 }
+
+// Card values the run cannot keep to: a statistics window whose hours
+// overflow as seconds ends the run at its card, before any output; a
+// hot-start interval shorter than a step is said at set-up, naming the
+// card, its value and the step, and the run goes on.
+TEST(WriteMessagesProgram, StatisticsWindowBeyondTheClockAndHotStartIntervalBelowAStep) {
+  struct Case {
+    const char* cards;
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"FLOW_STATISTICS 3e38 3.3e38 0.5\n", 1, "ERROR: Could not read value of card:\nFLOW_STATISTICS\n"},
+      {"FLOW_STATISTICS 0 0.25 1e36\n", 1, "ERROR: Could not read value of card:\nFLOW_STATISTICS\n"},
+      {"HOT_START_INTERVAL 1e-9\n", 0,
+       "WARNING: HOT_START_INTERVAL is shorter than the time step\n"
+       "  Interval:  1.0000E-09 hrs, time step:     15.0000 sec\n  A hot start file is written every step\n"},
+  };
+  TempDir root;
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    const RunDir dir(root, "run" + std::to_string(k++));
+    qel::test::write_seiche_case(dir, "HYDRO_TIMESTEP 15 sec\n", std::string(c.cards) + "DURATION_RUN 0.01 hrs\n");
+    const auto result = qel::test::run_bay(dir);
+    EXPECT_EQ(result.exit_status, c.status) << result.output;
+    EXPECT_NE(result.output.find(c.said), std::string::npos) << result.output;
+    if (c.status == 1) EXPECT_FALSE(std::filesystem::exists(dir.file("bay_stat.h5")));
+  }
+}
