@@ -449,33 +449,42 @@ void expect_same_hot_start(const RunDir& whole, const RunDir& continued) {
 TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
   if (!qel::test::full_disk_usable()) GTEST_SKIP() << "no preloaded library here";
   struct Row {
+    const Layout* layout;
     const char* file;
     long long write;
   };
-  const Row rows[] = {{"bay_sol.h5", 197}, {"bay_sol.h5", 202}, {"bay_sol.h5", 207}, {"bay_sol.h5", 212},
-                      {"bay_sol.h5", 218}, {"bay_sol.h5", 224}, {"bay_sol.h5", 229}, {"bay_stat.h5", 150},
-                      {"bay_stat.h5", 500}, {"Hot_Start.h5.tmp", 1000}};
+  const Layout* one = &layouts[0];
+  const Layout* per_group = &layouts[1];
+  const Row rows[] = {{one, "bay_sol.h5", 197},      {one, "bay_sol.h5", 202},      {one, "bay_sol.h5", 207},
+                      {one, "bay_sol.h5", 212},      {one, "bay_sol.h5", 218},      {one, "bay_sol.h5", 224},
+                      {one, "bay_sol.h5", 229},      {one, "bay_stat.h5", 150},     {one, "bay_stat.h5", 500},
+                      {one, "Hot_Start.h5.tmp", 1000}, {per_group, "bay_vel.h5", 131}, {per_group, "bay_vel.h5", 137},
+                      {per_group, "bay_wse.h5", 70}};
   TempDir root;
-  const RunDir whole(root, "whole");
-  write_bay(whole, killed_case_cards("0.4"));
-  ASSERT_EQ(run(whole).exit_status, 0);
+  const RunDir whole(root, "whole"), whole_per_group(root, "whole_per_group");
+  for (const RunDir* dir : {&whole, &whole_per_group}) {
+    write_bay(*dir, (dir == &whole ? one : per_group)->version + killed_case_cards("0.4"));
+    ASSERT_EQ(run(*dir).exit_status, 0);
+  }
   int k = 0;
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.file) + " write " + std::to_string(row.write));
+    SCOPED_TRACE(std::string(row.layout->name) + ", " + row.file + " write " + std::to_string(row.write));
     const RunDir killed(root, "killed" + std::to_string(++k));
-    write_bay(killed, killed_case_cards("0.4"));
+    const RunDir& undisturbed = row.layout == one ? whole : whole_per_group;
+    write_bay(killed, row.layout->version + killed_case_cards("0.4"));
     {
       const qel::test::KillAtWrite kill(row.file, row.write);
       const auto cut = run(killed);
       ASSERT_EQ(cut.exit_status, -1) << cut.output;
     }
-    write_bay(killed, killed_case_cards("0.4") + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+    write_bay(killed, row.layout->version + killed_case_cards("0.4") + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
     const auto continued = run(killed);
     ASSERT_EQ(continued.exit_status, 0) << continued.output;
-    expect_same_datasets(whole, killed, "bay_sol.h5");
-    expect_same_datasets(whole, killed, "bay_stat.h5");
-    for (const char* name : series_files) EXPECT_EQ(records(killed.file(name)), records(whole.file(name))) << name;
-    expect_same_hot_start(whole, killed);
+    for (const std::string& name : row.layout->files) expect_same_datasets(undisturbed, killed, name);
+    expect_same_datasets(undisturbed, killed, "bay_stat.h5");
+    for (const char* name : series_files)
+      EXPECT_EQ(records(killed.file(name)), records(undisturbed.file(name))) << name;
+    expect_same_hot_start(undisturbed, killed);
   }
 }
 
