@@ -28,6 +28,7 @@
 #include "RUN_DATA.h"
 #include "SAL_DATA.h"
 #include "SED_DATA.h"
+#include "STATS_DATA.h"
 #include "STEER_DATA.h"
 #include "base/card_values.h"
 #include "base/messages.h"
@@ -357,6 +358,12 @@ void OUTPUT_FILES_INIT() {
   if ((one_file && any_on) || out_cell_area) afresh(sol_file);
   for (int g = 1; g <= ngroups; ++g)
     if (out_group(g).on) afresh(out_group(g).file);
+  // The statistics file a continuation appends to is read back now, before
+  // the series files are touched, if the earlier run did not close it.
+  const bool statistics =
+      STATS_DATA::stat_flow.on || STATS_DATA::stat_sed.on || STATS_DATA::stat_sal.on || STATS_DATA::stat_wave.on;
+  if (continues && statistics && qel::file_exists(STATS_DATA::stat_file))
+    qel::read_back_if_cut(STATS_DATA::stat_file, trimmed(sim_label) + "/");
 
   // 9. The ASCII super file lies beside the card file. A continued run keeps
   // the earlier run's super file (with the DATA lines of the datasets it

@@ -283,6 +283,7 @@ void read_back_cut_file(hid_t file_id, const std::string& file, const std::strin
   bool cut = false;
   if (xmdf::end_short_of_data(file_id, cut) < 0 || !cut) return;
   if (xmdf::end_after_all_data(file_id) < 0) DIAG_ERROR("Could not read output file: ", file);
+  if (cut_files.count(file) > 0) return;  // read back already
   hid_t g = H5I_INVALID_HID;
   std::vector<std::string> names;
   if (xmdf::open_group(file_id, group, g) >= 0) {
@@ -311,6 +312,13 @@ void read_back_cut_file(hid_t file_id, const std::string& file, const std::strin
 }
 
 }  // namespace
+
+void qel::read_back_if_cut(const std::string& file, const std::string& group) {
+  hid_t id = H5I_INVALID_HID;
+  if (xmdf::open_file(file, true, id) < 0) return;
+  xmdf::Id file_id(id);
+  read_back_cut_file(id, file, group);
+}
 
 double qel::continue_xmdf_file(const std::string& file, const std::string& group) {
   double latest = -std::numeric_limits<double>::infinity();

@@ -382,27 +382,45 @@ void spoil_chunk(const std::string& file, const std::string& path, hsize_t k) {
 
 // A file cut by a kill whose listed step cannot be read is never appended
 // to: the continuation stops naming the file, the dataset and the time, and
-// leaves every file as it was.
+// leaves every file as it was (the series files too). The rows spoil a step
+// of the solution file, and of the statistics file cut by a kill as well.
 TEST(AppendingProgram, FileCutByAKillWithAStepThatCannotBeReadStopsTheContinuation) {
+  struct Row {
+    const char* file;
+    const char* dataset;
+    hsize_t step;  // from 0
+    const char* time;
+  };
+  const Row rows[] = {{"bay_sol.h5", "Simulation/Current_Velocity", 6, "0.2000"},
+                      {"bay_stat.h5", "Simulation/Current_Max_Mag", 1, "0.3000"}};
   TempDir root;
-  const RunDir killed(root, "killed");
-  write_killed_files(killed);
-  spoil_chunk(killed.file("bay_sol.h5"), "/Simulation/Current_Velocity", 6);
-  write_bay(killed, killed_case_cards("0.4") + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
-  std::vector<std::pair<std::string, std::string>> before;
-  for (const auto& entry : std::filesystem::directory_iterator(killed.dir()))
-    before.emplace_back(entry.path().string(), read_file(entry.path().string()));
+  int k = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const RunDir killed(root, "killed" + std::to_string(k++));
+    write_killed_files(killed);
+    const std::string file = killed.file(row.file);
+    if (std::string(row.file) == "bay_stat.h5") write_end_address(file, std::filesystem::file_size(file) - 8);
+    spoil_chunk(file, std::string("/") + row.dataset, row.step);
+    write_bay(killed, killed_case_cards("0.4") + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+    // The last series record loses its line end: the cut is not made either.
+    std::string text = read_file(killed.file("bay_u.txt"));
+    text.pop_back();
+    std::ofstream(killed.file("bay_u.txt"), std::ios::binary) << text;
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const auto& entry : std::filesystem::directory_iterator(killed.dir()))
+      before.emplace_back(entry.path().string(), read_file(entry.path().string()));
 
-  const auto stopped = run(killed);
-  ASSERT_EQ(stopped.exit_status, 1) << stopped.output;
-  EXPECT_NE(stopped.output.find("ERROR: Output file was not closed cleanly by the earlier run and a step cannot be "
-                                "read:\n" +
-                                killed.file("bay_sol.h5") +
-                                "\n  Dataset: Simulation/Current_Velocity\n  Time:     0.2000 hrs\n"),
-            std::string::npos)
-      << stopped.output;
-  for (const auto& [file, text] : before)
-    if (!file.ends_with("QEL_DIAG.txt")) EXPECT_TRUE(read_file(file) == text) << file;
+    const auto stopped = run(killed);
+    ASSERT_EQ(stopped.exit_status, 1) << stopped.output;
+    EXPECT_NE(stopped.output.find("ERROR: Output file was not closed cleanly by the earlier run and a step cannot be "
+                                  "read:\n" +
+                                  file + "\n  Dataset: " + row.dataset + "\n  Time:     " + row.time + " hrs\n"),
+              std::string::npos)
+        << stopped.output;
+    for (const auto& [name, held] : before)
+      if (!name.ends_with("QEL_DIAG.txt")) EXPECT_TRUE(read_file(name) == held) << name;
+  }
 }
 
 namespace {
