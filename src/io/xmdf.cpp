@@ -316,6 +316,20 @@ int flush_file(hid_t id) {
   return H5Fflush(id, H5F_SCOPE_LOCAL) < 0 ? ERR_WRITE : OK;
 }
 
+int end_short_of_data(hid_t file_id, bool& cut) {
+  initialize();
+  haddr_t end = 0;
+  hsize_t size = 0;
+  if (H5Fget_eoa(file_id, &end) < 0 || H5Fget_filesize(file_id, &size) < 0) return ERR_READ;
+  cut = end < size;
+  return OK;
+}
+
+int end_after_all_data(hid_t file_id) {
+  initialize();
+  return H5Fincrement_filesize(file_id, 0) < 0 ? ERR_WRITE : OK;
+}
+
 // ---- Groups -----------------------------------------------------------------------------
 
 int open_group(hid_t parent_id, std::string_view path, hid_t& group_id) {

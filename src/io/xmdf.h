@@ -109,6 +109,17 @@ int close_file(hid_t file_id);
 // `id`: the file or any object open in it. OK or ERR_WRITE.
 int flush_file(hid_t id);
 
+// A file the library never closed (a run killed while writing it) may hold
+// data past the end its superblock records, which is where the library would
+// place what is written next. `cut` is true when the recorded end lies before
+// the file's size.
+int end_short_of_data(hid_t file_id, bool& cut);
+// Moves the file's end to its size, so that everything it holds is read and
+// new data goes after it. On a file opened read-only this reads past the
+// recorded end and changes nothing on disk; opened for writing, the end is
+// recorded when the file is closed. OK or ERR_WRITE.
+int end_after_all_data(hid_t file_id);
+
 // ---- Groups -----------------------------------------------------------------------------
 // Opens the group at `path` below a file or an open group ("a/b/c"; a leading
 // "/" is from the file's root). ERR_NO_GROUP when absent, a dataset, or empty.
@@ -184,6 +195,12 @@ int write_vector_timestep(hid_t dataset_id, double time, int n, int ncomp, const
 // machine, then of every step's time: a dataset edited after it was written
 // no longer matches.
 int dataset_checksum(hid_t dataset_id, std::uint32_t& crc);
+
+// Reads back every step of a dataset group: its times, minima, maxima and
+// each step's values (a chunk that does not inflate fails). On failure
+// `step` is the first step that could not be read (1-based; 0 when the times
+// themselves cannot be) and `time` its time (h, when known).
+int read_back_steps(hid_t dataset_id, int& step, double& time);
 
 int num_timesteps(hid_t dataset_id, int& count);
 // True in `stored` when the file holds every value of every step (as

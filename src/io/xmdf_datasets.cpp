@@ -392,6 +392,38 @@ int values_stored(hid_t dataset_id, bool& stored) {
   return OK;
 }
 
+int read_back_steps(hid_t dataset_id, int& step, double& time) {
+  step = 0;
+  time = 0.0;
+  int kind = 0, nt = 0, n = 0;
+  if (int s = kind_of(dataset_id, kind); s != OK) return s;
+  if (int s = num_timesteps(dataset_id, nt); s != OK) return s;
+  if (nt == 0) return OK;
+  std::vector<double> times(static_cast<size_t>(nt));
+  if (int s = read_series(dataset_id, kTimes, nt, H5T_NATIVE_DOUBLE, times.data()); s != OK) return s;
+  std::vector<float> mins(static_cast<size_t>(nt)), maxs(static_cast<size_t>(nt));
+  // The ranges of a block of steps share a chunk: a range that cannot be
+  // read is laid at the block's first step.
+  const auto ranges_fail = [&](int s) {
+    step = 1;
+    time = times[0];
+    return s;
+  };
+  if (int s = read_series(dataset_id, kMins, nt, H5T_NATIVE_FLOAT, mins.data()); s != OK) return ranges_fail(s);
+  if (int s = read_series(dataset_id, kMaxs, nt, H5T_NATIVE_FLOAT, maxs.data()); s != OK) return ranges_fail(s);
+  if (int s = num_values(dataset_id, n); s != OK) return ranges_fail(s);
+  const int ncomp = kind == VECTOR ? 2 : 1;
+  std::vector<float> values(static_cast<size_t>(n) * static_cast<size_t>(ncomp));
+  for (int k = 1; k <= nt; ++k) {
+    if (int s = read_timestep(dataset_id, kind, k, n, ncomp, values.data()); s != OK) {
+      step = k;
+      time = times[static_cast<size_t>(k - 1)];
+      return s;
+    }
+  }
+  return OK;
+}
+
 int num_timesteps(hid_t dataset_id, int& count) {
   int kind = 0;
   if (int s = kind_of(dataset_id, kind); s != OK) return s;

@@ -28,6 +28,7 @@
 #include "RUN_DATA.h"
 #include "SAL_DATA.h"
 #include "SED_DATA.h"
+#include "STATS_DATA.h"
 #include "STEER_DATA.h"
 #include "base/card_values.h"
 #include "base/messages.h"
@@ -242,6 +243,12 @@ void check_hot_start_output() {
                  "  HOT_START_TIME:" + hours(hot_time) + ", end of the run:" + hours(end));
   if (hot_recurring && hot_interval == 0.0f)
     DIAG_WARNING(hot_interval_card + " is 0: no hot start file is written at intervals");
+  // An interval shorter than a step writes a hot start file every step.
+  if (hot_recurring && hot_interval > 0.0f && static_cast<double>(hot_interval) * 3600.0 < FLOW_DATA::dt0)
+    DIAG_WARNING(hot_interval_card + " is shorter than the time step",
+                 "  Interval: " + qel::text::fmt_es(hot_interval, 11, 4, 2) + " hrs, time step:" +
+                     qel::text::wide::fmt_f(FLOW_DATA::dt0, 12, 4) + " sec",
+                 "  A hot start file is written every step");
   const std::filesystem::path file(std::string(qel::trim_right(hot_file)));
   const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
   std::error_code ec;
@@ -351,6 +358,12 @@ void OUTPUT_FILES_INIT() {
   if ((one_file && any_on) || out_cell_area) afresh(sol_file);
   for (int g = 1; g <= ngroups; ++g)
     if (out_group(g).on) afresh(out_group(g).file);
+  // The statistics file a continuation appends to is read back now, before
+  // the series files are touched, if the earlier run did not close it.
+  const bool statistics =
+      STATS_DATA::stat_flow.on || STATS_DATA::stat_sed.on || STATS_DATA::stat_sal.on || STATS_DATA::stat_wave.on;
+  if (continues && statistics && qel::file_exists(STATS_DATA::stat_file))
+    qel::read_back_if_cut(STATS_DATA::stat_file, trimmed(sim_label) + "/");
 
   // 9. The ASCII super file lies beside the card file. A continued run keeps
   // the earlier run's super file (with the DATA lines of the datasets it

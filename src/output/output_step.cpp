@@ -55,11 +55,13 @@ bool OUTPUT_TIME_DUE(int group) {
   // less than timesec once a run has gone on for long.
   const double now = static_cast<double>(timesec) / 3600.0;
   const double rounding = time_clock_allowance(timesec, dt) / 3600.0;  // h
-  // Listed times before the run's start (a continued run's) are not this
-  // run's. Those the files a continuation appends to hold already are due
-  // all the same: each dataset skips the steps its own file holds.
-  const double start = static_cast<double>(time_start_sec) / 3600.0;
-  while (g.next_time <= g.ntimes && g.times(g.next_time) < start - rounding) ++g.next_time;
+  // Listed times at or before the step before the run's start (a continued
+  // run's) are not this run's: that step wrote them. A later one is due at
+  // the start step, where the earlier run wrote it too, stamped alike. Those
+  // the files a continuation appends to hold already are due all the same:
+  // each dataset skips the steps its own file holds.
+  const double before_start = (static_cast<double>(time_start_sec) - static_cast<double>(dt)) / 3600.0;
+  while (g.next_time <= g.ntimes && g.times(g.next_time) <= before_start + rounding) ++g.next_time;
   if (g.next_time > g.ntimes) return false;
 
   if (g.times(g.next_time) > now + rounding) return false;

@@ -34,6 +34,7 @@ bool series_due(float increment) {
 }
 
 double continue_series_file(const std::string& file) {
+  cut_unfinished_last_line(file);
   double last = -std::numeric_limits<double>::infinity();
   for_lines_from_end(file, [&](std::string_view line) {
     // The header of a save-point file ends its records; the header lines an

@@ -2,6 +2,7 @@
 // counts and accumulators of every kind are kept in the restart group of a
 // hot-start file, and a run started from it continues the windows open at
 // its start time.
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@ using qel::Array1;
 
 struct kind_rec {
   const char* name;
+  const char* card;  // the card of the window
   stat_window_rec* window;
   std::vector<std::pair<const char*, Array1<float>*>> accumulators;
 };
@@ -30,6 +32,7 @@ struct kind_rec {
 std::vector<kind_rec> kinds() {
   return {
       {"Flow",
+       "FLOW_STATISTICS",
        &stat_flow,
        {{"cur_max_mag", &cur_max_mag},       {"cur_max_x", &cur_max_x},
         {"cur_max_y", &cur_max_y},           {"water_level_max", &water_level_max},
@@ -47,6 +50,7 @@ std::vector<kind_rec> kinds() {
         {"gq_courant_y", &gq_courant_y},     {"gq_froude_x", &gq_froude_x},
         {"gq_froude_y", &gq_froude_y}}},
       {"Sediment",
+       "SED_STATISTICS",
        &stat_sed,
        {{"sed_max_x", &sed_max_x},
         {"sed_max_y", &sed_max_y},
@@ -56,9 +60,37 @@ std::vector<kind_rec> kinds() {
         {"sed_net_mag", &sed_net_mag},
         {"sed_gross_mag", &sed_gross_mag},
         {"conc_res", &conc_res}}},
-      {"Salinity", &stat_sal, {{"sal_avg", &sal_avg}, {"sal_res", &sal_res}}},
-      {"Wave", &stat_wave, {{"whgt_max", &whgt_max}, {"ursell_max", &ursell_max}, {"wbrk_max", &wbrk_max}}},
+      {"Salinity", "SALINITY_STATISTICS", &stat_sal, {{"sal_avg", &sal_avg}, {"sal_res", &sal_res}}},
+      {"Wave", "WAVE_STATISTICS", &stat_wave, {{"whgt_max", &whgt_max}, {"ursell_max", &ursell_max}, {"wbrk_max", &wbrk_max}}},
   };
+}
+
+std::string window_text(float tstart, float tend, float tinterval) {
+  const auto hours = [](float seconds) { return qel::text::wide::fmt_f(seconds / 3600.0f, 10, 4); };
+  return hours(tstart) + " to" + hours(tend) + " hrs every" + hours(tinterval) + " hrs";
+}
+
+// Whether the samples of the earlier run belong to this run's window: the
+// same start and interval, within the clock's rounding (a changed end alone
+// keeps them: a longer run is ordinary). A file without the earlier window
+// counts as the same. A window that differs is said, naming the card and
+// both windows.
+bool same_window(hid_t group, const kind_rec& kind, double allowance) {
+  const std::string prefix = std::string(kind.name) + "_";
+  const stat_window_rec& w = *kind.window;
+  float tstart = w.tstart, tend = w.tend, tinterval = w.tinterval;
+  if (!qel::restart::get(group, prefix + "tstart", tstart) || !qel::restart::get(group, prefix + "tinterval", tinterval))
+    return true;
+  qel::restart::get(group, prefix + "tend", tend);
+  const auto differs = [&](float a, float b) {
+    return std::fabs(static_cast<double>(a) - static_cast<double>(b)) > allowance;
+  };
+  if (!differs(tstart, w.tstart) && !differs(tinterval, w.tinterval)) return true;
+  DIAG_WARNING(std::string(kind.name) + " statistics window differs from the earlier run's: " + kind.card,
+               "  Earlier run:" + window_text(tstart, tend, tinterval),
+               "  This run:   " + window_text(w.tstart, w.tend, w.tinterval),
+               "  The statistics cover the time after the restart only");
+  return false;
 }
 
 // A window open at model time t (s): on, and not yet written.
@@ -72,6 +104,10 @@ void RESTART_WRITE_STATISTICS(hid_t group) {
     if (!kind.window->on) continue;
     const std::string prefix = std::string(kind.name) + "_";
     put(group, prefix + "nsamples", kind.window->nsamples);
+    // The window the samples belong to (s).
+    put(group, prefix + "tstart", kind.window->tstart);
+    put(group, prefix + "tend", kind.window->tend);
+    put(group, prefix + "tinterval", kind.window->tinterval);
     for (const auto& [name, array] : kind.accumulators) put(group, prefix + name, *array);
   }
 }
@@ -112,6 +148,7 @@ void READ_STATISTICS_FILE() {
                    "  File: " + file, "  The statistics cover the time after the restart only");
       continue;
     }
+    if (!same_window(group_id.get(), kind, allowance)) continue;
     kind.window->nsamples = nsamples;
     for (const auto& [name, array] : kind.accumulators) qel::restart::get(group_id.get(), prefix + name, *array);
   }

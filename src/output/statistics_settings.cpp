@@ -132,6 +132,9 @@ void READ_STATISTICS_CARD(std::string_view card, bool& found) {
       DIAG_ERROR("Statistics window ends before it starts: ", word,
                  "  Start:" + qel::text::wide::fmt_f(values[0], 12, 4) + " hrs, end:" +
                      qel::text::wide::fmt_f(values[1], 12, 4) + " hrs");
+    // A value whose seconds overflow is no time either.
+    for (const float v : values)
+      if (!std::isfinite(v * 3600.0f)) qel::card_value_missing(card);
     w.tstart = values[0] * 3600.0f;
     w.tend = values[1] * 3600.0f;
     w.tinterval = values[2] * 3600.0f;
@@ -216,8 +219,11 @@ void FINISH_STATISTICS() {
       {"Flow", &stat_flow}, {"Sediment", &stat_sed}, {"Salinity", &stat_sal}, {"Wave", &stat_wave}};
   for (const auto& [kind, w] : kinds) {
     if (!w->on) continue;
+    // A window closes at the first step at or after its end: one still open
+    // is one the run ended before.
     auto hours = [](float seconds) { return qel::text::wide::fmt_f(seconds / 3600.0f, 10, 4); };
-    DIAG_WARNING(std::string(kind) + " statistics were not written: no sample met the end of the window",
+    DIAG_WARNING(std::string(kind) + " statistics were not written: the run ended before the end of the window",
+                 "  Run end:" + hours(FLOW_DATA::timesec) + " hrs, window end:" + hours(w->tend) + " hrs",
                  "  Window:" + hours(w->tstart) + " to" + hours(w->tend) + " hrs, every" + hours(w->tinterval) +
                      " hrs");
   }

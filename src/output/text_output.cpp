@@ -2,13 +2,16 @@
 #include "output/text_output.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
 #include "OUTPUT_DATA.h"
 #include "RUN_DATA.h"
 #include "base/messages.h"
+#include "base/text_format.h"
 
 namespace qel {
 
@@ -71,6 +74,32 @@ void for_lines_from_end(const std::string& file, const std::function<bool(std::s
     if (!in.read(chunk.data(), n)) return;
     text.insert(0, chunk);
   }
+}
+
+void cut_unfinished_last_line(const std::string& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size == 0) return;
+  char last = '\n';
+  {
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(size - 1));
+    if (!in.get(last)) return;
+  }
+  if (last == '\n') return;
+  std::string line;
+  for_lines_from_end(file, [&](std::string_view text) {
+    line = text;
+    return true;
+  });
+  const auto kept = size - line.size() - (last == '\r' ? 1 : 0);
+  std::filesystem::resize_file(file, kept, ec);
+  if (ec) output_file_failed(file);
+  const double time = number_in_line(line);
+  DIAG_WARNING("Output file ends in a line cut short by the earlier run: ", file,
+               std::isnan(time) ? std::string("  The line is removed")
+                                : "  The line began at " + text::fmt_f(static_cast<float>(time), 10, 4) +
+                                      " hrs; it is removed and its record written again");
 }
 
 double number_in_line(std::string_view line, size_t skip) {

@@ -60,6 +60,13 @@ std::string run_prefix();
 // returns true. A file that cannot be read has no lines.
 void for_lines_from_end(const std::string& file, const std::function<bool(std::string_view line)>& visit);
 
+// A text file this run appends to whose last line lacks its line end (the
+// earlier run stopped while writing it: a full disk, a kill) loses that
+// line, with a warning naming the file and the time the line began with, so
+// that no record is glued to it and its record is written again. A file
+// that cannot be cut ends the run.
+void cut_unfinished_last_line(const std::string& file);
+
 // The number a text line holds after `skip` characters (its first item), or
 // NaN when it holds none there.
 double number_in_line(std::string_view line, size_t skip = 0);

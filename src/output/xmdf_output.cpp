@@ -26,6 +26,7 @@
 #include "OUTPUT_DATA.h"
 #include "base/messages.h"
 #include "base/platform.h"
+#include "base/text_format.h"
 #include "base/time_lib.h"
 #include "grid/cell_maps.h"
 #include "grid/node_maps.h"
@@ -125,6 +126,10 @@ void written_by_this_run(const std::string& file, const std::string& path) {
   if (!held_until.empty()) held_until.erase(held_key(file, path));
 }
 
+// Continued files the earlier run did not close cleanly, read back whole:
+// the first opening for writing moves each one's end past all its data.
+std::set<std::string> cut_files;
+
 // Files begun afresh and not yet written, and the file a failure removes.
 std::set<std::string> fresh_files;
 std::string failure_removes;
@@ -161,16 +166,20 @@ void append_step(std::string_view file, const std::string& path, int kind, std::
   // The system's reason when the file could not be opened or made: an
   // earlier file that cannot be opened for writing gives the open's.
   std::string reason;
-  bool opened_existing = false;
+  bool opened_existing = false, open_refused = false;
   if (!fresh) {
     errno = 0;
     const int status = xmdf::open_file(target, false, raw_file);
     opened_existing = status >= 0;
+    if (opened_existing && cut_files.count(name) > 0 && xmdf::end_after_all_data(raw_file) < 0) {
+      xmdf::close_file(raw_file);
+      write_failed(file, path);
+    }
     if (!opened_existing && qel::file_exists(target)) {
       raw_file = H5I_INVALID_HID;
-      reason = status == xmdf::ERR_NOT_HDF5 || status == xmdf::ERR_NOT_XMDF || errno == 0
-                   ? "The file exists and is no XMDF file this run can write"
-                   : std::string(std::strerror(errno));
+      open_refused = !(status == xmdf::ERR_NOT_HDF5 || status == xmdf::ERR_NOT_XMDF || errno == 0);
+      reason = open_refused ? std::string(std::strerror(errno))
+                            : "The file exists and is no XMDF file this run can write";
     }
   }
   if (!opened_existing && reason.empty()) {
@@ -187,6 +196,7 @@ void append_step(std::string_view file, const std::string& path, int kind, std::
       kind == xmdf::SCALAR ? "Could not create scalar dataset: " : "Could not create vector dataset: ";
   if (!file_guard.valid()) {
     const std::string why = "  " + reason;
+    if (open_refused) DIAG_ERROR("Could not open output file: ", name, "  Dataset: " + path, why);
     if (fresh) {
       std::error_code ec;
       if (std::filesystem::remove(target, ec))  // begun and not finished
@@ -212,6 +222,7 @@ void append_step(std::string_view file, const std::string& path, int kind, std::
     if (!qel::rename_file(target, name)) write_failed(file, path);
     fresh_files.erase(name);
   }
+  cut_files.erase(name);
   written_by_this_run(name, path);
   if (step_hook()) step_hook()(name, path, units, kind, mode);
 }
@@ -247,14 +258,66 @@ void qel::begin_xmdf_file_afresh(const std::string& file) {
 }
 
 void qel::finish_fresh_xmdf_files() {
-  for (const std::string& name : fresh_files)
-    if (qel::file_exists(name) && !qel::delete_file(name)) DIAG_ERROR("Could not access output file ", name);
+  for (const std::string& name : fresh_files) {
+    if (!qel::file_exists(name)) continue;
+    if (!qel::delete_file(name)) DIAG_ERROR("Could not access output file ", name);
+    DIAG_WARNING("Output file of an earlier run removed; this run wrote nothing there: ", name);
+  }
   fresh_files.clear();
 }
 
 void qel::forget_fresh_xmdf_files() {
   fresh_files.clear();
   held_until.clear();
+  cut_files.clear();
+}
+
+namespace {
+
+// A file the earlier run did not close cleanly (killed while it wrote):
+// data and steps may lie past the end its superblock records, where new
+// data would be laid over them. Every step it lists is read back, past that
+// end; one that cannot be read ends the run before anything is written.
+// The file is then continued after all its data.
+void read_back_cut_file(hid_t file_id, const std::string& file, const std::string& group) {
+  bool cut = false;
+  if (xmdf::end_short_of_data(file_id, cut) < 0 || !cut) return;
+  if (xmdf::end_after_all_data(file_id) < 0) DIAG_ERROR("Could not read output file: ", file);
+  if (cut_files.count(file) > 0) return;  // read back already
+  hid_t g = H5I_INVALID_HID;
+  std::vector<std::string> names;
+  if (xmdf::open_group(file_id, group, g) >= 0) {
+    xmdf::Id group_id(g);
+    xmdf::child_names(g, names);
+    for (const std::string& name : names) {
+      hid_t d = H5I_INVALID_HID;
+      int kind = 0;
+      if (xmdf::open_group(g, name, d) < 0) continue;
+      xmdf::Id dataset(d);
+      if (xmdf::dataset_kind(d, kind) < 0) continue;
+      int step = 0;
+      double time = 0.0;
+      if (xmdf::read_back_steps(d, step, time) < 0) {
+        const std::string at = step > 0 ? "  Time: " + qel::text::wide::fmt_f(time, 10, 4) + " hrs"
+                                        : std::string("  Its times cannot be read");
+        DIAG_ERROR("Output file was not closed cleanly by the earlier run and a step cannot be read: ", file,
+                   "  Dataset: " + dataset_path(group, name), at,
+                   "  No file was changed; continue from a hot start whose files are whole, or start afresh");
+      }
+    }
+  }
+  DIAG_WARNING("Output file was not closed cleanly by the earlier run: " + file,
+               "  Every step it lists was read back; this run writes its new steps after its data");
+  cut_files.insert(file);
+}
+
+}  // namespace
+
+void qel::read_back_if_cut(const std::string& file, const std::string& group) {
+  hid_t id = H5I_INVALID_HID;
+  if (xmdf::open_file(file, true, id) < 0) return;
+  xmdf::Id file_id(id);
+  read_back_cut_file(id, file, group);
 }
 
 double qel::continue_xmdf_file(const std::string& file, const std::string& group) {
@@ -262,6 +325,7 @@ double qel::continue_xmdf_file(const std::string& file, const std::string& group
   hid_t id = H5I_INVALID_HID;
   if (xmdf::open_file(file, true, id) < 0) return latest;
   xmdf::Id file_id(id);
+  read_back_cut_file(id, file, group);
   hid_t g = H5I_INVALID_HID;
   if (xmdf::open_group(id, group, g) < 0) return latest;
   xmdf::Id group_id(g);

@@ -54,6 +54,13 @@ void forget_fresh_xmdf_files();
 // (each dataset of a pass the earlier run left unfinished takes the times it
 // lacks). Returns the latest of those times (-inf without any).
 double continue_xmdf_file(const std::string& file, const std::string& group);
+// A file the earlier run did not close cleanly (killed while writing it) is
+// never trusted: continue_xmdf_file reads back every step its datasets under
+// `group` list, warns naming it, and has this run write after all its data;
+// a step that cannot be read ends the run before anything is written.
+// read_back_if_cut does the reading back alone, earlier (for a file continued
+// later in the set-up, before other files are touched).
+void read_back_if_cut(const std::string& file, const std::string& group);
 // Whether the step at `time` (h) of the dataset `path` (group + name) of
 // `file` is held there already (see continue_xmdf_file).
 bool xmdf_step_held(std::string_view file, const std::string& path, float time);

@@ -257,3 +257,282 @@ TEST(AppendingProgram, RerunFromAnEarlierHotStartWarnsAndKeepsTheFiles) {
     }
   }
 }
+
+// ---- Files cut by a kill ------------------------------------------------------------------
+
+namespace {
+
+// The datasets of an XMDF file: the groups below `group` that hold "Times".
+std::vector<std::string> datasets_below(const std::string& file, const std::string& group) {
+  std::vector<std::string> found;
+  for (const std::string& child : h5::children(file, group)) {
+    const std::string path = group + "/" + child;
+    if (h5::exists(file, path + "/Times")) {
+      found.push_back(path);
+    } else if (child != "PROPERTIES") {
+      for (std::string& below : datasets_below(file, path)) found.push_back(std::move(below));
+    }
+  }
+  return found;
+}
+
+// Every dataset of `name` in `continued` equals the one in `whole`: the same
+// times, values, minima and maxima, each step once.
+void expect_same_datasets(const RunDir& whole, const RunDir& continued, const std::string& name) {
+  SCOPED_TRACE(name);
+  const auto datasets = datasets_below(whole.file(name), "/Simulation");
+  ASSERT_FALSE(datasets.empty());
+  ASSERT_EQ(datasets_below(continued.file(name), "/Simulation"), datasets);
+  for (const std::string& path : datasets) {
+    EXPECT_EQ(h5::values<double>(continued.file(name), path + "/Times"),
+              h5::values<double>(whole.file(name), path + "/Times"))
+        << path;
+    for (const char* series : {"/Values", "/Mins", "/Maxs"}) {
+      const auto expected = h5::values<float>(whole.file(name), path + series);
+      auto got = h5::values<float>(continued.file(name), path + series);
+      // Rows a failed append grew and took back are no steps.
+      got.resize(std::min(got.size(), expected.size()));
+      EXPECT_EQ(got, expected) << path << series;
+    }
+  }
+}
+
+// The bay with every output every step, the currents as a second group, a
+// statistics window and a hot start every step, deflated, to `hours`.
+std::string killed_case_cards(const std::string& hours) {
+  return run_cards(hours, every_step, every_step) +
+         "XMDF_COMPRESSION ON\nFLOW_STATISTICS 0.1 0.3 0.0333333333333333\nHOT_START_INTERVAL 0.0333333333333333\n";
+}
+
+// Writes `end` (bytes) as the end-of-file address of the version-0 superblock
+// of `file`: bytes 40 to 47, little-endian.
+void write_end_address(const std::string& file, unsigned long long end) {
+  std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+  char bytes[8];
+  for (int k = 0; k < 8; ++k) bytes[k] = static_cast<char>((end >> (8 * k)) & 0xffu);
+  f.seekp(40);
+  f.write(bytes, 8);
+}
+
+// A run to 0.4 h killed while it wrote the pass at 0.3333 h: its solution
+// file holds the pass, but the file's end on record is where it was before
+// the pass (a file the library never closed); the hot start of 0.3333 h
+// was written. Returns the path of that file.
+void write_killed_files(const RunDir& dir) {
+  write_bay(dir, killed_case_cards("0.3"));
+  const auto first = run(dir);
+  ASSERT_EQ(first.exit_status, 0) << first.output;
+  const auto before = std::filesystem::file_size(dir.file("bay_sol.h5"));
+  write_bay(dir, killed_case_cards("0.333333333333333") + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+  const auto second = run(dir);
+  ASSERT_EQ(second.exit_status, 0) << second.output;
+  ASSERT_GT(std::filesystem::file_size(dir.file("bay_sol.h5")), before);
+  write_end_address(dir.file("bay_sol.h5"), before);
+}
+
+}  // namespace
+
+// A continuation never trusts a file that was not closed cleanly: it reads
+// back every step the file holds, says so naming the file, writes its new
+// steps after all the file's data, and the files end as the undisturbed
+// run's.
+TEST(AppendingProgram, FileCutByAKillIsReadBackAndContinuedAfterItsData) {
+  TempDir root;
+  const RunDir whole(root, "whole"), killed(root, "killed");
+  write_bay(whole, killed_case_cards("0.4"));
+  ASSERT_EQ(run(whole).exit_status, 0);
+  write_killed_files(killed);
+
+  write_bay(killed, killed_case_cards("0.4") + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+  const auto continued = run(killed);
+  ASSERT_EQ(continued.exit_status, 0) << continued.output;
+  EXPECT_NE(continued.output.find("WARNING: Output file was not closed cleanly by the earlier run: " +
+                                  killed.file("bay_sol.h5") +
+                                  "\n  Every step it lists was read back; this run writes its new steps after its data\n"),
+            std::string::npos)
+      << continued.output;
+  EXPECT_EQ(continued.output.find("not closed cleanly by the earlier run: " + killed.file("bay_stat.h5")),
+            std::string::npos);
+  expect_same_datasets(whole, killed, "bay_sol.h5");
+  expect_same_datasets(whole, killed, "bay_stat.h5");
+}
+
+namespace {
+
+// Spoils the stored (deflated) chunk of step `k` (from 0) of the dataset at
+// `path`: its bytes become zeros, which do not inflate.
+void spoil_chunk(const std::string& file, const std::string& path, hsize_t k) {
+  haddr_t address = 0;
+  hsize_t size = 0;
+  {
+    h5::Handle f = h5::open_file(file);
+    h5::Handle d(H5Dopen2(f.get(), (path + "/Values").c_str(), H5P_DEFAULT), H5Dclose);
+    const hsize_t offset[3] = {k, 0, 0};
+    unsigned mask = 0;
+    ASSERT_GE(H5Dget_chunk_info_by_coord(d.get(), offset, &mask, &address, &size), 0);
+  }
+  ASSERT_GT(size, 0u);
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(static_cast<std::streamoff>(address));
+  const std::string zeros(size, '\0');
+  out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+}
+
+}  // namespace
+
+// A file cut by a kill whose listed step cannot be read is never appended
+// to: the continuation stops naming the file, the dataset and the time, and
+// leaves every file as it was (the series files too). The rows spoil a step
+// of the solution file, and of the statistics file cut by a kill as well.
+TEST(AppendingProgram, FileCutByAKillWithAStepThatCannotBeReadStopsTheContinuation) {
+  struct Row {
+    const char* file;
+    const char* dataset;
+    hsize_t step;  // from 0
+    const char* time;
+  };
+  const Row rows[] = {{"bay_sol.h5", "Simulation/Current_Velocity", 6, "0.2000"},
+                      {"bay_stat.h5", "Simulation/Current_Max_Mag", 1, "0.3000"}};
+  TempDir root;
+  int k = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const RunDir killed(root, "killed" + std::to_string(k++));
+    write_killed_files(killed);
+    const std::string file = killed.file(row.file);
+    if (std::string(row.file) == "bay_stat.h5") write_end_address(file, std::filesystem::file_size(file) - 8);
+    spoil_chunk(file, std::string("/") + row.dataset, row.step);
+    write_bay(killed, killed_case_cards("0.4") + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+    // The last series record loses its line end: the cut is not made either.
+    std::string text = read_file(killed.file("bay_u.txt"));
+    text.pop_back();
+    std::ofstream(killed.file("bay_u.txt"), std::ios::binary) << text;
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const auto& entry : std::filesystem::directory_iterator(killed.dir()))
+      before.emplace_back(entry.path().string(), read_file(entry.path().string()));
+
+    const auto stopped = run(killed);
+    ASSERT_EQ(stopped.exit_status, 1) << stopped.output;
+    EXPECT_NE(stopped.output.find("ERROR: Output file was not closed cleanly by the earlier run and a step cannot be "
+                                  "read:\n" +
+                                  file + "\n  Dataset: " + row.dataset + "\n  Time:     " + row.time + " hrs\n"),
+              std::string::npos)
+        << stopped.output;
+    for (const auto& [name, held] : before)
+      if (!name.ends_with("QEL_DIAG.txt")) EXPECT_TRUE(read_file(name) == held) << name;
+  }
+}
+
+namespace {
+
+herr_t note_dataset(hid_t, const char* name, const H5O_info_t* info, void* found) {
+  if (info->type == H5O_TYPE_DATASET) static_cast<std::vector<std::string>*>(found)->push_back(std::string("/") + name);
+  return 0;
+}
+
+// Every HDF5 dataset of a file, by path.
+std::vector<std::string> every_dataset(const std::string& file) {
+  std::vector<std::string> found;
+  h5::Handle f = h5::open_file(file);
+  H5Ovisit2(f.get(), H5_INDEX_NAME, H5_ITER_INC, note_dataset, &found, H5O_INFO_BASIC);
+  return found;
+}
+
+bool holds_text(const std::string& file, const std::string& path) {
+  h5::Handle f = h5::open_file(file);
+  h5::Handle d(H5Dopen2(f.get(), path.c_str(), H5P_DEFAULT), H5Dclose);
+  h5::Handle t(H5Dget_type(d.get()), H5Tclose);
+  return H5Tget_class(t.get()) == H5T_STRING;
+}
+
+// The hot-start files hold the same datasets with the same numbers.
+void expect_same_hot_start(const RunDir& whole, const RunDir& continued) {
+  const std::string name = "Hot_Start.h5";
+  const auto datasets = every_dataset(whole.file(name));
+  ASSERT_FALSE(datasets.empty());
+  ASSERT_EQ(every_dataset(continued.file(name)), datasets);
+  for (const std::string& path : datasets)
+    if (!holds_text(whole.file(name), path))
+      EXPECT_EQ(h5::values<double>(continued.file(name), path), h5::values<double>(whole.file(name), path)) << path;
+}
+
+}  // namespace
+
+// A run killed at a random moment, continued in place from its last hot
+// start, ends with the undisturbed run's files: every time once in every
+// dataset and series, the values and the final hot start bit for bit. The
+// kills fall at writes spread over one output pass of the solution file (3
+// datasets of about 11 writes each), within the statistics write and within
+// a hot-start write.
+TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
+  if (!qel::test::full_disk_usable()) GTEST_SKIP() << "no preloaded library here";
+  struct Row {
+    const Layout* layout;
+    const char* file;
+    long long write;
+  };
+  const Layout* one = &layouts[0];
+  const Layout* per_group = &layouts[1];
+  const Row rows[] = {{one, "bay_sol.h5", 197},      {one, "bay_sol.h5", 202},      {one, "bay_sol.h5", 207},
+                      {one, "bay_sol.h5", 212},      {one, "bay_sol.h5", 218},      {one, "bay_sol.h5", 224},
+                      {one, "bay_sol.h5", 229},      {one, "bay_stat.h5", 150},     {one, "bay_stat.h5", 500},
+                      {one, "Hot_Start.h5.tmp", 1000}, {per_group, "bay_vel.h5", 131}, {per_group, "bay_vel.h5", 137},
+                      {per_group, "bay_wse.h5", 70}};
+  TempDir root;
+  const RunDir whole(root, "whole"), whole_per_group(root, "whole_per_group");
+  for (const RunDir* dir : {&whole, &whole_per_group}) {
+    write_bay(*dir, (dir == &whole ? one : per_group)->version + killed_case_cards("0.4"));
+    ASSERT_EQ(run(*dir).exit_status, 0);
+  }
+  int k = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.layout->name) + ", " + row.file + " write " + std::to_string(row.write));
+    const RunDir killed(root, "killed" + std::to_string(++k));
+    const RunDir& undisturbed = row.layout == one ? whole : whole_per_group;
+    write_bay(killed, row.layout->version + killed_case_cards("0.4"));
+    {
+      const qel::test::KillAtWrite kill(row.file, row.write);
+      const auto cut = run(killed);
+      ASSERT_EQ(cut.exit_status, -1) << cut.output;
+    }
+    write_bay(killed, row.layout->version + killed_case_cards("0.4") + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+    const auto continued = run(killed);
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    for (const std::string& name : row.layout->files) expect_same_datasets(undisturbed, killed, name);
+    expect_same_datasets(undisturbed, killed, "bay_stat.h5");
+    for (const char* name : series_files)
+      EXPECT_EQ(records(killed.file(name)), records(undisturbed.file(name))) << name;
+    expect_same_hot_start(undisturbed, killed);
+  }
+}
+
+// A series file whose last line was cut short (a full disk, a kill) loses
+// that line at the continuation, with a warning naming the file and the time
+// the line began with; the record is written again, and every series ends
+// as the undisturbed run's.
+TEST(AppendingProgram, SeriesLineCutShortIsWrittenAgain) {
+  TempDir root;
+  const RunDir whole(root, "whole"), cut(root, "cut");
+  write_bay(whole, run_cards("0.6", every_step, every_step));
+  ASSERT_EQ(run(whole).exit_status, 0);
+  write_bay(cut, run_cards("0.5", every_step, every_step) + "HOT_START_TIME 0.4\n");
+  ASSERT_EQ(run(cut).exit_status, 0);
+  for (const char* name : {"bay_u.txt", "bay_eta.sp"}) {
+    std::string text = read_file(cut.file(name));
+    const size_t last = text.rfind('\n', text.size() - 2) + 1;
+    ASSERT_EQ(text.substr(last, 11), "     0.5000");
+    text.resize(last + 16);
+    std::ofstream(cut.file(name), std::ios::binary) << text;
+  }
+  write_bay(cut, run_cards("0.6", every_step, every_step) + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+  const auto continued = run(cut);
+  ASSERT_EQ(continued.exit_status, 0) << continued.output;
+  for (const char* name : {"bay_u.txt", "bay_eta.sp"})
+    EXPECT_NE(continued.output.find("WARNING: Output file ends in a line cut short by the earlier run:\n" +
+                                    cut.file(name) +
+                                    "\n  The line began at     0.5000 hrs; it is removed and its record written "
+                                    "again\n"),
+              std::string::npos)
+        << name << "\n" << continued.output;
+  expect_same_output(whole, cut, {"bay_sol.h5"});
+}

@@ -141,6 +141,24 @@ TEST(HotStartRestart, SeicheContinuesBitForBit) {
                               "HOT_START_TIME 0.25\n", {0.25, 0.375, 0.5});
 }
 
+// The seiche carrying a salt front (35 ppt in the west half, 5 ppt in the
+// east), with salinity statistics: the hot start falls on a sample time of
+// both windows, so the continuation samples at its start the residual of the
+// salinity solve of the step before.
+TEST(HotStartRestart, SeicheWithSaltContinuesBitForBitAtASampleTime) {
+  const auto write = [](const RunDir& dir, const std::string& cards) {
+    write_seiche(dir, "CALC_SALINITY ON\nSALINITY_STATISTICS 0 0.5 0.05\n" + cards);
+    std::vector<float> salinity;
+    for (int j = 1; j <= nj; ++j)
+      for (int i = 1; i <= ni; ++i) salinity.push_back(i <= ni / 2 ? 35.0f : 5.0f);
+    qel::test::write_dataset(dir.file("ic.h5"), qel::test::scalar_dataset("Datasets/Water_Elevation", {0.0},
+                                                                          {seiche_level()}));
+    qel::test::write_dataset(dir.file("ic.h5"), qel::test::scalar_dataset("Datasets/Salinity", {0.0}, {salinity}));
+  };
+  continue_in_fresh_directory(write, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE ic.h5\n", "HOT_START_TIME 0.25\n",
+                              {0.25, 0.375, 0.5});
+}
+
 // The tidal bay from rest, written at 1 h, inside the ramp: the boundary's
 // start level goes along.
 TEST(HotStartRestart, TidalBayContinuesBitForBit) {

@@ -232,3 +232,104 @@ TEST(OutputTimesProgram, StepLongerThanTheRunIsRefused) {
     }
   }
 }
+
+// A continuation from a hot start whose step writes a listed time that lies
+// after the step before it (72 s at the step of 100 s) writes that time, as
+// the whole run did: in a fresh directory, and in place after a kill
+// between the hot-start write and that step's output pass (a run that wrote
+// only 0 s). Every run ends with the whole run's 26 times and values.
+TEST(OutputTimesProgram, ContinuationWritesTheListedTimeDueAtItsStartStep) {
+  const std::string output = "HYDRO_TIMESTEP 50 sec\nTIME_LIST_1 1 0 0.5 0.02\nWSE_OUT_TIMES_LIST 1\n";
+  TempDir root;
+  const RunDir whole(root, "whole"), fresh(root, "fresh"), in_place(root, "in_place");
+  qel::test::write_seiche_case(whole, output, "DURATION_RUN 0.5 hrs\nHOT_START_TIME 100 sec\n");
+  ASSERT_EQ(qel::test::run_bay(whole).exit_status, 0);
+  const std::string level = "/Simulation/Water_Elevation/";
+  const auto times = h5::values<double>(whole.file("bay_sol.h5"), level + "Times");
+  ASSERT_EQ(times.size(), 26u);
+  EXPECT_NEAR(times[1] * 3600.0, 100.0, 1e-3);
+
+  // The run killed after its hot start of 100 s: its file holds 0 s alone.
+  qel::test::write_seiche_case(in_place, output, "DURATION_RUN 0.0138888888888889 hrs\n");
+  ASSERT_EQ(qel::test::run_bay(in_place).exit_status, 0);
+  ASSERT_EQ(h5::values<double>(in_place.file("bay_sol.h5"), level + "Times").size(), 1u);
+  for (const RunDir* dir : {&fresh, &in_place}) {
+    SCOPED_TRACE(dir->dir());
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), dir->file("Hot_Start.h5"),
+                               std::filesystem::copy_options::overwrite_existing);
+    qel::test::write_seiche_case(*dir, output, "DURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n");
+    const auto continued = qel::test::run_bay(*dir);
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    const auto got = h5::values<double>(dir->file("bay_sol.h5"), level + "Times");
+    if (dir == &fresh) {
+      // A fresh directory holds the continuation's times alone.
+      ASSERT_EQ(got.size(), 25u);
+      EXPECT_EQ(got, std::vector<double>(times.begin() + 1, times.end()));
+      const auto values = h5::values<float>(whole.file("bay_sol.h5"), level + "Values");
+      const size_t cells = values.size() / times.size();
+      EXPECT_EQ(h5::values<float>(dir->file("bay_sol.h5"), level + "Values"),
+                std::vector<float>(values.begin() + static_cast<std::ptrdiff_t>(cells), values.end()));
+    } else {
+      EXPECT_EQ(got, times);
+      EXPECT_EQ(h5::values<float>(dir->file("bay_sol.h5"), level + "Values"),
+                h5::values<float>(whole.file("bay_sol.h5"), level + "Values"));
+    }
+  }
+}
+
+// A continuation whose statistics window starts or samples otherwise than
+// the earlier run's says so, naming the card and both windows, and starts
+// the window afresh at the restart: its statistics equal those of a
+// continuation from a hot start holding no earlier samples. A changed end
+// alone keeps the samples, without a word.
+TEST(OutputTimesProgram, ChangedStatisticsWindowAtAContinuationStartsAfresh) {
+  const std::string output = "HYDRO_TIMESTEP 50 sec\n";
+  const std::string earlier = "FLOW_STATISTICS 0 0.5 0.02\n";
+  TempDir root;
+  const RunDir whole(root, "whole");
+  qel::test::write_seiche_case(whole, output, earlier + "DURATION_RUN 0.5 hrs\nHOT_START_TIME 100 sec\n");
+  ASSERT_EQ(qel::test::run_bay(whole).exit_status, 0);
+  struct Case {
+    const char* window;
+    const char* said;  // the window line of this run, empty when nothing is said
+  };
+  const Case cases[] = {{"0 0.5 0.03", "    0.0000 to    0.5000 hrs every    0.0300 hrs"},
+                        {"0.01 0.5 0.02", "    0.0100 to    0.5000 hrs every    0.0200 hrs"},
+                        {"0 0.4 0.02", ""}};
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    const RunDir changed(root, "changed" + std::to_string(k)), bare(root, "bare" + std::to_string(k));
+    ++k;
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), changed.file("Hot_Start.h5"));
+    const std::string cards = "FLOW_STATISTICS " + std::string(c.window) +
+                              "\nDURATION_RUN 0.5 hrs\nINITIAL_CONDITION_FILE Hot_Start.h5\n";
+    qel::test::write_seiche_case(changed, output, cards);
+    const auto continued = qel::test::run_bay(changed);
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    const std::string warning = "WARNING: Flow statistics window differs from the earlier run's: FLOW_STATISTICS\n"
+                                "  Earlier run:    0.0000 to    0.5000 hrs every    0.0200 hrs\n  This run:   " +
+                                std::string(c.said) + "\n  The statistics cover the time after the restart only\n";
+    if (*c.said == '\0') {
+      EXPECT_EQ(continued.output.find("statistics window differs"), std::string::npos) << continued.output;
+      continue;
+    }
+    EXPECT_NE(continued.output.find(warning), std::string::npos) << continued.output;
+
+    // The same continuation from the hot start without its samples.
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), bare.file("Hot_Start.h5"));
+    {
+      h5::Handle f(H5Fopen(bare.file("Hot_Start.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT), H5Fclose);
+      ASSERT_GE(H5Ldelete(f.get(), "/Restart/Statistics", H5P_DEFAULT), 0);
+    }
+    qel::test::write_seiche_case(bare, output, cards);
+    const auto without = qel::test::run_bay(bare);
+    ASSERT_EQ(without.exit_status, 0) << without.output;
+    const auto names = h5::children(bare.file("bay_stat.h5"), "/Simulation");
+    ASSERT_GE(names.size(), 19u);
+    for (const std::string& name : names)
+      EXPECT_EQ(h5::values<float>(changed.file("bay_stat.h5"), "/Simulation/" + name + "/Values"),
+                h5::values<float>(bare.file("bay_stat.h5"), "/Simulation/" + name + "/Values"))
+          << name;
+  }
+}

@@ -278,7 +278,8 @@ TEST_F(Statistics, SamplingTimesAndWindowEnds) {
   // A window still open at the end of the run is reported.
   qel::ConsoleCapture console;
   FINISH_STATISTICS();
-  EXPECT_NE(diag.text().find("WARNING: Flow statistics were not written: no sample met the end of the window\n"
+  EXPECT_NE(diag.text().find("WARNING: Flow statistics were not written: the run ended before the end of the window\n"
+                             "  Run end:    3.0000 hrs, window end:    3.5000 hrs\n"
                              "  Window:    0.0000 to    3.5000 hrs, every    1.0000 hrs\n"),
             std::string::npos)
       << diag.text();

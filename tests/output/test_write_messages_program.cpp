@@ -63,8 +63,8 @@ TEST(WriteMessagesProgram, FailedColdStartKeepsTheEarlierTextAndStatisticsFiles)
 }
 
 // A continuation whose solution file may not be written (read-only): the
-// run stops with the reason the file could not be opened, not that of a
-// create it never needed.
+// run stops saying the file could not be opened, with the dataset and the
+// open's reason, not that of a create it never needed.
 TEST(WriteMessagesProgram, ReadOnlySolutionFileGivesTheOpensReason) {
   if (!qel::test::full_disk_usable()) GTEST_SKIP() << "no preloaded library here";
   TempDir root;
@@ -76,9 +76,10 @@ TEST(WriteMessagesProgram, ReadOnlySolutionFileGivesTheOpensReason) {
   const qel::test::DeniedFiles denied("bay_sol.h5", "");
   const auto result = qel::test::run_bay(dir);
   EXPECT_EQ(result.exit_status, 1) << result.output;
-  expect_in_order(result.output, {"ERROR: Could not create scalar dataset:", "Simulation/Water_Elevation",
-                                  "  File: " + dir.file("bay_sol.h5"), "  Permission denied\n"});
+  expect_in_order(result.output, {"ERROR: Could not open output file:\n" + dir.file("bay_sol.h5"),
+                                  "\n  Dataset: Simulation/Water_Elevation\n  Permission denied\n"});
   EXPECT_EQ(result.output.find("File exists"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("Could not create"), std::string::npos) << result.output;
   EXPECT_EQ(read_file(dir.file("bay_sol.h5")), before);
 }
 
@@ -125,4 +126,56 @@ TEST(WriteMessagesProgram, HotStartFileThatCannotBeRenamedIsNamed) {
                    "  The earlier hot start file is left as it was"});
   EXPECT_TRUE(std::filesystem::exists(dir.file("Hot_Start.h5.tmp")));
   EXPECT_EQ(read_file(dir.file("Hot_Start.h5")), "an earlier hot start");
+}
+
+// A cold run that ends before its statistics window does says so, with
+// both times, and names the earlier run's statistics file it removes since
+// it wrote nothing there.
+TEST(WriteMessagesProgram, RunEndingBeforeTheWindowSaysSoAndNamesTheFileItRemoves) {
+  TempDir root;
+  const RunDir dir(root, "run");
+  write_seiche(dir, "DURATION_RUN 0.25 hrs\n");
+  ASSERT_EQ(qel::test::run_bay(dir).exit_status, 0);
+  ASSERT_TRUE(std::filesystem::exists(dir.file("bay_stat.h5")));
+  write_seiche(dir, "DURATION_RUN 0.1 hrs\n");
+  const auto result = qel::test::run_bay(dir);
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  for (const std::string& said :
+       {std::string("WARNING: Flow statistics were not written: the run ended before the end of the window\n"
+                    "  Run end:    0.1000 hrs, window end:    0.2500 hrs\n"
+                    "  Window:    0.0000 to    0.2500 hrs, every    0.0500 hrs\n"),
+        "WARNING: Output file of an earlier run removed; this run wrote nothing there:\n" + dir.file("bay_stat.h5") +
+            "\n"})
+    EXPECT_NE(result.output.find(said), std::string::npos) << said << "\n" << result.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("bay_stat.h5")));
+}
+
+// Card values the run cannot keep to: a statistics window whose hours
+// overflow as seconds ends the run at its card, before any output; a
+// hot-start interval shorter than a step is said at set-up, naming the
+// card, its value and the step, and the run goes on.
+TEST(WriteMessagesProgram, StatisticsWindowBeyondTheClockAndHotStartIntervalBelowAStep) {
+  struct Case {
+    const char* cards;
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"FLOW_STATISTICS 3e38 3.3e38 0.5\n", 1, "ERROR: Could not read value of card:\nFLOW_STATISTICS\n"},
+      {"FLOW_STATISTICS 0 0.25 1e36\n", 1, "ERROR: Could not read value of card:\nFLOW_STATISTICS\n"},
+      {"HOT_START_INTERVAL 1e-9\n", 0,
+       "WARNING: HOT_START_INTERVAL is shorter than the time step\n"
+       "  Interval:  1.0000E-09 hrs, time step:     15.0000 sec\n  A hot start file is written every step\n"},
+  };
+  TempDir root;
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    const RunDir dir(root, "run" + std::to_string(k++));
+    qel::test::write_seiche_case(dir, "HYDRO_TIMESTEP 15 sec\n", std::string(c.cards) + "DURATION_RUN 0.01 hrs\n");
+    const auto result = qel::test::run_bay(dir);
+    EXPECT_EQ(result.exit_status, c.status) << result.output;
+    EXPECT_NE(result.output.find(c.said), std::string::npos) << result.output;
+    if (c.status == 1) EXPECT_FALSE(std::filesystem::exists(dir.file("bay_stat.h5")));
+  }
 }

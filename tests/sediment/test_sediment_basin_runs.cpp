@@ -28,6 +28,7 @@
 #include "flow/flow_parallel.h"
 #include "io/xmdf.h"
 #include "run/flow_init.h"
+#include "output/h5_read.h"
 #include "sediment/sediment.h"
 #include "solver/kernels.h"
 #include "support/flow_run_helpers.h"
@@ -38,6 +39,7 @@
 
 using namespace SED_DATA;
 using qel::test::TempDir;
+namespace h5 = qel::test::h5;
 using qel::test::labelled_lines;
 
 namespace {
@@ -324,7 +326,8 @@ TEST(SedimentBasinProgram, ThreeClassesWithAvalanchingContinueBitForBit) {
     for (float& d : depths) d -= datum;
     const std::string cards = three_classes +
                               "DURATION_RUN 0.1 hrs\nUSE_AVALANCHING ON\nREPOSE_ANGLE 20\nTIME_LIST_1 1 0 0.1 0.05\n"
-                              "MORPH_OUT_TIMES_LIST 1\nBED_OUT_TIMES_LIST 1\nSEDMIX_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\n";
+                              "MORPH_OUT_TIMES_LIST 1\nBED_OUT_TIMES_LIST 1\nSEDMIX_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\n"
+                              "SED_STATISTICS 0 0.1 0.025\n";
     std::map<std::string, std::vector<float>> results[2];
     int run = 0;
     for (const char* threads : {"1", "4"}) {
@@ -350,6 +353,13 @@ TEST(SedimentBasinProgram, ThreeClassesWithAvalanchingContinueBitForBit) {
         EXPECT_EQ(last_step(second.file("run_sol.h5"), name), a) << name;
         results[run][name] = a;
       }
+      // The sediment statistics, sampled at the hot start's time too.
+      const auto statistics = h5::children(whole.file("run_stat.h5"), "/Simulation");
+      EXPECT_GE(statistics.size(), 5u);
+      for (const std::string& name : statistics)
+        EXPECT_EQ(h5::values<float>(second.file("run_stat.h5"), "/Simulation/" + name + "/Values"),
+                  h5::values<float>(whole.file("run_stat.h5"), "/Simulation/" + name + "/Values"))
+            << name;
       ++run;
     }
     std::map<std::string, std::vector<float>>& r = results[0];

@@ -2,7 +2,8 @@
 // may not write: the library of
 // tests/output/preload, preloaded into the program, makes every write to the
 // file whose name ends in a given text fail with "No space left on device"
-// once it would reach past a given byte. A test target that uses it names the
+// once it would reach past a given byte, or kills the program at a given
+// write to a named file. A test target that uses it names the
 // library in QEL_FULL_DISK (see CMakeLists.txt); elsewhere, and off Linux, it
 // is not usable and the tests skip.
 #pragma once
@@ -61,6 +62,26 @@ class DeniedFiles {
   }
   DeniedFiles(const DeniedFiles&) = delete;
   DeniedFiles& operator=(const DeniedFiles&) = delete;
+};
+
+// While it lives, a program started by the test is killed (SIGKILL) at its
+// `n`-th write (from 1) to the file ending in `file`, before that write.
+class KillAtWrite {
+ public:
+  KillAtWrite(const std::string& file, long long n) {
+#ifdef QEL_FULL_DISK
+    setenv("LD_PRELOAD", QEL_FULL_DISK, 1);
+#endif
+    setenv("QEL_KILL_FILE", file.c_str(), 1);
+    setenv("QEL_KILL_AT_WRITE", std::to_string(n).c_str(), 1);
+  }
+  ~KillAtWrite() {
+    unsetenv("LD_PRELOAD");
+    unsetenv("QEL_KILL_FILE");
+    unsetenv("QEL_KILL_AT_WRITE");
+  }
+  KillAtWrite(const KillAtWrite&) = delete;
+  KillAtWrite& operator=(const KillAtWrite&) = delete;
 };
 
 }  // namespace qel::test

@@ -12,10 +12,16 @@
 // $QEL_DENY_OPEN_FILE fails with EACCES, as for a read-only file (an
 // exclusive create of an existing file still finds it there); a rename or
 // removal of a file whose name ends in $QEL_DENY_RENAME_FILE fails with
-// EACCES, as in a directory made read-only. Not part of the model.
+// EACCES, as in a directory made read-only.
+//
+// And it kills: the run ends by SIGKILL at the $QEL_KILL_AT_WRITE-th pwrite
+// (counted from 1) to a file whose name ends in $QEL_KILL_FILE, before that
+// write reaches the file, as a run killed by its user at a random moment.
+// Not part of the model.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <limits.h>
 #include <stdio.h>
@@ -48,17 +54,29 @@ F next_function(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-bool past_the_limit(int fd, size_t count, off_t offset) {
-  const char* suffix = getenv("QEL_FULL_DISK_FILE");
-  const char* after = getenv("QEL_FULL_DISK_AFTER");
-  if (suffix == nullptr || after == nullptr) return false;
+// Whether the file open as `fd` has a name ending in the text of `variable`.
+bool fd_ends_with(int fd, const char* variable) {
+  const char* suffix = getenv(variable);
+  if (suffix == nullptr) return false;
   char link[64], path[PATH_MAX + 1];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t n = readlink(link, path, PATH_MAX);
   if (n <= 0) return false;
   path[n] = '\0';
   const size_t len = static_cast<size_t>(n), slen = strlen(suffix);
-  if (len < slen || strcmp(path + len - slen, suffix) != 0) return false;
+  return len >= slen && strcmp(path + len - slen, suffix) == 0;
+}
+
+void kill_at_its_write(int fd) {
+  static long long writes = 0;
+  const char* at = getenv("QEL_KILL_AT_WRITE");
+  if (at == nullptr || !fd_ends_with(fd, "QEL_KILL_FILE")) return;
+  if (++writes == atoll(at)) raise(SIGKILL);
+}
+
+bool past_the_limit(int fd, size_t count, off_t offset) {
+  const char* after = getenv("QEL_FULL_DISK_AFTER");
+  if (after == nullptr || !fd_ends_with(fd, "QEL_FULL_DISK_FILE")) return false;
   // Past the limit only a write that would grow the file fails: blocks the
   // file holds already (the holes left by extending it included) take data.
   const long long end = static_cast<long long>(offset) + static_cast<long long>(count);
@@ -70,6 +88,7 @@ bool past_the_limit(int fd, size_t count, off_t offset) {
 }
 
 ssize_t checked_write(const char* name, int fd, const void* buf, size_t count, off_t offset) {
+  kill_at_its_write(fd);
   if (past_the_limit(fd, count, offset)) {
     errno = ENOSPC;
     return -1;
