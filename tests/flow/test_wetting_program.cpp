@@ -313,3 +313,97 @@ TEST(WettingProgram, WettingRunsGiveTheSameDatasetsOnOneAndFourThreads) {
     }
   }
 }
+
+namespace {
+
+// The dam break onto land that falls away: the flat bed and its 1 m of water
+// for x < 500 m, then a bed falling `fall` m per cell, dry, its level a
+// metre below the bed.
+Basin dam_break_onto_slope(float fall) {
+  const auto zb = [=](int i) { return i <= 50 ? 0.0f : -fall * static_cast<float>(i - 50); };
+  return Basin{100, 3, 10.0f, 10.0f, [=](int i, int) { return -zb(i); },
+               [=](int i, int) { return i <= 50 ? 1.0 : zb(i) - 1.0; }};
+}
+
+}  // namespace
+
+// Water runs from the dam onto dry land that falls away, gently or by half
+// a metre per cell. The run stopped "Model is divergent" at its second step
+// from a fall of 0.05 m per cell: every dry cell beyond the dam carried the
+// level the correction spread into it, passed the wetting test on it (up to
+// 10 m over its bed) and started from it. Each run goes its minute with
+// both schemes and solvers, keeps its water, and its front runs on down the
+// slope.
+TEST(WettingProgram, DamBreakRunsDownLandThatFallsAway) {
+  struct Case {
+    float fall;
+    const char* solver;
+    const char* scheme;
+  };
+  std::vector<Case> cases;
+  for (const float fall : {0.01f, 0.05f, 0.2f, 0.5f})
+    for (const char* solver : {"GMRES", "BICGSTAB"})
+      for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) cases.push_back({fall, solver, scheme});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fall) + " " + c.solver + " " + c.scheme);
+    const Basin b = dam_break_onto_slope(c.fall);
+    TempDir dir;
+    const auto result = run_basin(dir, b,
+                                  dam_break_minute + "MATRIX_SOLVER " + c.solver + "\nTEMPORAL_SCHEME " + c.scheme +
+                                      "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const double start = starting_water(b), end = held_water(b, dir.file("Hot_Start.h5"));
+    EXPECT_NEAR(end / start, 1.0, 1e-6);
+    // The last wet column of the middle row moves on down the slope.
+    const auto out = levels(dir);
+    ASSERT_EQ(out.size(), 7u);
+    int front = 50;
+    for (size_t k = 1; k < out.size(); ++k) {
+      int last = 0;
+      for (int i = 1; i <= b.ni; ++i)
+        if (written_wet(out[k][b.at(i, 2)])) last = i;
+      EXPECT_GE(last, front) << "output " << k;
+      front = last;
+    }
+    EXPECT_GT(front, 60);
+  }
+}
+
+// The sea rises over the crest into the dry polder at any step, solver and
+// scheme. The runs stopped "Model is divergent" at 1 and 0.5 s (the
+// velocity residual jumping from 2e-4 to 5 as the crest and the whole
+// polder wetted in one step from the level carried over them, a metre above
+// the water the polder held), and with ponding on before any water
+// crossed. Each runs past the first overtopping (the 1 s steps to
+// 1.65 h, the others 4 h), and the domain gains only what the boundary let
+// in.
+TEST(WettingProgram, OvertoppingRunsAtEveryStep) {
+  struct Case {
+    const char* dt;
+    const char* extra;
+    const char* hours;
+  };
+  const Case cases[] = {{"1", "", "1.65"},
+                        {"3", "", "4"},
+                        {"10", "", "4"},
+                        {"30", "", "4"},
+                        {"1", "MATRIX_SOLVER BICGSTAB\n", "1.65"},
+                        {"1", "TEMPORAL_SCHEME THREE-LEVEL\n", "1.65"},
+                        {"1", "WATER_PONDING ON\n", "1.65"}};
+  const Basin b = overtopping(3, 0.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dt) + " s " + c.extra);
+    TempDir dir;
+    const auto result = run_basin(dir, b,
+                                  std::string("HYDRO_TIMESTEP ") + c.dt + "\nDURATION_RUN " + c.hours +
+                                      "\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\nTIME_LIST_1 1 0 " + c.hours + " " +
+                                      c.hours + "\nWSE_OUT_TIMES_LIST 1\nHOT_START_TIME " + c.hours + "\n" + c.extra +
+                                      overtopping_boundary(dir, b, 0.0));
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
+    ASSERT_EQ(balance.cumulative.size(), 5u);
+    const double storage = balance.cumulative[0];
+    EXPECT_NEAR(storage, held_water(b, dir.file("Hot_Start.h5")) - starting_water(b), 1e-3 * storage);
+    EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-5 * storage);
+  }
+}
