@@ -359,9 +359,7 @@ TEST(WettingProgram, DamBreakRunsDownLandThatFallsAway) {
     ASSERT_EQ(out.size(), 7u);
     int front = 50;
     for (size_t k = 1; k < out.size(); ++k) {
-      int last = 0;
-      for (int i = 1; i <= b.ni; ++i)
-        if (written_wet(out[k][b.at(i, 2)])) last = i;
+      const int last = last_column_above(b, out[k], 0.0, -1.0e30);
       EXPECT_GE(last, front) << "output " << k;
       front = last;
     }
