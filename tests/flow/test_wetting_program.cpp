@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,16 @@ int last_column_above(const Basin& b, const std::vector<float>& level, double da
   }
   return last;
 }
+
+// The dam break onto land that falls away: the flat bed and its 1 m of water
+// for x < 500 m, then a bed falling `fall` m per cell, dry, its level a
+// metre below the bed; everything shifted by `datum`.
+Basin dam_break_onto_slope(float fall, double datum = 0.0) {
+  const auto zb = [=](int i) { return i <= 50 ? 0.0f : -fall * static_cast<float>(i - 50); };
+  return Basin{100, 3, 10.0f, 10.0f, [=](int i, int) { return static_cast<float>(-datum) - zb(i); },
+               [=](int i, int) { return datum + (i <= 50 ? 1.0 : zb(i) - 1.0); }};
+}
+
 
 std::vector<std::vector<bool>> wet_maps(const std::vector<std::vector<float>>& out) {
   std::vector<std::vector<bool>> maps;
@@ -288,6 +299,9 @@ TEST(WettingProgram, WettingRunsGiveTheSameDatasetsOnOneAndFourThreads) {
       {"dam break", dam_break(),
        dam_break_cards + "HYDRO_TIMESTEP 0.5\nDURATION_RUN 0.00555556\nTIME_LIST_1 1 0 0.00555556 0.00277778\n"
                          "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"},
+      {"dam break down a slope", dam_break_onto_slope(0.2f),
+       dam_break_cards + "HYDRO_TIMESTEP 0.5\nDURATION_RUN 0.00555556\nTIME_LIST_1 1 0 0.00555556 0.00277778\n"
+                         "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nTEMPORAL_SCHEME THREE-LEVEL\n"},
       {"three-level beach", beach(),
        "HYDRO_TIMESTEP 30\nDURATION_RUN 1\nMANNINGS_N_CONSTANT 0.02\nTEMPORAL_SCHEME THREE-LEVEL\n"
        "TIME_LIST_1 1 0 1 0.5\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"},
@@ -314,19 +328,6 @@ TEST(WettingProgram, WettingRunsGiveTheSameDatasetsOnOneAndFourThreads) {
   }
 }
 
-namespace {
-
-// The dam break onto land that falls away: the flat bed and its 1 m of water
-// for x < 500 m, then a bed falling `fall` m per cell, dry, its level a
-// metre below the bed.
-Basin dam_break_onto_slope(float fall) {
-  const auto zb = [=](int i) { return i <= 50 ? 0.0f : -fall * static_cast<float>(i - 50); };
-  return Basin{100, 3, 10.0f, 10.0f, [=](int i, int) { return -zb(i); },
-               [=](int i, int) { return i <= 50 ? 1.0 : zb(i) - 1.0; }};
-}
-
-}  // namespace
-
 // Water runs from the dam onto dry land that falls away, gently or by half
 // a metre per cell. The run stopped "Model is divergent" at its second step
 // from a fall of 0.05 m per cell: every dry cell beyond the dam carried the
@@ -339,14 +340,20 @@ TEST(WettingProgram, DamBreakRunsDownLandThatFallsAway) {
     float fall;
     const char* solver;
     const char* scheme;
+    double datum;
   };
   std::vector<Case> cases;
   for (const float fall : {0.01f, 0.05f, 0.2f, 0.5f})
     for (const char* solver : {"GMRES", "BICGSTAB"})
-      for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) cases.push_back({fall, solver, scheme});
+      for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) cases.push_back({fall, solver, scheme, 0.0});
+  // 100 m down, the map of the datum.
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) cases.push_back({0.2f, "GMRES", scheme, -100.0});
+  cases.push_back({0.5f, "BICGSTAB", "TWO-LEVEL", -100.0});
+  std::map<std::string, std::vector<std::vector<bool>>> maps;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.fall) + " " + c.solver + " " + c.scheme);
-    const Basin b = dam_break_onto_slope(c.fall);
+    const std::string name = std::to_string(c.fall) + " " + c.solver + " " + c.scheme;
+    SCOPED_TRACE(name + " at " + std::to_string(c.datum));
+    const Basin b = dam_break_onto_slope(c.fall, c.datum);
     TempDir dir;
     const auto result = run_basin(dir, b,
                                   dam_break_minute + "MATRIX_SOLVER " + c.solver + "\nTEMPORAL_SCHEME " + c.scheme +
@@ -358,8 +365,24 @@ TEST(WettingProgram, DamBreakRunsDownLandThatFallsAway) {
     const auto out = levels(dir);
     ASSERT_EQ(out.size(), 7u);
     int front = 50;
+    if (c.datum == 0.0) {
+      maps[name] = wet_maps(out);
+    } else {
+      // The same map but at the tip, where a sheet arrives a step earlier or
+      // later with the round-off of levels 100 m down: one column at most.
+      const auto map = wet_maps(out);
+      ASSERT_EQ(map.size(), maps[name].size());
+      for (size_t k = 0; k < map.size(); ++k) {
+        std::vector<int> columns;
+        for (int i = 1; i <= b.ni; ++i)
+          for (int j = 1; j <= b.nj; ++j)
+            if (map[k][b.at(i, j)] != maps[name][k][b.at(i, j)] && std::find(columns.begin(), columns.end(), i) == columns.end())
+              columns.push_back(i);
+        EXPECT_LE(columns.size(), 1u) << "output " << k;
+      }
+    }
     for (size_t k = 1; k < out.size(); ++k) {
-      const int last = last_column_above(b, out[k], 0.0, -1.0e30);
+      const int last = last_column_above(b, out[k], c.datum, -1.0e30);
       EXPECT_GE(last, front) << "output " << k;
       front = last;
     }
