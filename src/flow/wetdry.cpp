@@ -23,6 +23,8 @@
 #include "flow/wetdry.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
@@ -44,6 +46,23 @@ using GRID_DATA::ncface;
 
 // Connection flags of the pond search (1..ncellsd), kept between calls.
 qel::Array1<int> conn;
+
+// 1 for a cell on an open-boundary string (1..ncells), refilled by each
+// depth pass.
+qel::Array1<int> open_side;
+
+void mark_open_sides() {
+  const int ncells = GRID_DATA::ncells;
+  if (!open_side.allocated() || open_side.size() != ncells) open_side.allocate(ncells);
+  for (int i = 1; i <= ncells; ++i) open_side(i) = 0;
+  for (int s = 1; s <= BND_DATA::n_open_bnd; ++s) {
+    const open_bnd_rec& b = BND_DATA::open_bnd(s);
+    for (int k = 1; k <= b.nbcells; ++k) {
+      const int c = b.cells(k);
+      if (c >= 1 && c <= ncells) open_side(c) = 1;
+    }
+  }
+}
 
 // The wet flag of a neighbour; a face without a neighbour counts as dry.
 inline int wet(int n) { return n >= 1 ? iwet(n) : 0; }
@@ -69,30 +88,68 @@ int wet_sum_beyond(int i, int dir) {
   return sum;
 }
 
-// The depth above the bed of cell i of the highest level of a face
-// neighbour that was wet and holds water: water that stands there flows
-// into i. 0 when there is none.
-double neighbour_depth(int i) {
+// The highest level, as pressure p + prem in double, of a face neighbour of
+// cell i that was wet and holds water: water that stands there flows into
+// i. -infinity when there is none.
+double neighbour_pressure(int i) {
   using namespace FLOW_DATA;
-  double depth = 0.0;
+  double level = -std::numeric_limits<double>::infinity();
   for (int k = 1; k <= ncface(i); ++k) {
     const int n = cell2cell(k, i);
     if (n < 1 || iwet1(n) != 1 || !qel::flow::holds_water(qel::flow::level_depth(n))) continue;
-    depth = std::max(depth, (static_cast<double>(p(n)) + prem(n)) * gravinv - GRID_DATA::zb(i));
+    level = std::max(level, static_cast<double>(p(n)) + prem(n));
   }
-  return depth;
+  return level;
+}
+
+// The depth above the bed of cell i of that level; 0 when there is none.
+double neighbour_depth(int i) {
+  const double level = neighbour_pressure(i);
+  return std::isinf(level) ? 0.0 : std::max(0.0, level * FLOW_DATA::gravinv - GRID_DATA::zb(i));
 }
 
 // The depth above the bed of dry cell i of the highest level that can
-// reach it: its carried level (the mean of its neighbours' that the
-// pressure correction carries into it), the level it held when it went dry
-// (zb + hdry), and the level of any face neighbour that was wet and holds
-// water. A carried level alone can lie below the bed plus drydep beside a
-// neighbour that stands well above it (a mean over a high and a low
-// neighbour) or over the water the cell keeps (a pond test dried it).
+// reach it: the level it held when it went dry (zb + hdry), the level of
+// any face neighbour that was wet and holds water, and, beside such a
+// neighbour only, its carried level (the mean of its neighbours' that the
+// pressure correction carries into it). A carried level alone can lie below
+// the bed plus drydep beside a neighbour that stands well above it (a mean
+// over a high and a low neighbour) or over the water the cell keeps (a pond
+// test dried it). Away from the water it says nothing: over land that falls
+// away the correction carries one level across the whole dry region, metres
+// above beds no water reaches, and each of those cells would wet at once.
+// A cell on an open boundary keeps its carried level, which the boundary's
+// level reaches through its ghost.
 double wetting_depth(int i) {
   using namespace FLOW_DATA;
-  return std::max({qel::flow::level_depth(i), static_cast<double>(hdry(i)), neighbour_depth(i)});
+  const double held = hdry(i);
+  const double beside = neighbour_depth(i);
+  if (beside <= 0.0 && open_side(i) == 0) return held;
+  return std::max({qel::flow::level_depth(i), held, beside});
+}
+
+// The pressure a cell that wets starts from: its carried level, but no
+// higher than the higher of the level it held and its highest wet face
+// neighbour's (water stands at no level no wet neighbour stands at; started
+// from a carried level metres above the water it holds, the step would have
+// to drain it within its own iterations), and no lower than its held level
+// (its storage starts from hdry, old_level.h). Set as p and its remainder.
+// A cell on an open boundary starts from its carried level.
+void start_wetting_level(int i) {
+  using namespace FLOW_DATA;
+  if (p(i) < qel::flow::held_pressure(i)) {
+    // The held level whole, with what lies of it below p's last digit:
+    // the step's storage starts from exactly that level (old_level.h).
+    p(i) = qel::flow::held_pressure(i);
+    prem(i) = qel::flow::held_remainder(i);
+    return;
+  }
+  if (open_side(i) == 1) return;
+  const double highest = std::max(qel::flow::held_level_pressure(i), neighbour_pressure(i));
+  if (static_cast<double>(p(i)) + prem(i) > highest) {
+    p(i) = static_cast<float>(highest);
+    prem(i) = static_cast<float>(highest - static_cast<double>(p(i)));
+  }
 }
 
 // 1. Depths and flags of every cell, ghosts included. A cell that was wet
@@ -103,7 +160,8 @@ double wetting_depth(int i) {
 // it overdrew. An active cell that was dry wets when the highest level that
 // can reach it stands drydep + wet_allowance above its bed, and starts at no
 // lower a level than the one it held (its storage starts from hdry,
-// old_level.h). Mode 1 only dries; a dry cell keeps at
+// old_level.h) and no higher than that or its wet neighbours' (the water
+// front moves cell by cell). Mode 1 only dries; a dry cell keeps at
 // least the minimum depth. The flags of the previous step (iwet1) decide
 // which cells were dry, so every cell reads neighbours no other iteration
 // writes: a cell whose level this loop may raise was dry, and a dry
@@ -114,6 +172,7 @@ void depths_and_flags(int mode) {
   const int ncells = GRID_DATA::ncells;
   const int ncellsd = GRID_DATA::ncellsd;
   const bool stepping = ntime > 0;
+  mark_open_sides();
 #pragma omp parallel for schedule(static) if (GRID_DATA::ncells > qel::team_min_cells)
   for (int i = 1; i <= ncellsd; ++i) {
     const bool active = stepping && i <= ncells;
@@ -121,12 +180,7 @@ void depths_and_flags(int mode) {
     const double own = qel::flow::level_depth(i);
     const bool wet = qel::flow::holds_water(was_dry ? wetting_depth(i) : own) ||
                      (active && !was_dry && qel::flow::holds_water(neighbour_depth(i)));
-    if (wet && was_dry && mode == 0 && p(i) < qel::flow::held_pressure(i)) {
-      // The held level whole, with what lies of it below p's last digit:
-      // the step's storage starts from exactly that level (old_level.h).
-      p(i) = qel::flow::held_pressure(i);
-      prem(i) = qel::flow::held_remainder(i);
-    }
+    if (wet && was_dry && mode == 0) start_wetting_level(i);
     const float d = p(i) * gravinv - GRID_DATA::zb(i);
     if (!wet) {
       iwet(i) = 0;

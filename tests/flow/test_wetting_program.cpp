@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,16 @@ int last_column_above(const Basin& b, const std::vector<float>& level, double da
   }
   return last;
 }
+
+// The dam break onto land that falls away: the flat bed and its 1 m of water
+// for x < 500 m, then a bed falling `fall` m per cell, dry, its level a
+// metre below the bed; everything shifted by `datum`.
+Basin dam_break_onto_slope(float fall, double datum = 0.0) {
+  const auto zb = [=](int i) { return i <= 50 ? 0.0f : -fall * static_cast<float>(i - 50); };
+  return Basin{100, 3, 10.0f, 10.0f, [=](int i, int) { return static_cast<float>(-datum) - zb(i); },
+               [=](int i, int) { return datum + (i <= 50 ? 1.0 : zb(i) - 1.0); }};
+}
+
 
 std::vector<std::vector<bool>> wet_maps(const std::vector<std::vector<float>>& out) {
   std::vector<std::vector<bool>> maps;
@@ -288,6 +299,9 @@ TEST(WettingProgram, WettingRunsGiveTheSameDatasetsOnOneAndFourThreads) {
       {"dam break", dam_break(),
        dam_break_cards + "HYDRO_TIMESTEP 0.5\nDURATION_RUN 0.00555556\nTIME_LIST_1 1 0 0.00555556 0.00277778\n"
                          "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"},
+      {"dam break down a slope", dam_break_onto_slope(0.2f),
+       dam_break_cards + "HYDRO_TIMESTEP 0.5\nDURATION_RUN 0.00555556\nTIME_LIST_1 1 0 0.00555556 0.00277778\n"
+                         "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nTEMPORAL_SCHEME THREE-LEVEL\n"},
       {"three-level beach", beach(),
        "HYDRO_TIMESTEP 30\nDURATION_RUN 1\nMANNINGS_N_CONSTANT 0.02\nTEMPORAL_SCHEME THREE-LEVEL\n"
        "TIME_LIST_1 1 0 1 0.5\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"},
@@ -311,5 +325,106 @@ TEST(WettingProgram, WettingRunsGiveTheSameDatasetsOnOneAndFourThreads) {
       ASSERT_EQ(values[0][k].size(), values[1][k].size());
       EXPECT_EQ(std::memcmp(values[0][k].data(), values[1][k].data(), values[0][k].size() * sizeof(float)), 0) << k;
     }
+  }
+}
+
+// Water runs from the dam onto dry land that falls away, gently or by half
+// a metre per cell. The run stopped "Model is divergent" at its second step
+// from a fall of 0.05 m per cell: every dry cell beyond the dam carried the
+// level the correction spread into it, passed the wetting test on it (up to
+// 10 m over its bed) and started from it. Each run goes its minute with
+// both schemes and solvers, keeps its water, and its front runs on down the
+// slope.
+TEST(WettingProgram, DamBreakRunsDownLandThatFallsAway) {
+  struct Case {
+    float fall;
+    const char* solver;
+    const char* scheme;
+    double datum;
+  };
+  std::vector<Case> cases;
+  for (const float fall : {0.01f, 0.05f, 0.2f, 0.5f})
+    for (const char* solver : {"GMRES", "BICGSTAB"})
+      for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) cases.push_back({fall, solver, scheme, 0.0});
+  // 100 m down, the map of the datum.
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) cases.push_back({0.2f, "GMRES", scheme, -100.0});
+  cases.push_back({0.5f, "BICGSTAB", "TWO-LEVEL", -100.0});
+  std::map<std::string, std::vector<std::vector<bool>>> maps;
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.fall) + " " + c.solver + " " + c.scheme;
+    SCOPED_TRACE(name + " at " + std::to_string(c.datum));
+    const Basin b = dam_break_onto_slope(c.fall, c.datum);
+    TempDir dir;
+    const auto result = run_basin(dir, b,
+                                  dam_break_minute + "MATRIX_SOLVER " + c.solver + "\nTEMPORAL_SCHEME " + c.scheme +
+                                      "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const double start = starting_water(b), end = held_water(b, dir.file("Hot_Start.h5"));
+    EXPECT_NEAR(end / start, 1.0, 1e-6);
+    // The last wet column of the middle row moves on down the slope.
+    const auto out = levels(dir);
+    ASSERT_EQ(out.size(), 7u);
+    int front = 50;
+    if (c.datum == 0.0) {
+      maps[name] = wet_maps(out);
+    } else {
+      // The same map but at the tip, where a sheet arrives a step earlier or
+      // later with the round-off of levels 100 m down: one column at most.
+      const auto map = wet_maps(out);
+      ASSERT_EQ(map.size(), maps[name].size());
+      for (size_t k = 0; k < map.size(); ++k) {
+        std::vector<int> columns;
+        for (int i = 1; i <= b.ni; ++i)
+          for (int j = 1; j <= b.nj; ++j)
+            if (map[k][b.at(i, j)] != maps[name][k][b.at(i, j)] && std::find(columns.begin(), columns.end(), i) == columns.end())
+              columns.push_back(i);
+        EXPECT_LE(columns.size(), 1u) << "output " << k;
+      }
+    }
+    for (size_t k = 1; k < out.size(); ++k) {
+      const int last = last_column_above(b, out[k], c.datum, -1.0e30);
+      EXPECT_GE(last, front) << "output " << k;
+      front = last;
+    }
+    EXPECT_GT(front, 60);
+  }
+}
+
+// The sea rises over the crest into the dry polder at any step, solver and
+// scheme. The runs stopped "Model is divergent" at 1 and 0.5 s (the
+// velocity residual jumping from 2e-4 to 5 as the crest and the whole
+// polder wetted in one step from the level carried over them, a metre above
+// the water the polder held), and with ponding on before any water
+// crossed. Each runs past the first overtopping (the 1 s steps to
+// 1.65 h, the others 4 h), and the domain gains only what the boundary let
+// in.
+TEST(WettingProgram, OvertoppingRunsAtEveryStep) {
+  struct Case {
+    const char* dt;
+    const char* extra;
+    const char* hours;
+  };
+  const Case cases[] = {{"1", "", "1.65"},
+                        {"3", "", "4"},
+                        {"10", "", "4"},
+                        {"30", "", "4"},
+                        {"1", "MATRIX_SOLVER BICGSTAB\n", "1.65"},
+                        {"1", "TEMPORAL_SCHEME THREE-LEVEL\n", "1.65"},
+                        {"1", "WATER_PONDING ON\n", "1.65"}};
+  const Basin b = overtopping(3, 0.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dt) + " s " + c.extra);
+    TempDir dir;
+    const auto result = run_basin(dir, b,
+                                  std::string("HYDRO_TIMESTEP ") + c.dt + "\nDURATION_RUN " + c.hours +
+                                      "\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\nTIME_LIST_1 1 0 " + c.hours + " " +
+                                      c.hours + "\nWSE_OUT_TIMES_LIST 1\nHOT_START_TIME " + c.hours + "\n" + c.extra +
+                                      overtopping_boundary(dir, b, 0.0));
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
+    ASSERT_EQ(balance.cumulative.size(), 5u);
+    const double storage = balance.cumulative[0];
+    EXPECT_NEAR(storage, held_water(b, dir.file("Hot_Start.h5")) - starting_water(b), 1e-3 * storage);
+    EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-5 * storage);
   }
 }
