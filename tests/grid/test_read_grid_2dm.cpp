@@ -179,7 +179,7 @@ TEST_F(ReadGrid2dm, NodeStringsOnAStrip) {
 }
 
 TEST_F(ReadGrid2dm, CountsAndBedElevation) {
-  read_mesh(dir, "E3T 1 1 2 3\nND 1 0 0 2.5\nND 2 1 0 0\nND 3 0 1 -1\n", false);
+  read_mesh(dir, "E3T 1 1 2 3\nE3T 2 2 4 3\nND 1 0 0 2.5\nND 2 1 0 0\nND 3 0 1 -1\nND 4 1 1 0\n", false);
   EXPECT_EQ(GRID_DATA::nmaxfaces, 3);
   EXPECT_FLOAT_EQ(GRID_DATA::znode(1), -2.5f);
   EXPECT_FLOAT_EQ(GRID_DATA::znode(3), 1.0f);

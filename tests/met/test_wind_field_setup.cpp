@@ -64,7 +64,9 @@ class FieldSetupTest : public ::testing::Test {
     wind_grid_ymax = ymax;
     wind_grid_dx = wind_grid_dy = d;
     wind_file = "field.txt";
-    write("field.txt", "");
+    std::string snapshot;  // one whole snapshot of the grid
+    for (int n = 0; n < ny * nx; ++n) snapshot += "1 2 101000\n";
+    write("field.txt", snapshot);
   }
   // The coefficients as WINDPRES_FIELD_INIT builds them.
   void coefficients() {
