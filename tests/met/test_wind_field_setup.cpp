@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -235,6 +236,37 @@ TEST_F(FieldSetupTest, PressureFileOnAnotherGridStopsTheRun) {
                              file("p.pre") + "\n"),
             std::string::npos)
       << diag.text();
+}
+
+// A fixed-column wind or pressure file that ends within its first snapshot
+// would leave the run on the zero snapshot before it: the run stops at set-up,
+// before the coefficients are formed and saved.
+TEST_F(FieldSetupTest, FixedColumnFileWithoutAWholeSnapshotStopsTheRun) {
+  using namespace MET_DATA;
+  OwHeaderText h;
+  h.ny = 2;
+  h.nx = 2;
+  h.dx = h.dy = "0.5";
+  const std::string whole = "header\n" + ow_header_line(h) + "\n1 2 3 4\n5 6 7 8\n";
+  const std::string cut = "header\n" + ow_header_line(h) + "\n1 2 3\n";
+  for (const bool pressure_cut : {false, true}) {
+    SCOPED_TRACE(pressure_cut ? "pressure file cut" : "wind file cut");
+    MET_DEFAULT();
+    write("w.win", pressure_cut ? whole : cut);
+    write("p.pre", pressure_cut ? cut : "header\n" + ow_header_line(h) + "\n1010 1010 1010 1010\n");
+    windpres_field_on = pres_field_on = true;
+    windpres_field_type = 0;
+    wind_file = "w.win";
+    pres_file = "p.pre";
+    wind_intp_file = file("Intpcoef_wndfl.bin");
+    GRID_DATA::grid_proj = proj_rec{1, 0, 0, 4, 9, 2, 0.0f};
+    EXPECT_EQ(run_expecting_stop([] { WINDPRES_FIELD_INIT(); }), 1);
+    EXPECT_NE(diag.text().find("ERROR: Wind field file holds no whole snapshot\n  File: " +
+                               file(pressure_cut ? "p.pre" : "w.win") + "\n"),
+              std::string::npos)
+        << diag.text();
+    EXPECT_FALSE(std::filesystem::exists(file("Intpcoef_wndfl.bin")));
+  }
 }
 
 // ---- The coefficient cache --------------------------------------------------------------
