@@ -263,8 +263,9 @@ void check_element_areas(const std::vector<int>& element_line, std::vector<int>&
 }
 
 // The geometry takes either order of corners, but a mesh keeps one: an
-// element listed the other way round from most of the mesh (anticlockwise
-// on a tie) is a mesh folded over itself. Two elements on an edge lie on its
+// element listed the other way round from its neighbour is a mesh folded
+// over itself (the element of the order fewer elements of the mesh have is
+// named, the clockwise one on a tie). Two elements on an edge lie on its
 // two sides, so that, listed the same way round, they run along it in
 // opposite directions: one running along it in the same direction as its
 // neighbour lies on the same side, overlapping it. And an element that shares
@@ -280,10 +281,15 @@ void check_element_neighbours(const std::vector<int>& element_line, const std::v
   int sum = 0;
   for (int e = 1; e <= ncells; ++e) sum += turn[static_cast<std::size_t>(e)];
   const int mesh_turn = sum >= 0 ? 1 : -1;
-  for (int e = 1; e <= ncells; ++e)
-    if (turn[static_cast<std::size_t>(e)] != mesh_turn)
-      refuse(e, std::string("  Its corners run ") + (mesh_turn > 0 ? "clockwise" : "anticlockwise") +
-                    ", those of most elements of the mesh the other way round");
+  for (int e = 1; e <= ncells; ++e) {
+    if (turn[static_cast<std::size_t>(e)] == mesh_turn) continue;
+    for (int k = 1; k <= ncface(e); ++k) {
+      const int n = cell2cell(k, e);
+      if (n >= 1 && n <= ncells && turn[static_cast<std::size_t>(n)] == mesh_turn)
+        refuse(e, std::string("  Its corners run ") + (mesh_turn > 0 ? "clockwise" : "anticlockwise") +
+                      ", those of its neighbour" + free_field(n) + " the other way round");
+    }
+  }
   for (int e = 1; e <= ncells; ++e) {
     bool shares = false;
     for (int k = 1; k <= ncface(e); ++k) {

@@ -370,7 +370,8 @@ const std::vector<Case>& corpus() {
       {"2dm of one element", mesh_cards, {mesh("E3T 1 1 2 3\n", "ND 1 0 0 2\nND 2 10 0 2\nND 3 10 10 2\n")},
        nullptr, bad_element(2, 1, "  Element shares no edge with another element")},
       {"2dm element listed clockwise", mesh_cards, {mesh("E3T 1 1 2 3\nE3T 2 1 4 3\n")}, nullptr,
-       bad_element(3, 2, "  Its corners run clockwise, those of most elements of the mesh the other way round")},
+       bad_element(3, 2, "  Its corners run clockwise, those of its neighbour           1 the other way round")},
+
       {"2dm triangle lying on a quadrilateral", mesh_cards,
        {mesh("E4Q 1 1 2 5 4\nE4Q 2 2 3 6 5\nE3T 3 2 5 4\n", quad_nodes("10"))}, nullptr,
        bad_element(2, 1, "  Element overlaps element           3 across their shared edge")},
