@@ -217,20 +217,36 @@ TEST_F(FieldSetupTest, FatalSetUpMessages) {
   }
 }
 
-TEST_F(FieldSetupTest, PressureFileOnAnotherGridStopsTheRun) {
-  using namespace MET_DATA;
+namespace {
+
+// The header of a 2 x 2 field grid of half degrees in the fixed-column form.
+OwHeaderText half_degree_header() {
   OwHeaderText h;
   h.ny = 2;
   h.nx = 2;
   h.dx = h.dy = "0.5";
-  write("w.win", "header\n" + ow_header_line(h) + "\n");
-  h.xwest = "-99.5";
-  write("p.pre", "header\n" + ow_header_line(h) + "\n");
+  return h;
+}
+
+// Wind and pressure read from the fixed-column files "w.win" and "p.pre" on
+// a geographic flow grid.
+void fixed_column_files() {
+  using namespace MET_DATA;
   windpres_field_on = pres_field_on = true;
   windpres_field_type = 0;
   wind_file = "w.win";
   pres_file = "p.pre";
   GRID_DATA::grid_proj = proj_rec{1, 0, 0, 4, 9, 2, 0.0f};
+}
+
+}  // namespace
+
+TEST_F(FieldSetupTest, PressureFileOnAnotherGridStopsTheRun) {
+  OwHeaderText h = half_degree_header();
+  write("w.win", "header\n" + ow_header_line(h) + "\n");
+  h.xwest = "-99.5";
+  write("p.pre", "header\n" + ow_header_line(h) + "\n");
+  fixed_column_files();
   EXPECT_EQ(run_expecting_stop([] { WINDPRES_FIELD_INIT(); }), 1);
   EXPECT_NE(diag.text().find("ERROR: Oceanweather Pressure File: snapshot grid differs from the wind grid\n  File: " +
                              file("p.pre") + "\n"),
@@ -242,11 +258,7 @@ TEST_F(FieldSetupTest, PressureFileOnAnotherGridStopsTheRun) {
 // would leave the run on the zero snapshot before it: the run stops at set-up,
 // before the coefficients are formed and saved.
 TEST_F(FieldSetupTest, FixedColumnFileWithoutAWholeSnapshotStopsTheRun) {
-  using namespace MET_DATA;
-  OwHeaderText h;
-  h.ny = 2;
-  h.nx = 2;
-  h.dx = h.dy = "0.5";
+  const OwHeaderText h = half_degree_header();
   const std::string whole = "header\n" + ow_header_line(h) + "\n1 2 3 4\n5 6 7 8\n";
   const std::string cut = "header\n" + ow_header_line(h) + "\n1 2 3\n";
   for (const bool pressure_cut : {false, true}) {
@@ -254,12 +266,8 @@ TEST_F(FieldSetupTest, FixedColumnFileWithoutAWholeSnapshotStopsTheRun) {
     MET_DEFAULT();
     write("w.win", pressure_cut ? whole : cut);
     write("p.pre", pressure_cut ? cut : "header\n" + ow_header_line(h) + "\n1010 1010 1010 1010\n");
-    windpres_field_on = pres_field_on = true;
-    windpres_field_type = 0;
-    wind_file = "w.win";
-    pres_file = "p.pre";
-    wind_intp_file = file("Intpcoef_wndfl.bin");
-    GRID_DATA::grid_proj = proj_rec{1, 0, 0, 4, 9, 2, 0.0f};
+    fixed_column_files();
+    MET_DATA::wind_intp_file = file("Intpcoef_wndfl.bin");
     EXPECT_EQ(run_expecting_stop([] { WINDPRES_FIELD_INIT(); }), 1);
     EXPECT_NE(diag.text().find("ERROR: Wind field file holds no whole snapshot\n  File: " +
                                file(pressure_cut ? "p.pre" : "w.win") + "\n"),
