@@ -145,6 +145,10 @@ void store_constituents(const bnd_constituent_lines& c, float amp_factor, float 
 void store_components(const std::vector<bnd_component>& components, float speed_factor, float amp_factor,
                       float phase_factor, qel::Array1<float>& speed, qel::Array1<float>& amplitude,
                       qel::Array1<float>& phase);
+// Phases (radians) and directions (degrees, as given) beyond a million
+// degrees are no angle a modeller meant: the run ends naming the card.
+void check_phases(std::string_view card, const qel::Array1<float>& phase);
+void check_direction(std::string_view card, float degrees);
 
 }  // namespace bnd
 

@@ -81,6 +81,7 @@ void BND_BLOCK_FLUX(std::string_view begin, bnd_block_work& w) {
       // Direction of positive inflow as given: the boundary initialisation
       // turns it into the grid frame, whichever card gives the grid angle.
       w.inflow_angle = bnd::read_real(word);
+      bnd::check_direction(word, w.inflow_angle);
       w.inflow_given = true;
     } else if (is_one_of(word, {"CONVEYANCE_COEFFICIENT", "CONVEYANCE_COEF", "CONVEYANCE"})) {
       w.conv_coef = std::fmin(std::fmax(bnd::read_real(word), 0.5f), 1.0f);

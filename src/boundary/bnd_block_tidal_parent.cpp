@@ -21,7 +21,11 @@ using bnd::is_one_of;
 
 // Direction from which the tide comes in, as given: the boundary
 // initialisation turns it into the grid frame.
-float incident_direction(std::string_view card) { return bnd::read_real(card); }
+float incident_direction(std::string_view card) {
+  const float direction = bnd::read_real(card);
+  bnd::check_direction(card, direction);
+  return direction;
+}
 
 // A parent file named without a directory that is not found as named is
 // taken beside the card file when it is there.
@@ -90,11 +94,13 @@ void BND_BLOCK_TIDAL(std::string_view begin, bnd_block_work& w) {
   w.nconst = static_cast<int>(lines.listed.size());
   bnd::store_constituents(lines, amp_factor, phase_factor, w.amplitude, w.phase, w.speed, w.nodal_f, w.eq_arg,
                           w.cname);
+  bnd::check_phases("CONSTITUENT", w.phase);
 }
 
 void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
   std::string amp_units = "m", phase_units = "deg", speed_units = "deg";
   std::vector<bnd_component> components;
+  std::string component_card;
   w.kind = 2;
   const int begin_line = qel::card_unit().line_number();
   const std::initializer_list<std::string_view> end_words = {"HARMONIC_CONSTITUENTS_END", "HARMONIC_END"};
@@ -113,6 +119,7 @@ void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
       bnd_component c{};
       bnd::read_reals(word, c[0], c[1], c[2]);
       components.push_back(c);
+      component_card = word;
     }
   });
 
@@ -122,6 +129,7 @@ void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
   UNIT_CONVERSION(speed_units, "rad", speed_factor);
   w.nconst = static_cast<int>(components.size());
   bnd::store_components(components, speed_factor, amp_factor, phase_factor, w.speed, w.amplitude, w.phase);
+  bnd::check_phases(component_card, w.phase);
   // Components carry no nodal factors, arguments or names.
   w.nodal_f.deallocate();
   w.eq_arg.deallocate();

@@ -78,6 +78,15 @@ void bnd::store_components(const std::vector<bnd_component>& components, float s
   }
 }
 
+void bnd::check_phases(std::string_view card, const qel::Array1<float>& phase) {
+  for (int k = 1; k <= phase.size(); ++k) check_direction(card, phase(k) / deg2rad);
+}
+
+void bnd::check_direction(std::string_view card, float degrees) {
+  constexpr float largest_angle = 1.0e6f;
+  qel::check_card_range(card, degrees, -largest_angle, largest_angle);
+}
+
 // ---- Nodal corrections of the start year -------------------------------------------
 
 namespace {

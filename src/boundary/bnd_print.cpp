@@ -107,7 +107,7 @@ void flux_table(Lines& out, int i, const flux_bnd_rec& r) {
   const float shown = r.angle_is_given
                           ? r.angle_given + 0.0f
                           : bnd::fold_direction(90.0f - GRID_DATA::grid_angle - r.angle);
-  out.push_back("      Inflow Direction:         " + fmt_f(shown, 8, 3) + " deg");
+  out.push_back("      Inflow Direction:         " + qel::text::wide::fmt_f(shown, 8, 3) + " deg");
   out.push_back("      Conveyance Coefficient:   " + fmt_f(r.conv_coef, 8, 3));
 }
 
@@ -118,7 +118,7 @@ void tidal_table(Lines& out, int i, const tide_bnd_rec& r) {
   // Printed as stored, in the grid frame.
   if (has_gradients(r.dwsedx, r.dwsedy)) out.push_back("      Water Level Gradients:  " + gradients(r.dwsedx, r.dwsedy));
   if (r.angle_is_given)
-    out.push_back("      Incident Direction:       " + fmt_f(r.angle_given + 0.0f, 7, 3) + " deg");
+    out.push_back("      Incident Direction:       " + qel::text::wide::fmt_f(r.angle_given + 0.0f, 7, 3) + " deg");
   if (r.nodal) {
     out.push_back("      Number of Constituents:   " + fmt_i(r.nconst, 6));
     out.push_back("      ID  Name   Speed     Amplitude  Phase   Nodal Factor  Eq. Arg.");
@@ -129,7 +129,8 @@ void tidal_table(Lines& out, int i, const tide_bnd_rec& r) {
       const float v = r.eq_arg.allocated() ? r.eq_arg(j) : 0.0f;
       out.push_back(std::string(6, ' ') + fmt_i(j, 2) + "  " + fmt_a(name + std::string(6, ' '), 6) +
                     fmt_f(r.speed(j) * rad2deg, 9, 5) + "  " + fmt_f(r.amplitude(j), 7, 3) + "  " +
-                    fmt_f(r.phase(j) * rad2deg, 8, 2) + "   " + fmt_f(f, 7, 3) + "    " + fmt_f(v * rad2deg, 8, 2));
+                    qel::text::wide::fmt_f(r.phase(j) * rad2deg, 8, 2) + "   " + fmt_f(f, 7, 3) + "    " +
+                    fmt_f(v * rad2deg, 8, 2));
     }
   } else {
     out.push_back("      Number of Harmonics:   " + fmt_i(r.nconst, 6));
@@ -137,7 +138,7 @@ void tidal_table(Lines& out, int i, const tide_bnd_rec& r) {
     out.push_back("           [deg/hr]      [m]     [deg]");
     for (int j = 1; j <= r.nconst; ++j)
       out.push_back(std::string(6, ' ') + fmt_i(j, 2) + "  " + fmt_f(r.speed(j) * rad2deg, 9, 5) + "  " +
-                    fmt_f(r.amplitude(j), 7, 3) + "  " + fmt_f(r.phase(j) * rad2deg, 8, 2));
+                    fmt_f(r.amplitude(j), 7, 3) + "  " + qel::text::wide::fmt_f(r.phase(j) * rad2deg, 8, 2));
   }
 }
 

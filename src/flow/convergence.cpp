@@ -57,7 +57,9 @@ void FLOW_CONVERGENCE() {
   const float fp = rp / resnorm0(1);
   const float fv = std::max(resnorm(2) / resnorm0(2), resnorm(3) / resnorm0(3));
 
-  if (rmax > divergence_bound) {
+  // A norm that is no number decides nothing by the comparisons below: the
+  // iteration has failed.
+  if (rmax > divergence_bound || !std::isfinite(rp) || !std::isfinite(resnorm(2)) || !std::isfinite(resnorm(3))) {
     flow_status = 0;
     return;
   }

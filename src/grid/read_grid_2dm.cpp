@@ -221,9 +221,12 @@ void read_elements_and_nodes(qel::text::LineFile& in, std::vector<int>& element_
 // A cell needs an area and sides of non-zero length: its centre, face
 // normals and face weights divide by them. An element whose corners coincide
 // or lie on one line (within the single precision of the geometry) ends the
-// run, naming its line.
-void check_element_areas(const std::vector<int>& element_line) {
+// run, naming its line; so does a quadrilateral whose sides cross (folded
+// over itself). `turn` gets each element's order (+1 anticlockwise, -1
+// clockwise) for the neighbour checks.
+void check_element_areas(const std::vector<int>& element_line, std::vector<int>& turn) {
   using namespace GRID_DATA;
+  turn.assign(static_cast<std::size_t>(ncells) + 1, 0);
   for (int e = 1; e <= ncells; ++e) {
     const int n = ncface(e);
     double twice_area = 0.0, longest = 0.0, shortest = std::numeric_limits<double>::max();
@@ -241,6 +244,64 @@ void check_element_areas(const std::vector<int>& element_line) {
     if (shortest == 0.0 || std::fabs(0.5 * twice_area) <= 1.0e-7 * longest * longest)
       bad_line(element_line[static_cast<std::size_t>(e)], "  Element: " + free_field(e),
                "  Element has no area: its corners coincide or lie on one line");
+    turn[static_cast<std::size_t>(e)] = twice_area > 0.0 ? 1 : -1;
+    // A simple quadrilateral turns the same way at three corners at least;
+    // one whose sides cross turns each way at two.
+    if (n == 4) {
+      int with = 0;
+      for (int m = 1; m <= 4; ++m) {
+        const int a = cell2node(m == 1 ? 4 : m - 1, e), b = cell2node(m, e), c = cell2node(m == 4 ? 1 : m + 1, e);
+        const double cross = (static_cast<double>(xnode(b)) - xnode(a)) * (static_cast<double>(ynode(c)) - ynode(b)) -
+                             (static_cast<double>(ynode(b)) - ynode(a)) * (static_cast<double>(xnode(c)) - xnode(b));
+        with += (cross > 0.0) == (twice_area > 0.0) ? 1 : 0;
+      }
+      if (with < 3)
+        bad_line(element_line[static_cast<std::size_t>(e)], "  Element: " + free_field(e),
+                 "  Element is folded: its sides cross");
+    }
+  }
+}
+
+// The geometry takes either order of corners, but a mesh keeps one: an
+// element listed the other way round from its neighbour is a mesh folded
+// over itself (the element of the order fewer elements of the mesh have is
+// named, the clockwise one on a tie). Two elements on an edge lie on its
+// two sides, so that, listed the same way round, they run along it in
+// opposite directions: one running along it in the same direction as its
+// neighbour lies on the same side, overlapping it. And an element that shares
+// no edge with another exchanges no water with the mesh: its cell would have
+// no open face, and its equations no diagonal. Checked on the connectivity
+// before the walls close the open edges; a node string's ghost on an edge
+// counts as no neighbour.
+void check_element_neighbours(const std::vector<int>& element_line, const std::vector<int>& turn) {
+  using namespace GRID_DATA;
+  const auto refuse = [&](int e, const std::string& why) {
+    bad_line(element_line[static_cast<std::size_t>(e)], "  Element: " + free_field(e), why);
+  };
+  int sum = 0;
+  for (int e = 1; e <= ncells; ++e) sum += turn[static_cast<std::size_t>(e)];
+  const int mesh_turn = sum >= 0 ? 1 : -1;
+  for (int e = 1; e <= ncells; ++e) {
+    if (turn[static_cast<std::size_t>(e)] == mesh_turn) continue;
+    for (int k = 1; k <= ncface(e); ++k) {
+      const int n = cell2cell(k, e);
+      if (n >= 1 && n <= ncells && turn[static_cast<std::size_t>(n)] == mesh_turn)
+        refuse(e, std::string("  Its corners run ") + (mesh_turn > 0 ? "clockwise" : "anticlockwise") +
+                      ", those of its neighbour" + free_field(n) + " the other way round");
+    }
+  }
+  for (int e = 1; e <= ncells; ++e) {
+    bool shares = false;
+    for (int k = 1; k <= ncface(e); ++k) {
+      const int n = cell2cell(k, e);
+      if (n < 1 || n > ncells) continue;
+      shares = true;
+      const int a = cell2node(k, e), b = cell2node(k == ncface(e) ? 1 : k + 1, e);
+      for (int q = 1; q <= ncface(n); ++q)
+        if (cell2node(q, n) == a && cell2node(q == ncface(n) ? 1 : q + 1, n) == b)
+          refuse(e, "  Element overlaps element" + free_field(n) + " across their shared edge");
+    }
+    if (!shares) refuse(e, "  Element shares no edge with another element");
   }
 }
 
@@ -286,12 +347,14 @@ void READ_GRID_2DM() {
   std::vector<int> element_line;
   read_elements_and_nodes(in, element_line);
   in.close();
-  check_element_areas(element_line);
+  std::vector<int> turn;
+  check_element_areas(element_line, turn);
 
   STRING_GHOSTS_2DM(first_string);
   NODE2CELL_2DM();
   check_string_segments(first_string);
   CELL2CELL_2DM();
+  check_element_neighbours(element_line, turn);
   WALL_GHOSTS_2DM();
   NODE2CELL_2DM();
   FACE_BACK_2DM();

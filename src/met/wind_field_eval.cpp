@@ -22,6 +22,7 @@
 #include "GRID_DATA.h"
 #include "MET_DATA.h"
 #include "base/messages.h"
+#include "base/text_format.h"
 #include "coupling/field_smoothing.h"
 #include "grid/interp_curv.h"
 #include "met/wind_drag.h"
@@ -61,6 +62,27 @@ void check_order(const char* what, const std::string& file, int count, float pre
                "  Snapshot " + std::to_string(count + 1) + " at " + std::to_string(t) + " hrs after one at " +
                    std::to_string(previous) + " hrs");
 }
+
+// Nodes of a new snapshot that hold a value (not the undefined mark) no
+// atmosphere has, or no number: the interpolation passes them over as it
+// does undefined ones, and the modeller is told once per file and snapshot.
+long long out_of_range(const qel::Array2<float>& a, const qel::Array2<float>* b, float undef, float lo, float hi) {
+  const auto dropped = [&](float v) { return std::fabs(v - undef) > 0.001f && !(v > lo && v < hi); };
+  long long count = 0;
+  for (int j = 1; j <= wind_grid_nx; ++j)
+    for (int i = 1; i <= wind_grid_ny; ++i) count += dropped(a(i, j)) || (b != nullptr && dropped((*b)(i, j)));
+  return count;
+}
+
+void warn_of_dropped(const std::string& file, float t, long long count) {
+  if (count == 0) return;
+  DIAG_WARNING("Field values out of range are taken as missing", "  File: " + file,
+               "  Snapshot time: " + qel::text::wide::fmt_f(t, 12, 4) + " hrs",
+               "  Values dropped: " + std::to_string(count));
+}
+
+long long wind_out_of_range() { return out_of_range(wind_grid_u, &wind_grid_v, wind_undef, wind_min, wind_max); }
+long long pressure_out_of_range() { return out_of_range(pres_grid, nullptr, pres_undef, pres_min, pres_max); }
 
 // The new wind snapshot on the field grid: scaled once, carried to cells
 // 1..n and turned into the grid's axes on the active cells.
@@ -116,6 +138,7 @@ void wind_snapshots_due(float t) {
       pres_time1 = wind_time1;
     }
     wind_to_cells(GRID_DATA::ncells);
+    warn_of_dropped(wind_file, t1, wind_out_of_range());
   }
 }
 
@@ -134,6 +157,7 @@ void pressure_snapshots_due(float t) {
     pres_time1 = t1;
     ++pres_snapshots;
     pressure_to_cells();
+    warn_of_dropped(pres_file, t1, pressure_out_of_range());
   }
 }
 
@@ -154,6 +178,7 @@ void single_snapshots_due(float t) {
     ++wind_snapshots;
     wind_to_cells(GRID_DATA::ncellsd);
     pressure_to_cells();
+    warn_of_dropped(wind_file, wind_time1, wind_out_of_range() + pressure_out_of_range());
   }
 }
 

@@ -192,6 +192,12 @@ void write_debug_nodes() {
       out << qel::text::list_line({wind_grid_x(i, j), wind_grid_y(i, j), 0.0f}) << '\n';
 }
 
+// A field file that ends before its first snapshot is whole would run the
+// whole run on the zero snapshot placed before it: no forcing the file asks for.
+[[noreturn]] void no_whole_snapshot(const std::string& file) {
+  DIAG_ERROR("Wind field file holds no whole snapshot", "  File: " + file);
+}
+
 // Node lines of a single file must make whole snapshots of the grid. Checked
 // before the field grid is built and its coefficients formed, which take
 // minutes on a grid of millions of nodes that a short file could never fill.
@@ -202,6 +208,7 @@ void check_single_file() {
   std::string record;
   while (next_filled_record(f, record)) ++lines;
   const long long nodes = static_cast<long long>(wind_grid_ny) * wind_grid_nx;
+  if (lines == 0) no_whole_snapshot(wind_file);
   if (nodes > 0 && lines % nodes != 0)
     DIAG_ERROR("Meteorologic Single File does not hold whole snapshots of the wind grid: " + wind_file,
                "  Node lines: " + std::to_string(lines) + ", nodes per snapshot: " + std::to_string(wind_grid_ny) +
@@ -226,6 +233,32 @@ void open_field_file(qel::text::LineFile& unit, const std::string& name, bool sk
   if (!unit.open(name)) DIAG_ERROR("Could not open file: " + name);
   std::string header;
   if (skip_first_line) unit.read(header);
+}
+
+// The first snapshot of a fixed-column or fleet file, read by the run's own
+// reader on the field grid before its coefficients are formed (and saved):
+// a file that ends before it is whole is refused.
+void check_first_snapshot() {
+  const int kind = windpres_field_type;
+  if (kind != 0 && kind != 3) return;
+  if (kind == 0 && pres_field_on) check_pressure_grid();
+  const int ny = wind_grid_ny, nx = wind_grid_nx;
+  qel::Array2<float> a(ny, nx), b(ny, nx);
+  float t = 0.0f;
+  int status = 0;
+  qel::text::LineFile unit;
+  open_field_file(unit, wind_file, kind == 0);
+  if (kind == 0) {
+    READ_OW_WIND(unit, ny, nx, t, a, b, status);
+  } else {
+    READ_MET_FLEET(unit, ny, nx, t, a, b, status);
+  }
+  if (status != 0) no_whole_snapshot(wind_file);
+  if (kind != 0 || !pres_field_on) return;
+  qel::text::LineFile pressure;
+  open_field_file(pressure, pres_file, true);
+  READ_OW_PRES(pressure, ny, nx, t, a, status);
+  if (status != 0) no_whole_snapshot(pres_file);
 }
 
 }  // namespace
@@ -325,6 +358,7 @@ void WINDPRES_FIELD_INIT() {
   wind_cell_idx.allocate(2, nd);
   wind_cell_wgt.allocate(2, 2, nd);
   WIND_GRID_READ();
+  check_first_snapshot();
   WIND_FLOW_COEFFICIENTS();
 
   const int ny = wind_grid_ny, nx = wind_grid_nx;

@@ -52,6 +52,11 @@ void set_clock() {
     timesec = time_start_sec;
   }
   hot_start_time = timehrs;
+  // A run that starts at or after its end runs no step.
+  if (tstop > 0.0f && time_start_sec >= tstop)
+    DIAG_WARNING("The hot start time lies at or after the end of the run: no step is run",
+                 "  Hot start time:" + qel::text::wide::fmt_f(timehrs, 12, 4) +
+                     " hrs, end of the run:" + qel::text::wide::fmt_f(tstop / 3600.0f, 12, 4) + " hrs");
 }
 
 std::string report_line(const char* label, float hours) {

@@ -120,8 +120,16 @@ void check_ascii() {
 
 // ---- The XMDF reader ------------------------------------------------------------------------------
 
-void keep_state_time(float time) {
+// A state time (hours) is where the clock starts: one that is no number, or
+// where a step of the run no longer moves the single-precision clock in
+// seconds, is a time no run can go on from.
+void keep_state_time(float time, const std::string& path) {
   if (ic_state_time_read || time <= -999.0f) return;
+  const float seconds = 3600.0f * time;
+  const float step = FLOW_DATA::dt0;
+  if (!std::isfinite(seconds) || (step > 0.0f && !(seconds + step > seconds)))
+    DIAG_ERROR("The time of the initial condition is no time a run can go on from", "  File: " + file_name(),
+               "  Dataset: " + path, "  Time: " + qel::text::wide::fmt_f(time, 12, 4) + " hrs");
   ic_state_time_read = true;
   ic_state_time = time;
 }
@@ -192,7 +200,7 @@ void read_level() {
     for (int i = 1; i <= nd; ++i) p(i) = 9.81f * eta(i);
     dry_cells_from_pressure();
     if (nsteps > 1) DIAG_MESSAGE("Found multiple time steps in: " + file_name(), "  Using last time step");
-    keep_state_time(time);
+    keep_state_time(time, path);
     return;
   }
   const std::string path = dataset_path("Water_Pressure");
@@ -201,7 +209,7 @@ void read_level() {
     DIAG_MESSAGE("Read water pressure: " + path, "   Water level calculated from water pressure");
     check_finite(path, p);
     for (int i = 1; i <= nd; ++i) eta(i) = 0.101936795f * p(i);
-    keep_state_time(time);
+    keep_state_time(time, path);
     return;
   }
   DIAG_WARNING("Unable to find initial water level/pressure", "    Use one of the following paths and names: ",
@@ -230,7 +238,7 @@ void read_velocity() {
     DIAG_MESSAGE("Read current velocity: " + path);
     check_finite(path, u);
     check_finite(path, v);
-    keep_state_time(time);
+    keep_state_time(time, path);
     return;
   }
   DIAG_WARNING("Unable to find current velocities ", "    Use one of the following paths and names: ",
@@ -393,7 +401,8 @@ void HOT_READ_OTHER() {
     for (int i = 1; i <= nd; ++i) p(i) = 9.81f * eta(i);
     level_at_bed_where_null(nullptr);
     float hours = 0.0f;
-    if (rec.ntimes > 0 && step_hours(rec.times(rec.ntimes), rec.timeunits, hours)) keep_state_time(hours);
+    if (rec.ntimes > 0 && step_hours(rec.times(rec.ntimes), rec.timeunits, hours))
+      keep_state_time(hours, std::string(qel::trim_right(rec.name)));
   }
 
   const int velocity = find_dataset(nvec, vectors, ascii_velocity_names);
@@ -409,5 +418,6 @@ void HOT_READ_OTHER() {
     v(i) *= static_cast<float>(iwet(i));
   }
   float hours = 0.0f;
-  if (rec.ntimes > 0 && step_hours(rec.times(rec.ntimes), rec.timeunits, hours)) keep_state_time(hours);
+  if (rec.ntimes > 0 && step_hours(rec.times(rec.ntimes), rec.timeunits, hours))
+    keep_state_time(hours, std::string(qel::trim_right(rec.name)));
 }

@@ -2,6 +2,7 @@
 // blocks, the grid signature, and the property helpers the blocks use.
 #include "output/restart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -123,6 +124,41 @@ bool write_checksums(hid_t file, hid_t top) {
   return true;
 }
 
+// ---- The fields a block was written with ----
+//
+// Each block lists the fields it was written with, so that a field lost
+// from a file is told from one its writer never had (an array of a set-up
+// without it, a field added to the block later). A block without the list
+// (written before blocks kept one) is read as it stands.
+
+constexpr const char* field_list = "field_list";
+
+void write_field_list(hid_t group) {
+  std::vector<std::string> names;
+  if (xmdf::child_names(group, names) < 0) throw std::runtime_error(field_list);
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : " ") + name;
+  if (xmdf::write_property_string(group, field_list, list) < 0) throw std::runtime_error(field_list);
+}
+
+// Every field the list of the block names is in the block.
+void check_field_list(hid_t group, std::string_view file, const char* block) {
+  int count = 0;
+  if (xmdf::property_length(group, field_list, count) < 0) return;
+  std::string list;
+  std::vector<std::string> names;
+  if (xmdf::read_property_string(group, field_list, list) < 0 || xmdf::child_names(group, names) < 0) return;
+  std::size_t from = 0;
+  while (from < list.size()) {
+    const std::size_t end = std::min(list.find(' ', from), list.size());
+    const std::string name = list.substr(from, end - from);
+    from = end + 1;
+    if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) continue;
+    DIAG_ERROR("A field of the restart state is missing", "  File: " + std::string(file),
+               "  Block: " + std::string(block), "  Field: " + name);
+  }
+}
+
 }  // namespace
 
 bool RESTART_DATASETS_UNCHANGED(std::string_view file) {
@@ -161,6 +197,7 @@ bool RESTART_WRITE(std::string_view file) {
       if (xmdf::create_group(top, block.name, g) < 0) return false;
       xmdf::Id g_id(g);
       block.write(g);
+      write_field_list(g);
     }
   } catch (const std::runtime_error&) {
     return false;
@@ -193,7 +230,11 @@ namespace {
 // The largest magnitude a level or velocity of the flow state can have in
 // any run (m, m/s; the pressure is 9.81 times the level): a value beyond it
 // is no state a run reached, whatever else the file holds.
-constexpr double level_bound = 1.0e4, velocity_bound = 1.0e3;
+// A depth is a level above a bed of the same bound. Every other real of the
+// flow block (fluxes, gradients, system coefficients, viscosities, friction)
+// follows from levels and velocities within these bounds on cells from a
+// millimetre to a thousand kilometres across, and stays far below 1e20.
+constexpr double level_bound = 1.0e4, velocity_bound = 1.0e3, flow_bound = 1.0e20;
 
 double value_bound(std::string_view block, std::string_view field) {
   if (block != "Flow") return static_cast<double>(std::numeric_limits<float>::max());
@@ -201,9 +242,11 @@ double value_bound(std::string_view block, std::string_view field) {
     if (field == name) return level_bound;
   for (std::string_view name : {"p", "p1", "p2"})
     if (field == name) return 9.81 * level_bound;
-  for (std::string_view name : {"u", "v", "u1", "v1", "u2", "v2"})
+  for (std::string_view name : {"h", "h1", "h2", "hk", "hdry", "hwb0"})
+    if (field == name) return 2.0 * level_bound;
+  for (std::string_view name : {"u", "v", "u1", "v1", "u2", "v2", "uv", "us", "vs"})
     if (field == name) return velocity_bound;
-  return static_cast<double>(std::numeric_limits<float>::max());
+  return flow_bound;
 }
 
 // One real of the clock block; false when it is absent.
@@ -229,6 +272,7 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
     hid_t g = H5I_INVALID_HID;
     if (xmdf::open_group(top, block.name, g) < 0) continue;
     xmdf::Id g_id(g);
+    check_field_list(g, file, block.name);
     std::vector<std::string> names;
     if (xmdf::child_names(g, names) < 0) continue;
     for (const std::string& name : names) {

@@ -14,7 +14,10 @@
 // state when called twice. A module adds its block by writing its pair (in
 // its own folder, declared in its own header) and adding one line to the
 // table. A file without the group (another tool's, an ASCII file) starts the
-// run from its datasets alone.
+// run from its datasets alone. Each block also keeps "field_list", the names
+// of the fields it was written with: a listed field missing from the block
+// ends the run; a block without the list (written before blocks kept one) is
+// read as it stands, any field it lacks keeping its set-up value.
 #pragma once
 
 #include <hdf5.h>
@@ -45,7 +48,10 @@ bool RESTART_DATASETS_UNCHANGED(std::string_view file);
 // One pass over what the restart group delivers: every real value of every
 // block finite (and within single precision), the flow's levels and
 // velocities within what a run reaches (|eta| up to 1e4 m, the pressures
-// 9.81 times that, |u|, |v| up to 1e3 m/s, at every time level), the clock's
+// 9.81 times that, depths up to twice that, |u|, |v|, the speed and the wave
+// mass-flux velocities up to 1e3 m/s, at every time level; every other real
+// of the flow block up to 1e20), every field of a block's field list present
+// in the block, the clock's
 // step count not negative, its step positive and no longer than its input
 // step, its hours its seconds to within a step, its weighting not set or from
 // 0 to 1. A value that fails ends the run naming the file, the block and the

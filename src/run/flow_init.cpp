@@ -131,6 +131,14 @@ void warn_of_missing_time_cards() {
     DIAG_ERROR("The time step is longer than the run: HYDRO_TIMESTEP",
                "  HYDRO_TIMESTEP:" + qel::text::wide::fmt_f(FLOW_DATA::dt0, 14, 2) +
                    " sec, DURATION_RUN:" + qel::text::wide::fmt_f(FLOW_DATA::duration, 12, 4) + " hrs");
+  // The clock counts in single precision: an end that is not a number, or
+  // one where a step no longer moves the clock, is never reached.
+  const float end = FLOW_DATA::tstop, step = FLOW_DATA::dt0;
+  if (!std::isfinite(end) || (end > 0.0f && step > 0.0f && !(end + step > end)))
+    DIAG_ERROR("The run never reaches its end: DURATION_RUN",
+               "  DURATION_RUN:" + qel::text::wide::fmt_f(FLOW_DATA::duration, 12, 4) +
+                   " hrs, HYDRO_TIMESTEP:" + qel::text::wide::fmt_f(step, 14, 2) + " sec",
+               "  At its end a step no longer moves the clock");
   if (!FLOW_DATA::start_date_given) {
     DIAG_WARNING("No start date given: STARTING_DATE_TIME", "  The run starts on day 0 (0-00-00 00:00:00)");
   }

@@ -232,12 +232,14 @@ void SOLVE(const qel::Array2<float>& acoef, qel::Array1<float>& su, const qel::A
   // Under-relaxation: ap/alpha on the diagonal and (1-alpha)*ap*phi in the
   // source leave the converged solution unchanged. The residual, divided by
   // the relaxed diagonal, is alpha times the imbalance of the unrelaxed
-  // equation in units of phi; dry cells count zero.
+  // equation in units of phi; dry cells, and a row without a diagonal (a
+  // cell that nothing ties to a value), count zero.
 #pragma omp parallel for schedule(static) if (n > qel::solver::parallel_min)
   for (int i = 1; i <= n; ++i) {
     ap(i) = relaxed_diagonal(i, acoef, sp, rrelax);
     su(i) = su(i) + crelax * ap(i) * phi(i);
-    res(i) = (static_cast<float>(iwet(i)) * ((su(i) - ap(i) * phi(i)) + neighbour_sum(i, acoef, phi1))) / ap(i);
+    const float imbalance = static_cast<float>(iwet(i)) * ((su(i) - ap(i) * phi(i)) + neighbour_sum(i, acoef, phi1));
+    res(i) = ap(i) != 0.0f ? imbalance / ap(i) : 0.0f;
   }
   resnorm(ieq) = std::sqrt(ADAK(n, res.data()) / static_cast<float>(n));
 
@@ -277,7 +279,7 @@ void SOLVE_INCREMENT(const qel::Array2<float>& acoef, qel::Array1<float>& rhs, c
       }
     }
     rhs(i) = b;
-    res(i) = static_cast<float>(iwet(i)) * b / ap(i);
+    res(i) = ap(i) != 0.0f ? static_cast<float>(iwet(i)) * b / ap(i) : 0.0f;
   }
   resnorm(ieq) = std::sqrt(ADAK(n, res.data()) / static_cast<float>(n));
 

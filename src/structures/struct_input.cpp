@@ -178,9 +178,33 @@ void check_methods(const card_place& at, std::string_view kind, int n, const qel
   }
 }
 
+namespace {
+
+// The largest value of a structure: flow and loss coefficients of any
+// structure are of order 1, a Manning coefficient at most that of the
+// roughest bed; sizes are metres and a length a few kilometres at most.
+// Beyond these a value is a slip of unit or keyboard that would make the
+// structure's flow or head loss no finite number.
+float largest(std::string_view what) {
+  if (what == "Manning coefficient") return 1.0f;
+  if (what.find("coefficient") != std::string_view::npos && what != "distribution coefficient") return 100.0f;
+  if (what.find("loss") != std::string_view::npos || what == "Darcy friction factor") return 100.0f;
+  if (what == "length" || what == "distribution coefficient") return 1.0e5f;
+  return 1.0e4f;
+}
+
+[[noreturn]] void too_large(const card_place& at, std::string_view kind, std::string_view what, int i,
+                            float value, std::string_view rule) {
+  invalid(at, "Invalid " + std::string(what) + " of " + std::string(kind) + " " + number(i) + ": " + number(value),
+          "  The " + std::string(what) + " must be " + std::string(rule) + " and at most " + number(largest(what)));
+}
+
+}  // namespace
+
 void check_positive(const card_place& at, std::string_view kind, std::string_view what, int n,
                     const qel::Array1<float>& values) {
   for (int i = 1; i <= n; ++i) {
+    if (values(i) > largest(what)) too_large(at, kind, what, i, values(i), "larger than 0");
     if (!(values(i) > 0.0f)) {
       invalid(at,
               "Invalid " + std::string(what) + " of " + std::string(kind) + " " + number(i) + ": " +
@@ -193,6 +217,7 @@ void check_positive(const card_place& at, std::string_view kind, std::string_vie
 namespace {
 
 void not_negative(const card_place& at, std::string_view kind, std::string_view what, int i, float value) {
+  if (value > largest(what)) too_large(at, kind, what, i, value, "0 or more");
   if (value >= 0.0f) return;
   invalid(at, "Invalid " + std::string(what) + " of " + std::string(kind) + " " + number(i) + ": " + number(value),
           "  The " + std::string(what) + " must not be negative");
@@ -223,6 +248,7 @@ void check_porosity(const card_place& at, std::string_view kind, int i, float po
 }
 
 void check_diameter(const card_place& at, std::string_view kind, int i, float diameter) {
+  if (diameter > largest("rock diameter")) too_large(at, kind, "rock diameter", i, diameter, "larger than 0");
   if (diameter > 0.0f) return;
   invalid(at, "Invalid rock diameter of " + std::string(kind) + " " + number(i) + ": " + number(diameter),
           "  The rock diameter must be larger than 0");

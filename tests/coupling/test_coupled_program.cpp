@@ -553,7 +553,9 @@ TEST(CoupledProgram, InlineWaveContinuationEqualsTheWholeRun) {
     if (row.older_file) {
       const hid_t file = H5Fopen(fresh.file("restart.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
       ASSERT_GE(file, 0);
-      for (const char* name : {"wave_forcing", "wtotdepth", "weta", "wu", "wv", "wdepth", "rol_e2_start"})
+      // A file of the time before these fields kept no list of its fields.
+      for (const char* name :
+           {"wave_forcing", "wtotdepth", "weta", "wu", "wv", "wdepth", "rol_e2_start", "field_list"})
         EXPECT_GE(H5Ldelete(file, (std::string("/Restart/Steering/") + name).c_str(), H5P_DEFAULT), 0) << name;
       H5Fclose(file);
     }

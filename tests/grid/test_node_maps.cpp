@@ -99,7 +99,7 @@ TEST_F(NodeMaps, CellValuesAreTheMeanOfTheirCorners) {
 TEST(NodeMapsOrphan, NodeWithoutCells) {
   qel::test::DiagFileScope diag;
   qel::test::TempDir dir;
-  qel::test::read_mesh(dir, "E3T 1 1 2 3\nND 1 0 0 1\nND 2 1 0 1\nND 3 0 1 1\nND 4 5 5 1\n");
+  qel::test::read_mesh(dir, "E3T 1 1 2 3\nE3T 2 2 5 3\nND 1 0 0 1\nND 2 1 0 1\nND 3 0 1 1\nND 4 5 5 1\nND 5 1 1 1\n");
   INTERP_WEIGHTS_INIT();
   FLOW_DATA::iwet.allocate(GRID_DATA::ncellsd);
   FLOW_DATA::iwet.fill(1);

@@ -179,10 +179,24 @@ TEST_F(ReadGrid2dm, NodeStringsOnAStrip) {
 }
 
 TEST_F(ReadGrid2dm, CountsAndBedElevation) {
-  read_mesh(dir, "E3T 1 1 2 3\nND 1 0 0 2.5\nND 2 1 0 0\nND 3 0 1 -1\n", false);
+  read_mesh(dir, "E3T 1 1 2 3\nE3T 2 2 4 3\nND 1 0 0 2.5\nND 2 1 0 0\nND 3 0 1 -1\nND 4 1 1 0\n", false);
   EXPECT_EQ(GRID_DATA::nmaxfaces, 3);
   EXPECT_FLOAT_EQ(GRID_DATA::znode(1), -2.5f);
   EXPECT_FLOAT_EQ(GRID_DATA::znode(3), 1.0f);
+}
+
+// The geometry takes either order of corners: a mesh listed clockwise, or a
+// mesh of two parts each listed its own way round, is read with every cell's
+// area.
+TEST_F(ReadGrid2dm, EitherOrderOfCornersOfAWholePartIsRead) {
+  const std::string nodes = "ND 1 0 0 1\nND 2 10 0 1\nND 3 10 10 1\nND 4 0 10 1\n"
+                            "ND 5 100 0 1\nND 6 110 0 1\nND 7 110 10 1\nND 8 100 10 1\n";
+  for (const std::string& elements : {std::string("E3T 1 1 3 2\nE3T 2 1 4 3\n"),
+                                      std::string("E3T 1 1 2 3\nE3T 2 1 3 4\nE3T 3 5 7 6\nE3T 4 5 8 7\n")}) {
+    SCOPED_TRACE(elements);
+    read_mesh(dir, elements + nodes, true);
+    for (int e = 1; e <= GRID_DATA::ncells; ++e) EXPECT_FLOAT_EQ(GRID_DATA::areap(e), 50.0f) << e;
+  }
 }
 
 // A busy node widens the node lists instead of stopping the run.

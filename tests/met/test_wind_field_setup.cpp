@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -64,7 +65,9 @@ class FieldSetupTest : public ::testing::Test {
     wind_grid_ymax = ymax;
     wind_grid_dx = wind_grid_dy = d;
     wind_file = "field.txt";
-    write("field.txt", "");
+    std::string snapshot;  // one whole snapshot of the grid
+    for (int n = 0; n < ny * nx; ++n) snapshot += "1 2 101000\n";
+    write("field.txt", snapshot);
   }
   // The coefficients as WINDPRES_FIELD_INIT builds them.
   void coefficients() {
@@ -214,25 +217,64 @@ TEST_F(FieldSetupTest, FatalSetUpMessages) {
   }
 }
 
-TEST_F(FieldSetupTest, PressureFileOnAnotherGridStopsTheRun) {
-  using namespace MET_DATA;
+namespace {
+
+// The header of a 2 x 2 field grid of half degrees in the fixed-column form.
+OwHeaderText half_degree_header() {
   OwHeaderText h;
   h.ny = 2;
   h.nx = 2;
   h.dx = h.dy = "0.5";
-  write("w.win", "header\n" + ow_header_line(h) + "\n");
-  h.xwest = "-99.5";
-  write("p.pre", "header\n" + ow_header_line(h) + "\n");
+  return h;
+}
+
+// Wind and pressure read from the fixed-column files "w.win" and "p.pre" on
+// a geographic flow grid.
+void fixed_column_files() {
+  using namespace MET_DATA;
   windpres_field_on = pres_field_on = true;
   windpres_field_type = 0;
   wind_file = "w.win";
   pres_file = "p.pre";
   GRID_DATA::grid_proj = proj_rec{1, 0, 0, 4, 9, 2, 0.0f};
+}
+
+}  // namespace
+
+TEST_F(FieldSetupTest, PressureFileOnAnotherGridStopsTheRun) {
+  OwHeaderText h = half_degree_header();
+  write("w.win", "header\n" + ow_header_line(h) + "\n");
+  h.xwest = "-99.5";
+  write("p.pre", "header\n" + ow_header_line(h) + "\n");
+  fixed_column_files();
   EXPECT_EQ(run_expecting_stop([] { WINDPRES_FIELD_INIT(); }), 1);
   EXPECT_NE(diag.text().find("ERROR: Oceanweather Pressure File: snapshot grid differs from the wind grid\n  File: " +
                              file("p.pre") + "\n"),
             std::string::npos)
       << diag.text();
+}
+
+// A fixed-column wind or pressure file that ends within its first snapshot
+// would leave the run on the zero snapshot before it: the run stops at set-up,
+// before the coefficients are formed and saved.
+TEST_F(FieldSetupTest, FixedColumnFileWithoutAWholeSnapshotStopsTheRun) {
+  const OwHeaderText h = half_degree_header();
+  const std::string whole = "header\n" + ow_header_line(h) + "\n1 2 3 4\n5 6 7 8\n";
+  const std::string cut = "header\n" + ow_header_line(h) + "\n1 2 3\n";
+  for (const bool pressure_cut : {false, true}) {
+    SCOPED_TRACE(pressure_cut ? "pressure file cut" : "wind file cut");
+    MET_DEFAULT();
+    write("w.win", pressure_cut ? whole : cut);
+    write("p.pre", pressure_cut ? cut : "header\n" + ow_header_line(h) + "\n1010 1010 1010 1010\n");
+    fixed_column_files();
+    MET_DATA::wind_intp_file = file("Intpcoef_wndfl.bin");
+    EXPECT_EQ(run_expecting_stop([] { WINDPRES_FIELD_INIT(); }), 1);
+    EXPECT_NE(diag.text().find("ERROR: Wind field file holds no whole snapshot\n  File: " +
+                               file(pressure_cut ? "p.pre" : "w.win") + "\n"),
+              std::string::npos)
+        << diag.text();
+    EXPECT_FALSE(std::filesystem::exists(file("Intpcoef_wndfl.bin")));
+  }
 }
 
 // ---- The coefficient cache --------------------------------------------------------------

@@ -10,6 +10,7 @@
 // are made by `make`. A '@' in a message line stands for the case's directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -132,11 +133,10 @@ std::function<void(const qel::test::TempDir&)> salt_mouth(std::vector<float> val
 }
 
 // The hot-start file "restart.h5" of the two cells run for three steps of
-// 60 s, its restart clock then given `value` in the field `name`; and the
-// cards that continue from it.
+// 60 s, then changed by `edit` (given the open file); and the cards that
+// continue from it.
 const std::string continued_cards = timed + "INITIAL_CONDITION_FILE restart.h5\n";
-template <class T>
-std::function<void(const qel::test::TempDir&)> restart_clock(const std::string& name, T value) {
+std::function<void(const qel::test::TempDir&)> hot_start(std::function<void(hid_t)> edit) {
   return [=](const qel::test::TempDir& dir) {
     const std::filesystem::path writer = dir.path() / "writer";
     std::filesystem::create_directories(writer);
@@ -146,18 +146,88 @@ std::function<void(const qel::test::TempDir&)> restart_clock(const std::string& 
     const auto written = run_program(qel_program(), {(writer / "run.qelcards").string()}, "", writer.string() + "/");
     ASSERT_EQ(written.exit_status, 0) << written.output;
     std::filesystem::copy_file(writer / "Hot_Start.h5", dir.file("restart.h5"));
-    hid_t fid = -1, clock = -1;
+    std::filesystem::remove_all(writer);
+    hid_t fid = -1;
     ASSERT_GE(xmdf::open_file(dir.file("restart.h5"), false, fid), 0);
-    ASSERT_GE(xmdf::open_group(fid, "Restart/Clock", clock), 0);
-    if constexpr (std::is_same_v<T, int>) {
-      ASSERT_GE(xmdf::write_property_int(clock, name, 1, &value), 0);
-    } else {
-      ASSERT_GE(xmdf::write_property_float(clock, name, 1, &value), 0);
-    }
-    xmdf::close_group(clock);
+    edit(fid);
     xmdf::close_file(fid);
   };
 }
+
+// The field `name` of restart block `block` given `value` (in its first
+// place, for an array).
+template <class T>
+std::function<void(const qel::test::TempDir&)> restart_value(const std::string& block, const std::string& name,
+                                                              T value) {
+  return hot_start([=](hid_t fid) {
+    hid_t group = -1;
+    ASSERT_GE(xmdf::open_group(fid, "Restart/" + block, group), 0);
+    int count = 0;
+    ASSERT_GE(xmdf::property_length(group, name, count), 0) << name;
+    if constexpr (std::is_same_v<T, int>) {
+      std::vector<int> values(static_cast<size_t>(count));
+      ASSERT_GE(xmdf::read_property_int(group, name, count, values.data()), 0);
+      values[0] = value;
+      ASSERT_GE(xmdf::write_property_int(group, name, count, values.data()), 0);
+    } else {
+      std::vector<float> values(static_cast<size_t>(count));
+      ASSERT_GE(xmdf::read_property_float(group, name, count, values.data()), 0);
+      values[0] = value;
+      ASSERT_GE(xmdf::write_property_float(group, name, count, values.data()), 0);
+    }
+    xmdf::close_group(group);
+  });
+}
+template <class T>
+std::function<void(const qel::test::TempDir&)> restart_clock(const std::string& name, T value) {
+  return restart_value("Clock", name, value);
+}
+
+// The restart field at `path` (below "Restart/") deleted.
+std::function<void(const qel::test::TempDir&)> restart_without(const std::string& path) {
+  return hot_start([=](hid_t fid) { ASSERT_GE(H5Ldelete(fid, ("Restart/" + path).c_str(), H5P_DEFAULT), 0); });
+}
+
+// The time of the hot-start water level given `hours`.
+std::function<void(const qel::test::TempDir&)> state_time(double hours) {
+  return hot_start([=](hid_t fid) {
+    const hid_t times = H5Dopen2(fid, "Datasets/Water_Elevation/Times", H5P_DEFAULT);
+    ASSERT_GE(times, 0);
+    std::vector<double> t(1);
+    ASSERT_GE(H5Dread(times, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()), 0);
+    t.back() = hours;
+    ASSERT_GE(H5Dwrite(times, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()), 0);
+    H5Dclose(times);
+  });
+}
+
+std::vector<std::string> missing_field(const std::string& block, const std::string& field) {
+  return {"A field of the restart state is missing", "  File: @restart.h5", "  Block: " + block, "  Field: " + field};
+}
+
+// Small 2dm meshes: a square of two triangles (nodes 1 to 4) and elements
+// added to it; node 5 to 7 a triangle's corners 100 m away.
+const std::string mesh_cards = "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 1\nGRID_FILE mesh.2dm\n";
+std::pair<std::string, std::string> mesh(const std::string& elements, const std::string& nodes =
+                                                                          "ND 1 0 0 2\nND 2 10 0 2\nND 3 10 10 2\n"
+                                                                          "ND 4 0 10 2\nND 5 100 0 2\n"
+                                                                          "ND 6 110 0 2\nND 7 110 10 2\n") {
+  return {"mesh.2dm", "MESH2D\n" + elements + nodes};
+}
+// Two quadrilaterals side by side, nodes 1 to 3 along y = 0 and 4 to 6 along
+// y = 10; node 5 at `y5`.
+std::string quad_nodes(const std::string& y5) {
+  return "ND 1 0 0 2\nND 2 10 0 2\nND 3 20 0 2\nND 4 0 10 2\nND 5 10 " + y5 + " 2\nND 6 20 10 2\n";
+}
+std::vector<std::string> bad_element(int line, int element, const std::string& why) {
+  const auto field = [](int n) { return std::string(13 - std::to_string(n).size(), ' ') + std::to_string(n); };
+  return {"Problem reading 2dm file", "  File: @mesh.2dm", "  Line:" + field(line), "  Element:" + field(element),
+          why};
+}
+
+// Wind field files: a 2 x 2 field grid over the two cells, one snapshot an
+// hour.
+const std::string field_grid = "WIND_PRESSURE_GRID_PARAM 2 2 100 -100 200 400\nWIND_PRESSURE_TIME_INCREMENT 1 hrs\n";
 
 std::vector<std::string> unusable_clock(const std::string& field) {
   return {"The restart state holds a value no run can use", "  File: @restart.h5", "  Block: Clock",
@@ -285,8 +355,137 @@ const std::vector<Case>& corpus() {
       {"negative wind grid spacing", "WIND_PRESSURE_BEGIN\n  GRID_PARAMETERS 3 4 1000 0 500 -500\nWIND_PRESSURE_END\n",
        {tel_grid}, nullptr,
        {"Value of card out of range:", "GRID_PARAMETERS", "  Grid spacing in x", "  Value: -500.0000"}},
+
+      // A run whose end the single-precision clock never reaches by its steps.
+      {"duration whose end is no number", "HYDRO_TIMESTEP 60\nDURATION_RUN 1e35\n", {tel_grid}, nullptr,
+       {"The run never reaches its end: DURATION_RUN"}},
+      {"duration beyond the reach of the clock", "HYDRO_TIMESTEP 60\nDURATION_RUN 1e8\n", {tel_grid}, nullptr,
+       {"The run never reaches its end: DURATION_RUN"}},
+      {"duration of twenty digits", "HYDRO_TIMESTEP 60\nDURATION_RUN 99999999999999999999\n", {tel_grid}, nullptr,
+       {"The run never reaches its end: DURATION_RUN"}},
+
+      // Mesh elements that are no part of one mesh.
+      {"2dm element sharing no edge", mesh_cards, {mesh("E3T 1 1 2 3\nE3T 2 1 3 4\nE3T 3 5 6 7\n")}, nullptr,
+       bad_element(4, 3, "  Element shares no edge with another element")},
+      {"2dm of one element", mesh_cards, {mesh("E3T 1 1 2 3\n", "ND 1 0 0 2\nND 2 10 0 2\nND 3 10 10 2\n")},
+       nullptr, bad_element(2, 1, "  Element shares no edge with another element")},
+      {"2dm element listed clockwise", mesh_cards, {mesh("E3T 1 1 2 3\nE3T 2 1 4 3\n")}, nullptr,
+       bad_element(3, 2, "  Its corners run clockwise, those of its neighbour           1 the other way round")},
+
+      {"2dm triangle lying on a quadrilateral", mesh_cards,
+       {mesh("E4Q 1 1 2 5 4\nE4Q 2 2 3 6 5\nE3T 3 2 5 4\n", quad_nodes("10"))}, nullptr,
+       bad_element(2, 1, "  Element overlaps element           3 across their shared edge")},
+      {"2dm quadrilateral whose sides cross", mesh_cards,
+       {mesh("E4Q 1 1 2 3 4\nE3T 2 2 5 3\n", "ND 1 0 0 2\nND 2 10 0 2\nND 3 0 10 2\nND 4 20 20 2\nND 5 10 10 2\n")},
+       nullptr, bad_element(2, 1, "  Element is folded: its sides cross")},
+
+      // A hot-start state at a time no run can go on from.
+      {"hot-start level at the largest float of hours", continued_cards, {tel_grid}, state_time(3.4e38),
+       {"The time of the initial condition is no time a run can go on from", "  File: @restart.h5",
+        "  Dataset: Datasets/Water_Elevation"}},
+      {"hot-start level at a billion hours", continued_cards, {tel_grid}, state_time(1.0e9),
+       {"The time of the initial condition is no time a run can go on from", "  File: @restart.h5",
+        "  Dataset: Datasets/Water_Elevation"}},
+
+      // Wind field files without one whole snapshot.
+      {"empty single wind field file", timed + "WIND_PRESSURE_SINGLE_FILE field.txt\n" + field_grid,
+       {tel_grid, {"field.txt", ""}}, nullptr, {"Wind field file holds no whole snapshot", "  File: @field.txt"}},
+      {"empty fleet wind file", timed + "WIND_FLEET_FILE field.txt\nWIND_GRID_PARAMETERS 2 2 100 -100 200 400\n",
+       {tel_grid, {"field.txt", ""}}, nullptr, {"Wind field file holds no whole snapshot", "  File: @field.txt"}},
+      {"fleet wind file cut within its first snapshot",
+       timed + "WIND_FLEET_FILE field.txt\nWIND_GRID_PARAMETERS 2 2 100 -100 200 400\n",
+       {tel_grid, {"field.txt", "2010030100\n1\n1\n1\n1\n270\n"}}, nullptr,
+       {"Wind field file holds no whole snapshot", "  File: @field.txt"}},
+
+      // Restart fields lost from their block, or beyond any run.
+      {"restart clock without its time", continued_cards, {tel_grid}, restart_without("Clock/timesec"),
+       missing_field("Clock", "timesec")},
+      {"restart flow without a gradient", continued_cards, {tel_grid}, restart_without("Flow/dux"),
+       missing_field("Flow", "dux")},
+      {"restart pressure gradient beyond any run", continued_cards, {tel_grid}, restart_value("Flow", "dpx", 1e30f),
+       {"The restart state holds a value no run can use", "  File: @restart.h5", "  Block: Flow", "  Field: dpx"}},
+      {"restart depth beyond any run", continued_cards, {tel_grid}, restart_value("Flow", "h", 1e6f),
+       {"The restart state holds a value no run can use", "  File: @restart.h5", "  Block: Flow", "  Field: h"}},
+
+      // Directions and phases beyond a million degrees.
+      {"inflow direction at the largest integer",
+       "BOUNDARY_BEGIN\nCELLSTRING b.h5 Mouth\nFLUX_BEGIN\nFLUX_VALUE 1.0\nINFLOW_DIRECTION 2147483647\nFLUX_END\n"
+       "BOUNDARY_END\n",
+       {square_grid}, salt_mouth({30.0f}), out_of_range("INFLOW_DIRECTION", "2.1474836E+09", "-1000000. to 1000000.")},
+      {"incident direction beyond a million degrees",
+       "BOUNDARY_BEGIN\nCELLSTRING b.h5 Mouth\nTIDAL_BEGIN\nINCIDENT_DIRECTION -2e6\nCONSTITUENT M2 1.0 0.0\n"
+       "TIDAL_END\nBOUNDARY_END\n",
+       {square_grid}, salt_mouth({30.0f}), out_of_range("INCIDENT_DIRECTION", "-2000000.", "-1000000. to 1000000.")},
+      {"constituent phase beyond a million degrees",
+       "BOUNDARY_BEGIN\nCELLSTRING b.h5 Mouth\nTIDAL_BEGIN\nCONSTITUENT M2 1.0 2147483648\nTIDAL_END\n"
+       "BOUNDARY_END\n",
+       {square_grid}, salt_mouth({30.0f}), {"Value of card out of range:", "CONSTITUENT"}},
+      {"harmonic phase beyond a million degrees",
+       "BOUNDARY_BEGIN\nCELLSTRING b.h5 Mouth\nHARMONIC_BEGIN\nHARMONIC 28.9841 0.5 -3e7\nHARMONIC_END\n"
+       "BOUNDARY_END\n",
+       {square_grid}, salt_mouth({30.0f}), {"Value of card out of range:", "HARMONIC"}},
+
+      // Structure values beyond any structure.
+      {"weir flow coefficient at the largest integer", "WEIR 1 1 1 1.0 2 1 0.6 2147483648 0.0 1\n", {tel_grid},
+       nullptr,
+       {"Invalid back flow coefficient of weir 1: 2.14748e+09", "  Card: WEIR", "  Line 1 of the card file",
+        "  The back flow coefficient must be 0 or more and at most 100"}},
+      {"tide gate open height at the largest integer", "TIDE_GATE 1 1 1 1.0 2 0.6 0.6 2147483647 0.0 1\n",
+       {tel_grid}, nullptr,
+       {"Invalid open height of tide gate 1: 2.14748e+09", "  Card: TIDE_GATE", "  Line 1 of the card file",
+        "  The open height must be larger than 0 and at most 10000"}},
   };
   return cases;
+}
+
+// Inputs a run can go on with, but whose modeller must be told.
+struct WarningCase {
+  std::string name;
+  std::string cards;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::function<void(const qel::test::TempDir&)> make;
+  std::vector<std::string> lines;  // the warning, from "WARNING: " on, said once
+};
+
+const std::vector<WarningCase>& warnings() {
+  static const std::vector<WarningCase> cases = {
+      {"hot start after the end of the run", "HYDRO_TIMESTEP 30\nDURATION_RUN 0.02\nINITIAL_CONDITION_FILE restart.h5\n",
+       {tel_grid}, hot_start([](hid_t) {}),
+       {"The hot start time lies at or after the end of the run: no step is run",
+        "  Hot start time:      0.0500 hrs, end of the run:      0.0200 hrs"}},
+      // One node's pressure, another's wind beyond any atmosphere.
+      {"single file values out of range", "HYDRO_TIMESTEP 60\nDURATION_RUN 0.5\nWIND_PRESSURE_SINGLE_FILE field.txt\n" +
+                                              field_grid,
+       {tel_grid, {"field.txt", "1 2 101000\n1 2 1e30\n1e8 2 101000\n1 2 -1\n"}}, nullptr,
+       {"Field values out of range are taken as missing", "  File: @field.txt", "  Snapshot time:       0.0000 hrs",
+        "  Values dropped: 3"}},
+      {"fleet speed at the smallest integer",
+       "HYDRO_TIMESTEP 60\nDURATION_RUN 0.5\nSTARTING_DATE_TIME 2010-03-01 00:00:00\nWIND_FLEET_FILE field.txt\n"
+       "WIND_GRID_PARAMETERS 2 2 100 -100 200 400\n",
+       {tel_grid, {"field.txt", "2010030100\n1\n-2147483648\n1\n1\n270\n270\n270\n270\n"}}, nullptr,
+       {"Field values out of range are taken as missing", "  File: @field.txt", "  Snapshot time:       0.0000 hrs",
+        "  Values dropped: 1"}},
+  };
+  return cases;
+}
+
+// The names in the directory of a run.
+std::vector<std::string> names_in(const qel::test::TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string expected_text(const std::string& lead, const std::vector<std::string>& lines,
+                          const qel::test::TempDir& dir) {
+  std::string expected = lead;
+  for (std::string line : lines) {
+    if (const auto at = line.find('@'); at != std::string::npos) line.replace(at, 1, dir.dir());
+    expected += line + "\n";
+  }
+  return expected;
 }
 
 }  // namespace
@@ -308,14 +507,33 @@ TEST(BadInputCorpus, EveryCaseEndsTheRunWithItsMessage) {
       args.insert(args.begin(), {"--as=" + std::to_string(c.memory_limit_mb * 1024LL * 1024LL), program});
       program = "/usr/bin/prlimit";
     }
+    std::vector<std::string> before = names_in(dir);
     const auto result = run_program(program, args, "", dir.dir());
     EXPECT_EQ(result.exit_status, 1) << result.output;
-    std::string expected = "\nERROR: ";
-    for (std::string line : c.lines) {
-      if (const auto at = line.find('@'); at != std::string::npos) line.replace(at, 1, dir.dir());
-      expected += line + "\n";
-    }
+    const std::string expected = expected_text("\nERROR: ", c.lines, dir);
     EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(expected), std::string::npos)
+        << read_file(dir.file("QEL_DIAG.txt"));
+    // Where the run stops, it has written its diagnostic file and nothing else.
+    before.push_back("QEL_DIAG.txt");
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(names_in(dir), before);
+  }
+}
+
+TEST(BadInputCorpus, InputsARunGoesOnWithAreSaidOnce) {
+  for (const WarningCase& c : warnings()) {
+    SCOPED_TRACE(c.name);
+    qel::test::TempDir dir;
+    dir.write("run.qelcards", c.cards + "END_PARAMETERS\n");
+    for (const auto& [name, text] : c.files) dir.write(name, text);
+    if (c.make) c.make(dir);
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, 0) << result.output;
+    const std::string expected = expected_text("\nWARNING: ", c.lines, dir);
+    const size_t at = result.output.find(expected);
+    EXPECT_NE(at, std::string::npos) << result.output;
+    if (at != std::string::npos) EXPECT_EQ(result.output.find(expected, at + 1), std::string::npos) << result.output;
     EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(expected), std::string::npos)
         << read_file(dir.file("QEL_DIAG.txt"));
   }

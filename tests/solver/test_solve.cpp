@@ -69,6 +69,25 @@ TEST(SolveEntry, DryCellsCountZeroButStayInTheDivisor) {
   EXPECT_FLOAT_EQ(FLOW_DATA::resnorm(1), std::fabs(m.res(1)) / std::sqrt(2.0f));
 }
 
+// A row whose diagonal is 0 (no face coefficient, no sink) ties its cell to
+// no value: its residual counts zero, and the norm stays a number.
+TEST(SolveEntry, ARowWithoutADiagonalCountsZero) {
+  isolated_cell();
+  SOLVER_DEFAULTS();
+  SOLVER_DATA::solver_type = 0;
+  qel::Array2<float> acoef(4, GRID_DATA::ncellsd);
+  acoef.fill(0.0f);
+  qel::Array1<float> su(GRID_DATA::ncellsd), sp(GRID_DATA::ncellsd), res(GRID_DATA::ncellsd),
+      phi(GRID_DATA::ncellsd);
+  su(1) = 3.0f;
+  phi(1) = 2.0f;
+  for (const int ieq : {1, 2}) {
+    SOLVE(acoef, su, sp, res, phi, ieq);
+    EXPECT_EQ(res(1), 0.0f) << ieq;
+    EXPECT_EQ(FLOW_DATA::resnorm(ieq), 0.0f) << ieq;
+  }
+}
+
 TEST(SolveEntry, SolverNamesAndDefaults) {
   SOLVER_DEFAULTS();
   const char* names[] = {"ADI", "GAUSS-SEIDEL", "GAUSS-SEIDEL-SOR", "BICGSTAB", "GMRES",
