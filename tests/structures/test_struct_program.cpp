@@ -311,6 +311,40 @@ size_t count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
+// A 30 x 3 channel of 100 m cells, 3 m deep, with the open strings
+// `strings` and `cards`, run on one and on four threads with the loops on
+// the team, which write the same structure flow file `flow_file` and
+// solution datasets: the flows and every dataset of each run, and the
+// levels of the first.
+struct ChannelRuns {
+  std::string flows[2];
+  std::vector<std::vector<float>> fields[2];
+  std::vector<float> level;
+};
+
+void run_channel_on_one_and_four(const std::vector<std::vector<int>>& strings, const std::string& cards,
+                                 const std::string& flow_file, ChannelRuns& out) {
+  for (int run = 0; run < 2; ++run) {
+    const std::string threads = run == 0 ? "1" : "4";
+    qel::test::TempDir dir(threads);
+    write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, strings, "NUM_THREADS " + threads + "\n" + cards);
+    qel::test::ProgramResult result;
+    {
+      qel::test::TeamOnEveryGrid team;
+      result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    }
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 3000 ? result.output.size() - 3000 : 0);
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"),
+              std::string::npos);
+    for (const std::string& name : h5::children(dir.file("run_sol.h5"), "/Simulation"))
+      out.fields[run].push_back(h5::values<float>(dir.file("run_sol.h5"), "/Simulation/" + name + "/Values"));
+    out.flows[run] = read_file(dir.file(flow_file));
+    if (run == 0) out.level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
+  }
+  EXPECT_EQ(out.flows[0], out.flows[1]);
+  EXPECT_EQ(out.fields[0], out.fields[1]);
+}
+
 }  // namespace
 
 // An always-open through-flow gate takes its flow through zero and back as
@@ -425,31 +459,14 @@ TEST(StructProgram, AThreeCellWeirAcrossAChannelPassesItsFlow) {
       "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 0.3\n  WSE_END\nBOUNDARY_END\n"
       "BOUNDARY_BEGIN\n  CELLSTRING run.bid 2\n  WSE_BEGIN\n    WSE_CONSTANT -0.5\n  WSE_END\nBOUNDARY_END\n"
       "TIME_LIST_1 1 0 3 3\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n";
-  std::string flows[2];
-  std::vector<std::vector<float>> fields[2];
-  std::vector<float> level;
-  for (int run = 0; run < 2; ++run) {
-    const std::string threads = run == 0 ? "1" : "4";
-    qel::test::TempDir dir(threads);
-    write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}, {30, 60, 90}}, "NUM_THREADS " + threads + "\n" + cards);
-    qel::test::ProgramResult result;
-    {
-      qel::test::TeamOnEveryGrid team;
-      result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
-    }
-    ASSERT_EQ(result.exit_status, 0) << result.output;
-    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"),
-              std::string::npos);
-    for (const std::string& name : h5::children(dir.file("run_sol.h5"), "/Simulation"))
-      fields[run].push_back(h5::values<float>(dir.file("run_sol.h5"), "/Simulation/" + name + "/Values"));
-    flows[run] = read_file(dir.file("run_weirs_method1.txt"));
-    if (run == 0) level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
-  }
-  EXPECT_EQ(flows[0], flows[1]);
-  EXPECT_EQ(fields[0], fields[1]);
+  ChannelRuns runs;
+  run_channel_on_one_and_four({{1, 31, 61}, {30, 60, 90}}, cards, "run_weirs_method1.txt", runs);
+  if (HasFatalFailure()) return;
+  const std::string& flows = runs.flows[0];
+  const std::vector<float>& level = runs.level;
   // The last flow written, at 3 h, against the law from the levels of the
   // cells on the two sides of the crest at 3 h (the second output).
-  std::istringstream series(flows[0]);
+  std::istringstream series(flows);
   double t = 0, q = 0;
   while (series >> t >> q) {
   }
@@ -540,24 +557,12 @@ TEST(StructProgram, FlapGateNeverLetsWaterBackAndKeepsTheWaterBehindIt) {
       "TIDE_GATE_OPERATION_SCHEDULE 3 0\n"
       "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
       "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n";
-  std::string flows[2];
-  std::vector<std::vector<float>> fields[2];
-  std::vector<float> level;
-  const qel::test::TeamOnEveryGrid team;
-  for (int run = 0; run < 2; ++run) {
-    const std::string threads = run == 0 ? "1" : "4";
-    qel::test::TempDir dir(threads);
-    write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}}, "NUM_THREADS " + threads + "\n" + cards);
-    const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
-    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 3000 ? result.output.size() - 3000 : 0);
-    for (const std::string& name : h5::children(dir.file("run_sol.h5"), "/Simulation"))
-      fields[run].push_back(h5::values<float>(dir.file("run_sol.h5"), "/Simulation/" + name + "/Values"));
-    flows[run] = read_file(dir.file("run_tide_gates_method1.txt"));
-    if (run == 0) level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
-  }
-  EXPECT_EQ(flows[0], flows[1]);
-  EXPECT_EQ(fields[0], fields[1]);
-  const auto series = flow_series(flows[0]);
+  ChannelRuns runs;
+  run_channel_on_one_and_four({{1, 31, 61}}, cards, "run_tide_gates_method1.txt", runs);
+  if (HasFatalFailure()) return;
+  const std::string& flows = runs.flows[0];
+  const std::vector<float>& level = runs.level;
+  const auto series = flow_series(flows);
   ASSERT_EQ(series.size(), 156u);
   double largest = 0.0;
   for (const auto& [t, q] : series) {
