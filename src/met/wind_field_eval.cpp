@@ -249,13 +249,15 @@ void WINDPRESFIELD_EVAL() {
   }
 
   // 4. Pressure: the field grows from the ambient pressure over the ramp;
-  // its gradient with the wet/dry operator, unlimited, then smoothed.
+  // its gradient with the wet/dry operator, unlimited, from the faces to
+  // wet cells beside walls and dry cells, then smoothed.
   if (pres_field_on) {
     INTERP_MET2HR(t, pres_time0, pres_time1, ramp, ncellsd, ncellsd, pressatm, pres0, pres1);
     const float ambient = (1.0f - ramp) * patm_amb;
 #pragma omp parallel for schedule(static) if (ncellsd > qel::team_min_cells)
     for (int i = 1; i <= ncellsd; ++i) pressatm(i) += ambient;
     DER_GRAD_EVAL(DER_LIB::der_op_wet, 0, pressatm, dpatmx, dpatmy);
+    wall_pressure_gradient(pressatm, dpatmx, dpatmy);
     SMOOTH_FLOWGRID_VEC(dpatmx, dpatmy, dpatm_smooth_iter);
   }
 }

@@ -78,6 +78,10 @@ void gate_cell_flow(int i, int j) {
     q = coef * root;
     g = 0.5f * coef / root;
   }
+  // A flap (operation type 3) shuts as soon as the levels would drive water
+  // back through it, within the step: it opened at the step's start on the
+  // levels then, and a turn of the levels since must not pass water its way.
+  if (!forward && tg_optype(i) == 3) q = g = 0.0f;
   const float q_new = forward ? q : -q;
   tg_qcell(j) = 0.5f * (tg_qcell(j) + q_new) * w;
   tg_dq1(j) = forward ? -g : g;

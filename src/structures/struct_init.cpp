@@ -192,11 +192,14 @@ std::vector<std::string> through_flow_cells() {
 // cell, a cell against inactive cells) would pass nothing and take a dry
 // boundary cell with it. Each structure cell needs an active neighbour
 // across a face of its forward and of its back direction. A through-flow
-// gate or weir cell is always dry, so it is no side: two such structures
-// side by side would pass no water at all.
+// gate or weir cell is always dry, so it is no side of another through-flow
+// cell: two such structures side by side would pass no water at all. It is
+// a side of a resistance (method 2) gate or weir cell, which holds water:
+// the through-flow structure passes its flow into that cell as into any
+// water cell beside it.
 void require_two_sides(const struct_place& place, const std::string& kind, int n, const qel::Array1<int>& ptr,
                        const qel::Array1<int>& cells, const qel::Array1<int>& dirfw, const qel::Array1<int>& dirbk,
-                       const std::vector<std::string>& through_flow) {
+                       const qel::Array1<int>& meth, const std::vector<std::string>& through_flow) {
   using namespace GRID_DATA;
   static const char* const side_names[] = {"", "north", "east", "south", "west"};
   for (int i = 1; i <= n; ++i) {
@@ -208,7 +211,7 @@ void require_two_sides(const struct_place& place, const std::string& kind, int n
         for (int k = 1; k <= ncface(c); ++k) {
           const int nb = cell2cell(k, c);
           if (idirface(k, c) != d || nb < 1 || nb > ncells) continue;
-          if (through_flow[static_cast<size_t>(nb)].empty()) active = true;
+          if (meth(i) != 1 || through_flow[static_cast<size_t>(nb)].empty()) active = true;
           else structure_cell = nb;
         }
         if (active) continue;
@@ -248,8 +251,8 @@ void STRUCT_INIT() {
   map_cells();
   structin::size_passed_flows();
   const std::vector<std::string> through_flow = through_flow_cells();
-  require_two_sides(tg_place, "tide gate", ntg, tg_ptr, tg_cell, tg_dirfw, tg_dirbk, through_flow);
-  require_two_sides(wr_place, "weir", nwr, wr_ptr, wr_cell, wr_dirfw, wr_dirbk, through_flow);
+  require_two_sides(tg_place, "tide gate", ntg, tg_ptr, tg_cell, tg_dirfw, tg_dirbk, tg_meth, through_flow);
+  require_two_sides(wr_place, "weir", nwr, wr_ptr, wr_cell, wr_dirfw, wr_dirbk, wr_meth, through_flow);
   require_two_ends();
   set_beds();
 }

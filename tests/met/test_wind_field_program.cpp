@@ -33,16 +33,16 @@ using qel::test::TempDir;
 
 namespace {
 
-// A closed basin of ni x nj cells of 100 m, `depth` m deep, and its card file
-// run.qelcards: grid cards, 600 s steps, outputs of the wind, pressure and
-// water level and current every half hour, and `cards`.
+// A closed basin of ni x nj cells of `size` m, `depth` m deep, and its card
+// file run.qelcards: grid cards, outputs of the wind, pressure and water
+// level and current every half hour, and `cards`.
 template <class Dir>
-void write_basin(const Dir& dir, int ni, int nj, float depth, const std::string& cards) {
+void write_basin(const Dir& dir, int ni, int nj, float depth, const std::string& cards, float size = 100.0f) {
   qel::test::GridFixture grid;
   grid.coords_i.clear();
   grid.coords_j.clear();
-  for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(100.0f * i);
-  for (int j = 1; j <= nj; ++j) grid.coords_j.push_back(100.0f * j);
+  for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(size * i);
+  for (int j = 1; j <= nj; ++j) grid.coords_j.push_back(size * j);
   grid.cell_types = std::vector<int>(static_cast<size_t>(ni * nj), 1);
   grid.depth = std::vector<float>(static_cast<size_t>(ni * nj), depth);
   qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
@@ -247,6 +247,79 @@ TEST(WindFieldProgram, UniformWindSetsUpTheSlopeOfItsStressOnOneAndFourThreads) 
   }
   ASSERT_EQ(wse[0].size(), wse[1].size());
   EXPECT_EQ(std::memcmp(wse[0].data(), wse[1].data(), wse[0].size() * sizeof(float)), 0);
+}
+
+// A closed basin of 20 x 4 cells of 500 m, 5 m deep, under a uniform
+// atmospheric pressure gradient (0.1 Pa/m eastward, no wind) or a uniform
+// wind stress (2e-4 m^2/s^2 eastward, no pressure gradient), ramped over an
+// hour. At rest the surface slope balances the forcing: each column stands
+// 0.1 * 500 / (rho g) below its western neighbour under the pressure (the
+// inverse barometer), 2e-4 * 500 / (g h) above it under the stress. Between
+// two water cells it does so to 0.5 % at 12 h, the walls' neighbours
+// included, and the water is at rest; across the face between a wall cell
+// and its neighbour the step is 1.0558 times the balance under either
+// forcing, as the wall cell's own pressure gradient, taken with the wall
+// face at the cell's level, makes it. One and four threads store the same
+// levels and currents.
+TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAndFourThreads) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
+  struct Case {
+    const char* name;
+    std::string node_lines;  // one snapshot of the 2 x 2 field nodes
+    std::string cards;       // the field file's cards
+    double step;             // eta(col) - eta(col + 1) at rest, m, at the depth of 5 m
+    bool over_depth;         // the step goes as 1 / depth (a stress), else not (a pressure)
+    float speed;             // the largest speed left at 12 h, m/s
+  };
+  const Case cases[] = {
+      {"pressure gradient", "0 0 100400\n0 0 101600\n0 0 100400\n0 0 101600\n",
+       "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 2 2 3000 -1000 4000 12000\n"
+       "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n",
+       0.1 * 500.0 / (1025.97 * 9.81), false, 1.5e-6f},
+      {"wind stress", "2e-4 0 101325\n2e-4 0 101325\n2e-4 0 101325\n2e-4 0 101325\n",
+       "STRESS_PRESSURE_SINGLE_FILE field.txt\nSTRESS_PRESSURE_GRID_PARAMETERS 2 2 3000 -1000 4000 12000\n"
+       "STRESS_PRESSURE_TIME_INCREMENT 1 hrs\n",
+       -2e-4 * 500.0 / (9.81 * 5.0), true, 1e-5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string field;
+    for (int k = 0; k <= 12; ++k) field += c.node_lines;
+    std::vector<float> stored[2];
+    for (const int threads : {1, 4}) {
+      SCOPED_TRACE(threads);
+      TempDir dir;
+      dir.write("field.txt", field);
+      write_basin(dir, 20, 4, 5.0f,
+                  "NUM_THREADS " + std::to_string(threads) +
+                      "\nHYDRO_TIMESTEP 300 sec\nDURATION_RUN 12 hrs\nRAMP_DURATION 3 hrs\n" + c.cards,
+                  500.0f);
+      const auto result = run(dir);
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      const Output eta(dir.file("run_sol.h5"), "Water_Elevation");
+      const Output vel(dir.file("run_sol.h5"), "Current_Velocity");
+      const size_t last = eta.times.size() - 1;
+      ASSERT_DOUBLE_EQ(eta.times[last], 12.0);
+      for (int row = 0; row < 4; ++row)
+        for (int col = 1; col < 20; ++col) {
+          const int cell = 20 * row + col;
+          const double wall = col == 1 || col == 19 ? 1.0558 : 1.0;
+          const double tolerance = col == 1 || col == 19 ? 0.001 : 0.005;
+          const double depth = 5.0 + 0.5 * (eta.at(last, cell) + eta.at(last, cell + 1));
+          const double step = c.over_depth ? c.step * 5.0 / depth : c.step;
+          EXPECT_NEAR((eta.at(last, cell) - eta.at(last, cell + 1)) / step, wall, tolerance)
+              << "row " << row + 1 << " col " << col;
+        }
+      for (int cell = 1; cell <= 80; ++cell) {
+        EXPECT_LT(std::fabs(vel.at(last, cell, 0)), c.speed) << "cell " << cell;
+        EXPECT_LT(std::fabs(vel.at(last, cell, 1)), c.speed) << "cell " << cell;
+      }
+      stored[threads == 1 ? 0 : 1] = eta.values;
+      stored[threads == 1 ? 0 : 1].insert(stored[threads == 1 ? 0 : 1].end(), vel.values.begin(), vel.values.end());
+    }
+    ASSERT_EQ(stored[0].size(), stored[1].size());
+    EXPECT_EQ(std::memcmp(stored[0].data(), stored[1].data(), stored[0].size() * sizeof(float)), 0);
+  }
 }
 
 TEST(WindFieldProgram, WrongFieldFilesEndTheRun) {

@@ -311,6 +311,37 @@ size_t count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
+// A 30 x 3 channel of 100 m cells, 3 m deep, with the open strings
+// `strings` and `cards`, run on one and on four threads with the loops on
+// the team, which write the same structure flow file `flow_file` and
+// solution datasets: the flows and every dataset of each run, and the
+// levels of the first.
+struct ChannelRuns {
+  std::string flows[2];
+  std::vector<std::vector<float>> fields[2];
+  std::vector<float> level;
+};
+
+void run_channel_on_one_and_four(const std::vector<std::vector<int>>& strings, const std::string& cards,
+                                 const std::string& flow_file, ChannelRuns& out) {
+  qel::test::TeamOnEveryGrid team;  // both runs on the team, the second on four threads
+  for (int run = 0; run < 2; ++run) {
+    const std::string threads = run == 0 ? "1" : "4";
+    qel::test::TempDir dir(threads);
+    write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, strings, "NUM_THREADS " + threads + "\n" + cards);
+    const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 3000 ? result.output.size() - 3000 : 0);
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"),
+              std::string::npos);
+    for (const std::string& name : h5::children(dir.file("run_sol.h5"), "/Simulation"))
+      out.fields[run].push_back(h5::values<float>(dir.file("run_sol.h5"), "/Simulation/" + name + "/Values"));
+    out.flows[run] = read_file(dir.file(flow_file));
+    if (run == 0) out.level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
+  }
+  EXPECT_EQ(out.flows[0], out.flows[1]);
+  EXPECT_EQ(out.fields[0], out.fields[1]);
+}
+
 }  // namespace
 
 // An always-open through-flow gate takes its flow through zero and back as
@@ -425,28 +456,14 @@ TEST(StructProgram, AThreeCellWeirAcrossAChannelPassesItsFlow) {
       "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 0.3\n  WSE_END\nBOUNDARY_END\n"
       "BOUNDARY_BEGIN\n  CELLSTRING run.bid 2\n  WSE_BEGIN\n    WSE_CONSTANT -0.5\n  WSE_END\nBOUNDARY_END\n"
       "TIME_LIST_1 1 0 3 3\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n";
-  std::string flows[2];
-  std::vector<std::vector<float>> fields[2];
-  std::vector<float> level;
-  qel::test::TeamOnEveryGrid team;  // both runs on the team, the second on four threads
-  for (int run = 0; run < 2; ++run) {
-    const std::string threads = run == 0 ? "1" : "4";
-    qel::test::TempDir dir(threads);
-    write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}, {30, 60, 90}}, "NUM_THREADS " + threads + "\n" + cards);
-    const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
-    ASSERT_EQ(result.exit_status, 0) << result.output;
-    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"),
-              std::string::npos);
-    for (const std::string& name : h5::children(dir.file("run_sol.h5"), "/Simulation"))
-      fields[run].push_back(h5::values<float>(dir.file("run_sol.h5"), "/Simulation/" + name + "/Values"));
-    flows[run] = read_file(dir.file("run_weirs_method1.txt"));
-    if (run == 0) level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
-  }
-  EXPECT_EQ(flows[0], flows[1]);
-  EXPECT_EQ(fields[0], fields[1]);
+  ChannelRuns runs;
+  run_channel_on_one_and_four({{1, 31, 61}, {30, 60, 90}}, cards, "run_weirs_method1.txt", runs);
+  if (HasFatalFailure()) return;
+  const std::string& flows = runs.flows[0];
+  const std::vector<float>& level = runs.level;
   // The last flow written, at 3 h, against the law from the levels of the
   // cells on the two sides of the crest at 3 h (the second output).
-  std::istringstream series(flows[0]);
+  std::istringstream series(flows);
   double t = 0, q = 0;
   while (series >> t >> q) {
   }
@@ -505,4 +522,122 @@ TEST(StructProgram, GateBasinsKeepTheirWaterUnderATurningWind) {
   const std::string flows = read_file(dir.file("run_tide_gates_method1.txt"));
   EXPECT_NE(flows.find(" -"), std::string::npos) << "the gate's flow reversed";
   EXPECT_LT(std::fabs(end / start - 1.0), 3e-10) << end / start - 1.0;
+}
+
+namespace {
+
+// The series of a structure flow file: (hour, m^3/s) per step.
+std::vector<std::pair<double, double>> flow_series(const std::string& text) {
+  std::vector<std::pair<double, double>> rows;
+  std::istringstream in(text);
+  double t = 0, q = 0;
+  while (in >> t >> q) rows.emplace_back(t, q);
+  return rows;
+}
+
+}  // namespace
+
+// A flap gate lets water through one way only. A 30 x 3 channel of 100 m
+// cells, 3 m deep, under an M2 tide at its west end and closed at its east
+// end, with a through-flow gate across column 15 that opens by the levels
+// (operation type 3) and lets the ebb out westward: the flow it writes is
+// never westward-negative, also in the step in which the levels turn, and
+// the water behind it, east of column 15, changes by the flow it wrote,
+// step by step (a gate that let water back for one step as it closed
+// wrote -0.012 m^3/s then and took 0.7 m^3 the wrong way). One and four
+// threads (the loops on the team) write the same flows and fields.
+TEST(StructProgram, FlapGateNeverLetsWaterBackAndKeepsTheWaterBehindIt) {
+  const std::string cards =
+      "STARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 0.5 hrs\nAVERAGE_LATITUDE 30.5\n"
+      "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 13 hrs\nTIME_LIST_1 1 0 13 0.5\nWSE_OUT_TIMES_LIST 1\n"
+      "VEL_OUT_TIMES_LIST 1\nTIDE_GATE 1 3 15 45 75 1.0 1.0 1.0 4 0.6 0.6 1.0 -2.0 1\n"
+      "TIDE_GATE_OPERATION_SCHEDULE 3 0\n"
+      "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+      "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n";
+  ChannelRuns runs;
+  run_channel_on_one_and_four({{1, 31, 61}}, cards, "run_tide_gates_method1.txt", runs);
+  if (HasFatalFailure()) return;
+  const std::string& flows = runs.flows[0];
+  const std::vector<float>& level = runs.level;
+  const auto series = flow_series(flows);
+  ASSERT_EQ(series.size(), 156u);
+  double largest = 0.0;
+  for (const auto& [t, q] : series) {
+    EXPECT_GE(q, 0.0) << t << " h";
+    largest = std::max(largest, q);
+  }
+  EXPECT_GT(largest, 50.0) << "the ebb went out";
+  // The water east of the gate at each half hour against the start's less
+  // the flow written at every step up to then.
+  ASSERT_EQ(level.size(), 27u * 90u);
+  auto behind = [&](size_t out) {
+    double v = 0.0;
+    for (int j = 0; j < 3; ++j)
+      for (int i = 16; i <= 30; ++i) v += (double(level[out * 90 + 30 * j + i - 1]) + 3.0) * 1.0e4;
+    return v;
+  };
+  double gone = 0.0;
+  size_t step = 0;
+  for (size_t out = 1; out < 27; ++out) {
+    for (; step < series.size() && series[step].first < 0.5 * out + 1e-4; ++step) gone += series[step].second * 300.0;
+    EXPECT_NEAR(behind(out), behind(0) - gone, 1.0) << 0.5 * out << " h";
+  }
+}
+
+// A resistance (method 2) gate or weir directly behind a through-flow weir:
+// the weir passes its flow into the cell of the second structure, which
+// holds water like any cell of the channel. A closed 30 x 3 channel of 100 m
+// cells, 3 m deep, the through-flow weir across column 15 and the second
+// structure across column 16, under a wind that blows east for 5 h and then
+// turns round: the run goes through, water passes the weir both ways, and
+// the channel keeps its water to the round-off of the solves (the weir
+// alone drifts by 2.3e-10 over the 12 h; behind it the gate by 2.2e-10, the
+// weir by 1.07e-9, its resistance the solves' to settle).
+TEST(StructProgram, AResistanceStructureBehindAThroughFlowWeirKeepsTheWater) {
+  struct Case {
+    const char* name;
+    std::string cards;
+    double bed;    // of the second structure's cells, m
+    double drift;  // the water's relative change over the run within this
+  };
+  const Case cases[] = {
+      {"gate behind the weir",
+       "WEIR 1 3 15 45 75 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 1\n"
+       "TIDE_GATE 1 3 16 46 76 1.0 1.0 1.0 2 0.6 0.6 1.0 -3.0 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
+       -3.0, 1e-9},
+      {"weir behind the weir",
+       "WEIR 2 3 6 15 45 75 16 46 76 1.0 1.0 1.0 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 1 2 1 0.6 0.6 -2.0 2\n", -2.0, 2e-9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qel::test::TempDir dir;
+    write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, {},
+                    "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 12 hrs\nDURATION_RAMP 0.5 hrs\nHOT_START_TIME 12\n"
+                    "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n" +
+                        c.cards);
+    dir.write("speed.xys", "XYS 1 4\n0 12\n5 12\n7 12\n100 12\n");
+    dir.write("direction.xys", "XYS 2 4\n0 270\n5 270\n7 90\n100 90\n");
+    const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 3000 ? result.output.size() - 3000 : 0);
+    const auto series = flow_series(read_file(dir.file("run_weirs_method1.txt")));
+    double most = 0.0, least = 0.0;
+    for (const auto& [t, q] : series) {
+      most = std::max(most, q);
+      least = std::min(least, q);
+    }
+    EXPECT_GT(most, 1.0) << "eastward over the weir";
+    EXPECT_LT(least, -1.0) << "westward over the weir";
+    // At rest at 0 m at the start: every cell wet but the weir's.
+    const double start = (84 * 3.0 + 3 * (0.0 - c.bed)) * 100.0 * 100.0;
+    const std::string file = dir.file("Hot_Start.h5");
+    const auto p = h5::values<float>(file, "/Restart/Flow/p");
+    const auto prem = h5::values<float>(file, "/Restart/Flow/prem");
+    const auto iwet = h5::values<int>(file, "/Restart/Flow/iwet");
+    double end = 0.0;
+    for (size_t i = 0; i < 90; ++i) {
+      const double bed = (i % 30) + 1 == 16 ? c.bed : -3.0;
+      if (iwet[i] == 1) end += ((double(p[i]) + double(prem[i])) / 9.81 - bed) * 100.0 * 100.0;
+    }
+    EXPECT_LT(std::fabs(end / start - 1.0), c.drift) << end / start - 1.0;
+  }
 }
