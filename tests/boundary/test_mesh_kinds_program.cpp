@@ -1,0 +1,244 @@
+// Every boundary kind and every subsystem on a 2dm mesh through the qel
+// program, as a new user would set them up: the kinds on the west side of the
+// quad, triangle and mixed meshes by cell string and of the quad mesh by node
+// string; the subsystems on each mesh. Every row runs to its end and checks a
+// number of its own against an independent reckoning: the volume a flux
+// delivers, the tide at the boundary, the parent's levels at the boundary
+// centres, the same cards on a telescoping grid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bnd_file_fixture.h"
+#include "mesh_kinds_fixture.h"
+#include "parent_fixture.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "tdb_fixture.h"
+
+using qel::test::KindsMesh;
+using qel::test::qel_program;
+using qel::test::read_file;
+using qel::test::run_program;
+using qel::test::TempDir;
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// A run of `hours` that writes the level of every element every quarter hour.
+std::string observed_run(const KindsMesh& m, const std::string& hours) {
+  return "DURATION_RUN " + hours + " hrs\n" + qel::test::every_element_observed(m, 900);
+}
+
+std::string boundary(const KindsMesh& m, const std::string& body) {
+  return "BOUNDARY_BEGIN\n  " + m.string_card() + "\n" + body + "BOUNDARY_END\n";
+}
+
+// The volume above the initial level: sum of area times level.
+double volume(const qel::test::WrittenLevels& w, size_t record, const KindsMesh& m) {
+  double v = 0.0;
+  for (int e = 1; e <= m.elements(); ++e) v += m.area[static_cast<size_t>(e - 1)] * w.at(record, e);
+  return v;
+}
+
+// The record written at `hours`.
+size_t record_at(const qel::test::WrittenLevels& w, double hours) {
+  for (size_t k = 0; k < w.times.size(); ++k)
+    if (std::fabs(w.times[k] - hours) < 1e-6) return k;
+  ADD_FAILURE() << "no record at " << hours << " hrs";
+  return 0;
+}
+
+// A synthetic parent run of this model under the child at x 1000 .. 2000 m,
+// y 300 .. 600 m: 30 x 10 cells of 100 m from 06:00 to 18:00, a record every
+// quarter hour; its level is linear in place and time, its current uniform.
+float parent_level(double x, double y, double hours_after_six) {
+  return static_cast<float>(0.1 + 1e-4 * (x - 1000.0) + 2e-4 * (y - 300.0) + 0.02 * hours_after_six);
+}
+
+void write_parent(const TempDir& dir) {
+  qel::test::ParentRun p;
+  p.ni = 30;
+  p.nj = 10;
+  p.start = "2026-03-15 06:00:00";
+  p.hours.clear();
+  for (int k = 0; k <= 48; ++k) p.hours.push_back(0.25 * k);
+  p.level = [](float x, float y, double t) { return parent_level(x, y, t); };
+  p.current = [](float, float, double) { return std::make_pair(0.2f, -0.1f); };
+  qel::test::write_parent_run(dir, p);
+}
+
+std::string nested_body(bool velocity) {
+  return std::string("  WSE_BEGIN\n    WSE_NEST\n    WSE_OUTPUT ON\n  WSE_END\n") +
+         (velocity ? "  VEL_BEGIN\n    VEL_NEST\n    VEL_OUTPUT ON\n  VEL_END\n" : "") +
+         "  PARENT_BEGIN\n    CONTROL_FILE parent.qelcards\n" + qel::test::utm_block + "  PARENT_END\n";
+}
+
+// LeProvost files for M2 and K1 over 89 W .. 60 W, 30 N .. 40 N, amplitudes
+// and phases varying with the grid point, and an ADCIRC-format database over
+// 76 W .. 74 W, 35 N .. 37 N with currents.
+void write_databases(const TempDir& dir) {
+  std::filesystem::create_directories(dir.file("db"));
+  qel::test::TideGridFile g;
+  g.lon0 = -89.0f;
+  g.lat0 = 30.0f;
+  g.nlat = 11;
+  g.value = [](int i, int j) { return std::make_pair(40.0f + i + 0.5f * j, 20.0f + 2.0f * i + j); };
+  dir.write("db/M2.legi", qel::test::tide_grid_text(g));
+  g.value = [](int i, int j) { return std::make_pair(10.0f + 0.5f * i + j, 50.0f + i + 3.0f * j); };
+  dir.write("db/K1.legi", qel::test::tide_grid_text(g));
+  std::filesystem::create_directories(dir.file("adc"));
+  qel::test::AdcircDatabase d = qel::test::adcirc_lattice({"M2", "S2"});
+  d.value = [](int node, int c, int comp) {
+    return std::make_pair(comp == 0 ? 0.3f / c + 0.01f * node : 0.1f * comp, 10.0f * c + 20.0f * comp + node);
+  };
+  dir.write("adc/zembra.grd", qel::test::adcirc_grid_text(d));
+  dir.write("adc/zembra.tdb", qel::test::adcirc_tdb_text(d));
+}
+
+// The constituent tables of the first tidal-database boundary in the
+// diagnostic file.
+std::string database_tables(const std::string& diag) {
+  const size_t from = diag.find("      Number of Constituents");
+  if (from == std::string::npos) return "no tidal-database tables";
+  const size_t to = diag.find("      WSE Forcing Correction", from);
+  return diag.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+const std::string leprovost_body =
+    "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL_DATABASE\n  WSE_END\n"
+    "  TIDAL_DATABASE_BEGIN\n    NAME LEPROVOST\n    PATH db\n    CONSTITUENTS 2 M2 K1\n  TIDAL_DATABASE_END\n";
+const std::string zembra_body =
+    "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL_DATABASE\n  WSE_END\n"
+    "  VEL_BEGIN\n    VEL_CONSTITUENTS TIDAL_DATABASE\n  VEL_END\n"
+    "  TIDAL_DATABASE_BEGIN\n    NAME ZEMBRA\n    PATH adc\n  TIDAL_DATABASE_END\n";
+const std::string utm_cards =
+    "STARTING_DATE_TIME 2026-03-15 06:00:00\n" + qel::test::utm_block;
+
+// The tidal-database tables a telescoping 10 x 3 grid of the same cells at the
+// same coordinates prints for `body`.
+std::string database_tables_on_the_grid(const std::string& body) {
+  TempDir dir("grid");
+  write_databases(dir);
+  dir.write("run.tel", qel::test::tel_grid_text(10, 3));
+  dir.write("run.bid", qel::test::bid_text({{1, 11, 21}}));
+  dir.write("run.qelcards", "QEL_VERSION 1.0\nHYDRO_TIMESTEP 300 sec\nDURATION_RUN 0.5 hrs\nDURATION_RAMP 0.25 hrs\n"
+                            "MANNINGS_N_CONSTANT 0.025\nGRID_ORIGIN_X 500000.0\nGRID_ORIGIN_Y 4000000.0\n" +
+                                utm_cards + "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n" + body +
+                                "BOUNDARY_END\nEND_PARAMETERS\n");
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  return database_tables(read_file(dir.file("QEL_DIAG.txt")));
+}
+
+// One row of the kind table: what it writes beside the card file, its cards
+// (the boundary block included), and its own check of the finished run.
+struct KindRow {
+  const char* kind;
+  double x0 = 0.0, y0 = 0.0;  // where the mesh lies
+  std::function<void(const TempDir&)> files;
+  std::function<std::string(const KindsMesh&)> cards;
+  std::function<void(const TempDir&, const KindsMesh&)> check;
+};
+
+void no_files(const TempDir&) {}
+
+// A flux of 5 m^3/s: after the ramp the volume grows by 5 m^3 every second.
+void check_flux_volume(const TempDir& dir, const KindsMesh& m) {
+  const auto w = qel::test::written_levels(dir.file("run_eta.txt"));
+  ASSERT_EQ(w.values.back().size(), static_cast<size_t>(m.elements()));
+  const double gained = volume(w, record_at(w, 2.0), m) - volume(w, record_at(w, 0.5), m);
+  EXPECT_NEAR(gained / (5.0 * 1.5 * 3600.0), 1.0, 1e-5) << gained;
+}
+
+std::vector<KindRow> kind_rows() {
+  std::vector<KindRow> rows;
+  const std::string flux = "  FLUX_BEGIN\n    FLUX_VALUE 5 m^3/s\n  FLUX_END\n";
+  const std::string flux_east = "  FLUX_BEGIN\n    FLUX_VALUE 5 m^3/s\n    INFLOW_DIRECTION 90\n  FLUX_END\n";
+  rows.push_back({"flux with a direction", 0, 0, no_files,
+                  [=](const KindsMesh& m) { return observed_run(m, "2") + boundary(m, flux_east); },
+                  check_flux_volume});
+  // Without a direction the flow enters along the inward normal of the west
+  // side: east, as the direction given above.
+  rows.push_back({"flux without a direction", 0, 0, no_files,
+                  [=](const KindsMesh& m) { return observed_run(m, "2") + boundary(m, flux); },
+                  [=](const TempDir& dir, const KindsMesh& m) {
+                    check_flux_volume(dir, m);
+                    TempDir east("east");
+                    qel::test::write_kinds_case(east, m, observed_run(m, "2") + boundary(m, flux_east));
+                    ASSERT_EQ(run_program(qel_program(), {east.file("run.qelcards")}, "", east.dir()).exit_status, 0);
+                    const auto a = qel::test::written_levels(dir.file("run_eta.txt"));
+                    const auto b = qel::test::written_levels(east.file("run_eta.txt"));
+                    EXPECT_EQ(a.values, b.values);
+                  }});
+  // Nested in the synthetic parent: the child starts at 08:00 and runs 4 h;
+  // its west elements follow the parent's level at their centres.
+  for (bool velocity : {false, true}) {
+    rows.push_back(
+        {velocity ? "nested level and velocity" : "nested level", 1000.0, 300.0, write_parent,
+         [=](const KindsMesh& m) {
+           return observed_run(m, "4") + "STARTING_DATE_TIME 2026-03-15 08:00:00\n" + qel::test::utm_block +
+                  boundary(m, nested_body(velocity));
+         },
+         [=](const TempDir& dir, const KindsMesh& m) {
+           // What the steps took from the parent, written at each of its
+           // records (seconds from this run's start, then a level per cell).
+           const auto levels = qel::test::time_series_rows(dir.file("Nest_bnd_wse1.tsd"));
+           ASSERT_GE(levels.size(), 16u);
+           double miss = 0.0;
+           for (const auto& row : levels) {
+             ASSERT_EQ(row.size(), 1 + m.west.size());
+             for (size_t k = 0; k < m.west.size(); ++k) {
+               const size_t i = static_cast<size_t>(m.west[k] - 1);
+               const double expected = parent_level(m.cx[i], m.cy[i], 2.0 + row[0] / 3600.0);
+               miss = std::max(miss, std::fabs(row[k + 1] - expected));
+             }
+           }
+           EXPECT_LT(miss, 1e-4);
+           if (velocity) {
+             const auto currents = qel::test::time_series_rows(dir.file("Nest_bnd_vel1.tsd"));
+             ASSERT_GE(currents.size(), 2u);
+             for (const auto& row : currents) {
+               ASSERT_EQ(row.size(), 1 + 2 * m.west.size());
+               for (size_t k = 1; k < row.size(); ++k) EXPECT_NEAR(row[k], k % 2 ? 0.2f : -0.1f, 1e-6f);
+             }
+           }
+         }});
+  }
+  // The tidal databases at UTM 500,000 / 4,000,000 (zone 18): the tables of
+  // the summary are those of the telescoping grid at the same place.
+  for (const std::string* body : {&leprovost_body, &zembra_body}) {
+    const bool velocity = body == &zembra_body;
+    rows.push_back({velocity ? "tidal database, level and velocity" : "tidal database, level", 500000.0, 4000000.0,
+                    write_databases,
+                    [=](const KindsMesh& m) { return "DURATION_RUN 0.5 hrs\n" + utm_cards + boundary(m, *body); },
+                    [=](const TempDir& dir, const KindsMesh&) {
+                      static const std::string on_grid[2] = {database_tables_on_the_grid(leprovost_body),
+                                                             database_tables_on_the_grid(zembra_body)};
+                      EXPECT_EQ(database_tables(read_file(dir.file("QEL_DIAG.txt"))), on_grid[velocity ? 1 : 0]);
+                    }});
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST(MeshKindsProgram, EveryBoundaryKindRunsOnEveryMesh) {
+  for (const KindRow& row : kind_rows()) {
+    for (const KindsMesh& m : qel::test::kinds_meshes(row.x0, row.y0)) {
+      SCOPED_TRACE(std::string(row.kind) + " on the " + m.name);
+      TempDir dir;
+      row.files(dir);
+      qel::test::write_kinds_case(dir, m, row.cards(m));
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      EXPECT_EQ(result.exit_status, 0) << result.output;
+      if (result.exit_status == 0) row.check(dir, m);
+    }
+  }
+}
