@@ -287,7 +287,12 @@ void BND_INIT_MULTI_WSEVEL() {
 }
 
 void BND_INIT_CROSS_SHORE() {
-  if (n_cs_bnd > 0 && GRID_DATA::ncellpoly > 0) DIAG_ERROR("Cross-shore boundary condition not supported");
+  // The cross-shore computation runs along rows or columns of cells, which a
+  // mesh does not have: refused before anything is read, naming the card.
+  if (n_cs_bnd > 0 && GRID_DATA::igridtype == 2)
+    DIAG_ERROR("Cross-shore boundary condition not supported",
+               "  Card: " + cs_bnd(1).card + " on line " + std::to_string(cs_bnd(1).card_line) + " of the card file",
+               "  Cross-shore boundaries need a Cartesian or telescoping grid, not a 2dm mesh");
   for (int i = 1; i <= n_cs_bnd; ++i) {
     cs_bnd_rec& r = cs_bnd(i);
     resolve_string(r);

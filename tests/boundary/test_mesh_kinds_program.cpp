@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,7 +19,9 @@
 #include "mesh_kinds_fixture.h"
 #include "parent_fixture.h"
 #include "support/run_helpers.h"
+#include "output/h5_read.h"
 #include "support/run_program.h"
+#include "support/thread_summary.h"
 #include "tdb_fixture.h"
 
 using qel::test::KindsMesh;
@@ -126,7 +129,7 @@ const std::string utm_cards =
 std::string database_tables_on_the_grid(const std::string& body) {
   TempDir dir("grid");
   write_databases(dir);
-  dir.write("run.tel", qel::test::tel_grid_text(10, 3));
+  dir.write("run.tel", qel::test::kinds_grid_text());
   dir.write("run.bid", qel::test::bid_text({{1, 11, 21}}));
   dir.write("run.qelcards", "QEL_VERSION 1.0\nHYDRO_TIMESTEP 300 sec\nDURATION_RUN 0.5 hrs\nDURATION_RAMP 0.25 hrs\n"
                             "MANNINGS_N_CONSTANT 0.025\nGRID_ORIGIN_X 500000.0\nGRID_ORIGIN_Y 4000000.0\n" +
@@ -177,6 +180,39 @@ std::vector<KindRow> kind_rows() {
                     const auto b = qel::test::written_levels(east.file("run_eta.txt"));
                     EXPECT_EQ(a.values, b.values);
                   }});
+  // Levels held at the west elements once the start's swell has passed
+  // (from the first hour): a constant, a series of an xys curve, the tide of
+  // one constituent (no start date: no nodal corrections, 0.3 cos(wt - 40
+  // deg) with t from the start). The elements follow a changing tide a few
+  // hundredths of a millimetre behind.
+  const struct {
+    const char* kind;
+    std::string body;
+    std::function<double(double)> level;
+    double tolerance;
+  } levels[] = {
+      {"level constant", "  WSE_BEGIN\n    WSE_CONSTANT 0.3\n  WSE_END\n", [](double) { return 0.3; }, 1e-5},
+      {"level from an xys series", "  WSE_BEGIN\n    WSE_CURVE level.xys\n  WSE_END\n",
+       [](double t) { return 0.1 + 0.05 * t; }, 1e-5},
+      {"tidal constituents",
+       "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n"
+       "    CONSTITUENT M2 0.3 40\n  TIDAL_CONSTITUENTS_END\n",
+       [](double t) { return 0.3 * std::cos((28.9841042 * t - 40.0) * pi / 180.0); }, 5e-5},
+  };
+  for (const auto& l : levels) {
+    rows.push_back({l.kind, 0, 0, [](const TempDir& dir) { dir.write("level.xys", "XYS 1 2\n0.0 0.1\n10.0 0.6\n"); },
+                    [body = l.body](const KindsMesh& m) { return observed_run(m, "2") + boundary(m, body); },
+                    [level = l.level, tolerance = l.tolerance](const TempDir& dir, const KindsMesh& m) {
+                      const auto w = qel::test::written_levels(dir.file("run_eta.txt"));
+                      ASSERT_GE(w.times.size(), 8u);
+                      double miss = 0.0;
+                      for (size_t k = 0; k < w.times.size(); ++k) {
+                        if (w.times[k] < 1.0) continue;
+                        for (int e : m.west) miss = std::max(miss, std::fabs(w.at(k, e) - level(w.times[k])));
+                      }
+                      EXPECT_LT(miss, tolerance);
+                    }});
+  }
   // Nested in the synthetic parent: the child starts at 08:00 and runs 4 h;
   // its west elements follow the parent's level at their centres.
   for (bool velocity : {false, true}) {
@@ -240,5 +276,212 @@ TEST(MeshKindsProgram, EveryBoundaryKindRunsOnEveryMesh) {
       EXPECT_EQ(result.exit_status, 0) << result.output;
       if (result.exit_status == 0) row.check(dir, m);
     }
+  }
+}
+
+namespace {
+
+// The run's salinity lines: every one keeps 30 ppt on average, at its
+// largest and at its smallest, and names an element of the mesh.
+void check_salinity_lines(const std::string& output, const KindsMesh& m) {
+  int lines = 0;
+  for (const std::string& line : qel::test::lines_of(output)) {
+    if (line.rfind("   salavg=", 0) != 0) continue;
+    ++lines;
+    int max_at = 0, min_at = 0;
+    float avg = 0.0f, max = 0.0f, min = 0.0f;
+    ASSERT_EQ(std::sscanf(line.c_str(), "   salavg=%f, salmax(%d)=%f, salmin(%d)=%f", &avg, &max_at, &max, &min_at,
+                          &min),
+              5)
+        << line;
+    EXPECT_EQ(avg, 30.0f) << line;
+    EXPECT_EQ(max, 30.0f) << line;
+    EXPECT_EQ(min, 30.0f) << line;
+    for (int e : {max_at, min_at}) {
+      EXPECT_GE(e, 1) << line;
+      EXPECT_LE(e, m.elements()) << line;
+    }
+  }
+  EXPECT_GE(lines, 12) << output;
+}
+
+// Two stations of a steady wind from the east, 10 m/s at the west end and
+// 6 m/s at the east end: every element takes its own mix by its distances.
+const std::string station_cards =
+    "MET_STATION_BEGIN\n  NAME West\n  WIND_SPEED_CURVE speed.xys\n  WIND_DIRECTION_CURVE direction.xys\n"
+    "  COORDINATES 0 150\nMET_STATION_END\n"
+    "MET_STATION_BEGIN\n  NAME East\n  WIND_SPEED_CURVE slower.xys\n  WIND_DIRECTION_CURVE direction.xys\n"
+    "  COORDINATES 1000 150\nMET_STATION_END\n";
+// The same wind everywhere: what sets the grids apart without the stations.
+const std::string uniform_wind_cards = "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n";
+
+void write_wind_curves(const TempDir& dir) {
+  dir.write("speed.xys", "XYS 1 2\n0.0 10.0\n1000.0 10.0\n");
+  dir.write("slower.xys", "XYS 1 2\n0.0 6.0\n1000.0 6.0\n");
+  dir.write("direction.xys", "XYS 2 2\n0.0 90.0\n1000.0 90.0\n");
+}
+
+// The last levels a closed run of `cards` writes at every cell: on the mesh
+// `m`, or (without one) on the telescoping 10 x 3 grid of the same cells.
+std::vector<float> wind_levels(const std::string& cards, const KindsMesh* m) {
+  TempDir dir(m ? "mesh" : "grid");
+  write_wind_curves(dir);
+  if (m) {
+    qel::test::write_kinds_case(dir, *m, "DURATION_RUN 2 hrs\n" + qel::test::every_element_observed(*m, 900) + cards);
+  } else {
+    dir.write("run.tel", qel::test::kinds_grid_text());
+    std::string obs = "TIME_SERIES_INCREMENT 900\nTIME_SERIES_OBS_CELLS_BEGIN\n";
+    for (int c = 1; c <= 30; ++c) obs += std::to_string(c) + "\n";
+    dir.write("run.qelcards", "QEL_VERSION 1.0\nHYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0.25 hrs\n"
+                              "MANNINGS_N_CONSTANT 0.025\nDURATION_RUN 2 hrs\n" +
+                                  obs + "ELEV_OBS_CELLS_END\n" + cards + "END_PARAMETERS\n");
+  }
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  const auto w = qel::test::written_levels(dir.file("run_eta.txt"));
+  return w.values.empty() ? std::vector<float>{} : w.values.back();
+}
+
+// The set-up: the mean level of the east column of cells less that of the
+// west column (elements by their centres; the grid's cells are the quads).
+float setup(const KindsMesh& m, const std::vector<float>& levels) {
+  auto column = [&](double x0) {
+    double sum = 0.0, area = 0.0;
+    for (int e = 1; e <= m.elements() && static_cast<size_t>(e) <= levels.size(); ++e) {
+      const size_t i = static_cast<size_t>(e - 1);
+      if (m.cx[i] < x0 || m.cx[i] > x0 + 100.0) continue;
+      sum += m.area[i] * levels[i];
+      area += m.area[i];
+    }
+    return sum / area;
+  };
+  return static_cast<float>(column(900.0) - column(0.0));
+}
+
+struct SubsystemRow {
+  const char* what;
+  std::function<void(const TempDir&)> files;
+  std::string cards;
+  std::function<void(const TempDir&, const KindsMesh&, const std::string& output)> check;
+};
+
+}  // namespace
+
+// Closed meshes with a subsystem on: each runs to its end and checks a number
+// of its own.
+TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
+  const SubsystemRow rows[] = {
+      // Salinity in a closed mesh stays at its initial 30 ppt everywhere; the
+      // summary line of each sweep names elements.
+      {"salinity, closed", no_files, "DURATION_RUN 1 hrs\nCALC_SALINITY ON\nSALINITY_IC_CONSTANT 30\n",
+       [](const TempDir&, const KindsMesh& m, const std::string& output) { check_salinity_lines(output, m); }},
+      // Two stations: the set-up across the mesh stands to that of the
+      // telescoping grid of the same cells as it does under a uniform wind.
+      {"met stations", write_wind_curves, "DURATION_RUN 2 hrs\n" + station_cards,
+       [](const TempDir& dir, const KindsMesh& m, const std::string&) {
+         static const KindsMesh quads = qel::test::kinds_mesh(qel::test::MeshShape::quad);
+         static const float grid_stations = setup(quads, wind_levels(station_cards, nullptr));
+         static const float grid_uniform = setup(quads, wind_levels(uniform_wind_cards, nullptr));
+         const auto w = qel::test::written_levels(dir.file("run_eta.txt"));
+         ASSERT_FALSE(w.values.empty());
+         const float mesh_stations = setup(m, w.values.back());
+         const float mesh_uniform = setup(m, wind_levels(uniform_wind_cards, &m));
+         EXPECT_GT(std::fabs(grid_stations), 1e-4f) << "the wind sets the water up";
+         EXPECT_NEAR((mesh_stations / grid_stations) / (mesh_uniform / grid_uniform), 1.0f, 0.01f)
+             << mesh_stations << " " << grid_stations << " " << mesh_uniform << " " << grid_uniform;
+       }},
+  };
+  for (const SubsystemRow& row : rows) {
+    for (const qel::test::MeshShape shape :
+         {qel::test::MeshShape::quad, qel::test::MeshShape::tri, qel::test::MeshShape::mixed}) {
+      const KindsMesh m = qel::test::kinds_mesh(shape);
+      SCOPED_TRACE(std::string(row.what) + " on the " + m.name);
+      TempDir dir;
+      row.files(dir);
+      qel::test::write_kinds_case(dir, m, qel::test::every_element_observed(m, 900) + row.cards);
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      EXPECT_EQ(result.exit_status, 0) << result.output;
+      if (result.exit_status == 0) row.check(dir, m, result.output);
+    }
+  }
+}
+
+// What a mesh cannot carry stops at set-up with its message, the card and its
+// line: exit status 1 and nothing written but the diagnostic file.
+TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
+  const struct {
+    const char* what;
+    std::string cards;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"cross-shore string", "DURATION_RUN 1 hrs\nCROSS_SHORE_CELLSTRING run.bid 1\n",
+       {"ERROR: Cross-shore boundary condition not supported\n",
+        "  Card: CROSS_SHORE_CELLSTRING on line 7 of the card file\n",
+        "  Cross-shore boundaries need a Cartesian or telescoping grid, not a 2dm mesh\n"}},
+      {"weir", "DURATION_RUN 1 hrs\nWEIR_BEGIN\n  NUMBER_WEIRS 1\n  NUM_CELL_WEIRS 1\n  CELLS 5\n  ORIENTATION 4\n"
+               "  CREST 0.5\n  METH 2\nWEIR_END\n",
+       {"ERROR: Structures are not available on a 2dm mesh\n", "  Card: WEIR_BEGIN on line 7 of the card file\n"}},
+      {"observation cell beyond the mesh", "DURATION_RUN 1 hrs\nTIME_SERIES_OBS_CELLS_BEGIN\n5\n91\nELEV_OBS_CELLS_END\n",
+       {"ERROR: Observation cell is not an active cell\n"}},
+  };
+  for (const auto& row : rows) {
+    for (const qel::test::MeshShape shape :
+         {qel::test::MeshShape::quad, qel::test::MeshShape::tri, qel::test::MeshShape::mixed}) {
+      const KindsMesh m = qel::test::kinds_mesh(shape);
+      SCOPED_TRACE(std::string(row.what) + " on the " + m.name);
+      TempDir dir;
+      qel::test::write_kinds_case(dir, m, row.cards);
+      const auto before = qel::test::files_in(dir.path());
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      EXPECT_EQ(result.exit_status, 1) << result.output;
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      for (const std::string& line : row.lines) EXPECT_NE(diag.find(line), std::string::npos) << line << diag;
+      auto after = before;
+      after.push_back("QEL_DIAG.txt");
+      std::sort(after.begin(), after.end());
+      EXPECT_EQ(qel::test::files_in(dir.path()), after);
+    }
+  }
+}
+
+// The mixed mesh driven by the tide and the triangle mesh by a flux without a
+// direction write the same files on one thread and on four, with the cell
+// loops on the team whatever the mesh's size; each summary reports the thread
+// count the run was given.
+TEST(MeshKindsProgram, OneAndFourThreadsWriteTheSameFiles) {
+  const qel::test::TeamOnEveryGrid team(1);
+  const struct {
+    qel::test::MeshShape shape;
+    std::string body;
+  } rows[] = {
+      {qel::test::MeshShape::mixed,
+       "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n"
+       "    CONSTITUENT M2 0.3 40\n  TIDAL_CONSTITUENTS_END\n"},
+      {qel::test::MeshShape::tri, "  FLUX_BEGIN\n    FLUX_VALUE 5 m^3/s\n  FLUX_END\n"},
+  };
+  for (const auto& row : rows) {
+    const KindsMesh m = qel::test::kinds_mesh(row.shape);
+    SCOPED_TRACE(m.name);
+    std::string text[2];
+    std::vector<float> values[2];
+    for (int n : {0, 1}) {
+      const int threads = n == 0 ? 1 : 4;
+      TempDir dir(std::to_string(threads));
+      qel::test::write_kinds_case(dir, m,
+                                  observed_run(m, "1") + "TIME_LIST_1 1 0 1 0.5\nWSE_OUT_TIMES_LIST 1\n"
+                                  "VEL_OUT_TIMES_LIST 1\nNUM_THREADS " + std::to_string(threads) + "\n" +
+                                      boundary(m, row.body));
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      EXPECT_TRUE(qel::test::summary_reports_threads(read_file(dir.file("QEL_DIAG.txt")), threads));
+      text[n] = read_file(dir.file("run_eta.txt"));
+      for (const char* path : {"/Simulation/Water_Elevation/Values", "/Simulation/Current_Velocity/Values"}) {
+        const auto v = qel::test::h5::values<float>(dir.file("run_sol.h5"), path);
+        values[n].insert(values[n].end(), v.begin(), v.end());
+      }
+    }
+    EXPECT_FALSE(values[0].empty());
+    EXPECT_EQ(text[0], text[1]);
+    EXPECT_EQ(values[0], values[1]);
   }
 }
