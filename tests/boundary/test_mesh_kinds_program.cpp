@@ -281,9 +281,9 @@ TEST(MeshKindsProgram, EveryBoundaryKindRunsOnEveryMesh) {
 
 namespace {
 
-// The run's salinity lines: every one keeps 30 ppt on average, at its
-// largest and at its smallest, and names an element of the mesh.
-void check_salinity_lines(const std::string& output, const KindsMesh& m) {
+// The run's salinity lines: every one lies within [low, high] on average, at
+// its largest and at its smallest, and names elements of the mesh.
+void check_salinity_lines(const std::string& output, const KindsMesh& m, float low, float high) {
   int lines = 0;
   for (const std::string& line : qel::test::lines_of(output)) {
     if (line.rfind("   salavg=", 0) != 0) continue;
@@ -294,9 +294,10 @@ void check_salinity_lines(const std::string& output, const KindsMesh& m) {
                           &min),
               5)
         << line;
-    EXPECT_EQ(avg, 30.0f) << line;
-    EXPECT_EQ(max, 30.0f) << line;
-    EXPECT_EQ(min, 30.0f) << line;
+    for (float value : {avg, max, min}) {
+      EXPECT_GE(value, low) << line;
+      EXPECT_LE(value, high) << line;
+    }
     for (int e : {max_at, min_at}) {
       EXPECT_GE(e, 1) << line;
       EXPECT_LE(e, m.elements()) << line;
@@ -358,6 +359,23 @@ float setup(const KindsMesh& m, const std::vector<float>& levels) {
   return static_cast<float>(column(900.0) - column(0.0));
 }
 
+// The element whose centre lies nearest (450, 150), and a save point there.
+int middle_element(const KindsMesh& m) {
+  int best = 1;
+  for (int e = 1; e <= m.elements(); ++e) {
+    const size_t i = static_cast<size_t>(e - 1), b = static_cast<size_t>(best - 1);
+    if (std::hypot(m.cx[i] - 450.0, m.cy[i] - 150.0) < std::hypot(m.cx[b] - 450.0, m.cy[b] - 150.0)) best = e;
+  }
+  return best;
+}
+
+std::string save_point(const KindsMesh& m) {
+  const size_t i = static_cast<size_t>(middle_element(m) - 1);
+  char card[120];
+  std::snprintf(card, sizeof card, "SAVE_POINT Middle %d %.4f %.4f HYDRO\n", middle_element(m), m.cx[i], m.cy[i]);
+  return card;
+}
+
 struct SubsystemRow {
   const char* what;
   std::function<void(const TempDir&)> files;
@@ -374,7 +392,18 @@ TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
       // Salinity in a closed mesh stays at its initial 30 ppt everywhere; the
       // summary line of each sweep names elements.
       {"salinity, closed", no_files, "DURATION_RUN 1 hrs\nCALC_SALINITY ON\nSALINITY_IC_CONSTANT 30\n",
-       [](const TempDir&, const KindsMesh& m, const std::string& output) { check_salinity_lines(output, m); }},
+       [](const TempDir&, const KindsMesh& m, const std::string& output) {
+         check_salinity_lines(output, m, 30.0f, 30.0f);
+       }},
+      // Salinity from two measured points, 20 ppt in the west and 30 ppt in
+      // the east: each is found in the element that holds it, and the
+      // elements start between the two.
+      {"salinity from scatter points",
+       [](const TempDir& dir) { dir.write("pts.txt", "x y salinity\n150 150 20\n850 150 30\n"); },
+       "DURATION_RUN 1 hrs\nCALC_SALINITY ON\nSALINITY_IC_ASCII pts.txt\n",
+       [](const TempDir&, const KindsMesh& m, const std::string& output) {
+         check_salinity_lines(output, m, 20.0f, 30.0f);
+       }},
       // Two stations: the set-up across the mesh stands to that of the
       // telescoping grid of the same cells as it does under a uniform wind.
       {"met stations", write_wind_curves, "DURATION_RUN 2 hrs\n" + station_cards,
@@ -390,6 +419,37 @@ TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
          EXPECT_NEAR((mesh_stations / grid_stations) / (mesh_uniform / grid_uniform), 1.0f, 0.01f)
              << mesh_stations << " " << grid_stations << " " << mesh_uniform << " " << grid_uniform;
        }},
+      // A hot start written at 1 h and continued in a fresh directory ends
+      // with the levels of the run it came from.
+      {"hot start written and continued", no_files,
+       "DURATION_RUN 2 hrs\nHOT_START_TIME 1\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n"
+       "    WSE_CONSTANT 0.3\n  WSE_END\nBOUNDARY_END\n",
+       [](const TempDir& dir, const KindsMesh& m, const std::string&) {
+         TempDir second("second");
+         std::string cards = read_file(dir.file("run.qelcards"));
+         cards.replace(cards.find("HOT_START_TIME 1"), 16, "INITIAL_CONDITION_FILE restart.h5");
+         qel::test::write_kinds_case(second, m, "");
+         second.write("run.qelcards", cards);
+         std::filesystem::copy_file(dir.file("Hot_Start.h5"), second.file("restart.h5"));
+         const auto continued = run_program(qel_program(), {second.file("run.qelcards")}, "", second.dir());
+         ASSERT_EQ(continued.exit_status, 0) << continued.output;
+         const auto whole = qel::test::written_levels(dir.file("run_eta.txt"));
+         const auto rest = qel::test::written_levels(second.file("run_eta.txt"));
+         ASSERT_FALSE(rest.values.empty());
+         EXPECT_EQ(rest.times.back(), 2.0);
+         EXPECT_EQ(rest.values.back(), whole.values.back());
+       }},
+      // A save point at the centre of an element in the middle of the mesh
+      // names that element, and no other is found nearer.
+      {"save point at an element centre", no_files, "DURATION_RUN 1 hrs\n",
+       [](const TempDir& dir, const KindsMesh& m, const std::string& output) {
+         const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+         char line[80];
+         std::snprintf(line, sizeof line, "    Cell:                     %7d\n", middle_element(m));
+         EXPECT_NE(diag.find(std::string("  Point ID:                    \"Middle\"\n") + line), std::string::npos)
+             << diag;
+         EXPECT_EQ(output.find("Save Point may be incorrect"), std::string::npos) << output;
+       }},
   };
   for (const SubsystemRow& row : rows) {
     for (const qel::test::MeshShape shape :
@@ -398,7 +458,7 @@ TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
       SCOPED_TRACE(std::string(row.what) + " on the " + m.name);
       TempDir dir;
       row.files(dir);
-      qel::test::write_kinds_case(dir, m, qel::test::every_element_observed(m, 900) + row.cards);
+      qel::test::write_kinds_case(dir, m, qel::test::every_element_observed(m, 900) + row.cards + save_point(m));
       const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
       EXPECT_EQ(result.exit_status, 0) << result.output;
       if (result.exit_status == 0) row.check(dir, m, result.output);
@@ -421,6 +481,8 @@ TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
       {"weir", "DURATION_RUN 1 hrs\nWEIR_BEGIN\n  NUMBER_WEIRS 1\n  NUM_CELL_WEIRS 1\n  CELLS 5\n  ORIENTATION 4\n"
                "  CREST 0.5\n  METH 2\nWEIR_END\n",
        {"ERROR: Structures are not available on a 2dm mesh\n", "  Card: WEIR_BEGIN on line 7 of the card file\n"}},
+      {"salinity point off the mesh", "DURATION_RUN 1 hrs\nCALC_SALINITY ON\nSALINITY_IC_ASCII pts.txt\n",
+       {"ERROR: Measurement point outside of grid\n", "  Line 3\n"}},
       {"observation cell beyond the mesh", "DURATION_RUN 1 hrs\nTIME_SERIES_OBS_CELLS_BEGIN\n5\n91\nELEV_OBS_CELLS_END\n",
        {"ERROR: Observation cell is not an active cell\n"}},
   };
@@ -430,6 +492,7 @@ TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
       const KindsMesh m = qel::test::kinds_mesh(shape);
       SCOPED_TRACE(std::string(row.what) + " on the " + m.name);
       TempDir dir;
+      dir.write("pts.txt", "x y salinity\n150 150 20\n1150 150 30\n");
       qel::test::write_kinds_case(dir, m, row.cards);
       const auto before = qel::test::files_in(dir.path());
       const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
