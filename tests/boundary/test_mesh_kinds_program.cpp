@@ -359,15 +359,18 @@ float setup(const KindsMesh& m, const std::vector<float>& levels) {
   return static_cast<float>(column(900.0) - column(0.0));
 }
 
-// The element whose centre lies nearest (450, 150), and a save point there.
-int middle_element(const KindsMesh& m) {
+// The element whose centre lies nearest (x, y).
+int nearest_element(const KindsMesh& m, double x, double y) {
   int best = 1;
   for (int e = 1; e <= m.elements(); ++e) {
     const size_t i = static_cast<size_t>(e - 1), b = static_cast<size_t>(best - 1);
-    if (std::hypot(m.cx[i] - 450.0, m.cy[i] - 150.0) < std::hypot(m.cx[b] - 450.0, m.cy[b] - 150.0)) best = e;
+    if (std::hypot(m.cx[i] - x, m.cy[i] - y) < std::hypot(m.cx[b] - x, m.cy[b] - y)) best = e;
   }
   return best;
 }
+
+// The element in the middle of the mesh, and a save point at its centre.
+int middle_element(const KindsMesh& m) { return nearest_element(m, 450.0, 150.0); }
 
 std::string save_point(const KindsMesh& m) {
   const size_t i = static_cast<size_t>(middle_element(m) - 1);
@@ -467,7 +470,8 @@ TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
 }
 
 // What a mesh cannot carry stops at set-up with its message, the card and its
-// line: exit status 1 and nothing written but the diagnostic file.
+// line, and refusals of the input name the element: exit status 1 and
+// nothing written but the diagnostic file.
 TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
   const struct {
     const char* what;
@@ -483,6 +487,14 @@ TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
        {"ERROR: Structures are not available on a 2dm mesh\n", "  Card: WEIR_BEGIN on line 7 of the card file\n"}},
       {"salinity point off the mesh", "DURATION_RUN 1 hrs\nCALC_SALINITY ON\nSALINITY_IC_ASCII pts.txt\n",
        {"ERROR: Measurement point outside of grid\n", "  Line 3\n"}},
+      // A sediment string of two elements in the middle of the north side,
+      // which has no open face: the refusal names the first ({e}).
+      {"sediment string off the open boundary",
+       "DURATION_RUN 1 hrs\nCALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\n"
+       "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 0.3\n  WSE_END\nBOUNDARY_END\n"
+       "SEDIMENT_FLUX_CELLSTRING sed.h5 Middle\n",
+       {"ERROR: Invalid input format for sediment boundary condition\n", "  Group: Middle\n",
+        "  Cell {e} has no face on an open boundary\n"}},
       {"observation cell beyond the mesh", "DURATION_RUN 1 hrs\nTIME_SERIES_OBS_CELLS_BEGIN\n5\n91\nELEV_OBS_CELLS_END\n",
        {"ERROR: Observation cell is not an active cell\n"}},
   };
@@ -493,12 +505,21 @@ TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
       SCOPED_TRACE(std::string(row.what) + " on the " + m.name);
       TempDir dir;
       dir.write("pts.txt", "x y salinity\n150 150 20\n1150 150 30\n");
+      qel::test::XmdfGroupFixture middle;
+      middle.group = "Middle";
+      middle.cells = {nearest_element(m, 450.0, 280.0), nearest_element(m, 550.0, 280.0)};
+      middle.properties = {{"Sed_Times", {0.0f}}, {"Sediment", {1.0f}}};
+      qel::test::write_xmdf_groups(dir.file("sed.h5"), {middle});
       qel::test::write_kinds_case(dir, m, row.cards);
       const auto before = qel::test::files_in(dir.path());
       const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
       EXPECT_EQ(result.exit_status, 1) << result.output;
       const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
-      for (const std::string& line : row.lines) EXPECT_NE(diag.find(line), std::string::npos) << line << diag;
+      for (std::string line : row.lines) {
+        if (const size_t at = line.find("{e}"); at != std::string::npos)
+          line.replace(at, 3, std::to_string(nearest_element(m, 450.0, 280.0)));
+        EXPECT_NE(diag.find(line), std::string::npos) << line << diag;
+      }
       auto after = before;
       after.push_back("QEL_DIAG.txt");
       std::sort(after.begin(), after.end());
