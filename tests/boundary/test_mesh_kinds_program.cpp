@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -379,6 +380,19 @@ std::string save_point(const KindsMesh& m) {
   return card;
 }
 
+// The numbers of the last line that starts with `label` followed by numbers.
+std::vector<double> last_line_values(const std::string& text, const std::string& label) {
+  std::vector<double> last;
+  for (const std::string& line : qel::test::lines_of(text)) {
+    if (line.rfind(label, 0) != 0) continue;
+    std::istringstream in(line.substr(label.size()));
+    std::vector<double> values;
+    for (double v; in >> v;) values.push_back(v);
+    if (!values.empty()) last = values;
+  }
+  return last;
+}
+
 struct SubsystemRow {
   const char* what;
   std::function<void(const TempDir&)> files;
@@ -421,6 +435,20 @@ TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
          EXPECT_GT(std::fabs(grid_stations), 1e-4f) << "the wind sets the water up";
          EXPECT_NEAR((mesh_stations / grid_stations) / (mesh_uniform / grid_uniform), 1.0f, 0.01f)
              << mesh_stations << " " << grid_stations << " " << mesh_uniform << " " << grid_uniform;
+       }},
+      // Sediment brought in by the water a level of 1 m draws in: the
+      // sediment balance since the start closes to a thousandth of what moved.
+      {"sediment with a level boundary", no_files,
+       "DURATION_RUN 1 hrs\nCALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\nGLOBAL_SEDIMENT_BALANCE ON\n"
+       "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 1.0\n  WSE_END\nBOUNDARY_END\n",
+       [](const TempDir& dir, const KindsMesh&, const std::string&) {
+         // Storage, net efflux, erosion, deposition, balance (m^3 of grains).
+         const std::vector<double> cum = last_line_values(read_file(dir.file("QEL_DIAG.txt")), " Cumulative ");
+         ASSERT_EQ(cum.size(), 5u);
+         const double moved = std::max({std::fabs(cum[1]), std::fabs(cum[2]), std::fabs(cum[3])});
+         EXPECT_GT(moved, 1.0) << "the inflow brings sediment in";
+         EXPECT_LE(std::fabs(cum[4]), 1e-3 * moved)
+             << cum[0] << " " << cum[1] << " " << cum[2] << " " << cum[3] << " " << cum[4];
        }},
       // A hot start written at 1 h and continued in a fresh directory ends
       // with the levels of the run it came from.
