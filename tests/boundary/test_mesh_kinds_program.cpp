@@ -421,6 +421,18 @@ TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
        [](const TempDir&, const KindsMesh& m, const std::string& output) {
          check_salinity_lines(output, m, 20.0f, 30.0f);
        }},
+      // Water of 20 ppt let in through the west side by a flux whose cell
+      // string (strings.h5, "Inflow") carries "Sal_Times" and "Salinity":
+      // the mesh freshens from 30 ppt, never beyond the two.
+      {"salinity, open through an XMDF cell string", no_files,
+       "DURATION_RUN 1 hrs\nCALC_SALINITY ON\nSALINITY_IC_CONSTANT 30\nBOUNDARY_BEGIN\n"
+       "  CELLSTRING strings.h5 Inflow\n  FLUX_BEGIN\n    FLUX_VALUE 20 m^3/s\n  FLUX_END\nBOUNDARY_END\n",
+       [](const TempDir&, const KindsMesh& m, const std::string& output) {
+         check_salinity_lines(output, m, 20.0f, 30.0f);
+         const size_t last = output.rfind("salmin(");
+         ASSERT_NE(last, std::string::npos);
+         EXPECT_LT(std::stof(output.substr(output.find(")=", last) + 2)), 29.0f) << output.substr(last);
+       }},
       // Two stations: the set-up across the mesh stands to that of the
       // telescoping grid of the same cells as it does under a uniform wind.
       {"met stations", write_wind_curves, "DURATION_RUN 2 hrs\n" + station_cards,
@@ -489,6 +501,8 @@ TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
       SCOPED_TRACE(std::string(row.what) + " on the " + m.name);
       TempDir dir;
       row.files(dir);
+      qel::test::write_xmdf_groups(dir.file("strings.h5"),
+                                   {{"Inflow", m.west, {}, {{"Sal_Times", {0.0f, 10.0f}}, {"Salinity", {20.0f, 20.0f}}}}});
       qel::test::write_kinds_case(dir, m, qel::test::every_element_observed(m, 900) + row.cards + save_point(m));
       const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
       EXPECT_EQ(result.exit_status, 0) << result.output;
