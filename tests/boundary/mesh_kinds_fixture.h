@@ -100,22 +100,6 @@ inline void write_kinds_case(const TempDir& dir, const KindsMesh& m, const std::
                                 cards + "END_PARAMETERS\n");
 }
 
-// The telescoping grid of the quad mesh's cells: 10 x 3 squares of 100 m
-// numbered row by row from the south-west, 2 m deep, from (0, 0).
-inline std::string kinds_grid_text() {
-  constexpr int ni = 10, nj = 3;
-  std::ostringstream s;
-  s << "Grid of the mesh's cells\n0.0 0.0 0.0 " << ni * nj << "\n";
-  for (int j = 1; j <= nj; ++j)
-    for (int i = 1; i <= ni; ++i) {
-      const int id = i + ni * (j - 1);
-      const int n = j < nj ? id + ni : 0, e = i < ni ? id + 1 : 0, so = j > 1 ? id - ni : 0, w = i > 1 ? id - 1 : 0;
-      s << id << ' ' << 100 * i - 50 << ".0 " << 100 * j - 50 << ".0 100.0 100.0 " << n << " 0 " << e << " 0 " << so
-        << " 0 " << w << " 0 2.0\n";
-    }
-  return s.str();
-}
-
 // Observation cards writing the level of every element of `m` every
 // `seconds` to dir/run_eta.txt.
 inline std::string every_element_observed(const KindsMesh& m, int seconds) {

@@ -130,7 +130,7 @@ const std::string utm_cards =
 std::string database_tables_on_the_grid(const std::string& body) {
   TempDir dir("grid");
   write_databases(dir);
-  dir.write("run.tel", qel::test::kinds_grid_text());
+  dir.write("run.tel", qel::test::tel_grid_text(10, 3, 2.0f));
   dir.write("run.bid", qel::test::bid_text({{1, 11, 21}}));
   dir.write("run.qelcards", "QEL_VERSION 1.0\nHYDRO_TIMESTEP 300 sec\nDURATION_RUN 0.5 hrs\nDURATION_RAMP 0.25 hrs\n"
                             "MANNINGS_N_CONSTANT 0.025\nGRID_ORIGIN_X 500000.0\nGRID_ORIGIN_Y 4000000.0\n" +
@@ -139,6 +139,22 @@ std::string database_tables_on_the_grid(const std::string& body) {
   const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 0) << result.output;
   return database_tables(read_file(dir.file("QEL_DIAG.txt")));
+}
+
+// strings.h5: the west elements of `m` as XMDF cell strings, "Inflow" with a
+// salinity series of 20 ppt, "West" with levels of 0.2 m and currents of
+// 0.1 m/s east and 0.05 m/s north (the means of the Left and Right, Top and
+// Bottom face values).
+void write_west_strings(const TempDir& dir, const KindsMesh& m) {
+  qel::test::XmdfGroupFixture inflow{"Inflow", m.west, {}, {{"Sal_Times", {0.0f, 10.0f}}, {"Salinity", {20.0f, 20.0f}}}};
+  qel::test::XmdfGroupFixture west{"West", m.west, {0.0f, 10.0f}, {}};
+  for (int e : m.west) {
+    const std::string n = std::to_string(e);
+    west.properties.push_back({"WSE/WaterLevel_" + n, {0.2f, 0.2f}});
+    for (const char* side : {"Left", "Right"}) west.properties.push_back({std::string(side) + "/Velocity_" + n, {0.1f, 0.1f}});
+    for (const char* side : {"Top", "Bottom"}) west.properties.push_back({std::string(side) + "/Velocity_" + n, {0.05f, 0.05f}});
+  }
+  qel::test::write_xmdf_groups(dir.file("strings.h5"), {inflow, west});
 }
 
 // One row of the kind table: what it writes beside the card file, its cards
@@ -182,7 +198,8 @@ std::vector<KindRow> kind_rows() {
                     EXPECT_EQ(a.values, b.values);
                   }});
   // Levels held at the west elements once the start's swell has passed
-  // (from the first hour): a constant, a series of an xys curve, the tide of
+  // (from the first hour): the multiple level and velocity form of an XMDF
+  // file, a constant, a series of an xys curve, the tide of
   // one constituent (no start date: no nodal corrections, 0.3 cos(wt - 40
   // deg) with t from the start). The elements follow a changing tide a few
   // hundredths of a millimetre behind.
@@ -192,6 +209,9 @@ std::vector<KindRow> kind_rows() {
     std::function<double(double)> level;
     double tolerance;
   } levels[] = {
+      // Its current drives water into the closed mesh against the level it
+      // holds: the elements stand a few tenths of a millimetre off it.
+      {"multiple level and velocity from an XMDF file", "", [](double) { return 0.2; }, 1e-3},
       {"level constant", "  WSE_BEGIN\n    WSE_CONSTANT 0.3\n  WSE_END\n", [](double) { return 0.3; }, 1e-5},
       {"level from an xys series", "  WSE_BEGIN\n    WSE_CURVE level.xys\n  WSE_END\n",
        [](double t) { return 0.1 + 0.05 * t; }, 1e-5},
@@ -202,7 +222,11 @@ std::vector<KindRow> kind_rows() {
   };
   for (const auto& l : levels) {
     rows.push_back({l.kind, 0, 0, [](const TempDir& dir) { dir.write("level.xys", "XYS 1 2\n0.0 0.1\n10.0 0.6\n"); },
-                    [body = l.body](const KindsMesh& m) { return observed_run(m, "2") + boundary(m, body); },
+                    [body = l.body](const KindsMesh& m) {
+                      // The multiple form is a card of its own on an XMDF cell string.
+                      return observed_run(m, "2") +
+                             (body.empty() ? "MULTI_HVDRIVER_CELLSTRING strings.h5 West\n" : boundary(m, body));
+                    },
                     [level = l.level, tolerance = l.tolerance](const TempDir& dir, const KindsMesh& m) {
                       const auto w = qel::test::written_levels(dir.file("run_eta.txt"));
                       ASSERT_GE(w.times.size(), 8u);
@@ -272,6 +296,7 @@ TEST(MeshKindsProgram, EveryBoundaryKindRunsOnEveryMesh) {
       SCOPED_TRACE(std::string(row.kind) + " on the " + m.name);
       TempDir dir;
       row.files(dir);
+      write_west_strings(dir, m);
       qel::test::write_kinds_case(dir, m, row.cards(m));
       const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
       EXPECT_EQ(result.exit_status, 0) << result.output;
@@ -331,7 +356,7 @@ std::vector<float> wind_levels(const std::string& cards, const KindsMesh* m) {
   if (m) {
     qel::test::write_kinds_case(dir, *m, "DURATION_RUN 2 hrs\n" + qel::test::every_element_observed(*m, 900) + cards);
   } else {
-    dir.write("run.tel", qel::test::kinds_grid_text());
+    dir.write("run.tel", qel::test::tel_grid_text(10, 3, 2.0f));
     std::string obs = "TIME_SERIES_INCREMENT 900\nTIME_SERIES_OBS_CELLS_BEGIN\n";
     for (int c = 1; c <= 30; ++c) obs += std::to_string(c) + "\n";
     dir.write("run.qelcards", "QEL_VERSION 1.0\nHYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0.25 hrs\n"
@@ -378,19 +403,6 @@ std::string save_point(const KindsMesh& m) {
   char card[120];
   std::snprintf(card, sizeof card, "SAVE_POINT Middle %d %.4f %.4f HYDRO\n", middle_element(m), m.cx[i], m.cy[i]);
   return card;
-}
-
-// The numbers of the last line that starts with `label` followed by numbers.
-std::vector<double> last_line_values(const std::string& text, const std::string& label) {
-  std::vector<double> last;
-  for (const std::string& line : qel::test::lines_of(text)) {
-    if (line.rfind(label, 0) != 0) continue;
-    std::istringstream in(line.substr(label.size()));
-    std::vector<double> values;
-    for (double v; in >> v;) values.push_back(v);
-    if (!values.empty()) last = values;
-  }
-  return last;
 }
 
 struct SubsystemRow {
@@ -455,7 +467,7 @@ TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
        "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 1.0\n  WSE_END\nBOUNDARY_END\n",
        [](const TempDir& dir, const KindsMesh&, const std::string&) {
          // Storage, net efflux, erosion, deposition, balance (m^3 of grains).
-         const std::vector<double> cum = last_line_values(read_file(dir.file("QEL_DIAG.txt")), " Cumulative ");
+         const std::vector<double> cum = qel::test::last_line_values(read_file(dir.file("QEL_DIAG.txt")), " Cumulative ");
          ASSERT_EQ(cum.size(), 5u);
          const double moved = std::max({std::fabs(cum[1]), std::fabs(cum[2]), std::fabs(cum[3])});
          EXPECT_GT(moved, 1.0) << "the inflow brings sediment in";
@@ -501,8 +513,7 @@ TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
       SCOPED_TRACE(std::string(row.what) + " on the " + m.name);
       TempDir dir;
       row.files(dir);
-      qel::test::write_xmdf_groups(dir.file("strings.h5"),
-                                   {{"Inflow", m.west, {}, {{"Sal_Times", {0.0f, 10.0f}}, {"Salinity", {20.0f, 20.0f}}}}});
+      write_west_strings(dir, m);
       qel::test::write_kinds_case(dir, m, qel::test::every_element_observed(m, 900) + row.cards + save_point(m));
       const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
       EXPECT_EQ(result.exit_status, 0) << result.output;
