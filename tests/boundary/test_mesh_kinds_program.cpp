@@ -342,10 +342,22 @@ const std::string station_cards =
 // The same wind everywhere: what sets the grids apart without the stations.
 const std::string uniform_wind_cards = "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n";
 
+// A wind field of hourly snapshots on 5 x 13 nodes 100 m apart over x -100
+// .. 1100 m, y 0 .. 400 m: a westward wind of 6 m/s at x = 0 growing to
+// 10 m/s at x = 1000 m.
+const std::string field_cards =
+    "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 5 13 400 -100 100 100\n"
+    "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n";
+
 void write_wind_curves(const TempDir& dir) {
   dir.write("speed.xys", "XYS 1 2\n0.0 10.0\n1000.0 10.0\n");
   dir.write("slower.xys", "XYS 1 2\n0.0 6.0\n1000.0 6.0\n");
   dir.write("direction.xys", "XYS 2 2\n0.0 90.0\n1000.0 90.0\n");
+  std::ostringstream field;
+  for (int k = 0; k <= 3; ++k)
+    for (int i = 1; i <= 5; ++i)
+      for (int j = 1; j <= 13; ++j) field << -(6.0 + 0.004 * (100.0 * (j - 2))) << " 0 101325\n";
+  dir.write("field.txt", field.str());
 }
 
 // The last levels a closed run of `cards` writes at every cell: on the mesh
@@ -405,6 +417,25 @@ std::string save_point(const KindsMesh& m) {
   return card;
 }
 
+// The check of a wind row of `cards`: the set-up across the mesh stands to
+// that of the telescoping grid of the same cells as it does under a uniform
+// wind.
+std::function<void(const TempDir&, const KindsMesh&, const std::string&)> setup_as_on_the_grid(
+    const std::string& cards) {
+  return [cards](const TempDir& dir, const KindsMesh& m, const std::string&) {
+    const KindsMesh quads = qel::test::kinds_mesh(qel::test::MeshShape::quad);
+    static const float grid_uniform = setup(quads, wind_levels(uniform_wind_cards, nullptr));
+    const float grid_wind = setup(quads, wind_levels(cards, nullptr));
+    const auto w = qel::test::written_levels(dir.file("run_eta.txt"));
+    ASSERT_FALSE(w.values.empty());
+    const float mesh_wind = setup(m, w.values.back());
+    const float mesh_uniform = setup(m, wind_levels(uniform_wind_cards, &m));
+    EXPECT_GT(std::fabs(grid_wind), 1e-4f) << "the wind sets the water up";
+    EXPECT_NEAR((mesh_wind / grid_wind) / (mesh_uniform / grid_uniform), 1.0f, 0.01f)
+        << mesh_wind << " " << grid_wind << " " << mesh_uniform << " " << grid_uniform;
+  };
+}
+
 struct SubsystemRow {
   const char* what;
   std::function<void(const TempDir&)> files;
@@ -447,19 +478,9 @@ TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
        }},
       // Two stations: the set-up across the mesh stands to that of the
       // telescoping grid of the same cells as it does under a uniform wind.
-      {"met stations", write_wind_curves, "DURATION_RUN 2 hrs\n" + station_cards,
-       [](const TempDir& dir, const KindsMesh& m, const std::string&) {
-         static const KindsMesh quads = qel::test::kinds_mesh(qel::test::MeshShape::quad);
-         static const float grid_stations = setup(quads, wind_levels(station_cards, nullptr));
-         static const float grid_uniform = setup(quads, wind_levels(uniform_wind_cards, nullptr));
-         const auto w = qel::test::written_levels(dir.file("run_eta.txt"));
-         ASSERT_FALSE(w.values.empty());
-         const float mesh_stations = setup(m, w.values.back());
-         const float mesh_uniform = setup(m, wind_levels(uniform_wind_cards, &m));
-         EXPECT_GT(std::fabs(grid_stations), 1e-4f) << "the wind sets the water up";
-         EXPECT_NEAR((mesh_stations / grid_stations) / (mesh_uniform / grid_uniform), 1.0f, 0.01f)
-             << mesh_stations << " " << grid_stations << " " << mesh_uniform << " " << grid_uniform;
-       }},
+      {"met stations", write_wind_curves, "DURATION_RUN 2 hrs\n" + station_cards, setup_as_on_the_grid(station_cards)},
+      // A wind field over the mesh: likewise.
+      {"wind field", write_wind_curves, "DURATION_RUN 2 hrs\n" + field_cards, setup_as_on_the_grid(field_cards)},
       // Sediment brought in by the water a level of 1 m draws in: the
       // sediment balance since the start closes to a thousandth of what moved.
       {"sediment with a level boundary", no_files,
