@@ -38,7 +38,9 @@ inline KindsMesh kinds_mesh(MeshShape shape, bool node_string = false, double x0
   KindsMesh m;
   m.shape = shape;
   m.node_string = node_string;
-  m.name = std::string(shape == MeshShape::quad ? "quad" : shape == MeshShape::tri ? "triangle" : "mixed") +
+  m.name = std::string(shape == MeshShape::quad  ? "quad"
+                       : shape == MeshShape::tri ? "triangle"
+                                                 : "mixed") +
            (node_string ? " mesh, node string" : " mesh");
   auto node = [](int i, int j) { return 1 + i + j * (nx + 1); };
   std::ostringstream s;
@@ -95,9 +97,10 @@ inline void write_kinds_case(const TempDir& dir, const KindsMesh& m, const std::
   std::string bid = "1\n" + std::to_string(m.west.size()) + "\n";
   for (int e : m.west) bid += std::to_string(e) + " ";
   dir.write("run.bid", bid + "\n");
-  dir.write("run.qelcards", "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nHYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0.25 hrs\n"
-                            "MANNINGS_N_CONSTANT 0.025\n" +
-                                cards + "END_PARAMETERS\n");
+  dir.write("run.qelcards",
+            "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nHYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0.25 hrs\n"
+            "MANNINGS_N_CONSTANT 0.025\n" +
+                cards + "END_PARAMETERS\n");
 }
 
 // Observation cards writing the level of every element of `m` every

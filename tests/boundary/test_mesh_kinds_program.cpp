@@ -18,9 +18,9 @@
 
 #include "bnd_file_fixture.h"
 #include "mesh_kinds_fixture.h"
+#include "output/h5_read.h"
 #include "parent_fixture.h"
 #include "support/run_helpers.h"
-#include "output/h5_read.h"
 #include "support/run_program.h"
 #include "support/thread_summary.h"
 #include "tdb_fixture.h"
@@ -122,8 +122,7 @@ const std::string zembra_body =
     "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL_DATABASE\n  WSE_END\n"
     "  VEL_BEGIN\n    VEL_CONSTITUENTS TIDAL_DATABASE\n  VEL_END\n"
     "  TIDAL_DATABASE_BEGIN\n    NAME ZEMBRA\n    PATH adc\n  TIDAL_DATABASE_END\n";
-const std::string utm_cards =
-    "STARTING_DATE_TIME 2026-03-15 06:00:00\n" + qel::test::utm_block;
+const std::string utm_cards = "STARTING_DATE_TIME 2026-03-15 06:00:00\n" + qel::test::utm_block;
 
 // The tidal-database tables a telescoping 10 x 3 grid of the same cells at the
 // same coordinates prints for `body`.
@@ -132,10 +131,10 @@ std::string database_tables_on_the_grid(const std::string& body) {
   write_databases(dir);
   dir.write("run.tel", qel::test::tel_grid_text(10, 3, 2.0f));
   dir.write("run.bid", qel::test::bid_text({{1, 11, 21}}));
-  dir.write("run.qelcards", "QEL_VERSION 1.0\nHYDRO_TIMESTEP 300 sec\nDURATION_RUN 0.5 hrs\nDURATION_RAMP 0.25 hrs\n"
-                            "MANNINGS_N_CONSTANT 0.025\nGRID_ORIGIN_X 500000.0\nGRID_ORIGIN_Y 4000000.0\n" +
-                                utm_cards + "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n" + body +
-                                "BOUNDARY_END\nEND_PARAMETERS\n");
+  dir.write("run.qelcards",
+            "QEL_VERSION 1.0\nHYDRO_TIMESTEP 300 sec\nDURATION_RUN 0.5 hrs\nDURATION_RAMP 0.25 hrs\n"
+            "MANNINGS_N_CONSTANT 0.025\nGRID_ORIGIN_X 500000.0\nGRID_ORIGIN_Y 4000000.0\n" +
+                utm_cards + "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n" + body + "BOUNDARY_END\nEND_PARAMETERS\n");
   const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 0) << result.output;
   return database_tables(read_file(dir.file("QEL_DIAG.txt")));
@@ -146,13 +145,16 @@ std::string database_tables_on_the_grid(const std::string& body) {
 // 0.1 m/s east and 0.05 m/s north (the means of the Left and Right, Top and
 // Bottom face values).
 void write_west_strings(const TempDir& dir, const KindsMesh& m) {
-  qel::test::XmdfGroupFixture inflow{"Inflow", m.west, {}, {{"Sal_Times", {0.0f, 10.0f}}, {"Salinity", {20.0f, 20.0f}}}};
+  qel::test::XmdfGroupFixture inflow{
+      "Inflow", m.west, {}, {{"Sal_Times", {0.0f, 10.0f}}, {"Salinity", {20.0f, 20.0f}}}};
   qel::test::XmdfGroupFixture west{"West", m.west, {0.0f, 10.0f}, {}};
   for (int e : m.west) {
     const std::string n = std::to_string(e);
     west.properties.push_back({"WSE/WaterLevel_" + n, {0.2f, 0.2f}});
-    for (const char* side : {"Left", "Right"}) west.properties.push_back({std::string(side) + "/Velocity_" + n, {0.1f, 0.1f}});
-    for (const char* side : {"Top", "Bottom"}) west.properties.push_back({std::string(side) + "/Velocity_" + n, {0.05f, 0.05f}});
+    for (const char* side : {"Left", "Right"})
+      west.properties.push_back({std::string(side) + "/Velocity_" + n, {0.1f, 0.1f}});
+    for (const char* side : {"Top", "Bottom"})
+      west.properties.push_back({std::string(side) + "/Velocity_" + n, {0.05f, 0.05f}});
   }
   qel::test::write_xmdf_groups(dir.file("strings.h5"), {inflow, west});
 }
@@ -241,36 +243,35 @@ std::vector<KindRow> kind_rows() {
   // Nested in the synthetic parent: the child starts at 08:00 and runs 4 h;
   // its west elements follow the parent's level at their centres.
   for (bool velocity : {false, true}) {
-    rows.push_back(
-        {velocity ? "nested level and velocity" : "nested level", 1000.0, 300.0, write_parent,
-         [=](const KindsMesh& m) {
-           return observed_run(m, "4") + "STARTING_DATE_TIME 2026-03-15 08:00:00\n" + qel::test::utm_block +
-                  boundary(m, nested_body(velocity));
-         },
-         [=](const TempDir& dir, const KindsMesh& m) {
-           // What the steps took from the parent, written at each of its
-           // records (seconds from this run's start, then a level per cell).
-           const auto levels = qel::test::time_series_rows(dir.file("Nest_bnd_wse1.tsd"));
-           ASSERT_GE(levels.size(), 16u);
-           double miss = 0.0;
-           for (const auto& row : levels) {
-             ASSERT_EQ(row.size(), 1 + m.west.size());
-             for (size_t k = 0; k < m.west.size(); ++k) {
-               const size_t i = static_cast<size_t>(m.west[k] - 1);
-               const double expected = parent_level(m.cx[i], m.cy[i], 2.0 + row[0] / 3600.0);
-               miss = std::max(miss, std::fabs(row[k + 1] - expected));
-             }
-           }
-           EXPECT_LT(miss, 1e-4);
-           if (velocity) {
-             const auto currents = qel::test::time_series_rows(dir.file("Nest_bnd_vel1.tsd"));
-             ASSERT_GE(currents.size(), 2u);
-             for (const auto& row : currents) {
-               ASSERT_EQ(row.size(), 1 + 2 * m.west.size());
-               for (size_t k = 1; k < row.size(); ++k) EXPECT_NEAR(row[k], k % 2 ? 0.2f : -0.1f, 1e-6f);
-             }
-           }
-         }});
+    rows.push_back({velocity ? "nested level and velocity" : "nested level", 1000.0, 300.0, write_parent,
+                    [=](const KindsMesh& m) {
+                      return observed_run(m, "4") + "STARTING_DATE_TIME 2026-03-15 08:00:00\n" + qel::test::utm_block +
+                             boundary(m, nested_body(velocity));
+                    },
+                    [=](const TempDir& dir, const KindsMesh& m) {
+                      // What the steps took from the parent, written at each of its
+                      // records (seconds from this run's start, then a level per cell).
+                      const auto levels = qel::test::time_series_rows(dir.file("Nest_bnd_wse1.tsd"));
+                      ASSERT_GE(levels.size(), 16u);
+                      double miss = 0.0;
+                      for (const auto& row : levels) {
+                        ASSERT_EQ(row.size(), 1 + m.west.size());
+                        for (size_t k = 0; k < m.west.size(); ++k) {
+                          const size_t i = static_cast<size_t>(m.west[k] - 1);
+                          const double expected = parent_level(m.cx[i], m.cy[i], 2.0 + row[0] / 3600.0);
+                          miss = std::max(miss, std::fabs(row[k + 1] - expected));
+                        }
+                      }
+                      EXPECT_LT(miss, 1e-4);
+                      if (velocity) {
+                        const auto currents = qel::test::time_series_rows(dir.file("Nest_bnd_vel1.tsd"));
+                        ASSERT_GE(currents.size(), 2u);
+                        for (const auto& row : currents) {
+                          ASSERT_EQ(row.size(), 1 + 2 * m.west.size());
+                          for (size_t k = 1; k < row.size(); ++k) EXPECT_NEAR(row[k], k % 2 ? 0.2f : -0.1f, 1e-6f);
+                        }
+                      }
+                    }});
   }
   // The tidal databases at UTM 500,000 / 4,000,000 (zone 18): the tables of
   // the summary are those of the telescoping grid at the same place.
@@ -316,9 +317,8 @@ void check_salinity_lines(const std::string& output, const KindsMesh& m, float l
     ++lines;
     int max_at = 0, min_at = 0;
     float avg = 0.0f, max = 0.0f, min = 0.0f;
-    ASSERT_EQ(std::sscanf(line.c_str(), "   salavg=%f, salmax(%d)=%f, salmin(%d)=%f", &avg, &max_at, &max, &min_at,
-                          &min),
-              5)
+    ASSERT_EQ(
+        std::sscanf(line.c_str(), "   salavg=%f, salmax(%d)=%f, salmin(%d)=%f", &avg, &max_at, &max, &min_at, &min), 5)
         << line;
     for (float value : {avg, max, min}) {
       EXPECT_GE(value, low) << line;
@@ -371,9 +371,10 @@ std::vector<float> wind_levels(const std::string& cards, const KindsMesh* m) {
     dir.write("run.tel", qel::test::tel_grid_text(10, 3, 2.0f));
     std::string obs = "TIME_SERIES_INCREMENT 900\nTIME_SERIES_OBS_CELLS_BEGIN\n";
     for (int c = 1; c <= 30; ++c) obs += std::to_string(c) + "\n";
-    dir.write("run.qelcards", "QEL_VERSION 1.0\nHYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0.25 hrs\n"
-                              "MANNINGS_N_CONSTANT 0.025\nDURATION_RUN 2 hrs\n" +
-                                  obs + "ELEV_OBS_CELLS_END\n" + cards + "END_PARAMETERS\n");
+    dir.write("run.qelcards",
+              "QEL_VERSION 1.0\nHYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0.25 hrs\n"
+              "MANNINGS_N_CONSTANT 0.025\nDURATION_RUN 2 hrs\n" +
+                  obs + "ELEV_OBS_CELLS_END\n" + cards + "END_PARAMETERS\n");
   }
   const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 0) << result.output;
@@ -488,7 +489,8 @@ TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
        "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 1.0\n  WSE_END\nBOUNDARY_END\n",
        [](const TempDir& dir, const KindsMesh&, const std::string&) {
          // Storage, net efflux, erosion, deposition, balance (m^3 of grains).
-         const std::vector<double> cum = qel::test::last_line_values(read_file(dir.file("QEL_DIAG.txt")), " Cumulative ");
+         const std::vector<double> cum =
+             qel::test::last_line_values(read_file(dir.file("QEL_DIAG.txt")), " Cumulative ");
          ASSERT_EQ(cum.size(), 5u);
          const double moved = std::max({std::fabs(cum[1]), std::fabs(cum[2]), std::fabs(cum[3])});
          EXPECT_GT(moved, 1.0) << "the inflow brings sediment in";
@@ -552,14 +554,17 @@ TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
     std::string cards;
     std::vector<std::string> lines;
   } rows[] = {
-      {"cross-shore string", "DURATION_RUN 1 hrs\nCROSS_SHORE_CELLSTRING run.bid 1\n",
+      {"cross-shore string",
+       "DURATION_RUN 1 hrs\nCROSS_SHORE_CELLSTRING run.bid 1\n",
        {"ERROR: Cross-shore boundary condition not supported\n",
         "  Card: CROSS_SHORE_CELLSTRING on line 7 of the card file\n",
         "  Cross-shore boundaries need a Cartesian or telescoping grid, not a 2dm mesh\n"}},
-      {"weir", "DURATION_RUN 1 hrs\nWEIR_BEGIN\n  NUMBER_WEIRS 1\n  NUM_CELL_WEIRS 1\n  CELLS 5\n  ORIENTATION 4\n"
-               "  CREST 0.5\n  METH 2\nWEIR_END\n",
+      {"weir",
+       "DURATION_RUN 1 hrs\nWEIR_BEGIN\n  NUMBER_WEIRS 1\n  NUM_CELL_WEIRS 1\n  CELLS 5\n  ORIENTATION 4\n"
+       "  CREST 0.5\n  METH 2\nWEIR_END\n",
        {"ERROR: Structures are not available on a 2dm mesh\n", "  Card: WEIR_BEGIN on line 7 of the card file\n"}},
-      {"salinity point off the mesh", "DURATION_RUN 1 hrs\nCALC_SALINITY ON\nSALINITY_IC_ASCII pts.txt\n",
+      {"salinity point off the mesh",
+       "DURATION_RUN 1 hrs\nCALC_SALINITY ON\nSALINITY_IC_ASCII pts.txt\n",
        {"ERROR: Measurement point outside of grid\n", "  Line 3\n"}},
       // A sediment string of two elements in the middle of the north side,
       // which has no open face: the refusal names the first ({e}).
@@ -569,7 +574,8 @@ TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
        "SEDIMENT_FLUX_CELLSTRING sed.h5 Middle\n",
        {"ERROR: Invalid input format for sediment boundary condition\n", "  Group: Middle\n",
         "  Cell {e} has no face on an open boundary\n"}},
-      {"observation cell beyond the mesh", "DURATION_RUN 1 hrs\nTIME_SERIES_OBS_CELLS_BEGIN\n5\n91\nELEV_OBS_CELLS_END\n",
+      {"observation cell beyond the mesh",
+       "DURATION_RUN 1 hrs\nTIME_SERIES_OBS_CELLS_BEGIN\n5\n91\nELEV_OBS_CELLS_END\n",
        {"ERROR: Observation cell is not an active cell\n"}},
   };
   for (const auto& row : rows) {
@@ -626,9 +632,10 @@ TEST(MeshKindsProgram, OneAndFourThreadsWriteTheSameFiles) {
       const int threads = n == 0 ? 1 : 4;
       TempDir dir(std::to_string(threads));
       qel::test::write_kinds_case(dir, m,
-                                  observed_run(m, "1") + "TIME_LIST_1 1 0 1 0.5\nWSE_OUT_TIMES_LIST 1\n"
-                                  "VEL_OUT_TIMES_LIST 1\nNUM_THREADS " + std::to_string(threads) + "\n" +
-                                      boundary(m, row.body));
+                                  observed_run(m, "1") +
+                                      "TIME_LIST_1 1 0 1 0.5\nWSE_OUT_TIMES_LIST 1\n"
+                                      "VEL_OUT_TIMES_LIST 1\nNUM_THREADS " +
+                                      std::to_string(threads) + "\n" + boundary(m, row.body));
       const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
       ASSERT_EQ(result.exit_status, 0) << result.output;
       EXPECT_TRUE(qel::test::summary_reports_threads(read_file(dir.file("QEL_DIAG.txt")), threads));
