@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bnd_file_fixture.h"
+#include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 
 namespace qel::test {
@@ -94,11 +96,20 @@ inline std::vector<KindsMesh> kinds_meshes(double x0 = 0.0, double y0 = 0.0) {
 // dir/run.qelcards: the common cards of the tables, then `cards`.
 inline void write_kinds_case(const TempDir& dir, const KindsMesh& m, const std::string& cards) {
   dir.write("mesh.2dm", m.text);
-  std::string bid = "1\n" + std::to_string(m.west.size()) + "\n";
-  for (int e : m.west) bid += std::to_string(e) + " ";
-  dir.write("run.bid", bid + "\n");
+  dir.write("run.bid", bid_text({m.west}));
   dir.write("run.qelcards",
             "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nHYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0.25 hrs\n"
+            "MANNINGS_N_CONSTANT 0.025\n" +
+                cards + "END_PARAMETERS\n");
+}
+
+// The same on the telescoping 10 x 3 grid of the quad mesh's cells, 2 m
+// deep: run.tel, run.bid (its west column as string 1) and run.qelcards.
+inline void write_grid_case(const TempDir& dir, const std::string& cards) {
+  dir.write("run.tel", tel_grid_text(10, 3, 2.0f));
+  dir.write("run.bid", bid_text({{1, 11, 21}}));
+  dir.write("run.qelcards",
+            "QEL_VERSION 1.0\nHYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0.25 hrs\n"
             "MANNINGS_N_CONSTANT 0.025\n" +
                 cards + "END_PARAMETERS\n");
 }

@@ -129,12 +129,8 @@ const std::string utm_cards = "STARTING_DATE_TIME 2026-03-15 06:00:00\n" + qel::
 std::string database_tables_on_the_grid(const std::string& body) {
   TempDir dir("grid");
   write_databases(dir);
-  dir.write("run.tel", qel::test::tel_grid_text(10, 3, 2.0f));
-  dir.write("run.bid", qel::test::bid_text({{1, 11, 21}}));
-  dir.write("run.qelcards",
-            "QEL_VERSION 1.0\nHYDRO_TIMESTEP 300 sec\nDURATION_RUN 0.5 hrs\nDURATION_RAMP 0.25 hrs\n"
-            "MANNINGS_N_CONSTANT 0.025\nGRID_ORIGIN_X 500000.0\nGRID_ORIGIN_Y 4000000.0\n" +
-                utm_cards + "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n" + body + "BOUNDARY_END\nEND_PARAMETERS\n");
+  qel::test::write_grid_case(dir, "DURATION_RUN 0.5 hrs\nGRID_ORIGIN_X 500000.0\nGRID_ORIGIN_Y 4000000.0\n" +
+                                      utm_cards + "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n" + body + "BOUNDARY_END\n");
   const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 0) << result.output;
   return database_tables(read_file(dir.file("QEL_DIAG.txt")));
@@ -365,16 +361,13 @@ void write_wind_curves(const TempDir& dir) {
 std::vector<float> wind_levels(const std::string& cards, const KindsMesh* m) {
   TempDir dir(m ? "mesh" : "grid");
   write_wind_curves(dir);
+  // The grid's cells are numbered as the quad mesh's elements.
+  const KindsMesh quads = qel::test::kinds_mesh(qel::test::MeshShape::quad);
+  const std::string run = "DURATION_RUN 2 hrs\n" + qel::test::every_element_observed(m ? *m : quads, 900) + cards;
   if (m) {
-    qel::test::write_kinds_case(dir, *m, "DURATION_RUN 2 hrs\n" + qel::test::every_element_observed(*m, 900) + cards);
+    qel::test::write_kinds_case(dir, *m, run);
   } else {
-    dir.write("run.tel", qel::test::tel_grid_text(10, 3, 2.0f));
-    std::string obs = "TIME_SERIES_INCREMENT 900\nTIME_SERIES_OBS_CELLS_BEGIN\n";
-    for (int c = 1; c <= 30; ++c) obs += std::to_string(c) + "\n";
-    dir.write("run.qelcards",
-              "QEL_VERSION 1.0\nHYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0.25 hrs\n"
-              "MANNINGS_N_CONSTANT 0.025\nDURATION_RUN 2 hrs\n" +
-                  obs + "ELEV_OBS_CELLS_END\n" + cards + "END_PARAMETERS\n");
+    qel::test::write_grid_case(dir, run);
   }
   const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 0) << result.output;
