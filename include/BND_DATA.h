@@ -235,6 +235,7 @@ struct cs_bnd_rec : bnd_string_rec {
   qel::Array1<float> wse;      // (nbcells) level along the string
   qel::Array1<float> cs_aux1;  // (nbcells) x velocity (string along y)
   qel::Array1<float> cs_aux2;  // (nbcells) y velocity (string along x)
+  std::string card;            // the card as written (for messages)
 };
 
 // A parent run, shared by every nested boundary that names the same parent

@@ -145,7 +145,7 @@ void BND_CARD(std::string_view card, bool& found) {
     r.wse_path = r.vel_path = r.bid_path;
   } else if (is_one_of(card, {"CROSS-SHORE_CELLSTRING", "CROSS_SHORE_CELLSTRING"})) {
     BND_ADD_CROSS_SHORE();
-    cellstring_record(cs_bnd, n_cs_bnd);
+    cellstring_record(cs_bnd, n_cs_bnd).card = std::string(card);
   } else {
     found = false;
   }

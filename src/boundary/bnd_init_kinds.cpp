@@ -147,13 +147,16 @@ void BND_INIT_FLUX() {
     resolve_string(r);
     // Without a given direction the flow enters along the inward normal of
     // the reference face: degrees counter-clockwise from the grid's x axis.
+    // A mesh has no face directions; its faces carry their outward normals.
     if (r.angle_is_given) {
       r.angle = grid_direction(r.angle_given);
       check_inflow_direction(r, i);
     } else {
       const int m = bnd_reference_position(r.nbcells);
       const int c = r.cells(m), k = r.faces(m);
-      if (r.string_type == 1) {
+      if (r.string_type == 1 && GRID_DATA::igridtype == 2) {
+        r.angle = std::atan2(-GRID_DATA::fny(k, c), -GRID_DATA::fnx(k, c)) * 57.29578f;
+      } else if (r.string_type == 1) {
         r.angle = static_cast<float>(4 - GRID_DATA::idirface(k, c)) * 90.0f;
       } else {
         r.angle = std::atan2(GRID_DATA::ry(k, c), GRID_DATA::rx(k, c)) * 57.29578f - 180.0f;
@@ -284,7 +287,12 @@ void BND_INIT_MULTI_WSEVEL() {
 }
 
 void BND_INIT_CROSS_SHORE() {
-  if (n_cs_bnd > 0 && GRID_DATA::ncellpoly > 0) DIAG_ERROR("Cross-shore boundary condition not supported");
+  // The cross-shore computation runs along rows or columns of cells, which a
+  // mesh does not have: refused before anything is read, naming the card.
+  if (n_cs_bnd > 0 && GRID_DATA::igridtype == 2)
+    DIAG_ERROR("Cross-shore boundary condition not supported",
+               "  Card: " + cs_bnd(1).card + " on line " + std::to_string(cs_bnd(1).card_line) + " of the card file",
+               "  Cross-shore boundaries need a Cartesian or telescoping grid, not a 2dm mesh");
   for (int i = 1; i <= n_cs_bnd; ++i) {
     cs_bnd_rec& r = cs_bnd(i);
     resolve_string(r);

@@ -21,6 +21,7 @@
 #include "boundary/bnd_init.h"
 #include "boundary/bnd_strings.h"
 #include "boundary/parent_runs.h"
+#include "grid/cell_maps.h"
 #include "grid/interp_mesh.h"
 #include "io/adcirc_files.h"
 #include "io/projection.h"
@@ -143,9 +144,10 @@ void nested_level(Rec& r) {
   const int nb = r.nbcells;
   r.xb.allocate(nb);
   r.yb.allocate(nb);
+  const grid_world_centres centre = GRID_WORLD_CENTRES();
   for (int k = 1; k <= nb; ++k) {
-    r.xb(k) = GRID_DATA::xglob(r.cells(k));
-    r.yb(k) = GRID_DATA::yglob(r.cells(k));
+    r.xb(k) = centre.x(r.cells(k));
+    r.yb(k) = centre.y(r.cells(k));
   }
   zeroed(r.times, r.interp_order + 1);
   zeroed(r.wse, nb);

@@ -9,6 +9,7 @@
 #include "boundary/bnd_init.h"
 #include "boundary/bnd_strings.h"
 #include "boundary/tidal_database.h"
+#include "grid/cell_maps.h"
 
 using namespace BND_DATA;
 
@@ -19,9 +20,10 @@ void prepare_string(Rec& r) {
   READ_BOUNDARY_STRINGS(r.bid_file, r.bid_path, r.string_type, r.id, r.nbcells, r.cells, r.faces);
   r.xb.allocate(r.nbcells);
   r.yb.allocate(r.nbcells);
+  const grid_world_centres centre = GRID_WORLD_CENTRES();
   for (int k = 1; k <= r.nbcells; ++k) {
-    r.xb(k) = GRID_DATA::xglob(r.cells(k));
-    r.yb(k) = GRID_DATA::yglob(r.cells(k));
+    r.xb(k) = centre.x(r.cells(k));
+    r.yb(k) = centre.y(r.cells(k));
   }
   // Without names in the block the list still exists; nothing reads it.
   if (r.nconst == 0 && r.ndb == 0) r.cname.allocate(1);

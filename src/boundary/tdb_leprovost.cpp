@@ -25,6 +25,7 @@
 #include "base/text_lines.h"
 #include "base/text_list.h"
 #include "boundary/tidal_database.h"
+#include "grid/cell_maps.h"
 
 using qel::text::free_field;
 using qel::text::free_line;
@@ -184,9 +185,7 @@ float into_range(const tide_grid& g, float lon) {
 
 std::string cell_name(const tdb_boundary_ref& ref, int k) {
   if (ref.cells != nullptr && k <= ref.cells->ubound()) {
-    const int c = (*ref.cells)(k);
-    const int id = GRID_DATA::act2full.allocated() && c <= GRID_DATA::act2full.ubound() ? GRID_DATA::act2full(c) : c;
-    return "  Cell: " + std::to_string(id) + " (position " + std::to_string(k) + " of the string)";
+    return "  Cell: " + std::to_string(GRID_INPUT_CELL((*ref.cells)(k))) + " (position " + std::to_string(k) + " of the string)";
   }
   return "  Position in the string: " + std::to_string(k);
 }

@@ -25,6 +25,7 @@
 #include "flow/flow.h"
 #include "flow/pressure_correction.h"
 #include "numerics/defcor.h"
+#include "grid/cell_maps.h"
 #include "grid/read_latitudes.h"
 
 namespace {
@@ -147,14 +148,14 @@ void average_latitude() {
 }
 
 // 11. Coriolis parameter per cell: constant on the f-plane; on the
-// beta-plane varying with the northing about its mean over the active cells
-// (world northing on Cartesian and telescoping grids, local y on a mesh).
+// beta-plane varying with the world northing of the cell centres about its
+// mean over the active cells.
 void coriolis() {
   using namespace GRID_DATA;
   fcor0 = CORIOLIS_PARAM(avg_lat);
   fcor.allocate(ncellsd);
   if (coriolis_mode == 2) {
-    const qel::Array1<float>& yc = ncellsimple > 0 ? yglob : y;
+    const qel::Array1<float>& yc = GRID_WORLD_CENTRES().y;
     float sum = 0.0f;
     for (int i = 1; i <= ncells; ++i) sum += yc(i);
     const float ym = sum / static_cast<float>(ncells);

@@ -73,8 +73,17 @@ int GRID_ACTIVE_CELL(int id) {
 }
 
 int GRID_INPUT_CELL(int a) {
-  if (a < 1 || a > GRID_DATA::ncells) return 0;
+  if (a < 1) return 0;
+  // Before the map is built (a message of the grid's own set-up) a cell has
+  // no other number than its own.
+  if (GRID_DATA::igridtype != 2 && !GRID_DATA::act2full.allocated()) return a;
+  if (a > GRID_DATA::ncells) return 0;
   return GRID_DATA::igridtype == 2 ? a : GRID_DATA::act2full(a);
+}
+
+grid_world_centres GRID_WORLD_CENTRES() {
+  if (GRID_DATA::igridtype == 2) return {GRID_DATA::x, GRID_DATA::y};
+  return {GRID_DATA::xglob, GRID_DATA::yglob};
 }
 
 void GRID_MAP_CELL(int n, int* ids, OptText reference) {

@@ -36,8 +36,21 @@ int GRID_INPUT_CELLS();
 // or the cell is inactive.
 int GRID_ACTIVE_CELL(int id);
 
-// The user's number of active cell `a` (0 for a ghost cell), for messages.
+// The user's number of active cell `a` (0 for a ghost cell), for messages:
+// the input-grid cell, or a mesh's element. Every message that names a cell
+// names it through this one function.
 int GRID_INPUT_CELL(int a);
+
+// The world centres of the cells: xglob, yglob on Cartesian and telescoping
+// grids; on a mesh the element centres x, y, whose coordinates are already the
+// projected ones (a mesh builds no xglob). Every reader of world positions of
+// cells (nesting, tidal databases, meteorological stations, wind fields, save
+// points, messages) takes them from here.
+struct grid_world_centres {
+  const qel::Array1<float>& x;
+  const qel::Array1<float>& y;
+};
+grid_world_centres GRID_WORLD_CENTRES();
 
 // A user's list of input-grid cell numbers (boundary strings, structures)
 // turned into active numbers in place, entries ids[0..n-1]. A cell that is not

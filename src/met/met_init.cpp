@@ -23,6 +23,7 @@
 #include "base/series_smooth.h"
 #include "base/strings.h"
 #include "base/text_format.h"
+#include "grid/cell_maps.h"
 #include "io/curve_files.h"
 #include "io/projection.h"
 #include "io/xmdf_readers.h"
@@ -311,13 +312,14 @@ void station_series(met_station_rec& st) {
 void station_weights() {
   using namespace MET_DATA;
   const int ncells = GRID_DATA::ncells;
+  const grid_world_centres centre = GRID_WORLD_CENTRES();
   metsta_wgt.allocate(ncells, nmetsta);
   for (int i = 1; i <= ncells; ++i) {
     float sum = 0.0f;
     int at_cell = 0;
     for (int s = 1; s <= nmetsta; ++s) {
-      const float dx = met_station(s).xsta - GRID_DATA::xglob(i);
-      const float dy = met_station(s).ysta - GRID_DATA::yglob(i);
+      const float dx = met_station(s).xsta - centre.x(i);
+      const float dy = met_station(s).ysta - centre.y(i);
       const float d = std::sqrt(dx * dx + dy * dy);
       if (d == 0.0f) ++at_cell;
       metsta_wgt(i, s) = d == 0.0f ? 0.0f : std::pow(d, -met_station(s).power);
@@ -325,8 +327,8 @@ void station_weights() {
     }
     for (int s = 1; s <= nmetsta; ++s) {
       if (at_cell > 0) {
-        const float dx = met_station(s).xsta - GRID_DATA::xglob(i);
-        const float dy = met_station(s).ysta - GRID_DATA::yglob(i);
+        const float dx = met_station(s).xsta - centre.x(i);
+        const float dy = met_station(s).ysta - centre.y(i);
         metsta_wgt(i, s) = dx == 0.0f && dy == 0.0f ? 1.0f / static_cast<float>(at_cell) : 0.0f;
       } else {
         metsta_wgt(i, s) = metsta_wgt(i, s) / sum;

@@ -29,6 +29,7 @@
 #include "base/strings.h"
 #include "base/text_format.h"
 #include "base/text_list.h"
+#include "grid/cell_maps.h"
 #include "grid/interp_wind.h"
 #include "io/projection.h"
 #include "io/record_file.h"
@@ -50,11 +51,6 @@ std::string beside_card_file(const std::string& name) {
 
 bool single_file_kind() { return windpres_field_type == 6 || windpres_field_type == 7; }
 
-// The cell centres the coefficients are built for: world coordinates on
-// Cartesian and telescoping grids, the mesh's own coordinates otherwise.
-const qel::Array1<float>& centres_x() { return GRID_DATA::ncellpoly == 0 ? GRID_DATA::xglob : GRID_DATA::x; }
-const qel::Array1<float>& centres_y() { return GRID_DATA::ncellpoly == 0 ? GRID_DATA::yglob : GRID_DATA::y; }
-
 // FNV-1a over the bits of everything the coefficients depend on beyond the
 // counts: a flow grid or a field grid changed at the same size, or another
 // projection, gives another sum.
@@ -71,8 +67,10 @@ std::uint64_t coefficients_key() {
     for (int v : {p.hdatum, p.hsystem, p.hzone, p.hunits, p.vdatum, p.vunits}) add(static_cast<std::uint32_t>(v));
     add_float(p.voffset);
   };
-  const qel::Array1<float>& cx = centres_x();
-  const qel::Array1<float>& cy = centres_y();
+  // The cell centres the coefficients are built for.
+  const grid_world_centres centre = GRID_WORLD_CENTRES();
+  const qel::Array1<float>& cx = centre.x;
+  const qel::Array1<float>& cy = centre.y;
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
     add_float(cx(i));
     add_float(cy(i));
@@ -334,7 +332,7 @@ void WIND_FLOW_COEFFICIENTS() {
   wind_cell_idx.fill(0);
   wind_cell_wgt.fill(0.0f);
   WIND_GRID_LOOKUP(wind_grid_ny, wind_grid_nx, wind_grid_x, wind_grid_y, GRID_DATA::ncellsd, GRID_DATA::ncellsd,
-                   centres_x(), centres_y(), wind_cell_idx, wind_cell_wgt);
+                   GRID_WORLD_CENTRES().x, GRID_WORLD_CENTRES().y, wind_cell_idx, wind_cell_wgt);
   save_cache();
 }
 

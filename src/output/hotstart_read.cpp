@@ -140,9 +140,8 @@ void keep_state_time(float time, const std::string& path) {
 void check_finite(const std::string& path, const qel::Array1<float>& values) {
   for (int i = 1; i <= GRID_DATA::ncells; ++i)
     if (!std::isfinite(values(i))) {
-      const int cell = GRID_DATA::ncellpoly > 0 ? i : GRID_DATA::act2full(i);
       DIAG_ERROR("Initial condition value is not a number", "  File: " + file_name(), "  Dataset: " + path,
-                 "  Cell: " + std::to_string(cell));
+                 "  Cell: " + std::to_string(GRID_INPUT_CELL(i)));
     }
 }
 

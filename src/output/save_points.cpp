@@ -26,6 +26,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
+#include "grid/cell_maps.h"
 #include "output/appended_files.h"
 #include "output/output_fields.h"
 #include "output/series_records.h"
@@ -67,13 +68,12 @@ bool model_runs(int g) {
 // The active cell whose centre is nearest to (px, py): among equally near
 // cells the lowest number.
 int nearest_cell(float px, float py, float& best) {
-  using namespace GRID_DATA;
-  const bool local = ncellpoly > 0;  // mesh centres in the mesh's own coordinates
+  const grid_world_centres centre = GRID_WORLD_CENTRES();
   best = 1.0e10f;
   int cell = 1;
-  for (int i = 1; i <= ncells; ++i) {
-    const float dx = (local ? x(i) : xglob(i)) - px;
-    const float dy = (local ? y(i) : yglob(i)) - py;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    const float dx = centre.x(i) - px;
+    const float dy = centre.y(i) - py;
     const float d = std::sqrt(dx * dx + dy * dy);
     if (d < best) {
       best = d;
@@ -264,7 +264,7 @@ void SAVE_POINT_FILES() {
       float distance = 0.0f;
       const int nearest = nearest_cell(grp.point_x(k), grp.point_y(k), distance);
       const int nearest_grid = SAVE_POINT_GRID_CELL(nearest);
-      if (given >= 1 && given <= GRID_DATA::ncellsfull && given != nearest_grid) {
+      if (given >= 1 && given <= GRID_INPUT_CELLS() && given != nearest_grid) {
         qel::console_write_line(qel::text::free_line({"WARNING: Specifie cell ID for Save Point may be incorrect"}));
         qel::console_write_line(qel::text::free_line({" Specified Cell ID: ", given}));
         qel::console_write_line(qel::text::free_line({" Calculated Cell ID: ", nearest_grid}));
@@ -300,8 +300,4 @@ void WRITE_SAVE_POINTS() {
   }
 }
 
-int SAVE_POINT_GRID_CELL(int active) {
-  using namespace GRID_DATA;
-  if (ncellpoly > 0 || active < 1 || !act2full.allocated() || active > act2full.size()) return active;
-  return act2full(active);
-}
+int SAVE_POINT_GRID_CELL(int active) { return GRID_INPUT_CELL(active); }

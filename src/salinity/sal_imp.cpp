@@ -40,6 +40,7 @@
 #include "base/text_format.h"
 #include "flow/flow_step.h"
 #include "flow/old_level.h"
+#include "grid/cell_maps.h"
 #include "numerics/defcor.h"
 #include "numerics/defcor_grad.h"
 #include "numerics/der_grad.h"
@@ -198,8 +199,8 @@ void SAL_DIAG_STATS() {
     }
   }
   const float mean = sum / static_cast<float>(nwet > 1 ? nwet : 1);
-  const std::string line = "   salavg=" + fmt_f(mean, 6, 3) + ", salmax(" + fmt_i(GRID_DATA::act2full(imax), 6) +
-                           ")=" + fmt_f(smax, 6, 3) + ", salmin(" + fmt_i(GRID_DATA::act2full(imin), 6) +
+  const std::string line = "   salavg=" + fmt_f(mean, 6, 3) + ", salmax(" + fmt_i(GRID_INPUT_CELL(imax), 6) +
+                           ")=" + fmt_f(smax, 6, 3) + ", salmin(" + fmt_i(GRID_INPUT_CELL(imin), 6) +
                            ")=" + fmt_f(smin, 6, 3);
   qel::console_write_line(line);
   qel::write_diag_line(line);

@@ -23,6 +23,8 @@
 #include "base/text_lines.h"
 #include "base/text_list.h"
 #include "boundary/bnd_lists.h"
+#include "grid/cell_maps.h"
+#include "grid/geom_primitives.h"
 #include "io/xmdf_readers.h"
 #include "salinity/salinity.h"
 #include "solver/solve.h"
@@ -85,6 +87,21 @@ std::vector<int> read_scatter_points(const std::string& name) {
   return lines;
 }
 
+// Whether the local point (xl, yl) lies in active cell i: within half its
+// sizes of its centre on Cartesian and telescoping grids, inside the
+// element's polygon on a mesh (which has no cell sizes).
+bool point_in_cell(int i, float xl, float yl) {
+  using namespace GRID_DATA;
+  if (igridtype != 2) return std::fabs(xl - x(i)) <= 0.5f * dx(i) && std::fabs(yl - y(i)) <= 0.5f * dy(i);
+  const int n = ncface(i);
+  std::vector<float> xp(static_cast<size_t>(n)), yp(static_cast<size_t>(n));
+  for (int k = 1; k <= n; ++k) {
+    xp[static_cast<size_t>(k - 1)] = xnode(cell2node(k, i));
+    yp[static_cast<size_t>(k - 1)] = ynode(cell2node(k, i));
+  }
+  return POINT_IN_POLYGON(xl, yl, n, n, xp.data(), yp.data());
+}
+
 // Points into the grid's local frame, and the active cell of each.
 void locate_points(const std::string& name, const std::vector<int>& lines) {
   using namespace GRID_DATA;
@@ -98,12 +115,17 @@ void locate_points(const std::string& name, const std::vector<int>& lines) {
     sal_scatpts(2, p) = yl;
     int cell = 0;
     for (int i = 1; i <= ncells && cell == 0; ++i)
-      if (std::fabs(xl - x(i)) <= 0.5f * dx(i) && std::fabs(yl - y(i)) <= 0.5f * dy(i)) cell = i;
+      if (point_in_cell(i, xl, yl)) cell = i;
     if (cell == 0)
       DIAG_ERROR("Measurement point outside of grid", "  File: " + name,
                  "  Line " + std::to_string(lines[static_cast<size_t>(p - 1)]));
     sal_scatpts(4, p) = static_cast<float>(cell);
-    qel::console_write_line(free_line({cell, cell_i(cell), cell_j(cell)}));
+    // A mesh element has no column and row: its number alone.
+    if (igridtype == 2) {
+      qel::console_write_line(free_line({GRID_INPUT_CELL(cell)}));
+    } else {
+      qel::console_write_line(free_line({cell, cell_i(cell), cell_j(cell)}));
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
+#include "grid/cell_maps.h"
 #include "sediment/sediment_step.h"
 
 using namespace SED_DATA;
@@ -23,7 +24,7 @@ void DUMP_SEDIMENT_CELL(int i, int ks) {
   using qel::console_write_line;
   using qel::text::free_line;
   console_write_line("");
-  console_write_line(free_line({"id=", GRID_DATA::act2full(i), "ks=", ks}));
+  console_write_line(free_line({"id=", GRID_INPUT_CELL(i), "ks=", ks}));
   const std::vector<std::pair<const char*, float>> rows = {
       {"Ctk1(i,ks) ", Ctk1(i, ks)},       {"Ctk(i,ks) ", Ctk(i, ks)},         {"Ctkstar(i,ks) ", Ctkstar(i, ks)},
       {"CtstarP(i,ks) ", CtstarP(i, ks)}, {"pbk(i,ks,1) ", pbk(i, ks, 1)},    {"Sb(i,ks) ", Sb(i, ks)},

@@ -20,6 +20,7 @@
 #include "base/strings.h"
 #include "base/text_format.h"
 #include "boundary/bnd_strings.h"
+#include "grid/cell_maps.h"
 #include "io/xmdf.h"
 #include "sediment/sediment.h"
 
@@ -141,7 +142,7 @@ void explicit_string_cells(const SeriesPlace& at, sed_bnd_rec& r) {
   READ_BOUNDARY_STRINGS(at.file, at.group, 1, id, r.ncells, r.cells, r.faces);
   for (int j = 1; j <= r.ncells; ++j)
     if (!on_open_boundary(r.cells(j), r.faces(j)))
-      bad_series(at, "  Cell " + std::to_string(GRID_DATA::act2full(r.cells(j))) +
+      bad_series(at, "  Cell " + std::to_string(GRID_INPUT_CELL(r.cells(j))) +
                          " has no face on an open boundary");
 }
 

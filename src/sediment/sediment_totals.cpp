@@ -19,6 +19,7 @@
 #include "WAVE_FIELD_DATA.h"
 #include "base/messages.h"
 #include "base/text_format.h"
+#include "grid/cell_maps.h"
 #include "sediment/sediment_step.h"
 #include "sediment/sediment_parallel.h"
 
@@ -88,8 +89,6 @@ void offer(Largest& best, float value, int cell, bool by_magnitude) {
   if (x > y) best = {value, cell};
 }
 
-int grid_id(int cell) { return GRID_DATA::ncellsimple > 0 ? GRID_DATA::act2full(cell) : cell; }
-
 }  // namespace
 
 void SED_STEP_STAT() {
@@ -115,8 +114,8 @@ void SED_STEP_STAT() {
   }
   using qel::text::wide::fmt_f;
   using qel::text::wide::fmt_i;
-  std::string line = "   Ct(" + fmt_i(grid_id(conc.cell), 6) + ")=" + fmt_f(conc.value, 9, 5) + ", dzb(" +
-                     fmt_i(grid_id(bed.cell), 6) + ")=" + fmt_f(bed.value, 9, 5);
-  if (nsed >= 2) line += ", dpbk(" + fmt_i(grid_id(comp.cell), 6) + ")=" + fmt_f(comp.value, 9, 5);
+  std::string line = "   Ct(" + fmt_i(GRID_INPUT_CELL(conc.cell), 6) + ")=" + fmt_f(conc.value, 9, 5) + ", dzb(" +
+                     fmt_i(GRID_INPUT_CELL(bed.cell), 6) + ")=" + fmt_f(bed.value, 9, 5);
+  if (nsed >= 2) line += ", dpbk(" + fmt_i(GRID_INPUT_CELL(comp.cell), 6) + ")=" + fmt_f(comp.value, 9, 5);
   qel::write_summary({line});
 }

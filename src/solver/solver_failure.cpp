@@ -15,6 +15,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
+#include "grid/cell_maps.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ Lines heading(int i, int ieq) {
   if (ieq >= 1 && ieq <= 5) lines.push_back(qel::text::free_line({equations[ieq - 1]}));
   lines.push_back(qel::text::free_line({"Iteration:", FLOW_DATA::iter}));
   // The cell's number in the input grid once the map exists.
-  const int id = act2full.allocated() && i >= 1 && i <= act2full.ubound() ? act2full(i) : i;
+  const int id = i >= 1 && i <= ncells ? GRID_INPUT_CELL(i) : i;
   lines.push_back(qel::text::free_line({"Cell ID:", id}));
   if (igridtype == 0) {
     lines.push_back(qel::text::free_line({"Global Coordinates: ", at(xglob, i), at(yglob, i)}));

@@ -2,7 +2,8 @@
 // cell loops run on the team whatever the grid's size: the example bay driven
 // by tidal constituents, by a flux through its west mouth, and nested in a
 // parent run of itself. Each writes the same levels and currents at both
-// thread counts, and the summary shows the loops ran on the team.
+// thread counts, and the summary shows the thread count asked for and that the
+// loops ran on the team.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "output/h5_read.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
+#include "support/thread_summary.h"
 
 using qel::test::qel_program;
 using qel::test::read_file;
@@ -74,6 +76,7 @@ TEST(BoundaryThreadsProgram, TidalFluxAndNestedBaysAgreeOnOneAndFourThreads) {
       const std::string diag = read_file(dir.file(name + "/QEL_DIAG.txt"));
       EXPECT_NE(diag.find("Team Threshold (QEL_TEAM_MIN_CELLS)"), std::string::npos) << diag;
       EXPECT_EQ(diag.find("Cell Loops: 1\n"), std::string::npos) << diag;
+      EXPECT_TRUE(qel::test::summary_reports_threads(diag, n == 0 ? 1 : 4));
       for (const char* path : {"/Simulation/Water_Elevation/Values", "/Simulation/Current_Velocity/Values"}) {
         const auto v = h5::values<float>(dir.file(name + "/bay_sol.h5"), path);
         values[n].insert(values[n].end(), v.begin(), v.end());

@@ -38,6 +38,7 @@
 
 using qel::test::read_file;
 using qel::test::last_balance;
+using qel::test::last_line_values;
 
 namespace {
 
@@ -681,21 +682,6 @@ std::string write_filling_basin(const Dir& dir, const std::string& cards) {
             "BOUNDARY_END\n" +
                 cards + "END_PARAMETERS\n");
   return dir.file("basin.qelcards");
-}
-
-// The numbers of the last line that starts with `label` followed by numbers.
-std::vector<double> last_line_values(const std::string& text, const std::string& label) {
-  std::vector<double> last;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.rfind(label, 0) != 0) continue;
-    std::istringstream in(line.substr(label.size()));
-    std::vector<double> values;
-    for (double v; in >> v;) values.push_back(v);
-    if (!values.empty()) last = values;
-  }
-  return last;
 }
 
 }  // namespace

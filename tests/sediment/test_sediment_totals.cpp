@@ -95,7 +95,7 @@ TEST_F(Totals, StepLineOneClass) {
 
 // Several classes add the largest change of a mixing-layer fraction with its
 // sign (negative where the fraction grew); the cells are the input-grid ids
-// when the grid has simple cells; values and ids too wide for their fields
+// on a grid and the element numbers on a mesh; values and ids too wide for their fields
 // print as asterisks.
 TEST_F(Totals, StepLineSeveralClassesAndWideValues) {
   qel::ConsoleCapture console;
@@ -120,7 +120,7 @@ TEST_F(Totals, StepLineSeveralClassesAndWideValues) {
             std::string::npos)
       << console.text();
 
-  GRID_DATA::ncellsimple = 0;  // active-cell numbers
+  GRID_DATA::igridtype = 2;  // a mesh names its elements: active-cell numbers
   Ct(5) = 0.5f;
   dzb(2) = 0.1f;
   SED_STEP_STAT();

@@ -102,6 +102,22 @@ class DiagFileScope {
   TempDir dir_;
 };
 
+// The numbers of the last line of `text` that starts with `label` followed
+// by numbers (empty when there is none).
+inline std::vector<double> last_line_values(const std::string& text, const std::string& label) {
+  std::vector<double> last;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind(label, 0) != 0) continue;
+    std::istringstream in(line.substr(label.size()));
+    std::vector<double> values;
+    for (double v; in >> v;) values.push_back(v);
+    if (!values.empty()) last = values;
+  }
+  return last;
+}
+
 // A diagnostic file without the lines that carry clock readings or the
 // number of threads in use, for comparing runs.
 inline std::string without_clock_lines(const std::string& text) {

@@ -1,0 +1,645 @@
+// Every boundary kind and every subsystem on a 2dm mesh through the qel
+// program, as a new user would set them up: the kinds on the west side of the
+// quad, triangle and mixed meshes by cell string and of the quad mesh by node
+// string; the subsystems on each mesh. Every row runs to its end and checks a
+// number of its own against an independent reckoning: the volume a flux
+// delivers, the tide at the boundary, the parent's levels at the boundary
+// centres, the same cards on a telescoping grid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bnd_file_fixture.h"
+#include "mesh_kinds_fixture.h"
+#include "output/h5_read.h"
+#include "parent_fixture.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "support/thread_summary.h"
+#include "tdb_fixture.h"
+
+using qel::test::KindsMesh;
+using qel::test::qel_program;
+using qel::test::read_file;
+using qel::test::run_program;
+using qel::test::TempDir;
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// A run of `hours` that writes the level of every element every quarter hour.
+std::string observed_run(const KindsMesh& m, const std::string& hours) {
+  return "DURATION_RUN " + hours + " hrs\n" + qel::test::every_element_observed(m, 900);
+}
+
+std::string boundary(const KindsMesh& m, const std::string& body) {
+  return "BOUNDARY_BEGIN\n  " + m.string_card() + "\n" + body + "BOUNDARY_END\n";
+}
+
+// The volume above the initial level: sum of area times level.
+double volume(const qel::test::WrittenLevels& w, size_t record, const KindsMesh& m) {
+  double v = 0.0;
+  for (int e = 1; e <= m.elements(); ++e) v += m.area[static_cast<size_t>(e - 1)] * w.at(record, e);
+  return v;
+}
+
+// The record written at `hours`.
+size_t record_at(const qel::test::WrittenLevels& w, double hours) {
+  for (size_t k = 0; k < w.times.size(); ++k)
+    if (std::fabs(w.times[k] - hours) < 1e-6) return k;
+  ADD_FAILURE() << "no record at " << hours << " hrs";
+  return 0;
+}
+
+// A synthetic parent run of this model under the child at x 1000 .. 2000 m,
+// y 300 .. 600 m: 30 x 10 cells of 100 m from 06:00 to 18:00, a record every
+// quarter hour; its level is linear in place and time, its current uniform.
+float parent_level(double x, double y, double hours_after_six) {
+  return static_cast<float>(0.1 + 1e-4 * (x - 1000.0) + 2e-4 * (y - 300.0) + 0.02 * hours_after_six);
+}
+
+void write_parent(const TempDir& dir) {
+  qel::test::ParentRun p;
+  p.ni = 30;
+  p.nj = 10;
+  p.start = "2026-03-15 06:00:00";
+  p.hours.clear();
+  for (int k = 0; k <= 48; ++k) p.hours.push_back(0.25 * k);
+  p.level = [](float x, float y, double t) { return parent_level(x, y, t); };
+  p.current = [](float, float, double) { return std::make_pair(0.2f, -0.1f); };
+  qel::test::write_parent_run(dir, p);
+}
+
+std::string nested_body(bool velocity) {
+  return std::string("  WSE_BEGIN\n    WSE_NEST\n    WSE_OUTPUT ON\n  WSE_END\n") +
+         (velocity ? "  VEL_BEGIN\n    VEL_NEST\n    VEL_OUTPUT ON\n  VEL_END\n" : "") +
+         "  PARENT_BEGIN\n    CONTROL_FILE parent.qelcards\n" + qel::test::utm_block + "  PARENT_END\n";
+}
+
+// LeProvost files for M2 and K1 over 89 W .. 60 W, 30 N .. 40 N, amplitudes
+// and phases varying with the grid point, and an ADCIRC-format database over
+// 76 W .. 74 W, 35 N .. 37 N with currents.
+void write_databases(const TempDir& dir) {
+  std::filesystem::create_directories(dir.file("db"));
+  qel::test::TideGridFile g;
+  g.lon0 = -89.0f;
+  g.lat0 = 30.0f;
+  g.nlat = 11;
+  g.value = [](int i, int j) { return std::make_pair(40.0f + i + 0.5f * j, 20.0f + 2.0f * i + j); };
+  dir.write("db/M2.legi", qel::test::tide_grid_text(g));
+  g.value = [](int i, int j) { return std::make_pair(10.0f + 0.5f * i + j, 50.0f + i + 3.0f * j); };
+  dir.write("db/K1.legi", qel::test::tide_grid_text(g));
+  std::filesystem::create_directories(dir.file("adc"));
+  qel::test::AdcircDatabase d = qel::test::adcirc_lattice({"M2", "S2"});
+  d.value = [](int node, int c, int comp) {
+    return std::make_pair(comp == 0 ? 0.3f / c + 0.01f * node : 0.1f * comp, 10.0f * c + 20.0f * comp + node);
+  };
+  dir.write("adc/zembra.grd", qel::test::adcirc_grid_text(d));
+  dir.write("adc/zembra.tdb", qel::test::adcirc_tdb_text(d));
+}
+
+// The constituent tables of the first tidal-database boundary in the
+// diagnostic file.
+std::string database_tables(const std::string& diag) {
+  const size_t from = diag.find("      Number of Constituents");
+  if (from == std::string::npos) return "no tidal-database tables";
+  const size_t to = diag.find("      WSE Forcing Correction", from);
+  return diag.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+const std::string leprovost_body =
+    "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL_DATABASE\n  WSE_END\n"
+    "  TIDAL_DATABASE_BEGIN\n    NAME LEPROVOST\n    PATH db\n    CONSTITUENTS 2 M2 K1\n  TIDAL_DATABASE_END\n";
+const std::string zembra_body =
+    "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL_DATABASE\n  WSE_END\n"
+    "  VEL_BEGIN\n    VEL_CONSTITUENTS TIDAL_DATABASE\n  VEL_END\n"
+    "  TIDAL_DATABASE_BEGIN\n    NAME ZEMBRA\n    PATH adc\n  TIDAL_DATABASE_END\n";
+const std::string utm_cards = "STARTING_DATE_TIME 2026-03-15 06:00:00\n" + qel::test::utm_block;
+
+// The tidal-database tables a telescoping 10 x 3 grid of the same cells at the
+// same coordinates prints for `body`.
+std::string database_tables_on_the_grid(const std::string& body) {
+  TempDir dir("grid");
+  write_databases(dir);
+  qel::test::write_grid_case(dir, "DURATION_RUN 0.5 hrs\nGRID_ORIGIN_X 500000.0\nGRID_ORIGIN_Y 4000000.0\n" +
+                                      utm_cards + "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n" + body + "BOUNDARY_END\n");
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  return database_tables(read_file(dir.file("QEL_DIAG.txt")));
+}
+
+// strings.h5: the west elements of `m` as XMDF cell strings, "Inflow" with a
+// salinity series of 20 ppt, "West" with levels of 0.2 m and currents of
+// 0.1 m/s east and 0.05 m/s north (the means of the Left and Right, Top and
+// Bottom face values).
+void write_west_strings(const TempDir& dir, const KindsMesh& m) {
+  qel::test::XmdfGroupFixture inflow{
+      "Inflow", m.west, {}, {{"Sal_Times", {0.0f, 10.0f}}, {"Salinity", {20.0f, 20.0f}}}};
+  qel::test::XmdfGroupFixture west{"West", m.west, {0.0f, 10.0f}, {}};
+  for (int e : m.west) {
+    const std::string n = std::to_string(e);
+    west.properties.push_back({"WSE/WaterLevel_" + n, {0.2f, 0.2f}});
+    for (const char* side : {"Left", "Right"})
+      west.properties.push_back({std::string(side) + "/Velocity_" + n, {0.1f, 0.1f}});
+    for (const char* side : {"Top", "Bottom"})
+      west.properties.push_back({std::string(side) + "/Velocity_" + n, {0.05f, 0.05f}});
+  }
+  qel::test::write_xmdf_groups(dir.file("strings.h5"), {inflow, west});
+}
+
+// One row of the kind table: what it writes beside the card file, its cards
+// (the boundary block included), and its own check of the finished run.
+struct KindRow {
+  const char* kind;
+  double x0 = 0.0, y0 = 0.0;  // where the mesh lies
+  std::function<void(const TempDir&)> files;
+  std::function<std::string(const KindsMesh&)> cards;
+  std::function<void(const TempDir&, const KindsMesh&)> check;
+};
+
+void no_files(const TempDir&) {}
+
+// A flux of 5 m^3/s: after the ramp the volume grows by 5 m^3 every second.
+void check_flux_volume(const TempDir& dir, const KindsMesh& m) {
+  const auto w = qel::test::written_levels(dir.file("run_eta.txt"));
+  ASSERT_EQ(w.values.back().size(), static_cast<size_t>(m.elements()));
+  const double gained = volume(w, record_at(w, 2.0), m) - volume(w, record_at(w, 0.5), m);
+  EXPECT_NEAR(gained / (5.0 * 1.5 * 3600.0), 1.0, 1e-5) << gained;
+}
+
+std::vector<KindRow> kind_rows() {
+  std::vector<KindRow> rows;
+  const std::string flux = "  FLUX_BEGIN\n    FLUX_VALUE 5 m^3/s\n  FLUX_END\n";
+  const std::string flux_east = "  FLUX_BEGIN\n    FLUX_VALUE 5 m^3/s\n    INFLOW_DIRECTION 90\n  FLUX_END\n";
+  rows.push_back({"flux with a direction", 0, 0, no_files,
+                  [=](const KindsMesh& m) { return observed_run(m, "2") + boundary(m, flux_east); },
+                  check_flux_volume});
+  // Without a direction the flow enters along the inward normal of the west
+  // side: east, as the direction given above.
+  rows.push_back({"flux without a direction", 0, 0, no_files,
+                  [=](const KindsMesh& m) { return observed_run(m, "2") + boundary(m, flux); },
+                  [=](const TempDir& dir, const KindsMesh& m) {
+                    check_flux_volume(dir, m);
+                    TempDir east("east");
+                    qel::test::write_kinds_case(east, m, observed_run(m, "2") + boundary(m, flux_east));
+                    ASSERT_EQ(run_program(qel_program(), {east.file("run.qelcards")}, "", east.dir()).exit_status, 0);
+                    const auto a = qel::test::written_levels(dir.file("run_eta.txt"));
+                    const auto b = qel::test::written_levels(east.file("run_eta.txt"));
+                    EXPECT_EQ(a.values, b.values);
+                  }});
+  // Levels held at the west elements once the start's swell has passed
+  // (from the first hour): the multiple level and velocity form of an XMDF
+  // file, a constant, a series of an xys curve, the tide of
+  // one constituent (no start date: no nodal corrections, 0.3 cos(wt - 40
+  // deg) with t from the start). The elements follow a changing tide a few
+  // hundredths of a millimetre behind.
+  const struct {
+    const char* kind;
+    std::string body;
+    std::function<double(double)> level;
+    double tolerance;
+  } levels[] = {
+      // Its current drives water into the closed mesh against the level it
+      // holds: the elements stand a few tenths of a millimetre off it.
+      {"multiple level and velocity from an XMDF file", "", [](double) { return 0.2; }, 1e-3},
+      {"level constant", "  WSE_BEGIN\n    WSE_CONSTANT 0.3\n  WSE_END\n", [](double) { return 0.3; }, 1e-5},
+      {"level from an xys series", "  WSE_BEGIN\n    WSE_CURVE level.xys\n  WSE_END\n",
+       [](double t) { return 0.1 + 0.05 * t; }, 1e-5},
+      {"tidal constituents",
+       "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n"
+       "    CONSTITUENT M2 0.3 40\n  TIDAL_CONSTITUENTS_END\n",
+       [](double t) { return 0.3 * std::cos((28.9841042 * t - 40.0) * pi / 180.0); }, 5e-5},
+  };
+  for (const auto& l : levels) {
+    rows.push_back({l.kind, 0, 0, [](const TempDir& dir) { dir.write("level.xys", "XYS 1 2\n0.0 0.1\n10.0 0.6\n"); },
+                    [body = l.body](const KindsMesh& m) {
+                      // The multiple form is a card of its own on an XMDF cell string.
+                      return observed_run(m, "2") +
+                             (body.empty() ? "MULTI_HVDRIVER_CELLSTRING strings.h5 West\n" : boundary(m, body));
+                    },
+                    [level = l.level, tolerance = l.tolerance](const TempDir& dir, const KindsMesh& m) {
+                      const auto w = qel::test::written_levels(dir.file("run_eta.txt"));
+                      ASSERT_GE(w.times.size(), 8u);
+                      double miss = 0.0;
+                      for (size_t k = 0; k < w.times.size(); ++k) {
+                        if (w.times[k] < 1.0) continue;
+                        for (int e : m.west) miss = std::max(miss, std::fabs(w.at(k, e) - level(w.times[k])));
+                      }
+                      EXPECT_LT(miss, tolerance);
+                    }});
+  }
+  // Nested in the synthetic parent: the child starts at 08:00 and runs 4 h;
+  // its west elements follow the parent's level at their centres.
+  for (bool velocity : {false, true}) {
+    rows.push_back({velocity ? "nested level and velocity" : "nested level", 1000.0, 300.0, write_parent,
+                    [=](const KindsMesh& m) {
+                      return observed_run(m, "4") + "STARTING_DATE_TIME 2026-03-15 08:00:00\n" + qel::test::utm_block +
+                             boundary(m, nested_body(velocity));
+                    },
+                    [=](const TempDir& dir, const KindsMesh& m) {
+                      // What the steps took from the parent, written at each of its
+                      // records (seconds from this run's start, then a level per cell).
+                      const auto levels = qel::test::time_series_rows(dir.file("Nest_bnd_wse1.tsd"));
+                      ASSERT_GE(levels.size(), 16u);
+                      double miss = 0.0;
+                      for (const auto& row : levels) {
+                        ASSERT_EQ(row.size(), 1 + m.west.size());
+                        for (size_t k = 0; k < m.west.size(); ++k) {
+                          const size_t i = static_cast<size_t>(m.west[k] - 1);
+                          const double expected = parent_level(m.cx[i], m.cy[i], 2.0 + row[0] / 3600.0);
+                          miss = std::max(miss, std::fabs(row[k + 1] - expected));
+                        }
+                      }
+                      EXPECT_LT(miss, 1e-4);
+                      if (velocity) {
+                        const auto currents = qel::test::time_series_rows(dir.file("Nest_bnd_vel1.tsd"));
+                        ASSERT_GE(currents.size(), 2u);
+                        for (const auto& row : currents) {
+                          ASSERT_EQ(row.size(), 1 + 2 * m.west.size());
+                          for (size_t k = 1; k < row.size(); ++k) EXPECT_NEAR(row[k], k % 2 ? 0.2f : -0.1f, 1e-6f);
+                        }
+                      }
+                    }});
+  }
+  // The tidal databases at UTM 500,000 / 4,000,000 (zone 18): the tables of
+  // the summary are those of the telescoping grid at the same place.
+  for (const std::string* body : {&leprovost_body, &zembra_body}) {
+    const bool velocity = body == &zembra_body;
+    rows.push_back({velocity ? "tidal database, level and velocity" : "tidal database, level", 500000.0, 4000000.0,
+                    write_databases,
+                    [=](const KindsMesh& m) { return "DURATION_RUN 0.5 hrs\n" + utm_cards + boundary(m, *body); },
+                    [=](const TempDir& dir, const KindsMesh&) {
+                      static const std::string on_grid[2] = {database_tables_on_the_grid(leprovost_body),
+                                                             database_tables_on_the_grid(zembra_body)};
+                      EXPECT_EQ(database_tables(read_file(dir.file("QEL_DIAG.txt"))), on_grid[velocity ? 1 : 0]);
+                    }});
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST(MeshKindsProgram, EveryBoundaryKindRunsOnEveryMesh) {
+  for (const KindRow& row : kind_rows()) {
+    for (const KindsMesh& m : qel::test::kinds_meshes(row.x0, row.y0)) {
+      SCOPED_TRACE(std::string(row.kind) + " on the " + m.name);
+      TempDir dir;
+      row.files(dir);
+      write_west_strings(dir, m);
+      qel::test::write_kinds_case(dir, m, row.cards(m));
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      EXPECT_EQ(result.exit_status, 0) << result.output;
+      if (result.exit_status == 0) row.check(dir, m);
+    }
+  }
+}
+
+namespace {
+
+// The run's salinity lines: every one lies within [low, high] on average, at
+// its largest and at its smallest, and names elements of the mesh.
+void check_salinity_lines(const std::string& output, const KindsMesh& m, float low, float high) {
+  int lines = 0;
+  for (const std::string& line : qel::test::lines_of(output)) {
+    if (line.rfind("   salavg=", 0) != 0) continue;
+    ++lines;
+    int max_at = 0, min_at = 0;
+    float avg = 0.0f, max = 0.0f, min = 0.0f;
+    ASSERT_EQ(
+        std::sscanf(line.c_str(), "   salavg=%f, salmax(%d)=%f, salmin(%d)=%f", &avg, &max_at, &max, &min_at, &min), 5)
+        << line;
+    for (float value : {avg, max, min}) {
+      EXPECT_GE(value, low) << line;
+      EXPECT_LE(value, high) << line;
+    }
+    for (int e : {max_at, min_at}) {
+      EXPECT_GE(e, 1) << line;
+      EXPECT_LE(e, m.elements()) << line;
+    }
+  }
+  EXPECT_GE(lines, 12) << output;
+}
+
+// Two stations of a steady wind from the east, 10 m/s at the west end and
+// 6 m/s at the east end: every element takes its own mix by its distances.
+const std::string station_cards =
+    "MET_STATION_BEGIN\n  NAME West\n  WIND_SPEED_CURVE speed.xys\n  WIND_DIRECTION_CURVE direction.xys\n"
+    "  COORDINATES 0 150\nMET_STATION_END\n"
+    "MET_STATION_BEGIN\n  NAME East\n  WIND_SPEED_CURVE slower.xys\n  WIND_DIRECTION_CURVE direction.xys\n"
+    "  COORDINATES 1000 150\nMET_STATION_END\n";
+// The same wind everywhere: what sets the grids apart without the stations.
+const std::string uniform_wind_cards = "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n";
+
+// A wind field of hourly snapshots on 5 x 13 nodes 100 m apart over x -100
+// .. 1100 m, y 0 .. 400 m: a westward wind of 6 m/s at x = 0 growing to
+// 10 m/s at x = 1000 m.
+const std::string field_cards =
+    "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 5 13 400 -100 100 100\n"
+    "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n";
+
+void write_wind_curves(const TempDir& dir) {
+  dir.write("speed.xys", "XYS 1 2\n0.0 10.0\n1000.0 10.0\n");
+  dir.write("slower.xys", "XYS 1 2\n0.0 6.0\n1000.0 6.0\n");
+  dir.write("direction.xys", "XYS 2 2\n0.0 90.0\n1000.0 90.0\n");
+  std::ostringstream field;
+  for (int k = 0; k <= 3; ++k)
+    for (int i = 1; i <= 5; ++i)
+      for (int j = 1; j <= 13; ++j) field << -(6.0 + 0.004 * (100.0 * (j - 2))) << " 0 101325\n";
+  dir.write("field.txt", field.str());
+}
+
+// The last levels a closed run of `cards` writes at every cell: on the mesh
+// `m`, or (without one) on the telescoping 10 x 3 grid of the same cells.
+std::vector<float> wind_levels(const std::string& cards, const KindsMesh* m) {
+  TempDir dir(m ? "mesh" : "grid");
+  write_wind_curves(dir);
+  // The grid's cells are numbered as the quad mesh's elements.
+  const KindsMesh quads = qel::test::kinds_mesh(qel::test::MeshShape::quad);
+  const std::string run = "DURATION_RUN 2 hrs\n" + qel::test::every_element_observed(m ? *m : quads, 900) + cards;
+  if (m) {
+    qel::test::write_kinds_case(dir, *m, run);
+  } else {
+    qel::test::write_grid_case(dir, run);
+  }
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  const auto w = qel::test::written_levels(dir.file("run_eta.txt"));
+  return w.values.empty() ? std::vector<float>{} : w.values.back();
+}
+
+// The set-up: the mean level of the east column of cells less that of the
+// west column (elements by their centres; the grid's cells are the quads).
+float setup(const KindsMesh& m, const std::vector<float>& levels) {
+  auto column = [&](double x0) {
+    double sum = 0.0, area = 0.0;
+    for (int e = 1; e <= m.elements() && static_cast<size_t>(e) <= levels.size(); ++e) {
+      const size_t i = static_cast<size_t>(e - 1);
+      if (m.cx[i] < x0 || m.cx[i] > x0 + 100.0) continue;
+      sum += m.area[i] * levels[i];
+      area += m.area[i];
+    }
+    return sum / area;
+  };
+  return static_cast<float>(column(900.0) - column(0.0));
+}
+
+// The element whose centre lies nearest (x, y).
+int nearest_element(const KindsMesh& m, double x, double y) {
+  int best = 1;
+  for (int e = 1; e <= m.elements(); ++e) {
+    const size_t i = static_cast<size_t>(e - 1), b = static_cast<size_t>(best - 1);
+    if (std::hypot(m.cx[i] - x, m.cy[i] - y) < std::hypot(m.cx[b] - x, m.cy[b] - y)) best = e;
+  }
+  return best;
+}
+
+// The element in the middle of the mesh, and a save point at its centre.
+int middle_element(const KindsMesh& m) { return nearest_element(m, 450.0, 150.0); }
+
+std::string save_point(const KindsMesh& m) {
+  const size_t i = static_cast<size_t>(middle_element(m) - 1);
+  char card[120];
+  std::snprintf(card, sizeof card, "SAVE_POINT Middle %d %.4f %.4f HYDRO\n", middle_element(m), m.cx[i], m.cy[i]);
+  return card;
+}
+
+// The check of a wind row of `cards`: the set-up across the mesh stands to
+// that of the telescoping grid of the same cells as it does under a uniform
+// wind.
+std::function<void(const TempDir&, const KindsMesh&, const std::string&)> setup_as_on_the_grid(
+    const std::string& cards) {
+  return [cards](const TempDir& dir, const KindsMesh& m, const std::string&) {
+    const KindsMesh quads = qel::test::kinds_mesh(qel::test::MeshShape::quad);
+    static const float grid_uniform = setup(quads, wind_levels(uniform_wind_cards, nullptr));
+    const float grid_wind = setup(quads, wind_levels(cards, nullptr));
+    const auto w = qel::test::written_levels(dir.file("run_eta.txt"));
+    ASSERT_FALSE(w.values.empty());
+    const float mesh_wind = setup(m, w.values.back());
+    const float mesh_uniform = setup(m, wind_levels(uniform_wind_cards, &m));
+    EXPECT_GT(std::fabs(grid_wind), 1e-4f) << "the wind sets the water up";
+    EXPECT_NEAR((mesh_wind / grid_wind) / (mesh_uniform / grid_uniform), 1.0f, 0.01f)
+        << mesh_wind << " " << grid_wind << " " << mesh_uniform << " " << grid_uniform;
+  };
+}
+
+struct SubsystemRow {
+  const char* what;
+  std::function<void(const TempDir&)> files;
+  std::string cards;
+  std::function<void(const TempDir&, const KindsMesh&, const std::string& output)> check;
+};
+
+}  // namespace
+
+// Closed meshes with a subsystem on: each runs to its end and checks a number
+// of its own.
+TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
+  const SubsystemRow rows[] = {
+      // Salinity in a closed mesh stays at its initial 30 ppt everywhere; the
+      // summary line of each sweep names elements.
+      {"salinity, closed", no_files, "DURATION_RUN 1 hrs\nCALC_SALINITY ON\nSALINITY_IC_CONSTANT 30\n",
+       [](const TempDir&, const KindsMesh& m, const std::string& output) {
+         check_salinity_lines(output, m, 30.0f, 30.0f);
+       }},
+      // Salinity from two measured points, 20 ppt in the west and 30 ppt in
+      // the east: each is found in the element that holds it, and the
+      // elements start between the two.
+      {"salinity from scatter points",
+       [](const TempDir& dir) { dir.write("pts.txt", "x y salinity\n150 150 20\n850 150 30\n"); },
+       "DURATION_RUN 1 hrs\nCALC_SALINITY ON\nSALINITY_IC_ASCII pts.txt\n",
+       [](const TempDir&, const KindsMesh& m, const std::string& output) {
+         check_salinity_lines(output, m, 20.0f, 30.0f);
+       }},
+      // Water of 20 ppt let in through the west side by a flux whose cell
+      // string (strings.h5, "Inflow") carries "Sal_Times" and "Salinity":
+      // the mesh freshens from 30 ppt, never beyond the two.
+      {"salinity, open through an XMDF cell string", no_files,
+       "DURATION_RUN 1 hrs\nCALC_SALINITY ON\nSALINITY_IC_CONSTANT 30\nBOUNDARY_BEGIN\n"
+       "  CELLSTRING strings.h5 Inflow\n  FLUX_BEGIN\n    FLUX_VALUE 20 m^3/s\n  FLUX_END\nBOUNDARY_END\n",
+       [](const TempDir&, const KindsMesh& m, const std::string& output) {
+         check_salinity_lines(output, m, 20.0f, 30.0f);
+         const size_t last = output.rfind("salmin(");
+         ASSERT_NE(last, std::string::npos);
+         EXPECT_LT(std::stof(output.substr(output.find(")=", last) + 2)), 29.0f) << output.substr(last);
+       }},
+      // Two stations: the set-up across the mesh stands to that of the
+      // telescoping grid of the same cells as it does under a uniform wind.
+      {"met stations", write_wind_curves, "DURATION_RUN 2 hrs\n" + station_cards, setup_as_on_the_grid(station_cards)},
+      // A wind field over the mesh: likewise.
+      {"wind field", write_wind_curves, "DURATION_RUN 2 hrs\n" + field_cards, setup_as_on_the_grid(field_cards)},
+      // Sediment brought in by the water a level of 1 m draws in: the
+      // sediment balance since the start closes to a thousandth of what moved.
+      {"sediment with a level boundary", no_files,
+       "DURATION_RUN 1 hrs\nCALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\nGLOBAL_SEDIMENT_BALANCE ON\n"
+       "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 1.0\n  WSE_END\nBOUNDARY_END\n",
+       [](const TempDir& dir, const KindsMesh&, const std::string&) {
+         // Storage, net efflux, erosion, deposition, balance (m^3 of grains).
+         const std::vector<double> cum =
+             qel::test::last_line_values(read_file(dir.file("QEL_DIAG.txt")), " Cumulative ");
+         ASSERT_EQ(cum.size(), 5u);
+         const double moved = std::max({std::fabs(cum[1]), std::fabs(cum[2]), std::fabs(cum[3])});
+         EXPECT_GT(moved, 1.0) << "the inflow brings sediment in";
+         EXPECT_LE(std::fabs(cum[4]), 1e-3 * moved)
+             << cum[0] << " " << cum[1] << " " << cum[2] << " " << cum[3] << " " << cum[4];
+       }},
+      // A hot start written at 1 h and continued in a fresh directory ends
+      // with the levels of the run it came from.
+      {"hot start written and continued", no_files,
+       "DURATION_RUN 2 hrs\nHOT_START_TIME 1\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n"
+       "    WSE_CONSTANT 0.3\n  WSE_END\nBOUNDARY_END\n",
+       [](const TempDir& dir, const KindsMesh& m, const std::string&) {
+         TempDir second("second");
+         std::string cards = read_file(dir.file("run.qelcards"));
+         cards.replace(cards.find("HOT_START_TIME 1"), 16, "INITIAL_CONDITION_FILE restart.h5");
+         qel::test::write_kinds_case(second, m, "");
+         second.write("run.qelcards", cards);
+         std::filesystem::copy_file(dir.file("Hot_Start.h5"), second.file("restart.h5"));
+         const auto continued = run_program(qel_program(), {second.file("run.qelcards")}, "", second.dir());
+         ASSERT_EQ(continued.exit_status, 0) << continued.output;
+         const auto whole = qel::test::written_levels(dir.file("run_eta.txt"));
+         const auto rest = qel::test::written_levels(second.file("run_eta.txt"));
+         ASSERT_FALSE(rest.values.empty());
+         EXPECT_EQ(rest.times.back(), 2.0);
+         EXPECT_EQ(rest.values.back(), whole.values.back());
+       }},
+      // A save point at the centre of an element in the middle of the mesh
+      // names that element, and no other is found nearer.
+      {"save point at an element centre", no_files, "DURATION_RUN 1 hrs\n",
+       [](const TempDir& dir, const KindsMesh& m, const std::string& output) {
+         const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+         char line[80];
+         std::snprintf(line, sizeof line, "    Cell:                     %7d\n", middle_element(m));
+         EXPECT_NE(diag.find(std::string("  Point ID:                    \"Middle\"\n") + line), std::string::npos)
+             << diag;
+         EXPECT_EQ(output.find("Save Point may be incorrect"), std::string::npos) << output;
+       }},
+  };
+  for (const SubsystemRow& row : rows) {
+    for (const qel::test::MeshShape shape :
+         {qel::test::MeshShape::quad, qel::test::MeshShape::tri, qel::test::MeshShape::mixed}) {
+      const KindsMesh m = qel::test::kinds_mesh(shape);
+      SCOPED_TRACE(std::string(row.what) + " on the " + m.name);
+      TempDir dir;
+      row.files(dir);
+      write_west_strings(dir, m);
+      qel::test::write_kinds_case(dir, m, qel::test::every_element_observed(m, 900) + row.cards + save_point(m));
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      EXPECT_EQ(result.exit_status, 0) << result.output;
+      if (result.exit_status == 0) row.check(dir, m, result.output);
+    }
+  }
+}
+
+// What a mesh cannot carry stops at set-up with its message, the card and its
+// line, and refusals of the input name the element: exit status 1 and
+// nothing written but the diagnostic file.
+TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
+  const struct {
+    const char* what;
+    std::string cards;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"cross-shore string",
+       "DURATION_RUN 1 hrs\nCROSS_SHORE_CELLSTRING run.bid 1\n",
+       {"ERROR: Cross-shore boundary condition not supported\n",
+        "  Card: CROSS_SHORE_CELLSTRING on line 7 of the card file\n",
+        "  Cross-shore boundaries need a Cartesian or telescoping grid, not a 2dm mesh\n"}},
+      {"weir",
+       "DURATION_RUN 1 hrs\nWEIR_BEGIN\n  NUMBER_WEIRS 1\n  NUM_CELL_WEIRS 1\n  CELLS 5\n  ORIENTATION 4\n"
+       "  CREST 0.5\n  METH 2\nWEIR_END\n",
+       {"ERROR: Structures are not available on a 2dm mesh\n", "  Card: WEIR_BEGIN on line 7 of the card file\n"}},
+      {"salinity point off the mesh",
+       "DURATION_RUN 1 hrs\nCALC_SALINITY ON\nSALINITY_IC_ASCII pts.txt\n",
+       {"ERROR: Measurement point outside of grid\n", "  Line 3\n"}},
+      // A sediment string of two elements in the middle of the north side,
+      // which has no open face: the refusal names the first ({e}).
+      {"sediment string off the open boundary",
+       "DURATION_RUN 1 hrs\nCALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\n"
+       "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 0.3\n  WSE_END\nBOUNDARY_END\n"
+       "SEDIMENT_FLUX_CELLSTRING sed.h5 Middle\n",
+       {"ERROR: Invalid input format for sediment boundary condition\n", "  Group: Middle\n",
+        "  Cell {e} has no face on an open boundary\n"}},
+      {"observation cell beyond the mesh",
+       "DURATION_RUN 1 hrs\nTIME_SERIES_OBS_CELLS_BEGIN\n5\n91\nELEV_OBS_CELLS_END\n",
+       {"ERROR: Observation cell is not an active cell\n"}},
+  };
+  for (const auto& row : rows) {
+    for (const qel::test::MeshShape shape :
+         {qel::test::MeshShape::quad, qel::test::MeshShape::tri, qel::test::MeshShape::mixed}) {
+      const KindsMesh m = qel::test::kinds_mesh(shape);
+      SCOPED_TRACE(std::string(row.what) + " on the " + m.name);
+      TempDir dir;
+      dir.write("pts.txt", "x y salinity\n150 150 20\n1150 150 30\n");
+      qel::test::XmdfGroupFixture middle;
+      middle.group = "Middle";
+      middle.cells = {nearest_element(m, 450.0, 280.0), nearest_element(m, 550.0, 280.0)};
+      middle.properties = {{"Sed_Times", {0.0f}}, {"Sediment", {1.0f}}};
+      qel::test::write_xmdf_groups(dir.file("sed.h5"), {middle});
+      qel::test::write_kinds_case(dir, m, row.cards);
+      const auto before = qel::test::files_in(dir.path());
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      EXPECT_EQ(result.exit_status, 1) << result.output;
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      for (std::string line : row.lines) {
+        if (const size_t at = line.find("{e}"); at != std::string::npos)
+          line.replace(at, 3, std::to_string(nearest_element(m, 450.0, 280.0)));
+        EXPECT_NE(diag.find(line), std::string::npos) << line << diag;
+      }
+      auto after = before;
+      after.push_back("QEL_DIAG.txt");
+      std::sort(after.begin(), after.end());
+      EXPECT_EQ(qel::test::files_in(dir.path()), after);
+    }
+  }
+}
+
+// The mixed mesh driven by the tide and the triangle mesh by a flux without a
+// direction write the same files on one thread and on four, with the cell
+// loops on the team whatever the mesh's size; each summary reports the thread
+// count the run was given.
+TEST(MeshKindsProgram, OneAndFourThreadsWriteTheSameFiles) {
+  const qel::test::TeamOnEveryGrid team(1);
+  const struct {
+    qel::test::MeshShape shape;
+    std::string body;
+  } rows[] = {
+      {qel::test::MeshShape::mixed,
+       "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n"
+       "    CONSTITUENT M2 0.3 40\n  TIDAL_CONSTITUENTS_END\n"},
+      {qel::test::MeshShape::tri, "  FLUX_BEGIN\n    FLUX_VALUE 5 m^3/s\n  FLUX_END\n"},
+  };
+  for (const auto& row : rows) {
+    const KindsMesh m = qel::test::kinds_mesh(row.shape);
+    SCOPED_TRACE(m.name);
+    std::string text[2];
+    std::vector<float> values[2];
+    for (int n : {0, 1}) {
+      const int threads = n == 0 ? 1 : 4;
+      TempDir dir(std::to_string(threads));
+      qel::test::write_kinds_case(dir, m,
+                                  observed_run(m, "1") +
+                                      "TIME_LIST_1 1 0 1 0.5\nWSE_OUT_TIMES_LIST 1\n"
+                                      "VEL_OUT_TIMES_LIST 1\nNUM_THREADS " +
+                                      std::to_string(threads) + "\n" + boundary(m, row.body));
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      EXPECT_TRUE(qel::test::summary_reports_threads(read_file(dir.file("QEL_DIAG.txt")), threads));
+      text[n] = read_file(dir.file("run_eta.txt"));
+      for (const char* path : {"/Simulation/Water_Elevation/Values", "/Simulation/Current_Velocity/Values"}) {
+        const auto v = qel::test::h5::values<float>(dir.file("run_sol.h5"), path);
+        values[n].insert(values[n].end(), v.begin(), v.end());
+      }
+    }
+    EXPECT_FALSE(values[0].empty());
+    EXPECT_EQ(text[0], text[1]);
+    EXPECT_EQ(values[0], values[1]);
+  }
+}
