@@ -1,0 +1,98 @@
+// Several size classes whose outer iteration stops at its cap: a tidal
+// channel on a telescoping grid of 30 x 5 cells of 100 m, 4 m deep at the
+// west falling to 2 m at the east, an M2 tide of 1.5 m on the west column,
+// three classes with the bed change sped up by the morphologic factor. Many
+// steps end their class iteration at SEDIMENT_MAX_ITERATIONS; the step still
+// books in the bed what the water column gave up, so the sediment balance
+// closes, and the end of the run says how many steps did not converge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sediment_balance_text.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+
+using qel::test::read_file;
+using qel::test::TempDir;
+
+namespace {
+
+constexpr int ni = 30, nj = 5;
+
+std::string channel_grid() {
+  std::ostringstream s;
+  s << "Tidal channel\n0.0 0.0 0.0 " << ni * nj << "\n";
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) {
+      const int id = i + ni * (j - 1);
+      const int n = j < nj ? id + ni : 0, e = i < ni ? id + 1 : 0, so = j > 1 ? id - ni : 0, w = i > 1 ? id - 1 : 0;
+      s << id << ' ' << 100 * i - 50 << ".0 " << 100 * j - 50 << ".0 100.0 100.0 " << n << " 0 " << e << " 0 " << so
+        << " 0 " << w << " 0 " << 4.0 - 2.0 * (i - 1) / (ni - 1) << "\n";
+    }
+  return s.str();
+}
+
+std::string west_column() {
+  std::string t = "1\n" + std::to_string(nj) + "\n";
+  for (int j = 1; j <= nj; ++j) t += std::to_string(1 + ni * (j - 1)) + " ";
+  return t + "\n";
+}
+
+struct ChannelRun {
+  int exit_status;
+  std::string output, diag;
+};
+
+ChannelRun run_channel(const std::string& cards) {
+  TempDir dir;
+  dir.write("run.tel", channel_grid());
+  dir.write("run.bid", west_column());
+  dir.write("run.qelcards",
+            "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 120 sec\n"
+            "DURATION_RUN 2 hrs\nRAMP_DURATION 0.5 hrs\nAVERAGE_LATITUDE 30.5\nMANNINGS_N_CONSTANT 0.025\n"
+            "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\nMULTIPLE_GRAIN_SIZES 3 0.05 0.1 0.5\n"
+            "SEDIMENT_SIZE_CLASS_FRACTIONS 3 0.3 0.4 0.3\nGLOBAL_SEDIMENT_BALANCE ON\n" +
+                cards +
+                "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+                "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 1.5 0.0\n  TIDAL_CONSTITUENTS_END\n"
+                "BOUNDARY_END\nEND_PARAMETERS\n");
+  const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  return {result.exit_status, result.output, read_file(dir.file("QEL_DIAG.txt"))};
+}
+
+// The steps whose class iteration ended past its cap of `cap`.
+int unconverged(const std::string& diag, int cap) {
+  int n = 0;
+  for (const auto& row : qel::test::labelled_lines(diag, " Sediment: iter"))
+    if (!row.empty() && row[0] > cap) ++n;
+  return n;
+}
+
+}  // namespace
+
+// At morphologic factors 1, 10 and 50 the cumulative sediment error is
+// round-off, though steps stop at the iteration cap; the warning at the end
+// names the card and counts those steps.
+TEST(SedimentUnconvergedProgram, BalanceClosesWhenTheClassIterationStopsShort) {
+  for (const char* factor : {"1", "10", "50"}) {
+    SCOPED_TRACE(factor);
+    const ChannelRun run = run_channel(std::string("MORPH_ACCEL_FACTOR ") + factor + "\n");
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    const auto errors = qel::test::labelled_lines(run.diag, " Cumulative Sediment Percent Mass Error:");
+    ASSERT_FALSE(errors.empty());
+    ASSERT_EQ(errors.back().size(), 1u);
+    EXPECT_LT(std::fabs(errors.back()[0]), 1e-4);
+    const int count = unconverged(run.diag, 20);
+    if (count > 0) {
+      const std::string warning = "WARNING: The sediment iteration reached SEDIMENT_MAX_ITERATIONS in " +
+                                  std::to_string(count) + " time steps";
+      EXPECT_NE(run.diag.find(warning), std::string::npos) << run.diag.substr(run.diag.size() - 3000);
+    } else {
+      EXPECT_EQ(run.diag.find("SEDIMENT_MAX_ITERATIONS"), std::string::npos);
+    }
+  }
+}
