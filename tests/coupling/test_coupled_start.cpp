@@ -295,11 +295,11 @@ class DatasetStart : public ::testing::Test {
       for (int c = 0; c < n; ++c) v.push_back(0.4f * a), v.push_back(-0.2f * a);
       f.push_back(v);
     }
-    qel::test::write_dataset(file, qel::test::scalar_dataset(S::wave_height_path, stamps, h));
-    qel::test::write_dataset(file, qel::test::scalar_dataset(S::wave_period_path, stamps, t));
-    qel::test::write_dataset(file, qel::test::scalar_dataset(S::wave_dir_path, stamps, d));
-    qel::test::write_dataset(file, qel::test::scalar_dataset(S::wave_diss_path, stamps, q));
-    qel::test::write_dataset(file, qel::test::vector_dataset(S::wave_rstress_path, stamps, f));
+    qel::test::write_dataset(file, qel::test::in_seconds(qel::test::scalar_dataset(S::wave_height_path, stamps, h)));
+    qel::test::write_dataset(file, qel::test::in_seconds(qel::test::scalar_dataset(S::wave_period_path, stamps, t)));
+    qel::test::write_dataset(file, qel::test::in_seconds(qel::test::scalar_dataset(S::wave_dir_path, stamps, d)));
+    qel::test::write_dataset(file, qel::test::in_seconds(qel::test::scalar_dataset(S::wave_diss_path, stamps, q)));
+    qel::test::write_dataset(file, qel::test::in_seconds(qel::test::vector_dataset(S::wave_rstress_path, stamps, f)));
   }
   qel::test::TempDir dir;
 };
