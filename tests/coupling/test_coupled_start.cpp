@@ -137,7 +137,8 @@ TEST_F(Summaries, SteeringSummaryOfEachRunMode) {
                                         "Wave Period Dataset:            Bay/Datasets/T\n"
                                         "Wave Direction Dataset:         Bay/Datasets/D\n"
                                         "Wave Dissipation Dataset:       Bay/Datasets/Q\n"
-                                        "Radiation Stress Dataset:       Bay/Datasets/F\n");
+                                        "Radiation Stress Dataset:       Bay/Datasets/F\n"
+                                        "Wave Dataset Time Units:        none (seconds)\n");
 
   // A card file without extension keeps the ".".
   S::run_mode = 2;
