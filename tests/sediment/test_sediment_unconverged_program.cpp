@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sediment_balance_text.h"
+#include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 
@@ -24,16 +25,7 @@ namespace {
 constexpr int ni = 30, nj = 5;
 
 std::string channel_grid() {
-  std::ostringstream s;
-  s << "Tidal channel\n0.0 0.0 0.0 " << ni * nj << "\n";
-  for (int j = 1; j <= nj; ++j)
-    for (int i = 1; i <= ni; ++i) {
-      const int id = i + ni * (j - 1);
-      const int n = j < nj ? id + ni : 0, e = i < ni ? id + 1 : 0, so = j > 1 ? id - ni : 0, w = i > 1 ? id - 1 : 0;
-      s << id << ' ' << 100 * i - 50 << ".0 " << 100 * j - 50 << ".0 100.0 100.0 " << n << " 0 " << e << " 0 " << so
-        << " 0 " << w << " 0 " << 4.0 - 2.0 * (i - 1) / (ni - 1) << "\n";
-    }
-  return s.str();
+  return qel::test::tel_grid_text(ni, nj, [](int i) { return 4.0 - 2.0 * (i - 1) / (ni - 1); });
 }
 
 std::string west_column() {
