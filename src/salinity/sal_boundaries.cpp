@@ -40,9 +40,14 @@ std::string value_text(float v) {
 }
 
 // A string of a text or mesh file has no group to hold a salinity series:
-// the message names the string and the card that made it.
+// the message names the string (by its group path in an XMDF file) and the
+// card that made it.
 [[noreturn]] void no_series_in(const bnd_string_rec& r, std::string_view kind) {
-  const std::string what = r.string_type == 2 ? "  Node string: " : "  Cell string: ";
+  std::string ext = FILE_EXTENSION(qel::trim_right(r.bid_file));
+  TO_LOWER(ext);
+  const std::string what = ext.rfind("h5", 0) == 0 ? "  Path: "
+                           : r.string_type == 2   ? "  Node string: "
+                                                  : "  Cell string: ";
   DIAG_ERROR("Salinity must be specified at multi-wse boundary conditions", file_line(r.bid_file),
              what + std::string(qel::trim_right(r.bid_path)), kind_line(kind),
              "  Boundary defined on line " + std::to_string(r.card_line) + " of the card file",
