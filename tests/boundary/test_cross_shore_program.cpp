@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,46 @@ TEST(CrossShoreProgram, WaterBalanceClosesWithOpenStrings) {
     ASSERT_EQ(balance.cumulative.size(), 5u) << diag;
     EXPECT_LT(std::fabs(balance.percent), 1e-4) << (open ? "open strings" : "walls");
   }
+}
+
+// A beach of 20 x 6 cells of 20 m, 4 m deep offshore (west, level 0) to
+// 0.5 m above the datum at the shore, its south and north rows open as
+// cross-shore strings from the second column, under an onshore oblique wind
+// of 20 m/s at a step of 10 s: the shore dries, water leaves through the
+// strings, and the cumulative balance closes to round-off (it missed 0.36 %
+// when the ties' water was booked nowhere).
+TEST(CrossShoreProgram, WaterBalanceClosesOnADryingBeach) {
+  constexpr int bi = 20, bj = 6;
+  std::ostringstream grid;
+  grid << "Beach\n0.0 0.0 0.0 " << bi * bj << "\n";
+  for (int j = 1; j <= bj; ++j)
+    for (int i = 1; i <= bi; ++i) {
+      const int id = i + bi * (j - 1);
+      const int n = j < bj ? id + bi : 0, e = i < bi ? id + 1 : 0, so = j > 1 ? id - bi : 0, w = i > 1 ? id - 1 : 0;
+      grid << id << ' ' << 20 * i - 10 << ' ' << 20 * j - 10 << " 20.0 20.0 " << n << " 0 " << e << " 0 " << so
+           << " 0 " << w << " 0 " << 4.0 - 4.5 * (i - 1) / (bi - 1) << "\n";
+    }
+  std::vector<int> offshore, south, north;
+  for (int j = 1; j <= bj; ++j) offshore.push_back(1 + bi * (j - 1));
+  for (int i = 2; i <= bi; ++i) south.push_back(i), north.push_back(i + bi * (bj - 1));
+  TempDir dir;
+  dir.write("run.tel", grid.str());
+  dir.write("run.bid", qel::test::bid_text({offshore, south, north}));
+  dir.write("speed.xys", "XYS 1 2\n0 20\n100 20\n");
+  dir.write("direction.xys", "XYS 2 2\n0 250\n100 250\n");
+  dir.write("run.qelcards",
+            "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 10 sec\nDURATION_RUN 0.5 hrs\n"
+            "AVERAGE_LATITUDE 30.5\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\nRAMP_DURATION 0.1 hrs\n"
+            "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n"
+            "CROSS-SHORE_CELLSTRING run.bid 2\nCROSS-SHORE_CELLSTRING run.bid 3\n"
+            "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 0.0\n  WSE_END\n"
+            "BOUNDARY_END\nEND_PARAMETERS\n");
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(result.output.find("Time Step Reduced"), std::string::npos);
+  const auto balance = qel::test::last_balance(read_file(dir.file("QEL_DIAG.txt")));
+  ASSERT_EQ(balance.cumulative.size(), 5u);
+  EXPECT_LT(std::fabs(balance.percent), 1e-5);
 }
 
 // Written at 1 h and continued in a fresh directory, the run ends with the
