@@ -236,6 +236,9 @@ struct cs_bnd_rec : bnd_string_rec {
   qel::Array1<float> cs_aux1;  // (nbcells) x velocity (string along y)
   qel::Array1<float> cs_aux2;  // (nbcells) y velocity (string along x)
   std::string card;            // the card as written (for messages)
+  qel::Array1<float> flux0;        // (nbcells) face flux at the start of the step: its branch
+  qel::Array1<float> tie_coef;     // (nbcells) coefficient tying an outflow cell to the string level
+  qel::Array1<float> solved_flux;  // (nbcells) face flux the last correction balanced, m^3/s
 };
 
 // A parent run, shared by every nested boundary that names the same parent

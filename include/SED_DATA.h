@@ -30,6 +30,7 @@ inline bool morph_after_ramp = false;  // morphology starts when the ramp ends (
 inline float morph_fac = 1.0f;      // morphologic acceleration factor: 0 or at least 1
 inline bool sed_coupling = true;    // iterations also test the change of the bed fractions
 inline int sed_maxiter = 20;
+inline int sed_unconverged_steps = 0;  // steps whose class iteration reached sed_maxiter
 inline int bed_maxiter = 10;
 inline float ctk_tol = 1.0e-8f;
 inline float pbk_tol = 1.0e-8f;

@@ -64,6 +64,7 @@ inline bool wave_time_interp = true;  // linear interpolation in time between wa
 // Clock of the steering cycle.
 inline float wave_time_old = 0.0f;  // s
 inline float wave_time = 0.0f;      // s
+inline float wave_time_factor = 1.0f;  // run mode 4: seconds per unit of the height dataset's times
 inline float tide_flow = 0.0f;      // m
 inline float tide_wave = 0.0f;      // m
 

@@ -189,4 +189,5 @@ void BND_EVAL() {
   nested_boundaries(r);
   database_level_boundaries(t, t0, r);
   database_level_velocity_boundaries(t, t0, r);
+  BND_CROSS_SHORE_BRANCH();
 }

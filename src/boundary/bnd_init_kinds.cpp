@@ -312,5 +312,8 @@ void BND_INIT_CROSS_SHORE() {
     zeroed(r.wse, nb);
     zeroed(r.cs_aux1, nb);
     zeroed(r.cs_aux2, nb);
+    zeroed(r.flux0, nb);
+    zeroed(r.tie_coef, nb);
+    zeroed(r.solved_flux, nb);
   }
 }

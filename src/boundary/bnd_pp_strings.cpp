@@ -6,7 +6,10 @@
 // (Dirichlet through the ghost): pp(g) = 9.81 level - p(g) is moved into the
 // source with the face coefficient, which goes into the sink. A flux string
 // keeps its face fluxes: its faces simply drop out. A cross-shore string
-// fixes the level only where the water leaves the domain.
+// fixes the level only where the water leaves the domain. The boundary face
+// of a cross-shore cell is booked with the flux the correction balanced: the
+// ghost velocity's flux through the face as the continuity saw it, plus what
+// the tie to the string level moved (BND_CROSS_SHORE_SOLVED_FLUX).
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
@@ -41,20 +44,54 @@ float opposite_coefficient(int i, int k) {
   return a;
 }
 
-void cross_shore_string(const cs_bnd_rec& r) {
+// The branch is the one the step started with (flux0): a cell whose face
+// flux hovers about zero would otherwise switch its tie on and off from one
+// outer iteration to the next, and the iterations would never settle. The
+// coefficient of the tie is kept for the outflow it moves (solved_flux).
+void cross_shore_string(cs_bnd_rec& r) {
   for (int j = 1; j <= r.nbcells; ++j) {
     const int i = r.cells(j), k = r.faces(j), g = cell2cell(k, i);
-    if (flux(k, i) > 0.0f) {
+    float a = 0.0f;
+    if (r.flux0(j) > 0.0f && iwet(i) != 0) {
       pp(g) = grav * r.wse(j) - p(g);
-      const float a = opposite_coefficient(i, k);
+      a = opposite_coefficient(i, k);
       su(i) += pp(g) * a;
       sp(i) -= a;
     }
+    r.tie_coef(j) = a;
     acoef(k, i) = 0.0f;
   }
 }
 
 }  // namespace
+
+void BND_CROSS_SHORE_BRANCH() {
+  for (int r = 1; r <= n_cs_bnd; ++r) {
+    cs_bnd_rec& s = cs_bnd(r);
+    for (int j = 1; j <= s.nbcells; ++j) s.flux0(j) = flux(s.faces(j), s.cells(j));
+  }
+}
+
+void BND_CROSS_SHORE_SOLVED_FLUX() {
+  for (int r = 1; r <= n_cs_bnd; ++r) {
+    cs_bnd_rec& s = cs_bnd(r);
+    for (int j = 1; j <= s.nbcells; ++j) {
+      const int i = s.cells(j), k = s.faces(j), g = cell2cell(k, i);
+      s.solved_flux(j) = flux(k, i) + s.tie_coef(j) * (pp(i) - pp(g));
+    }
+  }
+}
+
+void BND_CROSS_SHORE_FACE_FLUX() {
+  for (int r = 1; r <= n_cs_bnd; ++r) {
+    const cs_bnd_rec& s = cs_bnd(r);
+    for (int j = 1; j <= s.nbcells; ++j) {
+      const int i = s.cells(j), k = s.faces(j);
+      flux(k, i) = s.solved_flux(j);
+      flux(GRID_DATA::face_back(k, i), cell2cell(k, i)) = -flux(k, i);
+    }
+  }
+}
 
 void BND_PP_WSE(int nbcells, const qel::Array1<int>& cells, const qel::Array1<int>& faces,
                 const qel::Array1<float>& level) {

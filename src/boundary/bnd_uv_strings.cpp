@@ -90,14 +90,17 @@ float damped_v(int i) {
 
 // The cross-shore strings after their velocities are known: at inflow the
 // velocity through the string enters the equation of that component only.
+// Inflow or outflow is the branch the step started with, as in the
+// pressure correction.
 void cross_shore_string(const cs_bnd_rec& r) {
   for (int j = 1; j <= r.nbcells; ++j) {
     const bface b = boundary_face(r.cells, r.faces, j);
     if (iwet(b.i) == 0) continue;
     const int dir = GRID_DATA::idirface(b.k, b.i);
+    const bool outflow = r.flux0(j) >= 0.0f;
     if (dir == 2 || dir == 4) {
       u(b.g) = r.cs_aux1(j);
-      if (b.F >= 0.0f) {
+      if (outflow) {
         u(b.g) = extrapolated(b, u);
       } else {
         su(b.i) += r.cs_aux1(j) * b.a;
@@ -106,7 +109,7 @@ void cross_shore_string(const cs_bnd_rec& r) {
       v(b.g) = extrapolated(b, v);
     } else {
       v(b.g) = r.cs_aux2(j);
-      if (b.F >= 0.0f) {
+      if (outflow) {
         v(b.g) = extrapolated(b, v);
       } else {
         sv(b.i) += r.cs_aux2(j) * b.a;

@@ -35,3 +35,16 @@ void BND_FACE_FLUX();
 void BOUND_UV();
 // Boundary and dry-cell conditions of the pressure-correction system.
 void BOUND_PP();
+// Cross-shore strings: the face flux at the start of the step, which decides
+// each cell's inflow or outflow branch for the whole step (called once a
+// step, by BND_EVAL).
+void BND_CROSS_SHORE_BRANCH();
+// Cross-shore strings: the face flux the pressure correction just balanced,
+// the ghost velocity's flux the continuity read plus the outflow the tie of
+// an outflow cell to the string level moved (after the solve, before the
+// ghosts take their cells' corrections).
+void BND_CROSS_SHORE_SOLVED_FLUX();
+// Cross-shore strings: that flux booked on the boundary faces (after
+// BND_FACE_FLUX, which reads the depth of the corrected level), so that every
+// volume the step moved is a face flux.
+void BND_CROSS_SHORE_FACE_FLUX();

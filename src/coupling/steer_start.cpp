@@ -2,7 +2,10 @@
 // continues at every flow step. Run mode 3 runs the wave model for the first
 // wave condition and builds the transfer between the grids; run mode 4 reads
 // the first two time steps of the wave datasets of the flow grid file.
+#include <cctype>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
@@ -14,6 +17,9 @@
 #include "coupling/steering.h"
 #include "coupling/steering_restart.h"
 #include "coupling/wave_fields.h"
+#include "base/messages.h"
+#include "base/strings.h"
+#include "io/xmdf.h"
 #include "io/xmdf_readers.h"
 #include "wave/wave_model.h"
 
@@ -82,13 +88,34 @@ void inline_start() {
   }
 }
 
+// Every wave dataset is named by its card; a dataset left without one ends
+// the run with the card's name (the reader would name only a blank path).
+void require_dataset_cards() {
+  const std::pair<const char*, const std::string*> cards[] = {
+      {"WAVE_HEIGHT_DATASET", &S::wave_height_path}, {"WAVE_PERIOD_DATASET", &S::wave_period_path},
+      {"WAVE_DIRECTION_DATASET", &S::wave_dir_path}, {"WAVE_DISS_DATASET", &S::wave_diss_path},
+      {"WAVE_RSTRESS_DATASET", &S::wave_rstress_path}};
+  for (const auto& [card, path] : cards)
+    if (qel::trim_right(*path).empty())
+      DIAG_ERROR(std::string("Missing card: ") + card, "  Run mode 4 reads this wave dataset from the grid file");
+}
+
+// A dataset's time of step k in seconds, by its TimeUnits.
+float seconds(const std::string& path, float t) {
+  return t * qel::coupling::seconds_per_time_unit(qel::coupling::wave_dataset_time_units(path));
+}
+
 // Every read passes the flow grid file; a dataset or step that cannot be
-// read ends the run with the reader's message.
+// read ends the run with the reader's message. The datasets' times are taken
+// in seconds by their TimeUnits (the program's own solution files stamp
+// theirs in hours).
 void dataset_start() {
   namespace F = FLOW_DATA;
   const std::string& file = GRID_DATA::grid_file;
+  require_dataset_cards();
   start_ramp();
   S::steer_count += 1;
+  S::wave_time_factor = qel::coupling::seconds_per_time_unit(qel::coupling::wave_dataset_time_units(S::wave_height_path));
   ALLOCATE_FLOW_WAVE_FIELDS();
   int k = S::steer_count, status = 0;
   READ_XMDF_SCALAR_STEP(file, S::wave_height_path, k, S::wtime1, W::Whgt1, status);
@@ -96,6 +123,7 @@ void dataset_start() {
   READ_XMDF_SCALAR_STEP(file, S::wave_dir_path, k, S::wtime1, W::Wang, status);
   READ_XMDF_SCALAR_STEP(file, S::wave_diss_path, k, S::wtime1, W::wavediss1, status);
   READ_XMDF_VECTOR_STEP(file, S::wave_rstress_path, k, S::wtime1, W::wavestrx1, W::wavestry1, status);
+  S::wtime1 = seconds(S::wave_rstress_path, S::wtime1);
   const float ramp = F::ramp, f = std::sqrt(ramp);
   for (int c = 1; c <= GRID_DATA::ncellsd; ++c) {
     W::wavestrx(c) = W::wavestrx1(c) * ramp;
@@ -122,6 +150,7 @@ void dataset_start() {
     READ_XMDF_SCALAR_STEP(file, S::wave_dir_path, k, S::wtime2, W::Wang, status);
     READ_XMDF_SCALAR_STEP(file, S::wave_diss_path, k, S::wtime2, W::wavediss2, status);
     READ_XMDF_VECTOR_STEP(file, S::wave_rstress_path, k, S::wtime2, W::wavestrx2, W::wavestry2, status);
+    S::wtime2 = seconds(S::wave_rstress_path, S::wtime2);
     direction_to_grid(W::wunitx2, W::wunity2);
   } else {
     for (int c = 1; c <= GRID_DATA::ncellsd; ++c) {
@@ -137,6 +166,27 @@ void dataset_start() {
 }
 
 }  // namespace
+
+std::string qel::coupling::wave_dataset_time_units(std::string_view path) {
+  hid_t fid = H5I_INVALID_HID, gid = H5I_INVALID_HID;
+  std::string units;
+  if (xmdf::open_file(GRID_DATA::grid_file, true, fid) < 0) return units;
+  if (xmdf::open_group(fid, qel::trim_right(path), gid) >= 0) {
+    if (xmdf::read_time_units(gid, units) < 0) units.clear();
+    xmdf::close_group(gid);
+  }
+  xmdf::close_file(fid);
+  return units;
+}
+
+float qel::coupling::seconds_per_time_unit(std::string_view units) {
+  std::string u(qel::trim_right(units));
+  for (char& c : u) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (u == "hours" || u == "hour" || u == "hrs" || u == "hr" || u == "h") return 3600.0f;
+  if (u == "minutes" || u == "minute" || u == "min" || u == "mins") return 60.0f;
+  if (u == "days" || u == "day" || u == "d") return 86400.0f;
+  return 1.0f;
+}
 
 qel::coupling::WaveRun& qel::coupling::wave_model_run() {
   static WaveRun run = &WAVE_MODEL;

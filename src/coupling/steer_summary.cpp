@@ -93,6 +93,13 @@ void STEER_SUMMARY() {
     lines.push_back(label_line("Wave Direction Dataset:", wave_dir_path));
     lines.push_back(label_line("Wave Dissipation Dataset:", wave_diss_path));
     lines.push_back(label_line("Radiation Stress Dataset:", wave_rstress_path));
+    // The times of the datasets, in the unit of their stamps.
+    const std::string units = qel::coupling::wave_dataset_time_units(wave_height_path);
+    const float per = qel::coupling::seconds_per_time_unit(units);
+    lines.push_back(label_line("Wave Dataset Time Units:",
+                               units.empty() ? std::string("none (seconds)")
+                               : per == 1.0f ? units
+                                             : units + " (x " + std::to_string(static_cast<int>(per)) + " s)"));
   }
   if (FLOW_DATA::debug_mode) {
     lines.push_back("");

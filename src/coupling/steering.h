@@ -2,6 +2,9 @@
 // run and the per-step steering.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include <string_view>
 
 #include "qel_array.h"
@@ -49,4 +52,11 @@ namespace qel::coupling {
 // Tests put a scripted wave model here to follow the steering cycle.
 using WaveRun = void (*)();
 WaveRun& wave_model_run();
+
+// Run mode 4: the TimeUnits attribute of the wave dataset at `path` of the
+// flow grid file ("" when it has none or cannot be read), and the seconds
+// one unit of it stands for: 3600 for hours, 60 for minutes, 86400 for days,
+// 1 for seconds or anything else (the times are then taken as they are).
+std::string wave_dataset_time_units(std::string_view path);
+float seconds_per_time_unit(std::string_view units);
 }  // namespace qel::coupling

@@ -97,6 +97,7 @@ void dataset_step() {
   float t = 0.0f;
   READ_XMDF_SCALAR_STEP(file, S::wave_height_path, k, S::wave_time, W::Whgt2, status);
   if (status < 0) return;
+  S::wave_time *= S::wave_time_factor;  // the height dataset's times, in seconds
   READ_XMDF_SCALAR_STEP(file, S::wave_period_path, k, t, W::Wper2, status);
   READ_XMDF_SCALAR_STEP(file, S::wave_dir_path, k, t, W::Wang, status);
   READ_XMDF_SCALAR_STEP(file, S::wave_diss_path, k, t, W::Wdiss2, status);

@@ -104,6 +104,7 @@ void refresh_derived_fields() {
   FLOW_FACE_REFRESH();
   BND_FLUX_DISTRIB();
   BND_FACE_FLUX();
+  BND_CROSS_SHORE_FACE_FLUX();
   FRIC_EVAL();
   FLOW_EDDYVIS();
 }

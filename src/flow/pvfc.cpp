@@ -14,6 +14,7 @@
 #include "DER_LIB.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "boundary/boundary.h"
 #include "flow/pressure_correction.h"
 #include "flow/skew_terms.h"
 #include "structures/structures.h"
@@ -112,6 +113,8 @@ void pressure_and_depth() {
 void PVFC() {
   using BND_DATA::cs_bnd;
   using BND_DATA::flux_bnd;
+  // The cross-shore faces' fluxes this correction balanced, ties included.
+  BND_CROSS_SHORE_SOLVED_FLUX();
   // 1. Closed sides, flux and cross-shore boundaries: the ghost takes its
   // inner cell's correction, so the gradient sees no step there.
   for_each_wall([](int c, int g) { pp(g) = pp(c); });

@@ -101,11 +101,13 @@ Result read_dataset(const Rules& rules, std::string_view file_in, std::string_vi
   const int read_status = rules.vector ? xmdf::read_vector_timestep(ds.group, k, nfull, 2, scratch.data())
                                        : xmdf::read_scalar_timestep(ds.group, k, nfull, scratch.data());
   if (read_status < 0) {
-    // A dataset written for another grid: name both counts.
+    // A dataset written for another grid: name both counts (on a mesh the
+    // datasets hold node values).
     int count = 0;
     if (xmdf::num_values(ds.group, count) >= 0 && count != nfull) {
       const std::string counts =
-          qel::text::free_line({"  Values in the dataset:", count, "  Cells of the grid:", nfull});
+          qel::text::free_line({"  Values in the dataset:", count,
+                                GRID_DATA::ncellpoly > 0 ? "  Nodes of the mesh:" : "  Cells of the grid:", nfull});
       ds.close();
       if (rules.step_label)
         DIAG_ERROR(rules.values_error, file_line(file), path_line(path), step_line(rules.step_label, k), counts);

@@ -1,6 +1,7 @@
 // restart_blocks.cpp - the restart blocks of the flow: the clock and step
 // state, the flow and friction fields of both time levels, the start values
-// of the boundary forcing and the structures' memory.
+// of the boundary forcing, the cross-shore strings' velocities and the
+// structures' memory.
 //
 // The flow block holds every per-cell and per-face field of the flow state,
 // so the step after a restart reads exactly what it would have read in the
@@ -151,8 +152,23 @@ void boundary_starts(const char* kind, int n, Records& records, hid_t group, boo
   }
 }
 
+// The velocities through the cross-shore strings start the sweeps of the
+// next step. A file written without them is read as before: they start at 0.
+void cross_shore_velocities(hid_t group, bool write) {
+  using namespace BND_DATA;
+  for (int r = 1; r <= n_cs_bnd; ++r) {
+    cs_bnd_rec& rec = cs_bnd(r);
+    const std::string name = "cs_" + std::to_string(r) + "_";
+    for (auto [field, a] : {std::pair{"cs_aux1", &rec.cs_aux1}, std::pair{"cs_aux2", &rec.cs_aux2}}) {
+      if (write) put(group, name + field, *a);
+      else get(group, name + field, *a);
+    }
+  }
+}
+
 void boundary(hid_t group, bool write) {
   using namespace BND_DATA;
+  cross_shore_velocities(group, write);
   boundary_starts("tide", n_tide_bnd, tide_bnd, group, write);
   boundary_starts("wse", n_wse_bnd, wse_bnd, group, write);
   boundary_starts("mwse", n_mwse_bnd, mwse_bnd, group, write);

@@ -38,6 +38,7 @@
 #include "base/time_lib.h"
 #include "salinity/salinity.h"
 #include "sediment/sediment.h"
+#include "sediment/sediment_iteration.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ void RUN_FLOW_MODEL() {
     FLOW_UPDATE();
   }
 
+  if (SED_DATA::sed_on) SED_ITERATION_WARNING();
   qel::run::step_team_finish();
   CLOSE_OUTPUT_FILES();
   FINISH_STATISTICS();

@@ -39,6 +39,21 @@ std::string value_text(float v) {
              kind_line(kind));
 }
 
+// A string of a text or mesh file has no group to hold a salinity series:
+// the message names the string (by its group path in an XMDF file) and the
+// card that made it.
+[[noreturn]] void no_series_in(const bnd_string_rec& r, std::string_view kind) {
+  std::string ext = FILE_EXTENSION(qel::trim_right(r.bid_file));
+  TO_LOWER(ext);
+  const std::string what = ext.rfind("h5", 0) == 0 ? "  Path: "
+                           : r.string_type == 2   ? "  Node string: "
+                                                  : "  Cell string: ";
+  DIAG_ERROR("Salinity must be specified at multi-wse boundary conditions", file_line(r.bid_file),
+             what + std::string(qel::trim_right(r.bid_path)), kind_line(kind),
+             "  Boundary defined on line " + std::to_string(r.card_line) + " of the card file",
+             "  The salinity series is read from the string's group of an XMDF boundary file");
+}
+
 // The string of a boundary record must be an XMDF cell-string group: its
 // group holds the salinity series.
 bool xmdf_cell_string(const bnd_string_rec& r) {
@@ -51,7 +66,7 @@ template <class Rec>
 void read_kind(const qel::Array1<Rec>& list, int n, std::string_view kind, int& count) {
   for (int b = 1; b <= n; ++b) {
     const Rec& r = list(b);
-    if (!xmdf_cell_string(r)) no_series(r.bid_file, r.bid_path, kind);
+    if (!xmdf_cell_string(r)) no_series_in(r, kind);
     SAL_BND_READ_H5(r.bid_file, r.bid_path, r.nbcells, r.cells, r.faces, count, kind);
   }
 }

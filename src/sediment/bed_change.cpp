@@ -189,3 +189,40 @@ void BEDCHANGESORT() {
   }
   errpbk = largest;
 }
+
+// BEDCHANGESORT solves the bed change jointly with the new fractions, while
+// the class equations of the same pass exchanged with the bed at the
+// fractions of the pass before; until the fractions settle the two books
+// differ by alphat ws CtstarP (p_new - p_old), and an iteration that stops
+// at its cap (or settles loosely) would lose or make sediment. The step's
+// bed change is therefore taken from the exchanges the class loads hold.
+void BEDCHANGESORT_CLOSE() {
+  const int n = GRID_DATA::ncells, ns = nsed;
+  const float f = morph_fac * FLOW_DATA::dt;
+  const float rho_bed = rhosed * (1.0f - porosity);
+#pragma omp parallel for schedule(static) if (qel::sediment::team(GRID_DATA::ncells))
+  for (int i = 1; i <= n; ++i) {
+    if (FLOW_DATA::iwet(i) == 0) continue;
+    const float a = alphat(i);
+    float total = 0.0f;
+    for (int k = 1; k <= ns; ++k) {
+      const float dz = f * (a * wsfall(k) * (Ctk(i, k) - Ctkstar(i, k)) + Sb(i, k)) / rho_bed;
+      dzbk(i, k) = dz;
+      total += dz;
+    }
+    dzb(i) = total;
+    // The layer's balance: what the bed change leaves of the start content,
+    // and what its moving bottom takes from below or hands down.
+    const float d = db(i, 1), d1 = db1(i, 1);
+    const float ex = (d - d1) - total;
+    float sum = 0.0f;
+    for (int k = 1; k <= ns; ++k) {
+      const float ps = ex > 0.0f ? pbk(i, k, 2) : pbk1(i, k);
+      pbkstar(i, k) = ps;
+      const float p = std::max((ps * ex + pbk1(i, k) * d1 + dzbk(i, k)) / d, 1.0e-20f);
+      pbk(i, k, 1) = p;
+      sum += p;
+    }
+    for (int k = 1; k <= ns; ++k) pbk(i, k, 1) /= sum;
+  }
+}

@@ -38,6 +38,14 @@ void BEDCHANGE();
 // SED_DATA::errpbk to the largest change of a fraction.
 void BEDCHANGESORT();
 
+// The bed change of several classes closed on the exchanges the last class
+// solves booked: dzbk(i, k) = morph_fac dt (alphat ws_k (Ctk - Ctkstar) + Sb)
+// / (rhosed (1 - porosity)) with the Ctkstar those solves used, dzb their sum,
+// and the mixing-layer fractions from the layer's balance with that change
+// (floored at 1e-20 and normalised). What the water columns gave up is then
+// what the bed gained, whether or not the iteration converged.
+void BEDCHANGESORT_CLOSE();
+
 // CtstarP x 0.7 at hard-bottom cells whose bed would cut into the hard bottom.
 void HARD_BOTTOM_LIMIT();
 

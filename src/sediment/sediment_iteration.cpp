@@ -5,7 +5,11 @@
 // through the mixing-layer fractions and the hard-bottom limit of the
 // capacity. It stops when the largest class residual (and with several
 // classes the change of the fractions) has settled, or after sed_maxiter
-// iterations. A class is solved through a contiguous copy of its column.
+// iterations; several classes then close the step's bed change on the
+// exchanges the class loads hold (BEDCHANGESORT_CLOSE), so that the step
+// conserves sediment however the iteration ended, and the steps that
+// reached the cap are counted for the end of the run. A class is solved
+// through a contiguous copy of its column.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -188,6 +192,11 @@ int SED_OUTER_ITERATION() {
     if (!single_size) errpbk_prev = errpbk;
   }
   qel::solver::factor_reuse_end();
+  if (!single_size) {
+    BEDCHANGESORT_CLOSE();
+    STRUCT_SED_BED();
+  }
+  if (iter > sed_maxiter) ++sed_unconverged_steps;
   if (!gradients_in_iteration())
     for (int k = 1; k <= nsed; ++k) {
       load_class(k);
@@ -195,6 +204,14 @@ int SED_OUTER_ITERATION() {
       store_class(k);
     }
   return iter;  // sed_maxiter + 1: not converged
+}
+
+void SED_ITERATION_WARNING() {
+  if (sed_unconverged_steps == 0) return;
+  DIAG_WARNING("The sediment iteration reached SEDIMENT_MAX_ITERATIONS in " + std::to_string(sed_unconverged_steps) +
+                   " time steps",
+               "  Those steps went on with their last iterate; their bed change is the exchange of that iterate",
+               "  SEDIMENT_MAX_ITERATIONS: " + std::to_string(sed_maxiter));
 }
 
 void SED_ITERATION_SUMMARY(int iter) {

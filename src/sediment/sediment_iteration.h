@@ -36,10 +36,16 @@ void SED_BOUND(int k);
 // The iterations of one step: every class assembled, corrected, bounded,
 // solved for its change, kept within 0..200 kg/m^3 (under three levels not
 // raised from below zero) and its gradients taken; then the bed
-// change. Progress lines on the console. Returns the count of the last
+// change. Several classes close the step's bed change on the class loads
+// (BEDCHANGESORT_CLOSE); a step that reached the cap is counted in
+// SED_DATA::sed_unconverged_steps. Progress lines on the console. Returns the count of the last
 // iteration, sed_maxiter + 1 when it did not converge. A failed class solve
 // writes the debug output and ends the run.
 int SED_OUTER_ITERATION();
+
+// At the end of a run: a warning with the count of steps whose iteration
+// reached SEDIMENT_MAX_ITERATIONS, when there were any.
+void SED_ITERATION_WARNING();
 
 // The header and result lines of the iteration in the diagnostic file, and
 // the result line on the console where the progress lines did not show it.

@@ -106,7 +106,7 @@ inline void write_kinds_case(const TempDir& dir, const KindsMesh& m, const std::
 // The same on the telescoping 10 x 3 grid of the quad mesh's cells, 2 m
 // deep: run.tel, run.bid (its west column as string 1) and run.qelcards.
 inline void write_grid_case(const TempDir& dir, const std::string& cards) {
-  dir.write("run.tel", tel_grid_text(10, 3, 2.0f));
+  dir.write("run.tel", tel_grid_text(10, 3, [](int) { return 2.0; }));
   dir.write("run.bid", bid_text({{1, 11, 21}}));
   dir.write("run.qelcards",
             "QEL_VERSION 1.0\nHYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0.25 hrs\n"

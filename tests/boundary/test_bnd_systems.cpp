@@ -226,8 +226,12 @@ TEST_F(BoundarySystems, CrossShoreOppositeFace) {
   r.cs_aux2 = zeros(2);
   acoef(qel::test::face_of(4, west), 4) = 0.7f;
   acoef(qel::test::face_of(8, west), 8) = 0.7f;
+  r.flux0 = zeros(2);
+  r.tie_coef = zeros(2);
+  r.solved_flux = zeros(2);
   flux(r.faces(1), 4) = 1.0f;   // outflow
   flux(r.faces(2), 8) = -1.0f;  // inflow
+  BND_CROSS_SHORE_BRANCH();     // the branches of the step
   p(ghost(r, 1)) = 0.5f;
   BND_PP_STRINGS();
   // Levels from the first cell's (0) with no forcing: 0 along the string.
@@ -240,6 +244,37 @@ TEST_F(BoundarySystems, CrossShoreOppositeFace) {
   EXPECT_EQ(sp(8), 0.0f);
   EXPECT_EQ(acoef(r.faces(2), 8), 0.0f);
   EXPECT_EQ(acoef(qel::test::face_of(8, west), 8), 0.7f);
+}
+
+// A cross-shore cell keeps the branch its face flux had at the start of the
+// step, though the flux changes sign in a later outer iteration: cell 4
+// started at outflow and stays tied to the string level (and extrapolated in
+// the momentum systems), cell 8 started at inflow and stays free of the tie
+// (and takes the string's velocity).
+TEST_F(BoundarySystems, CrossShoreBranchHoldsForTheStep) {
+  BND_ADD_CROSS_SHORE();
+  cs_bnd_rec& r = cs_bnd(1);
+  set_string(r, {4, 8}, east);
+  for (auto* a : {&r.wse, &r.cs_aux1, &r.cs_aux2, &r.flux0, &r.tie_coef, &r.solved_flux}) *a = zeros(2);
+  flux(r.faces(1), 4) = 1.0f;
+  flux(r.faces(2), 8) = -1.0f;
+  BND_CROSS_SHORE_BRANCH();
+  // A later iteration: both fluxes near zero, of the other sign.
+  flux(r.faces(1), 4) = -1.0e-3f;
+  flux(r.faces(2), 8) = 1.0e-3f;
+  acoef(qel::test::face_of(4, west), 4) = 0.7f;
+  acoef(qel::test::face_of(8, west), 8) = 0.7f;
+  BND_PP_STRINGS();
+  EXPECT_NEAR(sp(4), -0.7f, 1e-7f);
+  EXPECT_EQ(r.tie_coef(1), 0.7f);
+  EXPECT_EQ(sp(8), 0.0f);
+  EXPECT_EQ(r.tie_coef(2), 0.0f);
+
+  acoef.fill(1.0f);
+  FRIC_DATA::cfrict.fill(1.0f);
+  BND_UV_CROSS_SHORE();
+  EXPECT_EQ(spu(4), 0.0f);
+  EXPECT_NEAR(spu(8), -D, 1e-6f);  // the upwind coefficient of the flux as it is now
 }
 
 // Cross-shore strings in the momentum systems: at inflow the velocity through
@@ -255,6 +290,8 @@ TEST_F(BoundarySystems, CrossShoreMomentum) {
   flux(r.faces(1), 4) = -1.0f;
   flux(r.faces(2), 8) = 1.0f;
   flux(r.faces(3), 12) = -1.0f;
+  r.flux0 = zeros(3);
+  BND_CROSS_SHORE_BRANCH();
   iwet(12) = 0;
   u(8) = 0.2f;
   FRIC_DATA::cfrict.fill(1.0f);

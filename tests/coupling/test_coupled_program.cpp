@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/xmdf.h"
@@ -59,20 +60,22 @@ void inline_case(const TempDir& dir, const std::string& threads, const std::stri
 }
 
 // The 3 x 2 grid file g.h5 of the fixture with wave datasets of `steps`
-// steps `spacing` s apart (stamps in seconds, as the steering compares them):
+// steps `spacing` s apart (stamps in seconds, TimeUnits "Seconds"):
 // step k has height k, period 5 + k, direction 90 degrees, dissipation 10 k
 // and forcing (0.01 k, 0).
+// With `in_hours` the same stamps are written in hours, TimeUnits "Hours".
 void dataset_case(const std::string& dir, int steps, const std::string& hours = "1", const std::string& extra = {},
-                  double spacing = 1800.0) {
+                  double spacing = 1800.0, bool in_hours = false) {
   const std::string file = dir + "g.h5";
   qel::test::GridFixture grid;
   grid.depth = {5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f};  // deep enough for the heights (cap 0.88 h)
   qel::test::write_grid_file(file, grid);
   std::vector<double> times;
   std::vector<std::vector<float>> h, t, d, q, f;
+  auto stamped = [&](qel::test::DatasetFixture ds) { return in_hours ? ds : qel::test::in_seconds(std::move(ds)); };
   for (int k = 1; k <= steps; ++k) {
     const float a = static_cast<float>(k);
-    times.push_back(spacing * (k - 1));
+    times.push_back(in_hours ? spacing * (k - 1) / 3600.0 : spacing * (k - 1));
     h.emplace_back(6, a);
     t.emplace_back(6, 5.0f + a);
     d.emplace_back(6, 90.0f);
@@ -81,11 +84,11 @@ void dataset_case(const std::string& dir, int steps, const std::string& hours = 
     for (int c = 0; c < 6; ++c) v.push_back(0.01f * a), v.push_back(0.0f);
     f.push_back(v);
   }
-  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Height", times, h));
-  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Period", times, t));
-  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Direction", times, d));
-  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Dissipation", times, q));
-  qel::test::write_dataset(file, qel::test::vector_dataset("MyGrid/Datasets/Wave_Forcing", times, f));
+  qel::test::write_dataset(file, stamped(qel::test::scalar_dataset("MyGrid/Datasets/Wave_Height", times, h)));
+  qel::test::write_dataset(file, stamped(qel::test::scalar_dataset("MyGrid/Datasets/Wave_Period", times, t)));
+  qel::test::write_dataset(file, stamped(qel::test::scalar_dataset("MyGrid/Datasets/Wave_Direction", times, d)));
+  qel::test::write_dataset(file, stamped(qel::test::scalar_dataset("MyGrid/Datasets/Wave_Dissipation", times, q)));
+  qel::test::write_dataset(file, stamped(qel::test::vector_dataset("MyGrid/Datasets/Wave_Forcing", times, f)));
   std::ofstream(dir + "run.qelcards") <<
             ("GRID_FILE g.h5\nBATHYMETRY_DATASET g.h5 MyGrid/Datasets/Depth\n"
             "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN " + hours + " hrs\n"
@@ -130,6 +133,36 @@ TEST(CoupledProgram, WaveDatasetsSteerTheFlowRun) {
     EXPECT_NEAR(vec[2 * (6 + c)], 0.0f, 1e-6) << c;
     EXPECT_NEAR(vec[2 * (6 + c) + 1], 2.0f, 1e-6) << c;
   }
+}
+
+// Datasets stamped in hours (as the program's own solution files are) run
+// as the same datasets stamped in seconds, and the summary gives the unit;
+// a wave dataset without its card stops the start naming the card.
+TEST(CoupledProgram, WaveDatasetTimesTakeTheirUnits) {
+  TempDir seconds_dir, hours_dir;
+  dataset_case(seconds_dir.dir(), 4);
+  dataset_case(hours_dir.dir(), 4, "1", {}, 1800.0, true);
+  const auto a = run_program(qel_program(), {seconds_dir.file("run.qelcards")}, "", seconds_dir.dir());
+  const auto b = run_program(qel_program(), {hours_dir.file("run.qelcards")}, "", hours_dir.dir());
+  ASSERT_EQ(a.exit_status, 0) << a.output;
+  ASSERT_EQ(b.exit_status, 0) << b.output;
+  for (const char* name : {"Wave_Height", "Water_Elevation", "Current_Velocity"}) {
+    const std::string path = std::string("/Simulation/") + name + "/Values";
+    EXPECT_EQ(qel::test::h5::values<float>(seconds_dir.file("run_sol.h5"), path),
+              qel::test::h5::values<float>(hours_dir.file("run_sol.h5"), path))
+        << name;
+  }
+  EXPECT_NE(read_file(hours_dir.file("QEL_DIAG.txt")).find("Wave Dataset Time Units:        Hours (x 3600 s)\n"), std::string::npos);
+
+  TempDir missing;
+  dataset_case(missing.dir(), 4);
+  std::string cards = read_file(missing.file("run.qelcards"));
+  const std::string diss = "WAVE_DISS_DATASET g.h5 MyGrid/Datasets/Wave_Dissipation\n";
+  cards.erase(cards.find(diss), diss.size());
+  missing.write("run.qelcards", cards);
+  const auto c = run_program(qel_program(), {missing.file("run.qelcards")}, "", missing.dir());
+  EXPECT_EQ(c.exit_status, 1);
+  EXPECT_NE(c.output.find("ERROR: Missing card: WAVE_DISS_DATASET\n"), std::string::npos) << c.output;
 }
 
 // Datasets of one step: the start cannot read step 2 and the run ends with

@@ -137,7 +137,8 @@ TEST_F(Summaries, SteeringSummaryOfEachRunMode) {
                                         "Wave Period Dataset:            Bay/Datasets/T\n"
                                         "Wave Direction Dataset:         Bay/Datasets/D\n"
                                         "Wave Dissipation Dataset:       Bay/Datasets/Q\n"
-                                        "Radiation Stress Dataset:       Bay/Datasets/F\n");
+                                        "Radiation Stress Dataset:       Bay/Datasets/F\n"
+                                        "Wave Dataset Time Units:        none (seconds)\n");
 
   // A card file without extension keeps the ".".
   S::run_mode = 2;
@@ -295,11 +296,11 @@ class DatasetStart : public ::testing::Test {
       for (int c = 0; c < n; ++c) v.push_back(0.4f * a), v.push_back(-0.2f * a);
       f.push_back(v);
     }
-    qel::test::write_dataset(file, qel::test::scalar_dataset(S::wave_height_path, stamps, h));
-    qel::test::write_dataset(file, qel::test::scalar_dataset(S::wave_period_path, stamps, t));
-    qel::test::write_dataset(file, qel::test::scalar_dataset(S::wave_dir_path, stamps, d));
-    qel::test::write_dataset(file, qel::test::scalar_dataset(S::wave_diss_path, stamps, q));
-    qel::test::write_dataset(file, qel::test::vector_dataset(S::wave_rstress_path, stamps, f));
+    qel::test::write_dataset(file, qel::test::in_seconds(qel::test::scalar_dataset(S::wave_height_path, stamps, h)));
+    qel::test::write_dataset(file, qel::test::in_seconds(qel::test::scalar_dataset(S::wave_period_path, stamps, t)));
+    qel::test::write_dataset(file, qel::test::in_seconds(qel::test::scalar_dataset(S::wave_dir_path, stamps, d)));
+    qel::test::write_dataset(file, qel::test::in_seconds(qel::test::scalar_dataset(S::wave_diss_path, stamps, q)));
+    qel::test::write_dataset(file, qel::test::in_seconds(qel::test::vector_dataset(S::wave_rstress_path, stamps, f)));
   }
   qel::test::TempDir dir;
 };

@@ -425,6 +425,10 @@ TEST_F(PvfcTest, FluxAndCrossShoreGhostsFollowTheirCells) {
   n_cs_bnd = 1;
   cs_bnd.allocate(1);
   side({4, 8, 12}, 1.0f, cs_bnd(1));
+  for (auto* a : {&cs_bnd(1).flux0, &cs_bnd(1).tie_coef, &cs_bnd(1).solved_flux}) {
+    a->allocate(3);
+    a->fill(0.0f);
+  }
   n_open_bnd = 2;
   open_bnd.allocate(2);
   for (int s = 1; s <= 2; ++s) {

@@ -11,6 +11,7 @@
 
 #include "GRID_DATA.h"
 #include "io/xmdf.h"
+#include "base/text_format.h"
 #include "io/xmdf_readers.h"
 #include "support/run_helpers.h"
 #include "support/xmdf_fixture.h"
@@ -195,6 +196,25 @@ TEST_F(XmdfReaders, UnreadableValuesStopWithEachMembersText) {
     EXPECT_NE(text.find(file_line(file) + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n" + c.last_line + "\n"), std::string::npos) << text;
     EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), 0) << c.first_line;
+  }
+}
+
+// A dataset of another length names both counts; on a mesh the datasets
+// hold one value per node, and the count it should have is the mesh's nodes.
+TEST_F(XmdfReaders, DatasetOfAnotherLengthNamesWhatItShouldHold) {
+  struct Case {
+    int ncellpoly;
+    const char* label;
+  } cases[] = {{0, "  Cells of the grid:"}, {4, "  Nodes of the mesh:"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    GRID_DATA::ncellpoly = c.ncellpoly;
+    qel::Array1<float> a(4);
+    int status = 0;
+    ConsoleCapture console;
+    EXPECT_EQ(run_expecting_stop([&] { READ_XMDF_SCALAR(file, "Datasets/Short", a, status); }), 1);
+    const std::string counts = qel::text::free_line({"  Values in the dataset:", 3, c.label, 6});
+    EXPECT_NE(console.text().find(counts + "\n"), std::string::npos) << console.text();
   }
 }
 

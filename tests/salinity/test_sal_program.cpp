@@ -161,7 +161,7 @@ TEST(SalProgram, BadBoundarySeriesEndTheRun) {
        {"ERROR: Salinity boundary series times must increase\n  File: strings.h5\n  Path: Inflow\n"
         "  Boundary: flux\n  Time 3 is not later than time 2\n"}},
       {"string not in an XMDF file", "", good, good, "CELLSTRING run.bid 1", "",
-       {no_series + "  File: run.bid\n"}},
+       {no_series + "  File: run.bid\n  Cell string: 1\n  Boundary: flux\n  Boundary defined on line "}},
   });
 }
 

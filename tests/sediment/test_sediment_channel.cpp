@@ -435,12 +435,12 @@ std::string wave_dataset_cards(const Dir& dir, float hs) {
   const std::vector<double> times = {0.0, 7200.0};
   const size_t n = static_cast<size_t>(ni * nj);
   auto constant = [&](float v) { return std::vector<std::vector<float>>(2, std::vector<float>(n, v)); };
-  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Height", times, constant(hs)));
-  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Period", times, constant(6.0f)));
-  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Direction", times, constant(0.0f)));
-  qel::test::write_dataset(file, qel::test::scalar_dataset("MyGrid/Datasets/Wave_Dissipation", times, constant(0.0f)));
-  qel::test::write_dataset(file, qel::test::vector_dataset("MyGrid/Datasets/Wave_Forcing", times,
-                                                           std::vector<std::vector<float>>(2, std::vector<float>(2 * n, 0.0f))));
+  qel::test::write_dataset(file, qel::test::in_seconds(qel::test::scalar_dataset("MyGrid/Datasets/Wave_Height", times, constant(hs))));
+  qel::test::write_dataset(file, qel::test::in_seconds(qel::test::scalar_dataset("MyGrid/Datasets/Wave_Period", times, constant(6.0f))));
+  qel::test::write_dataset(file, qel::test::in_seconds(qel::test::scalar_dataset("MyGrid/Datasets/Wave_Direction", times, constant(0.0f))));
+  qel::test::write_dataset(file, qel::test::in_seconds(qel::test::scalar_dataset("MyGrid/Datasets/Wave_Dissipation", times, constant(0.0f))));
+  qel::test::write_dataset(file, qel::test::in_seconds(qel::test::vector_dataset("MyGrid/Datasets/Wave_Forcing", times,
+                                                           std::vector<std::vector<float>>(2, std::vector<float>(2 * n, 0.0f)))));
   return "WAVE_HEIGHT_DATASET channel_grid.h5 MyGrid/Datasets/Wave_Height\n"
          "WAVE_PERIOD_DATASET channel_grid.h5 MyGrid/Datasets/Wave_Period\n"
          "WAVE_DIRECTION_DATASET channel_grid.h5 MyGrid/Datasets/Wave_Direction\n"

@@ -11,6 +11,8 @@
 // Not part of the model.
 #pragma once
 
+#include <functional>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,8 +69,8 @@ void grid_tel_transition(bool with_geometry = true);
 
 // A telescoping grid file of ni x nj square cells of 100 m, numbered row by
 // row from the south-west; the depth grows eastwards, 2 m + 0.25 m a column,
-// unless a flat depth is given.
-inline std::string tel_grid_text(int ni, int nj, float flat_depth = 0.0f) {
+// unless `depth` gives the depth of column i.
+inline std::string tel_grid_text(int ni, int nj, const std::function<double(int)>& depth = {}) {
   std::ostringstream s;
   s << "Boundary test grid\n0.0 0.0 0.0 " << ni * nj << "\n";
   for (int j = 1; j <= nj; ++j)
@@ -76,7 +78,7 @@ inline std::string tel_grid_text(int ni, int nj, float flat_depth = 0.0f) {
       const int id = i + ni * (j - 1);
       const int n = j < nj ? id + ni : 0, e = i < ni ? id + 1 : 0, so = j > 1 ? id - ni : 0, w = i > 1 ? id - 1 : 0;
       s << id << ' ' << 100 * i - 50 << ".0 " << 100 * j - 50 << ".0 100.0 100.0 " << n << " 0 " << e << " 0 " << so
-        << " 0 " << w << " 0 " << (flat_depth > 0.0f ? flat_depth : 2.0 + 0.25 * (i - 1)) << "\n";
+        << " 0 " << w << " 0 " << (depth ? depth(i) : 2.0 + 0.25 * (i - 1)) << "\n";
     }
   return s.str();
 }

@@ -49,6 +49,12 @@ DatasetFixture scalar_dataset(std::string path, std::vector<double> times, std::
 DatasetFixture vector_dataset(std::string path, std::vector<double> times, std::vector<std::vector<float>> steps,
                               std::optional<double> reftime = std::nullopt);
 
+// The dataset with its times stamped in seconds.
+inline DatasetFixture in_seconds(DatasetFixture d) {
+  d.time_units = "Seconds";
+  return d;
+}
+
 // A grid of ni x nj cells of dx x dy m, all active, depth(i, j) in column i
 // of row j.
 GridFixture uniform_grid(int ni, int nj, float dx, float dy, const std::function<float(int, int)>& depth);
