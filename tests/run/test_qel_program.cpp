@@ -215,14 +215,10 @@ TEST(QelProgram, TeamThresholdFromTheEnvironmentRunsSmallGridsOnTheTeam) {
   EXPECT_NE(diag_serial.find("Number of Threads used by Cell Loops:   1 (grids of up to 32768 cells)"),
             std::string::npos);
   EXPECT_EQ(diag_serial.find("QEL_TEAM_MIN_CELLS"), std::string::npos);
-  // The team's runs under one setting: one of them must use more than one thread.
-  std::optional<qel::test::TeamOnEveryGrid> both;
-  both.emplace();
   const auto [diag_team, sol_team] = run_bay(4, true);
   EXPECT_NE(diag_team.find("    Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells\n"), std::string::npos);
   EXPECT_EQ(diag_team.find("Cell Loops"), std::string::npos);
   const auto [diag_one, sol_one] = run_bay(1, true);
-  both.reset();
   ASSERT_FALSE(sol_one.empty());
   EXPECT_TRUE(sol_team == sol_one) << "the team's levels and currents are those of one thread";
 }

@@ -12,28 +12,48 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "support/thread_summary.h"
+
 namespace qel::test {
 
 namespace {
 
-// The runs seen while a TeamOnEveryGrid lives (nested ones share them).
-struct TeamRuns {
-  int settings = 0;     // TeamOnEveryGrid objects alive
-  int summaries = 0;    // runs that wrote the thread lines of the summary
-  int on_a_team = 0;    // of those, runs on more than one thread under the setting
-};
-TeamRuns team_runs;
+int team_settings = 0;  // TeamOnEveryGrid objects alive (nested ones share the setting)
+
+// The threads the card file among `args` asks for (NUM_THREADS or
+// OPENMP_THREADS), 0 when none of them names such a card.
+int threads_asked(const std::vector<std::string>& args, const std::string& directory) {
+  for (const std::string& arg : args) {
+    const std::string path = arg.empty() || arg[0] == '/' || directory.empty() ? arg : directory + "/" + arg;
+    std::ifstream in(path);
+    std::string line;
+    while (in && std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string card;
+      int n = 0;
+      if (words >> card && (card == "NUM_THREADS" || card == "OPENMP_THREADS") && words >> n) return n;
+    }
+  }
+  return 0;
+}
+
+// A run under the team setting that asked for threads reports them (as many
+// as the run-time has, at most) beside the setting's line.
+void check_team_ran(const std::vector<std::string>& args, const std::string& directory, const std::string& output) {
+  const int asked = threads_asked(args, directory);
+  const std::string most_line = "Maximum Number of Threads:";
+  const auto most_at = output.find(most_line);
+  if (asked <= 0 || most_at == std::string::npos) return;  // no thread card, or no summary (a stop before it)
+  const int most = std::atoi(output.c_str() + most_at + most_line.size());
+  EXPECT_TRUE(summary_reports_threads(output, std::min(asked, most))) << "a run under the team setting";
+  EXPECT_NE(output.find("Team Threshold (QEL_TEAM_MIN_CELLS):"), std::string::npos)
+      << "a run under the team setting does not name it";
+}
 
 }  // namespace
-
-TeamReport team_report(const std::string& output) {
-  TeamReport report;
-  const std::string used = "Number of Threads used:";
-  const auto at = output.find(used);
-  if (at != std::string::npos) report.threads_used = std::atoi(output.c_str() + at + used.size());
-  report.team_setting = output.find("Team Threshold (QEL_TEAM_MIN_CELLS):") != std::string::npos;
-  return report;
-}
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input,
                           const std::string& directory) {
@@ -70,13 +90,7 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  if (team_runs.settings > 0 && program == qel_program()) {
-    const TeamReport report = team_report(result.output);
-    if (report.threads_used >= 0) {
-      ++team_runs.summaries;
-      if (report.threads_used > 1 && report.team_setting) ++team_runs.on_a_team;
-    }
-  }
+  if (team_settings > 0 && program == qel_program()) check_team_ran(args, directory, result.output);
   return result;
 }
 
@@ -88,16 +102,12 @@ TeamOnEveryGrid::TeamOnEveryGrid(int cells) {
     setenv("OMP_WAIT_POLICY", "passive", 1);
     set_wait_policy_ = true;
   }
-  if (team_runs.settings++ == 0) team_runs = TeamRuns{1, 0, 0};
+  ++team_settings;
 }
 
 TeamOnEveryGrid::~TeamOnEveryGrid() {
   if (set_wait_policy_) unsetenv("OMP_WAIT_POLICY");
-  if (--team_runs.settings > 0) return;
-  unsetenv("QEL_TEAM_MIN_CELLS");
-  if (team_runs.summaries > 0 && team_runs.on_a_team == 0)
-    ADD_FAILURE() << "no run of qel under the team setting used more than one thread (" << team_runs.summaries
-                  << " runs wrote their summary)";
+  if (--team_settings == 0) unsetenv("QEL_TEAM_MIN_CELLS");
 }
 
 AddressSpaceLimit::AddressSpaceLimit(unsigned long long bytes) {

@@ -28,10 +28,10 @@ std::string qel_program();
 // small grid spins away the cores its working threads need on a busy host.
 // The policy changes no arithmetic, only how an idle thread waits.
 //
-// It also checks that the team ran: of the runs of `qel` it saw that wrote
-// the hydrodynamic summary, one at least must say it used more than one
-// thread under the setting, or the test fails when the setting ends (an
-// ignored NUM_THREADS card would otherwise compare one thread with itself).
+// It also checks that each team ran: a run of `qel` under the setting whose
+// card file asks for threads (NUM_THREADS) must report them in its
+// hydrodynamic summary, beside the setting's own line, or the test fails (an
+// ignored thread card would otherwise compare one thread with itself).
 class TeamOnEveryGrid {
  public:
   explicit TeamOnEveryGrid(int cells = 0);
@@ -42,14 +42,6 @@ class TeamOnEveryGrid {
  private:
   bool set_wait_policy_ = false;
 };
-
-// The thread count a run's hydrodynamic summary says it used, and whether it
-// names the team setting; -1 when the output holds no summary.
-struct TeamReport {
-  int threads_used = -1;
-  bool team_setting = false;
-};
-TeamReport team_report(const std::string& output);
 
 // While it lives, this process and the programs it starts meanwhile (a child
 // inherits it) may hold at most `bytes` of address space: a test of storage
