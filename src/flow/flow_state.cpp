@@ -56,6 +56,8 @@ void FLOW_DEFAULTS() {
   resnorm0.allocate(5);
   resnorm_old.allocate(5);
   pres_relax = 1.0f;
+  rain_depth = 0.0f;
+  rain_depth1 = 0.0f;
   pcorr_fac = 0.2f;
   sor_omega = 1.8f;
   pres_max_res = 0.001f;

@@ -18,7 +18,11 @@
 // which takes the rain less the evaporation and never falls below 0; the
 // evaporation that found no water there is not taken, and the balance books
 // only what was (evap_untaken, summed in cell order on one thread).
-// Velocities are left as they are.
+// Velocities are left as they are. The depth the wet levels took is kept
+// (rain_depth): under the three-level scheme the end-of-step copy adds it to
+// the older level as well, so that the next time term sees in the last
+// change of level only what the flow moved and does not carry the rain
+// forward again.
 void FLOW_RAINEVAP() {
   using namespace FLOW_DATA;
   using GRID_DATA::zb;
@@ -26,6 +30,7 @@ void FLOW_RAINEVAP() {
   const int ncellsd = GRID_DATA::ncellsd;
   const float depth = ramp * (MET_DATA::rain_rate - MET_DATA::evap_rate) * dt / 3600.0f;
   const float c = 9.81f * depth;
+  rain_depth = depth;
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(GRID_DATA::ncells))
   for (int i = 1; i <= ncellsd; ++i) {
     if (i <= ncells && iwet(i) == 1) {

@@ -50,6 +50,7 @@ void clock_fields(Visit&& visit) {
   visit("wb_evap", wb_evap);
   visit("wb_storage_max", wb_storage_max);
   visit("wb_moved", wb_moved);
+  visit("rain_depth", rain_depth);
 }
 
 // ---- Flow and friction fields ----

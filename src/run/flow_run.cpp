@@ -147,6 +147,9 @@ void FLOW_UPDATE() {
   const bool sorting = sediment && !SED_DATA::single_size;
   const bool salinity = SAL_DATA::calc_salinity;
   dtprev = dt;
+  const bool rain = rain_depth != 0.0f;
+  const float rain_pressure = 9.81f * rain_depth;  // as FLOW_RAINEVAP raised the levels
+  rain_depth1 = rain_depth;
 
 #pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
   {
@@ -155,13 +158,22 @@ void FLOW_UPDATE() {
       for (int i = 1; i <= ncellsd; ++i) {
         // The older level is the old level this step read: the held level of
         // an active cell that has just wetted (old_level.h), not its carried
-        // p1. A ghost holds no water of its own.
+        // p1. A ghost holds no water of its own. The rain less evaporation
+        // a wet level took at the end of the step is no change the flow made:
+        // it joins the older level too (its remainder kept below p2's last
+        // digit), so the next time term does not extrapolate it again.
         const bool active = i <= ncells;
         u2(i) = u1(i);
         v2(i) = v1(i);
         h2(i) = active ? qel::flow::old_depth(i) : h1(i);
         p2(i) = active ? qel::flow::old_pressure(i) : p1(i);
         prem2(i) = active ? qel::flow::old_remainder(i) : prem1(i);
+        if (active && rain && iwet(i) == 1) {
+          const double level = static_cast<double>(p2(i)) + rain_pressure + prem2(i);
+          p2(i) = static_cast<float>(level);
+          prem2(i) = static_cast<float>(level - static_cast<double>(p2(i)));
+          h2(i) = h2(i) + rain_depth;
+        }
       }
       // implicit barrier: the three-level copies read the old previous level
     }
