@@ -56,8 +56,6 @@ void FLOW_DEFAULTS() {
   resnorm0.allocate(5);
   resnorm_old.allocate(5);
   pres_relax = 1.0f;
-  rain_depth = 0.0f;
-  rain_depth1 = 0.0f;
   pcorr_fac = 0.2f;
   sor_omega = 1.8f;
   pres_max_res = 0.001f;
@@ -113,6 +111,8 @@ void ALLOCATE_FLOW_ARRAYS() {
   cells(h1);
   cells(hdry);
   cells(hdry1);
+  cells(hrain);
+  cells(hrain1);
   cells(prem);
   cells(prem1);
   cells(prem2);

@@ -17,6 +17,7 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "MET_DATA.h"
 
 namespace qel::flow {
 
@@ -101,8 +102,12 @@ inline float older_depth_rise(int i) {
 // (FLOW_RAINEVAP), outside continuity; under three levels the older level
 // takes it too (FLOW_UPDATE), so older_depth_rise is what the flow moved.
 // The depth the level of cell i took this step, and at the previous step.
-inline float level_rain(int i) { return FLOW_DATA::iwet(i) == 1 ? FLOW_DATA::rain_depth : 0.0f; }
-inline float older_level_rain(int i) { return FLOW_DATA::iwet1(i) == 1 ? FLOW_DATA::rain_depth1 : 0.0f; }
+inline float level_rain(int i) {
+  return MET_DATA::rainevap_on && FLOW_DATA::iwet(i) == 1 ? FLOW_DATA::hrain(i) : 0.0f;
+}
+inline float older_level_rain(int i) {
+  return MET_DATA::rainevap_on && FLOW_DATA::iwet1(i) == 1 ? FLOW_DATA::hrain1(i) : 0.0f;
+}
 
 // The stored depth at the older level (three-level scheme): the water the
 // cell held then, before the previous step's rain.

@@ -50,7 +50,6 @@ void clock_fields(Visit&& visit) {
   visit("wb_evap", wb_evap);
   visit("wb_storage_max", wb_storage_max);
   visit("wb_moved", wb_moved);
-  visit("rain_depth", rain_depth);
 }
 
 // ---- Flow and friction fields ----
@@ -72,6 +71,7 @@ void flow_fields(Visit&& visit) {
   visit("h", h);
   visit("h1", h1);
   visit("hdry", hdry);
+  visit("hrain", hrain);
   visit("prem", prem);
   visit("prem1", prem1);
   visit("prem2", prem2);

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "FLOW_DATA.h"
+#include "MET_DATA.h"
 #include "GRID_DATA.h"
 #include "HOTSTART_DATA.h"
 #include "RUN_DATA.h"
@@ -147,9 +148,7 @@ void FLOW_UPDATE() {
   const bool sorting = sediment && !SED_DATA::single_size;
   const bool salinity = SAL_DATA::calc_salinity;
   dtprev = dt;
-  const bool rain = rain_depth != 0.0f;
-  const float rain_pressure = 9.81f * rain_depth;  // as FLOW_RAINEVAP raised the levels
-  rain_depth1 = rain_depth;
+  const bool rain = MET_DATA::rainevap_on;
 
 #pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
   {
@@ -169,10 +168,11 @@ void FLOW_UPDATE() {
         p2(i) = active ? qel::flow::old_pressure(i) : p1(i);
         prem2(i) = active ? qel::flow::old_remainder(i) : prem1(i);
         if (active && rain && iwet(i) == 1) {
-          const double level = static_cast<double>(p2(i)) + rain_pressure + prem2(i);
+          // As FLOW_RAINEVAP raised the level.
+          const double level = static_cast<double>(p2(i)) + 9.81f * hrain(i) + prem2(i);
           p2(i) = static_cast<float>(level);
           prem2(i) = static_cast<float>(level - static_cast<double>(p2(i)));
-          h2(i) = h2(i) + rain_depth;
+          h2(i) = h2(i) + hrain(i);
         }
       }
       // implicit barrier: the three-level copies read the old previous level
@@ -182,6 +182,7 @@ void FLOW_UPDATE() {
     for (int i = 1; i <= ncellsd; ++i) {
       iwet1(i) = iwet(i);
       hdry1(i) = hdry(i);
+      hrain1(i) = hrain(i);
       for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
       u1(i) = u(i);
       v1(i) = v(i);

@@ -34,6 +34,7 @@
 #include "DER_LIB.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "MET_DATA.h"
 #include "SAL_DATA.h"
 #include "base/messages.h"
 #include "base/platform.h"
@@ -94,7 +95,7 @@ void COEFFSOURCESINK_SAL(conv_fn weight) {
   const bool two_level = FLOW_DATA::tscheme == 1 || !sal_old2.allocated();
   const float wt_old = FLOW_DATA::wt_old, wt_older = FLOW_DATA::wt_older;
   const float rschmidt = 1.0f / sal_schmidt;
-  const bool rain = FLOW_DATA::rain_depth != 0.0f || FLOW_DATA::rain_depth1 != 0.0f;
+  const bool rain = MET_DATA::rainevap_on;
   const int n = ncells;
 #pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
   for (int i = 1; i <= n; ++i) {
@@ -128,7 +129,7 @@ namespace {
 void storage_terms(qel::Array1<float>& su) {
   const int n = GRID_DATA::ncells;
   const bool two_level = FLOW_DATA::tscheme == 1 || !sal_old2.allocated();
-  const bool rain = FLOW_DATA::rain_depth != 0.0f || FLOW_DATA::rain_depth1 != 0.0f;
+  const bool rain = MET_DATA::rainevap_on;
 #pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
   for (int i = 1; i <= n; ++i) {
     const float s = sal(i), r = sal_rem(i);

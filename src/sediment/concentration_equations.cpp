@@ -33,6 +33,7 @@
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "MET_DATA.h"
 #include "INTERP_LIB.h"
 #include "SED_DATA.h"
 #include "base/messages.h"
@@ -73,7 +74,7 @@ TimeTerm time_term(int i, int k, bool two_level) {
   const float surplus = 1.0f / btk(i, k) - 1.0f;
   // Rain brings water without sediment and evaporation takes water without
   // it: the new level holds that water at load 0.
-  const float fresh = rain_depth != 0.0f || rain_depth1 != 0.0f ? qel::flow::fresh_water(i, two_level) * a : 0.0f;
+  const float fresh = MET_DATA::rainevap_on ? qel::flow::fresh_water(i, two_level) * a : 0.0f;
   if (two_level)
     return {old_depth * a, Ctk1(i, k) / btk1(i, k), 0.0f, 0.0f,
             surplus * static_cast<float>(stored_depth(i)) * a + fresh};

@@ -33,12 +33,19 @@ double three_level_share(const Basin& b, const std::string& hot_file) {
   const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
   const auto prem1 = h5::values<float>(hot_file, "/Restart/Flow/prem1");
   const double tcoef3 = h5::values<float>(hot_file, "/Restart/Clock/tcoef3").at(0);
-  const double rain = h5::values<float>(hot_file, "/Restart/Clock/rain_depth").at(0);
+  const auto rain = h5::values<float>(hot_file, "/Restart/Flow/hrain");
   double share = 0.0;
   for (size_t c = 0; c < static_cast<size_t>(b.cells()); ++c)
     if (iwet[c] == 1 && iwet1[c] == 1)
-      share += (((double(p[c]) - p1[c]) + (double(prem[c]) - prem1[c])) * level_per_pressure - rain);
+      share += (((double(p[c]) - p1[c]) + (double(prem[c]) - prem1[c])) * level_per_pressure - rain[c]);
   return tcoef3 * b.area() * share;
+}
+
+// A flat basin of 10 x 3 cells of 100 m, 0.12 to 0.30 m deep from west to
+// east, which evaporation empties.
+Basin shallow_flat() {
+  return Basin{10, 3, 100.0f, 100.0f, [](int i, int) { return 0.12f + 0.02f * static_cast<float>(i - 1); },
+               [](int, int) { return 0.0; }};
 }
 
 }  // namespace
@@ -103,6 +110,31 @@ TEST(RainProgram, BothSchemesStoreWhatFellLessWhatEvaporated) {
   }
 }
 
+// Evaporation faster than a shallow flat holds water: a wet cell gives no
+// more than the water above its bed. Its level went below the bed, the flat
+// ended holding -149 m^3 of its 63,000 and the balance booked 561 m^3 more
+// evaporation than the water lost. (Cells kept wet by a neighbour at their
+// bed are drained below it and given back the difference as they dry, some
+// 40 m^3 here, which the balance books as an error of 0.05 %.)
+TEST(RainProgram, EvaporationTakesNoMoreThanTheWaterThere) {
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    SCOPED_TRACE(scheme);
+    const Basin b = shallow_flat();
+    TempDir dir;
+    const auto result = run_basin(dir, b,
+                                  std::string("HYDRO_TIMESTEP 30\nMANNINGS_N_CONSTANT 0.02\nEVAPORATION_VALUE 0.2 m/hr\n"
+                                              "DURATION_RUN 1.5\nWATER_BALANCE ON\nTIME_LIST_1 1 0 1.5 1.5\n"
+                                              "WSE_OUT_TIMES_LIST 1\nHOT_START_TIME 1.5\nTEMPORAL_SCHEME ") +
+                                      scheme + "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const double start = starting_water(b), end = held_water(b, dir.file("Hot_Start.h5"));
+    EXPECT_GE(end, -1e-6 * start);
+    const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
+    ASSERT_EQ(balance.cumulative.size(), 5u);
+    EXPECT_NEAR(balance.cumulative[2], end - start, 1e-3 * start);
+  }
+}
+
 // The volume residual written for each cell books the rain where the level
 // took it: it counted one step's rain in every cell (7.3e-3 % at 36 mm/h
 // against 5.6e-7 % without rain), under both schemes.
@@ -158,7 +190,7 @@ std::vector<std::vector<float>> restart_fields(const std::string& file) {
   std::vector<std::vector<float>> values;
   for (const char* name : {"/Restart/Flow/p", "/Restart/Flow/prem", "/Restart/Flow/p2", "/Restart/Flow/prem2",
                            "/Restart/Flow/hdry", "/Restart/Salinity/sal", "/Restart/Salinity/sal_rem",
-                           "/Restart/Salinity/sal_held", "/Restart/Clock/rain_depth"})
+                           "/Restart/Salinity/sal_held", "/Restart/Flow/hrain"})
     values.push_back(h5::values<float>(file, name));
   return values;
 }

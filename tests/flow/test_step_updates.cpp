@@ -258,11 +258,11 @@ TEST_F(StepUpdatesTest, VolumeResidualOfTheStep) {
   MET_DATA::rainevap_on = true;
   MET_DATA::rain_rate = 0.036f;
   ramp = 1.0f;
-  rain_depth = 0.036f * 60.0f / 3600.0f;
+  hrain.fill(0.036f * 60.0f / 3600.0f);
   FLOW_VOLRES(res);
   EXPECT_NEAR(res(1), -100.0f * 0.036f * 60.0f / 3600.0f, 1e-5f);
   ramp = 0.0f;
-  rain_depth = 0.0f;
+  hrain.fill(0.0f);
   FLOW_VOLRES(res);
   EXPECT_EQ(res(1), 0.0f);
 }
