@@ -114,6 +114,11 @@ void SEDIMENT_BALANCE_START() {
     if (iwet(i) == 1 && tscheme != 1) {
       const double older = column_load(qel::flow::stored_older_depth(i), i, ctk2, btk2);
       start.old_part += f * (wt_old * before - wt_older * older);
+    } else if (iwet1(i) == 1 && tscheme != 1) {
+      // A cell that dries gives up its old share of the sum the three-level
+      // time term conserves, which its held load keeps (held_load.cpp).
+      const double older = column_load(qel::flow::stored_older_depth(i), i, ctk2, btk2);
+      start.old_part += f * (before + wt_older * (before - older));
     } else {
       start.old_part += f * before;
     }

@@ -4,6 +4,7 @@
 // start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,16 +15,16 @@ using namespace qel::test;
 
 namespace {
 
-// Runs `b` (its level flat at `level`) with sediment on, a concentration
+// Runs `b` (its level flat at `level` unless it has its own) with sediment on, a concentration
 // of `conc` kg/m^3 everywhere at the start, and `cards`; the diagnostic file.
 std::string run_sediment(const TempDir& dir, Basin b, float level, float conc, const std::string& cards) {
-  b.level = nullptr;
   std::vector<float> eta, c;
   for (int j = 1; j <= b.nj; ++j)
     for (int i = 1; i <= b.ni; ++i) {
-      eta.push_back(level);
+      eta.push_back(b.level ? static_cast<float>(b.level(i, j)) : level);
       c.push_back(conc);
     }
+  b.level = nullptr;
   write_dataset(dir.file("ic.h5"), scalar_dataset("Datasets/Water_Elevation", {0.0}, {eta}));
   write_dataset(dir.file("ic.h5"), scalar_dataset("Datasets/Concentration", {0.0}, {c}));
   const auto result = run_basin(dir, b,
@@ -138,4 +139,32 @@ TEST(SedimentBalanceProgram, StillBasinWritesItsStartAndPrintsNoError) {
   const auto cumulative = percents(diag, "Cumulative");
   ASSERT_EQ(cumulative.size(), 120u);
   for (size_t n = 0; n < cumulative.size(); ++n) ASSERT_LT(std::fabs(cumulative[n]), 0.01) << "step " << n + 1;
+}
+
+// Under three levels a cell that dries holds its share of the water the
+// time term conserves, and of the load (it held the plain old depth's
+// load); the balance books the share it gives up, so that every step of a
+// wetting beach closes within 1e-6 of the load held (a drying step showed
+// 1.7e-4 m^3 of 10 m^3 with the share held and not booked).
+TEST(SedimentBalanceProgram, ThreeLevelDryingStepsCloseTheirCurrentLines) {
+  // 16 x 6 cells of 40 m, the bed from 2 m below the datum to 0.5 m above
+  // it, the level from 0.3 m above to 0.3 m below, at the bed where dry.
+  const auto x = [](int i) { return 40.0 * (i - 0.5); };
+  Basin b{16, 6, 40.0f, 40.0f, [=](int i, int) { return static_cast<float>(2.0 - 2.5 * x(i) / 640.0); }};
+  b.level = [=](int i, int) { return std::max(0.3 - 0.6 * x(i) / 640.0, -2.0 + 2.5 * x(i) / 640.0); };
+  TempDir dir;
+  const std::string diag = run_sediment(dir, b, 0.0f, 0.2f,
+                                        "TEMPORAL_SCHEME THREE-LEVEL\nHYDRO_TIMESTEP 10\nDURATION_RUN 0.5\n"
+                                        "TRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.15 mm\n"
+                                        "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n");
+  double water = 0.0;
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) water += b.area() * std::max(b.level(i, j) + b.depth(i, j), 0.05);
+  const double load = water * 0.2 / 2650.0;  // m^3 of grains
+  const auto current = rows_of(diag, " Current    ");
+  ASSERT_EQ(current.size(), 180u);
+  for (size_t n = 0; n < current.size(); ++n) {
+    ASSERT_EQ(current[n].size(), 5u);
+    EXPECT_LT(std::fabs(current[n][4]), 1e-6 * load) << "step " << n + 1;
+  }
 }
