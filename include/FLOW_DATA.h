@@ -77,6 +77,10 @@ inline float wb_storage = 0.0f, wb_efflux_bnd = 0.0f, wb_efflux = 0.0f, wb_preci
 inline float wb_storage_max = 0.0f;
 inline float wb_moved = 0.0f;  // water that crossed the boundaries and structures, fell and evaporated (m^3)
 inline float evap_untaken = 0.0f;  // evaporation of the step that found no held water (m^3, set by FLOW_RAINEVAP)
+// Rain less evaporation the level of each wet cell took at the end of this
+// step and of the previous one (m, set by FLOW_RAINEVAP, copied by
+// FLOW_UPDATE; evaporation takes no more than the water above the bed).
+inline qel::Array1<float> hrain, hrain1;
 
 // ---- Water properties, wetting and drying ----
 inline int eos_mode = 2;

@@ -32,6 +32,7 @@ namespace SAL_DATA {
 // ---- Settings ----
 inline bool calc_salinity = false;
 inline int sal_ic_kind = 1;            // 1 constant, 2 dataset, 3 scatter file
+inline bool sal_ic_given = false;      // the constant was given on a card (SALINITY_IC)
 inline float sal_ic_value = 35.0f;     // constant initial salinity, ppt
 inline std::string sal_ic_file;        // initial-condition dataset: file
 inline std::string sal_ic_path;        // and path

@@ -237,11 +237,23 @@ bool read_fields(std::string_view text, std::initializer_list<int> widths, std::
 
 }  // namespace
 
-void READ_VALUE_WITH_UNIT(qel::text::LineFile& file, std::string_view default_unit, std::string_view wanted_unit,
-                          float& value, int& status) {
+namespace {
+
+// A card of the form word, number, optional unit word, read again from its
+// line: the word, the number, the unit word (`default_unit` when missing or
+// a comment) and whether the line ended before it (-1) or not (0).
+struct ValueCard {
+  std::string word, unit;
+  float value = 0.0f;
+  int status = 0;
+};
+
+ValueCard read_value_card(qel::text::LineFile& file, std::string_view default_unit) {
   const std::string line = reread_card_line(file);
   ListCursor cursor(line);
-  std::string word, unit;
+  ValueCard card;
+  std::string& word = card.word;
+  std::string& unit = card.unit;
   cursor.read(word);
   // A card whose number is missing (the line ends, a slash or an empty value
   // between commas) or cannot be read must not go on with a stale value taken
@@ -250,16 +262,41 @@ void READ_VALUE_WITH_UNIT(qel::text::LineFile& file, std::string_view default_un
   const ListStatus value_status = cursor.read(read_value);
   if (value_status != ListStatus::ok || std::isnan(read_value))
     DIAG_ERROR("Could not read value of card: ", qel::card_word(word));
-  value = read_value;
+  card.value = read_value;
   // Unit words such as "m/s" and "kg/m^3" hold a slash: read as a path, so
   // that the slash stays in the word instead of ending the list.
   const ListStatus unit_status = cursor.read_path(unit);
-  status = unit_status == ListStatus::end_of_file ? -1 : 0;
+  card.status = unit_status == ListStatus::end_of_file ? -1 : 0;
   // The unit word is kept whole: the unit table holds names of more than ten
   // characters ("centimeters/second"), which a shorter cut would refuse or
   // take for a unit of another kind.
-  if (status == -1 || unit.empty() || unit[0] == ' ' || unit[0] == '!' || unit[0] == '#')
+  if (card.status == -1 || unit.empty() || unit[0] == ' ' || unit[0] == '!' || unit[0] == '#')
     unit = std::string(default_unit);
+  return card;
+}
+
+}  // namespace
+
+void READ_VALUE_WITH_UNIT(qel::text::LineFile& file, std::string_view default_unit, std::string_view wanted_unit,
+                          float& value, int& status) {
+  const ValueCard c = read_value_card(file, default_unit);
+  const std::string& word = c.word;
+  const std::string& unit = c.unit;
+  value = c.value;
+  status = c.status;
+  // A unit word the table does not know, or one of another kind than the
+  // card's, stops the run naming the card and its line.
+  int index = 0, kind = 0, unknown = 0, wanted_index = 0, wanted_kind = 0, wanted_status = 0;
+  UNIT_CLASSIFY(unit, index, kind, unknown);
+  UNIT_CLASSIFY(wanted_unit, wanted_index, wanted_kind, wanted_status);
+  if (unknown == -1 || (wanted_status == 0 && kind != wanted_kind)) {
+    const std::string card = "   Card " + std::string(qel::trim_right(qel::card_word(word))) + ", line " +
+                             std::to_string(file.line_number());
+    if (unknown == -1)
+      DIAG_ERROR("Unit conversion error", "   Unknown \"from\" unit type: " + std::string(qel::trim_right(unit)), card);
+    DIAG_ERROR("Unit conversion error", "   \"To\" and \"from\" units do not match ",
+               "   \"To\" Units: " + std::string(wanted_unit), "   \"From\" Units: " + unit, card);
+  }
   UNITCONV(unit, wanted_unit, value);
   // A number the unit conversion takes beyond the single-precision range.
   if (!std::isfinite(value)) DIAG_ERROR("Could not read value of card: ", qel::card_word(word));
@@ -402,3 +439,11 @@ void PARSE_STRING_ID(std::string_view text, int& id) {
     if (c == '/') return;
   }
 }
+
+namespace qel {
+
+std::string read_card_unit_word(std::string_view default_unit) {
+  return read_value_card(card_unit(), default_unit).unit;
+}
+
+}  // namespace qel

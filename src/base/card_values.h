@@ -86,6 +86,8 @@ void read_card_file_and_path(std::string_view card, std::string& file, std::stri
 // number converted from the unit word (default_unit when there is none) to
 // wanted_unit, as READ_VALUE_WITH_UNIT reads it.
 float read_card_unit_value(std::string_view default_unit, std::string_view wanted_unit);
+// The unit word the card was typed with, `default_unit` when it has none.
+std::string read_card_unit_word(std::string_view default_unit);
 
 // The fatal report of a card that lacks its value.
 [[noreturn]] void card_value_missing(std::string_view card);

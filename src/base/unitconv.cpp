@@ -20,7 +20,7 @@ struct UnitDef {
   float zero;
 };
 
-constexpr int kMaxUnits = 11;  // most units of one kind (velocity, pressure)
+constexpr int kMaxUnits = 12;  // most units of one kind (velocity, pressure)
 constexpr int kKinds = 10;     // kinds 1..10; kind 0 has no units
 
 using KindTable = std::array<UnitDef, kMaxUnits + 1>;
@@ -71,6 +71,7 @@ const std::array<KindTable, kKinds + 1>& unit_defs() {
     d[4][9] = {1.0f / 3600.0f, 0.0f};
     d[4][10] = {0.00508f, 0.0f};
     d[4][11] = {0.3048f / 3600.0f, 0.0f};
+    d[4][12] = {0.001f / 3600.0f, 0.0f};  // millimetre per hour (rain)
     // 5 temperature (degree Celsius); the zero is the Celsius value of the
     // unit's own zero point.
     d[5][1] = {1.0f, 0.0f};                  // Celsius
@@ -110,6 +111,7 @@ const std::array<KindTable, kKinds + 1>& unit_defs() {
     d[8][9] = {3386.39f, 0.0f};
     d[8][10] = {47.8803f, 0.0f};
     d[8][11] = {6894.76f, 0.0f};
+    d[8][12] = {101325.0f, 0.0f};  // standard atmosphere
     // 9 ratio (part per thousand)
     d[9][1] = {1.0f, 0.0f};
     d[9][2] = {0.001f, 0.0f};
@@ -169,6 +171,7 @@ constexpr UnitName kNames[] = {
     {"m/hr", 4, 9}, {"m/hrs", 4, 9}, {"meter/hour", 4, 9}, {"meters/hour", 4, 9}, {"meters/hours", 4, 9},
     {"ft/min", 4, 10}, {"fpm", 4, 10}, {"feet/min", 4, 10}, {"foot/min", 4, 10},
     {"ft/hr", 4, 11}, {"ft/hour", 4, 11}, {"feet/hr", 4, 11}, {"feet/hour", 4, 11},
+    {"mm/hr", 4, 12}, {"mm/h", 4, 12},
     // temperature
     {"\xBA" "c", 5, 1}, {"c", 5, 1}, {"celcius", 5, 1}, {"cel", 5, 1}, {"centigrade", 5, 1}, {"cen", 5, 1},
     {"\xBA" "f", 5, 2}, {"f", 5, 2}, {"fahrenheit", 5, 2}, {"fah", 5, 2},
@@ -198,12 +201,13 @@ constexpr UnitName kNames[] = {
     {"kpa", 8, 3}, {"kilopascal", 8, 3}, {"kilopascals", 8, 3},
     {"kg/cm^2", 8, 4},
     {"kg/m^2", 8, 5},
-    {"mb", 8, 6}, {"milibar", 8, 6},
+    {"mb", 8, 6}, {"milibar", 8, 6}, {"mbar", 8, 6},
     {"b", 8, 7}, {"bar", 8, 7},
     {"mmhg", 8, 8},
     {"inhg", 8, 9},
     {"psf", 8, 10}, {"lb/ft^2", 8, 10}, {"lb/foot^2", 8, 10},
     {"psi", 8, 11}, {"lb/in^2", 8, 11}, {"lb/inch^2", 8, 11},
+    {"atm", 8, 12},
     // ratio
     {"ppt", 9, 1}, {"g/kg", 9, 1},
     {"ppm", 9, 2}, {"mg/kg", 9, 2},

@@ -120,8 +120,6 @@ void FLOW_VOLRES(qel::Array1<float>& res) {
   using namespace FLOW_DATA;
   using namespace GRID_DATA;
   const bool two_level = tscheme == 1;
-  // Rain less evaporation over the step, m.
-  const float c = MET_DATA::rainevap_on ? (MET_DATA::rain_rate - MET_DATA::evap_rate) * ramp * dt / 3600.0f : 0.0f;
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
   for (int i = 1; i <= ncells; ++i) {
     float out = 0.0f;
@@ -130,6 +128,12 @@ void FLOW_VOLRES(qel::Array1<float>& res) {
     // the remainders: a difference of two depths far from the datum would
     // keep only the digits the datum leaves them.
     res(i) = qel::flow::storage_change(i, two_level) * areap(i) + dt * out;
-    if (MET_DATA::rainevap_on) res(i) = res(i) - areap(i) * c;
+    // Less the rain and evaporation of the step, where the cell stored it:
+    // in a wet level, the depth it took; in a cell dry at both levels, all
+    // its held depth changed by.
+    if (MET_DATA::rainevap_on) {
+      const bool still_dry = iwet(i) != 1 && iwet1(i) == 0;
+      res(i) = res(i) - areap(i) * (still_dry ? qel::flow::depth_rise(i) : qel::flow::level_rain(i));
+    }
   }
 }

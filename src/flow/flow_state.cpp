@@ -111,6 +111,8 @@ void ALLOCATE_FLOW_ARRAYS() {
   cells(h1);
   cells(hdry);
   cells(hdry1);
+  cells(hrain);
+  cells(hrain1);
   cells(prem);
   cells(prem1);
   cells(prem2);

@@ -24,6 +24,7 @@
 #include "base/strings.h"
 #include "base/text_format.h"
 #include "base/time_lib.h"
+#include "base/unitconv.h"
 #include "flow/flow.h"
 #include "numerics/conv_schemes.h"
 #include "solver/solve.h"
@@ -330,8 +331,13 @@ const HydroCard hydro_cards[] = {
     // negative one no ramp the run could keep.
     {{"DURATION_RAMP", "RAMP_DURATION"},
      [](std::string_view card) {
+       // Checked in the unit it was typed in, so that a refusal shows the
+       // value as typed.
        rampdur = read_card_unit_value("days", "hrs");
-       check_card_range(card, rampdur, 0.0f, 1.0e6f);
+       const std::string unit = qel::read_card_unit_word("days");
+       float high = 1.0e6f;
+       UNITCONV("hrs", unit, high);
+       check_card_range(card, read_card_unit_value(unit, unit), 0.0f, high, unit);
      }},
     {{"SPIN_UP_ITERATIONS", "SPINUP_ITERATIONS"},
      [](std::string_view card) { spinup_iter = std::max(integer(card), 0); }},

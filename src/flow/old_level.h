@@ -17,6 +17,7 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "MET_DATA.h"
 
 namespace qel::flow {
 
@@ -96,19 +97,44 @@ inline float older_depth_rise(int i) {
   return ((p1(i) - p2(i)) + (prem1(i) - prem2(i))) * gravinv;
 }
 
-// The stored depth at the older level (three-level scheme).
-inline double stored_older_depth(int i) { return stored_old_depth(i) - older_depth_rise(i); }
+// ---- Rain and evaporation ----
+// A wet level takes the step's rain less evaporation at the end of the step
+// (FLOW_RAINEVAP), outside continuity; under three levels the older level
+// takes it too (FLOW_UPDATE), so older_depth_rise is what the flow moved.
+// The depth the level of cell i took this step, and at the previous step.
+inline float level_rain(int i) {
+  return MET_DATA::rainevap_on && FLOW_DATA::iwet(i) == 1 ? FLOW_DATA::hrain(i) : 0.0f;
+}
+inline float older_level_rain(int i) {
+  return MET_DATA::rainevap_on && FLOW_DATA::iwet1(i) == 1 ? FLOW_DATA::hrain1(i) : 0.0f;
+}
+
+// The stored depth at the older level (three-level scheme): the water the
+// cell held then, before the previous step's rain.
+inline double stored_older_depth(int i) { return stored_old_depth(i) - older_depth_rise(i) - older_level_rain(i); }
+
+// The rain less evaporation in the step's change of the sum the time term
+// conserves, m: two levels, the depth the level took; three levels, tcoef1
+// times it less tcoef3 times the previous step's. Rain is fresh and clear:
+// the transport books this water in its storage at zero salinity and load.
+inline float fresh_water(int i, bool two_level) {
+  using namespace FLOW_DATA;
+  if (two_level) return level_rain(i);
+  return tcoef1 * level_rain(i) - tcoef3 * older_level_rain(i);
+}
 
 // The change over the step of what cell i stores, m. Two levels: the depth
 // rise. Three levels: a wet cell stores tcoef1 h - tcoef3 h_old (the sum the
 // time derivative tcoef1 h - tcoef2 h_old + tcoef3 h_older changes step by
-// step, which the fluxes alone move); a dry cell stores its held depth, so a
-// cell that dries gives up its old share of that sum.
+// step, which the fluxes alone move) with the flow's part of the rise, and
+// the step's rain whole; a dry cell stores its held depth, so a cell that
+// dries gives up its old share of that sum.
 inline float storage_change(int i, bool two_level) {
   using namespace FLOW_DATA;
   if (two_level) return depth_rise(i);
-  const float weight = iwet(i) == 1 ? tcoef1 : 1.0f;
-  return weight * depth_rise(i) - tcoef3 * older_depth_rise(i);
+  if (iwet(i) != 1) return depth_rise(i) - tcoef3 * older_depth_rise(i);
+  const float rain = level_rain(i);
+  return tcoef1 * (depth_rise(i) - rain) + rain - tcoef3 * older_depth_rise(i);
 }
 
 }  // namespace qel::flow

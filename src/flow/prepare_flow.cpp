@@ -56,6 +56,14 @@ void water_properties() {
       SECANT_ROOT(WATER_DENSITY_EOS80_FN, rho_water, temp_water, x, r, tolx, tolr, maxit);
       sal_water = x[2];
       if (!(sal_water >= 0.0f) || !std::isfinite(sal_water)) density_without_salinity();
+      // Saltier than any open sea: most likely a typing slip, but a brine
+      // lagoon is possible, so the run goes on.
+      if (sal_water > 42.0f) {
+        using qel::text::short_real;
+        DIAG_WARNING("Value of card WATER_DENSITY implies a salinity above that of sea water",
+                     "  Value: " + short_real(rho_water) + " kg/m^3",
+                     "  Salinity: " + qel::text::fmt_f(sal_water, 8, 2) + " ppt");
+      }
       break;
     }
     case 1: rho_water = WATER_DENSITY_ECKART(temp_water, sal_water); break;

@@ -8,6 +8,7 @@
 #include "MET_DATA.h"
 #include "flow/flow_parallel.h"
 #include "flow/flow_step.h"
+#include "flow/old_level.h"
 
 // One step of rain less evaporation (rates in m/hr, ramped) raises the
 // pressure of every cell by 9.81 times the depth of water it brings: the
@@ -18,7 +19,12 @@
 // which takes the rain less the evaporation and never falls below 0; the
 // evaporation that found no water there is not taken, and the balance books
 // only what was (evap_untaken, summed in cell order on one thread).
-// Velocities are left as they are.
+// Velocities are left as they are. A wet cell's evaporation takes no more
+// than the water above its bed (the rest is booked as not taken), and the
+// depth its level took is kept (hrain): under the three-level scheme the
+// end-of-step copy adds it to the older level as well, so that the next
+// time term sees in the last change of level only what the flow moved and
+// does not carry the rain forward again.
 void FLOW_RAINEVAP() {
   using namespace FLOW_DATA;
   using GRID_DATA::zb;
@@ -29,10 +35,14 @@ void FLOW_RAINEVAP() {
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(GRID_DATA::ncells))
   for (int i = 1; i <= ncellsd; ++i) {
     if (i <= ncells && iwet(i) == 1) {
-      const double level = static_cast<double>(p(i)) + c + prem(i);
+      const float above = static_cast<float>(std::max(qel::flow::level_depth(i), 0.0));
+      const float taken = std::max(depth, -above);
+      hrain(i) = taken;
+      const double level = static_cast<double>(p(i)) + 9.81f * taken + prem(i);
       p(i) = static_cast<float>(level);
       prem(i) = static_cast<float>(level - static_cast<double>(p(i)));
     } else {
+      if (i <= ncells) hrain(i) = 0.0f;
       p(i) = p(i) + c;
     }
     if (iwet(i) == 1) {
@@ -42,7 +52,10 @@ void FLOW_RAINEVAP() {
   }
   evap_untaken = 0.0f;
   for (int i = 1; i <= ncells; ++i) {
-    if (iwet(i) == 1) continue;
+    if (iwet(i) == 1) {
+      evap_untaken += (hrain(i) - depth) * GRID_DATA::areap(i);
+      continue;
+    }
     const float held = hdry(i) + depth;
     if (held < 0.0f) evap_untaken -= held * GRID_DATA::areap(i);
     hdry(i) = std::max(held, 0.0f);

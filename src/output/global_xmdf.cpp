@@ -10,6 +10,7 @@
 // datasets hold every active cell (mode 1). Values computed for output
 // (magnitudes, products, differences, unit conversions) go into three scratch
 // arrays: an output pass never changes the model's own fields.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -193,7 +194,13 @@ void write_eddy(bool& written) {
 void write_sed(bool& written) {
   using namespace SED_DATA;
   const GroupWriter w(grp_sed, &written);
-  if (out_conc) w.scalar("Concentration", Ct, "kg/m^3", wet);
+  if (out_conc) {
+    // The transport's small undershoots below zero stay in the state (a
+    // clip there would make sediment); a concentration is written not below 0.
+    const int nd = GRID_DATA::ncellsd;
+    for (int i = 1; i <= nd; ++i) s1(i) = std::max(Ct(i), 0.0f);
+    w.scalar("Concentration", s1, "kg/m^3", wet);
+  }
   if (out_capac && sed_model != 3) w.scalar("Capacity", Ctstar, "kg/m^3", wet);
   w.vector("Total_Sediment_Transport", qtx, qty, "kg/m/s", wet);
   if (out_frac_susp) w.scalar("Fraction_Suspended", rs, "none", wet);
@@ -368,7 +375,7 @@ void write_sedfrac() {
   const GroupWriter w(grp_sedfrac);
   const int nd = GRID_DATA::ncellsd;
   for (int k = 1; k <= nsed; ++k) {
-    for (int i = 1; i <= nd; ++i) s1(i) = Ctk(i, k);
+    for (int i = 1; i <= nd; ++i) s1(i) = std::max(Ctk(i, k), 0.0f);  // as the total: not below 0
     w.scalar("Concentration_" + class_text(k), s1, "kg/m^3", wet);
     if (sed_model != 3) {
       for (int i = 1; i <= nd; ++i) s1(i) = Ctkstar(i, k);

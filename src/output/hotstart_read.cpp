@@ -257,6 +257,16 @@ void read_salinity() {
     DIAG_MESSAGE(" Read salinity concentrations: " + path);
     return;
   }
+  // A salinity given on its card stands in for the file's (the summary
+  // reports it as the initial salinity); without one the water is fresh.
+  if (SAL_DATA::sal_ic_given) {
+    std::string value = qel::text::fmt_f(SAL_DATA::sal_ic_value, 13, 3);
+    value.erase(0, value.find_first_not_of(' '));
+    DIAG_WARNING("Unable to find initial salinity concentrations",
+                 "   Setting salinity concentrations to SALINITY_IC: " + value + " ppt");
+    SAL_DATA::sal.fill(SAL_DATA::sal_ic_value);
+    return;
+  }
   DIAG_WARNING("Unable to find initial salinity concentrations", "   Setting salinity concentrations to zero");
   SAL_DATA::sal.fill(0.0f);
 }

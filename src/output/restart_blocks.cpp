@@ -72,6 +72,7 @@ void flow_fields(Visit&& visit) {
   visit("h", h);
   visit("h1", h1);
   visit("hdry", hdry);
+  visit("hrain", hrain);
   visit("prem", prem);
   visit("prem1", prem1);
   visit("prem2", prem2);

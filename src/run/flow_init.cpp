@@ -394,7 +394,10 @@ void FLOW_INIT() {
   first_state();
   // The water the dry cells hold carries the salt and sediment of their
   // start values.
-  if (SED_DATA::sed_on) SED_HELD_START();
+  if (SED_DATA::sed_on) {
+    SED_HELD_START();
+    SED_START_TOTAL();
+  }
   if (SAL_DATA::calc_salinity) SAL_HELD_START();
 
   // A hot-start file of this model: the state derived above is replaced by

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "FLOW_DATA.h"
+#include "MET_DATA.h"
 #include "GRID_DATA.h"
 #include "HOTSTART_DATA.h"
 #include "RUN_DATA.h"
@@ -150,6 +151,7 @@ void FLOW_UPDATE() {
   const bool sorting = sediment && !SED_DATA::single_size;
   const bool salinity = SAL_DATA::calc_salinity;
   dtprev = dt;
+  const bool rain = MET_DATA::rainevap_on;
 
 #pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
   {
@@ -158,13 +160,23 @@ void FLOW_UPDATE() {
       for (int i = 1; i <= ncellsd; ++i) {
         // The older level is the old level this step read: the held level of
         // an active cell that has just wetted (old_level.h), not its carried
-        // p1. A ghost holds no water of its own.
+        // p1. A ghost holds no water of its own. The rain less evaporation
+        // a wet level took at the end of the step is no change the flow made:
+        // it joins the older level too (its remainder kept below p2's last
+        // digit), so the next time term does not extrapolate it again.
         const bool active = i <= ncells;
         u2(i) = u1(i);
         v2(i) = v1(i);
         h2(i) = active ? qel::flow::old_depth(i) : h1(i);
         p2(i) = active ? qel::flow::old_pressure(i) : p1(i);
         prem2(i) = active ? qel::flow::old_remainder(i) : prem1(i);
+        if (active && rain && iwet(i) == 1) {
+          // As FLOW_RAINEVAP raised the level.
+          const double level = static_cast<double>(p2(i)) + 9.81f * hrain(i) + prem2(i);
+          p2(i) = static_cast<float>(level);
+          prem2(i) = static_cast<float>(level - static_cast<double>(p2(i)));
+          h2(i) = h2(i) + hrain(i);
+        }
       }
       // implicit barrier: the three-level copies read the old previous level
     }
@@ -173,6 +185,7 @@ void FLOW_UPDATE() {
     for (int i = 1; i <= ncellsd; ++i) {
       iwet1(i) = iwet(i);
       hdry1(i) = hdry(i);
+      hrain1(i) = hrain(i);
       for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
       u1(i) = u(i);
       v1(i) = v(i);

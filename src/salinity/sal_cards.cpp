@@ -141,6 +141,7 @@ void SAL_DEFAULT() {
   sal_tol = 1.0e-5f;
   sal_ic_value = 35.0f;
   sal_ic_kind = 1;
+  sal_ic_given = false;
   sal_schmidt = 1.0f;
   qel::register_card_words(card_words);
 }
@@ -173,6 +174,7 @@ void SAL_CARD(std::string_view card_in, bool& found) {
   } else if (card == "SALINITY_IC_CONSTANT" || card == "SALINITY_IC") {
     sal_ic_value = salinity_with_unit(card);
     sal_ic_kind = 1;
+    sal_ic_given = true;
   } else if (card == "SALINITY_IC_DATASET") {
     READ_DATASET_CARD(qel::card_unit(), GRID_DATA::grid_file, RUN_DATA::flow_path, sal_ic_file, sal_ic_path);
     sal_ic_kind = 2;

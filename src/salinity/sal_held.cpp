@@ -30,11 +30,20 @@ void SAL_HELD_UPDATE() {
   using FLOW_DATA::iwet;
   using FLOW_DATA::iwet1;
   const bool older = sal_old2.allocated();
+  const bool three_level = older && FLOW_DATA::tscheme != 1;
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     if (iwet(i) == 0 && iwet1(i) == 1) {
       // Water drained below the bed holds no salt (its held depth is 0).
+      // Under three levels the cell holds its share of the salt the time
+      // term conserves, h S + tcoef3 (h S - h_old S_old), as its water holds
+      // its share of the depth: a uniform salinity stays uniform.
       const double depth = std::max(0.0, qel::flow::stored_old_depth(i));
-      sal_held(i) = static_cast<float>(depth * (double(sal_old(i)) + sal_old_rem(i)));
+      double salt = depth * (double(sal_old(i)) + sal_old_rem(i));
+      if (three_level) {
+        const double before = qel::flow::stored_older_depth(i) * (double(sal_old2(i)) + sal_old2_rem(i));
+        salt += FLOW_DATA::tcoef3 * (salt - before);
+      }
+      sal_held(i) = hdry(i) > 0.0f ? static_cast<float>(std::max(0.0, salt)) : 0.0f;
     } else if (qel::flow::newly_wet(i)) {
       const double s = hdry(i) > 0.0f ? double(sal_held(i)) / hdry(i) : 0.0;
       sal_old(i) = static_cast<float>(s);

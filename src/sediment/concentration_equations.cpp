@@ -33,6 +33,7 @@
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "MET_DATA.h"
 #include "INTERP_LIB.h"
 #include "SED_DATA.h"
 #include "base/messages.h"
@@ -54,7 +55,8 @@ namespace {
 // before). With the flow's continuity taken out, the row keeps
 //   c_old (C1/bt1 - C) - c_older (C2/bt2 - C) - c_new C,
 // c_old = tcoef2 h1 A/dt, c_older = tcoef3 h2 A/dt and c_new = tcoef1 h (1/bt
-// - 1) A/dt (under two levels the weights are 1, 1 and 0): the sink is
+// - 1) A/dt (under two levels the weights are 1, 1 and 0), with the step's
+// rain less evaporation at load 0 (flow/old_level.h fresh_water): the sink is
 // -(c_old - c_older + c_new). Kept per cell as the three factors and the two
 // old loads, and formed into the row at the present concentration.
 struct TimeTerm {
@@ -70,11 +72,15 @@ TimeTerm time_term(int i, int k, bool two_level) {
   const float a = static_cast<float>(iwet(i)) * GRID_DATA::areap(i) / dt;
   const float old_depth = static_cast<float>(stored_old_depth(i));
   const float surplus = 1.0f / btk(i, k) - 1.0f;
+  // Rain brings water without sediment and evaporation takes water without
+  // it: the new level holds that water at load 0.
+  const float fresh = MET_DATA::rainevap_on ? qel::flow::fresh_water(i, two_level) * a : 0.0f;
   if (two_level)
-    return {old_depth * a, Ctk1(i, k) / btk1(i, k), 0.0f, 0.0f, surplus * static_cast<float>(stored_depth(i)) * a};
+    return {old_depth * a, Ctk1(i, k) / btk1(i, k), 0.0f, 0.0f,
+            surplus * static_cast<float>(stored_depth(i)) * a + fresh};
   const float older_depth = static_cast<float>(qel::flow::stored_older_depth(i));
   return {tcoef2 * old_depth * a, Ctk1(i, k) / btk1(i, k), tcoef3 * older_depth * a, ctk2(i, k) / btk2(i, k),
-          tcoef1 * static_cast<float>(stored_depth(i)) * a * surplus};
+          tcoef1 * static_cast<float>(stored_depth(i)) * a * surplus + fresh};
 }
 
 // Erosion of a class at a hard-bottom cell in one step is limited to the

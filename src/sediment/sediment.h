@@ -47,6 +47,7 @@ double SED_FACE_LOAD(int i, int j, int k);
 // the start of each step, a cell that dried keeps the load its water column
 // had, and a cell that wet starts from it (its old and older concentration).
 void SED_HELD_START();
+void SED_START_TOTAL();  // the total concentration of the start state
 void SED_HELD_UPDATE();
 
 // The sediment block of the restart group of a hot-start file (see

@@ -24,13 +24,18 @@
 // bed, and changes the depths the old levels are read at.
 //
 // The cumulative balance runs from the first step that computes it: the
-// storage counts as its change since the start of that step, and the efflux
-// is summed from that step on (sed_efflux_cum, kept for a restart with the
-// start storage sed_bal_store0). A steady suspended load then balances.
+// storage is the sum of the steps' storage changes (sed_bal_storage), as
+// the time terms booked them, so that under three levels it is the sum of
+// the Current lines and not the load now less the load then; the efflux is
+// summed from that step on (sed_efflux_cum). Both are kept for a restart. A
+// steady suspended load then balances.
 //
 // The percent errors divide each balance by the sum of the magnitudes of its
-// terms (at least 1e-25): a storage that falls as the sediment settles onto
-// the bed counts by its size, not against the deposition.
+// terms: a storage that falls as the sediment settles onto the bed counts by
+// its size, not against the deposition. As the water balance does, the step
+// divides by at least a millionth of the load held and the run by at least
+// a hundredth, so that the round-off of a case where almost nothing moves
+// is not reported as an error of its size.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -54,9 +59,9 @@ namespace {
 struct Volumes {
   double storage = 0.0, efflux = 0.0, erosion = 0.0, deposition = 0.0;
   double balance(double bed) const { return bed + storage + efflux; }
-  double percent_error(double bed) const {
+  double percent_error(double bed, double least) const {
     const double scale = std::fabs(storage) - erosion + deposition + std::fabs(efflux);
-    return 100.0 * balance(bed) / std::max(scale, 1.0e-25);
+    return 100.0 * balance(bed) / std::max({scale, least, 1.0e-25});
   }
 };
 
@@ -109,6 +114,11 @@ void SEDIMENT_BALANCE_START() {
     if (iwet(i) == 1 && tscheme != 1) {
       const double older = column_load(qel::flow::stored_older_depth(i), i, ctk2, btk2);
       start.old_part += f * (wt_old * before - wt_older * older);
+    } else if (iwet1(i) == 1 && tscheme != 1) {
+      // A cell that dries gives up its old share of the sum the three-level
+      // time term conserves, which its held load keeps (held_load.cpp).
+      const double older = column_load(qel::flow::stored_older_depth(i), i, ctk2, btk2);
+      start.old_part += f * (before + wt_older * (before - older));
     } else {
       start.old_part += f * before;
     }
@@ -156,13 +166,15 @@ void SEDIMENT_BALANCE() {
   step.storage = new_part - start.old_part;
   step.efflux = start.efflux;
   sed_efflux_cum += step.efflux;
-  cum.storage = store - sed_bal_store0;
+  sed_bal_storage += step.storage;
+  cum.storage = sed_bal_storage;
   cum.efflux = sed_efflux_cum;
 
   using qel::text::fmt_e;
   qel::write_summary({" Sediment Balance Volumes, cu m",
                       "              Storage, Net Efflux, Erosion, Deposition, Balance    ",
                       balance_line(" Current   ", step, bed_step), balance_line(" Cumulative", cum, bed_cum),
-                      " Current Sediment Percent Mass Error:  " + fmt_e(step.percent_error(bed_step), 10, 3, 1),
-                      " Cumulative Sediment Percent Mass Error:  " + fmt_e(cum.percent_error(bed_cum), 10, 3, 1)});
+                      " Current Sediment Percent Mass Error:  " + fmt_e(step.percent_error(bed_step, 1.0e-6 * store), 10, 3, 1),
+                      " Cumulative Sediment Percent Mass Error:  " +
+                          fmt_e(cum.percent_error(bed_cum, 0.01 * store), 10, 3, 1)});
 }

@@ -51,6 +51,7 @@ void sediment_values(Visit&& visit) {
   visit("sed_bal_cum", sed_bal_cum);
   visit("sed_bal_started", sed_bal_started);
   visit("sed_bal_store0", sed_bal_store0);
+  visit("sed_bal_storage", sed_bal_storage);
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ const std::vector<NameCase> kAllNames = {
     {"m/hr", 4, 9}, {"m/hrs", 4, 9}, {"meter/hour", 4, 9}, {"meters/hour", 4, 9}, {"meters/hours", 4, 9},
     {"ft/min", 4, 10}, {"fpm", 4, 10}, {"feet/min", 4, 10}, {"foot/min", 4, 10},
     {"ft/hr", 4, 11}, {"ft/hour", 4, 11}, {"feet/hr", 4, 11}, {"feet/hour", 4, 11},
+    {"mm/hr", 4, 12}, {"mm/h", 4, 12},  // rain and evaporation rates
     {"\xBA" "c", 5, 1}, {"c", 5, 1}, {"celcius", 5, 1}, {"cel", 5, 1}, {"centigrade", 5, 1}, {"cen", 5, 1},
     {"\xBA" "f", 5, 2}, {"f", 5, 2}, {"fahrenheit", 5, 2}, {"fah", 5, 2},
     {"\xBA" "k", 5, 3}, {"k", 5, 3}, {"kelvin", 5, 3}, {"kel", 5, 3},
@@ -68,10 +69,11 @@ const std::vector<NameCase> kAllNames = {
     {"pa", 8, 1}, {"pascal", 8, 1}, {"pascals", 8, 1},
     {"hpa", 8, 2}, {"heptopascal", 8, 2}, {"heptopascals", 8, 2},
     {"kpa", 8, 3}, {"kilopascal", 8, 3}, {"kilopascals", 8, 3},
-    {"kg/cm^2", 8, 4}, {"kg/m^2", 8, 5}, {"mb", 8, 6}, {"milibar", 8, 6}, {"b", 8, 7}, {"bar", 8, 7},
+    {"kg/cm^2", 8, 4}, {"kg/m^2", 8, 5}, {"mb", 8, 6}, {"milibar", 8, 6}, {"mbar", 8, 6}, {"b", 8, 7}, {"bar", 8, 7},
     {"mmhg", 8, 8}, {"inhg", 8, 9},
     {"psf", 8, 10}, {"lb/ft^2", 8, 10}, {"lb/foot^2", 8, 10},
     {"psi", 8, 11}, {"lb/in^2", 8, 11}, {"lb/inch^2", 8, 11},
+    {"atm", 8, 12},
     {"ppt", 9, 1}, {"g/kg", 9, 1}, {"ppm", 9, 2}, {"mg/kg", 9, 2}, {"kg/kg", 9, 3}, {"g/g", 9, 3}, {"%", 9, 4},
     {"m^3/s", 10, 1}, {"cu m/s", 10, 1}, {"m^3/sec", 10, 1}, {"meter^3/second", 10, 1}, {"meter^3/seconds", 10, 1},
     {"cmm", 10, 2}, {"m^3/min", 10, 2}, {"cu m/min", 10, 2}, {"m^3/minute", 10, 2}, {"meter^3/minute", 10, 2},
@@ -100,8 +102,8 @@ float converted(const char* from, const char* to, float value) {
 }  // namespace
 
 TEST(UnitConv, EveryNameOfTheTableNamesItsUnitInAnyLetterCase) {
-  ASSERT_EQ(kAllNames.size(), 217u);
-  EXPECT_EQ(UNITCONV_LIB::unit_name_count(), 217);
+  ASSERT_EQ(kAllNames.size(), 221u);
+  EXPECT_EQ(UNITCONV_LIB::unit_name_count(), 221);
   for (const auto& c : kAllNames) {
     for (const std::string& word : {std::string(c.name), upper(c.name), std::string(c.name) + "     "}) {
       int index = -9, kind = -9, status = -9;

@@ -86,7 +86,9 @@ TEST(FlowCardsProgram, ValuesNoRunCanUseStopAtTheirCard) {
       {"EDDY_VISCOSITY_HORIZONTAL -0.2",
        out_of_range("EDDY_VISCOSITY_HORIZONTAL", "-0.2000000", "0.0000000E+00 or more")},
       {"DURATION_RUN -1", out_of_range("DURATION_RUN", "-1.000000", "0.0000000E+00 or more")},
-      {"DURATION_RAMP 1e5", out_of_range("DURATION_RAMP", "2400000.", "0.0000000E+00 to 1000000.")},
+      // A ramp is refused in the unit it was typed in (days without one).
+      {"DURATION_RAMP 1e5", out_of_range("DURATION_RAMP", "100000.0 days", "0.0000000E+00 to 41666.67 days")},
+      {"DURATION_RAMP 2e6 hrs", out_of_range("DURATION_RAMP", "2000000. hrs", "0.0000000E+00 to 1000000. hrs")},
       {"STARTING_DATE_TIME 2011-99-99 00:00:00",
        "Invalid date of card:\nSTARTING_DATE_TIME\n  Value: 2011-99-99 00:00:00\n"},
       {"STARTING_DATE_TIME 2011-02-29 12:00:00",
@@ -108,7 +110,14 @@ TEST(FlowCardsProgram, ValuesNoRunCanUseStopAtTheirCard) {
       {"WATER_TEMPERATURE 500", out_of_range("WATER_TEMPERATURE", "500.0000", "-5.000000 to 50.00000")},
       {"STARTING_JDATE_HOUR 30", out_of_range("STARTING_JDATE_HOUR", "30.00000", "0.0000000E+00 to 23.00000")},
       {"WALL_FRICTION_FACTOR -5", out_of_range("WALL_FRICTION_FACTOR", "-5.000000", "0.0000000E+00 or more")},
-      {"DURATION_RAMP -1", out_of_range("DURATION_RAMP", "-24.00000", "0.0000000E+00 to 1000000.")},
+      {"DURATION_RAMP -1", out_of_range("DURATION_RAMP", "-1.000000 days", "0.0000000E+00 to 41666.67 days")},
+      // A unit word the table does not know, or of another kind than the
+      // card's, names the card and its line (the card is on line 7).
+      {"RAIN_VALUE 10 mm/day", "Unit conversion error\n   Unknown \"from\" unit type: mm/day\n   Card RAIN_VALUE, line 7\n"},
+      {"AMBIENT_ATM_PRESSURE 1013 millibars",
+       "Unit conversion error\n   Unknown \"from\" unit type: millibars\n   Card AMBIENT_ATM_PRESSURE, line 7\n"},
+      {"DURATION_RAMP 1 m", "Unit conversion error\n   \"To\" and \"from\" units do not match\n   \"To\" Units: hrs\n"
+                            "   \"From\" Units: m\n   Card DURATION_RAMP, line 7\n"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.card);
@@ -147,6 +156,12 @@ TEST(FlowCardsProgram, MissingDurationOrDateAndADryGridAreWarned) {
        {"Card has no effect: MIN_DEPTH\n  Value: 0.01 m\n  The minimum depth equals DRYING_DEPTH: 0.05 m\n"},
        2},
       {"minimum depth of the drying depth", good_cards + "DRYING_DEPTH 0.1\nMINIMUM_DEPTH 0.1\n", 2.0f, {}, 2},
+      // A density saltier than any sea, most likely a slip: the run goes on.
+      {"brine", good_cards + "WATER_DENSITY 1200\n", 2.0f,
+       {"Value of card WATER_DENSITY implies a salinity above that of sea water\n  Value: 1200 kg/m^3\n"
+        "  Salinity:   243.71 ppt\n"},
+       2},
+      {"sea water", good_cards + "WATER_DENSITY 1030\n", 2.0f, {}, 2},
   };
   for (const Warned& c : cases) {
     SCOPED_TRACE(c.what);

@@ -253,13 +253,16 @@ TEST_F(StepUpdatesTest, VolumeResidualOfTheStep) {
   EXPECT_NEAR(res(7), -30.0f, 1e-4f);
   EXPECT_EQ(res(1), 0.0f);
   EXPECT_EQ(res(ncells + 1), -7.0f);  // beyond the active cells nothing is written
-  // Rain of 36 mm/hr at full ramp: 0.6 mm over the step, taken off.
+  // Rain of 36 mm/hr at full ramp: 0.6 mm over the step, which the wet
+  // levels took (FLOW_RAINEVAP keeps the depth), taken off.
   MET_DATA::rainevap_on = true;
   MET_DATA::rain_rate = 0.036f;
   ramp = 1.0f;
+  hrain.fill(0.036f * 60.0f / 3600.0f);
   FLOW_VOLRES(res);
   EXPECT_NEAR(res(1), -100.0f * 0.036f * 60.0f / 3600.0f, 1e-5f);
   ramp = 0.0f;
+  hrain.fill(0.0f);
   FLOW_VOLRES(res);
   EXPECT_EQ(res(1), 0.0f);
 }

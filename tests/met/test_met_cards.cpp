@@ -80,6 +80,9 @@ TEST_F(MetCardTest, PressureCardsConvertMillibarToPascal) {
     cases.push_back({std::string(card) + " 1010", [] { EXPECT_FLOAT_EQ(patm_amb, 101000.0f); }});
     cases.push_back({std::string(card) + " 100500 Pa", [] { EXPECT_FLOAT_EQ(patm_amb, 100500.0f); }});
   }
+  // The common spelling of the card's own unit, and the standard atmosphere.
+  cases.push_back({"AMBIENT_ATM_PRESSURE 1013 mbar", [] { EXPECT_FLOAT_EQ(patm_amb, 101300.0f); }});
+  cases.push_back({"AMBIENT_ATM_PRESSURE 1 atm", [] { EXPECT_FLOAT_EQ(patm_amb, 101325.0f); }});
   expect_cases(cases);
 }
 
@@ -158,6 +161,9 @@ TEST_F(MetCardTest, RainAndEvaporationCards) {
                        EXPECT_FLOAT_EQ(evap_rate, 0.0f);
                        EXPECT_TRUE(rainevap_on);
                      }});
+  // Rain is commonly given in millimetres per hour.
+  cases.push_back({"RAIN_VALUE 10 mm/hr", [] { EXPECT_NEAR(rain_rate, 0.01f, 1e-8f); }});
+  cases.push_back({"EVAPORATION_VALUE 2 mm/h", [] { EXPECT_NEAR(evap_rate, 0.002f, 1e-9f); }});
   for (const char* card : {"EVAPORATION_VALUE", "EVAPORATION", "EVAPORATION_CONSTANT"})
     cases.push_back({std::string(card) + " 0.002 m/hr", [] {
                        EXPECT_NEAR(evap_rate, 0.002f, 1e-8f);

@@ -297,7 +297,7 @@ const std::vector<Case>& corpus() {
       {"negative drying depth", "DRYING_DEPTH -0.1\n", {tel_grid}, nullptr,
        out_of_range("DRYING_DEPTH", "-0.1000000", "0.0000000E+00 or more")},
       {"ramp beyond a million hours", "DURATION_RAMP 1e5\n", {tel_grid}, nullptr,
-       out_of_range("DURATION_RAMP", "2400000.", "0.0000000E+00 to 1000000.")},
+       out_of_range("DURATION_RAMP", "100000.0 days", "0.0000000E+00 to 41666.67 days")},
       // A value that is not a finite number is not read as a value at all.
       {"ramp not a number", "DURATION_RAMP nan\n", {tel_grid}, nullptr,
        {"Could not read value of card:", "DURATION_RAMP"}},

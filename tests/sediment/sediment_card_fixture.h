@@ -34,6 +34,7 @@ inline void fresh_sediment_module() {
   sed_bal_cum = 0.0;
   sed_bal_started = false;
   sed_bal_store0 = 0.0;
+  sed_bal_storage = 0.0;
   adapt_len_file.clear();
   adapt_len_path.clear();
   hardbot_file.clear();

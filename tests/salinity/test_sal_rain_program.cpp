@@ -1,0 +1,108 @@
+// Salt under rain, evaporation and a wetting shore, through the qel program,
+// counted from the restart block: a wet cell's salt is its depth (level with
+// remainder over the bed) times its salinity, a dry cell's the salt its held
+// water keeps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "flow/basin_program.h"
+
+using namespace qel::test;
+
+namespace {
+
+// The salt the restart block says the basin holds, ppt m^3.
+double held_salt(const Basin& b, const std::string& hot_file) {
+  const HeldState s = held_state(b, hot_file);
+  const auto sal = h5::values<float>(hot_file, "/Restart/Salinity/sal");
+  const auto rem = h5::values<float>(hot_file, "/Restart/Salinity/sal_rem");
+  const auto held = h5::values<float>(hot_file, "/Restart/Salinity/sal_held");
+  double salt = 0.0;
+  for (size_t c = 0; c < s.depth.size(); ++c)
+    salt += b.area() * (s.wet[c] == 1 ? s.depth[c] * (double(sal[c]) + rem[c]) : double(held[c]));
+  return salt;
+}
+
+struct SaltRun {
+  std::vector<std::vector<float>> salinity, level;  // written, per output
+  double water = 0.0, salt = 0.0;            // held at the end
+  std::vector<double> held_salinity;         // salt over water of each dry cell at the end
+};
+
+SaltRun run_salt(const Basin& b, const std::string& cards, double hours) {
+  TempDir dir;
+  const std::string h = std::to_string(hours);
+  const auto result = run_basin(dir, b,
+                                cards + "CALC_SALINITY ON\nSALINITY_IC 20\nDURATION_RUN " + h + "\nTIME_LIST_1 1 0 " +
+                                    h + " " + std::to_string(hours / 4) +
+                                    "\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\nHOT_START_TIME " + h + "\n");
+  EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+  SaltRun run;
+  if (result.exit_status != 0) return run;
+  run.salinity = dataset_steps(dir, "Salinity");
+  run.level = levels(dir);
+  const std::string hot = dir.file("Hot_Start.h5");
+  run.water = held_water(b, hot);
+  run.salt = held_salt(b, hot);
+  const HeldState s = held_state(b, hot);
+  const auto held = h5::values<float>(hot, "/Restart/Salinity/sal_held");
+  for (size_t c = 0; c < s.depth.size(); ++c)
+    if (s.wet[c] != 1 && s.depth[c] > 0.0) run.held_salinity.push_back(held[c] / s.depth[c]);
+  return run;
+}
+
+}  // namespace
+
+// Rain is fresh and evaporation leaves the salt behind. A closed basin 5 m
+// deep at 20 ppt under 0.01 m/h of rain for 12 h ends at 20 x 5 / 5.12 =
+// 19.53125 ppt, under as much evaporation at 20 x 5 / 4.88 = 20.4918 ppt;
+// both kept 20 ppt and made or lost 2.4 % of the salt, and the three-level
+// scheme also stored the rain 1.5 times.
+TEST(SalRainProgram, RainFreshensAndEvaporationConcentratesKeepingTheSalt) {
+  const Basin b{10, 4, 500.0f, 500.0f, [](int, int) { return 5.0f; }, [](int, int) { return 0.0; }};
+  struct Case {
+    const char* card;
+    double expected;
+  };
+  const Case cases[] = {{"RAIN_VALUE 0.01 m/hr\n", 20.0 * 5.0 / 5.12}, {"EVAPORATION_VALUE 0.01 m/hr\n", 20.0 * 5.0 / 4.88}};
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.card) + scheme);
+      const SaltRun run = run_salt(b, std::string(c.card) + "HYDRO_TIMESTEP 60\nDURATION_RAMP 0\nTEMPORAL_SCHEME " +
+                                          scheme + "\nMANNINGS_N_CONSTANT 0.025\n",
+                                   12.0);
+      ASSERT_FALSE(run.salinity.empty());
+      // The sweeps stop at their tolerance, under-relaxed: each step leaves
+      // some 6e-5 of its change of salinity, always of one sign here, 720
+      // times (1.5e-6 of the salt).
+      for (const float s : run.salinity.back()) ASSERT_NEAR(s, c.expected, 5e-5) << run.level.back()[0];
+      const double start_salt = 20.0 * b.area() * b.cells() * 5.0;
+      EXPECT_NEAR(run.salt, start_salt, 3e-6 * start_salt);
+    }
+}
+
+// Under three levels a cell that dries holds its share of the water the time
+// term conserves, h + tcoef3 (h - h_old); its salt was the plain old depth's,
+// so a uniform 20 ppt on a wetting shore turned saltier in the cells that
+// dried (20.75 to 21.30 ppt held on a tidal flat) and the basin made salt.
+// Under both schemes the closed beach keeps 20 ppt, written and held, and
+// its salt is 20 times its water.
+TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
+  const Basin b = beach();
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    SCOPED_TRACE(scheme);
+    const SaltRun run = run_salt(
+        b, std::string("HYDRO_TIMESTEP 30\nMANNINGS_N_CONSTANT 0.02\nTEMPORAL_SCHEME ") + scheme + "\n", 4.0);
+    ASSERT_FALSE(run.salinity.empty());
+    for (size_t t = 0; t < run.salinity.size(); ++t)
+      for (size_t c = 0; c < run.salinity[t].size(); ++c)
+        if (written_wet(run.level[t][c])) ASSERT_NEAR(run.salinity[t][c], 20.0, 2e-6) << "output " << t;
+    ASSERT_FALSE(run.held_salinity.empty());
+    for (const double s : run.held_salinity) EXPECT_NEAR(s, 20.0, 2e-6);
+    EXPECT_NEAR(run.salt, 20.0 * run.water, 1e-6 * 20.0 * run.water);
+  }
+}

@@ -1,0 +1,170 @@
+// The sediment balance a modeller reads, and the concentration written,
+// through the qel program on small closed basins: fresh rain, a basin
+// sloshing under three levels, a still basin with a suspended load at the
+// start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "flow/basin_program.h"
+
+using namespace qel::test;
+
+namespace {
+
+// Runs `b` (its level flat at `level` unless it has its own) with sediment on, a concentration
+// of `conc` kg/m^3 everywhere at the start, and `cards`; the diagnostic file.
+std::string run_sediment(const TempDir& dir, Basin b, float level, float conc, const std::string& cards) {
+  std::vector<float> eta, c;
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) {
+      eta.push_back(b.level ? static_cast<float>(b.level(i, j)) : level);
+      c.push_back(conc);
+    }
+  b.level = nullptr;
+  write_dataset(dir.file("ic.h5"), scalar_dataset("Datasets/Water_Elevation", {0.0}, {eta}));
+  write_dataset(dir.file("ic.h5"), scalar_dataset("Datasets/Concentration", {0.0}, {c}));
+  const auto result = run_basin(dir, b,
+                                "INITIAL_CONDITION_FILE ic.h5\nMANNINGS_N_CONSTANT 0.025\nDURATION_RAMP 0\n"
+                                "CALC_SEDIMENT_TRANSPORT ON\nGLOBAL_SEDIMENT_BALANCE ON\n" + cards);
+  EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+  return read_file(dir.file("QEL_DIAG.txt"));
+}
+
+// The numbers of every line of the diagnostic file that starts with `label`
+// and goes on with numbers.
+std::vector<std::vector<double>> rows_of(const std::string& diag, const std::string& label) {
+  std::vector<std::vector<double>> rows;
+  for (size_t at = diag.find("\n" + label); at != std::string::npos; at = diag.find("\n" + label, at + 1)) {
+    auto row = numbers_on(diag, at, label.substr(1));
+    if (!row.empty()) rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<double> percents(const std::string& diag, const char* which) {
+  std::vector<double> out;
+  for (const auto& row : rows_of(diag, std::string(" ") + which + " Sediment Percent Mass Error:"))
+    out.push_back(row.empty() ? 1e30 : row[0]);
+  return out;
+}
+
+// A closed basin of 10 x 4 cells of 500 m, 5 m deep.
+Basin still_basin() { return Basin{10, 4, 500.0f, 500.0f, [](int, int) { return 5.0f; }}; }
+
+}  // namespace
+
+// Rain is clear and evaporation leaves the sediment behind: the storage is
+// the load the water holds, which rain does not change. Rain kept the
+// concentration and the balance booked the load it seemed to bring as
+// sediment made (+37.7 m^3 of grains, 100 %); the percent divides by at
+// least a hundredth of the load held.
+TEST(SedimentBalanceProgram, RainAndEvaporationBringNoSediment) {
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"})
+    for (const char* weather : {"RAIN_VALUE 0.01 m/hr\n", "EVAPORATION_VALUE 0.01 m/hr\n"}) {
+      SCOPED_TRACE(std::string(scheme) + " " + weather);
+      TempDir dir;
+      const std::string diag =
+          run_sediment(dir, still_basin(), 0.0f, 0.5f,
+                       std::string(weather) + "TEMPORAL_SCHEME " + scheme +
+                           "\nHYDRO_TIMESTEP 60\nDURATION_RUN 2\nSEDIMENT_GRAIN_SIZE 0.2 mm\n"
+                           "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n");
+      const auto cumulative = percents(diag, "Cumulative");
+      ASSERT_EQ(cumulative.size(), 120u);
+      double worst = 0.0;
+      for (const double c : cumulative) worst = std::max(worst, std::fabs(c));
+      // The sweeps stop at their tolerance: each step leaves a little of the
+      // change of concentration the rain makes, always of one sign here
+      // (up to 5e-6 of the load over 2 h, 0.05 % of the hundredth).
+      EXPECT_LT(worst, 0.1);
+    }
+}
+
+// Under three levels the cumulative line booked the load now less the load
+// at the start while the Current lines booked the time term's storage: in a
+// sloshing basin the cumulative balance swung by 9 m^3 (8.7 %) while the
+// Current lines summed to 3.5e-5 m^3. Its storage is the sum of the Current
+// lines, its percent small once the sand moves; no concentration is written
+// below 0 (the transport's undershoots of some 1e-8 kg/m^3 stay in the state).
+TEST(SedimentBalanceProgram, ThreeLevelCumulativeLineIsTheSumOfTheCurrentLines) {
+  TempDir dir;
+  const Basin slosh{20, 4, 500.0f, 500.0f, [](int, int) { return 2.0f; }};
+  // The level 0.3 cos(pi x / 10 km) at rest.
+  Basin b = slosh;
+  b.level = [](int i, int) { return 0.3 * std::cos(pi * (i - 0.5) / 20.0); };
+  const auto result = run_basin(dir, b,
+                                "MANNINGS_N_CONSTANT 0.025\nDURATION_RAMP 0\nCALC_SEDIMENT_TRANSPORT ON\n"
+                                "GLOBAL_SEDIMENT_BALANCE ON\nTEMPORAL_SCHEME THREE-LEVEL\nHYDRO_TIMESTEP 60\n"
+                                "DURATION_RUN 3\nSEDIMENT_GRAIN_SIZE 0.2 mm\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"
+                                "TIME_LIST_1 1 0 3 0.25\nWSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\n");
+  ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  const auto current = rows_of(diag, " Current    ");
+  const auto cumulative = rows_of(diag, " Cumulative ");
+  const auto percent = percents(diag, "Cumulative");
+  ASSERT_EQ(cumulative.size(), 180u);
+  ASSERT_EQ(current.size(), 180u);
+  double sum = 0.0, rounding = 0.0, moved = 0.0;
+  for (size_t n = 0; n < cumulative.size(); ++n) {
+    ASSERT_EQ(current[n].size(), 5u);
+    ASSERT_EQ(cumulative[n].size(), 5u);
+    sum += current[n][0];
+    // Four digits are printed of each line.
+    rounding += 5e-4 * std::fabs(current[n][0]);
+    moved = std::max(moved, std::fabs(cumulative[n][2]) + std::fabs(cumulative[n][3]));
+    ASSERT_NEAR(cumulative[n][0], sum, 5e-4 * std::fabs(sum) + rounding + 1e-12) << "step " << n + 1;
+    if (moved > 1.0) ASSERT_LT(std::fabs(percent[n]), 0.01) << "step " << n + 1;
+  }
+  EXPECT_GT(moved, 1.0);
+  for (const auto& step : dataset_steps(dir, "Concentration"))
+    for (const float c : step) ASSERT_GE(c, 0.0f);
+}
+
+// A still basin with 0.5 kg/m^3 in suspension at the start: the output at
+// the start wrote 0 in every cell, and the balance, with no exchange to
+// divide by, printed its round-off (1e-2 m^3 of some 3,100 m^3 held) as
+// -100 %. The start is written as the state read; the percent divides by at
+// least a hundredth of the load held.
+TEST(SedimentBalanceProgram, StillBasinWritesItsStartAndPrintsNoError) {
+  TempDir dir;
+  const std::string diag = run_sediment(dir, still_basin(), 0.0f, 0.5f,
+                                        "HYDRO_TIMESTEP 60\nDURATION_RUN 2\nSEDIMENT_GRAIN_SIZE 0.2 mm\n"
+                                        "TIME_LIST_1 1 0 2 0.5\nSED_OUT_TIMES_LIST 1\n");
+  const auto written = dataset_steps(dir, "Concentration");
+  ASSERT_EQ(written.size(), 5u);
+  for (const float c : written[0]) ASSERT_FLOAT_EQ(c, 0.5f);
+  const auto cumulative = percents(diag, "Cumulative");
+  ASSERT_EQ(cumulative.size(), 120u);
+  for (size_t n = 0; n < cumulative.size(); ++n) ASSERT_LT(std::fabs(cumulative[n]), 0.01) << "step " << n + 1;
+}
+
+// Under three levels a cell that dries holds its share of the water the
+// time term conserves, and of the load (it held the plain old depth's
+// load); the balance books the share it gives up, so that every step of a
+// wetting beach closes within 1e-6 of the load held (a drying step showed
+// 1.7e-4 m^3 of 10 m^3 with the share held and not booked).
+TEST(SedimentBalanceProgram, ThreeLevelDryingStepsCloseTheirCurrentLines) {
+  // 16 x 6 cells of 40 m, the bed from 2 m below the datum to 0.5 m above
+  // it, the level from 0.3 m above to 0.3 m below, at the bed where dry.
+  const auto x = [](int i) { return 40.0 * (i - 0.5); };
+  Basin b{16, 6, 40.0f, 40.0f, [=](int i, int) { return static_cast<float>(2.0 - 2.5 * x(i) / 640.0); }};
+  b.level = [=](int i, int) { return std::max(0.3 - 0.6 * x(i) / 640.0, -2.0 + 2.5 * x(i) / 640.0); };
+  TempDir dir;
+  const std::string diag = run_sediment(dir, b, 0.0f, 0.2f,
+                                        "TEMPORAL_SCHEME THREE-LEVEL\nHYDRO_TIMESTEP 10\nDURATION_RUN 0.5\n"
+                                        "TRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.15 mm\n"
+                                        "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n");
+  double water = 0.0;
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) water += b.area() * std::max(b.level(i, j) + b.depth(i, j), 0.05);
+  const double load = water * 0.2 / 2650.0;  // m^3 of grains
+  const auto current = rows_of(diag, " Current    ");
+  ASSERT_EQ(current.size(), 180u);
+  for (size_t n = 0; n < current.size(); ++n) {
+    ASSERT_EQ(current[n].size(), 5u);
+    EXPECT_LT(std::fabs(current[n][4]), 1e-6 * load) << "step " << n + 1;
+  }
+}
