@@ -428,3 +428,44 @@ TEST(WettingProgram, OvertoppingRunsAtEveryStep) {
     EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-5 * storage);
   }
 }
+
+// The sea rises slowly over the crest: 0.7 m over 60 h at 30 s steps, over
+// 20 h at 10 s. The 60 h run stopped "Model is divergent" at 47 h after
+// some 185 step reductions (the 20 h one reduced its step 88 times from
+// 15.7 h): as the sea stood a fraction of a millimetre about the drying
+// depth over the crest, the seaward face's depth jumped between the water
+// on the crest and the mean level's 1.8 m from one outer iteration to the
+// next, and the iterations circled however short the step. A crest cell
+// the fall face overdrew also made water each time it dried (it was given
+// back its deficit). Each run now goes its whole time with hardly a step
+// reduction and the domain gains only what the boundary let in.
+TEST(WettingProgram, SlowRiseOverTheCrestRunsWithoutStepReductions) {
+  struct Case {
+    const char* dt;
+    double hours;
+  };
+  const Basin b = overtopping(3, 0.0);
+  for (const Case c : {Case{"30", 60.0}, Case{"10", 20.0}}) {
+    SCOPED_TRACE(std::string(c.dt) + " s over " + std::to_string(c.hours) + " h");
+    TempDir dir;
+    const std::string hours = std::to_string(c.hours);
+    const auto result = run_basin(dir, b,
+                                  std::string("HYDRO_TIMESTEP ") + c.dt + "\nDURATION_RUN " + hours +
+                                      "\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\nTIME_LIST_1 1 0 " + hours + " " +
+                                      hours + "\nWSE_OUT_TIMES_LIST 1\nHOT_START_TIME " + hours + "\n" +
+                                      overtopping_boundary(dir, b, 0.0, c.hours));
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    size_t reductions = 0;
+    for (size_t at = result.output.find("Time Step Reduced"); at != std::string::npos;
+         at = result.output.find("Time Step Reduced", at + 1))
+      ++reductions;
+    EXPECT_LE(reductions, 3u);
+    const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
+    ASSERT_EQ(balance.cumulative.size(), 5u);
+    const double storage = balance.cumulative[0];
+    EXPECT_GT(storage, 1.0e5);
+    // The storage as printed (four digits), and the balance to 1e-5.
+    EXPECT_NEAR(storage, held_water(b, dir.file("Hot_Start.h5")) - starting_water(b), 1e-3 * storage);
+    EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-5 * storage);
+  }
+}
