@@ -326,23 +326,21 @@ void structures_narrow_ponds_and_new_cells() {
 // h + tcoef3 (h - h_old), so that the water its last rise took from its
 // neighbours is not lost when the cell leaves the equations. A cell that
 // drained below its film keeps what it has, not the film (raising it to the
-// film made water every time a thin sheet dried). Under the two-level
-// scheme one that drained below its bed keeps that deficit, a negative
-// depth, until water fills it (set to nothing, a crest cell that a fall
-// face overdrew made tens of cubic metres each time it dried); in a run of
-// the three-level scheme (its two-level first and reduced steps included) a
-// share below nothing is held as nothing.
+// film made water every time a thin sheet dried). One that drained below
+// its bed, or whose three-level share fell below nothing, keeps that
+// deficit, a negative depth, until water fills it: set to nothing, a crest
+// cell that a fall face overdrew made tens of cubic metres each time it
+// dried, and a shore under a reversing wind some 3,000 m^3 in one step.
 void hold_dry_depths() {
   using namespace FLOW_DATA;
   const int ncells = GRID_DATA::ncells;
   const bool three_level = tscheme != 1;
-  const bool three_level_run = qel::flow::three_level_run();
 #pragma omp parallel for schedule(static) if (ncells > qel::team_min_cells)
   for (int i = 1; i <= ncells; ++i)
     if (iwet(i) == 0 && iwet1(i) == 1) {
       float held = static_cast<float>(qel::flow::level_depth(i));
       if (three_level) held += tcoef3 * qel::flow::older_depth_rise(i);
-      hdry(i) = three_level_run ? std::max(held, 0.0f) : held;
+      hdry(i) = held;
       prem(i) = 0.0f;
     }
 }

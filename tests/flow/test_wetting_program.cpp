@@ -469,3 +469,48 @@ TEST(WettingProgram, SlowRiseOverTheCrestRunsWithoutStepReductions) {
     EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-5 * storage);
   }
 }
+
+// A storm on a closed basin whose shore wets and dries: 24 x 8 cells of
+// 100 m, 5 m deep in the west rising to a flat shore 0.1 m deep, four land
+// columns up to 0.3 m, 25 m/s of wind reversing every half hour, salt from
+// points. Under three levels the basin made 3,047 m^3 in one step and
+// 12,400 m^3 in 4 h: shore cells kept wet below their beds dried with a
+// share of the stored sum below nothing and were given nothing instead.
+// Both schemes run the 4 h and make no water.
+TEST(WettingProgram, StormOnAWettingShoreKeepsItsWater) {
+  const Basin b{24, 8, 100.0f, 100.0f,
+                [](int i, int) { return i <= 18 ? 5.0f - (i - 1) * 4.9f / 17.0f : 0.1f - (i - 19) * 0.08f; },
+                [](int, int) { return 0.0; }};
+  std::ostringstream direction, speed;
+  direction << "XYS 2 18\n";
+  speed << "XYS 1 18\n";
+  for (int k = 0; k < 9; ++k) {
+    const double from = k * 0.5 + (k > 0 ? 0.01 : 0.0), to = k * 0.5 + 0.5;
+    const int towards = k % 2 == 1 ? 90 : 270;
+    direction << from << " " << towards << "\n" << to << " " << towards << "\n";
+    speed << from << " 25\n" << to << " 25\n";
+  }
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    SCOPED_TRACE(scheme);
+    TempDir dir;
+    dir.write("speed.xys", speed.str());
+    dir.write("direction.xys", direction.str());
+    dir.write("points.txt", "x y salinity\n250 400 30\n1200 400 25\n2300 400 20\n");
+    const auto result = run_basin(dir, b,
+                                  std::string("HYDRO_TIMESTEP 200\nDURATION_RUN 4\nDURATION_RAMP 0.5 hrs\n"
+                                              "MANNINGS_N_CONSTANT 0.025\nTEMPORAL_SCHEME ") +
+                                      scheme +
+                                      "\nCALC_SALINITY ON\nSALINITY_IC_ASCII points.txt\nWIND_SPEED_CURVE speed.xys\n"
+                                      "WIND_DIRECTION_CURVE direction.xys\nWATER_BALANCE ON\nTIME_LIST_1 1 0 4 4\n"
+                                      "WSE_OUT_TIMES_LIST 1\nHOT_START_TIME 4\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    // The balance's made water (under three levels the restart block holds
+    // each dry cell's share of the stored sum, not a depth) and, under two
+    // levels, the water the restart block holds.
+    const double start = starting_water(b);
+    const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
+    ASSERT_EQ(balance.cumulative.size(), 5u);
+    EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-5 * start);
+    if (std::string(scheme) == "TWO-LEVEL") EXPECT_NEAR(held_water(b, dir.file("Hot_Start.h5")) / start, 1.0, 1e-6);
+  }
+}
