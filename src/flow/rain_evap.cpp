@@ -16,9 +16,12 @@
 // a wet cell through the remainder below p's last digit (as the pressure
 // correction adds to it), so that the change is kept whole however far the
 // datum lies from 0. A dry cell keeps its water in its held depth hdry,
-// which takes the rain less the evaporation and never falls below 0; the
-// evaporation that found no water there is not taken, and the balance books
-// only what was (evap_untaken, summed in cell order on one thread).
+// which takes the rain less the evaporation: evaporation takes no more than
+// the water there, so a held depth does not fall below 0, nor below the
+// deficit of a cell that was drained below its bed when it dried (rain
+// fills the deficit first); the evaporation that found no water is not
+// taken, and the balance books only what was (evap_untaken, summed in cell
+// order on one thread).
 // Velocities are left as they are. A wet cell's evaporation takes no more
 // than the water above its bed (the rest is booked as not taken), and the
 // depth its level took is kept (hrain): under the three-level scheme the
@@ -56,9 +59,10 @@ void FLOW_RAINEVAP() {
       evap_untaken += (hrain(i) - depth) * GRID_DATA::areap(i);
       continue;
     }
+    const float lowest = std::min(hdry(i), 0.0f);
     const float held = hdry(i) + depth;
-    if (held < 0.0f) evap_untaken -= held * GRID_DATA::areap(i);
-    hdry(i) = std::max(held, 0.0f);
+    if (held < lowest) evap_untaken += (lowest - held) * GRID_DATA::areap(i);
+    hdry(i) = std::max(held, lowest);
   }
 }
 

@@ -476,7 +476,11 @@ TEST(WettingProgram, SlowRiseOverTheCrestRunsWithoutStepReductions) {
 // points. Under three levels the basin made 3,047 m^3 in one step and
 // 12,400 m^3 in 4 h: shore cells kept wet below their beds dried with a
 // share of the stored sum below nothing and were given nothing instead.
-// Both schemes run the 4 h and make no water.
+// Both schemes run the 4 h and make no water. Under 36 mm/h of rain the
+// shore cells that dried holding a deficit (drained below their beds) take
+// the rain into it: the rain books no evaporation, and the water held grows
+// by what fell (a held depth raised to nothing made water and booked it as
+// evaporation not taken).
 TEST(WettingProgram, StormOnAWettingShoreKeepsItsWater) {
   const Basin b{24, 8, 100.0f, 100.0f,
                 [](int i, int) { return i <= 18 ? 5.0f - (i - 1) * 4.9f / 17.0f : 0.1f - (i - 19) * 0.08f; },
@@ -490,8 +494,9 @@ TEST(WettingProgram, StormOnAWettingShoreKeepsItsWater) {
     direction << from << " " << towards << "\n" << to << " " << towards << "\n";
     speed << from << " 25\n" << to << " 25\n";
   }
-  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
-    SCOPED_TRACE(scheme);
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"})
+  for (const bool rain : {false, true}) {
+    SCOPED_TRACE(std::string(scheme) + (rain ? ", rain" : ""));
     TempDir dir;
     dir.write("speed.xys", speed.str());
     dir.write("direction.xys", direction.str());
@@ -502,7 +507,7 @@ TEST(WettingProgram, StormOnAWettingShoreKeepsItsWater) {
                                       scheme +
                                       "\nCALC_SALINITY ON\nSALINITY_IC_ASCII points.txt\nWIND_SPEED_CURVE speed.xys\n"
                                       "WIND_DIRECTION_CURVE direction.xys\nWATER_BALANCE ON\nTIME_LIST_1 1 0 4 4\n"
-                                      "WSE_OUT_TIMES_LIST 1\nHOT_START_TIME 4\n");
+                                      "WSE_OUT_TIMES_LIST 1\nHOT_START_TIME 4\n" + (rain ? "RAIN_VALUE 0.036\n" : ""));
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
     // The balance's made water (under three levels the restart block holds
     // each dry cell's share of the stored sum, not a depth) and, under two
@@ -511,6 +516,12 @@ TEST(WettingProgram, StormOnAWettingShoreKeepsItsWater) {
     const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
     ASSERT_EQ(balance.cumulative.size(), 5u);
     EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-5 * start);
-    if (std::string(scheme) == "TWO-LEVEL") EXPECT_NEAR(held_water(b, dir.file("Hot_Start.h5")) / start, 1.0, 1e-6);
+    EXPECT_EQ(balance.cumulative[2], 0.0) << "no evaporation";
+    const double fell = balance.cumulative[3];
+    EXPECT_EQ(fell > 0.0, rain);
+    if (std::string(scheme) == "TWO-LEVEL") {
+      // What fell as printed (four digits).
+      EXPECT_NEAR(held_water(b, dir.file("Hot_Start.h5")) - fell, start, 1e-6 * start + 5e-4 * fell);
+    }
   }
 }
