@@ -176,7 +176,8 @@ void oblique_beach(const TempDir& dir, bool open, const std::string& hours) {
 // the next, and its steps failed to converge: the beach with strings cut its
 // step five times and took 383 steps for the hour, where the walled beach
 // takes none and 360. Each cell's branch now holds for the step: the beach
-// with strings runs the hour at its card step as the walled beach does.
+// with strings runs the hour at its card step as the walled beach does (its
+// set-up and longshore current at 1 h within 4e-5 of the run with steps cut).
 TEST(CoupledProgram, CrossShoreStringsUnderObliqueWavesRunAtTheCardStep) {
   for (const bool open : {false, true}) {
     SCOPED_TRACE(open ? "strings" : "walls");
@@ -190,6 +191,29 @@ TEST(CoupledProgram, CrossShoreStringsUnderObliqueWavesRunAtTheCardStep) {
       ++reductions;
     EXPECT_LE(reductions, 1u);
     EXPECT_NE(result.output.find("ntime=     360,  dt=  10.000, time= 3.60000E+03"), std::string::npos);
+    if (!open) continue;
+    // Open to the beach beyond its rows, the strings carry the longshore
+    // current the oblique waves drive (some 0.28 m/s inside the surf zone)
+    // and keep the set-up and the current uniform along the shore: on each
+    // wet column of 10 m cells the six rows agree to 1e-3 m and 5e-3 m/s.
+    const auto level = qel::test::h5::values<float>(dir.file("beach_sol.h5"), "/Simulation/Water_Elevation/Values");
+    const auto velocity = qel::test::h5::values<float>(dir.file("beach_sol.h5"), "/Simulation/Current_Velocity/Values");
+    constexpr std::size_t cells = 150, first_fine = 30;  // 0-based index of the first 10 m cell
+    ASSERT_GE(level.size(), cells);
+    ASSERT_GE(velocity.size(), 2 * cells);
+    const float* z = level.data() + (level.size() - cells);
+    const float* uv = velocity.data() + (velocity.size() - 2 * cells);
+    float fastest = 0.0f;
+    for (std::size_t c = 0; c < 20; ++c) {
+      if (z[first_fine + c] < -900.0f) continue;  // dry
+      for (std::size_t r = 1; r < 6; ++r) {
+        const std::size_t id = first_fine + c + 20 * r;
+        EXPECT_NEAR(z[id], z[first_fine + c], 1e-3) << "column " << c + 1 << " row " << r + 1;
+        EXPECT_NEAR(uv[2 * id + 1], uv[2 * (first_fine + c) + 1], 5e-3) << "column " << c + 1 << " row " << r + 1;
+      }
+      fastest = std::max(fastest, uv[2 * (first_fine + c) + 1]);
+    }
+    EXPECT_GT(fastest, 0.2f);
   }
 }
 
