@@ -20,21 +20,32 @@ namespace {
 qel::Array1<float> p_rel;
 
 // The face depth between cells i and n, given its depth below the
-// interpolated face level. Where the lower of the two levels does not stand
-// drydep over the higher of the two beds (water falls from one cell into
+// interpolated face level. Where the lower of the two levels stands no
+// higher than the higher of the two beds (water falls from one cell into
 // the other, over a crest edge or down a step), the mean of the two levels
 // says nothing of the water over the face: the face carries the water of
 // the higher cell, its depth above its own bed or the face bed, whichever
-// is higher, so that a cell passes on no more than it holds. Both sides of
-// a face form the same depth.
+// is higher, so that a cell passes on no more than it holds. While the
+// lower level rises through the drying depth over that bed the face passes
+// from the one depth to the other in proportion: a face that jumped between
+// them as a thin sheet over a crest rose and fell by a fraction of a
+// millimetre changed its conveyance several times over between the outer
+// iterations, which then circled without converging however short the
+// step. (A run of the three-level scheme keeps the jump for now: there the
+// proportional depth lost 3e-5 of the water of a dam break down land that
+// falls half a metre per cell, which is not yet traced.) Both sides of a
+// face form the same depth.
 float overfall_depth(int i, int n, float face_bed, float interpolated) {
   using namespace FLOW_DATA;
   if (n < 1 || n > GRID_DATA::ncells) return interpolated;
   const double li = (double(p(i)) + prem(i)) * gravinv, ln = (double(p(n)) + prem(n)) * gravinv;
   const double zi = GRID_DATA::zb(i), zn = GRID_DATA::zb(n);
   if (std::min(li, ln) >= std::max(zi, zn) + drydep) return interpolated;
+  const double low = std::min(li, ln) - std::max(zi, zn);
   const double bed = li > ln ? zi : ln > li ? zn : std::max(zi, zn);
-  return static_cast<float>(std::max(li, ln) - std::max(bed, double(face_bed)));
+  double depth = std::max(li, ln) - std::max(bed, double(face_bed));
+  if (low > 0.0 && !qel::flow::three_level_run()) depth += low / drydep * (double(interpolated) - depth);
+  return static_cast<float>(depth);
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ inline double old_level_depth(int i) {
   return (static_cast<double>(p1(i)) + prem1(i)) * gravinv - GRID_DATA::zb(i);
 }
 
+// A run of the three-level scheme (the card's choice; its first step and
+// the steps after a reduction take two levels, tscheme 1).
+inline bool three_level_run() { return FLOW_DATA::impl_weight > 1e-4f && FLOW_DATA::sol_scheme == 0; }
+
 // Wet now, dry at the previous step.
 inline bool newly_wet(int i) { return FLOW_DATA::iwet(i) == 1 && FLOW_DATA::iwet1(i) == 0; }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "FLOW_DATA.h"
+#include "flow/old_level.h"
 #include "GRID_DATA.h"
 #include "SOLVER_DATA.h"
 #include "base/math_lib.h"
@@ -94,7 +95,7 @@ void ramp_and_clock() {
 
 // 4. The three-level scheme needs a weighting factor and the implicit scheme.
 void temporal_scheme() {
-  if (impl_weight > 1e-4f && sol_scheme == 0) {
+  if (qel::flow::three_level_run()) {
     tscheme = 2;
     nreport = 20;
   } else {

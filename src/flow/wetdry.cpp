@@ -326,8 +326,11 @@ void structures_narrow_ponds_and_new_cells() {
 // h + tcoef3 (h - h_old), so that the water its last rise took from its
 // neighbours is not lost when the cell leaves the equations. A cell that
 // drained below its film keeps what it has, not the film (raising it to the
-// film made water every time a thin sheet dried), and one that drained
-// below its bed keeps nothing.
+// film made water every time a thin sheet dried). One that drained below
+// its bed, or whose three-level share fell below nothing, keeps that
+// deficit, a negative depth, until water fills it: set to nothing, a crest
+// cell that a fall face overdrew made tens of cubic metres each time it
+// dried, and a shore under a reversing wind some 3,000 m^3 in one step.
 void hold_dry_depths() {
   using namespace FLOW_DATA;
   const int ncells = GRID_DATA::ncells;
@@ -337,7 +340,7 @@ void hold_dry_depths() {
     if (iwet(i) == 0 && iwet1(i) == 1) {
       float held = static_cast<float>(qel::flow::level_depth(i));
       if (three_level) held += tcoef3 * qel::flow::older_depth_rise(i);
-      hdry(i) = std::max(held, 0.0f);
+      hdry(i) = held;
       prem(i) = 0.0f;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <regex>
@@ -254,15 +255,15 @@ inline Basin overtopping(int nj, double from) {
 }
 
 // The west column of `b` as a level string whose level rises linearly from
-// `from` at the start to 0.7 m at 2 h and then holds: writes its cell string
-// and curve into `dir`, gives its boundary cards.
+// `from` at the start to 0.7 m at `hours` (2 h unless given) and then holds:
+// writes its cell string and curve into `dir`, gives its boundary cards.
 template <class Dir>
-std::string overtopping_boundary(const Dir& dir, const Basin& b, double from) {
+std::string overtopping_boundary(const Dir& dir, const Basin& b, double from, double hours = 2.0) {
   std::string ids = "1\n" + std::to_string(b.nj) + "\n";
   for (int j = 1; j <= b.nj; ++j) ids += std::to_string(1 + b.ni * (j - 1)) + "\n";
   dir.write("west.bid", ids);
   std::ostringstream curve;
-  curve << "XYS 1 3\n0 " << from << "\n2 0.7\n100 0.7\n";
+  curve << "XYS 1 3\n0 " << from << "\n" << hours << " 0.7\n" << std::max(100.0, 2.0 * hours) << " 0.7\n";
   dir.write("west.xys", curve.str());
   return "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  WSE_BEGIN\n    WSE_CURVE west.xys\n"
          "    TIME_INTERP_ORDER 1\n  WSE_END\nBOUNDARY_END\n";

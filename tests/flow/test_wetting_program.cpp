@@ -428,3 +428,89 @@ TEST(WettingProgram, OvertoppingRunsAtEveryStep) {
     EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-5 * storage);
   }
 }
+
+// The sea rises slowly over the crest: 0.7 m over 60 h at 30 s steps, over
+// 20 h at 10 s. The 60 h run stopped "Model is divergent" at 47 h after
+// some 185 step reductions (the 20 h one reduced its step 88 times from
+// 15.7 h): as the sea stood a fraction of a millimetre about the drying
+// depth over the crest, the seaward face's depth jumped between the water
+// on the crest and the mean level's 1.8 m from one outer iteration to the
+// next, and the iterations circled however short the step. A crest cell
+// the fall face overdrew also made water each time it dried (it was given
+// back its deficit). Each run now goes its whole time with hardly a step
+// reduction and the domain gains only what the boundary let in.
+TEST(WettingProgram, SlowRiseOverTheCrestRunsWithoutStepReductions) {
+  struct Case {
+    const char* dt;
+    double hours;
+  };
+  const Basin b = overtopping(3, 0.0);
+  for (const Case c : {Case{"30", 60.0}, Case{"10", 20.0}}) {
+    SCOPED_TRACE(std::string(c.dt) + " s over " + std::to_string(c.hours) + " h");
+    TempDir dir;
+    const std::string hours = std::to_string(c.hours);
+    const auto result = run_basin(dir, b,
+                                  std::string("HYDRO_TIMESTEP ") + c.dt + "\nDURATION_RUN " + hours +
+                                      "\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\nTIME_LIST_1 1 0 " + hours + " " +
+                                      hours + "\nWSE_OUT_TIMES_LIST 1\nHOT_START_TIME " + hours + "\n" +
+                                      overtopping_boundary(dir, b, 0.0, c.hours));
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    size_t reductions = 0;
+    for (size_t at = result.output.find("Time Step Reduced"); at != std::string::npos;
+         at = result.output.find("Time Step Reduced", at + 1))
+      ++reductions;
+    EXPECT_LE(reductions, 3u);
+    const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
+    ASSERT_EQ(balance.cumulative.size(), 5u);
+    const double storage = balance.cumulative[0];
+    EXPECT_GT(storage, 1.0e5);
+    // The storage as printed (four digits), and the balance to 1e-5.
+    EXPECT_NEAR(storage, held_water(b, dir.file("Hot_Start.h5")) - starting_water(b), 1e-3 * storage);
+    EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-5 * storage);
+  }
+}
+
+// A storm on a closed basin whose shore wets and dries: 24 x 8 cells of
+// 100 m, 5 m deep in the west rising to a flat shore 0.1 m deep, four land
+// columns up to 0.3 m, 25 m/s of wind reversing every half hour, salt from
+// points. Under three levels the basin made 3,047 m^3 in one step and
+// 12,400 m^3 in 4 h: shore cells kept wet below their beds dried with a
+// share of the stored sum below nothing and were given nothing instead.
+// Both schemes run the 4 h and make no water.
+TEST(WettingProgram, StormOnAWettingShoreKeepsItsWater) {
+  const Basin b{24, 8, 100.0f, 100.0f,
+                [](int i, int) { return i <= 18 ? 5.0f - (i - 1) * 4.9f / 17.0f : 0.1f - (i - 19) * 0.08f; },
+                [](int, int) { return 0.0; }};
+  std::ostringstream direction, speed;
+  direction << "XYS 2 18\n";
+  speed << "XYS 1 18\n";
+  for (int k = 0; k < 9; ++k) {
+    const double from = k * 0.5 + (k > 0 ? 0.01 : 0.0), to = k * 0.5 + 0.5;
+    const int towards = k % 2 == 1 ? 90 : 270;
+    direction << from << " " << towards << "\n" << to << " " << towards << "\n";
+    speed << from << " 25\n" << to << " 25\n";
+  }
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    SCOPED_TRACE(scheme);
+    TempDir dir;
+    dir.write("speed.xys", speed.str());
+    dir.write("direction.xys", direction.str());
+    dir.write("points.txt", "x y salinity\n250 400 30\n1200 400 25\n2300 400 20\n");
+    const auto result = run_basin(dir, b,
+                                  std::string("HYDRO_TIMESTEP 200\nDURATION_RUN 4\nDURATION_RAMP 0.5 hrs\n"
+                                              "MANNINGS_N_CONSTANT 0.025\nTEMPORAL_SCHEME ") +
+                                      scheme +
+                                      "\nCALC_SALINITY ON\nSALINITY_IC_ASCII points.txt\nWIND_SPEED_CURVE speed.xys\n"
+                                      "WIND_DIRECTION_CURVE direction.xys\nWATER_BALANCE ON\nTIME_LIST_1 1 0 4 4\n"
+                                      "WSE_OUT_TIMES_LIST 1\nHOT_START_TIME 4\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    // The balance's made water (under three levels the restart block holds
+    // each dry cell's share of the stored sum, not a depth) and, under two
+    // levels, the water the restart block holds.
+    const double start = starting_water(b);
+    const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
+    ASSERT_EQ(balance.cumulative.size(), 5u);
+    EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-5 * start);
+    if (std::string(scheme) == "TWO-LEVEL") EXPECT_NEAR(held_water(b, dir.file("Hot_Start.h5")) / start, 1.0, 1e-6);
+  }
+}

@@ -533,7 +533,9 @@ TEST(BadInputCorpus, InputsARunGoesOnWithAreSaidOnce) {
     const std::string expected = expected_text("\nWARNING: ", c.lines, dir);
     const size_t at = result.output.find(expected);
     EXPECT_NE(at, std::string::npos) << result.output;
-    if (at != std::string::npos) EXPECT_EQ(result.output.find(expected, at + 1), std::string::npos) << result.output;
+    if (at != std::string::npos) {
+      EXPECT_EQ(result.output.find(expected, at + 1), std::string::npos) << result.output;
+    }
     EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(expected), std::string::npos)
         << read_file(dir.file("QEL_DIAG.txt"));
   }

@@ -100,7 +100,9 @@ TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
     ASSERT_FALSE(run.salinity.empty());
     for (size_t t = 0; t < run.salinity.size(); ++t)
       for (size_t c = 0; c < run.salinity[t].size(); ++c)
-        if (written_wet(run.level[t][c])) ASSERT_NEAR(run.salinity[t][c], 20.0, 2e-6) << "output " << t;
+        if (written_wet(run.level[t][c])) {
+          ASSERT_NEAR(run.salinity[t][c], 20.0, 2e-6) << "output " << t;
+        }
     ASSERT_FALSE(run.held_salinity.empty());
     for (const double s : run.held_salinity) EXPECT_NEAR(s, 20.0, 2e-6);
     EXPECT_NEAR(run.salt, 20.0 * run.water, 1e-6 * 20.0 * run.water);

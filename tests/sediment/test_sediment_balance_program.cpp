@@ -116,7 +116,9 @@ TEST(SedimentBalanceProgram, ThreeLevelCumulativeLineIsTheSumOfTheCurrentLines) 
     rounding += 5e-4 * std::fabs(current[n][0]);
     moved = std::max(moved, std::fabs(cumulative[n][2]) + std::fabs(cumulative[n][3]));
     ASSERT_NEAR(cumulative[n][0], sum, 5e-4 * std::fabs(sum) + rounding + 1e-12) << "step " << n + 1;
-    if (moved > 1.0) ASSERT_LT(std::fabs(percent[n]), 0.01) << "step " << n + 1;
+    if (moved > 1.0) {
+      ASSERT_LT(std::fabs(percent[n]), 0.01) << "step " << n + 1;
+    }
   }
   EXPECT_GT(moved, 1.0);
   for (const auto& step : dataset_steps(dir, "Concentration"))
