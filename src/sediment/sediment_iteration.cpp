@@ -155,6 +155,25 @@ bool converged() {
   return settled(Ctk_res, Ctk_res_prev, ctk_tol, 1.0e-7f) && settled(errpbk, errpbk_prev, pbk_tol, 1.0e-6f);
 }
 
+// The class solves of a pass end with a residual: what each row's load
+// still lacks of its sources, exchanges and fluxes. The outer iteration
+// drives it down with the fractions; where it stops (at its cap, or settled
+// loosely), the water column has not taken up all the exchange the bed
+// change books from it, and the difference is sediment lost or made. With
+// the fractions held, the class loads are solved on while their residual
+// falls, until it is far below the class tolerance or stalls at round-off
+// (at most SEDIMENT_MAX_ITERATIONS passes), so that the bed change closed
+// on their exchanges matches what the loads hold.
+void settle_classes() {
+  float before = Ctk_res;
+  for (int pass = 1; pass <= sed_maxiter && !(before <= 1.0e-4f * ctk_tol); ++pass) {
+    Ctk_res = 0.0f;
+    for (int k = 1; k <= nsed; ++k) solve_class(k);
+    if (!(Ctk_res < 0.9f * before)) break;
+    before = Ctk_res;
+  }
+}
+
 }  // namespace
 
 std::string sed_iteration_header() {
@@ -191,6 +210,7 @@ int SED_OUTER_ITERATION() {
     Ctk_res_prev = Ctk_res;
     if (!single_size) errpbk_prev = errpbk;
   }
+  if (!single_size) settle_classes();
   qel::solver::factor_reuse_end();
   if (!single_size) {
     BEDCHANGESORT_CLOSE();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "boundary/bnd_file_fixture.h"
 #include "io/xmdf.h"
 #include "output/h5_read.h"
 #include "support/full_disk.h"
@@ -102,7 +104,118 @@ void dataset_case(const std::string& dir, int steps, const std::string& hours = 
              extra + "END_PARAMETERS\n");
 }
 
+// A beach 400 m long and 60 m wide on a telescoping grid, cells of 20 m for
+// x < 200 m and of 10 m beyond, its bed from 4 m deep offshore (west, level 0
+// on the first column) to 0.5 m above the datum at the shore, at a step of
+// 10 s, ramp 0.1 h, Manning 0.025, under waves of Hs 0.8 m, Tp 8 s coming 20
+// degrees from the beach normal, the wave model steered every 36 s (breaking,
+// radiation stress, the XMDF output). Its south and north rows, from the
+// second column, are cross-shore strings when `open`, walls otherwise.
+void oblique_beach(const TempDir& dir, bool open, const std::string& hours) {
+  constexpr int coarse = 10, fine = 20, rows = 3;  // 20 m columns, 10 m columns, 20 m rows
+  auto coarse_id = [](int c, int r) { return 1 + c + r * coarse; };
+  auto fine_id = [](int c, int r) { return 1 + coarse * rows + c + r * fine; };
+  auto bed = [](double x) { return std::to_string(4.0 - 4.5 * x / 400.0); };
+  auto cell = [](int id, double x, double y, double size, std::array<int, 8> nb, const std::string& depth) {
+    std::string line = std::to_string(id) + ' ' + std::to_string(x) + ' ' + std::to_string(y) + ' ' +
+                       std::to_string(size) + ' ' + std::to_string(size);
+    for (const int n : nb) line += ' ' + std::to_string(n);
+    return line + ' ' + depth + "\n";
+  };
+  std::string grid = "Beach\n0.0 0.0 0.0 " + std::to_string(coarse * rows + fine * 2 * rows) + "\n";
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < coarse; ++c) {
+      // East: the next coarse cell, or the two fine cells (north one first).
+      const int e1 = c + 1 < coarse ? coarse_id(c + 1, r) : fine_id(0, 2 * r + 1);
+      const int e2 = c + 1 < coarse ? 0 : fine_id(0, 2 * r);
+      grid += cell(coarse_id(c, r), 20.0 * c + 10.0, 20.0 * r + 10.0, 20.0,
+                   {r + 1 < rows ? coarse_id(c, r + 1) : 0, 0, e1, e2, r > 0 ? coarse_id(c, r - 1) : 0, 0,
+                    c > 0 ? coarse_id(c - 1, r) : 0, 0},
+                   bed(20.0 * c + 10.0));
+    }
+  for (int r = 0; r < 2 * rows; ++r)
+    for (int c = 0; c < fine; ++c)
+      grid += cell(fine_id(c, r), 200.0 + 10.0 * c + 5.0, 10.0 * r + 5.0, 10.0,
+                   {r + 1 < 2 * rows ? fine_id(c, r + 1) : 0, 0, c + 1 < fine ? fine_id(c + 1, r) : 0, 0,
+                    r > 0 ? fine_id(c, r - 1) : 0, 0, c > 0 ? fine_id(c - 1, r) : coarse_id(coarse - 1, r / 2), 0},
+                   bed(200.0 + 10.0 * c + 5.0));
+  std::vector<int> offshore, south, north;
+  for (int r = 0; r < rows; ++r) offshore.push_back(coarse_id(0, r));
+  for (int c = 1; c < coarse; ++c) south.push_back(coarse_id(c, 0)), north.push_back(coarse_id(c, rows - 1));
+  for (int c = 0; c < fine; ++c) south.push_back(fine_id(c, 0)), north.push_back(fine_id(c, 2 * rows - 1));
+  dir.write("beach.tel", grid);
+  dir.write("beach.bid", qel::test::bid_text({offshore, south, north}));
+  // The wave model's grid: 40 x 6 cells of 10 m over the same bed.
+  qel::test::BeachCase waves;
+  waves.ni = 40;
+  waves.nj = 6;
+  waves.dx = 10.0f;
+  waves.depth_offshore = 4.0f - 4.5f * 5.0f / 400.0f;
+  waves.depth_shore = 4.0f - 4.5f * 395.0f / 400.0f;
+  waves.hs = 0.8f;
+  waves.tp = 8.0f;
+  waves.direction = 20.0f;
+  waves.nfreq = 15;
+  waves.ndir = 15;
+  waves.options = "1 1 1 1 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 0 0 0 0 0 0 1 1 0 0\n";
+  qel::test::write_beach_case(dir.dir(), waves);
+  dir.write("beach.qelcards",
+            "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 10 sec\nDURATION_RUN " + hours +
+                " hrs\nAVERAGE_LATITUDE 30.5\nMANNINGS_N_CONSTANT 0.025\nRAMP_DURATION 0.1 hrs\n"
+                "WAVE_SIM_FILE case.sim\nSTEERING_INTERVAL 0.01 hrs\nNUM_THREADS 1\n"
+                "TIME_LIST_1 1 " + hours + " " + hours + " 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n" +
+                std::string(open ? "CROSS-SHORE_CELLSTRING beach.bid 2\nCROSS-SHORE_CELLSTRING beach.bid 3\n" : "") +
+                "BOUNDARY_BEGIN\n  CELLSTRING beach.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 0.0\n  WSE_END\n"
+                "BOUNDARY_END\nEND_PARAMETERS\n");
+}
+
 }  // namespace
+
+// Under oblique waves a cross-shore cell whose face flux is near zero kept
+// switching between its inflow and outflow ties from one outer iteration to
+// the next, and its steps failed to converge: the beach with strings cut its
+// step five times and took 383 steps for the hour, where the walled beach
+// takes none and 360. Each cell's branch now holds for the step: the beach
+// with strings runs the hour at its card step as the walled beach does (its
+// set-up and longshore current at 1 h within 4e-5 of the run with steps cut).
+TEST(CoupledProgram, CrossShoreStringsUnderObliqueWavesRunAtTheCardStep) {
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "strings" : "walls");
+    TempDir dir;
+    oblique_beach(dir, open, "1");
+    const auto result = run_program(qel_program(), {dir.file("beach.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 3000 ? result.output.size() - 3000 : 0);
+    size_t reductions = 0;
+    for (size_t at = result.output.find("Time Step Reduced"); at != std::string::npos;
+         at = result.output.find("Time Step Reduced", at + 1))
+      ++reductions;
+    EXPECT_LE(reductions, 1u);
+    EXPECT_NE(result.output.find("ntime=     360,  dt=  10.000, time= 3.60000E+03"), std::string::npos);
+    if (!open) continue;
+    // Open to the beach beyond its rows, the strings carry the longshore
+    // current the oblique waves drive (some 0.28 m/s inside the surf zone)
+    // and keep the set-up and the current uniform along the shore: on each
+    // wet column of 10 m cells the six rows agree to 1e-3 m and 5e-3 m/s.
+    const auto level = qel::test::h5::values<float>(dir.file("beach_sol.h5"), "/Simulation/Water_Elevation/Values");
+    const auto velocity = qel::test::h5::values<float>(dir.file("beach_sol.h5"), "/Simulation/Current_Velocity/Values");
+    constexpr std::size_t cells = 150, first_fine = 30;  // 0-based index of the first 10 m cell
+    ASSERT_GE(level.size(), cells);
+    ASSERT_GE(velocity.size(), 2 * cells);
+    const float* z = level.data() + (level.size() - cells);
+    const float* uv = velocity.data() + (velocity.size() - 2 * cells);
+    float fastest = 0.0f;
+    for (std::size_t c = 0; c < 20; ++c) {
+      if (z[first_fine + c] < -900.0f) continue;  // dry
+      for (std::size_t r = 1; r < 6; ++r) {
+        const std::size_t id = first_fine + c + 20 * r;
+        EXPECT_NEAR(z[id], z[first_fine + c], 1e-3) << "column " << c + 1 << " row " << r + 1;
+        EXPECT_NEAR(uv[2 * id + 1], uv[2 * (first_fine + c) + 1], 5e-3) << "column " << c + 1 << " row " << r + 1;
+      }
+      fastest = std::max(fastest, uv[2 * (first_fine + c) + 1]);
+    }
+    EXPECT_GT(fastest, 0.2f);
+  }
+}
 
 // Wave datasets of four steps: the run reads steps 1 to 3 as the flow time
 // passes their stamps and writes the wave fields of the stamps at 0.5 h and

@@ -73,16 +73,17 @@ int unconverged(const std::string& diag, int cap) {
 }  // namespace
 
 // At morphologic factors 1, 10 and 50 steps stop at the iteration cap; the
-// cumulative sediment error stays a small part of what it was when the bed
-// change of such a step was read from other fractions than the class loads
-// (0.019, 0.028 and 3.4 %), and the warning at the end names the card and
-// counts those steps.
+// cumulative sediment error closes to 1e-4 %. It was 0.019, 0.028 and 3.4 %
+// when the bed change of such a step was read from other fractions than the
+// class loads, and still 0.0025, 0.0048 and 0.46 % while the class loads of
+// the last pass kept their solves' residual. The warning at the end names
+// the card and counts those steps.
 TEST(SedimentUnconvergedProgram, StepsStoppedAtTheCapKeepTheSedimentAndAreCounted) {
   struct Case {
     const char* factor;
     double bound;  // %
   };
-  for (const Case c : {Case{"1", 0.01}, Case{"10", 0.01}, Case{"50", 1.0}}) {
+  for (const Case c : {Case{"1", 1e-4}, Case{"10", 1e-4}, Case{"50", 1e-4}}) {
     SCOPED_TRACE(c.factor);
     const ChannelRun run = run_channel(std::string("MORPH_ACCEL_FACTOR ") + c.factor + "\n");
     ASSERT_EQ(run.exit_status, 0) << run.output;

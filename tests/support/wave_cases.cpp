@@ -67,7 +67,7 @@ void write_beach_case(const std::string& dir, const BeachCase& b) {
   }
   for (int j = 1; j <= b.nj; ++j) depth << row << "\n";
 
-  // JONSWAP shape with a cos^s spreading about the beach normal, on the
+  // JONSWAP shape with a cos^s spreading about the mean direction, on the
   // direction bins of the model (bin m at m 180/(ndir + 1) - 90 degrees).
   const double pi = 3.14159265358979323846, fp = 1.0 / b.tp;
   std::vector<double> f(static_cast<std::size_t>(b.nfreq));
@@ -78,7 +78,7 @@ void write_beach_case(const std::string& dir, const BeachCase& b) {
     const double r = std::exp(-std::pow(f[k] - fp, 2) / (2 * sigma * sigma * fp * fp));
     const double s = std::pow(f[k], -5.0) * std::exp(-1.25 * std::pow(fp / f[k], 4)) * std::pow(b.gamma, r);
     for (int m = 1; m <= b.ndir; ++m) {
-      const double th = (m * 180.0 / (b.ndir + 1) - 90.0) * pi / 180.0;
+      const double th = (m * 180.0 / (b.ndir + 1) - 90.0 - b.direction) * pi / 180.0;
       e[static_cast<std::size_t>(k * b.ndir + m - 1)] = s * std::pow(std::max(std::cos(th), 0.0), b.spreading);
     }
   }

@@ -17,7 +17,8 @@ struct BeachCase {
   float hs = 1.0f;              // significant height of the condition, m
   float tp = 10.0f;             // peak period, s
   float gamma = 3.3f;           // peak enhancement
-  float spreading = 260.0f;     // cos^s of the direction from the beach normal
+  float spreading = 260.0f;     // cos^s of the direction from the mean direction
+  float direction = 0.0f;       // the mean direction from the beach normal, degrees
   int ndir = 35;                // direction bins of the spectrum file
   int nfreq = 35;               // frequencies, spaced logarithmically
   float fmin = 0.04f, fmax = 1.0f;  // Hz
