@@ -5,6 +5,7 @@
 #include <hdf5.h>
 
 #include <string_view>
+#include <vector>
 
 #include "qel_array.h"
 
@@ -47,7 +48,7 @@ double SED_FACE_LOAD(int i, int j, int k);
 // the start of each step, a cell that dried keeps the load its water column
 // had, and a cell that wet starts from it (its old and older concentration).
 void SED_HELD_START();
-void SED_START_TOTAL();  // the total concentration of the start state
+void SED_START_TOTAL();  // the start state as the output writes it
 void SED_HELD_UPDATE();
 
 // The sediment block of the restart group of a hot-start file (see
@@ -55,3 +56,10 @@ void SED_HELD_UPDATE();
 // start; a block or field absent from the file leaves the state as it is.
 void RESTART_WRITE_SEDIMENT(hid_t group);
 void RESTART_READ_SEDIMENT(hid_t group);
+// A copy of the fields of the restart block: what the next step reads from
+// the steps before it (every other field a step forms before it reads it).
+struct SedimentStateCopy {
+  std::vector<std::vector<float>> fields;
+};
+void SED_KEEP_STATE(SedimentStateCopy& copy);
+void SED_RESTORE_STATE(const SedimentStateCopy& copy);

@@ -126,19 +126,31 @@ TEST(SedimentBalanceProgram, ThreeLevelCumulativeLineIsTheSumOfTheCurrentLines) 
 // A still basin with 0.5 kg/m^3 in suspension at the start: the output at
 // the start wrote 0 in every cell, and the balance, with no exchange to
 // divide by, printed its round-off (1e-2 m^3 of some 3,100 m^3 held) as
-// -100 %. The start is written as the state read; the percent divides by at
-// least a hundredth of the load held.
-TEST(SedimentBalanceProgram, StillBasinWritesItsStartAndPrintsNoError) {
-  TempDir dir;
-  const std::string diag = run_sediment(dir, still_basin(), 0.0f, 0.5f,
-                                        "HYDRO_TIMESTEP 60\nDURATION_RUN 2\nSEDIMENT_GRAIN_SIZE 0.2 mm\n"
-                                        "TIME_LIST_1 1 0 2 0.5\nSED_OUT_TIMES_LIST 1\n");
-  const auto written = dataset_steps(dir, "Concentration");
-  ASSERT_EQ(written.size(), 5u);
-  for (const float c : written[0]) ASSERT_FLOAT_EQ(c, 0.5f);
-  const auto cumulative = percents(diag, "Cumulative");
-  ASSERT_EQ(cumulative.size(), 120u);
-  for (size_t n = 0; n < cumulative.size(); ++n) ASSERT_LT(std::fabs(cumulative[n]), 0.01) << "step " << n + 1;
+// -100 %. The written concentration is the total-load concentration, the
+// depth-mean concentration times the total-load factor the flow gives: the
+// start state read (at the factor of the card, 0.3 by default) is written
+// at the factor of the still water, as every later output writes it, and
+// not as read (0.5 at 0 h, 0.794 from the first step on). The percent
+// divides by at least a hundredth of the load held.
+TEST(SedimentBalanceProgram, StillBasinWritesItsStartAsLaterOutputsAndPrintsNoError) {
+  for (const char* cards : {"", "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"}) {
+    SCOPED_TRACE(cards);
+    TempDir dir;
+    const std::string diag = run_sediment(dir, still_basin(), 0.0f, 0.5f,
+                                          std::string(cards) +
+                                              "HYDRO_TIMESTEP 60\nDURATION_RUN 2\nSEDIMENT_GRAIN_SIZE 0.2 mm\n"
+                                              "TIME_LIST_1 1 0 2 0.5\nSED_OUT_TIMES_LIST 1\n");
+    const auto written = dataset_steps(dir, "Concentration");
+    ASSERT_EQ(written.size(), 5u);
+    ASSERT_EQ(written[0].size(), written[1].size());
+    for (size_t n = 0; n < written[0].size(); ++n) {
+      ASSERT_GT(written[0][n], 0.0f) << "cell " << n + 1;
+      ASSERT_NEAR(written[0][n], written[1][n], 1e-6f * written[1][n]) << "cell " << n + 1;
+    }
+    const auto cumulative = percents(diag, "Cumulative");
+    ASSERT_EQ(cumulative.size(), 120u);
+    for (size_t n = 0; n < cumulative.size(); ++n) ASSERT_LT(std::fabs(cumulative[n]), 0.01) << "step " << n + 1 << ": " << cumulative[n] << " %";
+  }
 }
 
 // Under three levels a cell that dries holds its share of the water the
