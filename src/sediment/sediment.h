@@ -50,6 +50,7 @@ double SED_FACE_LOAD(int i, int j, int k);
 void SED_HELD_START();
 void SED_START_TOTAL();  // the start state as the output writes it
 void SED_HELD_UPDATE();
+float SED_JOINING_LOAD(int i, int k);  // held load a cell wetting without water takes whole
 
 // The sediment block of the restart group of a hot-start file (see
 // output/restart.h): written after the step, read (twice, alike) at a hot
