@@ -67,6 +67,16 @@ void cap_capacity() {
     }
 }
 
+// The capacities of the step's flow, their mixing and slope corrections.
+void capacities() {
+  HIDING_EXPOSURE();
+  if (bedslope_form == 1) BEDSLOPECOR_DEY();
+  TRANSPORT_CAPACITY();
+  if (cap_form != 1) vertical_mixing();
+  if (bedslope_form == 2) BEDSLOPECOR_BAILARD();
+  cap_capacity();
+}
+
 void total_load_correction() {
   if (conc_profile == 1) BTKLOGEXP();
   if (conc_profile == 2) BTKLOGROUSE();
@@ -148,12 +158,7 @@ void SED_START_TOTAL() {
     for (int i = 1; i <= n; ++i) start_factor(i, k) = btk(i, k);
   SedimentStateCopy kept;
   SED_KEEP_STATE(kept);
-  HIDING_EXPOSURE();
-  if (bedslope_form == 1) BEDSLOPECOR_DEY();
-  TRANSPORT_CAPACITY();
-  if (cap_form != 1) vertical_mixing();
-  if (bedslope_form == 2) BEDSLOPECOR_BAILARD();
-  cap_capacity();
+  capacities();
   ADAPTCOEF();
   total_load_correction();
   qel::Array2<float> flow_factor(n, nsed);
@@ -174,12 +179,7 @@ void SED_IMP() {
   if (STEER_DATA::run_mode == 5) CONST_WAVE_FIELDS();
   SED_HELD_UPDATE();
 
-  HIDING_EXPOSURE();
-  if (bedslope_form == 1) BEDSLOPECOR_DEY();
-  TRANSPORT_CAPACITY();
-  if (cap_form != 1) vertical_mixing();
-  if (bedslope_form == 2) BEDSLOPECOR_BAILARD();
-  cap_capacity();
+  capacities();
   SET_SEDIMENT_INFLOW();
 
   const float now = FLOW_DATA::timehrs;
