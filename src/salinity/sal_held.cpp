@@ -25,6 +25,16 @@ void SAL_HELD_START() {
     sal_held(i) = iwet(i) == 0 ? static_cast<float>(double(hdry(i)) * (double(sal(i)) + sal_rem(i))) : 0.0f;
 }
 
+// The held salt that joins the water of cell i as salt, not as a salinity
+// over its held depth: that of a cell that wets holding no water
+// (evaporation took it while the cell was dry and left the salt), whose old
+// level holds no salt. Zero otherwise.
+float SAL_JOINING_SALT(int i) {
+  using FLOW_DATA::hdry;
+  if (!qel::flow::newly_wet(i)) return 0.0f;
+  return hdry(i) > 0.0f && FLOW_DATA::hdry1(i) > 0.0f ? 0.0f : sal_held(i);
+}
+
 void SAL_HELD_UPDATE() {
   using FLOW_DATA::hdry;
   using FLOW_DATA::iwet;

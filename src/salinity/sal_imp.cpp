@@ -139,6 +139,10 @@ void storage_terms(qel::Array1<float>& su) {
     // The rain's water at salinity 0 (BOUND_SAL leaves dry cells none).
     if (rain && FLOW_DATA::iwet(i) == 1)
       su(i) -= GRID_DATA::areap(i) / FLOW_DATA::dt * qel::flow::fresh_water(i, two_level) * (s + r);
+    // A cell that wets holding salt over no water takes that salt whole
+    // (under both schemes the weight of the old level less the older's).
+    const float joined = SAL_JOINING_SALT(i);
+    if (joined != 0.0f) su(i) += GRID_DATA::areap(i) / FLOW_DATA::dt * joined;
   }
 }
 

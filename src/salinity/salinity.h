@@ -66,6 +66,7 @@ void SAL_HELD_START();
 // a cell that wet starts from that salt over its held depth (its old and
 // older salinity).
 void SAL_HELD_UPDATE();
+float SAL_JOINING_SALT(int i);  // held salt a cell wetting without water takes whole
 
 // ---- Restart state (sal_restart.cpp) ----
 // The salinity block of a hot-start file's restart group.

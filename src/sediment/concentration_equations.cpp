@@ -38,6 +38,7 @@
 #include "SED_DATA.h"
 #include "base/messages.h"
 #include "flow/old_level.h"
+#include "sediment/sediment.h"
 #include "sediment/sediment_iteration.h"
 #include "sediment/sediment_parallel.h"
 #include "solver/solver_failure.h"
@@ -59,10 +60,17 @@ namespace {
 // rain less evaporation at load 0 (flow/old_level.h fresh_water): the sink is
 // -(c_old - c_older + c_new). Kept per cell as the three factors and the two
 // old loads, and formed into the row at the present concentration.
+// A cell that wets holding a load over no water takes that load whole into
+// its column (`joined`, its load times A/dt, under both schemes the weight
+// of the old level less the older's).
 struct TimeTerm {
   float c_old, v_old, c_older, v_older, c_new;
+  float joined = 0.0f;
   float sink() const { return -(c_old - c_older + c_new); }
-  float imbalance(float c) const { return c_old * (v_old - c) - c_older * (v_older - c) - c_new * c; }
+  float imbalance(float c) const {
+    const float term = c_old * (v_old - c) - c_older * (v_older - c) - c_new * c;
+    return joined != 0.0f ? term + joined : term;
+  }
 };
 
 TimeTerm time_term(int i, int k, bool two_level) {
@@ -75,12 +83,13 @@ TimeTerm time_term(int i, int k, bool two_level) {
   // Rain brings water without sediment and evaporation takes water without
   // it: the new level holds that water at load 0.
   const float fresh = MET_DATA::rainevap_on ? qel::flow::fresh_water(i, two_level) * a : 0.0f;
+  const float joined = SED_JOINING_LOAD(i, k) * a;
   if (two_level)
     return {old_depth * a, Ctk1(i, k) / btk1(i, k), 0.0f, 0.0f,
-            surplus * static_cast<float>(stored_depth(i)) * a + fresh};
+            surplus * static_cast<float>(stored_depth(i)) * a + fresh, joined};
   const float older_depth = static_cast<float>(qel::flow::stored_older_depth(i));
   return {tcoef2 * old_depth * a, Ctk1(i, k) / btk1(i, k), tcoef3 * older_depth * a, ctk2(i, k) / btk2(i, k),
-          tcoef1 * static_cast<float>(stored_depth(i)) * a * surplus + fresh};
+          tcoef1 * static_cast<float>(stored_depth(i)) * a * surplus + fresh, joined};
 }
 
 // Erosion of a class at a hard-bottom cell in one step is limited to the

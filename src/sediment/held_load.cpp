@@ -26,6 +26,16 @@ void SED_HELD_START() {
     for (int k = 1; k <= nsed; ++k) ctk_held(i, k) = iwet(i) == 0 ? hdry(i) * Ctk(i, k) / btk(i, k) : 0.0f;
 }
 
+// The held load of class k that joins the water of cell i as a load, not
+// as a concentration over its held depth: that of a cell that wets holding
+// no water (evaporation took it while the cell was dry, and kept the load
+// behind), whose old level holds no load. Zero otherwise.
+float SED_JOINING_LOAD(int i, int k) {
+  using FLOW_DATA::hdry;
+  if (!qel::flow::newly_wet(i)) return 0.0f;
+  return hdry(i) > 0.0f && FLOW_DATA::hdry1(i) > 0.0f ? 0.0f : ctk_held(i, k);
+}
+
 void SED_HELD_UPDATE() {
   using FLOW_DATA::hdry;
   using FLOW_DATA::iwet;

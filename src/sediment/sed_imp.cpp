@@ -67,6 +67,16 @@ void cap_capacity() {
     }
 }
 
+// The capacities of the step's flow, their mixing and slope corrections.
+void capacities() {
+  HIDING_EXPOSURE();
+  if (bedslope_form == 1) BEDSLOPECOR_DEY();
+  TRANSPORT_CAPACITY();
+  if (cap_form != 1) vertical_mixing();
+  if (bedslope_form == 2) BEDSLOPECOR_BAILARD();
+  cap_capacity();
+}
+
 void total_load_correction() {
   if (conc_profile == 1) BTKLOGEXP();
   if (conc_profile == 2) BTKLOGROUSE();
@@ -127,6 +137,41 @@ void no_bed_change() {
 
 }  // namespace
 
+// The written concentration of the start state. The transport carries the
+// total-load concentration Ctk of each class, the load of a column being
+// h Ctk / btk: the depth-mean concentration is Ctk / btk, and what every
+// output writes is the depth-mean concentration times the total-load factor
+// btk that the flow gives at that time. A start state read from a file
+// holds Ctk at the factor of the set-up (the card's constant, 0.3 by
+// default); the first step forms the flow's factor (in still water, where
+// the bed load does not move, the suspended profile's alone) and keeps the
+// load, so that its Ctk is the one read times the flow's factor over the
+// set-up's. The start is written alike: the factors the flow gives at the
+// start are formed as a step forms them, the load read is written at them,
+// and every field of the restart block is put back, so that the steps run
+// as they did. The reader keeps the file's meaning: what it reads is Ctk at
+// the set-up's factor, not what an output at the same time writes.
+void SED_START_TOTAL() {
+  const int n = GRID_DATA::ncells;
+  qel::Array2<float> start_factor(n, nsed);
+  for (int k = 1; k <= nsed; ++k)
+    for (int i = 1; i <= n; ++i) start_factor(i, k) = btk(i, k);
+  SedimentStateCopy kept;
+  SED_KEEP_STATE(kept);
+  capacities();
+  ADAPTCOEF();
+  total_load_correction();
+  qel::Array2<float> flow_factor(n, nsed);
+  for (int k = 1; k <= nsed; ++k)
+    for (int i = 1; i <= n; ++i) flow_factor(i, k) = btk(i, k);
+  SED_RESTORE_STATE(kept);
+  for (int i = 1; i <= n; ++i) {
+    float ct = 0.0f;
+    for (int k = 1; k <= nsed; ++k) ct += Ctk(i, k) / start_factor(i, k) * flow_factor(i, k);
+    Ct(i) = ct;
+  }
+}
+
 void SED_IMP() {
   // The flow step's status is its own: the class solves must not replace a
   // request it left for the next step.
@@ -134,12 +179,7 @@ void SED_IMP() {
   if (STEER_DATA::run_mode == 5) CONST_WAVE_FIELDS();
   SED_HELD_UPDATE();
 
-  HIDING_EXPOSURE();
-  if (bedslope_form == 1) BEDSLOPECOR_DEY();
-  TRANSPORT_CAPACITY();
-  if (cap_form != 1) vertical_mixing();
-  if (bedslope_form == 2) BEDSLOPECOR_BAILARD();
-  cap_capacity();
+  capacities();
   SET_SEDIMENT_INFLOW();
 
   const float now = FLOW_DATA::timehrs;

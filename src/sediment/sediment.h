@@ -5,6 +5,7 @@
 #include <hdf5.h>
 
 #include <string_view>
+#include <vector>
 
 #include "qel_array.h"
 
@@ -47,11 +48,19 @@ double SED_FACE_LOAD(int i, int j, int k);
 // the start of each step, a cell that dried keeps the load its water column
 // had, and a cell that wet starts from it (its old and older concentration).
 void SED_HELD_START();
-void SED_START_TOTAL();  // the total concentration of the start state
+void SED_START_TOTAL();  // the start state as the output writes it
 void SED_HELD_UPDATE();
+float SED_JOINING_LOAD(int i, int k);  // held load a cell wetting without water takes whole
 
 // The sediment block of the restart group of a hot-start file (see
 // output/restart.h): written after the step, read (twice, alike) at a hot
 // start; a block or field absent from the file leaves the state as it is.
 void RESTART_WRITE_SEDIMENT(hid_t group);
 void RESTART_READ_SEDIMENT(hid_t group);
+// A copy of the fields of the restart block: what the next step reads from
+// the steps before it (every other field a step forms before it reads it).
+struct SedimentStateCopy {
+  std::vector<std::vector<float>> fields;
+};
+void SED_KEEP_STATE(SedimentStateCopy& copy);
+void SED_RESTORE_STATE(const SedimentStateCopy& copy);

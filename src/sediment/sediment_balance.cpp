@@ -122,6 +122,13 @@ void SEDIMENT_BALANCE_START() {
     } else {
       start.old_part += f * before;
     }
+    // A cell that wets holding a load over no water: the load joins whole.
+    if (qel::flow::newly_wet(i)) {
+      double joined = 0.0;
+      for (int k = 1; k <= nsed; ++k) joined += SED_JOINING_LOAD(i, k);
+      start.load += f * joined;
+      start.old_part += f * joined;
+    }
   }
   using namespace BND_DATA;
   for (int s = 1; s <= n_open_bnd; ++s) {

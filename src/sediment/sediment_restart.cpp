@@ -10,6 +10,7 @@
 // balance and the position of every sediment inflow series. Fields a step
 // forms anew are written too where a step's output reads them before it
 // forms them again, so the continued run writes what the whole run writes.
+#include <algorithm>
 #include <vector>
 
 #include "GRID_DATA.h"
@@ -64,6 +65,19 @@ void RESTART_WRITE_SEDIMENT(hid_t group) {
   std::vector<int> itime;
   for (int b = 1; b <= SED_DATA::n_sed_cs; ++b) itime.push_back(SED_DATA::sed_bnd(b).itime);
   if (!itime.empty()) put(group, "series_position", itime.data(), itime.size());
+}
+
+void SED_KEEP_STATE(SedimentStateCopy& copy) {
+  copy.fields.clear();
+  sediment_fields([&](const char*, const auto& a) { copy.fields.emplace_back(a.data(), a.data() + a.size()); });
+}
+
+void SED_RESTORE_STATE(const SedimentStateCopy& copy) {
+  size_t n = 0;
+  sediment_fields([&](const char*, auto& a) {
+    const std::vector<float>& kept = copy.fields[n++];
+    std::copy(kept.begin(), kept.end(), a.data());
+  });
 }
 
 void RESTART_READ_SEDIMENT(hid_t group) {

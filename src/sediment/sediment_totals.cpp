@@ -25,17 +25,6 @@
 
 using namespace SED_DATA;
 
-// The total concentration of the start state, so that the output at the
-// start writes the quantity every later output writes (the other totals
-// follow from the first step's transport).
-void SED_START_TOTAL() {
-  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
-    float ct = 0.0f;
-    for (int k = 1; k <= nsed; ++k) ct += Ctk(i, k);
-    Ct(i) = ct;
-  }
-}
-
 void SED_TOTAL() {
   const int ncells = GRID_DATA::ncells;
   const float rschmidt = 1.0f / sed_schmidt;

@@ -30,6 +30,7 @@ double held_salt(const Basin& b, const std::string& hot_file) {
 struct SaltRun {
   std::vector<std::vector<float>> salinity, level;  // written, per output
   double water = 0.0, salt = 0.0;            // held at the end
+  double share = 0.0;                        // of the salt, carried by the three-level time term
   std::vector<double> held_salinity;         // salt over water of each dry cell at the end
 };
 
@@ -48,6 +49,27 @@ SaltRun run_salt(const Basin& b, const std::string& cards, double hours) {
   const std::string hot = dir.file("Hot_Start.h5");
   run.water = held_water(b, hot);
   run.salt = held_salt(b, hot);
+  // Under three levels a cell wet at both levels also carries the share of
+  // its salt the time term conserves, tcoef3 (h S - h_old S_old).
+  if (cards.find("THREE-LEVEL") != std::string::npos) {
+    const HeldState now = held_state(b, hot);
+    const auto iwet1 = h5::values<int>(hot, "/Restart/Flow/iwet1");
+    const auto p1 = h5::values<float>(hot, "/Restart/Flow/p1");
+    const auto prem1 = h5::values<float>(hot, "/Restart/Flow/prem1");
+    const auto sal = h5::values<float>(hot, "/Restart/Salinity/sal");
+    const auto rem = h5::values<float>(hot, "/Restart/Salinity/sal_rem");
+    const auto sal1 = h5::values<float>(hot, "/Restart/Salinity/sal_old");
+    const auto rem1 = h5::values<float>(hot, "/Restart/Salinity/sal_old_rem");
+    const double tcoef3 = h5::values<float>(hot, "/Restart/Clock/tcoef3").at(0);
+    for (int j = 1; j <= b.nj; ++j)
+      for (int i = 1; i <= b.ni; ++i) {
+        const size_t c = b.at(i, j);
+        if (now.wet[c] != 1 || iwet1[c] != 1) continue;
+        const double old_depth = (double(p1[c]) + prem1[c]) * level_per_pressure + b.depth(i, j);
+        run.share += b.area() * tcoef3 *
+                     (now.depth[c] * (double(sal[c]) + rem[c]) - old_depth * (double(sal1[c]) + rem1[c]));
+      }
+  }
   const HeldState s = held_state(b, hot);
   const auto held = h5::values<float>(hot, "/Restart/Salinity/sal_held");
   for (size_t c = 0; c < s.depth.size(); ++c)
@@ -106,5 +128,32 @@ TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
     ASSERT_FALSE(run.held_salinity.empty());
     for (const double s : run.held_salinity) EXPECT_NEAR(s, 20.0, 2e-6);
     EXPECT_NEAR(run.salt, 20.0 * run.water, 1e-6 * 20.0 * run.water);
+  }
+}
+
+// A dry cell whose held water evaporates to nothing keeps its held salt, and
+// when it wets that salt (not a salinity over no water) joins its water: the
+// salt held over an empty cell was taken as a salinity of 0 and lost. A
+// sloshing channel, 2 m deep, its six east columns 0.1 m deep and dry at the
+// start under a level tilted from +0.3 to -0.3 m, holding the film at 20 ppt,
+// which 0.5 m/h of evaporation takes (in 6 min) before the slosh wets them
+// again. It lost 7e-4 of its salt under either scheme; with the held salt
+// joining, 3e-6 under two levels (wet cells at their bed that evaporation
+// drains lose theirs) and 7e-5 under three (the same channel without
+// evaporation makes 1e-5 under three levels: a fault of the three-level
+// wetting, not of the held salt).
+TEST(SalRainProgram, SaltHeldOverAnEvaporatedCellJoinsItsWaterWhenItWets) {
+  const Basin b{40, 2, 50.0f, 50.0f, [](int i, int) { return i <= 34 ? 2.0f : 0.1f; },
+                [](int i, int) { return 0.3 * std::cos(pi * (i - 0.5) / 40.0); }};
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    SCOPED_TRACE(scheme);
+    const SaltRun run = run_salt(b, std::string("HYDRO_TIMESTEP 10\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.025\n"
+                                                "EVAPORATION_VALUE 0.5 m/hr\nTEMPORAL_SCHEME ") +
+                                        scheme + "\n",
+                                 0.25);
+    ASSERT_FALSE(run.salinity.empty());
+    const double start_salt = 20.0 * starting_water(b);
+    const double tolerance = std::string(scheme) == "TWO-LEVEL" ? 5e-6 : 1e-4;
+    EXPECT_NEAR(run.salt + run.share, start_salt, tolerance * start_salt) << "three-level share " << run.share;
   }
 }

@@ -128,19 +128,31 @@ TEST(SedimentBalanceProgram, ThreeLevelCumulativeLineIsTheSumOfTheCurrentLines) 
 // A still basin with 0.5 kg/m^3 in suspension at the start: the output at
 // the start wrote 0 in every cell, and the balance, with no exchange to
 // divide by, printed its round-off (1e-2 m^3 of some 3,100 m^3 held) as
-// -100 %. The start is written as the state read; the percent divides by at
-// least a hundredth of the load held.
-TEST(SedimentBalanceProgram, StillBasinWritesItsStartAndPrintsNoError) {
-  TempDir dir;
-  const std::string diag = run_sediment(dir, still_basin(), 0.0f, 0.5f,
-                                        "HYDRO_TIMESTEP 60\nDURATION_RUN 2\nSEDIMENT_GRAIN_SIZE 0.2 mm\n"
-                                        "TIME_LIST_1 1 0 2 0.5\nSED_OUT_TIMES_LIST 1\n");
-  const auto written = dataset_steps(dir, "Concentration");
-  ASSERT_EQ(written.size(), 5u);
-  for (const float c : written[0]) ASSERT_FLOAT_EQ(c, 0.5f);
-  const auto cumulative = percents(diag, "Cumulative");
-  ASSERT_EQ(cumulative.size(), 120u);
-  for (size_t n = 0; n < cumulative.size(); ++n) ASSERT_LT(std::fabs(cumulative[n]), 0.01) << "step " << n + 1;
+// -100 %. The written concentration is the total-load concentration, the
+// depth-mean concentration times the total-load factor the flow gives: the
+// start state read (at the factor of the card, 0.3 by default) is written
+// at the factor of the still water, as every later output writes it, and
+// not as read (0.5 at 0 h, 0.794 from the first step on). The percent
+// divides by at least a hundredth of the load held.
+TEST(SedimentBalanceProgram, StillBasinWritesItsStartAsLaterOutputsAndPrintsNoError) {
+  for (const char* cards : {"", "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"}) {
+    SCOPED_TRACE(cards);
+    TempDir dir;
+    const std::string diag = run_sediment(dir, still_basin(), 0.0f, 0.5f,
+                                          std::string(cards) +
+                                              "HYDRO_TIMESTEP 60\nDURATION_RUN 2\nSEDIMENT_GRAIN_SIZE 0.2 mm\n"
+                                              "TIME_LIST_1 1 0 2 0.5\nSED_OUT_TIMES_LIST 1\n");
+    const auto written = dataset_steps(dir, "Concentration");
+    ASSERT_EQ(written.size(), 5u);
+    ASSERT_EQ(written[0].size(), written[1].size());
+    for (size_t n = 0; n < written[0].size(); ++n) {
+      ASSERT_GT(written[0][n], 0.0f) << "cell " << n + 1;
+      ASSERT_NEAR(written[0][n], written[1][n], 1e-6f * written[1][n]) << "cell " << n + 1;
+    }
+    const auto cumulative = percents(diag, "Cumulative");
+    ASSERT_EQ(cumulative.size(), 120u);
+    for (size_t n = 0; n < cumulative.size(); ++n) ASSERT_LT(std::fabs(cumulative[n]), 0.01) << "step " << n + 1 << ": " << cumulative[n] << " %";
+  }
 }
 
 // Under three levels a cell that dries holds its share of the water the
@@ -168,5 +180,86 @@ TEST(SedimentBalanceProgram, ThreeLevelDryingStepsCloseTheirCurrentLines) {
   for (size_t n = 0; n < current.size(); ++n) {
     ASSERT_EQ(current[n].size(), 5u);
     EXPECT_LT(std::fabs(current[n][4]), 1e-6 * load) << "step " << n + 1;
+  }
+}
+
+namespace {
+
+// A sloshing channel whose shallow east end starts dry: 40 x 2 cells of
+// 50 m, 2 m deep, the six east columns 0.1 m deep, the level tilted from
+// +0.3 m in the west to -0.3 m in the east; the east cells hold the film
+// and its suspended load, which 0.5 m/h of evaporation takes to nothing
+// (the film of 0.05 m in 6 min) before the slosh wets them again.
+Basin drying_channel() {
+  return Basin{40, 2, 50.0f, 50.0f, [](int i, int) { return i <= 34 ? 2.0f : 0.1f; },
+               [](int i, int) { return 0.3 * std::cos(pi * (i - 0.5) / 40.0); }};
+}
+
+// The sediment the restart block of `hot_file` says the basin holds, kg:
+// in the water, a wet cell's depth over its present bed times C / bt, a dry
+// cell's held load; in the bed, its rise since the start (with the remainder
+// below its last digit) times the grains of a cubic metre of bed, 0.6 x
+// 2650 kg.
+double sediment_held(const Basin& b, const std::string& hot_file, bool three_level) {
+  const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
+  const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
+  const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
+  const auto zb = h5::values<float>(hot_file, "/Restart/Sediment/zb");
+  const auto zb0 = h5::values<float>(hot_file, "/Restart/Sediment/zb0");
+  const auto zbr = h5::values<float>(hot_file, "/Restart/Sediment/zbr");
+  const auto ctk = h5::values<float>(hot_file, "/Restart/Sediment/Ctk");
+  const auto btk = h5::values<float>(hot_file, "/Restart/Sediment/btk");
+  const auto held = h5::values<float>(hot_file, "/Restart/Sediment/ctk_held");
+  // Under three levels a cell wet at both levels also carries the share of
+  // its load the time term conserves, tcoef3 (h C - h_old C_old).
+  const auto iwet1 = h5::values<int>(hot_file, "/Restart/Flow/iwet1");
+  const auto p1 = h5::values<float>(hot_file, "/Restart/Flow/p1");
+  const auto prem1 = h5::values<float>(hot_file, "/Restart/Flow/prem1");
+  const auto ctk1 = h5::values<float>(hot_file, "/Restart/Sediment/Ctk1");
+  const auto btk1 = h5::values<float>(hot_file, "/Restart/Sediment/btk1");
+  const double share = three_level ? h5::values<float>(hot_file, "/Restart/Clock/tcoef3").at(0) : 0.0;
+  double load = 0.0;
+  for (size_t c = 0; c < static_cast<size_t>(b.cells()); ++c) {
+    const double depth = (double(p[c]) + prem[c]) * level_per_pressure - zb[c];
+    load += b.area() * (iwet[c] == 1 ? depth * double(ctk[c]) / btk[c] : double(held[c]));
+    if (iwet[c] == 1 && iwet1[c] == 1) {
+      const double old_depth = (double(p1[c]) + prem1[c]) * level_per_pressure - zb[c];
+      load += b.area() * share * (depth * double(ctk[c]) / btk[c] - old_depth * double(ctk1[c]) / btk1[c]);
+    }
+    const double rise = (double(zb[c]) - zb0[c]) + (c < zbr.size() ? zbr[c] : 0.0f);
+    load += b.area() * rise * 0.6 * 2650.0;
+  }
+  return load;
+}
+
+}  // namespace
+
+// A dry cell whose held water evaporates to nothing keeps its held load, and
+// when it wets that load (not a concentration over no water) joins its
+// water: the load held over an empty cell was taken as a concentration of
+// 0 and lost (125 kg of 175,000). The closed channel keeps its sediment, in
+// the water and in the bed. (Under three levels the same channel, also
+// without dry cells, loses 1.5 % of it as the sand settles: a fault of the
+// exchange with the bed, not of the held load; the three levels count in
+// the share their time term carries for when it is mended.)
+TEST(SedimentBalanceProgram, LoadHeldOverAnEvaporatedCellJoinsItsWaterWhenItWets) {
+  for (const char* scheme : {"TWO-LEVEL"}) {
+    SCOPED_TRACE(scheme);
+    TempDir dir;
+    const Basin b = drying_channel();
+    const std::string diag =
+        run_sediment(dir, b, 0.0f, 0.5f,
+                     std::string("TEMPORAL_SCHEME ") + scheme +
+                         "\nHYDRO_TIMESTEP 10\nDURATION_RUN 0.25\nSEDIMENT_GRAIN_SIZE 0.2 mm\n"
+                         "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\nEVAPORATION_VALUE 0.5 m/hr\nHOT_START_TIME 0.25\n");
+    // At the start a cell holds its depth of water at 0.5 kg/m^3, a dry one its film.
+    double start = 0.0;
+    for (int j = 1; j <= b.nj; ++j)
+      for (int i = 1; i <= b.ni; ++i) {
+        const double depth = b.level(i, j) + b.depth(i, j);
+        start += b.area() * 0.5 * (depth >= 0.05 ? depth : 0.05);
+      }
+    const double end = sediment_held(b, dir.file("Hot_Start.h5"), std::string(scheme) == "THREE-LEVEL");
+    EXPECT_NEAR(end, start, 1e-6 * start);
   }
 }
