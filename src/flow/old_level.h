@@ -113,6 +113,25 @@ inline float older_level_rain(int i) {
   return MET_DATA::rainevap_on && FLOW_DATA::iwet1(i) == 1 ? FLOW_DATA::hrain1(i) : 0.0f;
 }
 
+// ---- A step taken on two levels in a three-level run ----
+// The first step, a step whose length changed and a step taken again after
+// a reduction run on two levels (the older level lies a step of another
+// length back). Each three-level step changes the sum the time term
+// conserves, tcoef1 h - tcoef3 h_old, which differs from the water by
+// tcoef3 times the flow's last change of level: later three-level steps
+// hand that share back, a step from the plain old level would drop it (a
+// tide ebbing off a beach while its step changed lost 0.6 % of the water
+// that left). After the first step the two-level step therefore starts from
+// that sum, the old level plus tcoef3 times the flow's change of it; it
+// ends with its water alone, so the end-of-step copy starts the history
+// afresh (FLOW_UPDATE): the older level is then the old one, and the next
+// step, on two levels or three, starts from exactly that water.
+inline bool continues_older_share() { return three_level_run() && FLOW_DATA::ntime > 1; }
+// The step just taken ran on two levels after the first step: ndtsteps,
+// the count of steps since the step's length last changed (1 also for a
+// step taken again after a reduction), read from the restart block alike.
+inline bool history_restarts() { return FLOW_DATA::ntime > 1 && FLOW_DATA::ndtsteps == 1; }
+
 // The stored depth at the older level (three-level scheme): the water the
 // cell held then, before the previous step's rain.
 inline double stored_older_depth(int i) { return stored_old_depth(i) - older_depth_rise(i) - older_level_rain(i); }
@@ -128,14 +147,16 @@ inline float fresh_water(int i, bool two_level) {
 }
 
 // The change over the step of what cell i stores, m. Two levels: the depth
-// rise. Three levels: a wet cell stores tcoef1 h - tcoef3 h_old (the sum the
-// time derivative tcoef1 h - tcoef2 h_old + tcoef3 h_older changes step by
-// step, which the fluxes alone move) with the flow's part of the rise, and
-// the step's rain whole; a dry cell stores its held depth, so a cell that
-// dries gives up its old share of that sum.
+// rise, from the sum the time term kept when the step continues a
+// three-level run. Three levels: a wet cell stores tcoef1 h - tcoef3 h_old
+// (the sum the time derivative tcoef1 h - tcoef2 h_old + tcoef3 h_older
+// changes step by step, which the fluxes alone move) with the flow's part
+// of the rise, and the step's rain whole; a dry cell stores its held depth,
+// so a cell that dries gives up its old share of that sum.
 inline float storage_change(int i, bool two_level) {
   using namespace FLOW_DATA;
-  if (two_level) return depth_rise(i);
+  if (two_level)
+    return continues_older_share() ? depth_rise(i) - tcoef3 * older_depth_rise(i) : depth_rise(i);
   if (iwet(i) != 1) return depth_rise(i) - tcoef3 * older_depth_rise(i);
   const float rain = level_rain(i);
   return tcoef1 * (depth_rise(i) - rain) + rain - tcoef3 * older_depth_rise(i);

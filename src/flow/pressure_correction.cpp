@@ -119,7 +119,8 @@ void face_coefficients() {
 // storage is formed from the change of the level since the old levels (and
 // of the remainders below the levels' last digits), not as the difference
 // of two large products: far from the datum that difference would lose the
-// change.
+// change. A two-level step of a three-level run starts from the sum the
+// time term kept (old_level.h).
 void continuity() {
   using namespace qel::flow;
   const bool two_level = tscheme == 1;
@@ -130,9 +131,12 @@ void continuity() {
     const float* flux_i = nf > 0 ? &flux(1, i) : nullptr;
     for (int k = 0; k < nf; ++k) out += flux_i[k];
     const float rise = (p(i) - old_pressure(i)) + (prem(i) - old_remainder(i));
-    const float change = two_level ? rise
-                                   : tcoef1 * rise - tcoef3 * ((old_pressure(i) - older_pressure(i)) +
-                                                               (old_remainder(i) - older_remainder(i)));
+    const auto older_rise = [i] {
+      return (old_pressure(i) - older_pressure(i)) + (old_remainder(i) - older_remainder(i));
+    };
+    const float change = !two_level             ? tcoef1 * rise - tcoef3 * older_rise()
+                         : continues_older_share() ? rise - tcoef3 * older_rise()
+                                                 : rise;
     sp(i) = two_level ? spp0(i) : tcoef1 * spp0(i);
     su(i) = change * spp0(i) - out;
   }

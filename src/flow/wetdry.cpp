@@ -324,7 +324,9 @@ void structures_narrow_ponds_and_new_cells() {
 // the remainder of its level); under the three-level scheme its share of
 // the sum the time derivative conserves, tcoef1 h - tcoef3 h_old =
 // h + tcoef3 (h - h_old), so that the water its last rise took from its
-// neighbours is not lost when the cell leaves the equations. A cell that
+// neighbours is not lost when the cell leaves the equations. So too in a
+// step taken on two levels that starts from that sum (old_level.h): the
+// cell keeps the share its old level carried. A cell that
 // drained below its film keeps what it has, not the film (raising it to the
 // film made water every time a thin sheet dried). One that drained below
 // its bed, or whose three-level share fell below nothing, keeps that
@@ -334,7 +336,7 @@ void structures_narrow_ponds_and_new_cells() {
 void hold_dry_depths() {
   using namespace FLOW_DATA;
   const int ncells = GRID_DATA::ncells;
-  const bool three_level = tscheme != 1;
+  const bool three_level = tscheme != 1 || qel::flow::continues_older_share();
 #pragma omp parallel for schedule(static) if (ncells > qel::team_min_cells)
   for (int i = 1; i <= ncells; ++i)
     if (iwet(i) == 0 && iwet1(i) == 1) {

@@ -152,10 +152,23 @@ void FLOW_UPDATE() {
   const bool salinity = SAL_DATA::calc_salinity;
   dtprev = dt;
   const bool rain = MET_DATA::rainevap_on;
+  // A step taken on two levels after the first ended with its water alone:
+  // the history starts afresh from the new level, as at the start of the
+  // run (old_level.h), and the older level took no rain since.
+  const bool afresh = three_level && qel::flow::history_restarts();
 
 #pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
   {
-    if (three_level) {
+    if (afresh) {
+#pragma omp for schedule(static)
+      for (int i = 1; i <= ncellsd; ++i) {
+        u2(i) = u(i);
+        v2(i) = v(i);
+        h2(i) = h(i);
+        p2(i) = p(i);
+        prem2(i) = prem(i);
+      }
+    } else if (three_level) {
 #pragma omp for schedule(static)
       for (int i = 1; i <= ncellsd; ++i) {
         // The older level is the old level this step read: the held level of
@@ -185,7 +198,7 @@ void FLOW_UPDATE() {
     for (int i = 1; i <= ncellsd; ++i) {
       iwet1(i) = iwet(i);
       hdry1(i) = hdry(i);
-      hrain1(i) = hrain(i);
+      hrain1(i) = afresh ? 0.0f : hrain(i);
       for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
       u1(i) = u(i);
       v1(i) = v(i);

@@ -383,7 +383,11 @@ void STRUCT_BOUND_PP() {
       const int c = rm_cell(j);
       const float f = static_cast<float>(iwet(c)) * GRID_DATA::areap(c) / (9.81f * dt) * (1.0f - rm_poros(m));
       if (tscheme == 1) {
-        su(c) += (p(c) - qel::flow::old_pressure(c)) * f;
+        // From the sum the time term kept, as continuity (old_level.h).
+        float change = p(c) - qel::flow::old_pressure(c);
+        if (qel::flow::continues_older_share())
+          change -= tcoef3 * (qel::flow::old_pressure(c) - qel::flow::older_pressure(c));
+        su(c) += change * f;
       } else {
         su(c) += (tcoef1 * p(c) - tcoef2 * qel::flow::old_pressure(c) + tcoef3 * qel::flow::older_pressure(c)) * f;
       }
