@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,23 @@ struct SaltRun {
   std::vector<double> held_salinity;         // salt over water of each dry cell at the end
 };
 
-SaltRun run_salt(const Basin& b, const std::string& cards, double hours) {
+// The salinity starts at 20 ppt, or at salinity(i, j) when given.
+SaltRun run_salt(const Basin& b, const std::string& cards, double hours,
+                 const std::function<float(int, int)>& salinity = nullptr) {
   TempDir dir;
   const std::string h = std::to_string(hours);
+  std::string start = "SALINITY_IC 20\n";
+  if (salinity) {
+    std::vector<float> field;
+    for (int j = 1; j <= b.nj; ++j)
+      for (int i = 1; i <= b.ni; ++i) field.push_back(salinity(i, j));
+    auto dataset = scalar_dataset("Grid/Datasets/Salinity", {0.0}, {field});
+    dataset.units = "ppt";
+    write_dataset(dir.file("sal.h5"), dataset);
+    start = "SALINITY_IC_DATASET sal.h5 Grid/Datasets/Salinity\n";
+  }
   const auto result = run_basin(dir, b,
-                                cards + "CALC_SALINITY ON\nSALINITY_IC 20\nDURATION_RUN " + h + "\nTIME_LIST_1 1 0 " +
+                                cards + "CALC_SALINITY ON\n" + start + "DURATION_RUN " + h + "\nTIME_LIST_1 1 0 " +
                                     h + " " + std::to_string(hours / 4) +
                                     "\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\nHOT_START_TIME " + h + "\n");
   EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
@@ -98,12 +111,13 @@ TEST(SalRainProgram, RainFreshensAndEvaporationConcentratesKeepingTheSalt) {
                                           scheme + "\nMANNINGS_N_CONSTANT 0.025\n",
                                    12.0);
       ASSERT_FALSE(run.salinity.empty());
-      // The sweeps stop at their tolerance, under-relaxed: each step leaves
-      // some 6e-5 of its change of salinity, always of one sign here, 720
-      // times (1.5e-6 of the salt).
-      for (const float s : run.salinity.back()) ASSERT_NEAR(s, c.expected, 5e-5) << run.level.back()[0];
+      // The nearest float, and the salt to round-off: the sweeps stopped at
+      // an absolute residual left 6e-5 of each step's change of salinity,
+      // of one sign here, 720 times (19.53128 and 20.49176 ppt, 2e-6 of
+      // the salt).
+      for (const float s : run.salinity.back()) ASSERT_NEAR(s, c.expected, 1e-6) << run.level.back()[0];
       const double start_salt = 20.0 * b.area() * b.cells() * 5.0;
-      EXPECT_NEAR(run.salt, start_salt, 3e-6 * start_salt);
+      EXPECT_NEAR(run.salt, start_salt, 1e-8 * start_salt);
     }
 }
 
@@ -156,4 +170,65 @@ TEST(SalRainProgram, SaltHeldOverAnEvaporatedCellJoinsItsWaterWhenItWets) {
     const double tolerance = std::string(scheme) == "TWO-LEVEL" ? 5e-6 : 1e-4;
     EXPECT_NEAR(run.salt + run.share, start_salt, tolerance * start_salt) << "three-level share " << run.share;
   }
+}
+
+namespace {
+
+// A closed basin whose salt the restart block is counted against: its levels
+// are float-exact (the level the model reads), its salinity salinity(i, j).
+struct ContentCase {
+  std::string name;
+  Basin basin;
+  std::string cards;
+  double hours;
+  std::function<float(int, int)> salinity;
+};
+
+double start_salt(const ContentCase& c) {
+  const Basin& b = c.basin;
+  double salt = 0.0;
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) {
+      const float p = 9.81f * static_cast<float>(b.level(i, j));
+      salt += b.area() * (static_cast<double>(p) * level_per_pressure + b.depth(i, j)) * c.salinity(i, j);
+    }
+  return salt;
+}
+
+// The level datum + tilt(i, j), rounded as the model reads it.
+std::function<double(int, int)> level_at(double datum, const std::function<double(int, int)>& tilt) {
+  return [=](int i, int j) { return double(static_cast<float>(datum + tilt(i, j))); };
+}
+
+}  // namespace
+
+// What a closed basin ends holding (under three levels with the share its
+// time term carries) is the salt it started with, to round-off:
+// - a channel sloshing a salt gradient, every cell wet: the transport
+//   sweeps stopped at an absolute residual after six, each leaving a fifth of
+//   the last (the rows are under-relaxed): 1.5e-6 of the salt made in
+//   30 min under two levels, 2e-6 under three;
+// - a shallow basin of varied depths under 0.5 m/h of evaporation, which
+//   drains its shallow cells to their beds: a wet cell that dried holding no
+//   water kept no salt, though evaporation takes water alone.
+TEST(SalRainProgram, SaltContentKeptToRoundOff) {
+  std::vector<ContentCase> cases;
+  for (const double datum : {0.0, -100.0}) {
+    const std::string at = datum == 0.0 ? " at datum 0" : " 100 m down";
+    const auto slope = [=](int i, int) { return static_cast<float>(1.0 + 0.1 * i - datum); };
+    const auto slosh = [](int i, int) { return 0.5 * std::cos(pi * (i - 0.5) / 40.0); };
+    cases.push_back({"sloshing gradient" + at, Basin{40, 2, 50.0f, 50.0f, slope, level_at(datum, slosh)},
+                     "HYDRO_TIMESTEP 10\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.025\n", 0.5,
+                     [](int i, int) { return 10.0f + 0.5f * static_cast<float>(i); }});
+    cases.push_back({"sloshing gradient under rain" + at, cases.back().basin, cases.back().cards + "RAIN_VALUE 0.036 m/hr\n",
+                     0.5, cases.back().salinity});
+  }
+  for (const ContentCase& c : cases)
+    for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+      SCOPED_TRACE(c.name + " " + scheme);
+      const SaltRun run = run_salt(c.basin, c.cards + "TEMPORAL_SCHEME " + scheme + "\n", c.hours, c.salinity);
+      ASSERT_FALSE(run.salinity.empty());
+      const double start = start_salt(c);
+      EXPECT_NEAR(run.salt + run.share, start, 2e-8 * start) << "three-level share " << run.share;
+    }
 }
