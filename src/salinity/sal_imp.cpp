@@ -197,6 +197,7 @@ void SAL_IMP() {
     last = resnorm(5);
   }
   qel::solver::factor_reuse_end();
+  SAL_HELD_JOINED();
   FLOW_DATA::flow_status = flow_status;
   const std::string line = sal_sweep_line(n, resnorm(5));
   if (n % 10 != 0) qel::console_write_line(line);

@@ -16,7 +16,10 @@ using namespace qel::test;
 
 namespace {
 
-// The salt the restart block says the basin holds, ppt m^3.
+// The salt the restart block says the basin holds, ppt m^3: a wet cell's
+// water's and what each cell holds outside its water (a dry cell all its
+// salt, a wet one whose water evaporation took in the last step the salt
+// that water held).
 double held_salt(const Basin& b, const std::string& hot_file) {
   const HeldState s = held_state(b, hot_file);
   const auto sal = h5::values<float>(hot_file, "/Restart/Salinity/sal");
@@ -24,7 +27,7 @@ double held_salt(const Basin& b, const std::string& hot_file) {
   const auto held = h5::values<float>(hot_file, "/Restart/Salinity/sal_held");
   double salt = 0.0;
   for (size_t c = 0; c < s.depth.size(); ++c)
-    salt += b.area() * (s.wet[c] == 1 ? s.depth[c] * (double(sal[c]) + rem[c]) : double(held[c]));
+    salt += b.area() * ((s.wet[c] == 1 ? s.depth[c] * (double(sal[c]) + rem[c]) : 0.0) + double(held[c]));
   return salt;
 }
 
@@ -62,11 +65,13 @@ SaltRun run_salt(const Basin& b, const std::string& cards, double hours,
   const std::string hot = dir.file("Hot_Start.h5");
   run.water = held_water(b, hot);
   run.salt = held_salt(b, hot);
-  // Under three levels a cell wet at both levels also carries the share of
-  // its salt the time term conserves, tcoef3 (h S - h_old S_old).
+  // Under three levels a wet cell also carries the share of its salt the
+  // time term conserves, tcoef3 (h S - h_old S_old); the old level of a cell
+  // that has just wetted is the depth it held dry.
   if (cards.find("THREE-LEVEL") != std::string::npos) {
     const HeldState now = held_state(b, hot);
     const auto iwet1 = h5::values<int>(hot, "/Restart/Flow/iwet1");
+    const auto hdry = h5::values<float>(hot, "/Restart/Flow/hdry");
     const auto p1 = h5::values<float>(hot, "/Restart/Flow/p1");
     const auto prem1 = h5::values<float>(hot, "/Restart/Flow/prem1");
     const auto sal = h5::values<float>(hot, "/Restart/Salinity/sal");
@@ -77,8 +82,9 @@ SaltRun run_salt(const Basin& b, const std::string& cards, double hours,
     for (int j = 1; j <= b.nj; ++j)
       for (int i = 1; i <= b.ni; ++i) {
         const size_t c = b.at(i, j);
-        if (now.wet[c] != 1 || iwet1[c] != 1) continue;
-        const double old_depth = (double(p1[c]) + prem1[c]) * level_per_pressure + b.depth(i, j);
+        if (now.wet[c] != 1) continue;
+        const double old_depth =
+            iwet1[c] == 1 ? (double(p1[c]) + prem1[c]) * level_per_pressure + b.depth(i, j) : double(hdry[c]);
         run.share += b.area() * tcoef3 *
                      (now.depth[c] * (double(sal[c]) + rem[c]) - old_depth * (double(sal1[c]) + rem1[c]));
       }
@@ -153,9 +159,11 @@ TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
 // which 0.5 m/h of evaporation takes (in 6 min) before the slosh wets them
 // again. It lost 7e-4 of its salt under either scheme; with the held salt
 // joining, 3e-6 under two levels (wet cells at their bed that evaporation
-// drains lose theirs) and 7e-5 under three (the same channel without
-// evaporation makes 1e-5 under three levels: a fault of the three-level
-// wetting, not of the held salt).
+// drains lost theirs), now 8e-9. Under three levels 8e-5: the wetting front
+// makes the step fall once to 5 s, and the two-level steps at a change of
+// step carry neither the water's nor the salt's three-level share (the
+// share of this basin's salt then; the same channel without evaporation,
+// with no reduction, keeps its salt to 2e-8).
 TEST(SalRainProgram, SaltHeldOverAnEvaporatedCellJoinsItsWaterWhenItWets) {
   const Basin b{40, 2, 50.0f, 50.0f, [](int i, int) { return i <= 34 ? 2.0f : 0.1f; },
                 [](int i, int) { return 0.3 * std::cos(pi * (i - 0.5) / 40.0); }};
@@ -167,7 +175,7 @@ TEST(SalRainProgram, SaltHeldOverAnEvaporatedCellJoinsItsWaterWhenItWets) {
                                  0.25);
     ASSERT_FALSE(run.salinity.empty());
     const double start_salt = 20.0 * starting_water(b);
-    const double tolerance = std::string(scheme) == "TWO-LEVEL" ? 5e-6 : 1e-4;
+    const double tolerance = std::string(scheme) == "TWO-LEVEL" ? 2e-8 : 1e-4;
     EXPECT_NEAR(run.salt + run.share, start_salt, tolerance * start_salt) << "three-level share " << run.share;
   }
 }
@@ -182,6 +190,7 @@ struct ContentCase {
   std::string cards;
   double hours;
   std::function<float(int, int)> salinity;
+  double tolerance;  // of the salt
 };
 
 double start_salt(const ContentCase& c) {
@@ -189,8 +198,10 @@ double start_salt(const ContentCase& c) {
   double salt = 0.0;
   for (int j = 1; j <= b.nj; ++j)
     for (int i = 1; i <= b.ni; ++i) {
+      // A cell starting less than 0.05 m deep holds that film, as starting_water counts.
       const float p = 9.81f * static_cast<float>(b.level(i, j));
-      salt += b.area() * (static_cast<double>(p) * level_per_pressure + b.depth(i, j)) * c.salinity(i, j);
+      const bool wet = p * static_cast<float>(level_per_pressure) + b.depth(i, j) >= 0.05f;
+      salt += b.area() * (wet ? static_cast<double>(p) * level_per_pressure + b.depth(i, j) : 0.05) * c.salinity(i, j);
     }
   return salt;
 }
@@ -208,9 +219,14 @@ std::function<double(int, int)> level_at(double datum, const std::function<doubl
 //   sweeps stopped at an absolute residual after six, each leaving a fifth of
 //   the last (the rows are under-relaxed): 1.5e-6 of the salt made in
 //   30 min under two levels, 2e-6 under three;
+// - the channel of the test above without evaporation, wetting and drying
+//   its shore: 1e-5 under three levels was the count's (the share of a cell
+//   that has just wetted, over the depth it held dry, left out);
 // - a shallow basin of varied depths under 0.5 m/h of evaporation, which
-//   drains its shallow cells to their beds: a wet cell that dried holding no
-//   water kept no salt, though evaporation takes water alone.
+//   drains its shallow cells to their beds: at dt 300 s a wet cell whose
+//   water evaporation took in one step kept no salt (9 % of the salt lost),
+//   though evaporation takes water alone. Its salt is now kept to a few
+//   1e-7 (float rounding in cells whose salinity rises sevenfold).
 TEST(SalRainProgram, SaltContentKeptToRoundOff) {
   std::vector<ContentCase> cases;
   for (const double datum : {0.0, -100.0}) {
@@ -219,9 +235,21 @@ TEST(SalRainProgram, SaltContentKeptToRoundOff) {
     const auto slosh = [](int i, int) { return 0.5 * std::cos(pi * (i - 0.5) / 40.0); };
     cases.push_back({"sloshing gradient" + at, Basin{40, 2, 50.0f, 50.0f, slope, level_at(datum, slosh)},
                      "HYDRO_TIMESTEP 10\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.025\n", 0.5,
-                     [](int i, int) { return 10.0f + 0.5f * static_cast<float>(i); }});
+                     [](int i, int) { return 10.0f + 0.5f * static_cast<float>(i); }, 2e-8});
     cases.push_back({"sloshing gradient under rain" + at, cases.back().basin, cases.back().cards + "RAIN_VALUE 0.036 m/hr\n",
-                     0.5, cases.back().salinity});
+                     0.5, cases.back().salinity, 2e-8});
+    cases.push_back({"channel wetting a shore" + at,
+                     Basin{40, 2, 50.0f, 50.0f, [=](int i, int) { return static_cast<float>((i <= 34 ? 2.0 : 0.1) - datum); },
+                           level_at(datum, [](int i, int) { return 0.3 * std::cos(pi * (i - 0.5) / 40.0); })},
+                     "HYDRO_TIMESTEP 10\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.025\n", 0.25, [](int, int) { return 20.0f; },
+                     2e-8});
+    const auto shallow = [=](int i, int j) { return static_cast<float>(0.15 + 0.1 * (i - 1) + 0.02 * j - datum); };
+    for (const char* dt : {"60", "300"})
+      cases.push_back({std::string("basin drained by evaporation, dt ") + dt + at,
+                       Basin{12, 3, 100.0f, 100.0f, shallow, level_at(datum, [](int, int) { return 0.0; })},
+                       std::string("HYDRO_TIMESTEP ") + dt +
+                           "\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.025\nEVAPORATION_VALUE 0.5 m/hr\n",
+                       1.5, [](int, int) { return 20.0f; }, 1e-6});
   }
   for (const ContentCase& c : cases)
     for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
@@ -229,6 +257,7 @@ TEST(SalRainProgram, SaltContentKeptToRoundOff) {
       const SaltRun run = run_salt(c.basin, c.cards + "TEMPORAL_SCHEME " + scheme + "\n", c.hours, c.salinity);
       ASSERT_FALSE(run.salinity.empty());
       const double start = start_salt(c);
-      EXPECT_NEAR(run.salt + run.share, start, 2e-8 * start) << "three-level share " << run.share;
+      EXPECT_NEAR(run.salt + run.share, start, c.tolerance * start) << "three-level share " << run.share;
     }
 }
+
