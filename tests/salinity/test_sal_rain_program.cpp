@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/mesh_kinds_fixture.h"
 #include "flow/basin_program.h"
 
 using namespace qel::test;
@@ -36,6 +37,8 @@ struct SaltRun {
   double water = 0.0, salt = 0.0;            // held at the end
   double share = 0.0;                        // of the salt, carried by the three-level time term
   std::vector<double> held_salinity;         // salt over water of each dry cell at the end
+  std::vector<std::vector<float>> restart;   // the salinity restart fields and the levels
+  bool team_reported = false;                // the diagnostic file names the team setting
 };
 
 // The salinity starts at 20 ppt, or at salinity(i, j) when given.
@@ -64,6 +67,10 @@ SaltRun run_salt(const Basin& b, const std::string& cards, double hours,
   run.level = levels(dir);
   const std::string hot = dir.file("Hot_Start.h5");
   run.water = held_water(b, hot);
+  for (const char* name : {"/Restart/Salinity/sal", "/Restart/Salinity/sal_rem", "/Restart/Salinity/sal_old",
+                           "/Restart/Salinity/sal_held", "/Restart/Flow/p", "/Restart/Flow/hdry"})
+    run.restart.push_back(h5::values<float>(hot, name));
+  run.team_reported = read_file(dir.file("QEL_DIAG.txt")).find("QEL_TEAM_MIN_CELLS") != std::string::npos;
   run.salt = held_salt(b, hot);
   // Under three levels a wet cell also carries the share of its salt the
   // time term conserves, tcoef3 (h S - h_old S_old); the old level of a cell
@@ -227,7 +234,9 @@ std::function<double(int, int)> level_at(double datum, const std::function<doubl
 //   water evaporation took in one step kept no salt (9 % of the salt lost),
 //   though evaporation takes water alone. Its salt is now kept to a few
 //   1e-7 (float rounding in cells whose salinity rises sevenfold).
-TEST(SalRainProgram, SaltContentKeptToRoundOff) {
+namespace {
+
+std::vector<ContentCase> content_cases() {
   std::vector<ContentCase> cases;
   for (const double datum : {0.0, -100.0}) {
     const std::string at = datum == 0.0 ? " at datum 0" : " 100 m down";
@@ -251,7 +260,13 @@ TEST(SalRainProgram, SaltContentKeptToRoundOff) {
                            "\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.025\nEVAPORATION_VALUE 0.5 m/hr\n",
                        1.5, [](int, int) { return 20.0f; }, 1e-6});
   }
-  for (const ContentCase& c : cases)
+  return cases;
+}
+
+}  // namespace
+
+TEST(SalRainProgram, SaltContentKeptToRoundOff) {
+  for (const ContentCase& c : content_cases())
     for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
       SCOPED_TRACE(c.name + " " + scheme);
       const SaltRun run = run_salt(c.basin, c.cards + "TEMPORAL_SCHEME " + scheme + "\n", c.hours, c.salinity);
@@ -261,3 +276,69 @@ TEST(SalRainProgram, SaltContentKeptToRoundOff) {
     }
 }
 
+
+// One thread and four on the team give the same salinity, written and in
+// the restart state, with the salt held where evaporation took the water.
+TEST(SalRainProgram, SaltContentIsTheSameOnOneAndFourThreads) {
+  TeamOnEveryGrid team;
+  for (const ContentCase& c : content_cases()) {
+    if (c.name.find("dt 300 at") == std::string::npos && c.name.find("gradient under rain at") == std::string::npos)
+      continue;
+    for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+      SCOPED_TRACE(c.name + " " + scheme);
+      SaltRun runs[2];
+      for (const int threads : {1, 4}) {
+        // The slosh for its first 30 steps.
+        const double hours = c.name.find("sloshing") == 0 ? 1.0 / 12.0 : c.hours;
+        runs[threads == 1 ? 0 : 1] =
+            run_salt(c.basin, c.cards + "TEMPORAL_SCHEME " + scheme + "\nNUM_THREADS " + std::to_string(threads) + "\n",
+                     hours, c.salinity);
+        EXPECT_TRUE(runs[threads == 1 ? 0 : 1].team_reported);
+      }
+      ASSERT_FALSE(runs[0].restart.empty());
+      EXPECT_EQ(runs[0].salinity, runs[1].salinity);
+      EXPECT_EQ(runs[0].restart, runs[1].restart);
+    }
+  }
+}
+
+// On a mesh of squares and triangles, 2 m deep at 20 ppt, closed: 12 mm of
+// rain an hour for 4 h freshens it to 20 x 2 / 2.048 ppt, and evaporation
+// of 0.6 m/h takes all its water in some 3.6 h (dt 300 s), the salt staying
+// held in every cell. Under both schemes the salt is kept.
+TEST(SalRainProgram, MeshBasinKeepsItsSaltUnderRainAndWhenEvaporationTakesItsWater) {
+  const KindsMesh m = kinds_mesh(MeshShape::mixed);
+  double area = 0.0;
+  for (const double a : m.area) area += a;
+  struct Case {
+    const char* card;
+    double salinity;  // at the end, of the water of every cell (0: every cell dry)
+  };
+  const Case cases[] = {{"RAIN_VALUE 0.012 m/hr\n", 20.0 * 2.0 / 2.048}, {"EVAPORATION_VALUE 0.6 m/hr\n", 0.0}};
+  for (const Case& c : cases)
+    for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+      SCOPED_TRACE(std::string(c.card) + scheme);
+      TempDir dir;
+      write_kinds_case(dir, m,
+                       std::string(c.card) + "DURATION_RAMP 0\nTEMPORAL_SCHEME " + scheme +
+                           "\nCALC_SALINITY ON\nSALINITY_IC 20\nDURATION_RUN 4\nHOT_START_TIME 4\n");
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+      const std::string hot = dir.file("Hot_Start.h5");
+      const auto iwet = h5::values<int>(hot, "/Restart/Flow/iwet");
+      const auto p = h5::values<float>(hot, "/Restart/Flow/p");
+      const auto prem = h5::values<float>(hot, "/Restart/Flow/prem");
+      const auto sal = h5::values<float>(hot, "/Restart/Salinity/sal");
+      const auto rem = h5::values<float>(hot, "/Restart/Salinity/sal_rem");
+      const auto held = h5::values<float>(hot, "/Restart/Salinity/sal_held");
+      double salt = 0.0;
+      for (int e = 1; e <= m.elements(); ++e) {
+        const size_t k = static_cast<size_t>(e - 1);
+        const double depth = (double(p[k]) + prem[k]) * level_per_pressure + 2.0;
+        EXPECT_EQ(iwet[k], c.salinity > 0.0 ? 1 : 0) << "element " << e;
+        if (iwet[k] == 1) EXPECT_NEAR(sal[k], c.salinity, 2e-6) << "element " << e;
+        salt += m.area[k] * ((iwet[k] == 1 ? depth * (double(sal[k]) + rem[k]) : 0.0) + held[k]);
+      }
+      EXPECT_NEAR(salt, 40.0 * area, 1e-6 * 40.0 * area);
+    }
+}
