@@ -167,10 +167,12 @@ TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
 // again. It lost 7e-4 of its salt under either scheme; with the held salt
 // joining, 3e-6 under two levels (wet cells at their bed that evaporation
 // drains lost theirs), now 8e-9. Under three levels 8e-5: the wetting front
-// makes the step fall once to 5 s, and the two-level steps at a change of
-// step carry neither the water's nor the salt's three-level share (the
-// share of this basin's salt then; the same channel without evaporation,
-// with no reduction, keeps its salt to 2e-8).
+// makes the step fall once to 5 s, and each two-level step at a change of
+// step conserves the content of the water column, not the three-level
+// content, so the share the time term carried (-331 and -217 ppt m^3 of
+// salt, -12 and -8 m^3 of water, before the two such steps) is dropped by
+// water and salt alike; without evaporation the channel runs without a
+// reduction and keeps its salt to 2e-8 (SaltContentKeptToRoundOff).
 TEST(SalRainProgram, SaltHeldOverAnEvaporatedCellJoinsItsWaterWhenItWets) {
   const Basin b{40, 2, 50.0f, 50.0f, [](int i, int) { return i <= 34 ? 2.0f : 0.1f; },
                 [](int i, int) { return 0.3 * std::cos(pi * (i - 0.5) / 40.0); }};
