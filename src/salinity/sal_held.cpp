@@ -16,7 +16,9 @@
 // sal_held and its old salinities to 0, so that its row carries only what
 // its faces bring. The cell dries at the next step keeping that salt, or,
 // if water reaches it first, the salt joins its water whole. sal_held of a
-// wet cell is 0 otherwise: a cell's salt is its water's plus sal_held.
+// wet cell is 0 otherwise (and not read: a file of a run that left it over a
+// wetted cell's water holds no salt there): a cell's salt is its water's
+// plus sal_held.
 #include <algorithm>
 
 #include "FLOW_DATA.h"
@@ -30,11 +32,19 @@ using namespace SAL_DATA;
 
 namespace {
 
+// Evaporation took the water of a wet level: what it left is less than a
+// thousandth of what it took.
+bool emptied(double depth, float taken) { return MET_DATA::rainevap_on && taken < 0.0f && depth <= -1.0e-3 * taken; }
+
 // Wet, and evaporation took the water of its level in this step.
 bool evaporated_dry(int i) {
-  using FLOW_DATA::hrain;
-  if (!MET_DATA::rainevap_on || FLOW_DATA::iwet(i) != 1 || !(hrain(i) < 0.0f)) return false;
-  return qel::flow::level_depth(i) <= -1.0e-3 * hrain(i);
+  return FLOW_DATA::iwet(i) == 1 && emptied(qel::flow::level_depth(i), FLOW_DATA::hrain(i));
+}
+
+// Wet at the previous step, whose water evaporation took then: the salt it
+// holds is that water's (any other wet cell's sal_held is none of its salt).
+bool evaporated_dry_before(int i) {
+  return FLOW_DATA::iwet1(i) == 1 && emptied(qel::flow::old_level_depth(i), FLOW_DATA::hrain1(i));
 }
 
 // The salt the old level of cell i held, as its time term carries it: the
@@ -80,7 +90,7 @@ void SAL_HELD_START() {
 float SAL_JOINING_SALT(int i) {
   using FLOW_DATA::hdry;
   if (FLOW_DATA::iwet(i) != 1 || evaporated_dry(i)) return 0.0f;
-  if (!qel::flow::newly_wet(i)) return sal_held(i);
+  if (!qel::flow::newly_wet(i)) return evaporated_dry_before(i) ? sal_held(i) : 0.0f;
   return hdry(i) > 0.0f && FLOW_DATA::hdry1(i) > 0.0f ? 0.0f : sal_held(i);
 }
 
@@ -94,14 +104,16 @@ void SAL_HELD_UPDATE() {
     if (iwet(i) == 0 && iwet1(i) == 1) {
       // A cell that dried keeps the salt of its old level, and what it held
       // when evaporation took its water at the step before.
-      sal_held(i) = static_cast<float>(double(sal_held(i)) + old_level_salt(i, three_level));
+      const double before = evaporated_dry_before(i) ? double(sal_held(i)) : 0.0;
+      sal_held(i) = static_cast<float>(before + old_level_salt(i, three_level));
     } else if (qel::flow::newly_wet(i)) {
       // Its held salt over its held depth, or (held over no water, or
       // kept by a cell whose water evaporates now) salt to join whole.
       const bool over_water = hdry(i) > 0.0f && FLOW_DATA::hdry1(i) > 0.0f && !evaporated_dry(i);
       start_from(i, over_water ? double(sal_held(i)) / hdry(i) : 0.0, older);
     } else if (evaporated_dry(i)) {
-      sal_held(i) = static_cast<float>(double(sal_held(i)) + old_level_salt(i, three_level));
+      const double before = evaporated_dry_before(i) ? double(sal_held(i)) : 0.0;
+      sal_held(i) = static_cast<float>(before + old_level_salt(i, three_level));
       start_from(i, 0.0, older);
     }
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -343,4 +344,43 @@ TEST(SalRainProgram, MeshBasinKeepsItsSaltUnderRainAndWhenEvaporationTakesItsWat
       }
       EXPECT_NEAR(salt, 40.0 * area, 1e-6 * 40.0 * area);
     }
+}
+
+// sal_held is the salt a cell holds outside its water; a wet cell's is read
+// only when evaporation took its water at the step before. A hot-start file
+// whose wet cells carry other values there (left over a wetted cell's water
+// by an earlier run's bookkeeping) continues as the file without them.
+TEST(SalRainProgram, HeldSaltOfWetCellsInAHotStartFileIsNotSalt) {
+  TempDir root;
+  const RunDir whole(root, "whole"), clean(root, "clean"), stale(root, "stale");
+  const std::string cards = "HYDRO_TIMESTEP 30\nMANNINGS_N_CONSTANT 0.02\nRAIN_VALUE 0.001 m/hr\nCALC_SALINITY ON\n"
+                            "SALINITY_IC 20\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n";
+  const auto first = run_basin(whole, beach(), cards + "DURATION_RUN 1\nTIME_LIST_1 1 0 1 0.5\nHOT_START_TIME 1\n");
+  ASSERT_EQ(first.exit_status, 0) << first.output.substr(first.output.size() > 2000 ? first.output.size() - 2000 : 0);
+  std::filesystem::copy_file(whole.file("Hot_Start.h5"), clean.file("restart.h5"));
+  std::filesystem::copy_file(whole.file("Hot_Start.h5"), stale.file("restart.h5"));
+  {
+    const auto iwet = h5::values<int>(stale.file("restart.h5"), "/Restart/Flow/iwet");
+    auto held = h5::values<float>(stale.file("restart.h5"), "/Restart/Salinity/sal_held");
+    for (size_t c = 0; c < held.size() && c < iwet.size(); ++c)
+      if (iwet[c] == 1) held[c] = 5.0f;
+    const hid_t id = H5Fopen(stale.file("restart.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+    ASSERT_GE(id, 0);
+    const hid_t dset = H5Dopen2(id, "/Restart/Salinity/sal_held", H5P_DEFAULT);
+    ASSERT_GE(dset, 0);
+    EXPECT_GE(H5Dwrite(dset, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, held.data()), 0);
+    H5Dclose(dset);
+    H5Fclose(id);
+  }
+  Basin from_file = beach();
+  from_file.level = nullptr;
+  std::vector<std::vector<float>> salinity[2];
+  for (const RunDir* dir : {&clean, &stale}) {
+    const auto next = run_basin(*dir, from_file,
+                                cards + "DURATION_RUN 1.5\nTIME_LIST_1 1 1 1.5 0.5\nINITIAL_CONDITION_FILE restart.h5\n");
+    ASSERT_EQ(next.exit_status, 0) << next.output.substr(next.output.size() > 2000 ? next.output.size() - 2000 : 0);
+    salinity[dir == &clean ? 0 : 1] = dataset_steps(*dir, "Salinity");
+  }
+  ASSERT_FALSE(salinity[0].empty());
+  EXPECT_EQ(salinity[0], salinity[1]);
 }
