@@ -221,24 +221,7 @@ std::function<double(int, int)> level_at(double datum, const std::function<doubl
   return [=](int i, int j) { return double(static_cast<float>(datum + tilt(i, j))); };
 }
 
-}  // namespace
-
-// What a closed basin ends holding (under three levels with the share its
-// time term carries) is the salt it started with, to round-off:
-// - a channel sloshing a salt gradient, every cell wet: the transport
-//   sweeps stopped at an absolute residual after six, each leaving a fifth of
-//   the last (the rows are under-relaxed): 1.5e-6 of the salt made in
-//   30 min under two levels, 2e-6 under three;
-// - the channel of the test above without evaporation, wetting and drying
-//   its shore: 1e-5 under three levels was the count's (the share of a cell
-//   that has just wetted, over the depth it held dry, left out);
-// - a shallow basin of varied depths under 0.5 m/h of evaporation, which
-//   drains its shallow cells to their beds: at dt 300 s a wet cell whose
-//   water evaporation took in one step kept no salt (9 % of the salt lost),
-//   though evaporation takes water alone. Its salt is now kept to a few
-//   1e-7 (float rounding in cells whose salinity rises sevenfold).
-namespace {
-
+// The closed basins of the content tables, at datum 0 and 100 m down.
 std::vector<ContentCase> content_cases() {
   std::vector<ContentCase> cases;
   for (const double datum : {0.0, -100.0}) {
@@ -268,6 +251,20 @@ std::vector<ContentCase> content_cases() {
 
 }  // namespace
 
+// What a closed basin ends holding (under three levels with the share its
+// time term carries) is the salt it started with, to round-off:
+// - a channel sloshing a salt gradient, every cell wet: the transport
+//   sweeps stopped at an absolute residual after six, each leaving a fifth of
+//   the last (the rows are under-relaxed): 1.5e-6 of the salt made in
+//   30 min under two levels, 2e-6 under three;
+// - the channel of the test above without evaporation, wetting and drying
+//   its shore: 1e-5 under three levels was the count's (the share of a cell
+//   that has just wetted, over the depth it held dry, left out);
+// - a shallow basin of varied depths under 0.5 m/h of evaporation, which
+//   drains its shallow cells to their beds: at dt 300 s a wet cell whose
+//   water evaporation took in one step kept no salt (9 % of the salt lost),
+//   though evaporation takes water alone. Its salt is now kept to a few
+//   1e-7 (float rounding in cells whose salinity rises sevenfold).
 TEST(SalRainProgram, SaltContentKeptToRoundOff) {
   for (const ContentCase& c : content_cases())
     for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
@@ -278,7 +275,6 @@ TEST(SalRainProgram, SaltContentKeptToRoundOff) {
       EXPECT_NEAR(run.salt + run.share, start, c.tolerance * start) << "three-level share " << run.share;
     }
 }
-
 
 // One thread and four on the team give the same salinity, written and in
 // the restart state, with the salt held where evaporation took the water.
