@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -332,15 +334,21 @@ SloshChannel slosh_channel(bool mesh, float datum) {
   return ch;
 }
 
-// Runs the channel with 0.5 kg/m^3 of sediment at the start (read at the
-// set-up's total-load factor, 0.3) and `cards` for 2 h, a hot-start file at the end.
-void run_slosh(const TempDir& dir, const SloshChannel& ch, const std::string& cards) {
-  write_dataset(dir.file("ic.h5"), scalar_dataset("Datasets/Water_Elevation", {0.0}, {ch.input}));
-  write_dataset(dir.file("ic.h5"),
-                scalar_dataset("Datasets/Concentration", {0.0}, {std::vector<float>(ch.input.size(), 0.5f)}));
+// Runs the channel for `hours` with `cards`, from 0.5 kg/m^3 of sediment
+// (read at the set-up's total-load factor, 0.3), or from the hot-start file
+// `start` of an earlier run; the diagnostic file.
+std::string run_slosh(const TempDir& dir, const SloshChannel& ch, const std::string& hours, const std::string& cards,
+                      const std::string& start = "") {
+  if (start.empty()) {
+    write_dataset(dir.file("ic.h5"), scalar_dataset("Datasets/Water_Elevation", {0.0}, {ch.input}));
+    write_dataset(dir.file("ic.h5"),
+                  scalar_dataset("Datasets/Concentration", {0.0}, {std::vector<float>(ch.input.size(), 0.5f)}));
+  } else {
+    std::filesystem::copy_file(start, dir.file("ic.h5"));
+  }
   const std::string all = "INITIAL_CONDITION_FILE ic.h5\nMANNINGS_N_CONSTANT 0.025\nDURATION_RAMP 0\n"
                           "CALC_SEDIMENT_TRANSPORT ON\nGLOBAL_SEDIMENT_BALANCE ON\nHYDRO_TIMESTEP 30\n"
-                          "DURATION_RUN 2\nHOT_START_TIME 2\n" + cards;
+                          "DURATION_RUN " + hours + "\n" + cards;
   ProgramResult result;
   if (ch.mesh) {
     dir.write("mesh.2dm", ch.mesh_text);
@@ -349,7 +357,8 @@ void run_slosh(const TempDir& dir, const SloshChannel& ch, const std::string& ca
   } else {
     result = run_basin(dir, Basin{40, 2, 50.0f, 50.0f, [&](int, int) { return ch.depth(); }}, all);
   }
-  ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+  EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+  return read_file(dir.file("QEL_DIAG.txt"));
 }
 
 // The sediment the channel holds at the start, kg, counted as the restart
@@ -384,10 +393,43 @@ TEST(SedimentBalanceProgram, SloshingChannelKeepsItsSedimentUnderEitherScheme) {
                      std::to_string(c.datum) + " " + c.weather);
         TempDir dir;
         const SloshChannel ch = slosh_channel(mesh, c.datum);
-        run_slosh(dir, ch,
-                  std::string("TEMPORAL_SCHEME ") + scheme + "\nSEDIMENT_GRAIN_SIZE " + c.grain + " mm\n" + c.weather);
+        run_slosh(dir, ch, "2",
+                  std::string("TEMPORAL_SCHEME ") + scheme + "\nSEDIMENT_GRAIN_SIZE " + c.grain + " mm\nHOT_START_TIME 2\n" +
+                      c.weather);
         const double start = slosh_start(ch);
         EXPECT_NEAR(sediment_held(ch.area, dir.file("Hot_Start.h5"), std::string(scheme) == "THREE-LEVEL"), start,
                     1e-6 * start);
       }
+}
+
+// The three-level channel under rain, 100 m down, writes the same on one
+// and four threads with the loops on the team, and a run continued from the
+// hot-start file of half an hour ends as the whole run does.
+TEST(SedimentBalanceProgram, ThreeLevelChannelIsAlikeOnOneAndFourThreadsAndContinuesFromItsHotStart) {
+  const qel::test::TeamOnEveryGrid team;
+  const std::string cards =
+      "TEMPORAL_SCHEME THREE-LEVEL\nSEDIMENT_GRAIN_SIZE 0.2 mm\nRAIN_VALUE 0.01 m/hr\n"
+      "TIME_LIST_1 1 0 1 0.25\nWSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n";
+  const auto written = [](const TempDir& dir) {
+    std::map<std::string, std::vector<std::vector<float>>> data;
+    for (const char* name : {"Water_Elevation", "Concentration", "Morphology_Change"})
+      data[name] = dataset_steps(dir, name);
+    return data;
+  };
+  for (const bool mesh : {false, true}) {
+    SCOPED_TRACE(mesh ? "mesh" : "grid");
+    const SloshChannel ch = slosh_channel(mesh, -100.0f);
+    TempDir one("one"), four("four"), second("second");
+    run_slosh(one, ch, "1", "NUM_THREADS 1\nHOT_START_TIME 0.5\n" + cards);
+    const std::string diag = run_slosh(four, ch, "1", "NUM_THREADS 4\n" + cards);
+    EXPECT_NE(diag.find("    Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells\n"), std::string::npos);
+    const auto whole = written(one);
+    ASSERT_EQ(whole.at("Concentration").size(), 5u);
+    EXPECT_EQ(written(four), whole);
+    run_slosh(second, ch, "1", "NUM_THREADS 1\n" + cards, one.file("Hot_Start.h5"));
+    for (const auto& [name, steps] : written(second)) {
+      ASSERT_FALSE(steps.empty()) << name;
+      EXPECT_EQ(steps.back(), whole.at(name).back()) << name;
+    }
+  }
 }
