@@ -78,13 +78,22 @@ namespace {
 // that wets holding it over no water (under both schemes the weight of the
 // old level less the older's), and under three levels the older level's
 // share of the exchange of the step before, -tcoef3 E_old.
+//
+// The imbalance is formed in double and rounded once: its terms are the
+// column's content and nearly cancel, and in single precision each rounded
+// by its last digit, so that the solve settled up to a digit or two away
+// from the load the factors give. Where the total-load factor moves from
+// one level to the next that was a change of the load (a still basin lost
+// 1.6e-7 of its sediment in the two steps its factor moved from the set-up's
+// 0.3 to the water's 0.476).
 struct TimeTerm {
   float c_old, v_old, c_older, v_older, c_new;
   float joined = 0.0f;
   float sink() const { return -(c_old - c_older + c_new); }
   float imbalance(float c) const {
-    const float term = c_old * (v_old - c) - c_older * (v_older - c) - c_new * c;
-    return joined != 0.0f ? term + joined : term;
+    const double term =
+        double(c_old) * (double(v_old) - c) - double(c_older) * (double(v_older) - c) - double(c_new) * c;
+    return static_cast<float>(term + joined);
   }
 };
 

@@ -136,9 +136,12 @@ TEST(SedimentBalanceProgram, ThreeLevelCumulativeLineIsTheSumOfTheCurrentLines) 
 // start state read (at the factor of the card, 0.3 by default) is written
 // at the factor of the still water, as every later output writes it, and
 // not as read (0.5 at 0 h, 0.794 from the first step on). The percent
-// divides by at least a hundredth of the load held.
+// divides by at least a hundredth of the load held, and the load keeps to
+// its last digits as the factor moves from the set-up's to the water's
+// (the single-precision time term lost 1.6e-7 of it, -1.6e-3 %, in the two
+// steps it moved).
 TEST(SedimentBalanceProgram, StillBasinWritesItsStartAsLaterOutputsAndPrintsNoError) {
-  for (const char* cards : {"", "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"}) {
+  for (const char* cards : {"", "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n", "TEMPORAL_SCHEME THREE-LEVEL\n"}) {
     SCOPED_TRACE(cards);
     TempDir dir;
     const std::string diag = run_sediment(dir, still_basin(), 0.0f, 0.5f,
@@ -154,7 +157,8 @@ TEST(SedimentBalanceProgram, StillBasinWritesItsStartAsLaterOutputsAndPrintsNoEr
     }
     const auto cumulative = percents(diag, "Cumulative");
     ASSERT_EQ(cumulative.size(), 120u);
-    for (size_t n = 0; n < cumulative.size(); ++n) ASSERT_LT(std::fabs(cumulative[n]), 0.01) << "step " << n + 1 << ": " << cumulative[n] << " %";
+    for (size_t n = 0; n < cumulative.size(); ++n)
+      ASSERT_LT(std::fabs(cumulative[n]), 1e-3) << "step " << n + 1 << ": " << cumulative[n] << " %";
   }
 }
 
