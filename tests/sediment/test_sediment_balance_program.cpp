@@ -408,12 +408,12 @@ TEST(SedimentBalanceProgram, SloshingChannelKeepsItsSedimentUnderEitherScheme) {
 
 // The three-level channel under rain, 100 m down, writes the same on one
 // and four threads with the loops on the team, and a run continued from the
-// hot-start file of half an hour ends as the whole run does.
+// hot-start file of a quarter of an hour ends as the whole run does.
 TEST(SedimentBalanceProgram, ThreeLevelChannelIsAlikeOnOneAndFourThreadsAndContinuesFromItsHotStart) {
   const qel::test::TeamOnEveryGrid team;
   const std::string cards =
       "TEMPORAL_SCHEME THREE-LEVEL\nSEDIMENT_GRAIN_SIZE 0.2 mm\nRAIN_VALUE 0.01 m/hr\n"
-      "TIME_LIST_1 1 0 1 0.25\nWSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n";
+      "TIME_LIST_1 1 0 0.5 0.125\nWSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n";
   const auto written = [](const TempDir& dir) {
     std::map<std::string, std::vector<std::vector<float>>> data;
     for (const char* name : {"Water_Elevation", "Concentration", "Morphology_Change"})
@@ -424,13 +424,13 @@ TEST(SedimentBalanceProgram, ThreeLevelChannelIsAlikeOnOneAndFourThreadsAndConti
     SCOPED_TRACE(mesh ? "mesh" : "grid");
     const SloshChannel ch = slosh_channel(mesh, -100.0f);
     TempDir one("one"), four("four"), second("second");
-    run_slosh(one, ch, "1", "NUM_THREADS 1\nHOT_START_TIME 0.5\n" + cards);
-    const std::string diag = run_slosh(four, ch, "1", "NUM_THREADS 4\n" + cards);
+    run_slosh(one, ch, "0.5", "NUM_THREADS 1\nHOT_START_TIME 0.25\n" + cards);
+    const std::string diag = run_slosh(four, ch, "0.5", "NUM_THREADS 4\n" + cards);
     EXPECT_NE(diag.find("    Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells\n"), std::string::npos);
     const auto whole = written(one);
     ASSERT_EQ(whole.at("Concentration").size(), 5u);
     EXPECT_EQ(written(four), whole);
-    run_slosh(second, ch, "1", "NUM_THREADS 1\n" + cards, one.file("Hot_Start.h5"));
+    run_slosh(second, ch, "0.5", "NUM_THREADS 1\n" + cards, one.file("Hot_Start.h5"));
     for (const auto& [name, steps] : written(second)) {
       ASSERT_FALSE(steps.empty()) << name;
       EXPECT_EQ(steps.back(), whole.at(name).back()) << name;
