@@ -45,14 +45,19 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
-#include "INTERP_LIB.h"
 
 namespace qel::flow {
 
-// A free fall across the face between P and N: the cell the water falls
-// from (0: none), how freely (1 while the lower level stands below the
-// edge, down to 0 once it stands the drying depth above it), and the upper
-// cell's water over its bed (at least 0), m.
+// A free fall across the face between P and N: the cell on the higher bed,
+// over whose edge water falls (0: none), how freely (1 while the lower
+// level stands below the edge, down to 0 once it stands the drying depth
+// above it), and that cell's water over its bed (at least 0), m. The fall
+// is told by the beds and the lower level alone: where the upper cell too
+// stands below its edge (a film drained below its bed), nothing drives
+// water across but its own velocity, and the lower cell's water cannot
+// climb the edge. Told also by which level is the higher, the face jumped
+// between this form and the plain one as two films on a rainy slope passed
+// each other, and the outer iterations of most steps ran out.
 struct Fall {
   int upper = 0;
   float free = 0.0f;
@@ -68,7 +73,7 @@ inline Fall fall_face(int P, int N) {
   const int U = zp > zn ? P : N, D = zp > zn ? N : P;
   const double lu = (double(p(U)) + prem(U)) * gravinv, ld = (double(p(D)) + prem(D)) * gravinv;
   const double edge = GRID_DATA::zb(U);
-  if (lu <= ld || ld >= edge + drydep) return f;
+  if (ld >= edge + drydep) return f;
   f.upper = U;
   f.free = ld <= edge ? 1.0f : static_cast<float>(1.0 - (ld - edge) / drydep);
   f.head = std::max(lu - edge, 0.0);
@@ -79,11 +84,21 @@ inline Fall fall_face(int P, int N) {
 // water stands at two thirds of its head.
 inline float fall_to_edge(const Fall& f) { return static_cast<float>(9.81 * f.head / 3.0); }
 
-// The share of the discharge form at the face between P and N (wet cells).
+// The share of the discharge form at the face between P and N (wet cells):
+// by the contrast of their depths, and only where the lower level stands
+// more than the drying depth over the higher bed, wholly at twice that.
+// Below, the face depth passes to the water over the edge
+// (overfall_depth), which keeps a thin cell from passing on more than it
+// holds (the cells' depths, floored at the film, would not), and a film
+// at a shore's wetting edge keeps the plain form.
 inline float contrast_weight(int P, int N) {
-  using FLOW_DATA::h;
+  using namespace FLOW_DATA;
   const float ratio = std::max(h(P), h(N)) / std::min(h(P), h(N));
-  return std::clamp(0.5f * ratio - 1.0f, 0.0f, 1.0f);
+  const float w = std::clamp(0.5f * ratio - 1.0f, 0.0f, 1.0f);
+  if (w == 0.0f) return w;
+  const double low = std::min(double(p(P)) + prem(P), double(p(N)) + prem(N)) * gravinv;
+  const double over = low - std::max(GRID_DATA::zb(P), GRID_DATA::zb(N));
+  return w * static_cast<float>(std::clamp(over / drydep - 1.0, 0.0, 1.0));
 }
 
 // The flux through face k of P toward interior cell N where a fall or a
