@@ -37,8 +37,9 @@
 //   F = ds (K h_N uhat_N + (1 - K) h_P uhat_P - (K h_N^2 d_N + (1 - K) h_P^2 d_P) G),
 // agree with both cells at any step. Where one side holds more than twice
 // the other's depth the face passes to that form in proportion, wholly at
-// four times (at twice, the velocity form carries an eighth too much);
-// elsewhere the plain form stands as it was.
+// four times (at twice, the velocity form carries an eighth too much), as
+// far as the shallower holds more than a film; elsewhere the plain form
+// stands as it was.
 #pragma once
 
 #include <algorithm>
@@ -85,20 +86,18 @@ inline Fall fall_face(int P, int N) {
 inline float fall_to_edge(const Fall& f) { return static_cast<float>(9.81 * f.head / 3.0); }
 
 // The share of the discharge form at the face between P and N (wet cells):
-// by the contrast of their depths, and only where the lower level stands
-// more than the drying depth over the higher bed, wholly at twice that.
-// Below, the face depth passes to the water over the edge
-// (overfall_depth), which keeps a thin cell from passing on more than it
-// holds (the cells' depths, floored at the film, would not), and a film
-// at a shore's wetting edge keeps the plain form.
+// by the contrast of their depths, and only where the shallower holds more
+// than the drying depth, wholly at twice that. A film keeps the plain form
+// with its face depth, the water over the edge (overfall_depth), which
+// keeps a thin cell from passing on more than it holds (the cells' depths,
+// floored at the film, would not). (Told by the lower level over the
+// higher bed instead, the share fell as the crest's water rose above the
+// sea beside it, and held the pile-up it is there to remove.)
 inline float contrast_weight(int P, int N) {
   using namespace FLOW_DATA;
-  const float ratio = std::max(h(P), h(N)) / std::min(h(P), h(N));
-  const float w = std::clamp(0.5f * ratio - 1.0f, 0.0f, 1.0f);
-  if (w == 0.0f) return w;
-  const double low = std::min(double(p(P)) + prem(P), double(p(N)) + prem(N)) * gravinv;
-  const double over = low - std::max(GRID_DATA::zb(P), GRID_DATA::zb(N));
-  return w * static_cast<float>(std::clamp(over / drydep - 1.0, 0.0, 1.0));
+  const float shallow = std::min(h(P), h(N));
+  const float ratio = std::max(h(P), h(N)) / shallow;
+  return std::clamp(0.5f * ratio - 1.0f, 0.0f, 1.0f) * std::clamp(shallow / drydep - 1.0f, 0.0f, 1.0f);
 }
 
 // The flux through face k of P toward interior cell N where a fall or a
