@@ -96,6 +96,7 @@ inline float fall_to_edge(const Fall& f) { return static_cast<float>(9.81 * f.he
 inline float contrast_weight(int P, int N) {
   using namespace FLOW_DATA;
   const float shallow = std::min(h(P), h(N));
+  if (!(shallow > 0.0f)) return 0.0f;  // a minimum depth of 0 leaves a dry side none
   const float ratio = std::max(h(P), h(N)) / shallow;
   return std::clamp(0.5f * ratio - 1.0f, 0.0f, 1.0f) * std::clamp(shallow / drydep - 1.0f, 0.0f, 1.0f);
 }
