@@ -92,21 +92,7 @@ ShoreRun run_shore(Kind kind, double datum, const std::string& scheme) {
   if (run.result.exit_status != 0) return run;
   run.levels = levels(dir);
   const std::string hot = dir.file("Hot_Start.h5");
-  // Under three levels the time term carries, beyond the levels, tcoef3
-  // times the last step's change of the cells wet at both levels.
-  double share = 0.0;
-  if (scheme == "THREE-LEVEL") {
-    const auto iwet = h5::values<int>(hot, "/Restart/Flow/iwet");
-    const auto iwet1 = h5::values<int>(hot, "/Restart/Flow/iwet1");
-    const auto p = h5::values<float>(hot, "/Restart/Flow/p"), p1 = h5::values<float>(hot, "/Restart/Flow/p1");
-    const auto prem = h5::values<float>(hot, "/Restart/Flow/prem");
-    const auto prem1 = h5::values<float>(hot, "/Restart/Flow/prem1");
-    const double tcoef3 = h5::values<float>(hot, "/Restart/Clock/tcoef3").at(0);
-    for (size_t c = 0; c < static_cast<size_t>(b.cells()); ++c)
-      if (iwet[c] == 1 && iwet1[c] == 1)
-        share += tcoef3 * b.area() * ((double(p[c]) - p1[c]) + (double(prem[c]) - prem1[c])) * level_per_pressure;
-  }
-  run.change = held_water(b, hot) + share - starting_water(b);
+  run.change = held_water(b, hot) + (scheme == "THREE-LEVEL" ? three_level_share(b, hot) : 0.0) - starting_water(b);
   const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
   if (balance.cumulative.size() == 5) {
     run.storage = balance.cumulative[0];
