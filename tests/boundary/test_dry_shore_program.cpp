@@ -47,7 +47,7 @@ struct ShoreRun {
   double storage = 0.0, brought = 0.0;     // the balance's cumulative storage and net inflow
 };
 
-ShoreRun run_shore(Kind kind, double datum, const std::string& scheme) {
+ShoreRun run_shore(Kind kind, double datum, const std::string& scheme, int dt) {
   TempDir dir;
   Basin b{ni, nj, 100.0f, 100.0f,
           [=](int i, int) { return static_cast<float>(-bed_at(datum, 100.0 * (i - 0.5))); },
@@ -57,7 +57,7 @@ ShoreRun run_shore(Kind kind, double datum, const std::string& scheme) {
   curve.precision(12);
   curve << "XYS 1 3\n0 " << datum - 1.0 << "\n1 " << datum + 0.6 << "\n100 " << datum + 0.6 << "\n";
   dir.write("west.xys", curve.str());
-  const std::string cards = "HYDRO_TIMESTEP 30\nMANNINGS_N_CONSTANT 0.025\nTEMPORAL_SCHEME " + scheme +
+  const std::string cards = "HYDRO_TIMESTEP " + std::to_string(dt) + "\nMANNINGS_N_CONSTANT 0.025\nTEMPORAL_SCHEME " + scheme +
                             "\nDURATION_RUN 2\nWATER_BALANCE ON\nTIME_LIST_1 1 0 2 0.5\nWSE_OUT_TIMES_LIST 1\n"
                             "HOT_START_TIME 2\nBOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  WSE_BEGIN\n"
                             "    WSE_CURVE west.xys\n    TIME_INTERP_ORDER 1\n  WSE_END\nBOUNDARY_END\n";
@@ -108,9 +108,10 @@ const char* kind_name(Kind kind) {
 // Checks one run: it ends, the boundary column is wet at 1 h, and, when
 // `water` is set, the shore holds what the balance says the boundary
 // brought.
-void check_shore(Kind kind, double datum, const char* scheme, bool water) {
-  SCOPED_TRACE(std::string(kind_name(kind)) + ", datum " + std::to_string(datum) + ", " + scheme);
-  const ShoreRun run = run_shore(kind, datum, scheme);
+void check_shore(Kind kind, double datum, const char* scheme, bool water, int dt = 30) {
+  SCOPED_TRACE(std::string(kind_name(kind)) + ", datum " + std::to_string(datum) + ", " + scheme + ", dt " +
+               std::to_string(dt));
+  const ShoreRun run = run_shore(kind, datum, scheme, dt);
   const auto& out = run.result.output;
   ASSERT_EQ(run.result.exit_status, 0) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
   ASSERT_EQ(run.levels.size(), 5u);
@@ -143,13 +144,21 @@ TEST(DryShoreProgram, LevelBoundaryWetsADryShoreAndKeepsItsWater) {
         check_shore(kind, datum, scheme, datum == 0.0 || std::string(scheme) == "TWO-LEVEL");
 }
 
-// Not yet mended: 100 m below the datum, three levels, the Cartesian and
-// telescoping shores end holding 110,930.8 m^3 where the balance books
-// 110,400 (+4.8e-3; at the datum 110,931.4 against 110,900; two levels
-// 110,383.8 against 110,400 at both datums). The excess appears while the
-// boundary column wets and dries at alternate steps (from 1,560 s, depth
-// about 0.05 m, dried as a two-cell strip below drydep2): +88 m^3 at 0.5 h,
-// +503 at 0.75 h, then constant. The mesh (no strip tests) keeps it.
-TEST(DryShoreProgram, DISABLED_ThreeLevelsFarBelowTheDatumKeepTheWaterOfAFlickeringShore) {
-  for (const Kind kind : {Kind::cartesian, Kind::telescoping}) check_shore(kind, -100.0, "THREE-LEVEL", true);
+// Not yet mended: under three levels the shore ends holding more than the
+// balance books as brought in (two levels keep it within the balance's four
+// digits in every case). At dt 30 s, 100 m below the datum, the Cartesian
+// and telescoping shores hold 110,930.8 m^3 against 110,400 booked (+4.8e-3;
+// at the datum 110,931.4 against 110,900): the excess appears while the
+// boundary column wets and dries at alternate steps (from 1,560 s at a
+// depth of about 0.05 m, dried as a two-cell strip below drydep2), +88 m^3
+// at 0.5 h, +503 at 0.75 h, then constant. At dt 60 s: Cartesian at -100 m
+// 110,611.9 against 109,600 (+9.2e-3), the mesh 110,568.2 against 110,400
+// at either datum (+1.5e-3). The water held counts each cell wet at both
+// of the last levels with its three-level share, tcoef3 times its last
+// change.
+TEST(DryShoreProgram, DISABLED_ThreeLevelsKeepTheWaterOfAShoreThatWetsAndDries) {
+  check_shore(Kind::cartesian, -100.0, "THREE-LEVEL", true);
+  check_shore(Kind::telescoping, -100.0, "THREE-LEVEL", true);
+  check_shore(Kind::cartesian, -100.0, "THREE-LEVEL", true, 60);
+  for (const double datum : {0.0, -100.0}) check_shore(Kind::mesh, datum, "THREE-LEVEL", true, 60);
 }
