@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flow/basin_program.h"
+#include "support/mesh_fixtures.h"
 
 using namespace qel::test;
 
@@ -23,22 +24,6 @@ constexpr int ni = 12, nj = 3;
 double bed_at(double datum, double x) { return datum - 0.5 + 0.0015 * x; }
 
 enum class Kind { cartesian, telescoping, mesh };
-
-std::string mesh_text(double datum) {
-  std::ostringstream t;
-  t.precision(12);
-  t << "MESH2D\n";
-  auto node = [](int i, int j) { return 1 + i + j * (ni + 1); };
-  int e = 0;
-  for (int j = 0; j < nj; ++j)
-    for (int i = 0; i < ni; ++i)
-      t << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
-        << node(i, j + 1) << " 1\n";
-  for (int j = 0; j <= nj; ++j)
-    for (int i = 0; i <= ni; ++i)
-      t << "ND " << node(i, j) << ' ' << 100.0 * i << ' ' << 100.0 * j << ' ' << -bed_at(datum, 100.0 * i) << "\n";
-  return t.str();
-}
 
 struct ShoreRun {
   ProgramResult result;
@@ -83,7 +68,7 @@ ShoreRun run_shore(Kind kind, double datum, const std::string& scheme, int dt) {
         }
       dir.write("run.tel", tel.str());
     } else {
-      dir.write("mesh.2dm", mesh_text(datum));
+      dir.write("mesh.2dm", mesh_quad_text(ni, nj, 100.0, [=](double x) { return -bed_at(datum, x); }));
       all += "GRID_FILE mesh.2dm\n";
     }
     dir.write("run.qelcards", all + cards + "INITIAL_CONDITION_FILE ic.dat\nEND_PARAMETERS\n");
@@ -122,7 +107,9 @@ void check_shore(Kind kind, double datum, const char* scheme, bool water, int dt
   EXPECT_GT(run.brought, 1.0e5);
   // The balance prints four digits.
   EXPECT_NEAR(run.storage, run.brought, 6e-4 * run.brought);
-  if (water) EXPECT_NEAR(run.change, run.brought, 6e-4 * run.brought);
+  if (water) {
+    EXPECT_NEAR(run.change, run.brought, 6e-4 * run.brought);
+  }
 }
 
 }  // namespace
