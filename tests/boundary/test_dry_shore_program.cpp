@@ -144,11 +144,10 @@ TEST(DryShoreProgram, LevelBoundaryWetsADryShoreAndKeepsItsWater) {
 // of the last levels with its three-level share, tcoef3 times its last
 // change. The excess comes with step reductions: at the datum the dt 30 s
 // run reduces no step and keeps its water; 100 m below, step 60 (1,800 s)
-// fails twice, and the held sum jumps by 263 and 288 m^3 over the two
-// redone steps while the balance books nothing. A reduced step takes two
-// levels (tscheme 1), so the conserved sum passes from h + tcoef3 (h -
-// h_old) to h and drops the share of every wet cell (here negative: the
-// boundary column had just fallen from the level it wetted at).
+// is reduced twice and the excess appears over the steps that follow.
+// Suspected: a reduced step takes two levels (tscheme 1), so the sum the
+// time term conserves passes from h + tcoef3 (h - h_old) to h and drops
+// the share of every wet cell, which the balance never books.
 TEST(DryShoreProgram, DISABLED_ThreeLevelsKeepTheWaterOfAShoreThatWetsAndDries) {
   check_shore(Kind::cartesian, -100.0, "THREE-LEVEL", true);
   check_shore(Kind::telescoping, -100.0, "THREE-LEVEL", true);
