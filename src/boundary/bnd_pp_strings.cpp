@@ -4,7 +4,9 @@
 // The unknown is the correction pp of p = 9.81 x level. A water-level string
 // fixes the corrected pressure of its ghosts at 9.81 x the boundary level
 // (Dirichlet through the ghost): pp(g) = 9.81 level - p(g) is moved into the
-// source with the face coefficient, which goes into the sink. A flux string
+// source with the face coefficient, which goes into the sink. The ghost's
+// side keeps the coefficient: the flux correction of the face reads it
+// there (PVFC), so the water crossing the string moves as the row assumed. A flux string
 // keeps its face fluxes: its faces simply drop out. A cross-shore string
 // fixes the level only where the water leaves the domain. The boundary face
 // of a cross-shore cell is booked with the flux the correction balanced: the

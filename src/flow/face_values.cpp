@@ -31,10 +31,14 @@ qel::Array1<float> p_rel;
 // them as a thin sheet over a crest rose and fell by a fraction of a
 // millimetre changed its conveyance several times over between the outer
 // iterations, which then circled without converging however short the
-// step. (A run of the three-level scheme keeps the jump for now: there the
-// proportional depth lost 3e-5 of the water of a dam break down land that
-// falls half a metre per cell, which is not yet traced.) Both sides of a
-// face form the same depth.
+// step. (A run of the three-level scheme keeps the jump for now. Its
+// continuity keeps the water either way; but with the proportional depth
+// cells of a dam break down land that falls half a metre per cell dry, while
+// they drain, just before a step taken on two levels (a step changed or
+// reduced): a cell that dries holds its three-level share, less than its
+// water while it drains, which later three-level steps would give back and
+// a two-level step keeps, 3e-5 of the water.) Both sides of a face form the
+// same depth.
 float overfall_depth(int i, int n, float face_bed, float interpolated) {
   using namespace FLOW_DATA;
   if (n < 1 || n > GRID_DATA::ncells) return interpolated;

@@ -140,7 +140,12 @@ void continuity() {
 
 // Step 5: the explicit skewness source of joint and polygon cells: the face
 // coefficient times the difference of the last correction carried from the
-// two centres to the face's offset points, weighted 0.2.
+// two centres to the face's offset points, weighted 0.2. Faces toward
+// active cells only, as the flux correction takes them (PVFC): the flux
+// through a face toward a ghost carries no skewness part, and a term booked
+// in the boundary cell's source with none passed on by its face left the
+// water it stood for out of the balance (on a mesh of triangles at a sea
+// level string, 1e-3 % of the water a tide moved in three hours).
 void skewness_source() {
   using namespace GRID_DATA;
 #pragma omp for schedule(static)
@@ -152,7 +157,7 @@ void skewness_source() {
   for (int i = 1; i <= ncellpoly; ++i)
     for (int k = 1; k <= ncface(i); ++k) skew_work(k, i) = 0.0f;
 
-  qel::flow::for_each_skew_face(false, [](int k, int i, float t) {
+  qel::flow::for_each_skew_face(true, [](int k, int i, float t) {
     skew_work(k, i) = t;
     skew_work(GRID_DATA::face_back(k, i), GRID_DATA::cell2cell(k, i)) = -t;
   });

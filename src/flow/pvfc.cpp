@@ -73,7 +73,14 @@ void correct_velocities_and_fluxes() {
       const int k = own[m] - 1;  // from 0
       const int nb = nbr[k];
       if (iwet(nb) == 0) continue;
-      flux_i[k] = flux_i[k] - acoef_i[k] * (pp(nb) - pp(i));
+      // A face toward a ghost takes the coefficient its ghost side keeps: a
+      // level string moved the cell's side into the diagonal and source of
+      // the cell's row (BND_PP_WSE), so the correction the row assumed for
+      // the water crossing the boundary is read there. Left at its
+      // predicted flux, the face passed on what the correction took from
+      // the cell's storage: a step ending unconverged lost that water.
+      const float a = nb > ncells ? acoef(back[k], nb) : acoef_i[k];
+      flux_i[k] = flux_i[k] - a * (pp(nb) - pp(i));
       flux(back[k], nb) = -flux_i[k];
     }
   }

@@ -197,6 +197,7 @@ void SED_IMP() {
   SED_ITERATION_SUMMARY(iter);
   REPORT_SEDIMENT_INFLOW();
   if (sed_balance_on && morph_on) SEDIMENT_BALANCE_START();
+  SED_KEEP_EXCHANGE();
   if (!single_size) {
     SEDPERCENTILE(50, d50);
     SEDPERCENTILE(90, d90);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -86,6 +87,27 @@ std::vector<std::vector<float>> levels(const Dir& dir) {
 template <class Dir>
 std::vector<double> output_hours(const Dir& dir) {
   return h5::values<double>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Times");
+}
+
+// The values of every dataset of a run's solution file run_sol.h5, in the
+// order of its group.
+template <class Dir>
+std::vector<std::vector<float>> solution_values(const Dir& dir) {
+  const std::string file = dir.file("run_sol.h5");
+  std::vector<std::vector<float>> values;
+  for (const std::string& name : h5::children(file, "/Simulation"))
+    values.push_back(h5::values<float>(file, "/Simulation/" + name + "/Values"));
+  return values;
+}
+
+// Two runs wrote the same datasets (at least two), to the last bit.
+inline void expect_same_values(const std::vector<std::vector<float>>& a, const std::vector<std::vector<float>>& b) {
+  ASSERT_GE(a.size(), 2u);
+  ASSERT_EQ(b.size(), a.size());
+  for (size_t k = 0; k < a.size(); ++k) {
+    ASSERT_EQ(a[k].size(), b[k].size());
+    EXPECT_EQ(std::memcmp(a[k].data(), b[k].data(), a[k].size() * sizeof(float)), 0) << k;
+  }
 }
 
 constexpr float dry_level = -999.0f;

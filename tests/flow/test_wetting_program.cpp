@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -315,16 +314,9 @@ TEST(WettingProgram, WettingRunsGiveTheSameDatasetsOnOneAndFourThreads) {
       ASSERT_EQ(result.exit_status, 0) << result.output;
       const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
       EXPECT_NE(diag.find("QEL_TEAM_MIN_CELLS"), std::string::npos);
-      const std::string file = dir.file("run_sol.h5");
-      for (const std::string& name : h5::children(file, "/Simulation"))
-        values[threads == 1 ? 0 : 1].push_back(h5::values<float>(file, "/Simulation/" + name + "/Values"));
+      values[threads == 1 ? 0 : 1] = solution_values(dir);
     }
-    ASSERT_GE(values[0].size(), 2u);
-    ASSERT_EQ(values[1].size(), values[0].size());
-    for (size_t k = 0; k < values[0].size(); ++k) {
-      ASSERT_EQ(values[0][k].size(), values[1][k].size());
-      EXPECT_EQ(std::memcmp(values[0][k].data(), values[1][k].data(), values[0][k].size() * sizeof(float)), 0) << k;
-    }
+    expect_same_values(values[0], values[1]);
   }
 }
 
