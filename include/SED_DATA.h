@@ -244,6 +244,10 @@ inline qel::Array2<float> Ctkstar;   // equilibrium concentration (cell, class)
 inline qel::Array2<float> sed_inflow_coef;  // face coefficient of the inflow face before a ghost (ghost, class), else 0
 inline qel::Array1<int> sed_inflow_given;   // (ghost) 1: the face before it lets in a given rate, its flow alone carrying it
 inline qel::Array2<float> ctk_held;  // sediment of each class in the water a dry cell holds (cell, class), kg/m^2
+// Three-level runs: the load of each class the water of a cell took from the
+// bed in the last step (cell, class), kg/m^2, negative where it settled; the
+// time term's older level takes it too (concentration_equations.cpp).
+inline qel::Array2<float> ctk_exchanged;
 inline qel::Array2<float> rsk;       // fraction of suspended load (cell, class)
 
 // ---- Suspended-load profile table (built once at set-up) ----

@@ -23,6 +23,7 @@
 #include "GRID_DATA.h"
 #include "INTERP_LIB.h"
 #include "flow/pressure_correction.h"
+#include "flow/step_faces.h"
 #include "numerics/der_grad.h"
 #include "flow/flow_parallel.h"
 
@@ -42,7 +43,17 @@ inline float at_face(const qel::Array1<float>& q, int k, int P, int N) {
 }
 
 // Stores the flux of face k of P on both sides; nothing through a dry side.
+// A fall or a depth contrast sets its own (step_faces.h), from the cell
+// values without their offsets.
 inline void store(int k, int P, int N, float F) {
+  using namespace GRID_DATA;
+  if (N <= ncells) {
+    const float K = fintp(k, P);
+    float conductance;
+    qel::flow::step_face(P, N, K, fnx(k, P), fny(k, P), dn(k, P), ds(k, P), hk(k, P),
+                         K * dpcoef(N) + (1.0f - K) * dpcoef(P), qel::flow::level_step(P, N) / dn(k, P), F, F,
+                         conductance);
+  }
   const float wet = static_cast<float>(iwet(P) * iwet(N));
   flux(k, P) = wet * F;
   flux(face_back(k, P), N) = -flux(k, P);

@@ -11,6 +11,7 @@
 #include "flow/flow_parallel.h"
 #include "flow/flow_step.h"
 #include "flow/old_level.h"
+#include "flow/step_faces.h"
 #include "grid/face_interp.h"
 #include "numerics/der_grad.h"
 
@@ -111,8 +112,14 @@ void FLOW_FACE_REFRESH() {
       for (int k = 0; k < nf; ++k) {
         hk_i[k] = std::max(mindep, overfall_depth(i, nbr[k], zbk_i[k],
                                                   static_cast<float>((double(pk_i[k]) + ref) * gravinv - zbk_i[k])));
-        gx += (pk_i[k] - pc) * dsx_i[k];
-        gy += (pk_i[k] - pc) * dsy_i[k];
+        // Over a free fall the upper cell sees the edge's level at the face,
+        // the lower its own (step_faces.h).
+        float pf = pk_i[k];
+        const qel::flow::Fall fall = qel::flow::fall_face(i, nbr[k]);
+        if (fall.free > 0.0f)
+          pf += fall.free * ((fall.upper == i ? pc - qel::flow::fall_to_edge(fall) : pc) - pf);
+        gx += (pf - pc) * dsx_i[k];
+        gy += (pf - pc) * dsy_i[k];
         const float rk = 0.5f * (prem(i) + prem(nbr[k]));
         rx += rk * dsx_i[k];
         ry += rk * dsy_i[k];

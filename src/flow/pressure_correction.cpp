@@ -20,6 +20,7 @@
 #include "flow/skew_terms.h"
 #include "flow/flow_parallel.h"
 #include "flow/old_level.h"
+#include "flow/step_faces.h"
 
 namespace {
 
@@ -88,12 +89,18 @@ void face_coefficients() {
       const float K = K_i[k];
       // dpcoef at the face (the owner's toward a ghost).
       const float d = ghost ? dpcoef(i) : K * dpcoef(nb) + (1.0f - K) * dpcoef(i);
+      float F = 0.0f;
+      if constexpr (fluxes) F = qel::flow::plain_face_flux(i, nb, ghost, K, nx_i[k], ny_i[k], dn_i[k], ds_i[k], hf, d);
+      // A fall or a depth contrast: its own flux and conductance.
+      float conductance = 0.0f;
+      const bool step = !ghost && qel::flow::step_face(i, nb, K, nx_i[k], ny_i[k], dn_i[k], ds_i[k], hf, d,
+                                                      qel::flow::level_step(i, nb) / dn_i[k], F, F, conductance);
       float a = 0.0f;
       if (iwet(i) * iwet(nb) != 0) {
         if (ghost) {
           a = dpcoef(i) * hf * hf * ds_i[k] / std::max(1.0f - dpratio(i), denominator_min) / dn_i[k];
         } else {
-          const float num = hf * hf * ds_i[k] * d;
+          const float num = step ? conductance * ds_i[k] : hf * hf * ds_i[k] * d;
           const float den = std::max(1.0f - K * dpratio(nb) - (1.0f - K) * dpratio(i), denominator_min);
           a = num / den / dn_i[k];
         }
@@ -101,7 +108,6 @@ void face_coefficients() {
       acoef_i[k] = a;
       acoef(back[k], nb) = a;
       if constexpr (fluxes) {
-        const float F = qel::flow::plain_face_flux(i, nb, ghost, K, nx_i[k], ny_i[k], dn_i[k], ds_i[k], hf, d);
         const float wet = static_cast<float>(iwet(i) * iwet(nb));
         flux_i[k] = wet * F;
         flux(back[k], nb) = -flux_i[k];

@@ -102,6 +102,15 @@ double neighbour_pressure(int i) {
   return level;
 }
 
+// Whether an active face neighbour of cell i was wet at the previous step.
+bool wet_active_neighbour(int i) {
+  for (int k = 1; k <= ncface(i); ++k) {
+    const int n = cell2cell(k, i);
+    if (n >= 1 && n <= GRID_DATA::ncells && FLOW_DATA::iwet1(n) == 1) return true;
+  }
+  return false;
+}
+
 // The depth above the bed of cell i of that level; 0 when there is none.
 double neighbour_depth(int i) {
   const double level = neighbour_pressure(i);
@@ -134,9 +143,22 @@ double wetting_depth(int i) {
 // from a carried level metres above the water it holds, the step would have
 // to drain it within its own iterations), and no lower than its held level
 // (its storage starts from hdry, old_level.h). Set as p and its remainder.
-// A cell on an open boundary starts from its carried level.
+// A cell on an open boundary starts from its carried level, or, beside no
+// wet active cell, from the higher of its held level and the boundary's.
 void start_wetting_level(int i) {
   using namespace FLOW_DATA;
+  if (open_side(i) == 1 && !wet_active_neighbour(i)) {
+    // Beside no wet active cell the carried level is that of the dry land
+    // around (the pressure correction leaves the ghost out there): the
+    // boundary's level, which the wet ghost holds, reaches the cell only
+    // here. Started from its film instead, the cell was dried again at once
+    // as a strip one cell wide, step after step, and a level boundary rising
+    // over a dry shore let no water in.
+    const double level = std::max(qel::flow::held_level_pressure(i), neighbour_pressure(i));
+    p(i) = static_cast<float>(level);
+    prem(i) = static_cast<float>(level - static_cast<double>(p(i)));
+    return;
+  }
   if (p(i) < qel::flow::held_pressure(i)) {
     // The held level whole, with what lies of it below p's last digit:
     // the step's storage starts from exactly that level (old_level.h).

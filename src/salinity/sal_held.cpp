@@ -1,4 +1,5 @@
-// sal_held.cpp - the salt in the water of dry cells.
+// sal_held.cpp - the salt in the water of dry cells, and the salt
+// evaporation leaves behind.
 //
 // A dry cell holds the depth hdry continuity left it (the film, or the depth
 // a pond test dried), and that water holds salt: the salt the cell's water
@@ -8,15 +9,70 @@
 // a held depth that grows or shrinks while the cell is dry (rain,
 // evaporation) changes the salinity, not the salt. A dry cell's written
 // salinity stays that of its wet neighbours, which the equations give it.
+//
+// Evaporation takes water, not salt. A wet cell whose water evaporation
+// took in the step (to less than a thousandth of the step's evaporation)
+// has no water left to hold its salt: the salt its old level held goes to
+// sal_held and its old salinities to 0, so that its row carries only what
+// its faces bring. The cell dries at the next step keeping that salt, or,
+// if water reaches it first, the salt joins its water whole. sal_held of a
+// wet cell is 0 otherwise (and not read: a file of a run that left it over a
+// wetted cell's water holds no salt there): a cell's salt is its water's
+// plus sal_held.
 #include <algorithm>
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "MET_DATA.h"
 #include "SAL_DATA.h"
 #include "flow/old_level.h"
 #include "salinity/salinity.h"
 
 using namespace SAL_DATA;
+
+namespace {
+
+// Evaporation took the water of a wet level: what it left is less than a
+// thousandth of what it took.
+bool emptied(double depth, float taken) { return MET_DATA::rainevap_on && taken < 0.0f && depth <= -1.0e-3 * taken; }
+
+// Wet, and evaporation took the water of its level in this step.
+bool evaporated_dry(int i) {
+  return FLOW_DATA::iwet(i) == 1 && emptied(qel::flow::level_depth(i), FLOW_DATA::hrain(i));
+}
+
+// Wet at the previous step, whose water evaporation took then: the salt it
+// holds is that water's (any other wet cell's sal_held is none of its salt).
+bool evaporated_dry_before(int i) {
+  return FLOW_DATA::iwet1(i) == 1 && emptied(qel::flow::old_level_depth(i), FLOW_DATA::hrain1(i));
+}
+
+// The salt the old level of cell i held, as its time term carries it: the
+// stored depth (nothing below the bed) times the salinity, under three
+// levels with the share of the content the time term conserves,
+// h S + tcoef3 (h S - h_old S_old), as the water holds its share of the
+// depth: a uniform salinity stays uniform. Never below 0.
+double old_level_salt(int i, bool three_level) {
+  const double depth = std::max(0.0, qel::flow::stored_old_depth(i));
+  double salt = depth * (double(sal_old(i)) + sal_old_rem(i));
+  if (three_level) {
+    const double before = qel::flow::stored_older_depth(i) * (double(sal_old2(i)) + sal_old2_rem(i));
+    salt += FLOW_DATA::tcoef3 * (salt - before);
+  }
+  return std::max(0.0, salt);
+}
+
+// The old (and older) salinity of cell i set to s.
+void start_from(int i, double s, bool older) {
+  sal_old(i) = static_cast<float>(s);
+  sal_old_rem(i) = static_cast<float>(s - sal_old(i));
+  if (older) {
+    sal_old2(i) = sal_old(i);
+    sal_old2_rem(i) = sal_old_rem(i);
+  }
+}
+
+}  // namespace
 
 void SAL_HELD_START() {
   using FLOW_DATA::hdry;
@@ -28,10 +84,13 @@ void SAL_HELD_START() {
 // The held salt that joins the water of cell i as salt, not as a salinity
 // over its held depth: that of a cell that wets holding no water
 // (evaporation took it while the cell was dry and left the salt), whose old
-// level holds no salt. Zero otherwise.
+// level holds no salt, and that of a wet cell whose water evaporated at the
+// step before and which has water again. Zero otherwise, and for a cell
+// whose water evaporation takes in this step (it keeps the salt held).
 float SAL_JOINING_SALT(int i) {
   using FLOW_DATA::hdry;
-  if (!qel::flow::newly_wet(i)) return 0.0f;
+  if (FLOW_DATA::iwet(i) != 1 || evaporated_dry(i)) return 0.0f;
+  if (!qel::flow::newly_wet(i)) return evaporated_dry_before(i) ? sal_held(i) : 0.0f;
   return hdry(i) > 0.0f && FLOW_DATA::hdry1(i) > 0.0f ? 0.0f : sal_held(i);
 }
 
@@ -43,25 +102,24 @@ void SAL_HELD_UPDATE() {
   const bool three_level = older && FLOW_DATA::tscheme != 1;
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     if (iwet(i) == 0 && iwet1(i) == 1) {
-      // Water drained below the bed holds no salt (its held depth is 0).
-      // Under three levels the cell holds its share of the salt the time
-      // term conserves, h S + tcoef3 (h S - h_old S_old), as its water holds
-      // its share of the depth: a uniform salinity stays uniform.
-      const double depth = std::max(0.0, qel::flow::stored_old_depth(i));
-      double salt = depth * (double(sal_old(i)) + sal_old_rem(i));
-      if (three_level) {
-        const double before = qel::flow::stored_older_depth(i) * (double(sal_old2(i)) + sal_old2_rem(i));
-        salt += FLOW_DATA::tcoef3 * (salt - before);
-      }
-      sal_held(i) = hdry(i) > 0.0f ? static_cast<float>(std::max(0.0, salt)) : 0.0f;
+      // A cell that dried keeps the salt of its old level, and what it held
+      // when evaporation took its water at the step before.
+      const double before = evaporated_dry_before(i) ? double(sal_held(i)) : 0.0;
+      sal_held(i) = static_cast<float>(before + old_level_salt(i, three_level));
     } else if (qel::flow::newly_wet(i)) {
-      const double s = hdry(i) > 0.0f ? double(sal_held(i)) / hdry(i) : 0.0;
-      sal_old(i) = static_cast<float>(s);
-      sal_old_rem(i) = static_cast<float>(s - sal_old(i));
-      if (older) {
-        sal_old2(i) = sal_old(i);
-        sal_old2_rem(i) = sal_old_rem(i);
-      }
+      // Its held salt over its held depth, or (held over no water, or
+      // kept by a cell whose water evaporates now) salt to join whole.
+      const bool over_water = hdry(i) > 0.0f && FLOW_DATA::hdry1(i) > 0.0f && !evaporated_dry(i);
+      start_from(i, over_water ? double(sal_held(i)) / hdry(i) : 0.0, older);
+    } else if (evaporated_dry(i)) {
+      const double before = evaporated_dry_before(i) ? double(sal_held(i)) : 0.0;
+      sal_held(i) = static_cast<float>(before + old_level_salt(i, three_level));
+      start_from(i, 0.0, older);
     }
   }
+}
+
+void SAL_HELD_JOINED() {
+  for (int i = 1; i <= GRID_DATA::ncells; ++i)
+    if (FLOW_DATA::iwet(i) == 1 && !evaporated_dry(i)) sal_held(i) = 0.0f;
 }

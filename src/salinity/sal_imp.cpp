@@ -27,7 +27,12 @@
 // salinity holds below its last digit (sal_rem, like the flow's prem): the
 // increment is added in double, so that a small exchange between a fresh
 // and a salty cell is not kept by the one and rounded away by the other.
-// The sweeps stop when the residual norm is small.
+// The rows are under-relaxed, so each sweep leaves about a fifth of the
+// imbalance it met, and what a step leaves is salt made or lost: the sweeps
+// stop when the residual norm is below its tolerance and also a millionth of
+// the step's change (the residual of the first sweep), or when it no longer
+// falls (its round-off). Stopping at the tolerance alone left 6e-5 of each
+// step's change, of one sign in a basin under rain, 720 steps of it 3e-5 ppt.
 #include <cmath>
 #include <string>
 
@@ -54,6 +59,9 @@
 using namespace SAL_DATA;
 
 namespace {
+
+// The residual of the step's last sweep as a fraction of its first's.
+constexpr float sal_change_fraction = 1.0e-6f;
 
 // The deferred correction of the advection scheme into su: the neighbour
 // forms where every cell is simple, else the gradient forms with the
@@ -164,6 +172,7 @@ void SAL_IMP() {
   resnorm(5) = 100.0f;
   // The sweep at which the test was met; one past the last sweep when it never was.
   int n = sal_maxiter + 1;
+  float first = 0.0f, last = 0.0f;  // the residuals of the first and of the previous sweep
   qel::solver::factor_reuse_begin();  // the sweeps keep their factors within the step
   for (int i = 1; i <= sal_maxiter; ++i) {
     storage_terms(FLOW_DATA::su);
@@ -177,13 +186,18 @@ void SAL_IMP() {
       qel::stop_run(1);
     }
     if (i == 1 || i % 10 == 0) qel::console_write_line(sal_sweep_line(i, resnorm(5)));
-    // At least six sweeps, however small the residual.
-    if (resnorm(5) < sal_tol && i > 5) {
+    if (i == 1) first = resnorm(5);
+    // At least six sweeps, however small the residual, and below the
+    // tolerance; then until the residual is a millionth of the step's
+    // change (the first sweep's) or stops falling at its round-off.
+    if (resnorm(5) < sal_tol && i > 5 && (resnorm(5) <= sal_change_fraction * first || resnorm(5) > 0.5f * last)) {
       n = i;
       break;
     }
+    last = resnorm(5);
   }
   qel::solver::factor_reuse_end();
+  SAL_HELD_JOINED();
   FLOW_DATA::flow_status = flow_status;
   const std::string line = sal_sweep_line(n, resnorm(5));
   if (n % 10 != 0) qel::console_write_line(line);

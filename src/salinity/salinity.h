@@ -67,6 +67,9 @@ void SAL_HELD_START();
 // older salinity).
 void SAL_HELD_UPDATE();
 float SAL_JOINING_SALT(int i);  // held salt a cell wetting without water takes whole
+// After the step's sweeps: a wet cell holds no salt outside its water (that
+// of a cell whose water evaporation took in the step excepted).
+void SAL_HELD_JOINED();
 
 // ---- Restart state (sal_restart.cpp) ----
 // The salinity block of a hot-start file's restart group.

@@ -22,6 +22,20 @@
 // held water kept (held_load.cpp). With the continuity of the flow step,
 // whose face fluxes these are, the content at the end of the step is then
 // the stored depth times C / bt, the load the next step starts from.
+//
+// Under three levels only the transport's change of the load is
+// extrapolated from the step before, as only the flow's change of the
+// depth is: the bed takes or gives each step's exchange once, as a step of
+// one level gives it (bed_change.cpp), so the water's side of it must not
+// be carried into the next step again. The older level therefore holds its
+// load plus the exchange of the step after it (ctk_exchanged), and the
+// exchange of the step enters with the new level's weight tcoef1:
+//   tcoef1 (L - L_old - E) - tcoef3 (L_old - L_older - E_old) = transport,
+// with L the load h C / bt and E the exchange, the load the bed gave. With
+// the weights of one level the exchange then leaves the bed as the water
+// takes it, step by step; extrapolated, half the first step's settling was
+// lost to the books of both (a sloshing channel lost 6.6 % of its sediment
+// in 3 h, the half of what settled in its first step).
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -60,16 +74,26 @@ namespace {
 // rain less evaporation at load 0 (flow/old_level.h fresh_water): the sink is
 // -(c_old - c_older + c_new). Kept per cell as the three factors and the two
 // old loads, and formed into the row at the present concentration.
-// A cell that wets holding a load over no water takes that load whole into
-// its column (`joined`, its load times A/dt, under both schemes the weight
-// of the old level less the older's).
+// Loads join the column whole (`joined`, times A/dt): the load of a cell
+// that wets holding it over no water (under both schemes the weight of the
+// old level less the older's), and under three levels the older level's
+// share of the exchange of the step before, -tcoef3 E_old.
+//
+// The imbalance is formed in double and rounded once: its terms are the
+// column's content and nearly cancel, and in single precision each rounded
+// by its last digit, so that the solve settled up to a digit or two away
+// from the load the factors give. Where the total-load factor moves from
+// one level to the next that was a change of the load (a still basin lost
+// 1.6e-7 of its sediment in the two steps its factor moved from the set-up's
+// 0.3 to the water's 0.476).
 struct TimeTerm {
   float c_old, v_old, c_older, v_older, c_new;
   float joined = 0.0f;
   float sink() const { return -(c_old - c_older + c_new); }
   float imbalance(float c) const {
-    const float term = c_old * (v_old - c) - c_older * (v_older - c) - c_new * c;
-    return joined != 0.0f ? term + joined : term;
+    const double term =
+        double(c_old) * (double(v_old) - c) - double(c_older) * (double(v_older) - c) - double(c_new) * c;
+    return static_cast<float>(term + joined);
   }
 };
 
@@ -88,9 +112,14 @@ TimeTerm time_term(int i, int k, bool two_level) {
     return {old_depth * a, Ctk1(i, k) / btk1(i, k), 0.0f, 0.0f,
             surplus * static_cast<float>(stored_depth(i)) * a + fresh, joined};
   const float older_depth = static_cast<float>(qel::flow::stored_older_depth(i));
+  const float exchanged = ctk_exchanged.allocated() ? tcoef3 * ctk_exchanged(i, k) * a : 0.0f;
   return {tcoef2 * old_depth * a, Ctk1(i, k) / btk1(i, k), tcoef3 * older_depth * a, ctk2(i, k) / btk2(i, k),
-          tcoef1 * static_cast<float>(stored_depth(i)) * a * surplus + fresh, joined};
+          tcoef1 * static_cast<float>(stored_depth(i)) * a * surplus + fresh, joined - exchanged};
 }
+
+// The weight of the exchange with the bed in the rows of the step: that of
+// the new level under three levels (see the time term), else 1.
+float exchange_weight() { return FLOW_DATA::tscheme == 1 ? 1.0f : FLOW_DATA::tcoef1; }
 
 // Erosion of a class at a hard-bottom cell in one step is limited to the
 // sediment of that class above the hard bottom: the capacity is lowered to
@@ -112,10 +141,11 @@ void hard_bottom_capacity(int k) {
 }
 
 // Exchange with the bed of cell i: the sink alphat ws A and the term
-// alphat ws A (C* - C) with the equilibrium concentration of the class.
-[[gnu::always_inline]] inline void bed_exchange(int i, int k) {
+// alphat ws A (C* - C) with the equilibrium concentration of the class,
+// times `weight` (exchange_weight).
+[[gnu::always_inline]] inline void bed_exchange(int i, int k, float weight) {
   Ctkstar(i, k) = CtstarP(i, k) * pbk(i, k, 1);
-  const float r = GRID_DATA::areap(i) * alphat(i) * wsfall(k);
+  const float r = weight * GRID_DATA::areap(i) * alphat(i) * wsfall(k);
   sp(i) -= r;
   su(i) += r * (Ctkstar(i, k) - Ctk(i, k));
 }
@@ -144,6 +174,7 @@ int exchange_and_faces(conv_fn w, int k) {
   const float rschmidt = 1.0f / schmidt;
   const conv_fn share = conv_weight_share(w);
   const bool upwind = w == CONV_UPWIND;  // D + max(0, -F): the share first
+  const float weight = exchange_weight();
   int bad = INT_MAX;
 #pragma omp parallel reduction(min : bad) if (qel::sediment::team(n))
   {
@@ -168,7 +199,7 @@ int exchange_and_faces(conv_fn w, int k) {
       }
 #pragma omp for schedule(static)
     for (int i = 1; i <= n; ++i) {
-      bed_exchange(i, k);
+      bed_exchange(i, k, weight);
       for (int j = 1; j <= ncface(i); ++j)
         if (std::isnan(acoef(j, i)) || std::fabs(acoef(j, i)) > 1.0e20f) bad = std::min(bad, i);
       if (iwet(i) == 1) {
@@ -281,12 +312,13 @@ void kept_terms_and_faces(int k) {
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
   const int n = ncells;
+  const float weight = exchange_weight();
 #pragma omp parallel for schedule(static) if (qel::sediment::team(n))
   for (int i = 1; i <= n; ++i) {
     const TimeTerm& t = kept_time_term(i, k);
     sp(i) = t.sink();
     su(i) = t.imbalance(Ctk(i, k));
-    bed_exchange(i, k);
+    bed_exchange(i, k, weight);
     for (int j = 1; j <= ncface(i); ++j) acoef(j, i) = share.weights(j, i, k);
     if (iwet(i) == 0) {
       su(i) = 0.0f;
@@ -300,6 +332,17 @@ void kept_terms_and_faces(int k) {
 SedStepShare::SedStepShare() { open_share(); }
 SedStepShare::~SedStepShare() { share.open = false; }
 
+
+void SED_KEEP_EXCHANGE() {
+  if (!ctk_exchanged.allocated() || ctk_exchanged.size() == 0) return;
+  const int n = GRID_DATA::ncells;
+  const float dt = FLOW_DATA::dt;
+#pragma omp parallel for schedule(static) if (qel::sediment::team(n))
+  for (int i = 1; i <= n; ++i)
+    for (int k = 1; k <= nsed; ++k)
+      ctk_exchanged(i, k) =
+          FLOW_DATA::iwet(i) == 1 ? dt * alphat(i) * wsfall(k) * (Ctkstar(i, k) - Ctk(i, k)) : 0.0f;
+}
 
 void COEFFSOURCESINK_C(conv_fn w, int k) {
   if (share.open && share.formed_with(k) == w) {

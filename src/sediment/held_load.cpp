@@ -45,13 +45,18 @@ void SED_HELD_UPDATE() {
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     if (iwet(i) == 0 && iwet1(i) == 1) {
       // Under three levels the cell holds its share of the load the time
-      // term conserves, h c + tcoef3 (h c - h_old c_old), as its water holds
-      // its share of the depth; none where that share is none.
+      // term conserves, h c + tcoef3 (h c - h_old c_old - E), E the load its
+      // water took from the bed in that step (concentration_equations.cpp),
+      // as its water holds its share of the depth; none where that share is
+      // none.
       const double depth = std::max(0.0, qel::flow::stored_old_depth(i));  // none below the bed
       const double older_depth = three_level ? qel::flow::stored_older_depth(i) : 0.0;
       for (int k = 1; k <= nsed; ++k) {
         double load = depth * Ctk1(i, k) / btk1(i, k);
-        if (three_level) load += FLOW_DATA::tcoef3 * (load - older_depth * ctk2(i, k) / btk2(i, k));
+        if (three_level) {
+          const double exchanged = ctk_exchanged.allocated() ? ctk_exchanged(i, k) : 0.0;
+          load += FLOW_DATA::tcoef3 * (load - older_depth * ctk2(i, k) / btk2(i, k) - exchanged);
+        }
         ctk_held(i, k) = hdry(i) > 0.0f ? static_cast<float>(std::max(0.0, load)) : 0.0f;
       }
     } else if (qel::flow::newly_wet(i)) {

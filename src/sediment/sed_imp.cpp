@@ -110,13 +110,16 @@ void update_bed() {
     }
     const double moved = double(GRID_DATA::zb(i)) - zb1(i);
     const double after = qel::flow::stored_depth(i);
-    const float ratio = static_cast<float>((after + moved) / after);
-    for (int k = 1; k <= nsed; ++k) Ctk(i, k) *= ratio;
+    // The ratio in double and one rounding of each product: a ratio rounded
+    // to single first moved every cell of the same move the same way, a
+    // bias of the load that grew step by step.
+    const double ratio = (after + moved) / after;
+    for (int k = 1; k <= nsed; ++k) Ctk(i, k) = static_cast<float>(Ctk(i, k) * ratio);
     if (!older || FLOW_DATA::iwet1(i) != 1) continue;
     const double old_after = qel::flow::stored_old_depth(i);
     if (old_after + moved > wet_depth && old_after > wet_depth) {
-      const float old_ratio = static_cast<float>((old_after + moved) / old_after);
-      for (int k = 1; k <= nsed; ++k) Ctk1(i, k) *= old_ratio;
+      const double old_ratio = (old_after + moved) / old_after;
+      for (int k = 1; k <= nsed; ++k) Ctk1(i, k) = static_cast<float>(Ctk1(i, k) * old_ratio);
     }
   }
 }
@@ -197,6 +200,7 @@ void SED_IMP() {
   SED_ITERATION_SUMMARY(iter);
   REPORT_SEDIMENT_INFLOW();
   if (sed_balance_on && morph_on) SEDIMENT_BALANCE_START();
+  SED_KEEP_EXCHANGE();
   if (!single_size) {
     SEDPERCENTILE(50, d50);
     SEDPERCENTILE(90, d90);

@@ -82,6 +82,15 @@ double column_load(double depth, int i, const qel::Array2<float>& c, const qel::
   return depth * load;
 }
 
+// The load the water of cell i took from the bed in the last step solved,
+// kg/m^2 (three levels; 0 otherwise): the older level's time term takes it.
+double exchanged_load(int i) {
+  if (!ctk_exchanged.allocated() || ctk_exchanged.size() == 0) return 0.0;
+  double load = 0.0;
+  for (int k = 1; k <= nsed; ++k) load += ctk_exchanged(i, k);
+  return load;
+}
+
 // The load the water of dry cell i holds, kg/m^2.
 double held_load(int i) {
   double load = 0.0;
@@ -112,12 +121,13 @@ void SEDIMENT_BALANCE_START() {
     const double before = column ? column_load(stored_old_depth(i), i, Ctk1, btk1) : held_load(i);
     start.load += f * before;
     if (iwet(i) == 1 && tscheme != 1) {
-      const double older = column_load(qel::flow::stored_older_depth(i), i, ctk2, btk2);
+      // The older level holds the exchange of the step after it too.
+      const double older = column_load(qel::flow::stored_older_depth(i), i, ctk2, btk2) + exchanged_load(i);
       start.old_part += f * (wt_old * before - wt_older * older);
     } else if (iwet1(i) == 1 && tscheme != 1) {
       // A cell that dries gives up its old share of the sum the three-level
       // time term conserves, which its held load keeps (held_load.cpp).
-      const double older = column_load(qel::flow::stored_older_depth(i), i, ctk2, btk2);
+      const double older = column_load(qel::flow::stored_older_depth(i), i, ctk2, btk2) + exchanged_load(i);
       start.old_part += f * (before + wt_older * (before - older));
     } else {
       start.old_part += f * before;
@@ -164,7 +174,10 @@ void SEDIMENT_BALANCE() {
     const double f = area / rho_sed;
     const double now = iwet(i) == 1 ? column_load(qel::flow::stored_depth(i), i, Ctk, btk) : held_load(i);
     store += f * now;
-    new_part += f * (iwet(i) == 1 && tscheme != 1 ? wt_new * now : now);
+    // Under three levels the sum the time term conserves at the new level,
+    // less the old level's share of the step's exchange (which the next
+    // step's older level holds).
+    new_part += f * (iwet(i) == 1 && tscheme != 1 ? wt_new * now - wt_older * exchanged_load(i) : now);
   }
   if (!sed_bal_started) {
     sed_bal_started = true;

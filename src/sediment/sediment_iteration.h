@@ -15,6 +15,12 @@
 // coefficient.
 void COEFFSOURCESINK_C(conv_fn w, int k);
 
+// Under three levels, keeps in ctk_exchanged the load each class of a wet
+// cell took from the bed in the step just solved, dt alphat ws (Ctkstar -
+// Ctk) per unit area: the older level of the next step's time term takes
+// it. Nothing in a two-level run.
+void SED_KEEP_EXCHANGE();
+
 // While one lives (the outer iteration of a step holds one), the face
 // coefficients and the dry cells' wet neighbours, which depend only on the
 // step's flow and each class's suspended share rsk, are formed at the first

@@ -29,7 +29,8 @@ void sediment_fields(Visit&& visit) {
                           {"CtstarP", &CtstarP}, {"Ctkstar", &Ctkstar}, {"pbk1", &pbk1}, {"pbkstar", &pbkstar},
                           {"db", &db}, {"db1", &db1}, {"Sb", &Sb}, {"varsigma", &varsigma}, {"qbk", &qbk},
                           {"qwsk", &qwsk}, {"qwsk_lund", &qwsk_lund}, {"sed_prof_ref", &sed_prof_ref},
-                          {"sed_mix", &sed_mix}, {"zbk", &GRID_DATA::zbk}, {"ctk_held", &ctk_held}})
+                          {"sed_mix", &sed_mix}, {"zbk", &GRID_DATA::zbk}, {"ctk_held", &ctk_held},
+                          {"ctk_exchanged", &ctk_exchanged}})
     visit(name, *a);
   for (auto& [name, a] : {std::pair<const char*, qel::Array1<float>*>{"zb", &GRID_DATA::zb},
                           {"dzbx", &GRID_DATA::dzbx}, {"dzby", &GRID_DATA::dzby}, {"zb0", &zb0}, {"zb1", &zb1},

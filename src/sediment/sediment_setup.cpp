@@ -180,7 +180,10 @@ void transport_arrays() {
   filled(Ctk, 0.0f);
   filled(Ctk1, 0.0f);
   filled(Ct, 0.0f);
-  if (FLOW_DATA::tscheme == 2) filled(ctk2, 0.0f);
+  if (FLOW_DATA::tscheme == 2) {
+    filled(ctk2, 0.0f);
+    filled(ctk_exchanged, 0.0f);
+  }
   filled(Ctkstar, 0.0f);
   filled(CtstarP, 0.0f);
   filled(Ctstar, 0.0f);

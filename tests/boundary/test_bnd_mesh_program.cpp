@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bnd_file_fixture.h"
 #include "support/grid_fixtures.h"
+#include "support/mesh_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 
@@ -27,19 +27,7 @@ namespace {
 constexpr int nx = 10, ny = 3;
 
 // The quad mesh of 100 m squares, 2 m deep: element (i, j) is i + 10 (j - 1).
-std::string quad_mesh_text() {
-  std::ostringstream s;
-  s << "MESH2D\n";
-  auto node = [](int i, int j) { return 1 + i + j * (nx + 1); };
-  int e = 0;
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i)
-      s << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
-        << node(i, j + 1) << " 1\n";
-  for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i) s << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << " 2\n";
-  return s.str();
-}
+std::string quad_mesh_text() { return qel::test::mesh_quad_text(nx, ny, 100.0, [](double) { return 2.0; }); }
 
 enum class Grid { mesh, tel };
 

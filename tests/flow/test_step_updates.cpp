@@ -294,8 +294,8 @@ TEST_F(StepUpdatesTest, FaceRefreshFloorsFaceDepthsAndTakesTheFaceSumGradient) {
   // A level rising 0.01 per metre eastward over the 1 m deep basin, and one
   // face of cell 6 whose level lies 2 m below its bed.
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) p(i) = 9.81f * 0.01f * GRID_DATA::x(i);
-  INTERP_SCAL_CELL2FACE(p, 1, pk);
-  pk(1, 6) = 9.81f * (GRID_DATA::zbk(1, 6) - 2.0f);
+  qel::flow::face_pressures();
+  pk(1, 6) = 9.81f * (GRID_DATA::zbk(1, 6) - 2.0f) - pk_ref;
   FLOW_FACE_REFRESH();
   EXPECT_EQ(hk(1, 6), mindep);
   // Cell 7 (all faces regular): the gradient of the tilted level, exactly.

@@ -517,3 +517,48 @@ TEST(WettingProgram, StormOnAWettingShoreKeepsItsWater) {
     }
   }
 }
+
+// The sea over the crest at steps from 10 s down to 0.5 s. The water on the
+// seaward crest cell stood above the last sea cell that fed it, by up to
+// 9 cm, and the more so the shorter the step: the face between them, over a
+// 3.5 m step, carried the mean level's depth times the mean of a slow deep
+// velocity and a fast shallow one, several times the water that crossed,
+// and the crest's level rose until its pressure held the excess back. The
+// polder's inflow at 4 h (the restart block less the film it started with)
+// went 63,700 / 89,600 / 101,500 / 87,600 m^3 at 0.5 / 1 / 3 / 10 s: the
+// face where the water leaves the crest, drawn by the whole metre of the
+// fall, passed what the step's friction and length allowed, not what the
+// crest delivers over its edge. Now the crest cell stands no higher than
+// the sea, and the inflow converges as the step falls, between a rough
+// crest passing critical flow at its landward edge (about 63,000 m^3) and
+// a frictionless weir (about 184,000 m^3).
+TEST(WettingProgram, OvertoppingInflowConvergesAsTheStepFalls) {
+  const Basin b = overtopping(3, 0.0);
+  const double film = 28 * 3 * b.area() * 0.05;
+  std::vector<double> inflow;
+  for (const char* dt : {"0.5", "1", "3", "10"}) {
+    SCOPED_TRACE(std::string(dt) + " s");
+    TempDir dir(dt);
+    const auto result = run_basin(dir, b,
+                                  std::string("HYDRO_TIMESTEP ") + dt +
+                                      "\nDURATION_RUN 4\nMANNINGS_N_CONSTANT 0.025\nTIME_LIST_1 1 0 4 1\n"
+                                      "WSE_OUT_TIMES_LIST 1\nHOT_START_TIME 4\n" +
+                                      overtopping_boundary(dir, b, 0.0));
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const auto out = levels(dir);
+    ASSERT_EQ(out.size(), 5u);
+    const float sea = out[3][b.at(30, 2)], crest = out[3][b.at(31, 2)];
+    EXPECT_LE(crest, sea + 1e-3f) << "at 3 h";
+    const auto held = held_state(b, dir.file("Hot_Start.h5"));
+    double polder = 0.0;
+    for (int j = 1; j <= b.nj; ++j)
+      for (int i = 33; i <= b.ni; ++i) polder += b.area() * held.depth[b.at(i, j)];
+    inflow.push_back(polder - film);
+    EXPECT_GT(inflow.back(), 63000.0);
+    EXPECT_LT(inflow.back(), 184000.0);
+  }
+  ASSERT_EQ(inflow.size(), 4u);
+  EXPECT_LT(std::abs(inflow[0] - inflow[1]), std::abs(inflow[1] - inflow[2]));
+  EXPECT_LT(std::abs(inflow[1] - inflow[2]), std::abs(inflow[2] - inflow[3]));
+  EXPECT_NEAR(inflow[0], inflow[1], 0.02 * inflow[1]);
+}

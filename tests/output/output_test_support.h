@@ -47,6 +47,9 @@ inline void fresh_output(const std::string& flow_path = "/runs/bay/") {
   tauwind_curve_y = curve[3];
   SAL_DATA::calc_salinity = salinity;
   OUTPUT_DEFAULT();
+  // The text files an earlier set-up began afresh and never wrote: a run's
+  // set-up of its output files forgets them, so does a fresh module.
+  OUTPUT_DATA::text_files_pending.clear();
 }
 
 // The switches of the other modules that the output reads, as a flow-only

@@ -6,16 +6,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "boundary/mesh_kinds_fixture.h"
 #include "flow/basin_program.h"
 
 using namespace qel::test;
 
 namespace {
 
-// The salt the restart block says the basin holds, ppt m^3.
+// The salt the restart block says the basin holds, ppt m^3: a wet cell's
+// water's and what each cell holds outside its water (a dry cell all its
+// salt, a wet one whose water evaporation took in the last step the salt
+// that water held).
 double held_salt(const Basin& b, const std::string& hot_file) {
   const HeldState s = held_state(b, hot_file);
   const auto sal = h5::values<float>(hot_file, "/Restart/Salinity/sal");
@@ -23,7 +29,7 @@ double held_salt(const Basin& b, const std::string& hot_file) {
   const auto held = h5::values<float>(hot_file, "/Restart/Salinity/sal_held");
   double salt = 0.0;
   for (size_t c = 0; c < s.depth.size(); ++c)
-    salt += b.area() * (s.wet[c] == 1 ? s.depth[c] * (double(sal[c]) + rem[c]) : double(held[c]));
+    salt += b.area() * ((s.wet[c] == 1 ? s.depth[c] * (double(sal[c]) + rem[c]) : 0.0) + double(held[c]));
   return salt;
 }
 
@@ -32,13 +38,27 @@ struct SaltRun {
   double water = 0.0, salt = 0.0;            // held at the end
   double share = 0.0;                        // of the salt, carried by the three-level time term
   std::vector<double> held_salinity;         // salt over water of each dry cell at the end
+  std::vector<std::vector<float>> restart;   // the salinity restart fields and the levels
+  bool team_reported = false;                // the diagnostic file names the team setting
 };
 
-SaltRun run_salt(const Basin& b, const std::string& cards, double hours) {
+// The salinity starts at 20 ppt, or at salinity(i, j) when given.
+SaltRun run_salt(const Basin& b, const std::string& cards, double hours,
+                 const std::function<float(int, int)>& salinity = nullptr) {
   TempDir dir;
   const std::string h = std::to_string(hours);
+  std::string start = "SALINITY_IC 20\n";
+  if (salinity) {
+    std::vector<float> field;
+    for (int j = 1; j <= b.nj; ++j)
+      for (int i = 1; i <= b.ni; ++i) field.push_back(salinity(i, j));
+    auto dataset = scalar_dataset("Grid/Datasets/Salinity", {0.0}, {field});
+    dataset.units = "ppt";
+    write_dataset(dir.file("sal.h5"), dataset);
+    start = "SALINITY_IC_DATASET sal.h5 Grid/Datasets/Salinity\n";
+  }
   const auto result = run_basin(dir, b,
-                                cards + "CALC_SALINITY ON\nSALINITY_IC 20\nDURATION_RUN " + h + "\nTIME_LIST_1 1 0 " +
+                                cards + "CALC_SALINITY ON\n" + start + "DURATION_RUN " + h + "\nTIME_LIST_1 1 0 " +
                                     h + " " + std::to_string(hours / 4) +
                                     "\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\nHOT_START_TIME " + h + "\n");
   EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
@@ -48,12 +68,18 @@ SaltRun run_salt(const Basin& b, const std::string& cards, double hours) {
   run.level = levels(dir);
   const std::string hot = dir.file("Hot_Start.h5");
   run.water = held_water(b, hot);
+  for (const char* name : {"/Restart/Salinity/sal", "/Restart/Salinity/sal_rem", "/Restart/Salinity/sal_old",
+                           "/Restart/Salinity/sal_held", "/Restart/Flow/p", "/Restart/Flow/hdry"})
+    run.restart.push_back(h5::values<float>(hot, name));
+  run.team_reported = read_file(dir.file("QEL_DIAG.txt")).find("QEL_TEAM_MIN_CELLS") != std::string::npos;
   run.salt = held_salt(b, hot);
-  // Under three levels a cell wet at both levels also carries the share of
-  // its salt the time term conserves, tcoef3 (h S - h_old S_old).
+  // Under three levels a wet cell also carries the share of its salt the
+  // time term conserves, tcoef3 (h S - h_old S_old); the old level of a cell
+  // that has just wetted is the depth it held dry.
   if (cards.find("THREE-LEVEL") != std::string::npos) {
     const HeldState now = held_state(b, hot);
     const auto iwet1 = h5::values<int>(hot, "/Restart/Flow/iwet1");
+    const auto hdry = h5::values<float>(hot, "/Restart/Flow/hdry");
     const auto p1 = h5::values<float>(hot, "/Restart/Flow/p1");
     const auto prem1 = h5::values<float>(hot, "/Restart/Flow/prem1");
     const auto sal = h5::values<float>(hot, "/Restart/Salinity/sal");
@@ -64,8 +90,9 @@ SaltRun run_salt(const Basin& b, const std::string& cards, double hours) {
     for (int j = 1; j <= b.nj; ++j)
       for (int i = 1; i <= b.ni; ++i) {
         const size_t c = b.at(i, j);
-        if (now.wet[c] != 1 || iwet1[c] != 1) continue;
-        const double old_depth = (double(p1[c]) + prem1[c]) * level_per_pressure + b.depth(i, j);
+        if (now.wet[c] != 1) continue;
+        const double old_depth =
+            iwet1[c] == 1 ? (double(p1[c]) + prem1[c]) * level_per_pressure + b.depth(i, j) : double(hdry[c]);
         run.share += b.area() * tcoef3 *
                      (now.depth[c] * (double(sal[c]) + rem[c]) - old_depth * (double(sal1[c]) + rem1[c]));
       }
@@ -98,12 +125,13 @@ TEST(SalRainProgram, RainFreshensAndEvaporationConcentratesKeepingTheSalt) {
                                           scheme + "\nMANNINGS_N_CONSTANT 0.025\n",
                                    12.0);
       ASSERT_FALSE(run.salinity.empty());
-      // The sweeps stop at their tolerance, under-relaxed: each step leaves
-      // some 6e-5 of its change of salinity, always of one sign here, 720
-      // times (1.5e-6 of the salt).
-      for (const float s : run.salinity.back()) ASSERT_NEAR(s, c.expected, 5e-5) << run.level.back()[0];
+      // The nearest float, and the salt to round-off: the sweeps stopped at
+      // an absolute residual left 6e-5 of each step's change of salinity,
+      // of one sign here, 720 times (19.53128 and 20.49176 ppt, 2e-6 of
+      // the salt).
+      for (const float s : run.salinity.back()) ASSERT_NEAR(s, c.expected, 1e-6) << run.level.back()[0];
       const double start_salt = 20.0 * b.area() * b.cells() * 5.0;
-      EXPECT_NEAR(run.salt, start_salt, 3e-6 * start_salt);
+      EXPECT_NEAR(run.salt, start_salt, 1e-8 * start_salt);
     }
 }
 
@@ -139,9 +167,13 @@ TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
 // which 0.5 m/h of evaporation takes (in 6 min) before the slosh wets them
 // again. It lost 7e-4 of its salt under either scheme; with the held salt
 // joining, 3e-6 under two levels (wet cells at their bed that evaporation
-// drains lose theirs) and 7e-5 under three (the same channel without
-// evaporation makes 1e-5 under three levels: a fault of the three-level
-// wetting, not of the held salt).
+// drains lost theirs), now 8e-9. Under three levels 8e-5: the wetting front
+// makes the step fall once to 5 s, and each two-level step at a change of
+// step conserves the content of the water column, not the three-level
+// content, so the share the time term carried (-331 and -217 ppt m^3 of
+// salt, -12 and -8 m^3 of water, before the two such steps) is dropped by
+// water and salt alike; without evaporation the channel runs without a
+// reduction and keeps its salt to 2e-8 (SaltContentKeptToRoundOff).
 TEST(SalRainProgram, SaltHeldOverAnEvaporatedCellJoinsItsWaterWhenItWets) {
   const Basin b{40, 2, 50.0f, 50.0f, [](int i, int) { return i <= 34 ? 2.0f : 0.1f; },
                 [](int i, int) { return 0.3 * std::cos(pi * (i - 0.5) / 40.0); }};
@@ -153,7 +185,198 @@ TEST(SalRainProgram, SaltHeldOverAnEvaporatedCellJoinsItsWaterWhenItWets) {
                                  0.25);
     ASSERT_FALSE(run.salinity.empty());
     const double start_salt = 20.0 * starting_water(b);
-    const double tolerance = std::string(scheme) == "TWO-LEVEL" ? 5e-6 : 1e-4;
+    const double tolerance = std::string(scheme) == "TWO-LEVEL" ? 2e-8 : 1e-4;
     EXPECT_NEAR(run.salt + run.share, start_salt, tolerance * start_salt) << "three-level share " << run.share;
   }
+}
+
+namespace {
+
+// A closed basin whose salt the restart block is counted against: its levels
+// are float-exact (the level the model reads), its salinity salinity(i, j).
+struct ContentCase {
+  std::string name;
+  Basin basin;
+  std::string cards;
+  double hours;
+  std::function<float(int, int)> salinity;
+  double tolerance;  // of the salt
+};
+
+double start_salt(const ContentCase& c) {
+  const Basin& b = c.basin;
+  double salt = 0.0;
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) {
+      // A cell starting less than 0.05 m deep holds that film, as starting_water counts.
+      const float p = 9.81f * static_cast<float>(b.level(i, j));
+      const bool wet = p * static_cast<float>(level_per_pressure) + b.depth(i, j) >= 0.05f;
+      salt += b.area() * (wet ? static_cast<double>(p) * level_per_pressure + b.depth(i, j) : 0.05) * c.salinity(i, j);
+    }
+  return salt;
+}
+
+// The level datum + tilt(i, j), rounded as the model reads it.
+std::function<double(int, int)> level_at(double datum, const std::function<double(int, int)>& tilt) {
+  return [=](int i, int j) { return double(static_cast<float>(datum + tilt(i, j))); };
+}
+
+// The closed basins of the content tables, at datum 0 and 100 m down.
+std::vector<ContentCase> content_cases() {
+  std::vector<ContentCase> cases;
+  for (const double datum : {0.0, -100.0}) {
+    const std::string at = datum == 0.0 ? " at datum 0" : " 100 m down";
+    const auto slope = [=](int i, int) { return static_cast<float>(1.0 + 0.1 * i - datum); };
+    const auto slosh = [](int i, int) { return 0.5 * std::cos(pi * (i - 0.5) / 40.0); };
+    cases.push_back({"sloshing gradient" + at, Basin{40, 2, 50.0f, 50.0f, slope, level_at(datum, slosh)},
+                     "HYDRO_TIMESTEP 10\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.025\n", 0.5,
+                     [](int i, int) { return 10.0f + 0.5f * static_cast<float>(i); }, 2e-8});
+    cases.push_back({"sloshing gradient under rain" + at, cases.back().basin, cases.back().cards + "RAIN_VALUE 0.036 m/hr\n",
+                     0.5, cases.back().salinity, 2e-8});
+    cases.push_back({"channel wetting a shore" + at,
+                     Basin{40, 2, 50.0f, 50.0f, [=](int i, int) { return static_cast<float>((i <= 34 ? 2.0 : 0.1) - datum); },
+                           level_at(datum, [](int i, int) { return 0.3 * std::cos(pi * (i - 0.5) / 40.0); })},
+                     "HYDRO_TIMESTEP 10\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.025\n", 0.25, [](int, int) { return 20.0f; },
+                     2e-8});
+    const auto shallow = [=](int i, int j) { return static_cast<float>(0.15 + 0.1 * (i - 1) + 0.02 * j - datum); };
+    for (const char* dt : {"60", "300"})
+      cases.push_back({std::string("basin drained by evaporation, dt ") + dt + at,
+                       Basin{12, 3, 100.0f, 100.0f, shallow, level_at(datum, [](int, int) { return 0.0; })},
+                       std::string("HYDRO_TIMESTEP ") + dt +
+                           "\nDURATION_RAMP 0\nMANNINGS_N_CONSTANT 0.025\nEVAPORATION_VALUE 0.5 m/hr\n",
+                       1.5, [](int, int) { return 20.0f; }, 1e-6});
+  }
+  return cases;
+}
+
+}  // namespace
+
+// What a closed basin ends holding (under three levels with the share its
+// time term carries) is the salt it started with, to round-off:
+// - a channel sloshing a salt gradient, every cell wet: the transport
+//   sweeps stopped at an absolute residual after six, each leaving a fifth of
+//   the last (the rows are under-relaxed): 1.5e-6 of the salt made in
+//   30 min under two levels, 2e-6 under three;
+// - the channel of the test above without evaporation, wetting and drying
+//   its shore: 1e-5 under three levels was the count's (the share of a cell
+//   that has just wetted, over the depth it held dry, left out);
+// - a shallow basin of varied depths under 0.5 m/h of evaporation, which
+//   drains its shallow cells to their beds: at dt 300 s a wet cell whose
+//   water evaporation took in one step kept no salt (9 % of the salt lost),
+//   though evaporation takes water alone. Its salt is now kept to a few
+//   1e-7 (float rounding in cells whose salinity rises sevenfold).
+TEST(SalRainProgram, SaltContentKeptToRoundOff) {
+  for (const ContentCase& c : content_cases())
+    for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+      SCOPED_TRACE(c.name + " " + scheme);
+      const SaltRun run = run_salt(c.basin, c.cards + "TEMPORAL_SCHEME " + scheme + "\n", c.hours, c.salinity);
+      ASSERT_FALSE(run.salinity.empty());
+      const double start = start_salt(c);
+      EXPECT_NEAR(run.salt + run.share, start, c.tolerance * start) << "three-level share " << run.share;
+    }
+}
+
+// One thread and four on the team give the same salinity, written and in
+// the restart state, with the salt held where evaporation took the water.
+TEST(SalRainProgram, SaltContentIsTheSameOnOneAndFourThreads) {
+  TeamOnEveryGrid team;
+  for (const ContentCase& c : content_cases()) {
+    if (c.name.find("dt 300 at") == std::string::npos && c.name.find("gradient under rain at") == std::string::npos)
+      continue;
+    for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+      SCOPED_TRACE(c.name + " " + scheme);
+      SaltRun runs[2];
+      for (const int threads : {1, 4}) {
+        // The slosh for its first 30 steps.
+        const double hours = c.name.find("sloshing") == 0 ? 1.0 / 12.0 : c.hours;
+        runs[threads == 1 ? 0 : 1] =
+            run_salt(c.basin, c.cards + "TEMPORAL_SCHEME " + scheme + "\nNUM_THREADS " + std::to_string(threads) + "\n",
+                     hours, c.salinity);
+        EXPECT_TRUE(runs[threads == 1 ? 0 : 1].team_reported);
+      }
+      ASSERT_FALSE(runs[0].restart.empty());
+      EXPECT_EQ(runs[0].salinity, runs[1].salinity);
+      EXPECT_EQ(runs[0].restart, runs[1].restart);
+    }
+  }
+}
+
+// On a mesh of squares and triangles, 2 m deep at 20 ppt, closed: 12 mm of
+// rain an hour for 4 h freshens it to 20 x 2 / 2.048 ppt, and evaporation
+// of 0.6 m/h takes all its water in some 3.6 h (dt 300 s), the salt staying
+// held in every cell. Under both schemes the salt is kept.
+TEST(SalRainProgram, MeshBasinKeepsItsSaltUnderRainAndWhenEvaporationTakesItsWater) {
+  const KindsMesh m = kinds_mesh(MeshShape::mixed);
+  double area = 0.0;
+  for (const double a : m.area) area += a;
+  struct Case {
+    const char* card;
+    double salinity;  // at the end, of the water of every cell (0: every cell dry)
+  };
+  const Case cases[] = {{"RAIN_VALUE 0.012 m/hr\n", 20.0 * 2.0 / 2.048}, {"EVAPORATION_VALUE 0.6 m/hr\n", 0.0}};
+  for (const Case& c : cases)
+    for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+      SCOPED_TRACE(std::string(c.card) + scheme);
+      TempDir dir;
+      write_kinds_case(dir, m,
+                       std::string(c.card) + "DURATION_RAMP 0\nTEMPORAL_SCHEME " + scheme +
+                           "\nCALC_SALINITY ON\nSALINITY_IC 20\nDURATION_RUN 4\nHOT_START_TIME 4\n");
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+      const std::string hot = dir.file("Hot_Start.h5");
+      const auto iwet = h5::values<int>(hot, "/Restart/Flow/iwet");
+      const auto p = h5::values<float>(hot, "/Restart/Flow/p");
+      const auto prem = h5::values<float>(hot, "/Restart/Flow/prem");
+      const auto sal = h5::values<float>(hot, "/Restart/Salinity/sal");
+      const auto rem = h5::values<float>(hot, "/Restart/Salinity/sal_rem");
+      const auto held = h5::values<float>(hot, "/Restart/Salinity/sal_held");
+      double salt = 0.0;
+      for (int e = 1; e <= m.elements(); ++e) {
+        const size_t k = static_cast<size_t>(e - 1);
+        const double depth = (double(p[k]) + prem[k]) * level_per_pressure + 2.0;
+        EXPECT_EQ(iwet[k], c.salinity > 0.0 ? 1 : 0) << "element " << e;
+        if (iwet[k] == 1) EXPECT_NEAR(sal[k], c.salinity, 2e-6) << "element " << e;
+        salt += m.area[k] * ((iwet[k] == 1 ? depth * (double(sal[k]) + rem[k]) : 0.0) + held[k]);
+      }
+      EXPECT_NEAR(salt, 40.0 * area, 1e-6 * 40.0 * area);
+    }
+}
+
+// sal_held is the salt a cell holds outside its water; a wet cell's is read
+// only when evaporation took its water at the step before. A hot-start file
+// whose wet cells carry other values there (left over a wetted cell's water
+// by an earlier run's bookkeeping) continues as the file without them.
+TEST(SalRainProgram, HeldSaltOfWetCellsInAHotStartFileIsNotSalt) {
+  TempDir root;
+  const RunDir whole(root, "whole"), clean(root, "clean"), stale(root, "stale");
+  const std::string cards = "HYDRO_TIMESTEP 30\nMANNINGS_N_CONSTANT 0.02\nRAIN_VALUE 0.001 m/hr\nCALC_SALINITY ON\n"
+                            "SALINITY_IC 20\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n";
+  const auto first = run_basin(whole, beach(), cards + "DURATION_RUN 1\nTIME_LIST_1 1 0 1 0.5\nHOT_START_TIME 1\n");
+  ASSERT_EQ(first.exit_status, 0) << first.output.substr(first.output.size() > 2000 ? first.output.size() - 2000 : 0);
+  std::filesystem::copy_file(whole.file("Hot_Start.h5"), clean.file("restart.h5"));
+  std::filesystem::copy_file(whole.file("Hot_Start.h5"), stale.file("restart.h5"));
+  {
+    const auto iwet = h5::values<int>(stale.file("restart.h5"), "/Restart/Flow/iwet");
+    auto held = h5::values<float>(stale.file("restart.h5"), "/Restart/Salinity/sal_held");
+    for (size_t c = 0; c < held.size() && c < iwet.size(); ++c)
+      if (iwet[c] == 1) held[c] = 5.0f;
+    const hid_t id = H5Fopen(stale.file("restart.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+    ASSERT_GE(id, 0);
+    const hid_t dset = H5Dopen2(id, "/Restart/Salinity/sal_held", H5P_DEFAULT);
+    ASSERT_GE(dset, 0);
+    EXPECT_GE(H5Dwrite(dset, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, held.data()), 0);
+    H5Dclose(dset);
+    H5Fclose(id);
+  }
+  Basin from_file = beach();
+  from_file.level = nullptr;
+  std::vector<std::vector<float>> salinity[2];
+  for (const RunDir* dir : {&clean, &stale}) {
+    const auto next = run_basin(*dir, from_file,
+                                cards + "DURATION_RUN 1.5\nTIME_LIST_1 1 1 1.5 0.5\nINITIAL_CONDITION_FILE restart.h5\n");
+    ASSERT_EQ(next.exit_status, 0) << next.output.substr(next.output.size() > 2000 ? next.output.size() - 2000 : 0);
+    salinity[dir == &clean ? 0 : 1] = dataset_steps(*dir, "Salinity");
+  }
+  ASSERT_FALSE(salinity[0].empty());
+  EXPECT_EQ(salinity[0], salinity[1]);
 }

@@ -48,7 +48,7 @@ inline void fresh_sediment_module() {
     a->deallocate();
   for (qel::Array2<float>* a : {&Ctk, &Ctk1, &ctk2, &btk, &btk1, &btk2, &bsk, &pbk1, &pbkstar, &db, &db1, &dzbk, &Sb,
                                 &varsigma, &CtstarP, &Ctkstar, &rsk, &sed_prof_ref, &sed_mix, &dCtkx, &dCtky, &qbk,
-                                &qwsk, &qwsk_lund, &prof_table, &ctk_held, &sed_inflow_coef})
+                                &qwsk, &qwsk_lund, &prof_table, &ctk_held, &ctk_exchanged, &sed_inflow_coef})
     a->deallocate();
   sed_inflow_given.deallocate();
   pbk.deallocate();

@@ -118,11 +118,12 @@ class SedimentStateTest : public ::testing::Test {
     d90.fill(2.5f * diam(1));
     for (qel::Array2<float>* a : {&Ctk, &Ctk1, &ctk2, &btk, &btk1, &btk2, &bsk, &pbk1, &dzbk, &Sb, &varsigma,
                                   &CtstarP, &Ctkstar, &rsk, &sed_prof_ref, &sed_mix, &dCtkx, &dCtky, &qbk, &qwsk,
-                                  &qwsk_lund, &sed_inflow_coef, &ctk_held})
+                                  &qwsk_lund, &sed_inflow_coef, &ctk_held, &ctk_exchanged})
       a->allocate(ncd, nsed);
     sed_inflow_given.allocate(ncd);
     sed_inflow_given.fill(0);
     ctk_held.fill(0.0f);
+    ctk_exchanged.fill(0.0f);
     for (qel::Array2<float>* a : {&Ctk, &Ctk1, &ctk2, &dzbk, &Sb, &CtstarP, &Ctkstar, &rsk, &sed_prof_ref, &sed_mix,
                                   &dCtkx, &dCtky, &qbk, &qwsk, &qwsk_lund})
       a->fill(0.0f);

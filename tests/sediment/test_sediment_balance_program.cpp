@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,9 +136,12 @@ TEST(SedimentBalanceProgram, ThreeLevelCumulativeLineIsTheSumOfTheCurrentLines) 
 // start state read (at the factor of the card, 0.3 by default) is written
 // at the factor of the still water, as every later output writes it, and
 // not as read (0.5 at 0 h, 0.794 from the first step on). The percent
-// divides by at least a hundredth of the load held.
+// divides by at least a hundredth of the load held, and the load keeps to
+// its last digits as the factor moves from the set-up's to the water's
+// (the single-precision time term lost 1.6e-7 of it, -1.6e-3 %, in the two
+// steps it moved).
 TEST(SedimentBalanceProgram, StillBasinWritesItsStartAsLaterOutputsAndPrintsNoError) {
-  for (const char* cards : {"", "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n"}) {
+  for (const char* cards : {"", "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n", "TEMPORAL_SCHEME THREE-LEVEL\n"}) {
     SCOPED_TRACE(cards);
     TempDir dir;
     const std::string diag = run_sediment(dir, still_basin(), 0.0f, 0.5f,
@@ -151,7 +157,8 @@ TEST(SedimentBalanceProgram, StillBasinWritesItsStartAsLaterOutputsAndPrintsNoEr
     }
     const auto cumulative = percents(diag, "Cumulative");
     ASSERT_EQ(cumulative.size(), 120u);
-    for (size_t n = 0; n < cumulative.size(); ++n) ASSERT_LT(std::fabs(cumulative[n]), 0.01) << "step " << n + 1 << ": " << cumulative[n] << " %";
+    for (size_t n = 0; n < cumulative.size(); ++n)
+      ASSERT_LT(std::fabs(cumulative[n]), 1e-3) << "step " << n + 1 << ": " << cumulative[n] << " %";
   }
 }
 
@@ -195,12 +202,15 @@ Basin drying_channel() {
                [](int i, int) { return 0.3 * std::cos(pi * (i - 0.5) / 40.0); }};
 }
 
-// The sediment the restart block of `hot_file` says the basin holds, kg:
-// in the water, a wet cell's depth over its present bed times C / bt, a dry
-// cell's held load; in the bed, its rise since the start (with the remainder
-// below its last digit) times the grains of a cubic metre of bed, 0.6 x
-// 2650 kg.
-double sediment_held(const Basin& b, const std::string& hot_file, bool three_level) {
+// The area of each cell of a basin, in the grid's order.
+std::vector<double> cell_areas(const Basin& b) { return std::vector<double>(static_cast<size_t>(b.cells()), b.area()); }
+
+// The sediment the restart block of `hot_file` says a grid of cells of
+// `area` holds, kg: in the water, a wet cell's depth over its present bed
+// times C / bt, a dry cell's held load; in the bed, its rise since the start
+// (with the remainder below its last digit) times the grains of a cubic
+// metre of bed, 0.6 x 2650 kg.
+double sediment_held(const std::vector<double>& area, const std::string& hot_file, bool three_level) {
   const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
   const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
   const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
@@ -211,23 +221,27 @@ double sediment_held(const Basin& b, const std::string& hot_file, bool three_lev
   const auto btk = h5::values<float>(hot_file, "/Restart/Sediment/btk");
   const auto held = h5::values<float>(hot_file, "/Restart/Sediment/ctk_held");
   // Under three levels a cell wet at both levels also carries the share of
-  // its load the time term conserves, tcoef3 (h C - h_old C_old).
+  // its load the time term conserves, tcoef3 (h C - h_old C_old - E), E the
+  // load its water took from the bed in the step.
   const auto iwet1 = h5::values<int>(hot_file, "/Restart/Flow/iwet1");
   const auto p1 = h5::values<float>(hot_file, "/Restart/Flow/p1");
   const auto prem1 = h5::values<float>(hot_file, "/Restart/Flow/prem1");
   const auto ctk1 = h5::values<float>(hot_file, "/Restart/Sediment/Ctk1");
   const auto btk1 = h5::values<float>(hot_file, "/Restart/Sediment/btk1");
   const double share = three_level ? h5::values<float>(hot_file, "/Restart/Clock/tcoef3").at(0) : 0.0;
+  const auto exchanged = three_level ? h5::values<float>(hot_file, "/Restart/Sediment/ctk_exchanged")
+                                     : std::vector<float>(area.size(), 0.0f);
   double load = 0.0;
-  for (size_t c = 0; c < static_cast<size_t>(b.cells()); ++c) {
+  for (size_t c = 0; c < area.size(); ++c) {
     const double depth = (double(p[c]) + prem[c]) * level_per_pressure - zb[c];
-    load += b.area() * (iwet[c] == 1 ? depth * double(ctk[c]) / btk[c] : double(held[c]));
+    load += area[c] * (iwet[c] == 1 ? depth * double(ctk[c]) / btk[c] : double(held[c]));
     if (iwet[c] == 1 && iwet1[c] == 1) {
       const double old_depth = (double(p1[c]) + prem1[c]) * level_per_pressure - zb[c];
-      load += b.area() * share * (depth * double(ctk[c]) / btk[c] - old_depth * double(ctk1[c]) / btk1[c]);
+      load += area[c] * share *
+              (depth * double(ctk[c]) / btk[c] - old_depth * double(ctk1[c]) / btk1[c] - double(exchanged[c]));
     }
     const double rise = (double(zb[c]) - zb0[c]) + (c < zbr.size() ? zbr[c] : 0.0f);
-    load += b.area() * rise * 0.6 * 2650.0;
+    load += area[c] * rise * 0.6 * 2650.0;
   }
   return load;
 }
@@ -238,10 +252,7 @@ double sediment_held(const Basin& b, const std::string& hot_file, bool three_lev
 // when it wets that load (not a concentration over no water) joins its
 // water: the load held over an empty cell was taken as a concentration of
 // 0 and lost (125 kg of 175,000). The closed channel keeps its sediment, in
-// the water and in the bed. (Under three levels the same channel, also
-// without dry cells, loses 1.5 % of it as the sand settles: a fault of the
-// exchange with the bed, not of the held load; the three levels count in
-// the share their time term carries for when it is mended.)
+// the water and in the bed.
 TEST(SedimentBalanceProgram, LoadHeldOverAnEvaporatedCellJoinsItsWaterWhenItWets) {
   for (const char* scheme : {"TWO-LEVEL"}) {
     SCOPED_TRACE(scheme);
@@ -259,7 +270,170 @@ TEST(SedimentBalanceProgram, LoadHeldOverAnEvaporatedCellJoinsItsWaterWhenItWets
         const double depth = b.level(i, j) + b.depth(i, j);
         start += b.area() * 0.5 * (depth >= 0.05 ? depth : 0.05);
       }
-    const double end = sediment_held(b, dir.file("Hot_Start.h5"), std::string(scheme) == "THREE-LEVEL");
+    const double end = sediment_held(cell_areas(b), dir.file("Hot_Start.h5"), std::string(scheme) == "THREE-LEVEL");
     EXPECT_NEAR(end, start, 1e-6 * start);
+  }
+}
+
+namespace {
+
+// A closed channel 2 km long and 100 m wide, its bed flat 3 m below the
+// datum, its level 0.3 m up in the west and down in the east so that it
+// sloshes: 40 x 2 cells of 50 m on the Cartesian grid, or a 2dm mesh on the
+// same nodes whose squares alternate with pairs of triangles.
+struct SloshChannel {
+  bool mesh = false;
+  float datum = 0.0f;
+  std::string mesh_text;
+  std::vector<float> input;     // the level the initial condition gives, per cell (grid) or node (mesh)
+  std::vector<double> area;     // per cell in the grid's order, m^2
+  std::vector<float> level;     // per cell: the level it starts at, as the model forms it from the input
+  float depth() const { return 3.0f - datum; }  // below the datum 0
+};
+
+SloshChannel slosh_channel(bool mesh, float datum) {
+  SloshChannel ch;
+  ch.mesh = mesh;
+  ch.datum = datum;
+  const auto level_at = [&](double x) { return static_cast<float>(double(datum) + 0.3 * std::cos(pi * x / 2000.0)); };
+  if (!mesh) {
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 40; ++i) {
+        ch.input.push_back(level_at(50.0 * (i + 0.5)));
+        ch.area.push_back(2500.0);
+      }
+    ch.level = ch.input;
+    return ch;
+  }
+  // A cell's level is the mean of its corners'.
+  const auto node = [](int i, int j) { return 1 + i + 41 * j; };
+  for (int j = 0; j <= 2; ++j)
+    for (int i = 0; i <= 40; ++i) ch.input.push_back(level_at(50.0 * i));
+  std::ostringstream s;
+  s << "MESH2D\n";
+  const auto element = [&](std::vector<int> corners, double area) {
+    s << (corners.size() == 4 ? "E4Q " : "E3T ") << ch.area.size() + 1;
+    float sum = 0.0f;
+    for (const int n : corners) {
+      s << ' ' << n;
+      sum += ch.input[static_cast<size_t>(n - 1)];
+    }
+    s << " 1\n";
+    ch.area.push_back(area);
+    ch.level.push_back(sum / static_cast<float>(corners.size()));
+  };
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 40; ++i) {
+      const int a = node(i, j), b = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
+      if ((i + j) % 2 == 0) {
+        element({a, b, c, d}, 2500.0);
+      } else {
+        element({a, b, c}, 1250.0);
+        element({a, c, d}, 1250.0);
+      }
+    }
+  for (int j = 0; j <= 2; ++j)
+    for (int i = 0; i <= 40; ++i) s << "ND " << node(i, j) << ' ' << 50 * i << ' ' << 50 * j << ' ' << ch.depth() << "\n";
+  ch.mesh_text = s.str();
+  return ch;
+}
+
+// Runs the channel for `hours` with `cards`, from 0.5 kg/m^3 of sediment
+// (read at the set-up's total-load factor, 0.3), or from the hot-start file
+// `start` of an earlier run; the diagnostic file.
+std::string run_slosh(const TempDir& dir, const SloshChannel& ch, const std::string& hours, const std::string& cards,
+                      const std::string& start = "") {
+  if (start.empty()) {
+    write_dataset(dir.file("ic.h5"), scalar_dataset("Datasets/Water_Elevation", {0.0}, {ch.input}));
+    write_dataset(dir.file("ic.h5"),
+                  scalar_dataset("Datasets/Concentration", {0.0}, {std::vector<float>(ch.input.size(), 0.5f)}));
+  } else {
+    std::filesystem::copy_file(start, dir.file("ic.h5"));
+  }
+  const std::string all = "INITIAL_CONDITION_FILE ic.h5\nMANNINGS_N_CONSTANT 0.025\nDURATION_RAMP 0\n"
+                          "CALC_SEDIMENT_TRANSPORT ON\nGLOBAL_SEDIMENT_BALANCE ON\nHYDRO_TIMESTEP 30\n"
+                          "DURATION_RUN " + hours + "\n" + cards;
+  ProgramResult result;
+  if (ch.mesh) {
+    dir.write("mesh.2dm", ch.mesh_text);
+    dir.write("run.qelcards", "GRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n" + all + "END_PARAMETERS\n");
+    result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  } else {
+    result = run_basin(dir, Basin{40, 2, 50.0f, 50.0f, [&](int, int) { return ch.depth(); }}, all);
+  }
+  EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+  return read_file(dir.file("QEL_DIAG.txt"));
+}
+
+// The sediment the channel holds at the start, kg, counted as the restart
+// block counts it: the model's level 9.81 x the level read, in single
+// precision, over the bed, times 0.5 / 0.3.
+double slosh_start(const SloshChannel& ch) {
+  double load = 0.0;
+  for (size_t c = 0; c < ch.area.size(); ++c)
+    load += ch.area[c] * (double(9.81f * ch.level[c]) * level_per_pressure + ch.depth()) * 0.5 / double(0.3f);
+  return load;
+}
+
+}  // namespace
+
+// A closed channel keeps its sediment, in the water and in the bed, in every
+// combination. Under three levels the exchange with the bed was extrapolated
+// into the next step with the load's change while the bed took it once:
+// half of what settled in the first step (one level) was lost, 6.6 % of the
+// sediment in 3 h with the sand and 9.0 % with silt of 0.02 mm, and so again
+// after every step taken on one level.
+TEST(SedimentBalanceProgram, SloshingChannelKeepsItsSedimentUnderEitherScheme) {
+  struct Case {
+    const char* grain;
+    float datum;
+    const char* weather;
+  };
+  for (const bool mesh : {false, true})
+    for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"})
+      for (const Case c : {Case{"0.2", 0.0f, ""}, Case{"0.2", -100.0f, "RAIN_VALUE 0.01 m/hr\n"},
+                           Case{"0.02", 0.0f, "RAIN_VALUE 0.01 m/hr\n"}, Case{"0.02", -100.0f, ""}}) {
+        SCOPED_TRACE(std::string(mesh ? "mesh " : "grid ") + scheme + " " + c.grain + " mm at " +
+                     std::to_string(c.datum) + " " + c.weather);
+        TempDir dir;
+        const SloshChannel ch = slosh_channel(mesh, c.datum);
+        run_slosh(dir, ch, "2",
+                  std::string("TEMPORAL_SCHEME ") + scheme + "\nSEDIMENT_GRAIN_SIZE " + c.grain + " mm\nHOT_START_TIME 2\n" +
+                      c.weather);
+        const double start = slosh_start(ch);
+        EXPECT_NEAR(sediment_held(ch.area, dir.file("Hot_Start.h5"), std::string(scheme) == "THREE-LEVEL"), start,
+                    1e-6 * start);
+      }
+}
+
+// The three-level channel under rain, 100 m down, writes the same on one
+// and four threads with the loops on the team, and a run continued from the
+// hot-start file of a quarter of an hour ends as the whole run does.
+TEST(SedimentBalanceProgram, ThreeLevelChannelIsAlikeOnOneAndFourThreadsAndContinuesFromItsHotStart) {
+  const qel::test::TeamOnEveryGrid team;
+  const std::string cards =
+      "TEMPORAL_SCHEME THREE-LEVEL\nSEDIMENT_GRAIN_SIZE 0.2 mm\nRAIN_VALUE 0.01 m/hr\n"
+      "TIME_LIST_1 1 0 0.5 0.125\nWSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n";
+  const auto written = [](const TempDir& dir) {
+    std::map<std::string, std::vector<std::vector<float>>> data;
+    for (const char* name : {"Water_Elevation", "Concentration", "Morphology_Change"})
+      data[name] = dataset_steps(dir, name);
+    return data;
+  };
+  for (const bool mesh : {false, true}) {
+    SCOPED_TRACE(mesh ? "mesh" : "grid");
+    const SloshChannel ch = slosh_channel(mesh, -100.0f);
+    TempDir one("one"), four("four"), second("second");
+    run_slosh(one, ch, "0.5", "NUM_THREADS 1\nHOT_START_TIME 0.25\n" + cards);
+    const std::string diag = run_slosh(four, ch, "0.5", "NUM_THREADS 4\n" + cards);
+    EXPECT_NE(diag.find("    Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells\n"), std::string::npos);
+    const auto whole = written(one);
+    ASSERT_EQ(whole.at("Concentration").size(), 5u);
+    EXPECT_EQ(written(four), whole);
+    run_slosh(second, ch, "0.5", "NUM_THREADS 1\n" + cards, one.file("Hot_Start.h5"));
+    for (const auto& [name, steps] : written(second)) {
+      ASSERT_FALSE(steps.empty()) << name;
+      EXPECT_EQ(steps.back(), whole.at(name).back()) << name;
+    }
   }
 }

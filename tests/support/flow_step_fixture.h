@@ -29,8 +29,8 @@
 namespace qel::test {
 
 // A water level over the grid: p, h (at least mindep) of every cell, the
-// face depths from the face bed elevation and the face-sum pressure
-// gradient, as the start-up makes them.
+// face pressures about their reference, the face depths from the face bed
+// elevation and the face-sum pressure gradient, as the start-up makes them.
 inline void set_level(const std::function<float(float, float)>& level) {
   using namespace FLOW_DATA;
   using namespace GRID_DATA;
@@ -39,7 +39,9 @@ inline void set_level(const std::function<float(float, float)>& level) {
     h(i) = std::max(mindep, p(i) * gravinv - zb(i));
   }
   INTERP_SCAL_CELL2FACE(zb, 0, zbk);
-  INTERP_SCAL_CELL2FACE(p, 1, pk);
+  // The face pressures about the reference of this level (an earlier
+  // state's reference would shift every face depth).
+  qel::flow::face_pressures();
   FLOW_FACE_REFRESH();
 }
 

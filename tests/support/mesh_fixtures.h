@@ -25,6 +25,7 @@
 // Not part of the model.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "support/run_helpers.h"
@@ -41,6 +42,10 @@ std::string mesh_tri_quad_text();
 // A mesh of nx x ny squares of side `size`; every second square (in a
 // checkerboard) is split into two triangles along its rising diagonal.
 std::string mesh_grid_text(int nx, int ny, float size);
+
+// A mesh of nx x ny squares of side `size`, numbered row by row from the
+// south-west like the cells of a Cartesian grid, each node `depth(x)` deep.
+std::string mesh_quad_text(int nx, int ny, double size, const std::function<double(double x)>& depth);
 
 // The same mesh with every node moved by up to `jitter` times the side in x
 // and y (a fixed pseudo-random pattern; boundary nodes too), then turned by
