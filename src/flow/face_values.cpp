@@ -32,14 +32,12 @@ qel::Array1<float> p_rel;
 // them as a thin sheet over a crest rose and fell by a fraction of a
 // millimetre changed its conveyance several times over between the outer
 // iterations, which then circled without converging however short the
-// step. (A run of the three-level scheme keeps the jump for now. Its
-// continuity keeps the water either way; but with the proportional depth
-// cells of a dam break down land that falls half a metre per cell dry, while
-// they drain, just before a step taken on two levels (a step changed or
-// reduced): a cell that dries holds its three-level share, less than its
-// water while it drains, which later three-level steps would give back and
-// a two-level step keeps, 3e-5 of the water.) Both sides of a face form the
-// same depth.
+// step. Under both schemes: a cell that dries holds its three-level share,
+// less than its water while it drains, and where cells of a dam break down
+// land that falls half a metre per cell dried just before a step taken on
+// two levels, that step kept the shortfall (3e-5 of the water) until it
+// started from the sum the time term kept (old_level.h). Both sides of a
+// face form the same depth.
 float overfall_depth(int i, int n, float face_bed, float interpolated) {
   using namespace FLOW_DATA;
   if (n < 1 || n > GRID_DATA::ncells) return interpolated;
@@ -49,7 +47,7 @@ float overfall_depth(int i, int n, float face_bed, float interpolated) {
   const double low = std::min(li, ln) - std::max(zi, zn);
   const double bed = li > ln ? zi : ln > li ? zn : std::max(zi, zn);
   double depth = std::max(li, ln) - std::max(bed, double(face_bed));
-  if (low > 0.0 && !qel::flow::three_level_run()) depth += low / drydep * (double(interpolated) - depth);
+  if (low > 0.0) depth += low / drydep * (double(interpolated) - depth);
   return static_cast<float>(depth);
 }
 

@@ -137,12 +137,15 @@ inline bool history_restarts() { return FLOW_DATA::ntime > 1 && FLOW_DATA::ndtst
 inline double stored_older_depth(int i) { return stored_old_depth(i) - older_depth_rise(i) - older_level_rain(i); }
 
 // The rain less evaporation in the step's change of the sum the time term
-// conserves, m: two levels, the depth the level took; three levels, tcoef1
-// times it less tcoef3 times the previous step's. Rain is fresh and clear:
-// the transport books this water in its storage at zero salinity and load.
+// conserves, m: two levels, the depth the level took (less tcoef3 times the
+// previous step's, which the older level left out, when the step continues
+// a three-level run); three levels, tcoef1 times it less tcoef3 times the
+// previous step's. Rain is fresh and clear: the transport books this water
+// in its storage at zero salinity and load.
 inline float fresh_water(int i, bool two_level) {
   using namespace FLOW_DATA;
-  if (two_level) return level_rain(i);
+  if (two_level)
+    return continues_older_share() ? level_rain(i) - tcoef3 * older_level_rain(i) : level_rain(i);
   return tcoef1 * level_rain(i) - tcoef3 * older_level_rain(i);
 }
 

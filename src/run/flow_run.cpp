@@ -221,11 +221,13 @@ void FLOW_UPDATE() {
       for (int i = 1; i <= ncellsd; ++i) {
         zb1(i) = GRID_DATA::zb(i);
         if (three_level_sed)
-          for (int k = 1; k <= ctk2.size(2); ++k) ctk2(i, k) = Ctk1(i, k);
+          for (int k = 1; k <= ctk2.size(2); ++k) ctk2(i, k) = afresh ? Ctk(i, k) : Ctk1(i, k);
+        if (afresh && ctk_exchanged.size() > 0)  // the older level took no exchange since
+          for (int k = 1; k <= ctk_exchanged.size(2); ++k) ctk_exchanged(i, k) = 0.0f;
         for (int k = 1; k <= Ctk1.size(2); ++k) Ctk1(i, k) = Ctk(i, k);
         if (conc_profile > 0) {
           if (three_level_sed)
-            for (int k = 1; k <= btk2.size(2); ++k) btk2(i, k) = btk1(i, k);
+            for (int k = 1; k <= btk2.size(2); ++k) btk2(i, k) = afresh ? btk(i, k) : btk1(i, k);
           for (int k = 1; k <= btk1.size(2); ++k) btk1(i, k) = btk(i, k);
         }
         if (sorting) {
@@ -240,8 +242,8 @@ void FLOW_UPDATE() {
       if (three_level) {
 #pragma omp for schedule(static)
         for (int i = 1; i <= ncellsd; ++i) {
-          sal_old2(i) = sal_old(i);
-          sal_old2_rem(i) = sal_old_rem(i);
+          sal_old2(i) = afresh ? sal(i) : sal_old(i);
+          sal_old2_rem(i) = afresh ? sal_rem(i) : sal_old_rem(i);
         }
       }
 #pragma omp for schedule(static)

@@ -99,7 +99,7 @@ void SAL_HELD_UPDATE() {
   using FLOW_DATA::iwet;
   using FLOW_DATA::iwet1;
   const bool older = sal_old2.allocated();
-  const bool three_level = older && FLOW_DATA::tscheme != 1;
+  const bool three_level = older && (FLOW_DATA::tscheme != 1 || qel::flow::continues_older_share());
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     if (iwet(i) == 0 && iwet1(i) == 1) {
       // A cell that dried keeps the salt of its old level, and what it held

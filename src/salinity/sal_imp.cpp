@@ -60,6 +60,15 @@ using namespace SAL_DATA;
 
 namespace {
 
+// The storage reads the older level: under three levels, and in a step taken
+// on two levels that continues a three-level run, which starts from the
+// content the time term kept, tcoef1 h_old S_old - tcoef3 h_older S_older
+// (flow/old_level.h): the old level then weighs tcoef1, not tcoef2.
+bool reads_older_level() {
+  if (!sal_old2.allocated()) return false;
+  return FLOW_DATA::tscheme != 1 || qel::flow::continues_older_share();
+}
+
 // The residual of the step's last sweep as a fraction of its first's.
 constexpr float sal_change_fraction = 1.0e-6f;
 
@@ -102,7 +111,8 @@ void COEFFSOURCESINK_SAL(conv_fn weight) {
   // The three-level form needs the level before the previous one, kept only
   // when the flow keeps its own (sal_old2 allocated).
   const bool two_level = FLOW_DATA::tscheme == 1 || !sal_old2.allocated();
-  const float wt_old = FLOW_DATA::wt_old, wt_older = FLOW_DATA::wt_older;
+  const bool older = reads_older_level();
+  const float wt_old = two_level ? FLOW_DATA::tcoef1 : FLOW_DATA::wt_old, wt_older = FLOW_DATA::wt_older;
   const float rschmidt = 1.0f / sal_schmidt;
   const bool rain = MET_DATA::rainevap_on;
   const int n = ncells;
@@ -110,7 +120,7 @@ void COEFFSOURCESINK_SAL(conv_fn weight) {
   for (int i = 1; i <= n; ++i) {
     const float a = areap(i) / dt;
     const float old_depth = static_cast<float>(stored_old_depth(i));
-    if (two_level) {
+    if (!older) {
       sal_stor1(i) = a * old_depth;
       sal_stor2(i) = 0.0f;
       sp(i) = -sal_stor1(i);
@@ -138,12 +148,13 @@ namespace {
 void storage_terms(qel::Array1<float>& su) {
   const int n = GRID_DATA::ncells;
   const bool two_level = FLOW_DATA::tscheme == 1 || !sal_old2.allocated();
+  const bool older = reads_older_level();
   const bool rain = MET_DATA::rainevap_on;
 #pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
   for (int i = 1; i <= n; ++i) {
     const float s = sal(i), r = sal_rem(i);
     const float old = (sal_old(i) - s) + (sal_old_rem(i) - r);
-    su(i) = two_level ? sal_stor1(i) * old : sal_stor1(i) * old - sal_stor2(i) * ((sal_old2(i) - s) + (sal_old2_rem(i) - r));
+    su(i) = !older ? sal_stor1(i) * old : sal_stor1(i) * old - sal_stor2(i) * ((sal_old2(i) - s) + (sal_old2_rem(i) - r));
     // The rain's water at salinity 0 (BOUND_SAL leaves dry cells none).
     if (rain && FLOW_DATA::iwet(i) == 1)
       su(i) -= GRID_DATA::areap(i) / FLOW_DATA::dt * qel::flow::fresh_water(i, two_level) * (s + r);

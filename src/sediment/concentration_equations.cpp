@@ -97,6 +97,11 @@ struct TimeTerm {
   }
 };
 
+// A step taken on two levels that continues a three-level run starts from
+// the content the time term kept, tcoef1 h_old c_old - tcoef3 (h_older
+// c_older + E_old) (flow/old_level.h), and ends with its column's load.
+bool continues_older_load() { return qel::flow::continues_older_share() && ctk2.allocated() && ctk2.size() > 0; }
+
 TimeTerm time_term(int i, int k, bool two_level) {
   using namespace FLOW_DATA;
   using qel::flow::stored_depth;
@@ -108,11 +113,15 @@ TimeTerm time_term(int i, int k, bool two_level) {
   // it: the new level holds that water at load 0.
   const float fresh = MET_DATA::rainevap_on ? qel::flow::fresh_water(i, two_level) * a : 0.0f;
   const float joined = SED_JOINING_LOAD(i, k) * a;
-  if (two_level)
+  const bool older = !two_level || continues_older_load();
+  if (!older)
     return {old_depth * a, Ctk1(i, k) / btk1(i, k), 0.0f, 0.0f,
             surplus * static_cast<float>(stored_depth(i)) * a + fresh, joined};
   const float older_depth = static_cast<float>(qel::flow::stored_older_depth(i));
   const float exchanged = ctk_exchanged.allocated() ? tcoef3 * ctk_exchanged(i, k) * a : 0.0f;
+  if (two_level)  // from the content the time term kept: the old level weighs tcoef1, the new 1
+    return {tcoef1 * old_depth * a, Ctk1(i, k) / btk1(i, k), tcoef3 * older_depth * a, ctk2(i, k) / btk2(i, k),
+            surplus * static_cast<float>(stored_depth(i)) * a + fresh, joined - exchanged};
   return {tcoef2 * old_depth * a, Ctk1(i, k) / btk1(i, k), tcoef3 * older_depth * a, ctk2(i, k) / btk2(i, k),
           tcoef1 * static_cast<float>(stored_depth(i)) * a * surplus + fresh, joined - exchanged};
 }

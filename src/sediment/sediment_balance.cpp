@@ -112,6 +112,11 @@ void SEDIMENT_BALANCE_START() {
   using namespace FLOW_DATA;
   using qel::flow::stored_old_depth;
   start = StepStart{};
+  // Three levels, or a step taken on two levels that starts from the
+  // content the three-level time term kept (flow/old_level.h): the old
+  // level weighs tcoef1 there, the new level 1.
+  const bool older_read = tscheme != 1 || (qel::flow::continues_older_share() && ctk2.allocated() && ctk2.size() > 0);
+  const double old_weight = tscheme != 1 ? wt_old : tcoef1;
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     const double f = double(GRID_DATA::areap(i)) / rho_sed;
     // A cell wet at the old level, or wet now (its old level then the held
@@ -120,11 +125,11 @@ void SEDIMENT_BALANCE_START() {
     const bool column = iwet(i) == 1 || iwet1(i) == 1;
     const double before = column ? column_load(stored_old_depth(i), i, Ctk1, btk1) : held_load(i);
     start.load += f * before;
-    if (iwet(i) == 1 && tscheme != 1) {
+    if (iwet(i) == 1 && older_read) {
       // The older level holds the exchange of the step after it too.
       const double older = column_load(qel::flow::stored_older_depth(i), i, ctk2, btk2) + exchanged_load(i);
-      start.old_part += f * (wt_old * before - wt_older * older);
-    } else if (iwet1(i) == 1 && tscheme != 1) {
+      start.old_part += f * (old_weight * before - wt_older * older);
+    } else if (iwet1(i) == 1 && older_read) {
       // A cell that dries gives up its old share of the sum the three-level
       // time term conserves, which its held load keeps (held_load.cpp).
       const double older = column_load(qel::flow::stored_older_depth(i), i, ctk2, btk2) + exchanged_load(i);

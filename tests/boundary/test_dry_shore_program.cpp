@@ -131,26 +131,18 @@ TEST(DryShoreProgram, LevelBoundaryWetsADryShoreAndKeepsItsWater) {
         check_shore(kind, datum, scheme, datum == 0.0 || std::string(scheme) == "TWO-LEVEL");
 }
 
-// Not yet mended: under three levels the shore ends holding more than the
-// balance books as brought in (two levels keep it within the balance's four
-// digits in every case). At dt 30 s, 100 m below the datum, the Cartesian
-// and telescoping shores hold 110,930.8 m^3 against 110,600 booked (+3.0e-3;
-// at the datum 110,931.4 against 110,900); at dt 60 s the Cartesian shore
-// 100 m below holds 110,611.9 against 109,900 (+6.5e-3), the mesh 110,568.2
-// against 110,400 at either datum (+1.5e-3). The water held counts each
-// cell wet at both of the last levels with its three-level share, tcoef3
-// times its last change. The excess comes with step reductions: at the
-// datum the dt 30 s run reduces no step and keeps its water; 100 m below,
-// step 60 (1,800 s, while the boundary column wets and dries at alternate
-// steps, dried as a two-cell strip below drydep2) is reduced twice and the
-// excess appears over the steps that follow (+88 m^3 at 0.5 h, +503 at
-// 0.75 h, then constant, as the balance stood before its booking of held
-// contents changed; the held water is the same to 1e-3 m^3 since, the
-// booked inflow moved from 110,400 to 110,600). Suspected: a reduced step
-// takes two levels (tscheme 1), so the sum the time term conserves passes
-// from h + tcoef3 (h - h_old) to h and drops the share of every wet cell,
-// which the balance does not book the same way.
-TEST(DryShoreProgram, DISABLED_ThreeLevelsKeepTheWaterOfAShoreThatWetsAndDries) {
+// Under three levels the shore ended holding more than the balance booked
+// as brought in, where its steps were reduced (two levels kept it within the
+// balance's four digits in every case): at dt 30 s, 100 m below the datum,
+// the Cartesian and telescoping shores held 110,930.8 m^3 against 110,600
+// booked (+3.0e-3); at dt 60 s the Cartesian shore 100 m below held
+// 110,611.9 against 109,900 (+6.5e-3), the mesh 110,568.2 against 110,400
+// at either datum (+1.5e-3). A reduced step took two levels from the plain
+// old level and dropped the three-level share of every wet cell, tcoef3
+// times its last change, which the balance did not book the same way. The
+// water held counts each cell wet at both of the last levels with that
+// share (none after a step taken on two levels).
+TEST(DryShoreProgram, ThreeLevelsKeepTheWaterOfAShoreThatWetsAndDries) {
   check_shore(Kind::cartesian, -100.0, "THREE-LEVEL", true);
   check_shore(Kind::telescoping, -100.0, "THREE-LEVEL", true);
   check_shore(Kind::cartesian, -100.0, "THREE-LEVEL", true, 60);

@@ -160,26 +160,6 @@ inline HeldState held_state(const Basin& b, const std::string& hot_file) {
   return s;
 }
 
-// The water the three-level time term holds beyond the levels: tcoef3 times
-// the last step's change of level that the flow made (the change less the
-// rain the level took), over the cells wet at both levels. A cell that dries
-// keeps this share in its held depth; a wet one carries it in its levels.
-inline double three_level_share(const Basin& b, const std::string& hot_file) {
-  const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
-  const auto iwet1 = h5::values<int>(hot_file, "/Restart/Flow/iwet1");
-  const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
-  const auto p1 = h5::values<float>(hot_file, "/Restart/Flow/p1");
-  const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
-  const auto prem1 = h5::values<float>(hot_file, "/Restart/Flow/prem1");
-  const double tcoef3 = h5::values<float>(hot_file, "/Restart/Clock/tcoef3").at(0);
-  const auto rain = h5::values<float>(hot_file, "/Restart/Flow/hrain");
-  double share = 0.0;
-  for (size_t c = 0; c < static_cast<size_t>(b.cells()); ++c)
-    if (iwet[c] == 1 && iwet1[c] == 1)
-      share += (((double(p[c]) - p1[c]) + (double(prem[c]) - prem1[c])) * level_per_pressure - rain[c]);
-  return tcoef3 * b.area() * share;
-}
-
 // The water the restart block says the basin holds, m^3.
 inline double held_water(const Basin& b, const std::string& hot_file) {
   double v = 0.0;

@@ -168,3 +168,24 @@ TEST(StepChangeProgram, ContinuesBitForBitFromAStepWhoseLengthChanged) {
   EXPECT_FALSE(balance.empty());
   EXPECT_EQ(last_water_balance(read_file(second.file("QEL_DIAG.txt"))), balance);
 }
+
+// The ebbing beach whose step changes gives the same datasets
+// and restart state on one thread and on four, its loops on the team.
+TEST(StepChangeProgram, EbbingBeachIsTheSameOnOneAndFourThreads) {
+  TeamOnEveryGrid team;
+  const Basin b = beach();
+  std::vector<std::vector<float>> datasets[2], restart[2];
+  for (const int threads : {1, 4}) {
+    TempDir dir(std::to_string(threads));
+    const auto result = run_basin(dir, b, changing_ebb_cards(dir, b, "0.5") + "HOT_START_TIME 0.5\nNUM_THREADS " +
+                                              std::to_string(threads) + "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    EXPECT_GE(step_changes(read_file(dir.file("QEL_DIAG.txt"))), 2);
+    datasets[threads == 1 ? 0 : 1] = solution_values(dir);
+    for (const char* name : {"/Restart/Flow/p", "/Restart/Flow/prem", "/Restart/Flow/p2", "/Restart/Flow/prem2",
+                             "/Restart/Flow/hdry"})
+      restart[threads == 1 ? 0 : 1].push_back(h5::values<float>(dir.file("Hot_Start.h5"), name));
+  }
+  expect_same_values(datasets[0], datasets[1]);
+  EXPECT_EQ(restart[0], restart[1]);
+}

@@ -76,7 +76,9 @@ SaltRun run_salt(const Basin& b, const std::string& cards, double hours,
   // Under three levels a wet cell also carries the share of its salt the
   // time term conserves, tcoef3 (h S - h_old S_old); the old level of a cell
   // that has just wetted is the depth it held dry.
-  if (cards.find("THREE-LEVEL") != std::string::npos) {
+  // After a step taken on two levels (the count of steps since the step
+  // last changed is 1) the time term carries none.
+  if (cards.find("THREE-LEVEL") != std::string::npos && h5::values<int>(hot, "/Restart/Clock/ndtsteps").at(0) != 1) {
     const HeldState now = held_state(b, hot);
     const auto iwet1 = h5::values<int>(hot, "/Restart/Flow/iwet1");
     const auto hdry = h5::values<float>(hot, "/Restart/Flow/hdry");
@@ -169,11 +171,11 @@ TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
 // joining, 3e-6 under two levels (wet cells at their bed that evaporation
 // drains lost theirs), now 8e-9. Under three levels 8e-5: the wetting front
 // makes the step fall once to 5 s, and each two-level step at a change of
-// step conserves the content of the water column, not the three-level
+// step conserved the content of the water column, not the three-level
 // content, so the share the time term carried (-331 and -217 ppt m^3 of
-// salt, -12 and -8 m^3 of water, before the two such steps) is dropped by
-// water and salt alike; without evaporation the channel runs without a
-// reduction and keeps its salt to 2e-8 (SaltContentKeptToRoundOff).
+// salt, -12 and -8 m^3 of water, before the two such steps) was dropped by
+// water and salt alike; such a step now starts from that content, and the
+// salt is kept as under two levels.
 TEST(SalRainProgram, SaltHeldOverAnEvaporatedCellJoinsItsWaterWhenItWets) {
   const Basin b{40, 2, 50.0f, 50.0f, [](int i, int) { return i <= 34 ? 2.0f : 0.1f; },
                 [](int i, int) { return 0.3 * std::cos(pi * (i - 0.5) / 40.0); }};
@@ -185,8 +187,7 @@ TEST(SalRainProgram, SaltHeldOverAnEvaporatedCellJoinsItsWaterWhenItWets) {
                                  0.25);
     ASSERT_FALSE(run.salinity.empty());
     const double start_salt = 20.0 * starting_water(b);
-    const double tolerance = std::string(scheme) == "TWO-LEVEL" ? 2e-8 : 1e-4;
-    EXPECT_NEAR(run.salt + run.share, start_salt, tolerance * start_salt) << "three-level share " << run.share;
+    EXPECT_NEAR(run.salt + run.share, start_salt, 2e-8 * start_salt) << "three-level share " << run.share;
   }
 }
 
@@ -233,6 +234,11 @@ std::vector<ContentCase> content_cases() {
                      [](int i, int) { return 10.0f + 0.5f * static_cast<float>(i); }, 2e-8});
     cases.push_back({"sloshing gradient under rain" + at, cases.back().basin, cases.back().cards + "RAIN_VALUE 0.036 m/hr\n",
                      0.5, cases.back().salinity, 2e-8});
+    // Its step halved and doubled back a dozen times (a residual target the
+    // iterations reach only now and then).
+    cases.push_back({"sloshing gradient, its step changing" + at, cases.front().basin,
+                     cases.front().cards + "HYDRO_MAX_ITERATIONS 6\nPRESSURE_TARGET_RESIDUAL 0.0000005\n", 0.5,
+                     cases.front().salinity, 2e-8});
     cases.push_back({"channel wetting a shore" + at,
                      Basin{40, 2, 50.0f, 50.0f, [=](int i, int) { return static_cast<float>((i <= 34 ? 2.0 : 0.1) - datum); },
                            level_at(datum, [](int i, int) { return 0.3 * std::cos(pi * (i - 0.5) / 40.0); })},
@@ -257,6 +263,10 @@ std::vector<ContentCase> content_cases() {
 //   sweeps stopped at an absolute residual after six, each leaving a fifth of
 //   the last (the rows are under-relaxed): 1.5e-6 of the salt made in
 //   30 min under two levels, 2e-6 under three;
+// - the same channel with its step halved and doubled back a dozen times:
+//   each step taken on two levels at a change of step started from the
+//   plain old content and dropped the share of the salt the three-level
+//   time term carried, 4.2e-4 of the salt under three levels;
 // - the channel of the test above without evaporation, wetting and drying
 //   its shore: 1e-5 under three levels was the count's (the share of a cell
 //   that has just wetted, over the depth it held dry, left out);
