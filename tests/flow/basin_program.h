@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -107,6 +108,18 @@ inline void expect_same_values(const std::vector<std::vector<float>>& a, const s
   for (size_t k = 0; k < a.size(); ++k) {
     ASSERT_EQ(a[k].size(), b[k].size());
     EXPECT_EQ(std::memcmp(a[k].data(), b[k].data(), a[k].size() * sizeof(float)), 0) << k;
+  }
+}
+
+// A run and the run continued from its hot-start file end with the same
+// last output of each dataset of `names`, to the last bit.
+template <class Dir>
+void expect_same_last_outputs(const Dir& whole, const Dir& continued, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const auto a = dataset_steps(whole, name), b = dataset_steps(continued, name);
+    ASSERT_FALSE(a.empty()) << name;
+    ASSERT_FALSE(b.empty()) << name;
+    EXPECT_EQ(a.back(), b.back()) << name;
   }
 }
 

@@ -191,12 +191,7 @@ TEST(RainProgram, RainyThreeLevelBeachContinuesBitForBit) {
   from_file.level = nullptr;
   const auto next = run_basin(second, from_file, rainy_beach_cards("0.6", "0.3") + "INITIAL_CONDITION_FILE restart.h5\n");
   ASSERT_EQ(next.exit_status, 0) << next.output.substr(next.output.size() > 2000 ? next.output.size() - 2000 : 0);
-  for (const char* name : {"Water_Elevation", "Salinity", "Concentration", "Morphology_Change"}) {
-    const auto a = dataset_steps(whole, name), b = dataset_steps(second, name);
-    ASSERT_FALSE(a.empty()) << name;
-    ASSERT_FALSE(b.empty()) << name;
-    EXPECT_EQ(a.back(), b.back()) << name;
-  }
+  expect_same_last_outputs(whole, second, {"Water_Elevation", "Salinity", "Concentration", "Morphology_Change"});
   const std::string balances = last_balances(read_file(whole.file("QEL_DIAG.txt")));
   EXPECT_FALSE(balances.empty());
   EXPECT_EQ(last_balances(read_file(second.file("QEL_DIAG.txt"))), balances);

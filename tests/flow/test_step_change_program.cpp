@@ -158,19 +158,14 @@ TEST(StepChangeProgram, ContinuesBitForBitFromAStepWhoseLengthChanged) {
   from_file.level = nullptr;
   const auto next = run_basin(second, from_file, changing_ebb_cards(second, b, "1") + "INITIAL_CONDITION_FILE restart.h5\n");
   ASSERT_EQ(next.exit_status, 0) << next.output.substr(next.output.size() > 2000 ? next.output.size() - 2000 : 0);
-  for (const char* name : {"Water_Elevation", "Current_Velocity"}) {
-    const auto x = dataset_steps(whole, name), y = dataset_steps(second, name);
-    ASSERT_FALSE(x.empty()) << name;
-    ASSERT_FALSE(y.empty()) << name;
-    EXPECT_EQ(x.back(), y.back()) << name;
-  }
+  expect_same_last_outputs(whole, second, {"Water_Elevation", "Current_Velocity"});
   const std::string balance = last_water_balance(read_file(whole.file("QEL_DIAG.txt")));
   EXPECT_FALSE(balance.empty());
   EXPECT_EQ(last_water_balance(read_file(second.file("QEL_DIAG.txt"))), balance);
 }
 
-// The ebbing beach whose step changes gives the same datasets
-// and restart state on one thread and on four, its loops on the team.
+// The ebbing beach whose step changes gives the same datasets and restart
+// state on one thread and on four, its loops on the team.
 TEST(StepChangeProgram, EbbingBeachIsTheSameOnOneAndFourThreads) {
   TeamOnEveryGrid team;
   const Basin b = beach();
