@@ -230,9 +230,9 @@ bool ICCG5(int niter, const qel::Array2<float>& acoef, const qel::Array1<float>&
 #pragma omp parallel for schedule(static) if (nd > qel::solver::parallel_min)
   for (int i = 1; i <= nd; ++i) D[i] = z[i] = p[i] = 0.0f;
 
-  // No row of the other rows reads a dependent row: the system is block
-  // triangular. The others, symmetric, are solved first, then the dependent
-  // rows from them.
+  // No other row reads a dependent one: the system is block triangular.
+  // The other rows, symmetric, are solved first, then the dependent rows
+  // from their values.
   const int count = find_dependent_rows(acoef);
   if (count == 0) return conjugate_gradients<false>(niter, acoef, ap, su, phi);
   if (!conjugate_gradients<true>(niter, acoef, ap, su, phi)) return false;
