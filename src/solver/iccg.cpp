@@ -83,8 +83,8 @@ qel::Array1<int> order;
 // cells: a dry cell's row carries its wet neighbours' level while a wet
 // row has 0 toward a dry neighbour, and a dry cell away from the water
 // reads dry neighbours that read it with 0 or read their own neighbours.
-// The order starts at the rows that read only the others (or themselves)
-// and goes on as the reading spreads, the order of their sweeps.
+// The order (that of their sweeps) lists the rows of the first kind in
+// cell order, then the others as the reading spreads from them.
 int find_dependent_rows(const qel::Array2<float>& acoef) {
   using GRID_DATA::cell2cell;
   static constexpr int opposite[5] = {0, 3, 4, 1, 2};
