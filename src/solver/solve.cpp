@@ -176,12 +176,12 @@ bool run_solver(int ieq, const qel::Array2<float>& acoef, qel::Array1<float>& ap
       SIP5(niter(ieq), acoef, ap, su, phi);
       return true;
     case 7:
-      if (ieq == 1) ICCG5(niter(1), acoef, ap, su, phi);
-      else SIP5(niter(ieq), acoef, ap, su, phi);
+      if (ieq == 1) return ICCG5(niter(1), acoef, ap, su, phi);
+      SIP5(niter(ieq), acoef, ap, su, phi);
       return true;
     case 8:
-      if (ieq == 1) ICCG5(niter(1), acoef, ap, su, phi);
-      else ICCGSTAB5(niter(ieq), acoef, ap, su, phi);
+      if (ieq == 1) return ICCG5(niter(1), acoef, ap, su, phi);
+      ICCGSTAB5(niter(ieq), acoef, ap, su, phi);
       return true;
     default:
       return true;  // ADI and unknown types: no solve

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "flow/basin_program.h"
 
@@ -21,19 +22,13 @@ Basin rainy_plain(double datum) {
 
 }  // namespace
 
-// Not yet mended: with ICCG or ICCGSTAB the pressure solve returns NaN as
-// soon as a cell of the plain dries (step 7, t = 210 s, at dt 30 s), at
-// every step reduction down to 0.23 s, and the run stops "Model is
-// divergent", under both schemes, at the datum and 100 m below it (every
-// other solver keeps the water to 3e-8). A dry cell's row of the pressure
-// correction (the mean of its neighbours, weight 1, no storage) is not
-// symmetric with its wet neighbours' rows (0 toward it); the conjugate
-// gradients of ICCG5, which both use for the pressure, need a symmetric
-// system: r.z turns negative (-9.5e-7 at the fifth iteration), beta -1,
-// the search direction grows by 3e5 each iteration until tau overflows and
-// NaN follows. The divergence guard (residual ratio above 10) never trips,
-// as alpha falls to 0 and the residual stays at 3.02 of 3.57.
-TEST(SolverChoiceProgram, DISABLED_ConjugateGradientSolversRunAShoreThatDries) {
+// With ICCG or ICCGSTAB the pressure is solved by conjugate gradients, which
+// need a symmetric system; a dry cell's row (the mean of its neighbours, no
+// storage) is not symmetric with its wet neighbours' rows (0 toward it).
+// Once a cell of the plain dries (step 7, t = 210 s, at dt 30 s) the run
+// goes on and keeps the water as every other solver does, under both
+// schemes, at the datum and 100 m below it.
+TEST(SolverChoiceProgram, ConjugateGradientSolversRunAShoreThatDries) {
   for (const char* solver : {"ICCG", "ICCGSTAB"})
     for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"})
       for (const double datum : {0.0, -100.0}) {
@@ -52,4 +47,28 @@ TEST(SolverChoiceProgram, DISABLED_ConjugateGradientSolversRunAShoreThatDries) {
         const double share = std::string(scheme) == "THREE-LEVEL" ? three_level_share(b, hot) : 0.0;
         EXPECT_NEAR(held_water(b, hot) + share - starting_water(b), fell, 1e-5 * fell);
       }
+}
+
+// The plain's drying cells under ICCG: one thread and four on the team give
+// the same datasets and restart pressures to the last bit.
+TEST(SolverChoiceProgram, ConjugateGradientsOnADryingShoreAreTheSameOnOneAndFourThreads) {
+  const TeamOnEveryGrid team;
+  std::vector<float> level[2], pressure[2];
+  for (const int threads : {1, 4}) {
+    const Basin b = rainy_plain(0.0);
+    TempDir dir(std::to_string(threads));
+    const auto result = run_basin(dir, b,
+                                  "HYDRO_TIMESTEP 30\nMANNINGS_N_CONSTANT 0.025\nRAIN_VALUE 0.05 m/hr\nDURATION_RUN 0.25\n"
+                                  "TIME_LIST_1 1 0 0.25 0.25\nWSE_OUT_TIMES_LIST 1\nHOT_START_TIME 0.25\n"
+                                  "MATRIX_SOLVER ICCG\nNUM_THREADS " +
+                                      std::to_string(threads) + "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("QEL_TEAM_MIN_CELLS"), std::string::npos);
+    const auto steps = dataset_steps(dir, "Water_Elevation");
+    ASSERT_FALSE(steps.empty());
+    level[threads == 1 ? 0 : 1] = steps.back();
+    pressure[threads == 1 ? 0 : 1] = h5::values<float>(dir.file("Hot_Start.h5"), "/Restart/Flow/p");
+  }
+  EXPECT_EQ(level[0], level[1]);
+  EXPECT_EQ(pressure[0], pressure[1]);
 }

@@ -42,7 +42,10 @@ TEST(FivePoint, EachSolverReachesItsTarget) {
   // are given a pure diffusion and a mildly convective system.
   const Case cases[] = {
       {"SIP5", 2.0f, 1, SIP5, 30},
-      {"ICCG5", 0.0f, 1, ICCG5, 30},
+      {"ICCG5", 0.0f, 1,
+       [](int k, const qel::Array2<float>& a, const qel::Array1<float>& ap, const qel::Array1<float>& su,
+          qel::Array1<float>& phi) { ICCG5(k, a, ap, su, phi); },
+       30},
       {"ICCGSTAB5", 0.5f, 3, ICCGSTAB5, 7},
   };
   for (const auto& c : cases) {
@@ -82,10 +85,77 @@ TEST(FivePoint, ZeroPivotOfTheSymmetricReadingIsFloored) {
   EXPECT_NEAR(m.phi(2), 4.0f, 1e-3f);
 }
 
+// The rows of the pressure correction where cells are dry: a 7 x 4 diffusion
+// whose three eastern columns are dry. A wet row has 0 toward a dry
+// neighbour; a dry cell beside the water takes the mean of its wet
+// neighbours (weight 1, 0 toward dry ones), a dry cell away from it the
+// mean of its active neighbours; dry rows hold no storage. The system is
+// not symmetric, but no wet row reads a dry one: the conjugate gradients
+// solve every row to their target (the dry cells away from the water, a
+// slowly converging mean of each other, to a few thousandths).
+TEST(FivePoint, ConjugateGradientsSolveRowsThatReadCellsWhichDoNotReadThem) {
+  qel::test::make_cartesian(7, 4);
+  prepare(7);
+  ManufacturedSystem m;
+  m.build(0.0f);
+  using namespace GRID_DATA;
+  auto dry = [](int c) { return c <= ncells && x(c) > 4.0f; };
+  auto wet = [&](int c) { return c > ncells || !dry(c); };
+  for (int i = 1; i <= ncells; ++i) {
+    bool beside_water = false;
+    for (int k = 1; k <= 4; ++k) {
+      const int nb = cell2cell(k, i);
+      if (nb <= ncells && !dry(nb)) beside_water = true;
+    }
+    float s = 0.0f;
+    for (int k = 1; k <= 4; ++k) {
+      const int nb = cell2cell(k, i);
+      if (!dry(i)) m.acoef(k, i) = dry(nb) ? 0.0f : 1.0f;
+      else if (beside_water) m.acoef(k, i) = wet(nb) ? 1.0f : 0.0f;
+      else m.acoef(k, i) = nb <= ncells ? 1.0f : 0.0f;
+      s += m.acoef(k, i);
+    }
+    m.ap(i) = dry(i) ? s : s + 0.05f;
+    float nbsum = 0.0f;
+    for (int k = 1; k <= 4; ++k) nbsum += m.acoef(k, i) * m.exact(cell2cell(k, i));
+    m.su(i) = m.ap(i) * m.exact(i) - nbsum;
+  }
+  m.reset();
+  const double before = m.residual_norm(1);
+  EXPECT_TRUE(ICCG5(30, m.acoef, m.ap, m.su, m.phi));
+  for (int i = 1; i <= ncells; ++i) {
+    SCOPED_TRACE("cell " + std::to_string(i));
+    EXPECT_NEAR(m.phi(i), m.exact(i), 5e-3f);
+  }
+  EXPECT_LT(m.residual_norm(1), 1e-3 * before);
+}
+
+// A conjugate-gradient iteration whose p.Ap is not positive (here the
+// matrix is negative definite) cannot go on: the solve fails at once and
+// phi keeps its finite entry values, rather than a step of sigma/1e-10.
+TEST(FivePoint, ConjugateGradientsBreakingDownFailTheSolve) {
+  qel::test::make_cartesian(5, 4);
+  prepare(7);
+  ManufacturedSystem m;
+  m.build(0.0f);
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    m.ap(i) = -m.ap(i);
+    for (int k = 1; k <= 4; ++k) m.acoef(k, i) = -m.acoef(k, i);
+    m.su(i) = -m.su(i);
+  }
+  const std::vector<float> entry = m.phi.storage();
+  EXPECT_FALSE(ICCG5(30, m.acoef, m.ap, m.su, m.phi));
+  EXPECT_EQ(m.phi.storage(), entry);
+}
+
 TEST(FivePoint, SolvedSystemStaysSolved) {
   qel::test::make_cartesian(9, 7);
   prepare(6);
-  for (auto run : {SIP5, ICCG5, ICCGSTAB5}) {
+  using Run = void (*)(int, const qel::Array2<float>&, const qel::Array1<float>&, const qel::Array1<float>&,
+                       qel::Array1<float>&);
+  const Run iccg = [](int k, const qel::Array2<float>& a, const qel::Array1<float>& ap, const qel::Array1<float>& su,
+                      qel::Array1<float>& phi) { ICCG5(k, a, ap, su, phi); };
+  for (Run run : {Run(SIP5), iccg, Run(ICCGSTAB5)}) {
     ManufacturedSystem m;
     m.build(0.0f);
     // Integer data so that the exact field is an exact solution in floats.

@@ -261,7 +261,10 @@ TEST(Solvers, CellWithOnlyGhostNeighbours) {
     void (*run)(int, const qel::Array2<float>&, const qel::Array1<float>&, const qel::Array1<float>&,
                 qel::Array1<float>&);
   };
-  const Case cases[] = {{"GAUSS_SEIDEL", 1, GAUSS_SEIDEL}, {"SIP5", 6, SIP5},       {"ICCG5", 7, ICCG5},
+  const Case cases[] = {{"GAUSS_SEIDEL", 1, GAUSS_SEIDEL}, {"SIP5", 6, SIP5},
+                        {"ICCG5", 7,
+                         [](int k, const qel::Array2<float>& a, const qel::Array1<float>& ap,
+                            const qel::Array1<float>& su, qel::Array1<float>& phi) { ICCG5(k, a, ap, su, phi); }},
                         {"ICCGSTAB5", 8, ICCGSTAB5},       {"PGMRES", 4, PGMRES},
                         {"PBICGSTAB", 3,
                          [](int k, const qel::Array2<float>& a, const qel::Array1<float>& ap,
