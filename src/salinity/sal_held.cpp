@@ -62,6 +62,14 @@ double old_level_salt(int i, bool three_level) {
   return std::max(0.0, salt);
 }
 
+// The salt cell i keeps outside its water when it dries or evaporation
+// takes its water: its old level's, and what it held already when
+// evaporation took its water at the step before.
+float kept_salt(int i, bool three_level) {
+  const double before = evaporated_dry_before(i) ? double(sal_held(i)) : 0.0;
+  return static_cast<float>(before + old_level_salt(i, three_level));
+}
+
 // The old (and older) salinity of cell i set to s.
 void start_from(int i, double s, bool older) {
   sal_old(i) = static_cast<float>(s);
@@ -99,21 +107,19 @@ void SAL_HELD_UPDATE() {
   using FLOW_DATA::iwet;
   using FLOW_DATA::iwet1;
   const bool older = sal_old2.allocated();
-  const bool three_level = older && (FLOW_DATA::tscheme != 1 || qel::flow::continues_older_share());
+  const bool three_level = sal_reads_older_level();
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     if (iwet(i) == 0 && iwet1(i) == 1) {
       // A cell that dried keeps the salt of its old level, and what it held
       // when evaporation took its water at the step before.
-      const double before = evaporated_dry_before(i) ? double(sal_held(i)) : 0.0;
-      sal_held(i) = static_cast<float>(before + old_level_salt(i, three_level));
+      sal_held(i) = kept_salt(i, three_level);
     } else if (qel::flow::newly_wet(i)) {
       // Its held salt over its held depth, or (held over no water, or
       // kept by a cell whose water evaporates now) salt to join whole.
       const bool over_water = hdry(i) > 0.0f && FLOW_DATA::hdry1(i) > 0.0f && !evaporated_dry(i);
       start_from(i, over_water ? double(sal_held(i)) / hdry(i) : 0.0, older);
     } else if (evaporated_dry(i)) {
-      const double before = evaporated_dry_before(i) ? double(sal_held(i)) : 0.0;
-      sal_held(i) = static_cast<float>(before + old_level_salt(i, three_level));
+      sal_held(i) = kept_salt(i, three_level);
       start_from(i, 0.0, older);
     }
   }

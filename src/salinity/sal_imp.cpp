@@ -60,15 +60,6 @@ using namespace SAL_DATA;
 
 namespace {
 
-// The storage reads the older level: under three levels, and in a step taken
-// on two levels that continues a three-level run, which starts from the
-// content the time term kept, tcoef1 h_old S_old - tcoef3 h_older S_older
-// (flow/old_level.h): the old level then weighs tcoef1, not tcoef2.
-bool reads_older_level() {
-  if (!sal_old2.allocated()) return false;
-  return FLOW_DATA::tscheme != 1 || qel::flow::continues_older_share();
-}
-
 // The residual of the step's last sweep as a fraction of its first's.
 constexpr float sal_change_fraction = 1.0e-6f;
 
@@ -100,6 +91,14 @@ std::string sal_sweep_line(int n, float residual) {
   return "     " + qel::text::fmt_i(n, 10) + "  " + qel::text::fmt_e(residual, 13, 4, 0, 2);
 }
 
+// A step taken on two levels that continues a three-level run starts from
+// tcoef1 h_old S_old - tcoef3 h_older S_older: the old level then weighs
+// tcoef1, not tcoef2.
+bool sal_reads_older_level() {
+  if (!sal_old2.allocated()) return false;
+  return FLOW_DATA::tscheme != 1 || qel::flow::continues_older_share();
+}
+
 void COEFFSOURCESINK_SAL(conv_fn weight) {
   using namespace GRID_DATA;
   using FLOW_DATA::acoef;
@@ -111,7 +110,7 @@ void COEFFSOURCESINK_SAL(conv_fn weight) {
   // The three-level form needs the level before the previous one, kept only
   // when the flow keeps its own (sal_old2 allocated).
   const bool two_level = FLOW_DATA::tscheme == 1 || !sal_old2.allocated();
-  const bool older = reads_older_level();
+  const bool older = sal_reads_older_level();
   const float wt_old = two_level ? FLOW_DATA::tcoef1 : FLOW_DATA::wt_old, wt_older = FLOW_DATA::wt_older;
   const float rschmidt = 1.0f / sal_schmidt;
   const bool rain = MET_DATA::rainevap_on;
@@ -148,7 +147,7 @@ namespace {
 void storage_terms(qel::Array1<float>& su) {
   const int n = GRID_DATA::ncells;
   const bool two_level = FLOW_DATA::tscheme == 1 || !sal_old2.allocated();
-  const bool older = reads_older_level();
+  const bool older = sal_reads_older_level();
   const bool rain = MET_DATA::rainevap_on;
 #pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
   for (int i = 1; i <= n; ++i) {

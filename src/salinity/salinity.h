@@ -57,6 +57,10 @@ void COEFFSOURCESINK_SAL(conv_fn weight);
 void SAL_DIAG_STATS();
 // The screen and diagnostic line of a sweep count and residual.
 std::string sal_sweep_line(int n, float residual);
+// Whether the step's storage reads the older level: under three levels, and
+// in a step taken on two levels that continues a three-level run, which
+// starts from the content the time term kept (flow/old_level.h).
+bool sal_reads_older_level();
 
 // ---- The salt of the water dry cells hold (sal_held.cpp) ----
 // At the start of a run: the salt of the held depth of every dry cell at its

@@ -97,12 +97,11 @@ struct TimeTerm {
   }
 };
 
-// A step taken on two levels that continues a three-level run starts from
-// the content the time term kept, tcoef1 h_old c_old - tcoef3 (h_older
+// `older`: the step reads the older level's load (reads_older_load). A step
+// taken on two levels that reads it continues a three-level run: it starts
+// from the content the time term kept, tcoef1 h_old c_old - tcoef3 (h_older
 // c_older + E_old) (flow/old_level.h), and ends with its column's load.
-bool continues_older_load() { return qel::flow::continues_older_share() && ctk2.allocated() && ctk2.size() > 0; }
-
-TimeTerm time_term(int i, int k, bool two_level) {
+TimeTerm time_term(int i, int k, bool two_level, bool older) {
   using namespace FLOW_DATA;
   using qel::flow::stored_depth;
   using qel::flow::stored_old_depth;
@@ -113,7 +112,6 @@ TimeTerm time_term(int i, int k, bool two_level) {
   // it: the new level holds that water at load 0.
   const float fresh = MET_DATA::rainevap_on ? qel::flow::fresh_water(i, two_level) * a : 0.0f;
   const float joined = SED_JOINING_LOAD(i, k) * a;
-  const bool older = !two_level || continues_older_load();
   if (!older)
     return {old_depth * a, Ctk1(i, k) / btk1(i, k), 0.0f, 0.0f,
             surplus * static_cast<float>(stored_depth(i)) * a + fresh, joined};
@@ -297,9 +295,10 @@ TimeTerm& kept_time_term(int i, int k) {
 void time_terms(int k, bool keep) {
   const int n = GRID_DATA::ncells;
   const bool two_level = FLOW_DATA::tscheme == 1;
+  const bool older = reads_older_load();
 #pragma omp parallel for schedule(static) if (qel::sediment::team(n))
   for (int i = 1; i <= n; ++i) {
-    const TimeTerm t = time_term(i, k, two_level);
+    const TimeTerm t = time_term(i, k, two_level, older);
     if (keep) kept_time_term(i, k) = t;
     sp(i) = t.sink();
     su(i) = t.imbalance(Ctk(i, k));
@@ -341,6 +340,10 @@ void kept_terms_and_faces(int k) {
 SedStepShare::SedStepShare() { open_share(); }
 SedStepShare::~SedStepShare() { share.open = false; }
 
+
+bool reads_older_load() {
+  return (FLOW_DATA::tscheme != 1 || qel::flow::continues_older_share()) && ctk2.allocated() && ctk2.size() > 0;
+}
 
 void SED_KEEP_EXCHANGE() {
   if (!ctk_exchanged.allocated() || ctk_exchanged.size() == 0) return;

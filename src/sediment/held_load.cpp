@@ -41,7 +41,7 @@ void SED_HELD_UPDATE() {
   using FLOW_DATA::iwet;
   using FLOW_DATA::iwet1;
   const bool older = ctk2.allocated() && ctk2.size() > 0;
-  const bool three_level = older && (FLOW_DATA::tscheme != 1 || qel::flow::continues_older_share());
+  const bool three_level = reads_older_load();
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     if (iwet(i) == 0 && iwet1(i) == 1) {
       // Under three levels the cell holds its share of the load the time

@@ -25,6 +25,11 @@ void READ_SEDIMENT_BOUNDARY_DATA();
 void SET_SEDIMENT_INFLOW();
 void COPY_SEDIMENT_AT_BOUNDARY();
 
+// Whether the time terms of the step read the older level's load: a step of
+// the three-level scheme, or a step taken on two levels that continues a
+// three-level run from the content its time term kept (flow/old_level.h).
+bool reads_older_load();
+
 // The bed change of cell i since the start of the run (m), exact: the
 // change of the single-precision bed plus its remainder zbr, in double.
 double BED_CHANGE_SINCE_START(int i);

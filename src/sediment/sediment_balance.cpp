@@ -115,7 +115,7 @@ void SEDIMENT_BALANCE_START() {
   // Three levels, or a step taken on two levels that starts from the
   // content the three-level time term kept (flow/old_level.h): the old
   // level weighs tcoef1 there, the new level 1.
-  const bool older_read = tscheme != 1 || (qel::flow::continues_older_share() && ctk2.allocated() && ctk2.size() > 0);
+  const bool older_read = reads_older_load();
   const double old_weight = tscheme != 1 ? wt_old : tcoef1;
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     const double f = double(GRID_DATA::areap(i)) / rho_sed;
