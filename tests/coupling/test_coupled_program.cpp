@@ -749,6 +749,67 @@ TEST(CoupledProgram, InlineWaveContinuationRefusesAStateOfAnotherWaveGrid) {
   }
 }
 
+// The currents of the restart state are the wave model's input at the start
+// of a continued run: a cell of 1000 m/s or a field of -50 m/s (typed in
+// cm/s) is no sea's current and ends the run, naming the file, the dataset,
+// the cell and the value, before any step; 3 m/s runs.
+TEST(CoupledProgram, InlineWaveContinuationRefusesACurrentNoSeaCarries) {
+  struct Case {
+    std::string what;
+    float everywhere_u, cell_u, cell_v;  // the current planes: every cell, and cell (5, 3)
+    std::string message;                 // empty: the run ends normally
+  };
+  const std::vector<Case> cases = {
+      {"one cell of 1000 m/s", 0.0f, 1000.0f, 0.0f, "1000 m/s\n"},
+      {"a field in cm/s", -50.0f, -50.0f, 0.0f, "50 m/s\n"},
+      {"3 m/s", 3.0f, 0.0f, -3.0f, ""},
+  };
+  TempDir whole("whole");
+  inline_case(whole, "1", "0.5", "HOT_START_TIME 0.5\n", 4, false);
+  auto result = run_program(qel_program(), {whole.file("bay.qelcards")}, "", whole.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const int ni = 31, nj = 11;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir fresh("fresh" + std::to_string(&c - cases.data()));
+    inline_case(fresh, "1", "1", "INITIAL_CONDITION_FILE restart.h5\n", 4, false);
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), fresh.file("restart.h5"));
+    hid_t file = -1, group = -1;
+    ASSERT_GE(xmdf::open_file(fresh.file("restart.h5"), false, file), 0);
+    ASSERT_GE(xmdf::open_group(file, "Restart/Steering", group), 0);
+    std::vector<float> forcing(static_cast<std::size_t>(ni * nj * 4));
+    ASSERT_GE(xmdf::read_property_float(group, "wave_forcing", static_cast<int>(forcing.size()), forcing.data()), 0);
+    // Planes 3 and 4, the first index fastest.
+    auto at = [&](int i, int j, int plane) -> float& {
+      return forcing[static_cast<std::size_t>((i - 1) + ni * (j - 1) + ni * nj * (plane - 1))];
+    };
+    for (int j = 1; j <= nj; ++j)
+      for (int i = 1; i <= ni; ++i) {
+        at(i, j, 3) = c.everywhere_u;
+        at(i, j, 4) = 0.0f;
+      }
+    at(5, 3, 3) = c.cell_u;
+    at(5, 3, 4) = c.cell_v;
+    ASSERT_GE(xmdf::write_property_float(group, "wave_forcing", static_cast<int>(forcing.size()), forcing.data()), 0);
+    xmdf::close_group(group);
+    xmdf::close_file(file);
+    result = run_program(qel_program(), {fresh.file("bay.qelcards")}, "", fresh.dir());
+    if (c.message.empty()) {
+      EXPECT_EQ(result.exit_status, 0) << result.output;
+      continue;
+    }
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    const std::string cell = c.everywhere_u != 0.0f ? "column 1, row 1 (u -50, v 0 m/s)" : "column 5, row 3 (u 1000, v 0 m/s)";
+    const std::string message = "QEL-Wave input error: a current faster than any sea carries (above 20 m/s): " +
+                                c.message + "  File: " + fresh.file("restart.h5") +
+                                "\n  Dataset: Restart/Steering/wave_forcing\n  Cell: " + cell + "\n";
+    EXPECT_NE(result.output.find(message), std::string::npos) << result.output;
+    EXPECT_NE(read_file(fresh.file("QEL_DIAG.txt")).find(message), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(fresh.file("bay_sol.h5")));
+    EXPECT_FALSE(std::filesystem::exists(fresh.file("spectra_out.h5")));
+  }
+}
+
 // A disk that fills up while a coupled run writes the wave model's XMDF file
 // (four wave runs): the wave fields, or with the wave model's own XMDF output
 // off, the roller's fields alone. The disk is full at three quarters of the

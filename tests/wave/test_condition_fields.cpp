@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "HOTSTART_DATA.h"
+#include "STEER_DATA.h"
 #include "WAVE_MODEL_DATA.h"
 #include "base/platform.h"
 #include "wave/input/condition_fields.h"
@@ -57,6 +59,58 @@ TEST(ConditionFields, CoupledRunTakesTheForcing) {
   EXPECT_FLOAT_EQ(W::ucur(3, 2), -1.0f);  // input cell (1, 1)
   EXPECT_FLOAT_EQ(W::vcur(3, 2), -0.25f);
   EXPECT_FLOAT_EQ(W::ucur(1, 1), 0.0f);   // input cell (3, 2)
+}
+
+// The currents the flow hands over are the wave model's input too: one no sea
+// carries ends the run, naming the wave-grid cell and the value, and whether
+// it came from the flow model or from the restart state of a hot start.
+// 20 m/s is taken, and so is the mark of a cell without flow data.
+TEST(ConditionFields, CoupledCurrentNoSeaCarriesStopsTheRun) {
+  struct Case {
+    std::string what;
+    bool hot_start;
+    float u, v;
+    std::string message;  // empty: taken
+  };
+  const std::vector<Case> cases = {
+      {"from the flow", false, 1000.0f, 0.0f,
+       "QEL-Wave input error: a current faster than any sea carries (above 20 m/s): 1000 m/s\n"
+       "  Source: the flow model's currents on the wave grid\n  Wave condition: 3\n"
+       "  Cell: column 2, row 1 (u 1000, v 0 m/s)\n"},
+      {"across, from the flow", false, 0.0f, -20.5f,
+       "(above 20 m/s): 20.5 m/s\n  Source: the flow model's currents on the wave grid\n  Wave condition: 3\n"
+       "  Cell: column 2, row 1 (u 0, v -20.5 m/s)\n"},
+      {"from the restart state", true, -50.0f, 0.0f,
+       "(above 20 m/s): 50 m/s\n  File: r.h5\n  Dataset: Restart/Steering/wave_forcing\n"
+       "  Cell: column 2, row 1 (u -50, v 0 m/s)\n"},
+      {"20 m/s", false, 12.0f, 16.0f, ""},
+      {"no flow data", false, -999.0f, -999.0f, ""},
+  };
+  const std::string ic_file = HOTSTART_DATA::ic_file;
+  for (const auto& c : cases) {
+    WaveScope scope;
+    grid(scope);
+    STEER_DATA::run_mode = 3;
+    STEER_DATA::steer_count = c.hot_start ? 1 : 3;
+    HOTSTART_DATA::cold_start = !c.hot_start;
+    HOTSTART_DATA::ic_file = "r.h5";
+    W::hot_conditions = c.hot_start ? 2 : 0;
+    for (int j = 1; j <= 2; ++j)
+      for (int i = 1; i <= 3; ++i) {
+        W::wforce(i, j, 3) = i == 2 && j == 1 ? c.u : 1.0f;
+        W::wforce(i, j, 4) = i == 2 && j == 1 ? c.v : 0.0f;
+      }
+    qel::ConsoleCapture console;
+    if (c.message.empty()) {
+      qel::wave::take_current();
+      EXPECT_FLOAT_EQ(W::ucur(2, 1), c.u < -900.0f ? 0.0f : c.u) << c.what;
+      continue;
+    }
+    EXPECT_EQ(run_expecting_stop([] { qel::wave::take_current(); }), 1) << c.what;
+    EXPECT_NE(console.text().find(c.message), std::string::npos) << c.what << "\n" << console.text();
+  }
+  W::hot_conditions = 0;
+  HOTSTART_DATA::ic_file = ic_file;
 }
 
 TEST(ConditionFields, CurrentRecordsFollowTheSpectraAndStartAgain) {

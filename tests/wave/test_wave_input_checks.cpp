@@ -135,6 +135,79 @@ TEST(WaveInputChecks, InputsNoRunCanUseStopTheRun) {
   }
 }
 
+// A current no sea carries, in the current field of a wave-only run: a cell
+// of 1000 m/s made wave energy from nothing downstream (heights +95 %), a
+// field typed in cm/s (a uniform -50) wiped the waves out, and the run ended
+// well. A speed above 20 m/s, of either component or both, stops the run at
+// the record, naming the file, the line, the record, the cell and the value,
+// with nothing of a wave field written; 3 m/s, and 20 m/s, still run.
+TEST(WaveInputChecks, CurrentFasterThanAnySeaStopsTheRun) {
+  struct Case {
+    std::string what;
+    std::vector<float> records;  // per record: the current u of every cell but (12, 4), then its (u, v)
+    std::string message;         // empty: the run ends normally
+  };
+  auto refused = [](const std::string& speed, int line, int record, const std::string& cell) {
+    return "QEL-Wave input error: a current faster than any sea carries (above 20 m/s): " + speed +
+           " m/s\n  File: current.dat\n  Line: " + std::to_string(line) + "\n  Record: " + std::to_string(record) +
+           "\n  Cell: " + cell + "\n";
+  };
+  const std::vector<Case> cases = {
+      {"one cell of 1000 m/s", {0.5f, 1000.0f, 0.0f}, refused("1000", 5, 1, "column 12, row 4 (u 1000, v 0 m/s)")},
+      {"one cell of 1e6 m/s", {0.5f, -1.0e6f, 0.0f}, refused("1e+06", 5, 1, "column 12, row 4 (u -1e+06, v 0 m/s)")},
+      // The first cell read is the top row's first.
+      {"a field in cm/s", {-50.0f, -50.0f, 0.0f}, refused("50", 3, 1, "column 1, row 6 (u -50, v 0 m/s)")},
+      {"both components below 20 m/s", {0.0f, 15.0f, -15.0f}, refused("21.2132", 5, 1, "column 12, row 4 (u 15, v -15 m/s)")},
+      {"the second record", {0.5f, 0.5f, 0.0f, 0.5f, 1000.0f, 0.0f}, refused("1000", 12, 2, "column 12, row 4 (u 1000, v 0 m/s)")},
+      {"3 m/s", {-3.0f, -3.0f, 0.0f}, ""},
+      {"20 m/s in one cell", {1.0f, 0.0f, -20.0f}, ""},
+  };
+  const std::set<std::string> inputs = {"case.sim", "options.std", "depth.dat", "spectra.eng", "current.dat"};
+  int n = 0;
+  for (const auto& c : cases) {
+    TempDir dir("current" + std::to_string(n++));
+    write_swell_beach(dir);
+    dir.write("case.sim", qel::test::sim_text({{"OPTS", "options.std"}, {"DEP", "depth.dat"}, {"CURR", "current.dat"},
+                                               {"SPEC", "spectra.eng"}}));
+    // Currents and the XMDF output.
+    dir.write("options.std", "1 1 0 0 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 0 0 0 0 0 0 1 1 0 0\n");
+    const std::size_t records = c.records.size() / 3;
+    const std::string header = "3 35\n0.115 0.125 0.135\n";
+    std::string spectra = header;
+    for (std::size_t r = 1; r <= records; ++r) spectra += swell_spectrum().substr(header.size());
+    dir.write("spectra.eng", spectra);
+    std::string current = "30 6\n";
+    for (std::size_t r = 0; r < records; ++r) {
+      current += std::to_string(r + 1) + "\n";
+      for (int jj = 6; jj >= 1; --jj) {
+        for (int ii = 1; ii <= 30; ++ii) {
+          const bool odd = ii == 12 && jj == 4;
+          current += " " + std::to_string(odd ? c.records[3 * r + 1] : c.records[3 * r]) + " " +
+                     std::to_string(odd ? c.records[3 * r + 2] : 0.0f);
+        }
+        current += "\n";
+      }
+    }
+    dir.write("current.dat", current);
+    const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+    if (c.message.empty()) {
+      EXPECT_EQ(result.exit_status, 0) << c.what << "\n" << result.output;
+      const auto height = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), "Height");
+      ASSERT_EQ(height.steps.size(), records) << c.what;
+      EXPECT_GT(*std::max_element(height.steps[0].begin(), height.steps[0].end()), 0.3f) << c.what;
+      continue;
+    }
+    EXPECT_EQ(result.exit_status, 1) << c.what << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.what << "\n" << result.output;
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(c.message), std::string::npos) << c.what;
+    if (records > 1) continue;  // the first record's fields stand
+    for (const auto& name : written_files(dir, inputs))
+      if (name != "QEL_DIAG.txt") {
+        EXPECT_LE(qel::test::lines_of(read_file(dir.file(name))).size(), 1u) << c.what << ": " << name;
+      }
+  }
+}
+
 // The nested form and the second spectrum file name the unreadable value of
 // a record header in the same way.
 TEST(WaveInputChecks, UnreadableHeaderValuesOfNestedAndSecondFiles) {

@@ -9,14 +9,18 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "HOTSTART_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_MODEL_DATA.h"
+#include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
 #include "base/text_list.h"
 #include "wave/loop/orientation.h"
 #include "wave/wave_io.h"
+#include "wave/wave_model.h"
 #include "wave/wave_storage.h"
 
 namespace W = WAVE_MODEL_DATA;
@@ -25,6 +29,46 @@ using qel::text::ListStatus;
 namespace {
 
 bool missing(float level) { return std::fabs(level) >= 900.0f; }
+
+// No sea carries a current faster than this (m/s): the fastest tidal races
+// run at some 5 m/s. The action balance takes any current it is given, so a
+// cell of 1000 m/s made wave energy from nothing downstream and a field typed
+// in cm/s wiped the waves out; a faster current ends the run, naming where
+// it was found, before the march sees it.
+constexpr double fastest_current = 20.0;
+
+bool faster_than_any_sea(float u, float v) {
+  return std::hypot(static_cast<double>(u), static_cast<double>(v)) > fastest_current;
+}
+
+// Ends the run on the current (u, v) of input cell (ii, jj); `where` names
+// the file or the source.
+[[noreturn]] void stop_current(float u, float v, int ii, int jj, std::vector<std::string> where) {
+  using qel::text::short_real;
+  const double speed = std::hypot(static_cast<double>(u), static_cast<double>(v));
+  where.insert(where.begin(), "QEL-Wave input error: a current faster than any sea carries (above " +
+                                  short_real(fastest_current) + " m/s): " + short_real(speed) + " m/s");
+  where.push_back("  Cell: column " + std::to_string(ii) + ", row " + std::to_string(jj) + " (u " + short_real(u) +
+                  ", v " + short_real(v) + " m/s)");
+  qel::wave::stop(where);
+}
+
+// The index of a record header as the file gives it (a date key of ten or
+// twelve digits in whole).
+std::string record_index(double index) {
+  if (index == std::floor(index) && std::fabs(index) < 1.0e15) return std::to_string(std::llround(index));
+  return qel::text::short_real(index);
+}
+
+// Where the forcing of a coupled condition came from: the restart state of
+// a hot start at its first call, the flow model's currents after that.
+std::vector<std::string> forcing_source() {
+  if (qel::wave::repeats_written_condition())
+    return {"  File: " + std::string(qel::trim_right(HOTSTART_DATA::ic_file)),
+            "  Dataset: Restart/Steering/wave_forcing"};
+  return {"  Source: the flow model's currents on the wave grid",
+          "  Wave condition: " + std::to_string(STEER_DATA::steer_count)};
+}
 
 // Reads a field of `per_cell` values per input cell, rows from the top down,
 // and hands each cell's values to `put(ii, jj, a, b)`. Stops the run when the
@@ -231,6 +275,7 @@ void take_current() {
         float u = W::wforce(ii, jj, 3), v = W::wforce(ii, jj, 4);
         if (u < -900.0f) u = 0.0f;
         if (v < -900.0f) v = 0.0f;
+        if (faster_than_any_sea(u, v)) stop_current(u, v, ii, jj, forcing_source());
         int i, j;
         input_to_march(ii, jj, i, j);
         turn_to_march(u, v, W::ucur(i, j), W::vcur(i, j));
@@ -260,7 +305,11 @@ void take_current() {
       stop({"Current Input Index Error", "  File: " + file.name(), "  Line: " + std::to_string(file.line_number())});
     screen(qel::text::free_line({"Current Index =", index}));
     screen("");
-    read_field(file, 2, "a current field", true, [](int ii, int jj, float u, float v) {
+    read_field(file, 2, "a current field", true, [&](int ii, int jj, float u, float v) {
+      if (faster_than_any_sea(u, v))
+        stop_current(u, v, ii, jj,
+                     {"  File: " + file.name(), "  Line: " + std::to_string(file.line_number()),
+                      "  Record: " + record_index(index)});
       int i, j;
       input_to_march(ii, jj, i, j);
       turn_to_march(u, v, W::ucur(i, j), W::vcur(i, j));
