@@ -207,6 +207,61 @@ TEST(WaveTextOutput, WaveSeriesFilesAndSetupFileBlocks) {
   }
 }
 
+// A direction turned back from a turned grid can reach 360 degrees or more;
+// the files write it less 360, and one that rounds to 360 at the digits they
+// keep as 0, never 360. Directions below that are written as they are, the
+// signed ones and the one-pass floor of -99.9 too. Each value goes to the
+// wave field file and the selected-heights line (one decimal) and to the
+// set-up file (no decimal; turned by 180 degrees where the level is below
+// still water).
+TEST(WaveTextOutput, NoDirectionIsWrittenAs360) {
+  struct Case {
+    float dwave, weta;
+    std::string field, selected, setup;  // as the files write them
+  };
+  const std::vector<Case> cases = {
+      {359.94f, 0.0f, " 359.9", "  359.9", "    0."},
+      {359.4f, 0.0f, " 359.4", "  359.4", "  359."},
+      {359.96f, 0.0f, "   0.0", "    0.0", "    0."},
+      {360.0f, 0.0f, "   0.0", "    0.0", "    0."},
+      {370.0f, 0.0f, "  10.0", "   10.0", "   10."},
+      {-0.04f, 0.0f, "  -0.0", "   -0.0", "   -0."},
+      {-30.0f, 0.0f, " -30.0", "  -30.0", "  -30."},
+      {-99.9f, 0.0f, " -99.9", "  -99.9", " -100."},
+      {359.96f, -0.2f, "   0.0", "    0.0", "  180."},
+  };
+  for (const auto& c : cases) {
+    WaveScope scope;
+    grid(2, 1, 0);
+    W::irs = 2;
+    W::kout_i = {1};
+    W::kout_j = {1};
+    W::hsig.fill(0.5f);
+    W::twave.fill(6.0f);
+    W::dwave.fill(c.dwave);
+    W::dswell.fill(c.dwave);
+    W::dsea.fill(c.dwave);
+    W::weta.fill(c.weta);
+    for (auto [u, n] : {std::pair{&W::wavfld_out, "wavfld"}, {&W::setup_out, "setup.wav"}, {&W::selhts_out, "selhts.out"}})
+      ASSERT_TRUE(u->open(n, qel::TextUnit::Mode::Write));
+    W::kout = 0;  // the set-up file
+    write_field_files();
+    W::kout = -1;  // the selected heights of one cell
+    write_selected_cells();
+    for (auto* u : {&W::wavfld_out, &W::setup_out, &W::selhts_out}) u->close();
+    const auto field = lines_of(scope.read("wavfld"));
+    ASSERT_EQ(field.size(), 4u) << c.dwave;
+    EXPECT_EQ(field[3], c.field + c.field) << c.dwave;
+    const auto setup = lines_of(scope.read("setup.wav"));
+    ASSERT_EQ(setup.size(), 3u) << c.dwave;
+    EXPECT_EQ(setup[2], c.setup + c.setup) << c.dwave;
+    // Direction, swell direction and wind-sea direction of the line.
+    const std::string line = scope.read("selhts.out");
+    for (std::size_t at : {13u + 10u + 7u + 6u, 13u + 10u + 7u + 6u + 7u + 8u + 6u, 13u + 10u + 7u + 6u + 2u * 21u})
+      EXPECT_EQ(line.substr(at, 7), c.selected) << c.dwave << "\n" << line;
+  }
+}
+
 TEST(WaveTextOutput, HeightMergeOfTheTwoTrainsAndTheTwoPasses) {
   WaveScope scope;
   grid(3, 2, 0);

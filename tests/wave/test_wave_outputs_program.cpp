@@ -4,6 +4,7 @@
 // set-up of the surf zone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -133,6 +134,41 @@ TEST(WaveOutputsProgram, XmdfFileHoldsOneStepPerRecordAndIsReplacedByTheNextRun)
   EXPECT_NEAR(h.steps[0][0], 1.0f, 0.05f);
   // The XMDF file replaces the text field files.
   EXPECT_FALSE(std::filesystem::exists(dir.file("wavfld")));
+}
+
+// A sea symmetric about x keeps its mean direction along x to round-off,
+// a little to one side or the other. A direction a hair below 0 became 360
+// in the map frame, so the same sea wrote 0 in some cells and runs and 360 in
+// others (every cell of the flat shelf at rest). Every direction written lies
+// in [0, 360), and these within a hundredth of a degree of x.
+TEST(WaveOutputsProgram, SymmetricSeaAlongXWritesNoDirectionOf360) {
+  struct Case {
+    std::string what;
+    BeachCase beach;
+  };
+  BeachCase beach = qel::test::quick_beach();
+  beach.options = options(2, 1, 0, 1);
+  BeachCase shelf = beach;
+  shelf.ni = 101;
+  shelf.depth_offshore = shelf.depth_shore = 50.0f;
+  shelf.tp = 8.0f;
+  shelf.spreading = 20.0f;
+  shelf.options = "1 0 0 0 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 0 0 0 0 0 0 1 1 0 0\n";  // no diffraction
+  BeachCase shelf_adi = shelf;
+  shelf_adi.options = "1 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 0 0 0 0 0 1 1 1 0 0\n";  // diffraction, ADI
+  for (const auto& c : std::vector<Case>{{"beach", beach}, {"shelf at rest", shelf}, {"shelf, ADI", shelf_adi}}) {
+    TempDir dir(c.what.substr(0, 5) + std::to_string(c.what.size()));
+    run_case(dir, c.beach);
+    const auto d = read_wave_dataset(dir.file("spectra_out.h5"), "Direction");
+    ASSERT_EQ(d.steps.size(), 1u) << c.what;
+    ASSERT_EQ(d.steps[0].size(), static_cast<std::size_t>(c.beach.ni * c.beach.nj)) << c.what;
+    for (std::size_t k = 0; k < d.steps[0].size(); ++k) {
+      const float v = d.steps[0][k];
+      ASSERT_GE(v, 0.0f) << c.what << " cell " << k;
+      ASSERT_LT(v, 360.0f) << c.what << " cell " << k;
+      EXPECT_LT(std::min(v, 360.0f - v), 0.01f) << c.what << " cell " << k;
+    }
+  }
 }
 
 TEST(WaveOutputsProgram, BeachThatRunsDryWritesNoMissingNumber) {

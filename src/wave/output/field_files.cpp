@@ -15,6 +15,10 @@ void write_field_files() {
   const bool swell_sea = W::iwet == -1 || W::iwet == -3;
   const bool setup = W::irs >= 2 && W::kout >= 0;
   auto field = [](const W::Plane& p) { return [&p](int ii, int jj) { return at_input(p, ii, jj); }; };
+  // Directions at the one decimal the files keep.
+  auto directions = [](const W::Plane& p) {
+    return [&p](int ii, int jj) { return written_direction(at_input(p, ii, jj), 0.1f); };
+  };
 
   W::wavfld_out.write_line(date_field(hi, lo));
   if (W::iwet < 0) {
@@ -45,16 +49,16 @@ void write_field_files() {
   if (setup) write_block(W::setup_out, "(16F9.4)", field(W::surface));
 
   // Directions; in the set-up file turned back where the level lies below still water.
-  write_block(W::wavfld_out, "(16F6.1)", field(W::dwave));
-  if (total) write_block(W::total_out, "(16F6.1)", field(W::dwave));
+  write_block(W::wavfld_out, "(16F6.1)", directions(W::dwave));
+  if (total) write_block(W::total_out, "(16F6.1)", directions(W::dwave));
   if (swell_sea) {
-    write_block(W::swell_out, "(16F6.1)", field(W::dswell));
-    write_block(W::sea_out, "(16F6.1)", field(W::dsea));
+    write_block(W::swell_out, "(16F6.1)", directions(W::dswell));
+    write_block(W::sea_out, "(16F6.1)", directions(W::dsea));
   }
   if (setup)
     write_block(W::setup_out, "(16F6.0)", [](int ii, int jj) {
       const float d = at_input(W::dwave, ii, jj);
-      return at_input(W::weta, ii, jj) >= 0.0f ? d : d - 180.0f;
+      return written_direction(at_input(W::weta, ii, jj) >= 0.0f ? d : d - 180.0f, 1.0f);
     });
 }
 

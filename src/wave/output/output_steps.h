@@ -40,6 +40,11 @@ int at_input(const WAVE_MODEL_DATA::IPlane& plane, int ii, int jj);
 // The wave forcing of input cell (ii, jj) turned from the march axes into the
 // input grid's axes.
 void forcing_in_input_axes(int ii, int jj, float& gx, float& gy);
+// A direction (degrees) as a file writes it, `resolution` the last digit the
+// file keeps (0 for the single precision of a dataset): one that would be
+// written as 360 or more is written less 360, and one that rounds to 360 as
+// 0, so that the direction along x is 0 in every file, never 360.
+float written_direction(float d, float resolution);
 // Writes a block: for each input row from the last to the first one record of
 // the row's values through `fmt` (a record wraps onto further lines), or one
 // free-form record when `fmt` is empty. `value(ii, jj)` gives the value of

@@ -119,8 +119,9 @@ void write_selected_cells() {
     W::selhts_out.write_line(
         point_date_field(hi, lo) +
         format_text("(2(1X,I4),F7.3,F6.2,F7.1,2(1X,F7.2,F6.2,F7.1),I6,F7.3,3F7.2)",
-                    {ii, jj, W::hsig(i, j), W::twave(i, j), W::dwave(i, j), W::hswell(i, j), W::tswell(i, j),
-                     W::dswell(i, j), W::hsea(i, j), W::tsea(i, j), W::dsea(i, j), W::ibrk(i, j), W::surface(i, j),
+                    {ii, jj, W::hsig(i, j), W::twave(i, j), written_direction(W::dwave(i, j), 0.1f), W::hswell(i, j),
+                     W::tswell(i, j), written_direction(W::dswell(i, j), 0.1f), W::hsea(i, j), W::tsea(i, j),
+                     written_direction(W::dsea(i, j), 0.1f), W::ibrk(i, j), W::surface(i, j),
                      selected_flux(ii, jj)}));
   }
 }

@@ -49,6 +49,13 @@ int at_input(const W::IPlane& plane, int ii, int jj) {
   return plane(i, j);
 }
 
+float written_direction(float d, float resolution) {
+  const double half = 0.5 * static_cast<double>(resolution);
+  if (static_cast<double>(d) < 360.0 - half) return d;
+  const float turned = d - 360.0f;
+  return static_cast<double>(turned) < half ? 0.0f : turned;
+}
+
 void forcing_in_input_axes(int ii, int jj, float& gx, float& gy) {
   const float fx = at_input(W::rsfx, ii, jj), fy = at_input(W::rsfy, ii, jj);
   switch (W::imod) {

@@ -65,11 +65,12 @@ struct DatasetRec {
   bool vector;
 };
 
+// The direction in the map frame, from 0 up to (not including) 360 degrees.
 float direction(int ii, int jj) {
   float d = qel::wave::at_input(W::dwave, ii, jj) + W::azimuth;
   if (d < 0.0f) d += 360.0f;
   if (d > 360.0f) d -= 360.0f;
-  return d;
+  return qel::wave::written_direction(d, 0.0f);
 }
 
 void cell_value(Field field, int ii, int jj, float* v) {
