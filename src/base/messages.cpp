@@ -136,9 +136,6 @@ void console_stop(std::initializer_list<std::string_view> lines) {
 void block_stop(const std::vector<std::string>& lines) {
   std::lock_guard<std::recursive_mutex> lock(message_mutex());
   for (const auto& line : lines) console_write_line(trim_right(line));
-  // The diagnostic file keeps the lines that ended the run, also where no
-  // caller held it open (the wave model's first call at a coupled start).
-  open_diag_if_closed();
   if (RUN_DATA::diag_unit.is_open())
     for (const auto& line : lines) RUN_DATA::diag_unit.write_line(trim_right(line));
   stop_run(1);

@@ -50,8 +50,8 @@ namespace qel {
 [[noreturn]] void console_stop(std::initializer_list<std::string_view> lines);
 
 // The fatal stop of an input error that ends the run without a key prompt:
-// the lines on the console and in the diagnostic file (opened for them when
-// it is closed); then the run ends with exit status 1.
+// the lines on the console and, when it is open, in the diagnostic file;
+// then the run ends with exit status 1.
 [[noreturn]] void block_stop(const std::vector<std::string>& lines);
 
 // The lock under which every writer of the diagnostic file writes one whole

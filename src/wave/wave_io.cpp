@@ -43,7 +43,15 @@ void screen_log(std::initializer_list<std::string_view> lines) {
   for (auto line : lines) screen_log(line);
 }
 
-void stop(const std::vector<std::string>& lines) { qel::block_stop(lines); }
+void stop(const std::vector<std::string>& lines) {
+  // In a coupled run the diagnostic file keeps the lines that end the run;
+  // as for a log line, the file is opened for them when no caller holds it.
+  if (coupled() && !RUN_DATA::diag_unit.is_open() && !RUN_DATA::diag_file.empty()) {
+    std::lock_guard<std::recursive_mutex> lock(qel::message_mutex());
+    RUN_DATA::diag_unit.open(RUN_DATA::diag_file, qel::TextUnit::Mode::Append);
+  }
+  qel::block_stop(lines);
+}
 
 void stop_input(std::string_view what, std::string_view file, int line) {
   std::vector<std::string> lines{"QEL-Wave input error: " + std::string(what), "  File: " + std::string(file)};

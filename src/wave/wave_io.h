@@ -2,10 +2,11 @@
 //
 // The wave model reports on the console. In a coupled run (run mode 3) the
 // lines that the model names for the log also go to the diagnostic file,
-// which the coupling keeps open around every call; a wave-only run writes
+// opened for each line when no caller holds it open; a wave-only run writes
 // them on the console alone. A fatal input error writes its block of lines
-// (on the console, and in the diagnostic file whenever it is open) and ends
-// the run with exit status 1, without a key prompt.
+// (on the console, and in the diagnostic file whenever it is open, and
+// always in a coupled run) and ends the run with exit status 1, without a
+// key prompt.
 #pragma once
 
 #include <initializer_list>

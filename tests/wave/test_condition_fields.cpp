@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "HOTSTART_DATA.h"
+#include "RUN_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_MODEL_DATA.h"
 #include "base/platform.h"
@@ -63,7 +64,8 @@ TEST(ConditionFields, CoupledRunTakesTheForcing) {
 
 // The currents the flow hands over are the wave model's input too: one no sea
 // carries ends the run, naming the wave-grid cell and the value, and whether
-// it came from the flow model or from the restart state of a hot start.
+// it came from the flow model or from the restart state of a hot start, on
+// the console and in the diagnostic file, which no caller holds open here.
 // 20 m/s is taken, and so is the mark of a cell without flow data.
 TEST(ConditionFields, CoupledCurrentNoSeaCarriesStopsTheRun) {
   struct Case {
@@ -108,6 +110,8 @@ TEST(ConditionFields, CoupledCurrentNoSeaCarriesStopsTheRun) {
     }
     EXPECT_EQ(run_expecting_stop([] { qel::wave::take_current(); }), 1) << c.what;
     EXPECT_NE(console.text().find(c.message), std::string::npos) << c.what << "\n" << console.text();
+    RUN_DATA::diag_unit.close();
+    EXPECT_NE(scope.diag().find(c.message), std::string::npos) << c.what;
   }
   W::hot_conditions = 0;
   HOTSTART_DATA::ic_file = ic_file;
