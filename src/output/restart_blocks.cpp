@@ -235,6 +235,12 @@ void card_settings_hold(hid_t group) {
 void RESTART_READ_CLOCK(hid_t group) {
   const float timesec = FLOW_DATA::timesec, timehrs = FLOW_DATA::timehrs;
   clock_fields([&](const char* name, auto& value) { get(group, name, value); });
+  // The step that reached the written time (the file is written before the
+  // end-of-step copy makes it the previous step): the output, series and
+  // statistics times due at this run's start step are those it passed,
+  // whatever step the cards set now.
+  float before = 0.0f;
+  if (get(group, "dt", before) && before > 0.0f) HOTSTART_DATA::step_before_start = before;
   if (HOTSTART_DATA::ic_time > -1.0e-20f) {
     FLOW_DATA::timesec = timesec;
     FLOW_DATA::timehrs = timehrs;
