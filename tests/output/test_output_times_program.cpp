@@ -292,19 +292,10 @@ TEST(OutputTimesProgram, ChangedStepAtAContinuationWritesTheTimesDueAtItsStartSt
     for (int j = 1; j <= 2; ++j)
       for (int i = 1; i <= 20; ++i) level.push_back(0.1f * static_cast<float>(std::cos(M_PI * (i - 0.5) / 20.0)));
     dir.write("ic.dat", qel::test::ascii_level(level));
-    dir.write("bay.qelcards", "MANNINGS_N_CONSTANT 0.0
-DURATION_RUN 0.5 hrs
-TIME_LIST_1 1 0 0.5 0.02
-"
-                              "WSE_OUT_TIMES_LIST 1
-TIME_SERIES_INCREMENT 72
-TIME_SERIES_OBS_CELLS_BEGIN
-3
-"
-                              "ELEV_OBS_CELLS_END
-" +
-                                  cards + "END_PARAMETERS
-");
+    dir.write("bay.qelcards", "MANNINGS_N_CONSTANT 0.0\nDURATION_RUN 0.5 hrs\nTIME_LIST_1 1 0 0.5 0.02\n"
+                              "WSE_OUT_TIMES_LIST 1\nTIME_SERIES_INCREMENT 72\nTIME_SERIES_OBS_CELLS_BEGIN\n3\n"
+                              "ELEV_OBS_CELLS_END\n" +
+                                  cards + "END_PARAMETERS\n");
   };
   const std::string level = "/Simulation/Water_Elevation/";
   // The level of each written time, by time.
