@@ -721,9 +721,8 @@ TEST(CoupledProgram, InlineWaveContinuationEqualsTheWholeRun) {
 
 namespace {
 
-// The rows of the water and sediment balance lines of a diagnostic file
-// (" Cumulative ..." and "... Percent Mass Error" lines), each with the time
-// of the step that wrote it, from `from_step` (counted from 1) on.
+// The water and sediment balance lines of a diagnostic file (those of the
+// cumulative balance and of the percent mass errors).
 std::vector<std::string> balance_lines(const std::string& diag) {
   std::vector<std::string> lines;
   for (const std::string& line : qel::test::lines_of(diag))
@@ -768,7 +767,7 @@ TEST(CoupledProgram, ContinuationPassesOverMoreSpectraThanTheFileHolds) {
       std::filesystem::copy_file(whole.file("Hot_Start.h5"), fresh.file("restart.h5"));
       result = run_program(qel_program(), {fresh.file("bay.qelcards")}, "", fresh.dir());
       ASSERT_EQ(result.exit_status, 0) << result.output;
-      EXPECT_NE(result.output.find("Skipping 6 spectra"), std::string::npos) << result.output;
+      EXPECT_NE(result.output.find(" Skipping            6 spectra"), std::string::npos) << result.output;
       std::size_t common = 0;
       expect_equal_at_common_times(whole.file("bay_sol.h5"), fresh.file("bay_sol.h5"), "/Simulation", 0.0, common);
       EXPECT_EQ(common, 4u);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -535,4 +536,69 @@ TEST(AppendingProgram, SeriesLineCutShortIsWrittenAgain) {
               std::string::npos)
         << name << "\n" << continued.output;
   expect_same_output(whole, cut, {"bay_sol.h5"});
+}
+
+// An ASCII dataset file cut inside a step (a kill, a full disk): within a
+// value after 100 of the 296 values of the step at 0.5 h, within the line
+// of a vector, within the step's "TS" line, or within the "ENDDS" that
+// closes it. The continuation in place warns naming the file and the time
+// removed, cuts the file back to its last whole step and writes the rest
+// again: every dataset file ends byte for byte as the whole run's, every
+// time once; the XMDF output and the series as well. The bay of 37 x 8
+// cells with the super files on, levels and currents every step, a hot
+// start at 0.4 h, run to 0.6 h.
+TEST(AppendingProgram, AsciiDatasetCutInsideAStepIsWrittenAgain) {
+  struct Row {
+    const char* file;
+    int values;            // whole value lines kept after the step's "TS" line (-1: none, cut in that line)
+    int more;              // characters kept of the line after them
+    const char* said;      // the second line of the warning
+  };
+  const Row rows[] = {
+      {"bay_eta.dat", 100, 5, "  The step at     0.5000 hrs is removed and written again"},
+      {"bay_vel.dat", 100, 21, "  The step at     0.5000 hrs is removed and written again"},
+      {"bay_eta.dat", -1, 5, "  The step begun last is removed and written again"},
+      {"bay_eta.dat", 296, 3, "  A line cut short after the step at     0.5000 hrs is removed"},
+  };
+  constexpr int ni = 37, nj = 8;
+  const std::string super = "GLOBAL_SUPER_FILES ON\n";
+  TempDir root;
+  const RunDir whole(root, "whole");
+  write_bay(whole, super + run_cards("0.6", every_step, every_step), ni, nj);
+  ASSERT_EQ(run(whole).exit_status, 0);
+  const std::vector<std::string> dataset_files = {"bay_eta.dat", "bay_vel.dat"};
+  for (const std::string& name : dataset_files) ASSERT_TRUE(std::filesystem::exists(whole.file(name))) << name;
+  int k = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + ", " + std::to_string(row.values) + " values");
+    const RunDir cut(root, "cut" + std::to_string(k++));
+    write_bay(cut, super + run_cards("0.5", every_step, every_step) + "HOT_START_TIME 0.4\n", ni, nj);
+    ASSERT_EQ(run(cut).exit_status, 0);
+    // Cut the file within its step of 0.5 h.
+    std::string text = read_file(cut.file(row.file));
+    const size_t step = text.rfind("TS 0 ");
+    ASSERT_NE(step, std::string::npos);
+    ASSERT_EQ(text.substr(step, 17), "TS 0       0.5000");
+    size_t at = step;
+    for (int line = 0; line <= row.values; ++line) at = text.find('\n', at) + 1;
+    if (row.values < 0) at = step;
+    text.resize(at + static_cast<size_t>(row.more));
+    std::ofstream(cut.file(row.file), std::ios::binary) << text;
+
+    write_bay(cut, super + run_cards("0.6", every_step, every_step) + "INITIAL_CONDITION_FILE Hot_Start.h5\n", ni, nj);
+    const auto continued = run(cut);
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    EXPECT_NE(continued.output.find("WARNING: Output file ends in a step cut short by the earlier run:\n" +
+                                    cut.file(row.file) + "\n" + row.said + "\n"),
+              std::string::npos)
+        << continued.output;
+    for (const std::string& name : dataset_files)
+      EXPECT_TRUE(read_file(cut.file(name)) == read_file(whole.file(name))) << name;
+    // The super file names each dataset file once (in its own directory).
+    std::string sup = read_file(cut.file("bay_sol.sup"));
+    for (size_t at = sup.find(cut.file("")); at != std::string::npos; at = sup.find(cut.file(""), at))
+      sup.replace(at, cut.file("").size(), whole.file(""));
+    EXPECT_EQ(sup, read_file(whole.file("bay_sol.sup")));
+    expect_same_output(whole, cut, {"bay_sol.h5"});
+  }
 }

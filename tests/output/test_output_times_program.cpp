@@ -292,7 +292,7 @@ TEST(OutputTimesProgram, ChangedStepAtAContinuationWritesTheTimesDueAtItsStartSt
     for (int j = 1; j <= 2; ++j)
       for (int i = 1; i <= 20; ++i) level.push_back(0.1f * static_cast<float>(std::cos(M_PI * (i - 0.5) / 20.0)));
     dir.write("ic.dat", qel::test::ascii_level(level));
-    dir.write("bay.qelcards", "MANNINGS_N_CONSTANT 0.0\nDURATION_RUN 0.5 hrs\nTIME_LIST_1 1 0 0.5 0.02\n"
+    dir.write("bay.qelcards", "BOTTOM_FRICTION_COEF_CONSTANT 0\nDURATION_RUN 0.5 hrs\nTIME_LIST_1 1 0 0.5 0.02\n"
                               "WSE_OUT_TIMES_LIST 1\nTIME_SERIES_INCREMENT 72\nTIME_SERIES_OBS_CELLS_BEGIN\n3\n"
                               "ELEV_OBS_CELLS_END\n" +
                                   cards + "END_PARAMETERS\n");
