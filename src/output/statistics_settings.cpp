@@ -211,11 +211,15 @@ void PREPARE_STATISTICS() {
   // A cold start that writes statistics replaces an earlier run's file, once
   // its first dataset is written (a run that fails before leaves the earlier
   // file whole); a run without statistics leaves it alone, a continued run
-  // continues it, each dataset taking only the times it lacks.
+  // continues it, each dataset taking only the times it lacks. A continued
+  // run that finds no file (the earlier run was killed while it made it
+  // under its temporary name) begins it as a cold start does; one whose file
+  // cannot be read back may have begun it afresh already.
   const bool any = stat_flow.on || stat_sed.on || stat_sal.on || stat_wave.on;
-  if (HOTSTART_DATA::cold_start && any) {
+  const bool continued = any && HOT_CONTINUES_FILES();
+  if (any && (HOTSTART_DATA::cold_start || (continued && !qel::file_exists(stat_file)))) {
     qel::begin_xmdf_file_afresh(stat_file);
-  } else if (any && HOT_CONTINUES_FILES() && qel::file_exists(stat_file) && !qel::xmdf_file_begun_afresh(stat_file)) {
+  } else if (continued && !qel::xmdf_file_begun_afresh(stat_file)) {
     qel::note_appended_file(stat_file, qel::continue_xmdf_file(stat_file, stat_path));
   }
 }

@@ -740,9 +740,10 @@ std::vector<std::string> balance_lines(const std::string& diag) {
 // with the record the whole run read: every dataset of the solution and wave
 // files equals the whole run's, and so do the water and sediment balance
 // lines of the steps after the start. Wave runs every 600 s, a hot start at
-// 1 h, sand, both time schemes.
+// 1 h, sand, both time schemes; the whole run on one thread, the
+// continuation on four.
 TEST(CoupledProgram, ContinuationPassesOverMoreSpectraThanTheFileHolds) {
-  namespace h5 = qel::test::h5;
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   const std::string cards = "TIME_LIST_1 1 0 1.5 0.1666666666666667\nWAVE_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\n"
                             "VEL_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nCALC_SEDIMENT_TRANSPORT ON\n"
                             "SEDIMENT_GRAIN_SIZE 0.2 mm\nWATER_BALANCE ON\nGLOBAL_SEDIMENT_BALANCE ON\n";
@@ -762,7 +763,7 @@ TEST(CoupledProgram, ContinuationPassesOverMoreSpectraThanTheFileHolds) {
       auto result = run_program(qel_program(), {whole.file("bay.qelcards")}, "", whole.dir());
       ASSERT_EQ(result.exit_status, 0) << result.output;
       ASSERT_NE(result.output.find(" *** Reset Input Spectrum ***"), std::string::npos) << result.output;
-      inline_case(fresh, "1", "1.5", run_cards + "INITIAL_CONDITION_FILE restart.h5\n", records, false);
+      inline_case(fresh, "4", "1.5", run_cards + "INITIAL_CONDITION_FILE restart.h5\n", records, false);
       steered_every_step(fresh);
       std::filesystem::copy_file(whole.file("Hot_Start.h5"), fresh.file("restart.h5"));
       result = run_program(qel_program(), {fresh.file("bay.qelcards")}, "", fresh.dir());

@@ -503,7 +503,8 @@ void expect_same_hot_start(const RunDir& whole, const RunDir& continued) {
 // write is placed within the undisturbed run's count of writes to its file
 // (a whole number, a fraction of the count, or counted back from its last
 // write), so that no change of layout moves a row outside its file unseen.
-// The rows alternate between the two time schemes.
+// No file the kill left under a temporary name stays. The rows alternate
+// between the two time schemes.
 TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
   if (!qel::test::full_disk_usable()) GTEST_SKIP() << "no preloaded library here";
   const Layout super{"super files", "GLOBAL_SUPER_FILES ON\n", {"bay_sol.h5"}};
@@ -580,6 +581,9 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
       for (const std::string& name : text_datasets)
         EXPECT_TRUE(read_file(killed.file(name)) == read_file(whole.file(name))) << name;
     expect_same_hot_start(whole, killed);
+    // No file the kill left under a temporary name stays behind.
+    for (const auto& entry : std::filesystem::directory_iterator(killed.dir()))
+      EXPECT_NE(entry.path().extension(), ".new") << entry.path();
   }
 }
 
