@@ -151,7 +151,8 @@ void READ_STATISTICS_CARD(std::string_view card, bool& found) {
     for (const float v : values)
       if (!std::isfinite(v * 3600.0f))
         DIAG_ERROR("Statistics window time is beyond any run: ", word,
-                   "  Value: " + qel::text::short_real(v) + " hrs; in seconds it is beyond any time the model clock holds");
+                   "  Value: " + qel::text::short_real(v) +
+                       " hrs; in seconds it is beyond any time the model clock holds");
     w.tstart = values[0] * 3600.0f;
     w.tend = values[1] * 3600.0f;
     w.tinterval = values[2] * 3600.0f;

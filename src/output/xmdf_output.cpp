@@ -328,10 +328,12 @@ void read_back_cut_file(hid_t file_id, const std::string& file, const std::strin
       return;
     }
     const bool step = why.rfind("  Time", 0) == 0 || why == "  Its times cannot be read";
-    const char* what = unreadable.empty() ? "Output file was not closed cleanly by the earlier run and cannot be read: "
-                       : step             ? "Output file was not closed cleanly by the earlier run and a step cannot be read: "
-                                          : "Output file was not closed cleanly by the earlier run and a dataset cannot be read: ";
-    const std::string advice = "  No file was changed; continue from a hot start whose files are whole, or start afresh";
+    const std::string what = std::string("Output file was not closed cleanly by the earlier run and ") +
+                             (unreadable.empty() ? "cannot be read: "
+                              : step             ? "a step cannot be read: "
+                                                 : "a dataset cannot be read: ");
+    const std::string advice =
+        "  No file was changed; continue from a hot start whose files are whole, or start afresh";
     if (unreadable.empty()) DIAG_ERROR(what, file, why, advice);
     DIAG_ERROR(what, file, "  Dataset: " + unreadable, why, advice);
   }

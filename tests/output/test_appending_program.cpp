@@ -527,7 +527,8 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
                       {one, "bay_stat.h5", 0.25, true}, {one, "bay_stat.h5", 0.5},     {one, "bay_stat.h5", 0, true},
                       {per_group, "bay_stat.h5", 30, true},
                       // The steps of the ASCII dataset files.
-                      {&super, "bay_eta.dat", 0.5, true}, {&super, "bay_eta.dat", 0}, {&super, "bay_vel.dat", 0.5, true}};
+                      {&super, "bay_eta.dat", 0.5, true}, {&super, "bay_eta.dat", 0},
+                      {&super, "bay_vel.dat", 0.5, true}};
   const std::vector<std::string> text_datasets = {"bay_eta.dat", "bay_vel.dat"};
   TempDir root;
   // The undisturbed runs, by layout and scheme.
@@ -536,7 +537,8 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
     auto& dir = undisturbed_runs[{layout, three_level}];
     if (!dir) {
       dir = std::make_unique<RunDir>(root, "whole" + std::to_string(undisturbed_runs.size()));
-      write_bay(*dir, layout->version + killed_case_cards("0.4") + (three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : ""));
+      write_bay(*dir,
+                layout->version + killed_case_cards("0.4") + (three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : ""));
       EXPECT_EQ(run(*dir).exit_status, 0);
     }
     return *dir;

@@ -215,7 +215,8 @@ void write_drying_mesh(const RunDir& dir, bool mixed, bool salt, const std::stri
       }
     }
   for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i) mesh << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << ' ' << 3.0 - 3.5 * i / nx << "\n";
+    for (int i = 0; i <= nx; ++i)
+      mesh << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << ' ' << 3.0 - 3.5 * i / nx << "\n";
   dir.write("mesh.2dm", mesh.str());
   std::string string_card = "CELLSTRING run.bid 1";
   std::string more;
