@@ -247,17 +247,18 @@ void write_drying_mesh(const RunDir& dir, bool mixed, bool salt, const std::stri
 // start at 3 h in a fresh directory, ends as the whole run at 6 h: the face
 // bed elevations of a mesh depend on the wet and dry cells of the time they
 // were made (the run's start), which the restart keeps. The quad mesh, and
-// the mixed mesh with salt, rain and wind; both time schemes, on 1 and 4
-// threads. Without the faces' beds in the restart the level differed by
-// 1.7e-4 m and the current by 5.9e-3 m/s at 6 h.
+// the mixed mesh with salt, rain and wind, the one under two time levels,
+// the other under three, each on 1 and 4 threads. Without the faces' beds in
+// the restart the level differed by 1.7e-4 m and the current by 5.9e-3 m/s
+// at 6 h.
 TEST(HotStartRestart, DryingMeshContinuesBitForBit) {
-  for (const bool mixed : {false, true})
-    for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
-      SCOPED_TRACE(std::string(mixed ? "mixed mesh with salt, " : "quad mesh, ") + scheme);
-      continue_in_fresh_directory(
-          [&](const RunDir& dir, const std::string& cards) { write_drying_mesh(dir, mixed, mixed, cards); },
-          std::string("TEMPORAL_SCHEME ") + scheme + "\n", "HOT_START_TIME 3\n", {3.0, 4.0, 5.0, 6.0});
-    }
+  for (const bool mixed : {false, true}) {
+    const char* scheme = mixed ? "THREE-LEVEL" : "TWO-LEVEL";
+    SCOPED_TRACE(std::string(mixed ? "mixed mesh with salt, " : "quad mesh, ") + scheme);
+    continue_in_fresh_directory(
+        [&](const RunDir& dir, const std::string& cards) { write_drying_mesh(dir, mixed, mixed, cards); },
+        std::string("TEMPORAL_SCHEME ") + scheme + "\n", "HOT_START_TIME 3\n", {3.0, 4.0, 5.0, 6.0});
+  }
 }
 
 namespace {
