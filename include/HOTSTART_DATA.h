@@ -27,6 +27,10 @@ inline bool hot_file_named = false;               // a card named hot_file
 inline bool ic_state_time_read = false;
 inline float ic_state_time = -999.0f;
 inline bool restart_read = false;
+// The step (s) that took the writing run to the state read, when its restart
+// group holds it; 0 otherwise (the step before the start is then taken to be
+// the card step).
+inline float step_before_start = 0.0f;
 // The schedule of this run's writes: set at the first step; the single time
 // written, the multiples of the interval passed so far, the files written.
 inline bool hot_schedule_set = false;

@@ -22,6 +22,7 @@ struct stat_window_rec {
   float tstart = -1.0f;
   float tend = -1.0f;
   float tinterval = -1.0f;
+  bool interval_raised = false;  // the interval asked for was shorter than the input step
 };
 
 inline stat_window_rec stat_global;

@@ -79,6 +79,7 @@ void HOT_DEFAULT() {
   hot_file = std::string(qel::trim_right(RUN_DATA::flow_path)) + "Hot_Start.h5";
   hot_file_named = false;
   hot_schedule_set = hot_time_written = false;
+  step_before_start = 0.0f;
   hot_intervals_passed = 0.0;
   hot_writes = 0;
   qel::register_card_words({"INITIAL_STARTUP_FILE", "INITIAL_CONDITION_FILE", "INITIAL_CONDITION_TIME",

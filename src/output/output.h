@@ -34,6 +34,16 @@ bool OUTPUT_TIME_DUE(int group);
 // Writes the progress line of a pass once (the flag says it is written).
 void OUTPUT_PROGRESS(bool& written, float time);
 
+namespace qel {
+// The step (s) that reached the start time: that of the run a continued run
+// continues (a step changed on the cards does not move the times due at the
+// start step), else the step.
+float step_to_the_start();
+// The model time (s) of the step before the present one: a step back, or at
+// the start time the time from which step_to_the_start reached it.
+double previous_step_time();
+}  // namespace qel
+
 // Closes the output files that stay open during the run (the Tecplot history).
 void CLOSE_OUTPUT_FILES();
 

@@ -43,6 +43,7 @@
 #include "output/obs_cells.h"
 #include "output/output.h"
 #include "output/text_output.h"
+#include "output/restart.h"
 #include "output/xmdf_output.h"
 
 namespace {
@@ -362,8 +363,10 @@ void OUTPUT_FILES_INIT() {
   // the series files are touched, if the earlier run did not close it.
   const bool statistics =
       STATS_DATA::stat_flow.on || STATS_DATA::stat_sed.on || STATS_DATA::stat_sal.on || STATS_DATA::stat_wave.on;
+  // One that cannot be read back is begun afresh where this run writes
+  // every window it holds again, and otherwise stops the run here.
   if (continues && statistics && qel::file_exists(STATS_DATA::stat_file))
-    qel::read_back_if_cut(STATS_DATA::stat_file, trimmed(sim_label) + "/");
+    qel::read_back_if_cut(STATS_DATA::stat_file, trimmed(sim_label) + "/", STATISTICS_ALL_WRITTEN_AGAIN());
 
   // 9. The ASCII super file lies beside the card file. A continued run keeps
   // the earlier run's super file (with the DATA lines of the datasets it

@@ -60,7 +60,8 @@ bool OUTPUT_TIME_DUE(int group) {
   // the start step, where the earlier run wrote it too, stamped alike. Those
   // the files a continuation appends to hold already are due all the same:
   // each dataset skips the steps its own file holds.
-  const double before_start = (static_cast<double>(time_start_sec) - static_cast<double>(dt)) / 3600.0;
+  const double before_start =
+      (static_cast<double>(time_start_sec) - static_cast<double>(qel::step_to_the_start())) / 3600.0;
   while (g.next_time <= g.ntimes && g.times(g.next_time) <= before_start + rounding) ++g.next_time;
   if (g.next_time > g.ntimes) return false;
 
@@ -74,6 +75,17 @@ bool OUTPUT_TIME_DUE(int group) {
   g.stamp = std::fabs(now - g.times(k)) <= rounding ? static_cast<float>(g.times(k)) : timehrs;
   OUTPUT_DATA::out_time = g.stamp;
   return true;
+}
+
+float qel::step_to_the_start() {
+  const float held = HOTSTART_DATA::step_before_start;
+  return held > 0.0f ? held : FLOW_DATA::dt;
+}
+
+double qel::previous_step_time() {
+  using namespace FLOW_DATA;
+  const float step = timesec == time_start_sec ? step_to_the_start() : dt;
+  return static_cast<double>(timesec) - static_cast<double>(step);
 }
 
 void OUTPUT_PROGRESS(bool& written, float time) {

@@ -78,6 +78,11 @@ void RESTART_READ_STATISTICS(hid_t group);
 // window is open at the model time from the restart group of the initial-
 // condition file; a kind open with nothing stored is warned about.
 void READ_STATISTICS_FILE();
+// Whether a continuation writes every statistics dataset again: each window
+// this run keeps closes at or after the time it continues from (the start
+// time on the cards, else the clock of the initial-condition file's restart
+// group). False when that time cannot be told.
+bool STATISTICS_ALL_WRITTEN_AGAIN();
 
 namespace qel::restart {
 

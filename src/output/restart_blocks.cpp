@@ -3,15 +3,16 @@
 // of the boundary forcing, the cross-shore strings' velocities and the
 // structures' memory.
 //
-// The flow block holds every per-cell and per-face field of the flow state,
-// so the step after a restart reads exactly what it would have read in the
-// run that wrote the file.
+// The flow block holds every per-cell and per-face field of the flow state
+// (the face bed elevations included), so the step after a restart reads
+// exactly what it would have read in the run that wrote the file.
 #include <string>
 #include <utility>
 
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
 #include "FRIC_DATA.h"
+#include "GRID_DATA.h"
 #include "HOTSTART_DATA.h"
 #include "MET_DATA.h"
 #include "STRUCT_DATA.h"
@@ -77,6 +78,11 @@ void flow_fields(Visit&& visit) {
   visit("prem1", prem1);
   visit("prem2", prem2);
   visit("hk", hk);
+  // The face bed elevations: on a mesh a face beside a dry cell takes the
+  // bed of its wet side, so they keep the wet and dry cells of the time they
+  // were made (the start of the run, or the last bed change), which the
+  // flags of a later restart do not give back.
+  visit("zbk", GRID_DATA::zbk);
   visit("u", u);
   visit("u1", u1);
   visit("dux", dux);
@@ -235,6 +241,12 @@ void card_settings_hold(hid_t group) {
 void RESTART_READ_CLOCK(hid_t group) {
   const float timesec = FLOW_DATA::timesec, timehrs = FLOW_DATA::timehrs;
   clock_fields([&](const char* name, auto& value) { get(group, name, value); });
+  // The step that reached the written time (the file is written before the
+  // end-of-step copy makes it the previous step): the output, series and
+  // statistics times due at this run's start step are those it passed,
+  // whatever step the cards set now.
+  float before = 0.0f;
+  if (get(group, "dt", before) && before > 0.0f) HOTSTART_DATA::step_before_start = before;
   if (HOTSTART_DATA::ic_time > -1.0e-20f) {
     FLOW_DATA::timesec = timesec;
     FLOW_DATA::timehrs = timehrs;

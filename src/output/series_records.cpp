@@ -10,6 +10,7 @@
 #include "base/text_format.h"
 #include "base/time_lib.h"
 #include "output/appended_files.h"
+#include "output/output.h"
 #include "output/text_output.h"
 
 namespace qel {
@@ -29,7 +30,7 @@ bool series_due(float increment) {
   const double allowance = time_clock_allowance(timesec, dt);
   const double interval = static_cast<double>(increment);
   // A multiple of the increment lies in (previous step, this step].
-  const double previous = now - static_cast<double>(dt);
+  const double previous = previous_step_time();
   return std::floor((now + allowance) / interval) > std::floor((previous + allowance) / interval);
 }
 

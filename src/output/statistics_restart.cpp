@@ -9,7 +9,10 @@
 
 #include "FLOW_DATA.h"
 #include "HOTSTART_DATA.h"
+#include "SAL_DATA.h"
+#include "SED_DATA.h"
 #include "STATS_DATA.h"
+#include "STEER_DATA.h"
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
@@ -152,4 +155,35 @@ void READ_STATISTICS_FILE() {
     kind.window->nsamples = nsamples;
     for (const auto& [name, array] : kind.accumulators) qel::restart::get(group_id.get(), prefix + name, *array);
   }
+}
+
+bool STATISTICS_ALL_WRITTEN_AGAIN() {
+  using namespace HOTSTART_DATA;
+  float start = 0.0f;
+  if (ic_time > -1.0e-20f) {
+    start = ic_time * 3600.0f;
+  } else {
+    hid_t id = H5I_INVALID_HID, clock = H5I_INVALID_HID;
+    if (xmdf::open_file(std::string(qel::trim_right(ic_file)), true, id) < 0) return false;
+    xmdf::Id file_id(id);
+    if (xmdf::open_group(id, "Restart/Clock", clock) < 0) return false;
+    xmdf::Id clock_id(clock);
+    if (!qel::restart::get(clock, "timesec", start)) return false;
+  }
+  const double allowance = time_clock_allowance(start, FLOW_DATA::dt0);
+  bool any = false;
+  for (const kind_rec& kind : kinds()) {
+    // The window as the set-up settles it: the global one where the kind
+    // has no end of its own (the models a kind needs are checked there).
+    const stat_window_rec& w = *kind.window;
+    const std::string_view name = kind.name;
+    const bool model = name == "Flow" || (name == "Sediment" && SED_DATA::sed_on) ||
+                       (name == "Salinity" && SAL_DATA::calc_salinity) ||
+                       (name == "Wave" && STEER_DATA::run_mode >= 3);
+    if (!model || (!w.on && !stat_global.on)) continue;
+    const float end = w.tend < 0.0f ? stat_global.tend : w.tend;
+    if (static_cast<double>(end) < static_cast<double>(start) - allowance) return false;
+    any = true;
+  }
+  return any;
 }

@@ -26,6 +26,7 @@
 #include "base/time_lib.h"
 #include "output/appended_files.h"
 #include "output/hotstart.h"
+#include "output/output.h"
 #include "output/statistics.h"
 #include "output/text_output.h"
 #include "output/xmdf_output.h"
@@ -52,6 +53,14 @@ void allocate(std::initializer_list<Array1<float>*> arrays) {
   }
 }
 
+// An interval shorter than the input step samples every step: the interval
+// in force is the step, and the summary says it was raised.
+void raise_to_the_step(stat_window_rec& w) {
+  if (w.tinterval >= FLOW_DATA::dt0) return;
+  w.tinterval = FLOW_DATA::dt0;
+  w.interval_raised = true;
+}
+
 // The window rule of a kind: the global window when it has no end of its
 // own, else an interval of at least one input step.
 void settle_window(stat_window_rec& w) {
@@ -59,8 +68,9 @@ void settle_window(stat_window_rec& w) {
     w.tstart = stat_global.tstart;
     w.tend = stat_global.tend;
     w.tinterval = stat_global.tinterval;
+    w.interval_raised = stat_global.interval_raised;
   } else {
-    w.tinterval = std::max(w.tinterval, FLOW_DATA::dt0);
+    raise_to_the_step(w);
   }
 }
 
@@ -83,8 +93,13 @@ void grid_quality_start() {
 
 std::vector<std::string> window_lines(const char* title, const stat_window_rec& w) {
   auto hours = [](float seconds) { return qel::text::wide::fmt_f(seconds / 3600.0f, 7, 2) + " hrs"; };
+  // A raised interval is the step, which two decimals of an hour may not show.
+  const std::string interval =
+      w.interval_raised ? qel::text::wide::fmt_f(w.tinterval / 3600.0f, 7, 4) + " hrs, raised to the time step of " +
+                              qel::text::wide::fmt_f(w.tinterval, 10, 2) + " sec"
+                        : hours(w.tinterval);
   return {"", title, "  Starting at:                " + hours(w.tstart),
-          "  Ending at:                  " + hours(w.tend), "  Interval:                   " + hours(w.tinterval)};
+          "  Ending at:                  " + hours(w.tend), "  Interval:                   " + interval};
 }
 
 }  // namespace
@@ -132,12 +147,16 @@ void READ_STATISTICS_CARD(std::string_view card, bool& found) {
       DIAG_ERROR("Statistics window ends before it starts: ", word,
                  "  Start:" + qel::text::wide::fmt_f(values[0], 12, 4) + " hrs, end:" +
                      qel::text::wide::fmt_f(values[1], 12, 4) + " hrs");
-    // A value whose seconds overflow is no time either.
+    // A value whose seconds overflow is no time a run can reach.
     for (const float v : values)
-      if (!std::isfinite(v * 3600.0f)) qel::card_value_missing(card);
+      if (!std::isfinite(v * 3600.0f))
+        DIAG_ERROR("Statistics window time is beyond any run: ", word,
+                   "  Value: " + qel::text::short_real(v) +
+                       " hrs; in seconds it is beyond any time the model clock holds");
     w.tstart = values[0] * 3600.0f;
     w.tend = values[1] * 3600.0f;
     w.tinterval = values[2] * 3600.0f;
+    w.interval_raised = false;
     w.on = true;
     return;
   }
@@ -152,7 +171,7 @@ void PREPARE_STATISTICS() {
   if (stat_global.on) {
     stat_flow.on = true;
     if (waves) stat_wave.on = true;
-    stat_global.tinterval = std::max(stat_global.tinterval, FLOW_DATA::dt0);
+    raise_to_the_step(stat_global);
     if (SED_DATA::sed_on) stat_sed.on = true;
     if (SAL_DATA::calc_salinity) stat_sal.on = true;
   }
@@ -180,11 +199,12 @@ void PREPARE_STATISTICS() {
   if (!waves) stat_wave.on = false;
   if (stat_wave.on) {
     // An interval of 0 would sample at every call: at least one input step.
-    if (stat_wave.tinterval <= 0.0f) stat_wave.tinterval = FLOW_DATA::dt0;
+    if (stat_wave.tinterval <= 0.0f) raise_to_the_step(stat_wave);
     if (stat_wave.tend < 0.0f) {
       stat_wave.tstart = stat_global.tstart;
       stat_wave.tend = stat_global.tend;
       stat_wave.tinterval = stat_global.tinterval;
+      stat_wave.interval_raised = stat_global.interval_raised;
     }
     allocate({&whgt_max, &ursell_max, &wbrk_max});
   }
@@ -192,11 +212,15 @@ void PREPARE_STATISTICS() {
   // A cold start that writes statistics replaces an earlier run's file, once
   // its first dataset is written (a run that fails before leaves the earlier
   // file whole); a run without statistics leaves it alone, a continued run
-  // continues it, each dataset taking only the times it lacks.
+  // continues it, each dataset taking only the times it lacks. A continued
+  // run that finds no file (the earlier run was killed while it made it
+  // under its temporary name) begins it as a cold start does; one whose file
+  // cannot be read back may have begun it afresh already.
   const bool any = stat_flow.on || stat_sed.on || stat_sal.on || stat_wave.on;
-  if (HOTSTART_DATA::cold_start && any) {
+  const bool continued = any && HOT_CONTINUES_FILES();
+  if (any && (HOTSTART_DATA::cold_start || (continued && !qel::file_exists(stat_file)))) {
     qel::begin_xmdf_file_afresh(stat_file);
-  } else if (any && HOT_CONTINUES_FILES() && qel::file_exists(stat_file)) {
+  } else if (continued && !qel::xmdf_file_begun_afresh(stat_file)) {
     qel::note_appended_file(stat_file, qel::continue_xmdf_file(stat_file, stat_path));
   }
 }
@@ -242,7 +266,7 @@ bool statistics_sample_due(const STATS_DATA::stat_window_rec& window, float t) {
   const double interval = static_cast<double>(window.tinterval);
   if (!(interval > 0.0)) return true;  // every step
   // A multiple of the interval lies in (previous step, this step].
-  const double previous = now - static_cast<double>(FLOW_DATA::dt);
+  const double previous = now - (static_cast<double>(FLOW_DATA::timesec) - previous_step_time());
   return std::floor((now + eps) / interval) > std::floor((previous + eps) / interval);
 }
 

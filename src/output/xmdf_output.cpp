@@ -276,35 +276,66 @@ namespace {
 
 // A file the earlier run did not close cleanly (killed while it wrote):
 // data and steps may lie past the end its superblock records, where new
-// data would be laid over them. Every step it lists is read back, past that
-// end; one that cannot be read ends the run before anything is written.
-// The file is then continued after all its data.
-void read_back_cut_file(hid_t file_id, const std::string& file, const std::string& group) {
+// data would be laid over them. Every dataset it lists is opened and every
+// step read back, past that end; the file is then continued after all its
+// data. A dataset that cannot be opened, or a step that cannot be read, ends
+// the run before anything is written, naming the file and the dataset, or,
+// where the caller allows, has the file begun afresh (every dataset it holds
+// is written again by this run) with a warning naming it.
+void read_back_cut_file(hid_t file_id, const std::string& file, const std::string& group, bool may_begin_afresh) {
   bool cut = false;
   if (xmdf::end_short_of_data(file_id, cut) < 0 || !cut) return;
-  if (xmdf::end_after_all_data(file_id) < 0) DIAG_ERROR("Could not read output file: ", file);
-  if (cut_files.count(file) > 0) return;  // read back already
+  // The first dataset that cannot be read back, and why.
+  std::string unreadable, why;
+  if (xmdf::end_after_all_data(file_id) < 0) {
+    why = "  Its end cannot be found";
+  } else if (cut_files.count(file) > 0) {
+    return;  // read back already
+  }
   hid_t g = H5I_INVALID_HID;
   std::vector<std::string> names;
-  if (xmdf::open_group(file_id, group, g) >= 0) {
+  if (why.empty() && xmdf::open_group(file_id, group, g) >= 0) {
     xmdf::Id group_id(g);
-    xmdf::child_names(g, names);
-    for (const std::string& name : names) {
-      hid_t d = H5I_INVALID_HID;
-      int kind = 0;
-      if (xmdf::open_group(g, name, d) < 0) continue;
-      xmdf::Id dataset(d);
-      if (xmdf::dataset_kind(d, kind) < 0) continue;
-      int step = 0;
-      double time = 0.0;
-      if (xmdf::read_back_steps(d, step, time) < 0) {
-        const std::string at = step > 0 ? "  Time: " + qel::text::wide::fmt_f(time, 10, 4) + " hrs"
-                                        : std::string("  Its times cannot be read");
-        DIAG_ERROR("Output file was not closed cleanly by the earlier run and a step cannot be read: ", file,
-                   "  Dataset: " + dataset_path(group, name), at,
-                   "  No file was changed; continue from a hot start whose files are whole, or start afresh");
-      }
+    if (xmdf::child_names(g, names) < 0) {
+      unreadable = group;
+      why = "  Its datasets cannot be listed";
     }
+    for (const std::string& name : names) {
+      if (!why.empty()) break;
+      hid_t d = H5I_INVALID_HID;
+      if (xmdf::open_group(g, name, d) < 0) {
+        why = "  It cannot be opened";
+      } else {
+        xmdf::Id dataset(d);
+        int kind = 0, step = 0;
+        double time = 0.0;
+        if (xmdf::dataset_kind(d, kind) < 0) {
+          why = "  Its kind cannot be read";
+        } else if (xmdf::read_back_steps(d, step, time) < 0) {
+          why = step > 0 ? "  Time: " + qel::text::wide::fmt_f(time, 10, 4) + " hrs"
+                         : std::string("  Its times cannot be read");
+        }
+      }
+      if (!why.empty()) unreadable = dataset_path(group, name);
+    }
+  }
+  if (!why.empty()) {
+    if (may_begin_afresh) {
+      DIAG_WARNING("Output file was not closed cleanly by the earlier run and cannot be read back: " + file,
+                   unreadable.empty() ? why : "  Dataset: " + unreadable,
+                   "  This run writes every dataset it held again: the file is begun afresh");
+      qel::begin_xmdf_file_afresh(file);
+      return;
+    }
+    const bool step = why.rfind("  Time", 0) == 0 || why == "  Its times cannot be read";
+    const std::string what = std::string("Output file was not closed cleanly by the earlier run and ") +
+                             (unreadable.empty() ? "cannot be read: "
+                              : step             ? "a step cannot be read: "
+                                                 : "a dataset cannot be read: ");
+    const std::string advice =
+        "  No file was changed; continue from a hot start whose files are whole, or start afresh";
+    if (unreadable.empty()) DIAG_ERROR(what, file, why, advice);
+    DIAG_ERROR(what, file, "  Dataset: " + unreadable, why, advice);
   }
   DIAG_WARNING("Output file was not closed cleanly by the earlier run: " + file,
                "  Every step it lists was read back; this run writes its new steps after its data");
@@ -313,19 +344,32 @@ void read_back_cut_file(hid_t file_id, const std::string& file, const std::strin
 
 }  // namespace
 
-void qel::read_back_if_cut(const std::string& file, const std::string& group) {
+void qel::read_back_if_cut(const std::string& file, const std::string& group, bool may_begin_afresh) {
   hid_t id = H5I_INVALID_HID;
-  if (xmdf::open_file(file, true, id) < 0) return;
+  if (xmdf::open_file(file, true, id) < 0) {
+    // Killed as it was made: not even its superblock is whole.
+    if (!qel::file_exists(file)) return;
+    if (may_begin_afresh) {
+      DIAG_WARNING("Output file cannot be opened: " + file,
+                   "  This run writes every dataset it held again: the file is begun afresh");
+      qel::begin_xmdf_file_afresh(file);
+      return;
+    }
+    DIAG_ERROR("Could not open output file: ", file, "  The file exists and is no XMDF file this run can write",
+               "  No file was changed; continue from a hot start whose files are whole, or start afresh");
+  }
   xmdf::Id file_id(id);
-  read_back_cut_file(id, file, group);
+  read_back_cut_file(id, file, group, may_begin_afresh);
 }
+
+bool qel::xmdf_file_begun_afresh(const std::string& file) { return fresh_files.count(file) > 0; }
 
 double qel::continue_xmdf_file(const std::string& file, const std::string& group) {
   double latest = -std::numeric_limits<double>::infinity();
   hid_t id = H5I_INVALID_HID;
   if (xmdf::open_file(file, true, id) < 0) return latest;
   xmdf::Id file_id(id);
-  read_back_cut_file(id, file, group);
+  read_back_cut_file(id, file, group, false);
   hid_t g = H5I_INVALID_HID;
   if (xmdf::open_group(id, group, g) < 0) return latest;
   xmdf::Id group_id(g);

@@ -55,12 +55,18 @@ void forget_fresh_xmdf_files();
 // lacks). Returns the latest of those times (-inf without any).
 double continue_xmdf_file(const std::string& file, const std::string& group);
 // A file the earlier run did not close cleanly (killed while writing it) is
-// never trusted: continue_xmdf_file reads back every step its datasets under
-// `group` list, warns naming it, and has this run write after all its data;
-// a step that cannot be read ends the run before anything is written.
-// read_back_if_cut does the reading back alone, earlier (for a file continued
-// later in the set-up, before other files are touched).
-void read_back_if_cut(const std::string& file, const std::string& group);
+// never trusted: continue_xmdf_file opens every dataset under `group` and
+// reads back every step they list, warns naming the file, and has this run
+// write after all its data; a dataset that cannot be opened or a step that
+// cannot be read ends the run before anything is written, naming the file
+// and the dataset. read_back_if_cut does the reading back alone, earlier
+// (for a file continued later in the set-up, before other files are
+// touched); a file it cannot open ends the run too. There, where the caller
+// knows this run writes every dataset of the file again
+// (`may_begin_afresh`), such a file is begun afresh instead, with a warning
+// naming it, and xmdf_file_begun_afresh tells so.
+void read_back_if_cut(const std::string& file, const std::string& group, bool may_begin_afresh = false);
+bool xmdf_file_begun_afresh(const std::string& file);
 // Whether the step at `time` (h) of the dataset `path` (group + name) of
 // `file` is held there already (see continue_xmdf_file).
 bool xmdf_step_held(std::string_view file, const std::string& path, float time);

@@ -719,6 +719,73 @@ TEST(CoupledProgram, InlineWaveContinuationEqualsTheWholeRun) {
   }
 }
 
+namespace {
+
+// The water and sediment balance lines of a diagnostic file (those of the
+// cumulative balance and of the percent mass errors).
+std::vector<std::string> balance_lines(const std::string& diag) {
+  std::vector<std::string> lines;
+  for (const std::string& line : qel::test::lines_of(diag))
+    if (line.find("Cumulative") != std::string::npos || line.find("Mass Error") != std::string::npos ||
+        line.find("Water Balance") != std::string::npos)
+      lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+// A continuation whose spectrum file holds fewer records than the wave
+// conditions to pass over (one record, or three, for six conditions) starts
+// the file again at its end, as the whole run's own reads did, and goes on
+// with the record the whole run read: every dataset of the solution and wave
+// files equals the whole run's, and so do the water and sediment balance
+// lines of the steps after the start. Wave runs every 600 s, a hot start at
+// 1 h, sand, both time schemes; the whole run on one thread, the
+// continuation on four.
+TEST(CoupledProgram, ContinuationPassesOverMoreSpectraThanTheFileHolds) {
+  const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
+  const std::string cards = "TIME_LIST_1 1 0 1.5 0.1666666666666667\nWAVE_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\n"
+                            "VEL_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nCALC_SEDIMENT_TRANSPORT ON\n"
+                            "SEDIMENT_GRAIN_SIZE 0.2 mm\nWATER_BALANCE ON\nGLOBAL_SEDIMENT_BALANCE ON\n";
+  const auto steered_every_step = [](const TempDir& dir) {
+    std::string text = read_file(dir.file("bay.qelcards"));
+    text.replace(text.find("STEERING_INTERVAL 0.5 hrs\n"), std::string("STEERING_INTERVAL 0.5 hrs\n").size(),
+                 "STEERING_INTERVAL 600 sec\n");
+    dir.write("bay.qelcards", text);
+  };
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"})
+    for (const int records : {1, 3}) {
+      SCOPED_TRACE(std::string(scheme) + ", " + std::to_string(records) + " record(s)");
+      const std::string run_cards = cards + "TEMPORAL_SCHEME " + scheme + "\n";
+      TempDir whole("whole"), fresh("fresh");
+      inline_case(whole, "1", "1.5", run_cards + "HOT_START_TIME 1\n", records, false);
+      steered_every_step(whole);
+      auto result = run_program(qel_program(), {whole.file("bay.qelcards")}, "", whole.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      ASSERT_NE(result.output.find(" *** Reset Input Spectrum ***"), std::string::npos) << result.output;
+      inline_case(fresh, "4", "1.5", run_cards + "INITIAL_CONDITION_FILE restart.h5\n", records, false);
+      steered_every_step(fresh);
+      std::filesystem::copy_file(whole.file("Hot_Start.h5"), fresh.file("restart.h5"));
+      result = run_program(qel_program(), {fresh.file("bay.qelcards")}, "", fresh.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      EXPECT_NE(result.output.find(" Skipping            6 spectra"), std::string::npos) << result.output;
+      std::size_t common = 0;
+      expect_equal_at_common_times(whole.file("bay_sol.h5"), fresh.file("bay_sol.h5"), "/Simulation", 0.0, common);
+      EXPECT_EQ(common, 4u);
+      expect_equal_at_common_times(whole.file("spectra_out.h5"), fresh.file("spectra_out.h5"), "/Dataset", 0.0,
+                                   common);
+      EXPECT_EQ(common, 4u);
+      // The balance lines of the three steps after the start.
+      const auto whole_lines = balance_lines(read_file(whole.file("QEL_DIAG.txt")));
+      const auto fresh_lines = balance_lines(read_file(fresh.file("QEL_DIAG.txt")));
+      ASSERT_FALSE(fresh_lines.empty());
+      ASSERT_GE(whole_lines.size(), fresh_lines.size());
+      EXPECT_EQ(fresh_lines,
+                std::vector<std::string>(whole_lines.end() - static_cast<std::ptrdiff_t>(fresh_lines.size()),
+                                         whole_lines.end()));
+    }
+}
+
 // The start's wave-model forcing or a wave-grid field stored for another wave
 // grid (fewer values than this grid's planes) ends the run naming the field
 // and the file, before any step.

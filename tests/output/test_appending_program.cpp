@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "boundary/bnd_file_fixture.h"
@@ -378,21 +383,46 @@ void spoil_chunk(const std::string& file, const std::string& path, hsize_t k) {
   out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
 }
 
+// Spoils the head of the object at `path` (a dataset's group): its first
+// bytes become zeros, which no object header starts with.
+void spoil_object_header(const std::string& file, const std::string& path) {
+  haddr_t address = 0;
+  {
+    h5::Handle f = h5::open_file(file);
+    H5O_info_t info;
+    ASSERT_GE(H5Oget_info_by_name2(f.get(), path.c_str(), &info, H5O_INFO_BASIC, H5P_DEFAULT), 0);
+    address = info.addr;
+  }
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(static_cast<std::streamoff>(address));
+  const std::string zeros(16, '\0');
+  out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+}
+
 }  // namespace
 
-// A file cut by a kill whose listed step cannot be read is never appended
-// to: the continuation stops naming the file, the dataset and the time, and
-// leaves every file as it was (the series files too). The rows spoil a step
-// of the solution file, and of the statistics file cut by a kill as well.
+// A file cut by a kill whose listed step cannot be read, or one of whose
+// datasets cannot be opened, is never appended to: the continuation stops
+// naming the file, the dataset and the time (or that it cannot be opened),
+// and leaves every file as it was (the series files too). The rows spoil a
+// step of the solution file, and of the statistics file cut by a kill as
+// well, and the head of a dataset of that statistics file, whose window
+// ended before the restart (the file cannot be begun afresh).
 TEST(AppendingProgram, FileCutByAKillWithAStepThatCannotBeReadStopsTheContinuation) {
   struct Row {
     const char* file;
     const char* dataset;
-    hsize_t step;  // from 0
-    const char* time;
+    hsize_t step;      // from 0; the head of the dataset's group when `opened` is false
+    const char* said;  // the lines after the file
+    bool opened = true;
   };
-  const Row rows[] = {{"bay_sol.h5", "Simulation/Current_Velocity", 6, "0.2000"},
-                      {"bay_stat.h5", "Simulation/Current_Max_Mag", 1, "0.3000"}};
+  const Row rows[] = {
+      {"bay_sol.h5", "Simulation/Current_Velocity", 6,
+       "a step cannot be read:\n%\n  Dataset: Simulation/Current_Velocity\n  Time:     0.2000 hrs\n"},
+      {"bay_stat.h5", "Simulation/Current_Max_Mag", 1,
+       "a step cannot be read:\n%\n  Dataset: Simulation/Current_Max_Mag\n  Time:     0.3000 hrs\n"},
+      {"bay_stat.h5", "Simulation/Current_Max_Mag", 0,
+       "a dataset cannot be read:\n%\n  Dataset: Simulation/Current_Max_Mag\n  It cannot be opened\n", false}};
   TempDir root;
   int k = 0;
   for (const Row& row : rows) {
@@ -401,7 +431,11 @@ TEST(AppendingProgram, FileCutByAKillWithAStepThatCannotBeReadStopsTheContinuati
     write_killed_files(killed);
     const std::string file = killed.file(row.file);
     if (std::string(row.file) == "bay_stat.h5") write_end_address(file, std::filesystem::file_size(file) - 8);
-    spoil_chunk(file, std::string("/") + row.dataset, row.step);
+    if (row.opened) {
+      spoil_chunk(file, std::string("/") + row.dataset, row.step);
+    } else {
+      spoil_object_header(file, std::string("/") + row.dataset);
+    }
     write_bay(killed, killed_case_cards("0.4") + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
     // The last series record loses its line end: the cut is not made either.
     std::string text = read_file(killed.file("bay_u.txt"));
@@ -413,9 +447,9 @@ TEST(AppendingProgram, FileCutByAKillWithAStepThatCannotBeReadStopsTheContinuati
 
     const auto stopped = run(killed);
     ASSERT_EQ(stopped.exit_status, 1) << stopped.output;
-    EXPECT_NE(stopped.output.find("ERROR: Output file was not closed cleanly by the earlier run and a step cannot be "
-                                  "read:\n" +
-                                  file + "\n  Dataset: " + row.dataset + "\n  Time:     " + row.time + " hrs\n"),
+    std::string said = row.said;
+    said.replace(said.find('%'), 1, file);
+    EXPECT_NE(stopped.output.find("ERROR: Output file was not closed cleanly by the earlier run and " + said),
               std::string::npos)
         << stopped.output;
     for (const auto& [name, held] : before)
@@ -462,14 +496,23 @@ void expect_same_hot_start(const RunDir& whole, const RunDir& continued) {
 // start, ends with the undisturbed run's files: every time once in every
 // dataset and series, the values and the final hot start bit for bit. The
 // kills fall at writes spread over one output pass of the solution file (3
-// datasets of about 11 writes each), within the statistics write and within
-// a hot-start write.
+// datasets of about 11 writes each), over the making of the statistics file
+// at the window's end (its first writes, under its temporary name too, and
+// its last), within a hot-start write, and within the steps of the ASCII
+// dataset files (a text file's write is cut in half by the kill). Each row's
+// write is placed within the undisturbed run's count of writes to its file
+// (a whole number, a fraction of the count, or counted back from its last
+// write), so that no change of layout moves a row outside its file unseen.
+// No file the kill left under a temporary name stays. The rows alternate
+// between the two time schemes.
 TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
   if (!qel::test::full_disk_usable()) GTEST_SKIP() << "no preloaded library here";
+  const Layout super{"super files", "GLOBAL_SUPER_FILES ON\n", {"bay_sol.h5"}};
   struct Row {
     const Layout* layout;
     const char* file;
-    long long write;
+    double at;  // the write: N from 1 up, a fraction of the count below 1, the count less -at from 0 down
+    bool three_level = false;
   };
   const Layout* one = &layouts[0];
   const Layout* per_group = &layouts[1];
@@ -477,32 +520,118 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
                       {one, "bay_sol.h5", 212},      {one, "bay_sol.h5", 218},      {one, "bay_sol.h5", 224},
                       {one, "bay_sol.h5", 229},      {one, "bay_stat.h5", 150},     {one, "bay_stat.h5", 500},
                       {one, "Hot_Start.h5.tmp", 1000}, {per_group, "bay_vel.h5", 131}, {per_group, "bay_vel.h5", 137},
-                      {per_group, "bay_wse.h5", 70}};
+                      {per_group, "bay_wse.h5", 70},
+                      // The statistics file as it is made at the end of the window.
+                      {one, "bay_stat.h5.new", 1, true}, {one, "bay_stat.h5.new", 0},
+                      {one, "bay_stat.h5", 1, true},   {one, "bay_stat.h5", 3},       {one, "bay_stat.h5", 30},
+                      {one, "bay_stat.h5", 0.25, true}, {one, "bay_stat.h5", 0.5},     {one, "bay_stat.h5", 0, true},
+                      {per_group, "bay_stat.h5", 30, true},
+                      // The steps of the ASCII dataset files.
+                      {&super, "bay_eta.dat", 0.5, true}, {&super, "bay_eta.dat", 0},
+                      {&super, "bay_vel.dat", 0.5, true}};
+  const std::vector<std::string> text_datasets = {"bay_eta.dat", "bay_vel.dat"};
   TempDir root;
-  const RunDir whole(root, "whole"), whole_per_group(root, "whole_per_group");
-  for (const RunDir* dir : {&whole, &whole_per_group}) {
-    write_bay(*dir, (dir == &whole ? one : per_group)->version + killed_case_cards("0.4"));
-    ASSERT_EQ(run(*dir).exit_status, 0);
-  }
+  // The undisturbed runs, by layout and scheme.
+  std::map<std::pair<const Layout*, bool>, std::unique_ptr<RunDir>> undisturbed_runs;
+  const auto undisturbed = [&](const Layout* layout, bool three_level) -> const RunDir& {
+    auto& dir = undisturbed_runs[{layout, three_level}];
+    if (!dir) {
+      dir = std::make_unique<RunDir>(root, "whole" + std::to_string(undisturbed_runs.size()));
+      write_bay(*dir,
+                layout->version + killed_case_cards("0.4") + (three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : ""));
+      EXPECT_EQ(run(*dir).exit_status, 0);
+    }
+    return *dir;
+  };
+  std::map<std::tuple<const Layout*, bool, std::string>, long long> counts;
   int k = 0;
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.layout->name) + ", " + row.file + " write " + std::to_string(row.write));
+    SCOPED_TRACE(std::string(row.layout->name) + ", " + row.file + " write at " + std::to_string(row.at) +
+                 (row.three_level ? ", three levels" : ""));
+    const std::string cards =
+        row.layout->version + killed_case_cards("0.4") + (row.three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "");
+    const RunDir& whole = undisturbed(row.layout, row.three_level);
+    // The undisturbed run's writes to the row's file.
+    long long& count = counts[{row.layout, row.three_level, row.file}];
+    if (count == 0) {
+      const RunDir counted(root, "counted" + std::to_string(counts.size()));
+      write_bay(counted, cards);
+      const qel::test::WriteCount writes(row.file, counted.file("writes.txt"));
+      ASSERT_EQ(run(counted).exit_status, 0);
+      count = writes.count();
+    }
+    const long long write = row.at >= 1.0  ? static_cast<long long>(row.at)
+                            : row.at > 0.0 ? std::max(1LL, std::llround(row.at * static_cast<double>(count)))
+                                           : count + static_cast<long long>(row.at);
+    ASSERT_GE(write, 1) << "of " << count;
+    ASSERT_LE(write, count);
     const RunDir killed(root, "killed" + std::to_string(++k));
-    const RunDir& undisturbed = row.layout == one ? whole : whole_per_group;
-    write_bay(killed, row.layout->version + killed_case_cards("0.4"));
+    write_bay(killed, cards);
     {
-      const qel::test::KillAtWrite kill(row.file, row.write);
+      const qel::test::KillAtWrite kill(row.file, write);
       const auto cut = run(killed);
       ASSERT_EQ(cut.exit_status, -1) << cut.output;
     }
-    write_bay(killed, row.layout->version + killed_case_cards("0.4") + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+    write_bay(killed, cards + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+    const auto continued = run(killed);
+    ASSERT_EQ(continued.exit_status, 0) << "write " << write << " of " << count << "\n" << continued.output;
+    for (const std::string& name : row.layout->files) expect_same_datasets(whole, killed, name);
+    expect_same_datasets(whole, killed, "bay_stat.h5");
+    for (const char* name : series_files)
+      EXPECT_EQ(records(killed.file(name)), records(whole.file(name))) << name;
+    if (row.layout == &super)
+      for (const std::string& name : text_datasets)
+        EXPECT_TRUE(read_file(killed.file(name)) == read_file(whole.file(name))) << name;
+    expect_same_hot_start(whole, killed);
+    // No file the kill left under a temporary name stays behind.
+    for (const auto& entry : std::filesystem::directory_iterator(killed.dir()))
+      EXPECT_NE(entry.path().extension(), ".new") << entry.path();
+  }
+}
+
+// A run killed while its flow statistics file is being made, at the end of
+// the window (1 h to 12.05 h, written at 12.0667 h): the file was not closed
+// cleanly and a dataset of it cannot be opened. The window ends after the
+// hot start the run continues from (12 h), so the continuation writes every
+// dataset of the file again: it begins the file afresh, saying so, and
+// every dataset and series ends as the undisturbed run's. The bay of the
+// issue (a file per group, steps of 120 s, 16 h, a hot start every 0.1 h),
+// both time schemes. Before, every continuation stopped ("Could not create
+// scalar dataset") and added a header line to each series file.
+TEST(AppendingProgram, StatisticsFileKilledWhileMadeIsBegunAfreshWhenItsWindowEndsAfterTheRestart) {
+  if (!qel::test::full_disk_usable()) GTEST_SKIP() << "no preloaded library here";
+  const std::string cards = "QEL_VERSION 3.8\nDURATION_RUN 16 hrs\nTIME_LIST_1 1 0 16 0.5\nWSE_OUT_TIMES_LIST 1\n"
+                            "TIME_LIST_2 1 0 16 1\nVEL_OUT_TIMES_LIST 2\nFLOW_STATISTICS 1 12.05 0.5\n"
+                            "HOT_START_INTERVAL 0.1\n";
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    SCOPED_TRACE(scheme);
+    const std::string run_cards = cards + "TEMPORAL_SCHEME " + scheme + "\n";
+    TempDir root;
+    const RunDir whole(root, "whole"), killed(root, "killed");
+    write_bay(whole, run_cards);
+    ASSERT_EQ(run(whole).exit_status, 0);
+    write_bay(killed, run_cards);
+    {
+      const qel::test::KillAtWrite kill("bay_stat.h5", 30);
+      const auto cut = run(killed);
+      ASSERT_EQ(cut.exit_status, -1) << cut.output;
+      ASSERT_NE(cut.output.find("Writing Flow Statistics at:   12.07 hrs"), std::string::npos) << cut.output;
+    }
+    write_bay(killed, run_cards + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
     const auto continued = run(killed);
     ASSERT_EQ(continued.exit_status, 0) << continued.output;
-    for (const std::string& name : row.layout->files) expect_same_datasets(undisturbed, killed, name);
-    expect_same_datasets(undisturbed, killed, "bay_stat.h5");
+    EXPECT_NE(continued.output.find("  Hot Start Time:       12.000 hours\n"), std::string::npos) << continued.output;
+    EXPECT_NE(continued.output.find("WARNING: Output file was not closed cleanly by the earlier run and cannot be read "
+                                    "back: " +
+                                    killed.file("bay_stat.h5") + "\n"),
+              std::string::npos)
+        << continued.output;
+    EXPECT_NE(continued.output.find("  This run writes every dataset it held again: the file is begun afresh\n"),
+              std::string::npos)
+        << continued.output;
+    for (const char* name : {"bay_wse.h5", "bay_vel.h5", "bay_stat.h5"}) expect_same_datasets(whole, killed, name);
     for (const char* name : series_files)
-      EXPECT_EQ(records(killed.file(name)), records(undisturbed.file(name))) << name;
-    expect_same_hot_start(undisturbed, killed);
+      EXPECT_EQ(records(killed.file(name)), records(whole.file(name))) << name;
   }
 }
 
@@ -535,4 +664,69 @@ TEST(AppendingProgram, SeriesLineCutShortIsWrittenAgain) {
               std::string::npos)
         << name << "\n" << continued.output;
   expect_same_output(whole, cut, {"bay_sol.h5"});
+}
+
+// An ASCII dataset file cut inside a step (a kill, a full disk): within a
+// value after 100 of the 296 values of the step at 0.5 h, within the line
+// of a vector, within the step's "TS" line, or within the "ENDDS" that
+// closes it. The continuation in place warns naming the file and the time
+// removed, cuts the file back to its last whole step and writes the rest
+// again: every dataset file ends byte for byte as the whole run's, every
+// time once; the XMDF output and the series as well. The bay of 37 x 8
+// cells with the super files on, levels and currents every step, a hot
+// start at 0.4 h, run to 0.6 h.
+TEST(AppendingProgram, AsciiDatasetCutInsideAStepIsWrittenAgain) {
+  struct Row {
+    const char* file;
+    int values;            // whole value lines kept after the step's "TS" line (-1: none, cut in that line)
+    int more;              // characters kept of the line after them
+    const char* said;      // the second line of the warning
+  };
+  const Row rows[] = {
+      {"bay_eta.dat", 100, 5, "  The step at     0.5000 hrs is removed and written again"},
+      {"bay_vel.dat", 100, 21, "  The step at     0.5000 hrs is removed and written again"},
+      {"bay_eta.dat", -1, 5, "  The step begun last is removed and written again"},
+      {"bay_eta.dat", 296, 3, "  A line cut short after the step at     0.5000 hrs is removed"},
+  };
+  constexpr int ni = 37, nj = 8;
+  const std::string super = "GLOBAL_SUPER_FILES ON\n";
+  TempDir root;
+  const RunDir whole(root, "whole");
+  write_bay(whole, super + run_cards("0.6", every_step, every_step), ni, nj);
+  ASSERT_EQ(run(whole).exit_status, 0);
+  const std::vector<std::string> dataset_files = {"bay_eta.dat", "bay_vel.dat"};
+  for (const std::string& name : dataset_files) ASSERT_TRUE(std::filesystem::exists(whole.file(name))) << name;
+  int k = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + ", " + std::to_string(row.values) + " values");
+    const RunDir cut(root, "cut" + std::to_string(k++));
+    write_bay(cut, super + run_cards("0.5", every_step, every_step) + "HOT_START_TIME 0.4\n", ni, nj);
+    ASSERT_EQ(run(cut).exit_status, 0);
+    // Cut the file within its step of 0.5 h.
+    std::string text = read_file(cut.file(row.file));
+    const size_t step = text.rfind("TS 0 ");
+    ASSERT_NE(step, std::string::npos);
+    ASSERT_EQ(text.substr(step, 17), "TS 0       0.5000");
+    size_t at = step;
+    for (int line = 0; line <= row.values; ++line) at = text.find('\n', at) + 1;
+    if (row.values < 0) at = step;
+    text.resize(at + static_cast<size_t>(row.more));
+    std::ofstream(cut.file(row.file), std::ios::binary) << text;
+
+    write_bay(cut, super + run_cards("0.6", every_step, every_step) + "INITIAL_CONDITION_FILE Hot_Start.h5\n", ni, nj);
+    const auto continued = run(cut);
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    EXPECT_NE(continued.output.find("WARNING: Output file ends in a step cut short by the earlier run:\n" +
+                                    cut.file(row.file) + "\n" + row.said + "\n"),
+              std::string::npos)
+        << continued.output;
+    for (const std::string& name : dataset_files)
+      EXPECT_TRUE(read_file(cut.file(name)) == read_file(whole.file(name))) << name;
+    // The super file names each dataset file once (in its own directory).
+    std::string sup = read_file(cut.file("bay_sol.sup"));
+    for (size_t at = sup.find(cut.file("")); at != std::string::npos; at = sup.find(cut.file(""), at))
+      sup.replace(at, cut.file("").size(), whole.file(""));
+    EXPECT_EQ(sup, read_file(whole.file("bay_sol.sup")));
+    expect_same_output(whole, cut, {"bay_sol.h5"});
+  }
 }

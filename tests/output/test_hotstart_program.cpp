@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,9 +99,22 @@ void expect_same_results(const RunDir& a, const RunDir& b) {
 
 namespace {
 
+// The water balance lines (" Current", " Cumulative") and the salinity lines
+// ("salmax(...)") of a run's diagnostic file.
+std::vector<std::string> balance_lines(const std::string& diag) {
+  std::vector<std::string> lines;
+  for (const std::string& line : qel::test::lines_of(diag))
+    if (line.rfind(" Current", 0) == 0 || line.rfind(" Cumulative", 0) == 0 ||
+        line.find("salmax(") != std::string::npos)
+      lines.push_back(line);
+  return lines;
+}
+
 // The case written by `write` (with `cards` and the thread count) runs whole
 // with `hot_start` and again in a fresh directory from its hot-start file,
-// renamed; the continued run writes `times` and ends as the whole run.
+// renamed; the continued run writes `times` and ends as the whole run, and
+// its balance and salinity lines are those of the whole run's steps after
+// the restart.
 void continue_in_fresh_directory(const std::function<void(const RunDir&, const std::string&)>& write,
                                  const std::string& cards,
                                  const std::string& hot_start, const std::vector<double>& times) {
@@ -130,6 +144,12 @@ void continue_in_fresh_directory(const std::function<void(const RunDir&, const s
     for (size_t k = 0; k < end.size(); ++k) change = std::max(change, std::fabs(end[k] - start[k]));
     EXPECT_GT(change, 1.0e-5f);
     expect_same_results(whole, second);
+    const auto whole_lines = balance_lines(read_file(whole.file("QEL_DIAG.txt")));
+    const auto continued_lines = balance_lines(read_file(second.file("QEL_DIAG.txt")));
+    ASSERT_LE(continued_lines.size(), whole_lines.size());
+    EXPECT_EQ(continued_lines, std::vector<std::string>(whole_lines.end() - static_cast<std::ptrdiff_t>(
+                                                                             continued_lines.size()),
+                                                         whole_lines.end()));
   }
 }
 
@@ -164,6 +184,81 @@ TEST(HotStartRestart, SeicheWithSaltContinuesBitForBitAtASampleTime) {
 TEST(HotStartRestart, TidalBayContinuesBitForBit) {
   continue_in_fresh_directory(write_tidal_bay, "DURATION_RUN 3 hrs\n", "HOT_START_TIME 1\n",
                               {1.0, 1.5, 2.0, 2.5, 3.0});
+}
+
+namespace {
+
+// A channel mesh of 20 x 4 squares of 100 m (the odd columns split into two
+// triangles along the rising diagonal when `mixed`), its nodes 3 m deep at
+// the west and 0.5 m above the datum at the east, so that the east end dries
+// and wets with the tide: M2 of 0.8 m on the west side, ramp 0.5 h, Manning
+// 0.025, steps of 120 s for 6 h, the level and current every hour, flow
+// statistics. With `salt` the water of the channel starts at 30 ppt and the
+// tide brings 10 ppt (an XMDF cell string carries the series), rain falls
+// and a wind blows from the west.
+void write_drying_mesh(const RunDir& dir, bool mixed, bool salt, const std::string& cards) {
+  constexpr int nx = 20, ny = 4;
+  const auto node = [](int i, int j) { return 1 + i + j * (nx + 1); };
+  std::ostringstream mesh;
+  mesh << "MESH2D\n";
+  int e = 0;
+  std::vector<int> west;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int a = node(i, j), b = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
+      if (mixed && i % 2 == 1) {
+        mesh << "E3T " << ++e << ' ' << a << ' ' << b << ' ' << c << " 1\nE3T " << ++e << ' ' << a << ' ' << c << ' '
+             << d << " 1\n";
+      } else {
+        mesh << "E4Q " << ++e << ' ' << a << ' ' << b << ' ' << c << ' ' << d << " 1\n";
+        if (i == 0) west.push_back(e);
+      }
+    }
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+      mesh << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << ' ' << 3.0 - 3.5 * i / nx << "\n";
+  dir.write("mesh.2dm", mesh.str());
+  std::string string_card = "CELLSTRING run.bid 1";
+  std::string more;
+  if (salt) {
+    // The salinity of the tide is a series of the string's group.
+    qel::test::write_xmdf_groups(dir.file("strings.h5"),
+                                 {{"Tide", west, {}, {{"Sal_Times", {0.0f, 10.0f}}, {"Salinity", {10.0f, 10.0f}}}}});
+    string_card = "CELLSTRING strings.h5 Tide";
+    dir.write("speed.xys", "XYS 1 2\n0 10\n100 10\n");
+    dir.write("direction.xys", "XYS 2 2\n0 270\n100 270\n");
+    more = "CALC_SALINITY ON\nSALINITY_IC_CONSTANT 30\nSALT_OUT_TIMES_LIST 1\nRAIN_VALUE 0.01 m/hr\n"
+           "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n";
+  } else {
+    dir.write("run.bid", qel::test::bid_text({west}));
+  }
+  dir.write("bay.qelcards",
+            "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 120 sec\n"
+            "RAMP_DURATION 0.5 hrs\nMANNINGS_N_CONSTANT 0.025\nDURATION_RUN 6 hrs\nTIME_LIST_1 1 0 6 1\n"
+            "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nWATER_BALANCE ON\nFLOW_STATISTICS 0 6 0.5\n" +
+                more + cards + "BOUNDARY_BEGIN\n  " + string_card +
+                "\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n"
+                "    CONSTITUENT M2 0.8 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\nEND_PARAMETERS\n");
+}
+
+}  // namespace
+
+// A mesh whose east end dries and wets with the tide, continued from a hot
+// start at 3 h in a fresh directory, ends as the whole run at 6 h: the face
+// bed elevations of a mesh depend on the wet and dry cells of the time they
+// were made (the run's start), which the restart keeps. The quad mesh, and
+// the mixed mesh with salt, rain and wind, the one under two time levels,
+// the other under three, each on 1 and 4 threads. Without the faces' beds in
+// the restart the level differed by 1.7e-4 m and the current by 5.9e-3 m/s
+// at 6 h.
+TEST(HotStartRestart, DryingMeshContinuesBitForBit) {
+  for (const bool mixed : {false, true}) {
+    const char* scheme = mixed ? "THREE-LEVEL" : "TWO-LEVEL";
+    SCOPED_TRACE(std::string(mixed ? "mixed mesh with salt, " : "quad mesh, ") + scheme);
+    continue_in_fresh_directory(
+        [&](const RunDir& dir, const std::string& cards) { write_drying_mesh(dir, mixed, mixed, cards); },
+        std::string("TEMPORAL_SCHEME ") + scheme + "\n", "HOT_START_TIME 3\n", {3.0, 4.0, 5.0, 6.0});
+  }
 }
 
 namespace {

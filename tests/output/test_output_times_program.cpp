@@ -5,6 +5,7 @@
 // thousand hours on.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
@@ -273,6 +274,86 @@ TEST(OutputTimesProgram, ContinuationWritesTheListedTimeDueAtItsStartStep) {
       EXPECT_EQ(got, times);
       EXPECT_EQ(h5::values<float>(dir->file("bay_sol.h5"), level + "Values"),
                 h5::values<float>(whole.file("bay_sol.h5"), level + "Values"));
+    }
+  }
+}
+
+// The seiche of a closed basin of 20 x 2 cells of 250 m, 10 m deep, without
+// friction, from a half-cosine level of 0.1 m: steps of 50 s, the level every
+// 72 s (0.02 h) and an observation cell with a record every 72 s, a hot start
+// at 100 s. A continuation from the hot start with another step writes the
+// 72 s time at its start step (100 s), as the whole run does there: the step
+// that reached the start is the earlier run's, not the new one. Both time
+// schemes; the basin keeps its water.
+TEST(OutputTimesProgram, ChangedStepAtAContinuationWritesTheTimesDueAtItsStartStep) {
+  const auto write_basin = [](const RunDir& dir, const std::string& cards) {
+    dir.write("bay.tel", qel::test::tel_grid_text(20, 2, [](int) { return 10.0; }, 250));
+    std::vector<float> level;
+    for (int j = 1; j <= 2; ++j)
+      for (int i = 1; i <= 20; ++i) level.push_back(0.1f * static_cast<float>(std::cos(M_PI * (i - 0.5) / 20.0)));
+    dir.write("ic.dat", qel::test::ascii_level(level));
+    dir.write("bay.qelcards", "BOTTOM_FRICTION_COEF_CONSTANT 0\nDURATION_RUN 0.5 hrs\nTIME_LIST_1 1 0 0.5 0.02\n"
+                              "WSE_OUT_TIMES_LIST 1\nTIME_SERIES_INCREMENT 72\nTIME_SERIES_OBS_CELLS_BEGIN\n3\n"
+                              "ELEV_OBS_CELLS_END\n" +
+                                  cards + "END_PARAMETERS\n");
+  };
+  const std::string level = "/Simulation/Water_Elevation/";
+  // The level of each written time, by time.
+  const auto steps = [&](const RunDir& dir) {
+    const auto times = h5::values<double>(dir.file("bay_sol.h5"), level + "Times");
+    const auto values = h5::values<float>(dir.file("bay_sol.h5"), level + "Values");
+    std::vector<std::pair<double, std::vector<float>>> found;
+    const size_t cells = times.empty() ? 0 : values.size() / times.size();
+    for (size_t k = 0; k < times.size(); ++k)
+      found.emplace_back(times[k], std::vector<float>(values.begin() + static_cast<std::ptrdiff_t>(k * cells),
+                                                      values.begin() + static_cast<std::ptrdiff_t>((k + 1) * cells)));
+    return found;
+  };
+  TempDir root;
+  int k = 0;
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    const std::string scheme_card = std::string("TEMPORAL_SCHEME ") + scheme + "\n";
+    const RunDir whole(root, "whole" + std::to_string(k++));
+    write_basin(whole, scheme_card + "HYDRO_TIMESTEP 50 sec\nINITIAL_CONDITION_FILE ic.dat\nHOT_START_TIME 100 sec\n");
+    const auto ran = qel::test::run_bay(whole);
+    ASSERT_EQ(ran.exit_status, 0) << ran.output;
+    const auto whole_steps = steps(whole);
+    ASSERT_EQ(whole_steps.size(), 26u);
+    // 72 s is written at the step of 100 s.
+    ASSERT_NEAR(whole_steps[1].first * 3600.0, 100.0, 1e-3);
+    const auto whole_records = record_times(whole.file("bay_eta.txt"));
+    ASSERT_GE(whole_records.size(), 2u);
+    EXPECT_EQ(whole_records[1], "     0.0278");
+    for (const char* step : {"25", "100", "50"}) {
+      SCOPED_TRACE(std::string(scheme) + ", continued at " + step + " s");
+      const RunDir continued(root, "continued" + std::to_string(k++));
+      std::filesystem::copy_file(whole.file("Hot_Start.h5"), continued.file("Hot_Start.h5"));
+      write_basin(continued, scheme_card + "HYDRO_TIMESTEP " + step + " sec\nINITIAL_CONDITION_FILE Hot_Start.h5\n");
+      const auto result = qel::test::run_bay(continued);
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      const auto got = steps(continued);
+      ASSERT_FALSE(got.empty());
+      // The start step writes 72 s with the whole run's stamp and level.
+      EXPECT_EQ(got.front().first, whole_steps[1].first);
+      EXPECT_EQ(got.front().second, whole_steps[1].second);
+      const auto records = record_times(continued.file("bay_eta.txt"));
+      ASSERT_FALSE(records.empty());
+      EXPECT_EQ(records.front(), "     0.0278");
+      // Steps no longer than the list's spacing write every later listed
+      // time once, 0.04 h to 0.5 h (a step of 100 s passes some in pairs).
+      if (std::string(step) != "100") {
+        EXPECT_EQ(got.size(), 25u);
+        EXPECT_EQ(records.size(), whole_records.size() - 1);
+      }
+      // The water of the closed basin (10 m plus the level, over equal
+      // cells) at every written time equals that of the start.
+      const auto volume = [](const std::vector<float>& eta) {
+        double sum = 0.0;
+        for (const float e : eta) sum += 10.0 + static_cast<double>(e);
+        return sum;
+      };
+      const double start = volume(whole_steps[0].second);
+      for (const auto& [time, eta] : got) EXPECT_NEAR(volume(eta) / start, 1.0, 1e-8) << time;
     }
   }
 }

@@ -151,7 +151,8 @@ TEST(WriteMessagesProgram, RunEndingBeforeTheWindowSaysSoAndNamesTheFileItRemove
 }
 
 // Card values the run cannot keep to: a statistics window whose hours
-// overflow as seconds ends the run at its card, before any output; a
+// overflow as seconds ends the run at its card, before any output, saying
+// why and giving the value; a
 // hot-start interval shorter than a step is said at set-up, naming the
 // card, its value and the step, and the run goes on.
 TEST(WriteMessagesProgram, StatisticsWindowBeyondTheClockAndHotStartIntervalBelowAStep) {
@@ -161,8 +162,13 @@ TEST(WriteMessagesProgram, StatisticsWindowBeyondTheClockAndHotStartIntervalBelo
     const char* said;
   };
   const Case cases[] = {
-      {"FLOW_STATISTICS 3e38 3.3e38 0.5\n", 1, "ERROR: Could not read value of card:\nFLOW_STATISTICS\n"},
-      {"FLOW_STATISTICS 0 0.25 1e36\n", 1, "ERROR: Could not read value of card:\nFLOW_STATISTICS\n"},
+      {"FLOW_STATISTICS 3e38 3.3e38 0.5\n", 1,
+       "ERROR: Statistics window time is beyond any run:\nFLOW_STATISTICS\n"
+       "  Value: 3e+38 hrs; in seconds it is beyond any time the model clock holds\n"},
+      {"FLOW_STATISTICS 0 0.25 1e36\n", 1,
+       "ERROR: Statistics window time is beyond any run:\nFLOW_STATISTICS\n"
+       "  Value: 1e+36 hrs; in seconds it is beyond any time the model clock holds\n"},
+
       {"HOT_START_INTERVAL 1e-9\n", 0,
        "WARNING: HOT_START_INTERVAL is shorter than the time step\n"
        "  Interval:  1.0000E-09 hrs, time step:     15.0000 sec\n  A hot start file is written every step\n"},
@@ -177,5 +183,39 @@ TEST(WriteMessagesProgram, StatisticsWindowBeyondTheClockAndHotStartIntervalBelo
     EXPECT_EQ(result.exit_status, c.status) << result.output;
     EXPECT_NE(result.output.find(c.said), std::string::npos) << result.output;
     if (c.status == 1) EXPECT_FALSE(std::filesystem::exists(dir.file("bay_stat.h5")));
+  }
+}
+
+// A statistics interval shorter than the step samples every step: the
+// summary gives the interval in force (the step, which two decimals of an
+// hour would show as 0.01) and says it was raised; an interval the step
+// does not exceed is given as before. Steps of 50 s.
+TEST(WriteMessagesProgram, StatisticsIntervalRaisedToTheStepIsSaid) {
+  struct Case {
+    const char* cards;
+    const char* said;
+  };
+  const std::string raised = "  Interval:                    0.0139 hrs, raised to the time step of      50.00 sec\n";
+  const Case cases[] = {
+      {"FLOW_STATISTICS 0 0.5 0.01\n", "Flow Statistics:                ON\n  Starting at:                   0.00 hrs\n"
+                                       "  Ending at:                     0.50 hrs\n"},
+      {"FLOW_STATISTICS 0 0.5 0\n", ""},
+      {"GLOBAL_STATISTICS 0 0.5 0.001\n", ""},
+      {"FLOW_STATISTICS 0 0.5 0.02\n", nullptr},
+  };
+  TempDir root;
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    const RunDir dir(root, "run" + std::to_string(k++));
+    qel::test::write_seiche_case(dir, "HYDRO_TIMESTEP 50 sec\n", std::string(c.cards) + "DURATION_RUN 0.1 hrs\n");
+    const auto result = qel::test::run_bay(dir);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    if (c.said == nullptr) {
+      EXPECT_NE(result.output.find("  Interval:                      0.02 hrs\n"), std::string::npos) << result.output;
+      EXPECT_EQ(result.output.find("raised to the time step"), std::string::npos) << result.output;
+    } else {
+      EXPECT_NE(result.output.find(c.said + raised), std::string::npos) << result.output;
+    }
   }
 }

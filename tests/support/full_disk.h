@@ -10,7 +10,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 
 namespace qel::test {
 
@@ -65,7 +67,8 @@ class DeniedFiles {
 };
 
 // While it lives, a program started by the test is killed (SIGKILL) at its
-// `n`-th write (from 1) to the file ending in `file`, before that write.
+// `n`-th write (from 1) to the file ending in `file`: an HDF5 file before
+// that write, a text file once half of that write has reached it.
 class KillAtWrite {
  public:
   KillAtWrite(const std::string& file, long long n) {
@@ -82,6 +85,40 @@ class KillAtWrite {
   }
   KillAtWrite(const KillAtWrite&) = delete;
   KillAtWrite& operator=(const KillAtWrite&) = delete;
+};
+
+// While it lives, programs started by the test count their writes to the
+// file ending in `file` (as KillAtWrite counts them) and, when they end
+// normally, leave the count in `count_file`; count() reads it.
+class WriteCount {
+ public:
+  WriteCount(const std::string& file, std::string count_file) : count_file_(std::move(count_file)) {
+#ifdef QEL_FULL_DISK
+    setenv("LD_PRELOAD", QEL_FULL_DISK, 1);
+#endif
+    setenv("QEL_KILL_FILE", file.c_str(), 1);
+    setenv("QEL_KILL_AT_WRITE", "0", 1);
+    setenv("QEL_WRITE_COUNT_FILE", count_file_.c_str(), 1);
+    std::filesystem::remove(count_file_);
+  }
+  ~WriteCount() {
+    unsetenv("LD_PRELOAD");
+    unsetenv("QEL_KILL_FILE");
+    unsetenv("QEL_KILL_AT_WRITE");
+    unsetenv("QEL_WRITE_COUNT_FILE");
+  }
+  // The count of the last program that ended normally (-1 without one).
+  long long count() const {
+    std::ifstream in(count_file_);
+    long long n = -1;
+    in >> n;
+    return n;
+  }
+  WriteCount(const WriteCount&) = delete;
+  WriteCount& operator=(const WriteCount&) = delete;
+
+ private:
+  std::string count_file_;
 };
 
 }  // namespace qel::test

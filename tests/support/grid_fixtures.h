@@ -67,18 +67,19 @@ void grid_cart_inactive_cell(bool with_geometry = true);
 // Cells 1..4 are joint, cell 5 simple.
 void grid_tel_transition(bool with_geometry = true);
 
-// A telescoping grid file of ni x nj square cells of 100 m, numbered row by
-// row from the south-west; the depth grows eastwards, 2 m + 0.25 m a column,
-// unless `depth` gives the depth of column i.
-inline std::string tel_grid_text(int ni, int nj, const std::function<double(int)>& depth = {}) {
+// A telescoping grid file of ni x nj square cells of 100 m (or `size` m, even),
+// numbered row by row from the south-west; the depth grows eastwards, 2 m +
+// 0.25 m a column, unless `depth` gives the depth of column i.
+inline std::string tel_grid_text(int ni, int nj, const std::function<double(int)>& depth = {}, int size = 100) {
   std::ostringstream s;
   s << "Boundary test grid\n0.0 0.0 0.0 " << ni * nj << "\n";
   for (int j = 1; j <= nj; ++j)
     for (int i = 1; i <= ni; ++i) {
       const int id = i + ni * (j - 1);
       const int n = j < nj ? id + ni : 0, e = i < ni ? id + 1 : 0, so = j > 1 ? id - ni : 0, w = i > 1 ? id - 1 : 0;
-      s << id << ' ' << 100 * i - 50 << ".0 " << 100 * j - 50 << ".0 100.0 100.0 " << n << " 0 " << e << " 0 " << so
-        << " 0 " << w << " 0 " << (depth ? depth(i) : 2.0 + 0.25 * (i - 1)) << "\n";
+      s << id << ' ' << size * i - size / 2 << ".0 " << size * j - size / 2 << ".0 " << size << ".0 " << size
+        << ".0 " << n << " 0 " << e << " 0 " << so << " 0 " << w << " 0 " << (depth ? depth(i) : 2.0 + 0.25 * (i - 1))
+        << "\n";
     }
   return s.str();
 }

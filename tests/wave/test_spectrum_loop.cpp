@@ -112,11 +112,20 @@ TEST(SpectrumLoop, HotStartSkipsTheTimeAlreadySimulated) {
   EXPECT_FLOAT_EQ(W::tide, 0.4f);
   EXPECT_NE(scope.diag().find(" Skipping            3 spectra"), std::string::npos);
 
-  // A skip beyond the file ends the run.
+  // A skip beyond the end of the file starts the file again, as the run's
+  // own reads do: three records of two are passed over (1, 2, then 1 again),
+  // and the call reads the second.
   scope.write("spectra.eng", tide_records(2));
   qel::ConsoleCapture console2;
+  WAVE_MODEL();
+  EXPECT_EQ(count(console2.text(), " *** Reset Input Spectrum ***"), 1) << console2.text();
+  EXPECT_FLOAT_EQ(W::tide, 0.2f);
+
+  // A file without a record ends the run.
+  scope.write("spectra.eng", tide_records(0));
+  qel::ConsoleCapture console3;
   EXPECT_EQ(run_expecting_stop([] { WAVE_MODEL(); }), 1);
-  EXPECT_NE(console2.text().find("end of file encountered reading boundary spectrum"), std::string::npos);
+  EXPECT_NE(console3.text().find("end of file encountered reading boundary spectrum"), std::string::npos);
 }
 
 TEST(SpectrumLoop, EnergyBlocksThatDoNotMatchTheHeaderStopTheRun) {

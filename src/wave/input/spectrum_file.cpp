@@ -305,6 +305,14 @@ bool read_record_header() {
   return true;
 }
 
+bool skip_spectrum_record() {
+  if (skip_record(spectrum_file, W::nfreq_in, W::ndir)) return true;
+  if (!coupled()) return false;
+  screen({"", " *** Reset Input Spectrum ***", ""});
+  rewind_spectrum_file();
+  return skip_record(spectrum_file, W::nfreq_in, W::ndir);
+}
+
 bool spectrum_file_ended() {
   for (int n = spectrum_file.line_number() + 1; n <= spectrum_file.record_count(); ++n)
     if (spectrum_file.record(n).find_first_not_of(" \t") != std::string_view::npos) return false;

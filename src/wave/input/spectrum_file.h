@@ -24,6 +24,11 @@ void read_second_header();
 // Returns false at the end of the file of a wave-only run (no more records).
 bool read_record_header();
 
+// Passes over the next record of a plain spectrum file as read_record_header
+// and the energy read take it: at the end of the file a coupled run starts
+// the file again (said as there). False when the file holds no record.
+bool skip_spectrum_record();
+
 // True when nothing but blank lines follows in the spectrum file (a plain
 // file of a wave-only run has no further wave condition).
 bool spectrum_file_ended();

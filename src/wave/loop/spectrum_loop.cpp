@@ -183,7 +183,8 @@ namespace qel::wave {
 // the last of them is passed over (that one is solved again for the start's
 // fields, which the restart state then replaces), so the next call reads the
 // record the writer would have read. A file without the count skips one
-// record per steering interval elapsed.
+// record per steering interval elapsed. A file shorter than the records to
+// pass over starts again at its end, as the writer's reads did.
 int skip_hot_start_spectra() {
   if (!coupled() || STEER_DATA::steer_count != 1 || HOTSTART_DATA::cold_start) return 0;
   const bool counted = W::hot_conditions > 0;
@@ -191,7 +192,7 @@ int skip_hot_start_spectra() {
   screen_log("");
   screen_log(qel::text::free_line({"Skipping ", n, " spectra"}));
   for (int k = 0; k < n; ++k)
-    if (!skip_record(W::spectrum_file, W::nfreq_in, W::ndir))
+    if (!(W::ibnd == 0 ? skip_spectrum_record() : skip_record(W::spectrum_file, W::nfreq_in, W::ndir)))
       stop({"end of file encountered reading boundary spectrum", "  File: " + W::spectrum_file.name(),
             "  Skipping " + std::to_string(n) + " spectra of a hot start"});
   return counted ? n : 0;

@@ -17,6 +17,12 @@
 // And it kills: the run ends by SIGKILL at the $QEL_KILL_AT_WRITE-th pwrite
 // (counted from 1) to a file whose name ends in $QEL_KILL_FILE, before that
 // write reaches the file, as a run killed by its user at a random moment.
+// A text file of that name (opened for writing through fopen, whose buffer
+// the C library hands to the system in write calls of its own) is killed
+// within its N-th write: the first half of the buffer reaches the file, as
+// when the kill falls while the system copies it. With $QEL_WRITE_COUNT_FILE
+// set, a run that ends normally writes there how many such writes it made,
+// so that a test can place its kills within the file's writes.
 // Not part of the model.
 #include <dlfcn.h>
 #include <errno.h>
@@ -67,11 +73,27 @@ bool fd_ends_with(int fd, const char* variable) {
   return len >= slen && strcmp(path + len - slen, suffix) == 0;
 }
 
-void kill_at_its_write(int fd) {
-  static long long writes = 0;
+// Writes counted so far to the file named by $QEL_KILL_FILE.
+long long writes = 0;
+
+// Counts one write to that file; true when it is the one to kill at.
+bool kill_at_this_write() {
   const char* at = getenv("QEL_KILL_AT_WRITE");
-  if (at == nullptr || !fd_ends_with(fd, "QEL_KILL_FILE")) return;
-  if (++writes == atoll(at)) raise(SIGKILL);
+  return ++writes == (at == nullptr ? 0 : atoll(at));
+}
+
+void kill_at_its_write(int fd) {
+  if (getenv("QEL_KILL_AT_WRITE") == nullptr || !fd_ends_with(fd, "QEL_KILL_FILE")) return;
+  if (kill_at_this_write()) raise(SIGKILL);
+}
+
+__attribute__((destructor)) void write_the_count() {
+  const char* out = getenv("QEL_WRITE_COUNT_FILE");
+  if (out == nullptr) return;
+  FILE* f = fopen(out, "w");
+  if (f == nullptr) return;
+  fprintf(f, "%lld\n", writes);
+  fclose(f);
 }
 
 bool past_the_limit(int fd, size_t count, off_t offset) {
@@ -167,4 +189,69 @@ extern "C" int remove(const char* path) {
   }
   static auto next = next_function<int (*)(const char*)>("remove");
   return next(path);
+}
+
+namespace {
+
+// A text stream of the file to kill in: the C library's buffer reaches the
+// file through these functions, each call one write.
+ssize_t cookie_write(void* cookie, const char* buf, size_t size) {
+  const int fd = *static_cast<int*>(cookie);
+  size_t keep = size;
+  const bool kill_now = kill_at_this_write();
+  if (kill_now) keep = size / 2;
+  size_t done = 0;
+  while (done < keep) {
+    const ssize_t n = write(fd, buf + done, keep - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<ssize_t>(done) : -1;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (kill_now) raise(SIGKILL);
+  return static_cast<ssize_t>(size);
+}
+
+ssize_t cookie_read(void* cookie, char* buf, size_t size) { return read(*static_cast<int*>(cookie), buf, size); }
+
+int cookie_seek(void* cookie, off64_t* offset, int whence) {
+  const off_t at = lseek(*static_cast<int*>(cookie), static_cast<off_t>(*offset), whence);
+  if (at < 0) return -1;
+  *offset = at;
+  return 0;
+}
+
+int cookie_close(void* cookie) {
+  const int fd = *static_cast<int*>(cookie);
+  delete static_cast<int*>(cookie);
+  return close(fd);
+}
+
+using fopen_fn = FILE* (*)(const char*, const char*);
+
+FILE* checked_fopen(fopen_fn next, const char* path, const char* mode) {
+  const bool writing = mode != nullptr && (mode[0] == 'w' || mode[0] == 'a');
+  if (!writing || getenv("QEL_KILL_AT_WRITE") == nullptr || !ends_with(path, "QEL_KILL_FILE"))
+    return next(path, mode);
+  const bool update = strchr(mode, '+') != nullptr;
+  int flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | (mode[0] == 'a' ? O_APPEND : O_TRUNC);
+  const int fd = open(path, flags, 0666);
+  if (fd < 0) return nullptr;
+  cookie_io_functions_t io{cookie_read, cookie_write, cookie_seek, cookie_close};
+  FILE* f = fopencookie(new int(fd), mode, io);
+  if (f == nullptr) close(fd);
+  return f;
+}
+
+}  // namespace
+
+extern "C" FILE* fopen(const char* path, const char* mode) {
+  static const auto next = next_function<fopen_fn>("fopen");
+  return checked_fopen(next, path, mode);
+}
+
+extern "C" FILE* fopen64(const char* path, const char* mode) {
+  static const auto next = next_function<fopen_fn>("fopen64");
+  return checked_fopen(next, path, mode);
 }
