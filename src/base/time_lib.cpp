@@ -200,7 +200,10 @@ double time_clock_allowance(float seconds, float step) {
   const float magnitude = std::fabs(seconds);
   const double ulp = static_cast<double>(std::nextafter(magnitude, std::numeric_limits<float>::infinity())) -
                      static_cast<double>(magnitude);
-  return std::max(2.0 * ulp, std::min(static_cast<double>(step) / 1000.0, 1.0));
+  // Near the largest times a step can reach, two units in the last place
+  // span more than a step: the allowance never exceeds half a step.
+  const double allowance = std::max(2.0 * ulp, std::min(static_cast<double>(step) / 1000.0, 1.0));
+  return step > 0.0f ? std::min(allowance, 0.5 * static_cast<double>(step)) : allowance;
 }
 
 namespace {

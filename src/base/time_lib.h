@@ -63,7 +63,8 @@ void time_doy2cal(int year, int doy, int& month, int& day);
 // least two units in the last place of the clock, so that a time the clock
 // was meant to land on is met however far the run has gone, and otherwise a
 // thousandth of the step, never more than a second, so that no neighbouring
-// listed time falls within it.
+// listed time falls within it; never more than half a step (near the
+// largest times a step can reach two units in the last place span more).
 double time_clock_allowance(float seconds, float step);
 
 // The single-precision clock moves on from time t by a step dt unless t + dt
@@ -78,9 +79,9 @@ bool time_clock_moves(float seconds, float step);
 
 // The run loop's test: whether the clock at `seconds` lies before the run's
 // end `end` by more than the clock's allowance there (time_clock_allowance
-// with the input step `step`). A step that lands on the end, as the hours
-// of the card held in single precision put it, ends the run; one that does
-// not land on it still passes it.
+// with the input step `step`). A step that
+// lands on the end, as the hours of the card held in single precision put
+// it, ends the run; one that does not land on it still passes it.
 bool time_before_end(float seconds, float end, float step);
 
 // A reduced step that no longer moves the clock on from `seconds`

@@ -73,23 +73,21 @@ constexpr float null_level = -999.0f;
 
 // A water level, pressure or velocity that is not a finite number (an XMDF
 // file can hold NaN or Inf), or one beyond any run (input_bounds.h), would
-// start the run from a state no solve recovers from. Cells are named by their
-// number in the grid file (mesh cells by their own); a null level is no
-// value.
-void check_values(const std::string& path, const qel::Array1<float>& values, double bound, const char* unit) {
-  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
-    const float value = values(i);
-    if (!std::isfinite(value)) {
-      DIAG_ERROR("Initial condition value is not a number", "  File: " + file_name(), "  Dataset: " + path,
-                 "  Cell: " + std::to_string(GRID_INPUT_CELL(i)));
-    }
-    if (value != null_level && !qel::bounds::within(value, bound)) {
-      const std::string limit = std::to_string(static_cast<long long>(bound));
-      DIAG_ERROR("Initial condition value out of range", "  File: " + file_name(), "  Dataset: " + path,
-                 "  Cell: " + std::to_string(GRID_INPUT_CELL(i)), "  Value: " + qel::text::short_real(value),
-                 "  Range: -" + limit + " to " + limit + " " + unit);
-    }
+// start the run from a state no solve recovers from. `place` names where it
+// stands: a cell by its number in the grid file (mesh cells by their own), or
+// a mesh node. A null level is no value.
+void check_value(const std::string& path, const std::string& place, float value, double bound, const char* unit) {
+  if (!std::isfinite(value))
+    DIAG_ERROR("Initial condition value is not a number", "  File: " + file_name(), "  Dataset: " + path, place);
+  if (value != null_level && !qel::bounds::within(value, bound)) {
+    const std::string limit = std::to_string(static_cast<long long>(bound));
+    DIAG_ERROR("Initial condition value out of range", "  File: " + file_name(), "  Dataset: " + path, place,
+               "  Value: " + qel::text::short_real(value), "  Range: -" + limit + " to " + limit + " " + unit);
   }
+}
+void check_values(const std::string& path, const qel::Array1<float>& values, double bound, const char* unit) {
+  for (int i = 1; i <= GRID_DATA::ncells; ++i)
+    check_value(path, "  Cell: " + std::to_string(GRID_INPUT_CELL(i)), values(i), bound, unit);
 }
 constexpr double level_bound = qel::bounds::level, pressure_bound = 9.81 * qel::bounds::level,
                  velocity_bound = qel::bounds::velocity;
@@ -128,46 +126,43 @@ void check_xmdf() {
   RESTART_CHECK_VALUES(file.get(), file_name());
 }
 
+// The last step of the dataset at `path` as the file holds it, one value (or
+// `ncomp` components) per input cell, or per node of a mesh, checked as the
+// reader will take it: active cells and every node. False when the file has
+// no such dataset.
+bool check_dataset(hid_t file, const std::string& path, int ncomp, double bound, const char* unit) {
+  hid_t group = H5I_INVALID_HID;
+  if (xmdf::open_group(file, path, group) < 0) return false;
+  xmdf::Id guard(group);
+  int steps = 0, count = 0;
+  if (xmdf::num_timesteps(group, steps) < 0 || steps < 1 || xmdf::num_values(group, count) < 0) return false;
+  std::vector<float> values(static_cast<std::size_t>(count) * static_cast<std::size_t>(ncomp));
+  const int status = ncomp == 1 ? xmdf::read_scalar_timestep(group, steps, count, values.data())
+                                : xmdf::read_vector_timestep(group, steps, count, ncomp, values.data());
+  if (status < 0) return false;
+  const bool nodes = GRID_DATA::ncellpoly > 0;
+  for (int f = 1; f <= count; ++f) {
+    if (!nodes && GRID_ACTIVE_CELL(f) == 0) continue;
+    const std::string place = (nodes ? "  Node: " : "  Cell: ") + std::to_string(f);
+    for (int c = 0; c < ncomp; ++c)
+      check_value(path, place, values[static_cast<std::size_t>((f - 1) * ncomp + c)], bound, unit);
+  }
+  return true;
+}
+
 // The level (else the pressure) and the current that HOT_READ_H5 will take,
 // each checked before the module set-ups open any output file.
 void check_state_values() {
-  std::vector<std::string> present;
-  {
-    hid_t id = H5I_INVALID_HID;
-    if (xmdf::open_file(file_name(), true, id) < 0) return;
-    xmdf::Id file(id);
-    for (const char* name : {"Water_Elevation", "Water_Surface_Elevation", "Water_Level", "eta", "wse",
-                             "Water_Pressure", "Current_Velocity", "u", "v"})
-      if (dataset_values(file.get(), dataset_path(name)) >= 0) present.emplace_back(name);
-  }
-  const auto has = [&](std::string_view name) { return std::find(present.begin(), present.end(), name) != present.end(); };
-  qel::Array1<float> a(GRID_DATA::ncellsd), b(GRID_DATA::ncellsd);
-  int nsteps = 0, status = 0;
-  double reftime = 0.0;
-  float time = 0.0f;
-  const auto scalar = [&](std::string_view name, double bound, const char* unit) {
-    const std::string path = dataset_path(name);
-    READ_XMDF_SCALAR_LAST(file_name(), path, nsteps, a, reftime, time, status);
-    if (status >= 0) check_values(path, a, bound, unit);
-    return status >= 0;
-  };
+  hid_t id = H5I_INVALID_HID;
+  if (xmdf::open_file(file_name(), true, id) < 0) return;
+  xmdf::Id file(id);
   bool level = false;
   for (const char* name : h5_level_names)
-    if (!level && has(name)) level = scalar(name, level_bound, "m");
-  if (!level && has("Water_Pressure")) scalar("Water_Pressure", pressure_bound, "m2/s2");
-  if (has("Current_Velocity")) {
-    const std::string path = dataset_path("Current_Velocity");
-    READ_XMDF_VECTOR_LAST(file_name(), path, nsteps, a, b, reftime, time, status);
-    if (status >= 0) {
-      check_values(path, a, velocity_bound, "m/s");
-      check_values(path, b, velocity_bound, "m/s");
-      return;
-    }
-  }
-  if (has("u") && has("v")) {
-    scalar("u", velocity_bound, "m/s");
-    scalar("v", velocity_bound, "m/s");
-  }
+    if (!level) level = check_dataset(file.get(), dataset_path(name), 1, level_bound, "m");
+  if (!level) check_dataset(file.get(), dataset_path("Water_Pressure"), 1, pressure_bound, "m2/s2");
+  if (check_dataset(file.get(), dataset_path("Current_Velocity"), 2, velocity_bound, "m/s")) return;
+  if (check_dataset(file.get(), dataset_path("u"), 1, velocity_bound, "m/s"))
+    check_dataset(file.get(), dataset_path("v"), 1, velocity_bound, "m/s");
 }
 
 // The first dataset of the list (file order) with one of the names.
