@@ -899,6 +899,22 @@ std::string expected_text(const std::string& lead, const std::vector<std::string
   return expected;
 }
 
+
+// The case's card file ("run.qelcards": its cards, then `more`, then
+// END_PARAMETERS), text files and binary files in `dir`.
+void write_case(const qel::test::TempDir& dir, const std::string& cards,
+                const std::vector<std::pair<std::string, std::string>>& files,
+                const std::function<void(const qel::test::TempDir&)>& make, const std::string& more) {
+  dir.write("run.qelcards", cards + more + "END_PARAMETERS\n");
+  for (const auto& [name, text] : files) dir.write(name, text);
+  if (make) make(dir);
+}
+
+// qel run on the card file of `dir`, in it.
+qel::test::ProgramResult run_in(const qel::test::TempDir& dir) {
+  return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+}
+
 }  // namespace
 
 namespace {
@@ -922,9 +938,7 @@ TEST(BadInputCorpus, EveryCaseEndsTheRunWithItsMessage) {
       if (c.memory_limit_mb > 0) continue;
 #endif
       qel::test::TempDir dir;
-      dir.write("run.qelcards", c.cards + scheme_card + "END_PARAMETERS\n");
-      for (const auto& [name, text] : c.files) dir.write(name, text);
-      if (c.make) c.make(dir);
+      write_case(dir, c.cards, c.files, c.make, scheme_card);
       std::string program = qel_program();
       std::vector<std::string> args = {dir.file("run.qelcards")};
       if (c.memory_limit_mb > 0) {
@@ -953,10 +967,8 @@ TEST(BadInputCorpus, InputsARunGoesOnWithAreSaidOnce) {
     for (const auto& [scheme, scheme_card] : schemes) {
       SCOPED_TRACE(c.name + ", " + scheme);
       qel::test::TempDir dir;
-      dir.write("run.qelcards", c.cards + scheme_card + "END_PARAMETERS\n");
-      for (const auto& [name, text] : c.files) dir.write(name, text);
-      if (c.make) c.make(dir);
-      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      write_case(dir, c.cards, c.files, c.make, scheme_card);
+      const auto result = run_in(dir);
       EXPECT_EQ(result.exit_status, 0) << result.output;
       const std::string expected = expected_text("\nWARNING: ", c.lines, dir);
       const size_t at = result.output.find(expected);
@@ -970,8 +982,25 @@ TEST(BadInputCorpus, InputsARunGoesOnWithAreSaidOnce) {
         // Percent of the water the run moved.
         const std::vector<double> error =
             qel::test::last_line_values(diag, " Cumulative Water Percent Mass Error: ");
-        ASSERT_EQ(error.size(), 1u) << diag;
-        EXPECT_LT(std::fabs(error[0]), 1e-3);
+        EXPECT_EQ(error.size(), 1u) << diag;
+        if (!error.empty()) EXPECT_LT(std::fabs(error[0]), 1e-3);
+        // The run is the same on one thread and on a team of four.
+        const qel::test::TeamOnEveryGrid team;
+        std::vector<float> solution[2];
+        for (int k = 0; k < 2; ++k) {
+          qel::test::TempDir threads(k == 0 ? "one" : "four");
+          write_case(threads, c.cards, c.files, c.make,
+                     scheme_card + "TIME_LIST_1 1 0 100 0.05\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nNUM_THREADS " +
+                         (k == 0 ? "1" : "4") + "\n");
+          const auto run = run_in(threads);
+          EXPECT_EQ(run.exit_status, 0) << run.output;
+          for (const char* path : {"/Simulation/Water_Elevation/Values", "/Simulation/Current_Velocity/Values"}) {
+            const auto values = qel::test::h5::values<float>(threads.file("run_sol.h5"), path);
+            solution[k].insert(solution[k].end(), values.begin(), values.end());
+          }
+        }
+        EXPECT_FALSE(solution[0].empty());
+        EXPECT_TRUE(solution[0] == solution[1]);
       }
     }
   }
@@ -1053,13 +1082,38 @@ TEST(BadInputCorpus, InputsAtTheEdgeOfTheirRangesRun) {
     for (const auto& [scheme, scheme_card] : schemes) {
       SCOPED_TRACE(c.name + ", " + scheme);
       qel::test::TempDir dir;
-      dir.write("run.qelcards", c.cards + scheme_card + "END_PARAMETERS\n");
-      for (const auto& [name, text] : c.files) dir.write(name, text);
-      if (c.make) c.make(dir);
-      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
-      ASSERT_EQ(result.exit_status, 0) << result.output;
+      write_case(dir, c.cards, c.files, c.make, scheme_card);
+      const auto result = run_in(dir);
+      EXPECT_EQ(result.exit_status, 0) << result.output;
       EXPECT_TRUE(took_a_step(result.output));
-      if (c.check) c.check(dir, result.output);
+      if (c.check && result.exit_status == 0) c.check(dir, result.output);
     }
+  }
+}
+
+// The structure channel at values within every bound: its blocks and its
+// one-line cards describe the same structures, which pass the same flows, bit
+// for bit, while the water is kept to round-off. Both time schemes.
+TEST(BadInputCorpus, StructureChannelAtLegalValuesRuns) {
+  for (const auto& [scheme, scheme_card] : schemes) {
+    SCOPED_TRACE(scheme);
+    std::vector<std::string> flows[2];
+    for (const bool blocks : {true, false}) {
+      qel::test::TempDir dir(blocks ? "blocks" : "cards");
+      const std::string structures = blocks ? structure_blocks("-1.5", "-1", "-1.8 -1.8", "0 90")
+                                            : structure_cards("-1.5", "-1", "-1.8 -1.8", "0 90");
+      write_case(dir, structures, structure_files, nullptr, scheme_card);
+      const auto result = run_in(dir);
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      const std::vector<double> error = qel::test::last_line_values(diag, " Cumulative Water Percent Mass Error: ");
+      ASSERT_EQ(error.size(), 1u) << diag;
+      EXPECT_LT(std::fabs(error[0]), 1e-3);
+      for (const char* file : {"run_tide_gates_method1.txt", "run_weirs_method2.txt"}) {
+        flows[blocks ? 0 : 1].push_back(read_file(dir.file(file)));
+        EXPECT_FALSE(flows[blocks ? 0 : 1].back().empty()) << file;
+      }
+    }
+    EXPECT_EQ(flows[0], flows[1]);
   }
 }
