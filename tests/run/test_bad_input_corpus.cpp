@@ -379,12 +379,14 @@ const std::string structure_run =
 std::string structure_blocks(const std::string& gate_bottom, const std::string& crest, const std::string& inverts,
                              const std::string& angles) {
   return structure_run +
-         "TIDE_GATE_BEGIN\n  NUMBER_TIDE_GATE 1\n  NUM_CELL_TIDE_GATE 2\n  CELLS 7 12\n  ORIENTATION 2\n"
+         "TIDE_GATE_BEGIN\n  NUMBER_TIDE_GATE 1\n  NUM_CELL_TIDE_GATE 2\n  CELLS 7 12\n  DISTRIBUTION_COEFFICIENT 1 1\n"
+         "  ORIENTATION 2\n"
          "  FLOW_COEFFICIENT 0.6 0.6\n  OPEN_HEIGHT 1\n  BOTTOM_ELEVATION " +
          gate_bottom +
          "\n  METH 1\n  SCHEDULE_BEGIN\n    OPERATION_TYPE DESIGNATED\n    NUM_CONTROL_ELEMENT 2\n"
          "    DES_START_TIME 0\n    DES_OPEN_DURATION 1\n  SCHEDULE_END\nTIDE_GATE_END\n"
-         "WEIR_BEGIN\n  NUMBER_WEIRS 1\n  NUM_CELL_WEIRS 1\n  CELLS 9\n  ORIENTATION 2\n  TYPE 1\n"
+         "WEIR_BEGIN\n  NUMBER_WEIRS 1\n  NUM_CELL_WEIRS 1\n  CELLS 9\n  DISTRIBUTION_COEFFICIENT 1\n  ORIENTATION 2\n"
+         "  TYPE 1\n"
          "  FLOW_COEFFICIENT 0.6 0.6\n  CREST_ELEVATION " +
          crest +
          "\n  METH 2\nWEIR_END\n"
@@ -693,21 +695,21 @@ const std::vector<Case>& corpus() {
       {"tide gate bottom at the smallest integer", structure_blocks("-2147483648", "-1", "-1.8 -1.8", "0 90"),
        structure_files, nullptr,
        bad_structure_value("Invalid bottom elevation of tide gate 1: -2.14748e+09", "BOTTOM_ELEVATION",
-                           "  Line 24 of the card file, in the TIDE_GATE_BEGIN block of line 17", "20000")},
+                           "  Line 25 of the card file, in the TIDE_GATE_BEGIN block of line 17", "20000")},
       {"weir crest 1e30 m high", structure_blocks("-1.5", "1e30", "-1.8 -1.8", "0 90"), structure_files, nullptr,
        bad_structure_value("Invalid crest elevation of weir 1: 1e+30", "CREST_ELEVATION",
-                           "  Line 40 of the card file, in the WEIR_BEGIN block of line 33", "20000")},
+                           "  Line 42 of the card file, in the WEIR_BEGIN block of line 34", "20000")},
       {"weir crest 1e30 m deep", structure_blocks("-1.5", "-1e30", "-1.8 -1.8", "0 90"), structure_files, nullptr,
        bad_structure_value("Invalid crest elevation of weir 1: -1e+30", "CREST_ELEVATION",
-                           "  Line 40 of the card file, in the WEIR_BEGIN block of line 33", "20000")},
+                           "  Line 42 of the card file, in the WEIR_BEGIN block of line 34", "20000")},
       {"culvert inverts 1e30 m deep", structure_blocks("-1.5", "-1", "-1e30 -1e30", "0 90"), structure_files,
        nullptr,
        bad_structure_value("Invalid invert elevation at end 1 of culvert 1: -1e+30", "INVERT_ELEVATIONS",
-                           "  Line 50 of the card file, in the CULVERT_BEGIN block of line 43", "20000")},
+                           "  Line 52 of the card file, in the CULVERT_BEGIN block of line 45", "20000")},
       {"culvert outflow angle at the largest integer", structure_blocks("-1.5", "-1", "-1.8 -1.8", "0 2147483647"),
        structure_files, nullptr,
        bad_structure_value("Invalid outflow angle at end 2 of culvert 1: 2.14748e+09", "OUTFLOW_ANGLES",
-                           "  Line 51 of the card file, in the CULVERT_BEGIN block of line 43", "1000000")},
+                           "  Line 53 of the card file, in the CULVERT_BEGIN block of line 45", "1000000")},
       {"one-line tide gate bottom at the smallest integer", structure_cards("-2147483648", "-1", "-1.8 -1.8", "0 90"),
        structure_files, nullptr,
        bad_structure_value("Invalid bottom elevation of tide gate 1: -2.14748e+09", "TIDE_GATE",
@@ -751,6 +753,13 @@ const std::vector<Case>& corpus() {
                                                                    "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n",
        {tel_grid, {"field.txt", "15 0 1e39\n15 0 101000\n15 0 101000\n15 0 101000\n"}}, nullptr,
        {"Invalid format for Meteorologic Single File", "  File: @field.txt", "  Line 1: 15 0 1e39"}},
+      // An earlier run's cache stays where it is.
+      {"single wind file of a value beyond single precision beside a cache",
+       timed + "WIND_PRESSURE_SINGLE_FILE field.txt\n" + "WIND_PRESSURE_GRID_PARAM 2 2 1000 -1000 2000 4000\n"
+                                                        "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n",
+       {tel_grid, {"field.txt", "15 0 1e39\n15 0 101000\n15 0 101000\n15 0 101000\n"},
+        {"Intpcoef_wndfl.bin", "an earlier run's coefficients"}},
+       nullptr, {"Invalid format for Meteorologic Single File", "  File: @field.txt", "  Line 1: 15 0 1e39"}},
 
       // Beds beyond twenty kilometres, a field increment beyond a hundred
       // thousand hours, wind directions beyond a million degrees.
@@ -946,6 +955,8 @@ TEST(BadInputCorpus, EveryCaseEndsTheRunWithItsMessage) {
         program = "/usr/bin/prlimit";
       }
       std::vector<std::string> before = names_in(dir);
+      std::vector<std::string> contents;
+      for (const std::string& name : before) contents.push_back(read_file(dir.file(name)));
       const auto result = run_program(program, args, "", dir.dir());
       EXPECT_EQ(result.exit_status, 1) << result.output;
       const std::string expected = expected_text("\nERROR: ", c.lines, dir);
@@ -953,8 +964,10 @@ TEST(BadInputCorpus, EveryCaseEndsTheRunWithItsMessage) {
       EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(expected), std::string::npos)
           << read_file(dir.file("QEL_DIAG.txt"));
       // Where the run stops, it has run no step and written its diagnostic
-      // file and nothing else.
+      // file and nothing else, and changed no file it found.
       EXPECT_FALSE(took_a_step(result.output)) << result.output;
+      for (size_t k = 0; k < before.size(); ++k)
+        EXPECT_EQ(read_file(dir.file(before[k])), contents[k]) << before[k];
       before.push_back("QEL_DIAG.txt");
       std::sort(before.begin(), before.end());
       EXPECT_EQ(names_in(dir), before);
