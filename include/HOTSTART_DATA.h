@@ -10,6 +10,7 @@ inline bool cold_start = true;                    // no initial-condition file i
 inline std::string ic_file = "Initial_Cond_File.h5";
 inline std::string ic_path = "Datasets/";
 inline float ic_time = -999.0f;                   // h; negative: not given
+inline std::string ic_time_card;                  // the card that gave ic_time; empty: none
 inline float last_out_time = -1.0f;               // h; last time the solution file already holds
 inline float hot_start_time = 0.0f;               // h
 inline bool ic_conc_missing = false;

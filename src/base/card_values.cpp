@@ -286,17 +286,9 @@ void READ_VALUE_WITH_UNIT(qel::text::LineFile& file, std::string_view default_un
   status = c.status;
   // A unit word the table does not know, or one of another kind than the
   // card's, stops the run naming the card and its line.
-  int index = 0, kind = 0, unknown = 0, wanted_index = 0, wanted_kind = 0, wanted_status = 0;
-  UNIT_CLASSIFY(unit, index, kind, unknown);
-  UNIT_CLASSIFY(wanted_unit, wanted_index, wanted_kind, wanted_status);
-  if (unknown == -1 || (wanted_status == 0 && kind != wanted_kind)) {
-    const std::string card = "   Card " + std::string(qel::trim_right(qel::card_word(word))) + ", line " +
-                             std::to_string(file.line_number());
-    if (unknown == -1)
-      DIAG_ERROR("Unit conversion error", "   Unknown \"from\" unit type: " + std::string(qel::trim_right(unit)), card);
-    DIAG_ERROR("Unit conversion error", "   \"To\" and \"from\" units do not match ",
-               "   \"To\" Units: " + std::string(wanted_unit), "   \"From\" Units: " + unit, card);
-  }
+  UNIT_CHECK(unit, wanted_unit,
+             "Card " + std::string(qel::trim_right(qel::card_word(word))) + ", line " +
+                 std::to_string(file.line_number()));
   UNITCONV(unit, wanted_unit, value);
   // A number the unit conversion takes beyond the single-precision range.
   if (!std::isfinite(value)) DIAG_ERROR("Could not read value of card: ", qel::card_word(word));

@@ -200,7 +200,43 @@ double time_clock_allowance(float seconds, float step) {
   const float magnitude = std::fabs(seconds);
   const double ulp = static_cast<double>(std::nextafter(magnitude, std::numeric_limits<float>::infinity())) -
                      static_cast<double>(magnitude);
-  return std::max(2.0 * ulp, std::min(static_cast<double>(step) / 1000.0, 1.0));
+  // Near the largest times a step can reach, two units in the last place
+  // span more than a step: the allowance never exceeds half a step.
+  const double allowance = std::max(2.0 * ulp, std::min(static_cast<double>(step) / 1000.0, 1.0));
+  return step > 0.0f ? std::min(allowance, 0.5 * static_cast<double>(step)) : allowance;
+}
+
+namespace {
+
+// The spacing of floats at |seconds| towards larger magnitudes.
+double clock_spacing(float seconds) {
+  const float magnitude = std::fabs(seconds);
+  return static_cast<double>(std::nextafter(magnitude, std::numeric_limits<float>::infinity())) -
+         static_cast<double>(magnitude);
+}
+
+}  // namespace
+
+bool time_clock_reaches(float end, float step) {
+  if (!std::isfinite(end) || !(step > 0.0f)) return false;
+  if (end <= 0.0f) return time_clock_moves(end, step);
+  const float below = std::nextafter(end, 0.0f);
+  return clock_spacing(below) < 2.0 * static_cast<double>(step);
+}
+
+bool time_clock_moves(float seconds, float step) {
+  return std::isfinite(seconds) && step > 0.0f && clock_spacing(seconds) < 2.0 * static_cast<double>(step);
+}
+
+bool time_before_end(float seconds, float end, float step) {
+  return static_cast<double>(end) - static_cast<double>(seconds) > time_clock_allowance(end, step);
+}
+
+void time_clock_stopped(float seconds, float step, float input_step) {
+  using qel::text::wide::fmt_f;
+  DIAG_ERROR("The reduced time step no longer moves the clock: HYDRO_TIMESTEP",
+             "  Time:" + fmt_f(static_cast<double>(seconds) / 3600.0, 14, 4) + " hrs, reduced step:" +
+                 fmt_f(step, 12, 4) + " sec, HYDRO_TIMESTEP:" + fmt_f(input_step, 12, 4) + " sec");
 }
 
 void time_sec2dhms(double s, long long& days, int& hours, int& minutes, int& secs, int& milliseconds) {

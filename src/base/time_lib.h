@@ -63,8 +63,31 @@ void time_doy2cal(int year, int doy, int& month, int& day);
 // least two units in the last place of the clock, so that a time the clock
 // was meant to land on is met however far the run has gone, and otherwise a
 // thousandth of the step, never more than a second, so that no neighbouring
-// listed time falls within it.
+// listed time falls within it; never more than half a step (near the
+// largest times a step can reach two units in the last place span more).
 double time_clock_allowance(float seconds, float step);
+
+// The single-precision clock moves on from time t by a step dt unless t + dt
+// rounds back to t: when dt is below half the spacing s of floats at t, or
+// equal to it with t's last bit even (ties go to even: 2^24 + 1 s gives
+// 2^24 s). Spacings only grow with the time, so a step moves the clock on
+// from every time below `end` if and only if the spacing at the largest float
+// below the end is below twice the step: time_clock_reaches. The same rule
+// for one time (the spacing at it below twice the step): time_clock_moves.
+bool time_clock_reaches(float end, float step);
+bool time_clock_moves(float seconds, float step);
+
+// The run loop's test: whether the clock at `seconds` lies before the run's
+// end `end` by more than the clock's allowance there (time_clock_allowance
+// with the input step `step`). A step that
+// lands on the end, as the hours of the card held in single precision put
+// it, ends the run; one that does not land on it still passes it.
+bool time_before_end(float seconds, float end, float step);
+
+// A reduced step that no longer moves the clock on from `seconds`
+// (time_clock_moves) would repeat its time for ever: the run stops, naming
+// the time, the step and the input step HYDRO_TIMESTEP `input_step`.
+[[noreturn]] void time_clock_stopped(float seconds, float step, float input_step);
 
 // Ramp factor 0.5 - 0.5 cos(pi min(t, T) / T): rises smoothly from 0 at t = 0
 // to 1 at t = T and stays 1 after. t and T in the same unit, T > 0.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "base/messages.h"
 #include "base/text_format.h"
@@ -269,11 +270,33 @@ struct Classified {
   int kind;
 };
 
-Classified classify_or_stop(std::string_view word, std::string_view label) {
+[[noreturn]] void unit_error(std::string_view place, const std::string& line) {
+  if (place.empty()) DIAG_ERROR("Unit conversion error", line);
+  DIAG_ERROR("Unit conversion error", line, free_form_line("   ", place));
+}
+
+[[noreturn]] void unit_error(std::string_view place, const std::string& line1, const std::string& line2,
+                             const std::string& line3) {
+  if (place.empty()) DIAG_ERROR("Unit conversion error", line1, line2, line3);
+  DIAG_ERROR("Unit conversion error", line1, line2, line3, free_form_line("   ", place));
+}
+
+Classified classify_or_stop(std::string_view word, std::string_view label, std::string_view place) {
   int index = 0, kind = 0, status = 0;
   UNIT_CLASSIFY(word, index, kind, status);
-  if (status == -1) DIAG_ERROR("Unit conversion error", free_form_line(label, word));
+  if (status == -1) unit_error(place, free_form_line(label, word));
   return {index, kind};
+}
+
+// The two units, known and of one kind.
+std::pair<Classified, Classified> checked_pair(std::string_view from, std::string_view to, std::string_view place) {
+  const Classified a = classify_or_stop(from, "   Unknown \"from\" unit type: ", place);
+  const Classified b = classify_or_stop(to, "   Unknown \"to\" unit type: ", place);
+  if (a.kind != b.kind) {
+    unit_error(place, "   \"To\" and \"from\" units do not match ", free_form_line("   \"To\" Units: ", to),
+               free_form_line("   \"From\" Units: ", from));
+  }
+  return {a, b};
 }
 
 }  // namespace
@@ -294,13 +317,10 @@ void UNIT_CLASSIFY(std::string_view word, int& index, int& kind, int& status) {
   status = -1;
 }
 
+void UNIT_CHECK(std::string_view from, std::string_view to, std::string_view place) { checked_pair(from, to, place); }
+
 void UNIT_CONVERSION(std::string_view from, std::string_view to, float& factor, float& offset) {
-  const Classified a = classify_or_stop(from, "   Unknown \"from\" unit type: ");
-  const Classified b = classify_or_stop(to, "   Unknown \"to\" unit type: ");
-  if (a.kind != b.kind) {
-    DIAG_ERROR("Unit conversion error", "   \"To\" and \"from\" units do not match ",
-               free_form_line("   \"To\" Units: ", to), free_form_line("   \"From\" Units: ", from));
-  }
+  const auto [a, b] = checked_pair(from, to, {});
   if (a.kind == 0) {  // no unit on either side: the value stays as it is
     factor = 1.0f;
     offset = 0.0f;

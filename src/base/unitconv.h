@@ -43,6 +43,13 @@
 // no name gives kind 0, index 0 and status -1.
 void UNIT_CLASSIFY(std::string_view word, int& index, int& kind, int& status);
 
+// Stops the run unless `from` and `to` are known words of one kind:
+// "Unit conversion error", then the free-form line that says why (the
+// unknown from-unit, the unknown to-unit, or the two units of different
+// kinds), then `place` as a free-form line when it is given (the card and
+// line the word was read from). The from-unit is classified first.
+void UNIT_CHECK(std::string_view from, std::string_view to, std::string_view place = {});
+
 // Factor (and offset) that convert a value in unit `from` into unit `to`.
 // An unknown word or a pair of different kinds is fatal (DIAG_ERROR); the
 // from-unit is classified first.

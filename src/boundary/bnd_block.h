@@ -145,9 +145,13 @@ void store_constituents(const bnd_constituent_lines& c, float amp_factor, float 
 void store_components(const std::vector<bnd_component>& components, float speed_factor, float amp_factor,
                       float phase_factor, qel::Array1<float>& speed, qel::Array1<float>& amplitude,
                       qel::Array1<float>& phase);
-// Phases (radians) and directions (degrees, as given) beyond a million
-// degrees are no angle a modeller meant: the run ends naming the card.
-void check_phases(std::string_view card, const qel::Array1<float>& phase);
+// The constituents of a block, after their unit conversion: speeds (rad/h)
+// beyond ten thousand degrees an hour, amplitudes (m) beyond a hundred metres
+// and phases (radians) beyond a million degrees are no tide a modeller meant
+// (input_bounds.h): the run ends naming the card, the value and its range.
+// Directions (degrees, as given) beyond a million degrees likewise.
+void check_constituents(std::string_view card, const qel::Array1<float>& speed, const qel::Array1<float>& amplitude,
+                        const qel::Array1<float>& phase);
 void check_direction(std::string_view card, float degrees);
 
 }  // namespace bnd

@@ -94,7 +94,7 @@ void BND_BLOCK_TIDAL(std::string_view begin, bnd_block_work& w) {
   w.nconst = static_cast<int>(lines.listed.size());
   bnd::store_constituents(lines, amp_factor, phase_factor, w.amplitude, w.phase, w.speed, w.nodal_f, w.eq_arg,
                           w.cname);
-  bnd::check_phases("CONSTITUENT", w.phase);
+  bnd::check_constituents("CONSTITUENT", w.speed, w.amplitude, w.phase);
 }
 
 void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
@@ -129,7 +129,7 @@ void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
   UNIT_CONVERSION(speed_units, "rad", speed_factor);
   w.nconst = static_cast<int>(components.size());
   bnd::store_components(components, speed_factor, amp_factor, phase_factor, w.speed, w.amplitude, w.phase);
-  bnd::check_phases(component_card, w.phase);
+  bnd::check_constituents(component_card, w.speed, w.amplitude, w.phase);
   // Components carry no nodal factors, arguments or names.
   w.nodal_f.deallocate();
   w.eq_arg.deallocate();

@@ -8,6 +8,7 @@
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
 #include "base/card_values.h"
+#include "base/input_bounds.h"
 #include "base/messages.h"
 #include "boundary/bnd_block.h"
 #include "boundary/bnd_init.h"
@@ -78,12 +79,17 @@ void bnd::store_components(const std::vector<bnd_component>& components, float s
   }
 }
 
-void bnd::check_phases(std::string_view card, const qel::Array1<float>& phase) {
+void bnd::check_constituents(std::string_view card, const qel::Array1<float>& speed,
+                              const qel::Array1<float>& amplitude, const qel::Array1<float>& phase) {
+  constexpr auto fastest = static_cast<float>(qel::bounds::tidal_speed);
+  constexpr auto largest = static_cast<float>(qel::bounds::tidal_amplitude);
+  for (int k = 1; k <= speed.size(); ++k) qel::check_card_range(card, speed(k) / deg2rad, -fastest, fastest, "deg/hr");
+  for (int k = 1; k <= amplitude.size(); ++k) qel::check_card_range(card, amplitude(k), -largest, largest, "m");
   for (int k = 1; k <= phase.size(); ++k) check_direction(card, phase(k) / deg2rad);
 }
 
 void bnd::check_direction(std::string_view card, float degrees) {
-  constexpr float largest_angle = 1.0e6f;
+  constexpr auto largest_angle = static_cast<float>(qel::bounds::angle);
   qel::check_card_range(card, degrees, -largest_angle, largest_angle);
 }
 

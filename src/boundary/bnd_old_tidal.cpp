@@ -138,7 +138,7 @@ void BND_READ_TIDAL() {
   tide_bnd_rec& r = record_for_block(begin_line);
   r.nconst = static_cast<int>(lines.listed.size());
   bnd::store_constituents(lines, 1.0f, deg2rad, r.amplitude, r.phase, r.speed, r.nodal_f, r.eq_arg, r.cname);
-  bnd::check_phases(begin, r.phase);
+  bnd::check_constituents(begin, r.speed, r.amplitude, r.phase);
   block_read();
   qel::console_write_line(qel::text::free_line({"Tidal Constituents read"}));
 }
@@ -172,7 +172,7 @@ void BND_READ_HARMONIC() {
   r.nodal = false;
   r.nconst = static_cast<int>(components.size());
   bnd::store_components(components, deg2rad, 1.0f, deg2rad, r.speed, r.amplitude, r.phase);
-  bnd::check_phases(begin, r.phase);
+  bnd::check_constituents(begin, r.speed, r.amplitude, r.phase);
   r.nodal_f.deallocate();
   r.eq_arg.deallocate();
   r.cname.deallocate();

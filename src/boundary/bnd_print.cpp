@@ -119,6 +119,8 @@ void tidal_table(Lines& out, int i, const tide_bnd_rec& r) {
   if (has_gradients(r.dwsedx, r.dwsedy)) out.push_back("      Water Level Gradients:  " + gradients(r.dwsedx, r.dwsedy));
   if (r.angle_is_given)
     out.push_back("      Incident Direction:       " + qel::text::wide::fmt_f(r.angle_given + 0.0f, 7, 3) + " deg");
+  // A speed too wide for its field (ten thousand degrees an hour is
+  // accepted) widens it rather than printing asterisks.
   if (r.nodal) {
     out.push_back("      Number of Constituents:   " + fmt_i(r.nconst, 6));
     out.push_back("      ID  Name   Speed     Amplitude  Phase   Nodal Factor  Eq. Arg.");
@@ -128,7 +130,7 @@ void tidal_table(Lines& out, int i, const tide_bnd_rec& r) {
       const float f = r.nodal_f.allocated() ? r.nodal_f(j) : 0.0f;
       const float v = r.eq_arg.allocated() ? r.eq_arg(j) : 0.0f;
       out.push_back(std::string(6, ' ') + fmt_i(j, 2) + "  " + fmt_a(name + std::string(6, ' '), 6) +
-                    fmt_f(r.speed(j) * rad2deg, 9, 5) + "  " + fmt_f(r.amplitude(j), 7, 3) + "  " +
+                    qel::text::wide::fmt_f(r.speed(j) * rad2deg, 9, 5) + "  " + fmt_f(r.amplitude(j), 7, 3) + "  " +
                     qel::text::wide::fmt_f(r.phase(j) * rad2deg, 8, 2) + "   " + fmt_f(f, 7, 3) + "    " +
                     fmt_f(v * rad2deg, 8, 2));
     }
@@ -137,7 +139,7 @@ void tidal_table(Lines& out, int i, const tide_bnd_rec& r) {
     out.push_back("      ID    Speed     Amplitude  Phase");
     out.push_back("           [deg/hr]      [m]     [deg]");
     for (int j = 1; j <= r.nconst; ++j)
-      out.push_back(std::string(6, ' ') + fmt_i(j, 2) + "  " + fmt_f(r.speed(j) * rad2deg, 9, 5) + "  " +
+      out.push_back(std::string(6, ' ') + fmt_i(j, 2) + "  " + qel::text::wide::fmt_f(r.speed(j) * rad2deg, 9, 5) + "  " +
                     fmt_f(r.amplitude(j), 7, 3) + "  " + qel::text::wide::fmt_f(r.phase(j) * rad2deg, 8, 2));
   }
 }

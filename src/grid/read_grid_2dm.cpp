@@ -36,8 +36,8 @@ std::string trimmed(const std::string& s) { return std::string(qel::trim_right(s
 
 std::string file_line() { return "  File: " + trimmed(GRID_DATA::grid_file); }
 
-[[noreturn]] void bad_line(int line, OptText what = {}, OptText detail = {}) {
-  DIAG_ERROR("Problem reading 2dm file", file_line(), "  Line: " + free_field(line), what, detail);
+[[noreturn]] void bad_line(int line, OptText what = {}, OptText detail = {}, OptText rule = {}) {
+  DIAG_ERROR("Problem reading 2dm file", file_line(), "  Line: " + free_field(line), what, detail, rule);
 }
 
 // The card word of a record: its first list item cut to 10 characters; empty
@@ -208,6 +208,8 @@ void read_elements_and_nodes(qel::text::LineFile& in, std::vector<int>& element_
       // Nodes must come in id order: the id is both the table index and the
       // number by which elements and strings name the node.
       if (j != count) bad_line(line, "  Node: " + free_field(j), "  Expected node: " + free_field(count));
+      if (!qel::grid_depth_usable(zj))
+        bad_line(line, "  Node: " + free_field(j), qel::grid_depth_line(zj), qel::grid_depth_rule());
       xnode(j) = xj;
       ynode(j) = yj;
       znode(j) = -zj;  // the file holds depths below the datum

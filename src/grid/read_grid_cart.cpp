@@ -24,10 +24,11 @@ constexpr int kWest = 4;
 
 // A grid file whose object cannot be read would otherwise leave a grid of
 // garbage sizes; the run stops naming the file and the object.
-[[noreturn]] void grid_object_error(std::string_view object, OptText detail = {}, OptText reason = {}) {
+[[noreturn]] void grid_object_error(std::string_view object, OptText detail = {}, OptText reason = {},
+                                    OptText rule = {}) {
   const std::string file = "  File: " + std::string(qel::trim_right(GRID_DATA::grid_file));
   const std::string what = "  Object: " + std::string(object);
-  DIAG_ERROR("Problem reading grid file", file, what, detail, reason);
+  DIAG_ERROR("Problem reading grid file", file, what, detail, reason, rule);
 }
 
 // The far edges of the columns (or rows) lie at increasing distances from the
@@ -250,11 +251,12 @@ void READ_GRID_CART() {
   // The bed of an active cell enters every equation.
   for (int f = 1; f <= nfull; ++f) {
     const float depth = depths[static_cast<std::size_t>(f - 1)];
-    if (celltypes[static_cast<std::size_t>(f - 1)] >= 1 && !std::isfinite(depth)) {
-      const int i = (f - 1) % ni_read + 1, j = (f - 1) / ni_read + 1;
-      grid_object_error(bathy, "  Cell: i=" + qel::text::fmt_i(i, 6) + " j=" + qel::text::fmt_i(j, 6),
-                        "  Depth is not a number");
-    }
+    if (celltypes[static_cast<std::size_t>(f - 1)] < 1) continue;
+    const int i = (f - 1) % ni_read + 1, j = (f - 1) / ni_read + 1;
+    const std::string cell = "  Cell: i=" + qel::text::fmt_i(i, 6) + " j=" + qel::text::fmt_i(j, 6);
+    if (!std::isfinite(depth)) grid_object_error(bathy, cell, "  Depth is not a number");
+    if (!qel::grid_depth_usable(depth))
+      grid_object_error(bathy, cell, qel::grid_depth_line(depth), qel::grid_depth_rule());
   }
 
   qel::build_grid_cart(ni_read, nj_read, celltypes, coordsi, coordsj, depths);

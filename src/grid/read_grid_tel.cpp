@@ -332,6 +332,9 @@ void READ_GRID_TEL() {
                                              c.nb[4], c.nb[5], c.nb[6], c.nb[7], c.depth);
     if (status != qel::text::ListStatus::ok) unreadable(3 + static_cast<int>(k));
     c.line = in.line_number();
+    if (!qel::grid_depth_usable(c.depth))
+      DIAG_ERROR("Problem reading telescoping file", file_line, "  Line: " + free_field(c.line),
+                 "  Cell: " + free_field(c.id), qel::grid_depth_line(c.depth), qel::grid_depth_rule());
   }
   in.close();
 

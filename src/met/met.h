@@ -42,6 +42,11 @@ void PRESSURE_CURVE_READ();
 void READ_MET_STATION_FILE(std::string_view stem, std::string_view directory, double start, double end, int& n,
                            std::vector<float>& times, std::vector<float>& speeds, std::vector<float>& directions);
 std::string met_station_file_name(std::string_view directory, std::string_view stem, int year);
+// A wind direction (degrees) beyond a million degrees in magnitude is no
+// direction a file meant (input_bounds.h): the run stops naming the file and
+// `place` (a line "  Line 12: ..." that names the line). The station and
+// fleet readers share it.
+[[noreturn]] void wind_direction_out_of_range(const std::string& file, const std::string& place);
 // In place, samples 0..n-1: speed u (m/s) and direction v (degrees, where
 // the wind comes from) become the components along the grid axes of the
 // speed times `scale`.

@@ -166,6 +166,15 @@ void grid_parameters(std::string_view card) {
   qel::check_card_above(card, wind_grid_dx, 0.0f, "Grid spacing in x");
 }
 
+// The interval of a single file's snapshots (hours; seconds without a unit
+// word). One beyond 1e5 h, eleven years, is a unit mistaken; in seconds it
+// may be no number at all.
+constexpr float max_time_increment = 1.0e5f;  // hrs
+void time_increment(std::string_view card) {
+  MET_DATA::windpres_time_inc = qel::read_card_unit_value("sec", "hrs");
+  qel::check_card_range(card, MET_DATA::windpres_time_inc, -qel::no_card_limit, max_time_increment, "hrs");
+}
+
 // 1,000 mm/h, far beyond any rain or evaporation observed: a larger rate is
 // a unit mistaken.
 constexpr float max_rain_evap_rate = 1.0f;  // m/hr
@@ -344,7 +353,7 @@ void WIND_PRESSURE_BLOCK() {
     } else if (is_one_of(card, {"GRID_PARAM", "GRID_PARAMETERS"})) {
       grid_parameters(card);
     } else if (card == "TIME_INCREMENT") {
-      windpres_time_inc = qel::read_card_unit_value("sec", "hrs");
+      time_increment(card);
     } else if (is_one_of(card, {"XY_FILE", "COORDINATES_FILE"})) {
       windpres_xy_file = text_value(card);
       windpres_xy_on = true;
@@ -531,7 +540,7 @@ void MET_CARDS(std::string_view card_in, bool& found) {
   } else if (is_one_of(card, grid_param_cards)) {
     grid_parameters(card);
   } else if (is_one_of(card, time_inc_cards)) {
-    windpres_time_inc = qel::read_card_unit_value("sec", "hrs");
+    time_increment(card);
   } else if (is_one_of(card, single_begin_cards)) {
     claim_wind_source(single_file_source, card);
     claim_pressure_source(single_file_source, card);

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "GRID_DATA.h"
+#include "base/input_bounds.h"
 #include "base/messages.h"
+#include "base/text_format.h"
 #include "base/text_lines.h"
 #include "base/text_list.h"
 #include "base/time_lib.h"
@@ -66,6 +68,9 @@ void READ_MET_STATION_FILE(std::string_view stem, std::string_view directory, do
                           unused[5]) != qel::text::ListStatus::ok)
         break;
       if (missing_record(direction, speed)) continue;
+      if (!qel::bounds::within(direction, qel::bounds::angle))
+        wind_direction_out_of_range(name, "  Line " + std::to_string(line) + ": direction " +
+                                              qel::text::short_real(direction));
       const double jday = time_cal2jul(y, mo, d, h, mi, 0);
       if (have_previous && jday <= previous)
         DIAG_ERROR("Times of a Met Station File do not increase: " + name,
@@ -92,6 +97,11 @@ void READ_MET_STATION_FILE(std::string_view stem, std::string_view directory, do
   if (times.empty())
     DIAG_ERROR("No valid data found for Met Station: " + std::string(stem), " Remove station or replace with another");
   n = static_cast<int>(times.size());
+}
+
+void wind_direction_out_of_range(const std::string& file, const std::string& place) {
+  const std::string limit = std::to_string(static_cast<long long>(qel::bounds::angle));
+  DIAG_ERROR("Wind direction out of range", "  File: " + file, place, "  Range: -" + limit + " to " + limit + " deg");
 }
 
 void met_wind_components(int n, float scale, std::vector<float>& u, std::vector<float>& v) {

@@ -38,6 +38,14 @@ void READ_OW_WIND(qel::text::LineFile& unit, int ny, int nx, float& t, qel::Arra
 // One snapshot of the fixed-column pressure file: p in Pa (the file's
 // millibar times 100).
 void READ_OW_PRES(qel::text::LineFile& unit, int ny, int nx, float& t, qel::Array2<float>& p, int& status);
+// Whether the fixed-column file open on `unit` (positioned at a snapshot
+// header) holds a whole snapshot: its header, read and checked as
+// READ_OW_WIND and READ_OW_PRES read it, and ny x nx items in each of its
+// `blocks` blocks before the file ends. An item that is no number counts:
+// the reader warns of missing data there, as at any later snapshot. Nothing
+// is said; the caller names the file that holds none. `kind` names the file
+// in the reader's messages ("Wind", "Pressure").
+bool ow_snapshot_whole(qel::text::LineFile& unit, int ny, int nx, int blocks, const char* kind);
 // One snapshot of a fleet file: u = -W sin(theta), v = -W cos(theta) from the
 // speed W and the direction theta the wind comes from.
 void READ_MET_FLEET(qel::text::LineFile& unit, int ny, int nx, float& t, qel::Array2<float>& u,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FLOW_DATA.h"
+#include "base/input_bounds.h"
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_list.h"
@@ -44,19 +45,12 @@ bool read_block(LineFile& unit, std::size_t n, std::vector<float>& values) {
   return true;
 }
 
-// One snapshot of a fixed-column file: header, then `blocks` blocks of
-// ny x nx values. `kind` names the file in messages ("Wind", "Pressure").
-void read_ow_snapshot(LineFile& unit, int ny, int nx, float& t, int blocks, const char* kind,
-                      std::vector<float>* out[2], int& status) {
-  const std::string file_label = std::string("Oceanweather ") + kind + " File";
+// The header line of a fixed-column snapshot into h; false at the end of the
+// file. A header that cannot be read, or that gives another grid than the
+// field grid, stops the run naming the file and the line.
+bool read_ow_header(LineFile& unit, int ny, int nx, const std::string& file_label, ow_header& h) {
   std::string record;
-  if (!next_filled_record(unit, record)) {
-    unit.close();
-    DIAG_WARNING("End of " + file_label + " Reached");
-    status = -1;
-    return;
-  }
-  ow_header h;
+  if (!next_filled_record(unit, record)) return false;
   if (!parse_ow_header(record, h))
     DIAG_ERROR("Invalid format for " + file_label, "  File: " + unit.name(),
                "  Line " + std::to_string(unit.line_number()) + ": " + record);
@@ -64,6 +58,23 @@ void read_ow_snapshot(LineFile& unit, int ny, int nx, float& t, int blocks, cons
     DIAG_ERROR(file_label + ": snapshot grid differs from the wind grid", "  File: " + unit.name(),
                "  Line " + std::to_string(unit.line_number()) + ": " + record,
                "  Wind grid: " + std::to_string(ny) + " rows, " + std::to_string(nx) + " columns");
+  return true;
+}
+
+std::string ow_label(const char* kind) { return std::string("Oceanweather ") + kind + " File"; }
+
+// One snapshot of a fixed-column file: header, then `blocks` blocks of
+// ny x nx values. `kind` names the file in messages ("Wind", "Pressure").
+void read_ow_snapshot(LineFile& unit, int ny, int nx, float& t, int blocks, const char* kind,
+                      std::vector<float>* out[2], int& status) {
+  const std::string file_label = ow_label(kind);
+  ow_header h;
+  if (!read_ow_header(unit, ny, nx, file_label, h)) {
+    unit.close();
+    DIAG_WARNING("End of " + file_label + " Reached");
+    status = -1;
+    return;
+  }
   const std::size_t n = static_cast<std::size_t>(ny) * static_cast<std::size_t>(nx);
   for (int b = 0; b < blocks; ++b) {
     if (!read_block(unit, n, *out[b])) {
@@ -102,6 +113,21 @@ bool read_be_record(std::FILE* f, std::size_t n, std::vector<float>& values) {
 }
 
 }  // namespace
+
+bool ow_snapshot_whole(LineFile& unit, int ny, int nx, int blocks, const char* kind) {
+  ow_header h;
+  if (!read_ow_header(unit, ny, nx, ow_label(kind), h)) return false;
+  const std::size_t n = static_cast<std::size_t>(ny) * static_cast<std::size_t>(nx);
+  std::string item;
+  for (int b = 0; b < blocks; ++b) {
+    // The items of one block, as the reader takes its values: from the
+    // records that follow, the next block on the record after its last.
+    ListCursor cursor(unit);
+    for (std::size_t k = 0; k < n; ++k)
+      if (cursor.read_path(item) != ListStatus::ok) return false;
+  }
+  return true;
+}
 
 double snapshot_hours(int year, int month, int day, int hour, int minute) {
   return 24.0 * (static_cast<double>(time_cal2jdn(year, month, day)) - FLOW_DATA::startjdate) + hour +
@@ -186,6 +212,11 @@ void READ_MET_FLEET(LineFile& unit, int ny, int nx, float& t, qel::Array2<float>
     for (std::size_t k = 0; k < n; ++k) {
       if (!next_filled_record(unit, record)) return ended();
       if (qel::text::read_list(record, (*block)[k]) != ListStatus::ok) invalid(record);
+      if (block == &dir && !qel::bounds::within((*block)[k], qel::bounds::angle)) {
+        const int line = unit.line_number();
+        unit.close();
+        wind_direction_out_of_range(name, "  Line " + std::to_string(line) + ": " + record);
+      }
     }
   t = static_cast<float>(snapshot_hours(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day),
                                         static_cast<int>(*hour), 0));

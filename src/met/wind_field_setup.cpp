@@ -233,30 +233,39 @@ void open_field_file(qel::text::LineFile& unit, const std::string& name, bool sk
   if (skip_first_line) unit.read(header);
 }
 
-// The first snapshot of a fixed-column or fleet file, read by the run's own
-// reader on the field grid before its coefficients are formed (and saved):
-// a file that ends before it is whole is refused.
+// The first snapshot of a field file, checked before the field grid's
+// coefficients are formed and saved, so that a file no run can use leaves no
+// cache behind (and an earlier run's cache stays): a fixed-column file (and
+// its pressure file) must hold a whole one, a value that is no number being
+// read later as missing data, as at any snapshot; a fleet or single file's
+// first snapshot is read by the run's own reader, which refuses a file that
+// ends before it is whole or holds a line it cannot read.
 void check_first_snapshot() {
   const int kind = windpres_field_type;
-  if (kind != 0 && kind != 3) return;
-  if (kind == 0 && pres_field_on) check_pressure_grid();
   const int ny = wind_grid_ny, nx = wind_grid_nx;
-  qel::Array2<float> a(ny, nx), b(ny, nx);
+  if (kind == 0) {
+    if (pres_field_on) check_pressure_grid();
+    qel::text::LineFile unit;
+    open_field_file(unit, wind_file, true);
+    if (!ow_snapshot_whole(unit, ny, nx, 2, "Wind")) no_whole_snapshot(wind_file);
+    if (!pres_field_on) return;
+    qel::text::LineFile pressure;
+    open_field_file(pressure, pres_file, true);
+    if (!ow_snapshot_whole(pressure, ny, nx, 1, "Pressure")) no_whole_snapshot(pres_file);
+    return;
+  }
+  if (kind != 3 && !single_file_kind()) return;
+  qel::Array2<float> a(ny, nx), b(ny, nx), c(ny, nx);
   float t = 0.0f;
   int status = 0;
   qel::text::LineFile unit;
-  open_field_file(unit, wind_file, kind == 0);
-  if (kind == 0) {
-    READ_OW_WIND(unit, ny, nx, t, a, b, status);
-  } else {
+  open_field_file(unit, wind_file, false);
+  if (kind == 3) {
     READ_MET_FLEET(unit, ny, nx, t, a, b, status);
+  } else {
+    READ_MET_SINGLE(unit, ny, nx, t, a, b, c, windpres_time_inc, status);
   }
   if (status != 0) no_whole_snapshot(wind_file);
-  if (kind != 0 || !pres_field_on) return;
-  qel::text::LineFile pressure;
-  open_field_file(pressure, pres_file, true);
-  READ_OW_PRES(pressure, ny, nx, t, a, status);
-  if (status != 0) no_whole_snapshot(pres_file);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "SED_DATA.h"
 #include "base/messages.h"
 #include "base/text_format.h"
+#include "base/time_lib.h"
 #include "flow/flow.h"
 #include "output/appended_files.h"
 #include "output/hotstart.h"
@@ -52,8 +53,15 @@ void set_clock() {
     timesec = time_start_sec;
   }
   hot_start_time = timehrs;
-  // A run that starts at or after its end runs no step.
-  if (tstop > 0.0f && time_start_sec >= tstop)
+  // A start time before the start of the run counts as none given: the
+  // modeller is told which time the run starts from instead.
+  if (!ic_time_card.empty() && ic_time <= not_given)
+    DIAG_WARNING("A start time before the start of the run is taken as not given: " + ic_time_card,
+                 "  Value:" + qel::text::wide::fmt_f(ic_time, 14, 4) + " hrs",
+                 "  The run starts at:" + qel::text::wide::fmt_f(timehrs, 12, 4) + " hrs");
+  // A run that starts at its end (within the clock's allowance) or after it
+  // runs no step.
+  if (tstop > 0.0f && !time_before_end(time_start_sec, tstop, dt0))
     DIAG_WARNING("The hot start time lies at or after the end of the run: no step is run",
                  "  Hot start time:" + qel::text::wide::fmt_f(timehrs, 12, 4) +
                      " hrs, end of the run:" + qel::text::wide::fmt_f(tstop / 3600.0f, 12, 4) + " hrs");

@@ -10,8 +10,10 @@
 //
 // The time stored with the state taken (the level's, else the current's) is
 // kept: without a time card the run starts there (see HOT_INIT).
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
@@ -19,10 +21,12 @@
 #include "OUTPUT_DATA.h"
 #include "SAL_DATA.h"
 #include "SED_DATA.h"
+#include "base/input_bounds.h"
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/strings.h"
 #include "base/text_format.h"
+#include "base/time_lib.h"
 #include "grid/cell_maps.h"
 #include "grid/node_maps.h"
 #include "io/ascii_datasets.h"
@@ -62,6 +66,32 @@ bool xmdf_file() { return FILE_EXTENSION(file_name()).substr(0, 2) == "h5"; }
   DIAG_ERROR(what, "  File: " + file_name());
 }
 
+// A null level (-999, as the writers mark a dry cell) is no level: the
+// pressure there comes from the pressure dataset when one is given, else the
+// water stands at the bed.
+constexpr float null_level = -999.0f;
+
+// A water level, pressure or velocity that is not a finite number (an XMDF
+// file can hold NaN or Inf), or one beyond any run (input_bounds.h), would
+// start the run from a state no solve recovers from. `place` names where it
+// stands: a cell by its number in the grid file (mesh cells by their own), or
+// a mesh node. A null level is no value.
+void check_value(const std::string& path, const std::string& place, float value, double bound, const char* unit) {
+  if (!std::isfinite(value))
+    DIAG_ERROR("Initial condition value is not a number", "  File: " + file_name(), "  Dataset: " + path, place);
+  if (value != null_level && !qel::bounds::within(value, bound)) {
+    const std::string limit = std::to_string(static_cast<long long>(bound));
+    DIAG_ERROR("Initial condition value out of range", "  File: " + file_name(), "  Dataset: " + path, place,
+               "  Value: " + qel::text::short_real(value), "  Range: -" + limit + " to " + limit + " " + unit);
+  }
+}
+void check_values(const std::string& path, const qel::Array1<float>& values, double bound, const char* unit) {
+  for (int i = 1; i <= GRID_DATA::ncells; ++i)
+    check_value(path, "  Cell: " + std::to_string(GRID_INPUT_CELL(i)), values(i), bound, unit);
+}
+constexpr double level_bound = qel::bounds::level, pressure_bound = 9.81 * qel::bounds::level,
+                 velocity_bound = qel::bounds::velocity;
+
 // ---- Checks made as soon as the grid is known ----------------------------------------------------
 
 // The number of values of the dataset at `path`, or -1 when it is not there.
@@ -96,6 +126,45 @@ void check_xmdf() {
   RESTART_CHECK_VALUES(file.get(), file_name());
 }
 
+// The last step of the dataset at `path` as the file holds it, one value (or
+// `ncomp` components) per input cell, or per node of a mesh, checked as the
+// reader will take it: active cells and every node. False when the file has
+// no such dataset.
+bool check_dataset(hid_t file, const std::string& path, int ncomp, double bound, const char* unit) {
+  hid_t group = H5I_INVALID_HID;
+  if (xmdf::open_group(file, path, group) < 0) return false;
+  xmdf::Id guard(group);
+  int steps = 0, count = 0;
+  if (xmdf::num_timesteps(group, steps) < 0 || steps < 1 || xmdf::num_values(group, count) < 0) return false;
+  std::vector<float> values(static_cast<std::size_t>(count) * static_cast<std::size_t>(ncomp));
+  const int status = ncomp == 1 ? xmdf::read_scalar_timestep(group, steps, count, values.data())
+                                : xmdf::read_vector_timestep(group, steps, count, ncomp, values.data());
+  if (status < 0) return false;
+  const bool nodes = GRID_DATA::ncellpoly > 0;
+  for (int f = 1; f <= count; ++f) {
+    if (!nodes && GRID_ACTIVE_CELL(f) == 0) continue;
+    const std::string place = (nodes ? "  Node: " : "  Cell: ") + std::to_string(f);
+    for (int c = 0; c < ncomp; ++c)
+      check_value(path, place, values[static_cast<std::size_t>((f - 1) * ncomp + c)], bound, unit);
+  }
+  return true;
+}
+
+// The level (else the pressure) and the current that HOT_READ_H5 will take,
+// each checked before the module set-ups open any output file.
+void check_state_values() {
+  hid_t id = H5I_INVALID_HID;
+  if (xmdf::open_file(file_name(), true, id) < 0) return;
+  xmdf::Id file(id);
+  bool level = false;
+  for (const char* name : h5_level_names)
+    if (!level) level = check_dataset(file.get(), dataset_path(name), 1, level_bound, "m");
+  if (!level) check_dataset(file.get(), dataset_path("Water_Pressure"), 1, pressure_bound, "m2/s2");
+  if (check_dataset(file.get(), dataset_path("Current_Velocity"), 2, velocity_bound, "m/s")) return;
+  if (check_dataset(file.get(), dataset_path("u"), 1, velocity_bound, "m/s"))
+    check_dataset(file.get(), dataset_path("v"), 1, velocity_bound, "m/s");
+}
+
 // The first dataset of the list (file order) with one of the names.
 template <class List, size_t N>
 int find_dataset(int n, const List& list, const char* const (&names)[N]) {
@@ -122,33 +191,17 @@ void check_ascii() {
 
 // A state time (hours) is where the clock starts: one that is no number, or
 // where a step of the run no longer moves the single-precision clock in
-// seconds, is a time no run can go on from.
+// seconds (time_lib.h), is a time no run can go on from.
 void keep_state_time(float time, const std::string& path) {
   if (ic_state_time_read || time <= -999.0f) return;
   const float seconds = 3600.0f * time;
   const float step = FLOW_DATA::dt0;
-  if (!std::isfinite(seconds) || (step > 0.0f && !(seconds + step > seconds)))
+  if (!std::isfinite(seconds) || (step > 0.0f && !time_clock_moves(seconds, step)))
     DIAG_ERROR("The time of the initial condition is no time a run can go on from", "  File: " + file_name(),
                "  Dataset: " + path, "  Time: " + qel::text::wide::fmt_f(time, 12, 4) + " hrs");
   ic_state_time_read = true;
   ic_state_time = time;
 }
-
-// A water level or velocity that is not a finite number (an XMDF file can
-// hold NaN or Inf) would start the run from a state no solve recovers from.
-// Cells are named by their number in the grid file (mesh cells by their own).
-void check_finite(const std::string& path, const qel::Array1<float>& values) {
-  for (int i = 1; i <= GRID_DATA::ncells; ++i)
-    if (!std::isfinite(values(i))) {
-      DIAG_ERROR("Initial condition value is not a number", "  File: " + file_name(), "  Dataset: " + path,
-                 "  Cell: " + std::to_string(GRID_INPUT_CELL(i)));
-    }
-}
-
-// A null level (-999, as the writers mark a dry cell) is no level: the
-// pressure there comes from the pressure dataset when one is given, else the
-// water stands at the bed.
-constexpr float null_level = -999.0f;
 
 void level_at_bed_where_null(const qel::Array1<float>* pressure) {
   using namespace FLOW_DATA;
@@ -195,7 +248,7 @@ void read_level() {
     READ_XMDF_SCALAR_LAST(file_name(), path, nsteps, eta, reftime, time, status);
     if (status < 0) continue;
     DIAG_MESSAGE("Read water level: ", path);
-    check_finite(path, eta);
+    check_values(path, eta, level_bound, "m");
     for (int i = 1; i <= nd; ++i) p(i) = 9.81f * eta(i);
     dry_cells_from_pressure();
     if (nsteps > 1) DIAG_MESSAGE("Found multiple time steps in: " + file_name(), "  Using last time step");
@@ -206,7 +259,7 @@ void read_level() {
   READ_XMDF_SCALAR_LAST(file_name(), path, nsteps, p, reftime, time, status);
   if (status >= 0) {
     DIAG_MESSAGE("Read water pressure: " + path, "   Water level calculated from water pressure");
-    check_finite(path, p);
+    check_values(path, p, pressure_bound, "m2/s2");
     for (int i = 1; i <= nd; ++i) eta(i) = 0.101936795f * p(i);
     keep_state_time(time, path);
     return;
@@ -235,8 +288,8 @@ void read_velocity() {
   }
   if (status >= 0) {
     DIAG_MESSAGE("Read current velocity: " + path);
-    check_finite(path, u);
-    check_finite(path, v);
+    check_values(path, u, velocity_bound, "m/s");
+    check_values(path, v, velocity_bound, "m/s");
     keep_state_time(time, path);
     return;
   }
@@ -366,6 +419,7 @@ void HOT_CHECK_FILE() {
   if (!qel::file_exists(file_name())) DIAG_ERROR("Unable to find Initial Condition File: ", file_name());
   if (xmdf_file()) {
     check_xmdf();
+    check_state_values();
   } else {
     check_ascii();
   }

@@ -61,6 +61,7 @@ void initial_condition_date() {
   READ_DATE_CARD(qel::card_unit(), year, month, day, hour, minute, second);
   const double d = time_cal2jul(year, month, day, hour, minute, second);
   ic_time = static_cast<float>((d - FLOW_DATA::startjdate) * 24.0);
+  ic_time_card = "INITIAL_CONDITION_DATE_TIME";
 }
 
 }  // namespace
@@ -75,6 +76,7 @@ void HOT_DEFAULT() {
   ic_file = "Initial_Cond_File.h5";
   ic_path = "Datasets/";
   ic_time = -999.0f;
+  ic_time_card.clear();
   hot_start_time = 0.0f;
   hot_file = std::string(qel::trim_right(RUN_DATA::flow_path)) + "Hot_Start.h5";
   hot_file_named = false;
@@ -94,6 +96,7 @@ void HOT_CARDS(std::string_view card, bool& found) {
     initial_condition_file(card);
   } else if (card == "INITIAL_CONDITION_TIME") {
     ic_time = hours();
+    ic_time_card = "INITIAL_CONDITION_TIME";
   } else if (card == "INITIAL_CONDITION_DATE_TIME") {
     initial_condition_date();
   } else if (card == "HOT_START_OUTPUT_FILE" || card == "HOT_START_FILE") {

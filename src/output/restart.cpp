@@ -14,8 +14,10 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "HOTSTART_DATA.h"
+#include "base/input_bounds.h"
 #include "base/messages.h"
 #include "base/platform.h"
+#include "base/time_lib.h"
 #include "coupling/steering_restart.h"
 #include "io/xmdf.h"
 #include "sediment/sediment.h"
@@ -227,26 +229,33 @@ bool RESTART_READ(std::string_view file) {
 
 namespace {
 
-// The largest magnitude a level or velocity of the flow state can have in
-// any run (m, m/s; the pressure is 9.81 times the level): a value beyond it
-// is no state a run reached, whatever else the file holds.
-// A depth is a level above a bed of the same bound. Every other real of the
-// flow block (fluxes, gradients, system coefficients, viscosities, friction)
-// follows from levels and velocities within these bounds on cells from a
-// millimetre to a thousand kilometres across, and stays far below 1e20.
-constexpr double level_bound = 1.0e4, velocity_bound = 1.0e3, flow_bound = 1.0e20;
-
+// The largest magnitude a value of a restart block can have in any run
+// (input_bounds.h): a level or velocity of the flow state beyond its bound is
+// no state a run reached, whatever else the file holds (the pressure is 9.81
+// times the level, a depth a level above a bed of the same bound); so is a
+// bed of the sediment block beyond the bed bound. Every other real of the
+// flow and sediment blocks (fluxes, gradients, system coefficients,
+// viscosities, friction, concentrations, loads, fractions, layer
+// thicknesses, balances) follows from these on cells from a millimetre to a
+// thousand kilometres across, and stays far below the bound of the other
+// restart reals.
 double value_bound(std::string_view block, std::string_view field) {
+  using namespace qel::bounds;
+  if (block == "Sediment") {
+    for (std::string_view name : {"zb", "zb0", "zb1", "zbk"})
+      if (field == name) return bed;
+    return restart_real;
+  }
   if (block != "Flow") return static_cast<double>(std::numeric_limits<float>::max());
   for (std::string_view name : {"eta"})
-    if (field == name) return level_bound;
+    if (field == name) return level;
   for (std::string_view name : {"p", "p1", "p2"})
-    if (field == name) return 9.81 * level_bound;
+    if (field == name) return 9.81 * level;
   for (std::string_view name : {"h", "h1", "h2", "hk", "hdry", "hwb0"})
-    if (field == name) return 2.0 * level_bound;
+    if (field == name) return 2.0 * level;
   for (std::string_view name : {"u", "v", "u1", "v1", "u2", "v2", "uv", "us", "vs"})
-    if (field == name) return velocity_bound;
-  return flow_bound;
+    if (field == name) return velocity;
+  return restart_real;
 }
 
 // One real of the clock block; false when it is absent.
@@ -302,22 +311,37 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
   const int ntime = steps("ntime");
   if (ntime < 0 || ntime > count_limit) unusable("Clock", "ntime");
   if (steps("ndtsteps") > count_limit) unusable("Clock", "ndtsteps");
+  // The halvings of the step in force: 0 to 7, the eighth ends the run.
+  int ndtred = 0;
+  const bool has_ndtred = xmdf::property_length(clock, "ndtred", count) >= 0 && count == 1 &&
+                          xmdf::read_property_int(clock, "ndtred", 1, &ndtred) >= 0;
+  if (has_ndtred && (ndtred < 0 || ndtred > 7)) unusable("Clock", "ndtred");
   // A step of the run that wrote the file: positive and at most its input
   // step (the card step for a file that does not keep it), which the
-  // reductions only ever halve.
+  // reductions only ever halve: every state a run writes holds the input
+  // step divided by 2 to the power of its halvings.
   double dt = 1.0;
   const bool has_dt = clock_value(clock, "dt", dt);
   if (has_dt && !(dt > 0.0)) unusable("Clock", "dt");
   double dt0 = static_cast<double>(FLOW_DATA::dt0);
-  clock_value(clock, "dt0", dt0);
+  const bool has_dt0 = clock_value(clock, "dt0", dt0);
   if (has_dt && dt > dt0 * (1.0 + 1.0e-6)) unusable("Clock", "dt");
-  // The clock runs in single precision: a time so large that a step added
-  // to it leaves it where it was would never reach the end of the run.
+  const float file_step = static_cast<float>(dt), file_input_step = static_cast<float>(dt0);
+  if (has_dt && has_dt0 && has_ndtred && file_step != file_input_step / std::pow(2.0f, static_cast<float>(ndtred)))
+    unusable("Clock", "dt");
+  // The clock runs in single precision: a time from which the run's input
+  // step no longer moves it on would never reach the end of the run
+  // (time_lib.h).
   double timesec = 0.0;
   const bool has_timesec = clock_value(clock, "timesec", timesec);
-  if (has_timesec) {
-    const float t = static_cast<float>(timesec);
-    if (!(t + static_cast<float>(dt) > t)) unusable("Clock", "timesec");
+  if (has_timesec && !time_clock_moves(static_cast<float>(timesec), FLOW_DATA::dt0)) unusable("Clock", "timesec");
+  // A reduced step the run goes on with (the file's input step is the
+  // card's) must move the clock on from the time the run starts at: the
+  // file's, or the one the cards give.
+  if (has_dt && has_timesec && file_input_step == FLOW_DATA::dt0 && file_step < FLOW_DATA::dt0) {
+    const float start = HOTSTART_DATA::ic_time > -1.0e-20f ? HOTSTART_DATA::ic_time * 3600.0f
+                                                           : static_cast<float>(timesec);
+    if (!time_clock_moves(start, file_step)) time_clock_stopped(start, file_step, FLOW_DATA::dt0);
   }
   // The clock in hours is the clock in seconds, to within a step (and the
   // rounding of a float of hours).

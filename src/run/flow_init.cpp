@@ -47,6 +47,7 @@
 #include "base/strings.h"
 #include "base/text_format.h"
 #include "base/text_list.h"
+#include "base/time_lib.h"
 #include "salinity/salinity.h"
 #include "sediment/sediment.h"
 #include "solver/solve.h"
@@ -132,9 +133,10 @@ void warn_of_missing_time_cards() {
                "  HYDRO_TIMESTEP:" + qel::text::wide::fmt_f(FLOW_DATA::dt0, 14, 2) +
                    " sec, DURATION_RUN:" + qel::text::wide::fmt_f(FLOW_DATA::duration, 12, 4) + " hrs");
   // The clock counts in single precision: an end that is not a number, or
-  // one where a step no longer moves the clock, is never reached.
+  // one below which a step no longer moves the clock on (time_lib.h), is
+  // never reached.
   const float end = FLOW_DATA::tstop, step = FLOW_DATA::dt0;
-  if (!std::isfinite(end) || (end > 0.0f && step > 0.0f && !(end + step > end)))
+  if (!std::isfinite(end) || (end > 0.0f && step > 0.0f && !time_clock_reaches(end, step)))
     DIAG_ERROR("The run never reaches its end: DURATION_RUN",
                "  DURATION_RUN:" + qel::text::wide::fmt_f(FLOW_DATA::duration, 12, 4) +
                    " hrs, HYDRO_TIMESTEP:" + qel::text::wide::fmt_f(step, 14, 2) + " sec",

@@ -11,6 +11,10 @@
 // second step on, or below 10 % from the fourth), and only when the model time
 // lies on a multiple of the larger step, so that output times stay on the grid
 // of the input step.
+//
+// The run ends when the clock lies within its rounding allowance of the end
+// (time_before_end): an end the steps land on, as the hours of the card held
+// in single precision put it, takes no step more.
 #include "run/flow_run.h"
 
 #include <cmath>
@@ -83,7 +87,7 @@ void RUN_FLOW_MODEL() {
   WRITE_START_REPORT();
   output_pass();
 
-  while (FLOW_DATA::tstop > FLOW_DATA::timesec) {
+  while (time_before_end(FLOW_DATA::timesec, FLOW_DATA::tstop, FLOW_DATA::dt0)) {
     ADVANCE_TIME_STEP();
     if (STEER_DATA::wave_on) WAVE_EVAL();
     qel::run::step_team_begin();
@@ -133,6 +137,9 @@ void ADVANCE_TIME_STEP() {
   }
   ndtsteps = changed ? 1 : ndtsteps + 1;
 
+  // The input step moves the clock on up to the run's end (checked at
+  // set-up); a reduced one may not, far into a run.
+  if (!time_clock_moves(timesec, dt)) time_clock_stopped(timesec, dt, dt0);
   timesec = timesec + dt;
   timehrs = timesec / 3600.0f;
   ramp = time_ramp(timehrs, rampdur);

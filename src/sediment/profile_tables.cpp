@@ -27,11 +27,16 @@ namespace {
 constexpr int kIntervals = 50;
 constexpr double kRefHeight = 30.0;  // reference height in units of z0
 
+// The table position of a coordinate, from 1 to n: beyond the edges the
+// edge itself, and an argument that is no number (a velocity beyond any run
+// gives one) the first edge, so that no table index is ever formed from it.
+float table_position(float f, int n) { return std::fmin(std::fmax(f, 1.0f), static_cast<float>(n)); }
+
 // Bilinear lookup with constant extrapolation beyond the edges.
 float lookup(float x, float y, float y0, float dy, int ny) {
   using namespace SED_DATA;
-  const float fx = std::clamp((x - prof_x0) / prof_dx + 1.0f, 1.0f, static_cast<float>(prof_nx));
-  const float fy = std::clamp((y - y0) / dy + 1.0f, 1.0f, static_cast<float>(ny));
+  const float fx = table_position((x - prof_x0) / prof_dx + 1.0f, prof_nx);
+  const float fy = table_position((y - y0) / dy + 1.0f, ny);
   const int i = std::min(static_cast<int>(fx), prof_nx - 1);
   const int j = std::min(static_cast<int>(fy), ny - 1);
   const float wx = fx - static_cast<float>(i);

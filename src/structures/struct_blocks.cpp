@@ -236,6 +236,7 @@ void STRUCT_BLOCK_TIDE_GATE() {
     } else if (at.card == "BOTTOM_ELEVATION") {
       needs(b.count, at, "NUMBER_TIDE_GATE");
       reals(at, tg_zbot, ntg);
+      structin::check_elevations(at, "tide gate", "bottom elevation", ntg, tg_zbot);
     } else if (at.card == "METH") {
       needs(b.count, at, "NUMBER_TIDE_GATE");
       methods_and_sides(b, at, "tide gate", tg_meth, tg_orient, tg_dirfw, tg_dirbk, tg_dq1, tg_dq2);
@@ -334,6 +335,7 @@ void STRUCT_BLOCK_WEIR() {
     } else if (at.card == "CREST_ELEVATION") {
       needs(b.count, at, "NUMBER_WEIRS");
       reals(at, wr_zcrest, nwr);
+      structin::check_elevations(at, "weir", "crest elevation", nwr, wr_zcrest);
     } else if (at.card == "METH") {
       needs(b.count, at, "NUMBER_WEIRS");
       methods_and_sides(b, at, "weir", wr_meth, wr_orient, wr_dirfw, wr_dirbk, wr_dq1, wr_dq2);
@@ -431,6 +433,8 @@ void STRUCT_BLOCK_CULVERT() {
       raise_to(cv_mann, 0.001f);
     } else if (at.card == "INVERT_ELEVATIONS") {
       real_pairs(at, cv_zinv1, cv_zinv2, n);
+      structin::check_elevations(at, "culvert", "invert elevation at end 1", n, cv_zinv1);
+      structin::check_elevations(at, "culvert", "invert elevation at end 2", n, cv_zinv2);
     } else if (at.card == "ENTRY_HEAD_LOSSES") {
       real_pairs(at, cv_kent1, cv_kent2, n);
       raise_to(cv_kent1, 0.0f);
@@ -441,6 +445,8 @@ void STRUCT_BLOCK_CULVERT() {
       raise_to(cv_kexit2, 0.0f);
     } else if (at.card == "OUTFLOW_ANGLES") {
       real_pairs(at, cv_angle1, cv_angle2, n);
+      structin::check_angles(at, "culvert", "outflow angle at end 1", n, cv_angle1);
+      structin::check_angles(at, "culvert", "outflow angle at end 2", n, cv_angle2);
       for (int i = 1; i <= n; ++i) {
         cv_angle1(i) *= 0.017453292f;
         cv_angle2(i) *= 0.017453292f;

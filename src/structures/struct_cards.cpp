@@ -48,6 +48,7 @@ void tide_gate_card(const card_place& at) {
   structin::check_not_negative(at, "tide gate", "forward flow coefficient", ntg, tg_coef, 1);
   structin::check_not_negative(at, "tide gate", "back flow coefficient", ntg, tg_coef, 2);
   structin::check_positive(at, "tide gate", "open height", ntg, tg_hopen);
+  structin::check_elevations(at, "tide gate", "bottom elevation", ntg, tg_zbot);
   structin::check_methods(at, "tide gate", ntg, tg_meth);
 }
 
@@ -102,6 +103,7 @@ void weir_card(const card_place& at) {
   structin::check_distribution(at, "weir", nwr, wr_ptr, wr_dist);
   structin::check_not_negative(at, "weir", "forward flow coefficient", nwr, wr_coef, 1);
   structin::check_not_negative(at, "weir", "back flow coefficient", nwr, wr_coef, 2);
+  structin::check_elevations(at, "weir", "crest elevation", nwr, wr_zcrest);
   structin::check_methods(at, "weir", nwr, wr_meth);
 }
 
@@ -154,6 +156,10 @@ void culvert_card(const card_place& at) {
   structin::check_not_negative(at, "culvert", "exit loss at end 2", ncv, cv_kexit2);
   structin::check_not_negative(at, "culvert", "Darcy friction factor", ncv, cv_darcy);
   structin::check_not_negative(at, "culvert", "Manning coefficient", ncv, cv_mann);
+  structin::check_elevations(at, "culvert", "invert elevation at end 1", ncv, cv_zinv1);
+  structin::check_elevations(at, "culvert", "invert elevation at end 2", ncv, cv_zinv2);
+  structin::check_angles(at, "culvert", "outflow angle at end 1", ncv, cv_angle1);
+  structin::check_angles(at, "culvert", "outflow angle at end 2", ncv, cv_angle2);
   for (int i = 1; i <= ncv; ++i) {
     cv_rad(i) = 0.5f * cv_width(i);
     cv_angle1(i) = cv_angle1(i) * 3.1415927f / 180.0f;

@@ -12,6 +12,7 @@
 
 #include "GRID_DATA.h"
 #include "base/card_values.h"
+#include "base/input_bounds.h"
 #include "base/messages.h"
 #include "base/text_format.h"
 
@@ -239,6 +240,31 @@ void check_distribution(const card_place& at, std::string_view kind, int n, cons
                         const qel::Array1<float>& dist) {
   for (int i = 1; i <= n; ++i)
     for (int j = ptr(i - 1) + 1; j <= ptr(i); ++j) not_negative(at, kind, "distribution coefficient", i, dist(j));
+}
+
+namespace {
+
+void check_within(const card_place& at, std::string_view kind, std::string_view what, int n,
+                  const qel::Array1<float>& values, double bound) {
+  const std::string limit = std::to_string(static_cast<long long>(bound));
+  for (int i = 1; i <= n; ++i) {
+    if (qel::bounds::within(values(i), bound)) continue;
+    invalid(at, "Invalid " + std::string(what) + " of " + std::string(kind) + " " + number(i) + ": " +
+                    number(values(i)),
+            "  The " + std::string(what) + " must lie between -" + limit + " and " + limit);
+  }
+}
+
+}  // namespace
+
+void check_elevations(const card_place& at, std::string_view kind, std::string_view what, int n,
+                      const qel::Array1<float>& values) {
+  check_within(at, kind, what, n, values, qel::bounds::bed);
+}
+
+void check_angles(const card_place& at, std::string_view kind, std::string_view what, int n,
+                  const qel::Array1<float>& degrees) {
+  check_within(at, kind, what, n, degrees, qel::bounds::angle);
 }
 
 void check_porosity(const card_place& at, std::string_view kind, int i, float porosity) {

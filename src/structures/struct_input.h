@@ -89,6 +89,15 @@ void check_not_negative(const card_place& at, std::string_view kind, std::string
 // totals ptr), named by their structure.
 void check_distribution(const card_place& at, std::string_view kind, int n, const qel::Array1<int>& ptr,
                         const qel::Array1<float>& dist);
+// Elevations (m: gate bottoms, weir crests, culvert inverts) within the bed
+// bound and angles (degrees: culvert outflow) within a million degrees
+// (input_bounds.h); beyond them a value is a slip of sign, unit or keyboard
+// that would move a structure kilometres above or below its bed or turn its
+// outflow by noise. `what` names the value.
+void check_elevations(const card_place& at, std::string_view kind, std::string_view what, int n,
+                      const qel::Array1<float>& values);
+void check_angles(const card_place& at, std::string_view kind, std::string_view what, int n,
+                  const qel::Array1<float>& degrees);
 // Rubble-mound porosity in (0, 1] and rock diameter above 0.
 void check_porosity(const card_place& at, std::string_view kind, int i, float porosity);
 void check_diameter(const card_place& at, std::string_view kind, int i, float diameter);

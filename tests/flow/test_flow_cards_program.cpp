@@ -112,12 +112,14 @@ TEST(FlowCardsProgram, ValuesNoRunCanUseStopAtTheirCard) {
       {"WALL_FRICTION_FACTOR -5", out_of_range("WALL_FRICTION_FACTOR", "-5.000000", "0.0000000E+00 or more")},
       {"DURATION_RAMP -1", out_of_range("DURATION_RAMP", "-1.000000 days", "0.0000000E+00 to 41666.67 days")},
       // A unit word the table does not know, or of another kind than the
-      // card's, names the card and its line (the card is on line 7).
-      {"RAIN_VALUE 10 mm/day", "Unit conversion error\n   Unknown \"from\" unit type: mm/day\n   Card RAIN_VALUE, line 7\n"},
+      // card's, names the card and its line (the card is on line 7), all in
+      // free-form lines (one blank before the text) but the first of the
+      // units of another kind.
+      {"RAIN_VALUE 10 mm/day", "Unit conversion error\n    Unknown \"from\" unit type: mm/day\n    Card RAIN_VALUE, line 7\n"},
       {"AMBIENT_ATM_PRESSURE 1013 millibars",
-       "Unit conversion error\n   Unknown \"from\" unit type: millibars\n   Card AMBIENT_ATM_PRESSURE, line 7\n"},
-      {"DURATION_RAMP 1 m", "Unit conversion error\n   \"To\" and \"from\" units do not match\n   \"To\" Units: hrs\n"
-                            "   \"From\" Units: m\n   Card DURATION_RAMP, line 7\n"},
+       "Unit conversion error\n    Unknown \"from\" unit type: millibars\n    Card AMBIENT_ATM_PRESSURE, line 7\n"},
+      {"DURATION_RAMP 1 m", "Unit conversion error\n   \"To\" and \"from\" units do not match\n    \"To\" Units: hrs\n"
+                            "    \"From\" Units: m\n    Card DURATION_RAMP, line 7\n"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.card);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,9 @@
 #include "support/run_program.h"
 #include "io/xmdf.h"
 #include "support/xmdf_fixture.h"
+#include "met/wind_field_fixture.h"
+#include "support/mesh_fixtures.h"
+#include "output/h5_read.h"
 
 using qel::test::qel_program;
 using qel::test::read_file;
@@ -132,17 +136,17 @@ std::function<void(const qel::test::TempDir&)> salt_mouth(std::vector<float> val
   };
 }
 
-// The hot-start file "restart.h5" of the two cells run for three steps of
-// 60 s, then changed by `edit` (given the open file); and the cards that
-// continue from it.
-const std::string continued_cards = timed + "INITIAL_CONDITION_FILE restart.h5\n";
-std::function<void(const qel::test::TempDir&)> hot_start(std::function<void(hid_t)> edit) {
+// A hot-start file "restart.h5" written by a run of `writer_cards` on the
+// text files `files` (in a directory of its own), then changed by `edit`
+// (given the open file).
+std::function<void(const qel::test::TempDir&)> written_hot_start(
+    std::vector<std::pair<std::string, std::string>> files, std::string writer_cards,
+    std::function<void(hid_t)> edit) {
   return [=](const qel::test::TempDir& dir) {
     const std::filesystem::path writer = dir.path() / "writer";
     std::filesystem::create_directories(writer);
-    std::ofstream((writer / "run.tel").string()) << two_cells_tel;
-    std::ofstream((writer / "run.qelcards").string())
-        << "HYDRO_TIMESTEP 60\nDURATION_RUN 0.05\nHOT_START_TIME 0.05\nEND_PARAMETERS\n";
+    for (const auto& [name, text] : files) std::ofstream((writer / name).string()) << text;
+    std::ofstream((writer / "run.qelcards").string()) << writer_cards << "END_PARAMETERS\n";
     const auto written = run_program(qel_program(), {(writer / "run.qelcards").string()}, "", writer.string() + "/");
     ASSERT_EQ(written.exit_status, 0) << written.output;
     std::filesystem::copy_file(writer / "Hot_Start.h5", dir.file("restart.h5"));
@@ -154,12 +158,27 @@ std::function<void(const qel::test::TempDir&)> hot_start(std::function<void(hid_
   };
 }
 
+// The hot-start file "restart.h5" of the two cells run for three steps of
+// 60 s, then changed by `edit`; and the cards that continue from it.
+const std::string continued_cards = timed + "INITIAL_CONDITION_FILE restart.h5\n";
+std::function<void(const qel::test::TempDir&)> hot_start(std::function<void(hid_t)> edit) {
+  return written_hot_start({tel_grid}, "HYDRO_TIMESTEP 60\nDURATION_RUN 0.05\nHOT_START_TIME 0.05\n", edit);
+}
+void unchanged(hid_t) {}
+
+// Two changes of a hot-start file, one after the other.
+std::function<void(hid_t)> both(std::function<void(hid_t)> first, std::function<void(hid_t)> second) {
+  return [=](hid_t fid) {
+    first(fid);
+    second(fid);
+  };
+}
+
 // The field `name` of restart block `block` given `value` (in its first
 // place, for an array).
 template <class T>
-std::function<void(const qel::test::TempDir&)> restart_value(const std::string& block, const std::string& name,
-                                                              T value) {
-  return hot_start([=](hid_t fid) {
+std::function<void(hid_t)> set_restart(const std::string& block, const std::string& name, T value) {
+  return [=](hid_t fid) {
     hid_t group = -1;
     ASSERT_GE(xmdf::open_group(fid, "Restart/" + block, group), 0);
     int count = 0;
@@ -176,7 +195,33 @@ std::function<void(const qel::test::TempDir&)> restart_value(const std::string& 
       ASSERT_GE(xmdf::write_property_float(group, name, count, values.data()), 0);
     }
     xmdf::close_group(group);
-  });
+  };
+}
+
+// The value of cell `cell` (component `component` of a vector) at the last
+// time of the dataset at `path` set to `value`.
+std::function<void(hid_t)> set_dataset_value(const std::string& path, int cell, int component, float value) {
+  return [=](hid_t fid) {
+    const hid_t values = H5Dopen2(fid, (path + "/Values").c_str(), H5P_DEFAULT);
+    ASSERT_GE(values, 0) << path;
+    const hid_t space = H5Dget_space(values);
+    hsize_t dims[3] = {1, 1, 1};
+    const int rank = H5Sget_simple_extent_dims(space, dims, nullptr);
+    H5Sclose(space);
+    ASSERT_GE(rank, 2) << path;
+    const size_t width = rank == 3 ? dims[2] : 1;
+    std::vector<float> v(static_cast<size_t>(dims[0] * dims[1]) * width);
+    ASSERT_GE(H5Dread(values, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data()), 0);
+    v[((dims[0] - 1) * dims[1] + static_cast<size_t>(cell - 1)) * width + static_cast<size_t>(component)] = value;
+    ASSERT_GE(H5Dwrite(values, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data()), 0);
+    H5Dclose(values);
+  };
+}
+
+template <class T>
+std::function<void(const qel::test::TempDir&)> restart_value(const std::string& block, const std::string& name,
+                                                              T value) {
+  return hot_start(set_restart(block, name, value));
 }
 template <class T>
 std::function<void(const qel::test::TempDir&)> restart_clock(const std::string& name, T value) {
@@ -232,6 +277,133 @@ const std::string field_grid = "WIND_PRESSURE_GRID_PARAM 2 2 100 -100 200 400\nW
 std::vector<std::string> unusable_clock(const std::string& field) {
   return {"The restart state holds a value no run can use", "  File: @restart.h5", "  Block: Clock",
           "  Field: " + field};
+}
+
+// A channel of 10 x 3 telescoping cells of 100 m, 2 m deep at its west
+// column and 0.25 m deeper a column, fed by 5 m^3/s through the west column
+// (string 1 of "run.bid": cells 1, 11, 21), carrying sand of 0.2 mm brought
+// in at 0.002 kg/m/s: the run that writes a hot start at 0.25 h, and the
+// cards that continue from it to 0.5 h.
+const std::vector<std::pair<std::string, std::string>> channel_files = {
+    {"run.tel", qel::test::tel_grid_text(10, 3)}, {"run.bid", "1\n3\n1 11 21\n"}};
+const std::string channel_cards =
+    "HYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0.25 hrs\nMANNINGS_N_CONSTANT 0.025\nCALC_SEDIMENT_TRANSPORT ON\n"
+    "SEDIMENT_GRAIN_SIZE 0.2\nSEDIMENT_INFLOW_BC INFLOW_RATE\nSEDIMENT_INFLOW_TRANSPORT_RATE 0.002\n"
+    "SEDIMENT_INFLOW_LOADING_FACTOR 1\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  FLUX_BEGIN\n"
+    "    FLUX_CONSTANT 5.0 m^3/s\n    INFLOW_DIRECTION 90\n  FLUX_END\nBOUNDARY_END\n";
+const std::string channel_continued = channel_cards + "DURATION_RUN 0.5\nINITIAL_CONDITION_FILE restart.h5\n";
+std::function<void(const qel::test::TempDir&)> channel_hot_start(std::function<void(hid_t)> edit) {
+  return written_hot_start(channel_files, channel_cards + "DURATION_RUN 0.25\nHOT_START_TIME 0.25\n", edit);
+}
+
+// The same channel as a closed 2dm mesh of 10 x 3 squares, its nodes 2 m
+// deep at the west end and 0.25 m deeper every 100 m.
+const std::vector<std::pair<std::string, std::string>> mesh_channel_files = {
+    {"mesh.2dm", qel::test::mesh_quad_text(10, 3, 100.0, [](double x) { return 2.0 + 0.0025 * x; })}};
+const std::string mesh_channel_cards = "GRID_FILE mesh.2dm\nHYDRO_TIMESTEP 300 sec\nMANNINGS_N_CONSTANT 0.025\n"
+                                       "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\n";
+const std::string mesh_channel_continued =
+    mesh_channel_cards + "DURATION_RUN 0.5\nINITIAL_CONDITION_FILE restart.h5\n";
+std::function<void(const qel::test::TempDir&)> mesh_channel_hot_start(std::function<void(hid_t)> edit) {
+  return written_hot_start(mesh_channel_files, mesh_channel_cards + "DURATION_RUN 0.25\nHOT_START_TIME 0.25\n",
+                           edit);
+}
+
+std::vector<std::string> value_out_of_range(const std::string& dataset, const std::string& place,
+                                            const std::string& value, const std::string& range) {
+  return {"Initial condition value out of range", "  File: @restart.h5", "  Dataset: " + dataset, "  " + place,
+          "  Value: " + value, "  Range: " + range};
+}
+std::vector<std::string> unusable_field(const std::string& block, const std::string& field) {
+  return {"The restart state holds a value no run can use", "  File: @restart.h5", "  Block: " + block,
+          "  Field: " + field};
+}
+
+// The hours of the card whose clock in seconds (3600 times the hours in
+// single precision, as a run's end and start are formed) lies nearest to
+// `seconds`, written so that they read back as the same float.
+std::string card_hours(double seconds) {
+  float h = static_cast<float>(seconds / 3600.0);
+  for (int k = 0; k < 4; ++k) {
+    const float down = std::nextafter(h, 0.0f), up = std::nextafter(h, INFINITY);
+    for (float c : {down, up})
+      if (std::fabs(3600.0f * c - seconds) < std::fabs(3600.0f * h - seconds)) h = c;
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, "%.9g", h);
+  return text;
+}
+
+// The continuation of the two cells with the time cards `times` (step, end,
+// start time).
+std::string clock_cards(const std::string& times) { return times + "INITIAL_CONDITION_FILE restart.h5\n"; }
+std::vector<std::string> never_reached(const std::string& duration, const std::string& step) {
+  return {"The run never reaches its end: DURATION_RUN", "  DURATION_RUN:" + duration + " hrs, HYDRO_TIMESTEP:" + step +
+                                                             " sec",
+          "  At its end a step no longer moves the clock"};
+}
+
+// A harmonic level on the east column of the channel's grid (string 1 of
+// "run.bid": cells 10, 20, 30), half-hour steps for 100 h, with `components`
+// (speed, amplitude, phase) in the block form or in the form of its own.
+const std::vector<std::pair<std::string, std::string>> harmonic_files = {
+    {"run.tel", qel::test::tel_grid_text(10, 3)}, {"run.bid", "1\n3\n10 20 30\n"}};
+const std::string harmonic_run = "HYDRO_TIMESTEP 1800 sec\nDURATION_RUN 100\nMANNINGS_N_CONSTANT 0.025\n";
+std::string harmonic_block(const std::string& components) {
+  return harmonic_run + "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  HARMONIC_BEGIN\n" + components +
+         "  HARMONIC_END\nBOUNDARY_END\n";
+}
+std::string tidal_block(const std::string& constituents) {
+  return harmonic_run + "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  TIDAL_BEGIN\n" + constituents +
+         "  TIDAL_END\nBOUNDARY_END\n";
+}
+std::string old_harmonic(const std::string& components) {
+  return harmonic_run + "HARMONIC_CELLSTRING run.bid 1\nHARMONIC_BEGIN\n" + components + "HARMONIC_END\n";
+}
+std::string old_tidal(const std::string& constituents) {
+  return harmonic_run + "TIDAL_CELLSTRING run.bid 1\nTIDAL_CONSTITUENTS_BEGIN\n" + constituents +
+         "TIDAL_CONSTITUENTS_END\n";
+}
+
+// A channel of 5 x 4 telescoping cells of 100 m (2 m deep at the west,
+// 0.25 m deeper a column), 5 m^3/s in through the west column (string 1:
+// 1 6 11 16) and a level of 0.3 m on the east (string 2: 5 10 15 20); a tide
+// gate on cells 7 and 12 open for the first hour, a weir on cell 9 and a
+// culvert from cell 1 to 15, in their blocks or on their one-line cards.
+const std::vector<std::pair<std::string, std::string>> structure_files = {
+    {"run.tel", qel::test::tel_grid_text(5, 4)}, {"run.bid", "2\n4\n1 6 11 16\n\n4\n5 10 15 20\n"}};
+const std::string structure_run =
+    "HYDRO_TIMESTEP 60 sec\nDURATION_RUN 0.5\nMANNINGS_N_CONSTANT 0.03\nWATER_BALANCE ON\n"
+    "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  FLUX_BEGIN\n    FLUX_CONSTANT 5.0 m^3/s\n  FLUX_END\nBOUNDARY_END\n"
+    "BOUNDARY_BEGIN\n  CELLSTRING run.bid 2\n  WSE_BEGIN\n    WSE_CONSTANT 0.3\n  WSE_END\nBOUNDARY_END\n";
+std::string structure_blocks(const std::string& gate_bottom, const std::string& crest, const std::string& inverts,
+                             const std::string& angles) {
+  return structure_run +
+         "TIDE_GATE_BEGIN\n  NUMBER_TIDE_GATE 1\n  NUM_CELL_TIDE_GATE 2\n  CELLS 7 12\n  DISTRIBUTION_COEFFICIENT 1 1\n"
+         "  ORIENTATION 2\n"
+         "  FLOW_COEFFICIENT 0.6 0.6\n  OPEN_HEIGHT 1\n  BOTTOM_ELEVATION " +
+         gate_bottom +
+         "\n  METH 1\n  SCHEDULE_BEGIN\n    OPERATION_TYPE DESIGNATED\n    NUM_CONTROL_ELEMENT 2\n"
+         "    DES_START_TIME 0\n    DES_OPEN_DURATION 1\n  SCHEDULE_END\nTIDE_GATE_END\n"
+         "WEIR_BEGIN\n  NUMBER_WEIRS 1\n  NUM_CELL_WEIRS 1\n  CELLS 9\n  DISTRIBUTION_COEFFICIENT 1\n  ORIENTATION 2\n"
+         "  TYPE 1\n"
+         "  FLOW_COEFFICIENT 0.6 0.6\n  CREST_ELEVATION " +
+         crest +
+         "\n  METH 2\nWEIR_END\n"
+         "CULVERT_BEGIN\n  NUMBER_CULVERTS 1\n  CELLS 1 15\n  TYPE CIRCULAR\n  RADIUS 0.5\n  HEIGHT 1\n  LENGTH 30\n"
+         "  INVERT_ELEVATIONS " +
+         inverts + "\n  OUTFLOW_ANGLES " + angles + "\nCULVERT_END\n";
+}
+std::string structure_cards(const std::string& gate_bottom, const std::string& crest, const std::string& inverts,
+                            const std::string& angles) {
+  return structure_run + "TIDE_GATE 1 2 7 12 1.0 1.0 2 0.6 0.6 1.0 " + gate_bottom +
+         " 1\nTIDE_GATE_OPERATION_SCHEDULE 2 2 0 1\nWEIR 1 1 9 1.0 2 1 0.6 0.6 " + crest +
+         " 2\nCULVERT 1 1 15 1 0 1.0 1.0 " + inverts + " 30 0.5 0.5 0.5 0.5 0.04 0.02 " + angles + "\n";
+}
+std::vector<std::string> bad_structure_value(const std::string& what, const std::string& card, const std::string& line,
+                                             const std::string& limit) {
+  return {what, "  Card: " + card, line, "  The " + what.substr(8, what.find(" of ") - 8) + " must lie between -" +
+                                             limit + " and " + limit};
 }
 
 struct Case {
@@ -434,6 +606,192 @@ const std::vector<Case>& corpus() {
        {tel_grid}, nullptr,
        {"Invalid open height of tide gate 1: 2.14748e+09", "  Card: TIDE_GATE", "  Line 1 of the card file",
         "  The open height must be larger than 0 and at most 10000"}},
+
+      // A damaged sediment hot start: a current or a level beyond any run in
+      // its datasets is refused before any step (a current of 1e20 m/s once
+      // crashed the sediment set-up), on the grid and on a mesh.
+      {"sediment hot start with a current of 1e20 m/s", channel_continued, channel_files,
+       channel_hot_start(set_dataset_value("Datasets/Current_Velocity", 1, 0, 1e20f)),
+       value_out_of_range("Datasets/Current_Velocity", "Cell: 1", "1e+20", "-1000 to 1000 m/s")},
+      {"sediment hot start with a current of 1e19 m/s", channel_continued, channel_files,
+       channel_hot_start(set_dataset_value("Datasets/Current_Velocity", 1, 0, 1e19f)),
+       value_out_of_range("Datasets/Current_Velocity", "Cell: 1", "1e+19", "-1000 to 1000 m/s")},
+      {"sediment hot start with a level at the lowest float", channel_continued, channel_files,
+       channel_hot_start(set_dataset_value("Datasets/Water_Elevation", 1, 0, -3.4e38f)),
+       value_out_of_range("Datasets/Water_Elevation", "Cell: 1", "-3.4e+38", "-10000 to 10000 m")},
+      {"mesh sediment hot start with a current of 1e20 m/s", mesh_channel_continued, mesh_channel_files,
+       mesh_channel_hot_start(set_dataset_value("Datasets/Current_Velocity", 1, 0, 1e20f)),
+       value_out_of_range("Datasets/Current_Velocity", "Node: 1", "1e+20", "-1000 to 1000 m/s")},
+      {"mesh hot start with a level of 1e30 m", mesh_channel_continued, mesh_channel_files,
+       mesh_channel_hot_start(set_dataset_value("Datasets/Water_Elevation", 1, 0, 1e30f)),
+       value_out_of_range("Datasets/Water_Elevation", "Node: 1", "1e+30", "-10000 to 10000 m")},
+      {"hot start with a level of 1e30 m", continued_cards, {tel_grid},
+       hot_start(set_dataset_value("Datasets/Water_Elevation", 2, 0, 1e30f)),
+       value_out_of_range("Datasets/Water_Elevation", "Cell: 2", "1e+30", "-10000 to 10000 m")},
+      {"hot start with a level of -1e30 m", continued_cards, {tel_grid},
+       hot_start(set_dataset_value("Datasets/Water_Elevation", 1, 0, -1e30f)),
+       value_out_of_range("Datasets/Water_Elevation", "Cell: 1", "-1e+30", "-10000 to 10000 m")},
+      {"hot start with a level at the lowest float", continued_cards, {tel_grid},
+       hot_start(set_dataset_value("Datasets/Water_Elevation", 1, 0, -3.4e38f)),
+       value_out_of_range("Datasets/Water_Elevation", "Cell: 1", "-3.4e+38", "-10000 to 10000 m")},
+
+      // Restart values beyond any run: the halvings of the step (0 to 7; the
+      // eighth ends a run), a step that is not the input step halved as often,
+      // the sediment block's beds and other reals.
+      {"restart halvings negative", continued_cards, {tel_grid}, restart_clock("ndtred", -1),
+       unusable_clock("ndtred")},
+      {"restart halvings of 8", continued_cards, {tel_grid}, restart_clock("ndtred", 8), unusable_clock("ndtred")},
+      {"restart halvings at the largest integer", continued_cards, {tel_grid}, restart_clock("ndtred", 2147483647),
+       unusable_clock("ndtred")},
+      {"restart step not halved as its halvings say", continued_cards, {tel_grid}, restart_clock("ndtred", 3),
+       unusable_clock("dt")},
+      {"sediment restart bed of 1e30 m", channel_continued, channel_files,
+       channel_hot_start(set_restart("Sediment", "zb", 1e30f)), unusable_field("Sediment", "zb")},
+      {"sediment restart concentration of 1e30", channel_continued, channel_files,
+       channel_hot_start(set_restart("Sediment", "Ctk", 1e30f)), unusable_field("Sediment", "Ctk")},
+      {"sediment restart fraction of 1e30", channel_continued, channel_files,
+       channel_hot_start(set_restart("Sediment", "pbk", 1e30f)), unusable_field("Sediment", "pbk")},
+
+      // Ends the single-precision clock cannot reach by its steps: one
+      // spacing of floats past the time where the step stops moving it.
+      {"1 s steps to one spacing past 2^24 s",
+       clock_cards("HYDRO_TIMESTEP 1\nDURATION_RUN 4660.33837890625\nINITIAL_CONDITION_TIME 4660.32\n"), {tel_grid},
+       hot_start(unchanged), never_reached("   4660.3384", "          1.00")},
+      {"0.5 s steps to one spacing past 2^23 s",
+       clock_cards("HYDRO_TIMESTEP 0.5\nDURATION_RUN " + card_hours(8388609.0) + "\nINITIAL_CONDITION_TIME " +
+                   card_hours(8388576.0) + "\n"),
+       {tel_grid}, hot_start(unchanged), never_reached("   2330.1692", "          0.50")},
+      {"2 s steps to one spacing past 2^25 s",
+       clock_cards("HYDRO_TIMESTEP 2\nDURATION_RUN " + card_hours(33554436.0) + "\nINITIAL_CONDITION_TIME " +
+                   card_hours(33554304.0) + "\n"),
+       {tel_grid}, hot_start(unchanged), never_reached("   9320.6768", "          2.00")},
+      // A hot start holding a halved step that no longer moves the clock.
+      {"hot start with a halved step past where it moves the clock",
+       clock_cards("HYDRO_TIMESTEP 60\nDURATION_RUN 298261\nINITIAL_CONDITION_TIME 149131\n"), {tel_grid},
+       hot_start(both(set_restart("Clock", "ndtred", 1),
+                      both(set_restart("Clock", "dt", 30.0f), set_restart("Clock", "ndtsteps", 1)))),
+       {"The reduced time step no longer moves the clock: HYDRO_TIMESTEP",
+        "  Time:   149131.0044 hrs, reduced step:     30.0000 sec, HYDRO_TIMESTEP:     60.0000 sec"}},
+
+      // Tidal speeds beyond ten thousand degrees an hour and amplitudes
+      // beyond a hundred metres, in every form of block.
+      {"harmonic speed at the largest float", harmonic_block("    HARMONIC 3e38 0.1 -45\n    HARMONIC 28.9841 0.5 30\n"),
+       harmonic_files, nullptr, out_of_range("HARMONIC", "3.0000000E+38 deg/hr", "-10000.00 to 10000.00 deg/hr")},
+      {"harmonic speed of 1e5 deg/h", harmonic_block("    HARMONIC 1e5 0.1 -45\n    HARMONIC 28.9841 0.5 30\n"),
+       harmonic_files, nullptr, out_of_range("HARMONIC", "100000.0 deg/hr", "-10000.00 to 10000.00 deg/hr")},
+      {"harmonic amplitude of 1e30 m", harmonic_block("    HARMONIC 28.9841 1e30 30\n"), harmonic_files, nullptr,
+       out_of_range("HARMONIC", "1.0000000E+30 m", "-100.0000 to 100.0000 m")},
+      {"constituent amplitude of 10 km", tidal_block("    CONSTITUENT M2 10000 10.0\n"), harmonic_files, nullptr,
+       out_of_range("CONSTITUENT", "10000.00 m", "-100.0000 to 100.0000 m")},
+      {"old-form component speed at the largest float", old_harmonic("COMPONENT 3e38 0.1 -45\n"), harmonic_files,
+       nullptr, out_of_range("HARMONIC_BEGIN", "3.0000000E+38 deg/hr", "-10000.00 to 10000.00 deg/hr")},
+      {"old-form component amplitude of 1e30 m", old_harmonic("COMPONENT 28.9841 1e30 30\n"), harmonic_files, nullptr,
+       out_of_range("HARMONIC_BEGIN", "1.0000000E+30 m", "-100.0000 to 100.0000 m")},
+      {"old-form constituent amplitude of 10 km", old_tidal("TIDAL_CONSTITUENT_M2 10000 10.0\n"), harmonic_files,
+       nullptr, out_of_range("TIDAL_CONSTITUENTS_BEGIN", "10000.00 m", "-100.0000 to 100.0000 m")},
+
+      // Structure elevations beyond twenty kilometres and culvert outflow
+      // angles beyond a million degrees, in blocks and on one-line cards.
+      {"tide gate bottom at the smallest integer", structure_blocks("-2147483648", "-1", "-1.8 -1.8", "0 90"),
+       structure_files, nullptr,
+       bad_structure_value("Invalid bottom elevation of tide gate 1: -2.14748e+09", "BOTTOM_ELEVATION",
+                           "  Line 25 of the card file, in the TIDE_GATE_BEGIN block of line 17", "20000")},
+      {"weir crest 1e30 m high", structure_blocks("-1.5", "1e30", "-1.8 -1.8", "0 90"), structure_files, nullptr,
+       bad_structure_value("Invalid crest elevation of weir 1: 1e+30", "CREST_ELEVATION",
+                           "  Line 42 of the card file, in the WEIR_BEGIN block of line 34", "20000")},
+      {"weir crest 1e30 m deep", structure_blocks("-1.5", "-1e30", "-1.8 -1.8", "0 90"), structure_files, nullptr,
+       bad_structure_value("Invalid crest elevation of weir 1: -1e+30", "CREST_ELEVATION",
+                           "  Line 42 of the card file, in the WEIR_BEGIN block of line 34", "20000")},
+      {"culvert inverts 1e30 m deep", structure_blocks("-1.5", "-1", "-1e30 -1e30", "0 90"), structure_files,
+       nullptr,
+       bad_structure_value("Invalid invert elevation at end 1 of culvert 1: -1e+30", "INVERT_ELEVATIONS",
+                           "  Line 52 of the card file, in the CULVERT_BEGIN block of line 45", "20000")},
+      {"culvert outflow angle at the largest integer", structure_blocks("-1.5", "-1", "-1.8 -1.8", "0 2147483647"),
+       structure_files, nullptr,
+       bad_structure_value("Invalid outflow angle at end 2 of culvert 1: 2.14748e+09", "OUTFLOW_ANGLES",
+                           "  Line 53 of the card file, in the CULVERT_BEGIN block of line 45", "1000000")},
+      {"one-line tide gate bottom at the smallest integer", structure_cards("-2147483648", "-1", "-1.8 -1.8", "0 90"),
+       structure_files, nullptr,
+       bad_structure_value("Invalid bottom elevation of tide gate 1: -2.14748e+09", "TIDE_GATE",
+                           "  Line 17 of the card file", "20000")},
+      {"one-line weir crest 1e30 m high", structure_cards("-1.5", "1e30", "-1.8 -1.8", "0 90"), structure_files,
+       nullptr,
+       bad_structure_value("Invalid crest elevation of weir 1: 1e+30", "WEIR", "  Line 19 of the card file",
+                           "20000")},
+      {"one-line weir crest 1e30 m deep", structure_cards("-1.5", "-1e30", "-1.8 -1.8", "0 90"), structure_files,
+       nullptr,
+       bad_structure_value("Invalid crest elevation of weir 1: -1e+30", "WEIR", "  Line 19 of the card file",
+                           "20000")},
+      {"one-line culvert inverts 1e30 m deep", structure_cards("-1.5", "-1", "-1e30 -1e30", "0 90"),
+       structure_files, nullptr,
+       bad_structure_value("Invalid invert elevation at end 1 of culvert 1: -1e+30", "CULVERT",
+                           "  Line 20 of the card file", "20000")},
+      {"one-line culvert outflow angle at the largest integer",
+       structure_cards("-1.5", "-1", "-1.8 -1.8", "0 2147483647"), structure_files, nullptr,
+       bad_structure_value("Invalid outflow angle at end 2 of culvert 1: 2.14748e+09", "CULVERT",
+                           "  Line 20 of the card file", "1000000")},
+
+      // Unit words of another kind or none at all: the free-form lines of the
+      // unit message, then the card and its line where a card read the word.
+      {"grid origin in a flow rate unit", "GRID_ORIGIN_X 100 cfs\n", {tel_grid}, nullptr,
+       {"Unit conversion error", "   \"To\" and \"from\" units do not match", "    \"To\" Units: m",
+        "    \"From\" Units: cfs", "    Card GRID_ORIGIN_X, line 1"}},
+      {"grid origin in a unit of no kind", "GRID_ORIGIN_X 100 furlongs\n", {tel_grid}, nullptr,
+       {"Unit conversion error", "    Unknown \"from\" unit type: furlongs", "    Card GRID_ORIGIN_X, line 1"}},
+      {"tidal amplitudes in a flow rate unit", tidal_block("    AMPLITUDE_UNITS cfs\n    CONSTITUENT M2 0.5 10.0\n"),
+       harmonic_files, nullptr,
+       {"Unit conversion error", "   \"To\" and \"from\" units do not match", "    \"To\" Units: m",
+        "    \"From\" Units: cfs"}},
+      {"tidal amplitudes in a unit of no kind",
+       tidal_block("    AMPLITUDE_UNITS furlongs\n    CONSTITUENT M2 0.5 10.0\n"), harmonic_files, nullptr,
+       {"Unit conversion error", "    Unknown \"from\" unit type: furlon"}},
+
+      // A wind field file whose first line no run can read leaves no
+      // coefficient cache behind.
+      {"single wind file of a value beyond single precision", timed + "WIND_PRESSURE_SINGLE_FILE field.txt\n" +
+                                                                   "WIND_PRESSURE_GRID_PARAM 2 2 1000 -1000 2000 4000\n"
+                                                                   "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n",
+       {tel_grid, {"field.txt", "15 0 1e39\n15 0 101000\n15 0 101000\n15 0 101000\n"}}, nullptr,
+       {"Invalid format for Meteorologic Single File", "  File: @field.txt", "  Line 1: 15 0 1e39"}},
+      // An earlier run's cache stays where it is.
+      {"single wind file of a value beyond single precision beside a cache",
+       timed + "WIND_PRESSURE_SINGLE_FILE field.txt\n" + "WIND_PRESSURE_GRID_PARAM 2 2 1000 -1000 2000 4000\n"
+                                                        "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n",
+       {tel_grid, {"field.txt", "15 0 1e39\n15 0 101000\n15 0 101000\n15 0 101000\n"},
+        {"Intpcoef_wndfl.bin", "an earlier run's coefficients"}},
+       nullptr, {"Invalid format for Meteorologic Single File", "  File: @field.txt", "  Line 1: 15 0 1e39"}},
+
+      // Beds beyond twenty kilometres, a field increment beyond a hundred
+      // thousand hours, wind directions beyond a million degrees.
+      {"telescoping bed at the largest integer", "",
+       {{"run.tel", "two cells\n0 0 0 2\n1 5 5 10 10 0 0 2 0 0 0 0 0 1.5\n2 15 5 10 10 0 0 0 0 0 0 1 0 2147483647\n"}},
+       nullptr,
+       {"Problem reading telescoping file", "  File: @run.tel", "  Line:            4", "  Cell:            2",
+        "  Depth: 2.1474836E+09", "  A depth must lie between -20000 and 20000 m"}},
+      {"2dm node bed at the largest integer", mesh_cards,
+       {mesh("E3T 1 1 2 3\nE3T 2 1 3 4\n", "ND 1 0 0 2\nND 2 10 0 2\nND 3 10 10 2147483647\nND 4 0 10 2\n")},
+       nullptr,
+       {"Problem reading 2dm file", "  File: @mesh.2dm", "  Line:            6", "  Node:            3",
+        "  Depth: 2.1474836E+09", "  A depth must lie between -20000 and 20000 m"}},
+      {"field increment at the largest float",
+       timed + "WIND_PRESSURE_SINGLE_FILE field.txt\n" + field_grid.substr(0, field_grid.find("WIND_PRESSURE_TIME")) +
+           "WIND_PRESSURE_TIME_INCREMENT 3.4e38 hrs\n",
+       {tel_grid, {"field.txt", "1 2 101000\n1 2 101000\n1 2 101000\n1 2 101000\n"}}, nullptr,
+       out_of_range("WIND_PRESSURE_TIME_INCREMENT", "3.4000000E+38 hrs", "up to 100000.0 hrs")},
+      {"fleet direction beyond the largest integer",
+       timed + "STARTING_DATE_TIME 2010-03-01 00:00:00\nWIND_FLEET_FILE field.txt\n"
+               "WIND_GRID_PARAMETERS 2 2 100 -100 200 400\n",
+       {tel_grid, {"field.txt", "2010030100\n1\n1\n1\n1\n270\n2147483648\n270\n270\n"}}, nullptr,
+       {"Wind direction out of range", "  File: @field.txt", "  Line 7: 2147483648",
+        "  Range: -1000000 to 1000000 deg"}},
+      {"station direction at the largest integer",
+       timed + "STARTING_DATE_TIME 2010-03-01 00:00:00\nMET_STATION_BEGIN\n  NAME st\n  COORDINATES 5 5\n"
+               "MET_STATION_END\n",
+       {tel_grid,
+        {"sth2010.txt", "header\nheader\n2010 3 1 0 0 270 5 0 0 0 0 0 0\n2010 3 1 1 0 2147483647 5 0 0 0 0 0 0\n"}},
+       nullptr,
+       {"Wind direction out of range", "  File: @sth2010.txt", "  Line 4: direction 2.14748e+09",
+        "  Range: -1000000 to 1000000 deg"}},
   };
   return cases;
 }
@@ -445,7 +803,44 @@ struct WarningCase {
   std::vector<std::pair<std::string, std::string>> files;
   std::function<void(const qel::test::TempDir&)> make;
   std::vector<std::string> lines;  // the warning, from "WARNING: " on, said once
+  bool water_kept = false;         // the cards ask for the water balance: it closes to round-off
 };
+
+// Fixed-column wind and pressure files over a Cartesian grid of 6 x 4 cells
+// of 100 m, 5 m deep, in UTM zone 17 near 81 W, 27 N: 5 x 5 nodes a quarter
+// degree apart, three whole hourly snapshots of a uniform wind and pressure;
+// the first value of snapshot `nan_snapshot` of the wind (or pressure) file
+// is no number.
+const std::string storm_cards =
+    cartesian_cards +
+    "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 2 hrs\nRAMP_DURATION 0.5 hrs\nWATER_BALANCE ON\n"
+    "STARTING_DATE_TIME 2010-03-01 00:00:00\nHORIZONTAL_PROJECTION_BEGIN\n  HORIZONTAL_DATUM NAD83\n"
+    "  COORDINATE_SYSTEM UTM\n  COORDINATE_ZONE 17\n  HORIZONTAL_UNITS METERS\nHORIZONTAL_PROJECTION_END\n"
+    "AVERAGE_LATITUDE 27\nGRID_ORIGIN_X 500000\nGRID_ORIGIN_Y 2986000\n"
+    "OCEANWEATHER_WIND_FILE storm.win\nOCEANWEATHER_PRES_FILE storm.pre\n";
+std::function<void(const qel::test::TempDir&)> storm_files(bool pressure, int nan_snapshot) {
+  return [=](const qel::test::TempDir& dir) {
+    qel::test::write_grid_file(dir.file("g.h5"),
+                               qel::test::uniform_grid(6, 4, 100.0f, 100.0f, [](int, int) { return 5.0f; }));
+    std::string wind = "Oceanweather WIN/PRE Format\n", pres = wind;
+    for (int k = 1; k <= 3; ++k) {
+      qel::test::OwHeaderText h;
+      h.ny = h.nx = 5;
+      h.dx = h.dy = "0.2500";
+      h.ysouth = "26.500";
+      h.xwest = "-81.50";
+      h.date = "201003010" + std::to_string(k - 1) + "00";
+      const std::string header = qel::test::ow_header_line(h) + "\n";
+      std::string u = qel::test::value_lines(std::vector<float>(25, 2.0f + k));
+      std::string p = qel::test::value_lines(std::vector<float>(25, 1010.0f + 2.0f * k));
+      if (k == nan_snapshot) (pressure ? p : u).replace(0, (pressure ? p : u).find(' ', 1), " NaN");
+      wind += header + u + qel::test::value_lines(std::vector<float>(25, -1.0f));
+      pres += header + p;
+    }
+    dir.write("storm.win", wind);
+    dir.write("storm.pre", pres);
+  };
+}
 
 const std::vector<WarningCase>& warnings() {
   static const std::vector<WarningCase> cases = {
@@ -459,6 +854,31 @@ const std::vector<WarningCase>& warnings() {
        {tel_grid, {"field.txt", "1 2 101000\n1 2 1e30\n1e8 2 101000\n1 2 -1\n"}}, nullptr,
        {"Field values out of range are taken as missing", "  File: @field.txt", "  Snapshot time:       0.0000 hrs",
         "  Values dropped: 3"}},
+      // A value that is no number in a snapshot of a fixed-column file, the
+      // first as any later one: the reader warns, and the forcing holds the
+      // snapshots read before it.
+      {"wind file with no number in its first snapshot", storm_cards, {}, storm_files(false, 1),
+       {"Missing data in Oceanweather Wind File"}, true},
+      {"wind file with no number in its second snapshot", storm_cards, {}, storm_files(false, 2),
+       {"Missing data in Oceanweather Wind File"}, true},
+      {"pressure file with no number in its first snapshot", storm_cards, {}, storm_files(true, 1),
+       {"Missing data in Oceanweather Pressure File"}, true},
+      {"pressure file with no number in its second snapshot", storm_cards, {}, storm_files(true, 2),
+       {"Missing data in Oceanweather Pressure File"}, true},
+      // A negative start time is read as none given: the run starts from the
+      // hot start's own time, and says so.
+      {"negative start time", "HYDRO_TIMESTEP 60\nDURATION_RUN 0.1\nWATER_BALANCE ON\nINITIAL_CONDITION_TIME -5\n"
+                              "INITIAL_CONDITION_FILE restart.h5\n",
+       {tel_grid}, hot_start(unchanged),
+       {"A start time before the start of the run is taken as not given: INITIAL_CONDITION_TIME",
+        "  Value:       -5.0000 hrs", "  The run starts at:      0.0500 hrs"},
+       true},
+      {"start time of -1e30 h", "HYDRO_TIMESTEP 60\nDURATION_RUN 0.1\nWATER_BALANCE ON\nINITIAL_CONDITION_TIME -1e30\n"
+                                "INITIAL_CONDITION_FILE restart.h5\n",
+       {tel_grid}, hot_start(unchanged),
+       {"A start time before the start of the run is taken as not given: INITIAL_CONDITION_TIME",
+        "  Value: -1000000015047466219876688855040.0000 hrs", "  The run starts at:      0.0500 hrs"},
+       true},
       {"fleet speed at the smallest integer",
        "HYDRO_TIMESTEP 60\nDURATION_RUN 0.5\nSTARTING_DATE_TIME 2010-03-01 00:00:00\nWIND_FLEET_FILE field.txt\n"
        "WIND_GRID_PARAMETERS 2 2 100 -100 200 400\n",
@@ -488,55 +908,225 @@ std::string expected_text(const std::string& lead, const std::vector<std::string
   return expected;
 }
 
+
+// The case's card file ("run.qelcards": its cards, then `more`, then
+// END_PARAMETERS), text files and binary files in `dir`.
+void write_case(const qel::test::TempDir& dir, const std::string& cards,
+                const std::vector<std::pair<std::string, std::string>>& files,
+                const std::function<void(const qel::test::TempDir&)>& make, const std::string& more) {
+  dir.write("run.qelcards", cards + more + "END_PARAMETERS\n");
+  for (const auto& [name, text] : files) dir.write(name, text);
+  if (make) make(dir);
+}
+
+// qel run on the card file of `dir`, in it.
+qel::test::ProgramResult run_in(const qel::test::TempDir& dir) {
+  return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+}
+
+}  // namespace
+
+namespace {
+
+// Each case under both time schemes: the three-level card follows the case's
+// own cards, so the lines its messages name stay as they are.
+const std::vector<std::pair<std::string, std::string>> schemes = {
+    {"two-level", ""}, {"three-level", "TEMPORAL_SCHEME THREE-LEVEL\n"}};
+
+// A run that took a step has said the step's time on the console.
+bool took_a_step(const std::string& console) { return console.find("ntime=") != std::string::npos; }
+
 }  // namespace
 
 TEST(BadInputCorpus, EveryCaseEndsTheRunWithItsMessage) {
   for (const Case& c : corpus()) {
-    SCOPED_TRACE(c.name);
+    for (const auto& [scheme, scheme_card] : schemes) {
+      SCOPED_TRACE(c.name + ", " + scheme);
 #if defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer reserves far more address space than any limit.
-    if (c.memory_limit_mb > 0) continue;
+      // The address sanitizer reserves far more address space than any limit.
+      if (c.memory_limit_mb > 0) continue;
 #endif
-    qel::test::TempDir dir;
-    dir.write("run.qelcards", c.cards + "END_PARAMETERS\n");
-    for (const auto& [name, text] : c.files) dir.write(name, text);
-    if (c.make) c.make(dir);
-    std::string program = qel_program();
-    std::vector<std::string> args = {dir.file("run.qelcards")};
-    if (c.memory_limit_mb > 0) {
-      args.insert(args.begin(), {"--as=" + std::to_string(c.memory_limit_mb * 1024LL * 1024LL), program});
-      program = "/usr/bin/prlimit";
+      qel::test::TempDir dir;
+      write_case(dir, c.cards, c.files, c.make, scheme_card);
+      std::string program = qel_program();
+      std::vector<std::string> args = {dir.file("run.qelcards")};
+      if (c.memory_limit_mb > 0) {
+        args.insert(args.begin(), {"--as=" + std::to_string(c.memory_limit_mb * 1024LL * 1024LL), program});
+        program = "/usr/bin/prlimit";
+      }
+      std::vector<std::string> before = names_in(dir);
+      std::vector<std::string> contents;
+      for (const std::string& name : before) contents.push_back(read_file(dir.file(name)));
+      const auto result = run_program(program, args, "", dir.dir());
+      EXPECT_EQ(result.exit_status, 1) << result.output;
+      const std::string expected = expected_text("\nERROR: ", c.lines, dir);
+      EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
+      EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(expected), std::string::npos)
+          << read_file(dir.file("QEL_DIAG.txt"));
+      // Where the run stops, it has run no step and written its diagnostic
+      // file and nothing else, and changed no file it found.
+      EXPECT_FALSE(took_a_step(result.output)) << result.output;
+      for (size_t k = 0; k < before.size(); ++k)
+        EXPECT_EQ(read_file(dir.file(before[k])), contents[k]) << before[k];
+      before.push_back("QEL_DIAG.txt");
+      std::sort(before.begin(), before.end());
+      EXPECT_EQ(names_in(dir), before);
     }
-    std::vector<std::string> before = names_in(dir);
-    const auto result = run_program(program, args, "", dir.dir());
-    EXPECT_EQ(result.exit_status, 1) << result.output;
-    const std::string expected = expected_text("\nERROR: ", c.lines, dir);
-    EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
-    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(expected), std::string::npos)
-        << read_file(dir.file("QEL_DIAG.txt"));
-    // Where the run stops, it has written its diagnostic file and nothing else.
-    before.push_back("QEL_DIAG.txt");
-    std::sort(before.begin(), before.end());
-    EXPECT_EQ(names_in(dir), before);
   }
 }
 
 TEST(BadInputCorpus, InputsARunGoesOnWithAreSaidOnce) {
   for (const WarningCase& c : warnings()) {
-    SCOPED_TRACE(c.name);
-    qel::test::TempDir dir;
-    dir.write("run.qelcards", c.cards + "END_PARAMETERS\n");
-    for (const auto& [name, text] : c.files) dir.write(name, text);
-    if (c.make) c.make(dir);
-    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
-    EXPECT_EQ(result.exit_status, 0) << result.output;
-    const std::string expected = expected_text("\nWARNING: ", c.lines, dir);
-    const size_t at = result.output.find(expected);
-    EXPECT_NE(at, std::string::npos) << result.output;
-    if (at != std::string::npos) {
-      EXPECT_EQ(result.output.find(expected, at + 1), std::string::npos) << result.output;
+    for (const auto& [scheme, scheme_card] : schemes) {
+      SCOPED_TRACE(c.name + ", " + scheme);
+      qel::test::TempDir dir;
+      write_case(dir, c.cards, c.files, c.make, scheme_card);
+      const auto result = run_in(dir);
+      EXPECT_EQ(result.exit_status, 0) << result.output;
+      const std::string expected = expected_text("\nWARNING: ", c.lines, dir);
+      const size_t at = result.output.find(expected);
+      EXPECT_NE(at, std::string::npos) << result.output;
+      if (at != std::string::npos) {
+        EXPECT_EQ(result.output.find(expected, at + 1), std::string::npos) << result.output;
+      }
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      EXPECT_NE(diag.find(expected), std::string::npos) << diag;
+      if (c.water_kept) {
+        // Percent of the water the run moved.
+        const std::vector<double> error =
+            qel::test::last_line_values(diag, " Cumulative Water Percent Mass Error: ");
+        EXPECT_EQ(error.size(), 1u) << diag;
+        if (!error.empty()) EXPECT_LT(std::fabs(error[0]), 1e-3);
+        // The run is the same on one thread and on a team of four.
+        const qel::test::TeamOnEveryGrid team;
+        std::vector<float> solution[2];
+        for (int k = 0; k < 2; ++k) {
+          qel::test::TempDir threads(k == 0 ? "one" : "four");
+          write_case(threads, c.cards, c.files, c.make,
+                     scheme_card + "TIME_LIST_1 1 0 100 0.05\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nNUM_THREADS " +
+                         (k == 0 ? "1" : "4") + "\n");
+          const auto run = run_in(threads);
+          EXPECT_EQ(run.exit_status, 0) << run.output;
+          for (const char* path : {"/Simulation/Water_Elevation/Values", "/Simulation/Current_Velocity/Values"}) {
+            const auto values = qel::test::h5::values<float>(threads.file("run_sol.h5"), path);
+            solution[k].insert(solution[k].end(), values.begin(), values.end());
+          }
+        }
+        EXPECT_FALSE(solution[0].empty());
+        EXPECT_TRUE(solution[0] == solution[1]);
+      }
     }
-    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(expected), std::string::npos)
-        << read_file(dir.file("QEL_DIAG.txt"));
+  }
+}
+
+namespace {
+
+// Values at the edge of what a run can use: the run goes on to its end.
+struct EdgeCase {
+  std::string name;
+  std::string cards;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::function<void(const qel::test::TempDir&)> make;
+  std::function<void(const qel::test::TempDir&, const std::string& console)> check;
+};
+
+// The continuation of the two cells' hot start in steps of `step` s from
+// the hours nearest `start` s to `end` s, writing a hot start at its end;
+// and the check that it ended at `end` after the steps between the two,
+// counted on from the three of the run it continues.
+std::string wall_cards(double step, double start, double end) {
+  char step_text[32];
+  std::snprintf(step_text, sizeof step_text, "%g", step);
+  return clock_cards("HYDRO_TIMESTEP " + std::string(step_text) + "\nDURATION_RUN " + card_hours(end) +
+                     "\nINITIAL_CONDITION_TIME " + card_hours(start) + "\nHOT_START_TIME " + card_hours(end) + "\n");
+}
+std::function<void(const qel::test::TempDir&, const std::string&)> ends_at(double step, double start, double end) {
+  return [=](const qel::test::TempDir& dir, const std::string&) {
+    const float first = 3600.0f * std::stof(card_hours(start));
+    const int steps = static_cast<int>(std::lround((end - first) / step));
+    const std::string file = dir.file("Hot_Start.h5");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(qel::test::h5::values<float>(file, "/Restart/Clock/timesec").at(0), static_cast<float>(end));
+    EXPECT_EQ(qel::test::h5::values<int>(file, "/Restart/Clock/ntime").at(0), 3 + steps);
+  };
+}
+
+const std::vector<EdgeCase>& edge_cases() {
+  static const std::vector<EdgeCase> cases = {
+      // A hot start taken while the step was halved three or four times goes
+      // on with it.
+      {"hot start with the step halved three times", continued_cards, {tel_grid},
+       hot_start(both(set_restart("Clock", "ndtred", 3), set_restart("Clock", "dt", 7.5f))), nullptr},
+      {"hot start with the step halved four times", continued_cards, {tel_grid},
+       hot_start(both(set_restart("Clock", "ndtred", 4), set_restart("Clock", "dt", 3.75f))), nullptr},
+      // Ends exactly where the step stops moving the single-precision clock
+      // on are reached: 1 s steps to 2^24 s, 0.5 s to 2^23 s, 2 s to 2^25 s.
+      {"1 s steps to 2^24 s", wall_cards(1.0, 16777150.0, 16777216.0), {tel_grid}, hot_start(unchanged),
+       ends_at(1.0, 16777150.0, 16777216.0)},
+      {"0.5 s steps to 2^23 s", wall_cards(0.5, 8388576.0, 8388608.0), {tel_grid}, hot_start(unchanged),
+       ends_at(0.5, 8388576.0, 8388608.0)},
+      {"2 s steps to 2^25 s", wall_cards(2.0, 33554304.0, 33554432.0), {tel_grid}, hot_start(unchanged),
+       ends_at(2.0, 33554304.0, 33554432.0)},
+      // Tidal speeds of ten thousand degrees an hour and amplitudes of a
+      // hundred metres are taken, and the summary prints them.
+      {"harmonic speeds and amplitudes at their bounds",
+       "HYDRO_TIMESTEP 1800 sec\nDURATION_RUN 0.5\nDURATION_RAMP 100 hrs\nMANNINGS_N_CONSTANT 0.025\n"
+       "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  HARMONIC_BEGIN\n    HARMONIC 10000 0.1 0\n"
+       "    HARMONIC -10000 0.1 0\n    HARMONIC 28.9841 100 30\n  HARMONIC_END\nBOUNDARY_END\n",
+       harmonic_files, nullptr,
+       [](const qel::test::TempDir&, const std::string& console) {
+         for (const char* line : {"       1   10000.00000    0.100      0.00\n",
+                                  "       2   -10000.00000    0.100      0.00\n",
+                                  "       3   28.98410  100.000     30.00\n"})
+           EXPECT_NE(console.find(line), std::string::npos) << line << console;
+         const size_t table = console.find("      Number of Harmonics:");
+         ASSERT_NE(table, std::string::npos) << console;
+         const std::string lines = console.substr(table, console.find("\n\n", table) - table);
+         EXPECT_EQ(lines.find('*'), std::string::npos) << lines;
+       }},
+  };
+  return cases;
+}
+
+}  // namespace
+
+TEST(BadInputCorpus, InputsAtTheEdgeOfTheirRangesRun) {
+  for (const EdgeCase& c : edge_cases()) {
+    for (const auto& [scheme, scheme_card] : schemes) {
+      SCOPED_TRACE(c.name + ", " + scheme);
+      qel::test::TempDir dir;
+      write_case(dir, c.cards, c.files, c.make, scheme_card);
+      const auto result = run_in(dir);
+      EXPECT_EQ(result.exit_status, 0) << result.output;
+      EXPECT_TRUE(took_a_step(result.output));
+      if (c.check && result.exit_status == 0) c.check(dir, result.output);
+    }
+  }
+}
+
+// The structure channel at values within every bound: its blocks and its
+// one-line cards describe the same structures, which pass the same flows, bit
+// for bit, while the water is kept to round-off. Both time schemes.
+TEST(BadInputCorpus, StructureChannelAtLegalValuesRuns) {
+  for (const auto& [scheme, scheme_card] : schemes) {
+    SCOPED_TRACE(scheme);
+    std::vector<std::string> flows[2];
+    for (const bool blocks : {true, false}) {
+      qel::test::TempDir dir(blocks ? "blocks" : "cards");
+      const std::string structures = blocks ? structure_blocks("-1.5", "-1", "-1.8 -1.8", "0 90")
+                                            : structure_cards("-1.5", "-1", "-1.8 -1.8", "0 90");
+      write_case(dir, structures, structure_files, nullptr, scheme_card);
+      const auto result = run_in(dir);
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      const std::vector<double> error = qel::test::last_line_values(diag, " Cumulative Water Percent Mass Error: ");
+      ASSERT_EQ(error.size(), 1u) << diag;
+      EXPECT_LT(std::fabs(error[0]), 1e-3);
+      for (const char* file : {"run_tide_gates_method1.txt", "run_weirs_method2.txt"}) {
+        flows[blocks ? 0 : 1].push_back(read_file(dir.file(file)));
+        EXPECT_FALSE(flows[blocks ? 0 : 1].back().empty()) << file;
+      }
+    }
+    EXPECT_EQ(flows[0], flows[1]);
   }
 }

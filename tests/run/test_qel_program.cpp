@@ -45,6 +45,76 @@ TEST(QelProgram, ExampleRunsFromTheCommandLine) {
   EXPECT_NE(result.output.find(" Initializing Modules\n"), std::string::npos);
 }
 
+// The example names its bed friction: it runs without a warning, and its
+// solution is that of the friction the run took without the card.
+TEST(QelProgram, ExampleRunsWithoutAWarning) {
+  qel::test::TempDir with("with"), without("without");
+  const auto result = run_program(qel_program(), {copy_example(with)});
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(result.output.find("WARNING"), std::string::npos) << result.output;
+  std::string cards = read_file(copy_example(without));
+  const size_t card = cards.find("MANNINGS_N_CONSTANT 0.025\n");
+  ASSERT_NE(card, std::string::npos);
+  cards.erase(card, std::string("MANNINGS_N_CONSTANT 0.025\n").size());
+  std::ofstream(without.file("bay.qelcards")) << cards;
+  const auto old_cards = run_program(qel_program(), {without.file("bay.qelcards")});
+  ASSERT_EQ(old_cards.exit_status, 0) << old_cards.output;
+  EXPECT_NE(old_cards.output.find("WARNING: Invalid bottom friction specification"), std::string::npos);
+  namespace h5 = qel::test::h5;
+  for (const char* path : {"/Simulation/Water_Elevation/Values", "/Simulation/Current_Velocity/Values",
+                           "/Simulation/Water_Elevation/Times"}) {
+    const auto a = h5::values<float>(with.file("bay_sol.h5"), path);
+    const auto b = h5::values<float>(without.file("bay_sol.h5"), path);
+    ASSERT_FALSE(a.empty()) << path;
+    EXPECT_TRUE(a == b) << path;
+  }
+}
+
+// A run whose steps land on its end, as the end in hours held in single
+// precision puts it (750 s is 0.20833333 h, which gives 750.00006 s), takes
+// no step past it; one that does not land on it passes it by the last step.
+// On the grid and on a mesh, under both time schemes.
+TEST(QelProgram, RunEndsWhereItsStepsLandOnItsEnd) {
+  const struct {
+    const char* duration;
+    int steps;
+    const char* last_time;
+  } cases[] = {{"750 sec", 15, "7.50000E+02"},
+               {"12.5 min", 15, "7.50000E+02"},
+               {"0.2083333333 hrs", 15, "7.50000E+02"},
+               {"760 sec", 16, "8.00000E+02"}};
+  const std::string tel = "two cells\n0 0 0 2\n1 5 5 10 10 0 0 2 0 0 0 0 0 1.5\n2 15 5 10 10 0 0 0 0 0 0 1 0 2.5\n";
+  const std::string mesh = "MESH2D\nE3T 1 1 2 3\nE3T 2 1 3 4\nND 1 0 0 2\nND 2 10 0 2\nND 3 10 10 2\nND 4 0 10 2\n";
+  for (const auto& c : cases)
+    for (const bool on_mesh : {false, true})
+      for (const char* scheme : {"", "TEMPORAL_SCHEME THREE-LEVEL\n"}) {
+        SCOPED_TRACE(std::string(c.duration) + (on_mesh ? ", mesh " : ", grid ") + scheme);
+        qel::test::TempDir dir;
+        if (on_mesh) {
+          dir.write("mesh.2dm", mesh);
+        } else {
+          dir.write("run.tel", tel);
+        }
+        dir.write("run.qelcards", std::string(on_mesh ? "GRID_FILE mesh.2dm\n" : "") +
+                                      "HYDRO_TIMESTEP 50 sec\nMANNINGS_N_CONSTANT 0.025\nDURATION_RUN " + c.duration +
+                                      "\n" + scheme + "END_PARAMETERS\n");
+        const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+        ASSERT_EQ(result.exit_status, 0) << result.output;
+        int steps = 0;
+        size_t last = std::string::npos;
+        for (size_t at = result.output.find("ntime="); at != std::string::npos;
+             at = result.output.find("ntime=", at + 1)) {
+          ++steps;
+          last = at;
+        }
+        EXPECT_EQ(steps, c.steps) << result.output;
+        ASSERT_NE(last, std::string::npos);
+        const std::string line = result.output.substr(last, result.output.find('\n', last) - last);
+        ASSERT_GE(line.size(), 11u);
+        EXPECT_EQ(line.substr(line.size() - 11), c.last_time) << line;
+      }
+}
+
 TEST(QelProgram, ExampleRunsFromThePrompts) {
   qel::test::TempDir dir;
   const std::string cards = copy_example(dir);

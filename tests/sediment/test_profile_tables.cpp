@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "SED_DATA.h"
@@ -148,6 +149,33 @@ TEST(ProfileTables, LookupOnNodesBetweenNodesAndBeyondTheEdges) {
   EXPECT_NEAR(PROFILE_LOOKUP_EXP(x_of(5), 0.0f), t(5, 1), 1e-6);
   EXPECT_NEAR(PROFILE_LOOKUP_EXP(x_of(5), 500.0f), t(5, 100), 1e-6);
   EXPECT_NEAR(PROFILE_LOOKUP_EXP(-1.0f, 1e4f), t(1, 100), 1e-6);
+}
+
+// Arguments that are no finite number (a velocity beyond any run makes the
+// profile parameter one) read an edge of the table, never beyond it: NaN the
+// first node of its axis, an infinity the edge it points to. Both tables.
+TEST(ProfileTables, LookupOfNoNumberReadsTheEdge) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (int profile : {1, 2}) {
+    SCOPED_TRACE(profile);
+    ProfileTable table(profile);
+    const auto& t = SED_DATA::prof_table;
+    const int ny = t.size(2);
+    const auto lookup = [&](float x, float y) {
+      return profile == 1 ? PROFILE_LOOKUP_EXP(x, y) : PROFILE_LOOKUP_ROUSE(x, y);
+    };
+    const float x5 = SED_DATA::prof_x0 + 4 * SED_DATA::prof_dx;
+    const float y7 = (profile == 1 ? SED_DATA::prof_y0_exp : SED_DATA::prof_y0_rouse) +
+                     6 * (profile == 1 ? SED_DATA::prof_dy_exp : SED_DATA::prof_dy_rouse);
+    const struct {
+      float x, y, expected;
+    } cases[] = {
+        {nan, y7, t(1, 7)},    {inf, y7, t(120, 7)}, {-inf, y7, t(1, 7)}, {x5, nan, t(5, 1)},
+        {x5, inf, t(5, ny)},   {x5, -inf, t(5, 1)},  {nan, nan, t(1, 1)}, {inf, -inf, t(120, 1)},
+        {-inf, inf, t(1, ny)}, {nan, inf, t(1, ny)},
+    };
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(lookup(c.x, c.y), c.expected) << c.x << ", " << c.y;
+  }
 }
 
 TEST(ProfileTables, ParallelLookupsEqualSerialOnes) {
