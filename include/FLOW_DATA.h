@@ -122,6 +122,10 @@ inline float impl_weight = -1.0f;
 inline float tcoef1 = 0.0f, tcoef2 = 0.0f, tcoef3 = 0.0f;
 inline int adv_scheme = 4;
 inline bool skew_corr = true;
+// Per face (as acoef): the share of its skewness terms a face keeps in the
+// pressure correction and the face fluxes, 1 but where the line between the
+// two centres stands too far off the face normal (limit_skewness_terms).
+inline qel::Array2<float> skew_share;
 inline bool predcorr_on = false;
 inline int expl_order = 1;
 inline int riemann = 2;

@@ -263,4 +263,5 @@ void PREPARE_FLOW() {
   if (nthreads > 0) qel::set_thread_count(nthreads);
   // Face values need no skewness correction where every cell is simple.
   if (GRID_DATA::ncelljoint == 0 && GRID_DATA::ncellpoly == 0) skew_corr = false;
+  if (sol_scheme == 0) qel::flow::limit_skewness_terms();
 }

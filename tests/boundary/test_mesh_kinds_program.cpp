@@ -601,23 +601,27 @@ TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
   }
 }
 
-// The mixed mesh driven by the tide and the triangle mesh by a flux without a
-// direction write the same files on one thread and on four, with the cell
-// loops on the team whatever the mesh's size; each summary reports the thread
-// count the run was given.
+// The mixed mesh driven by the tide, the triangle mesh by a flux without a
+// direction and the triangles of 132 degrees (their skewness correction
+// limited) by the tide write the same files on one thread and on four, with
+// the cell loops on the team whatever the mesh's size; each summary reports
+// the thread count the run was given.
 TEST(MeshKindsProgram, OneAndFourThreadsWriteTheSameFiles) {
   const qel::test::TeamOnEveryGrid team(1);
+  const std::string tide =
+      "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n"
+      "    CONSTITUENT M2 0.3 40\n  TIDAL_CONSTITUENTS_END\n";
   const struct {
     qel::test::MeshShape shape;
     std::string body;
+    qel::test::NodeMove move;
   } rows[] = {
-      {qel::test::MeshShape::mixed,
-       "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n"
-       "    CONSTITUENT M2 0.3 40\n  TIDAL_CONSTITUENTS_END\n"},
-      {qel::test::MeshShape::tri, "  FLUX_BEGIN\n    FLUX_VALUE 5 m^3/s\n  FLUX_END\n"},
+      {qel::test::MeshShape::mixed, tide, nullptr},
+      {qel::test::MeshShape::tri, "  FLUX_BEGIN\n    FLUX_VALUE 5 m^3/s\n  FLUX_END\n", nullptr},
+      {qel::test::MeshShape::tri, tide, qel::test::odd_rows_moved(90.0)},
   };
   for (const auto& row : rows) {
-    const KindsMesh m = qel::test::kinds_mesh(row.shape);
+    const KindsMesh m = qel::test::kinds_mesh(row.shape, false, 0.0, 0.0, row.move);
     SCOPED_TRACE(m.name);
     std::string text[2];
     std::vector<float> values[2];
@@ -641,5 +645,127 @@ TEST(MeshKindsProgram, OneAndFourThreadsWriteTheSameFiles) {
     EXPECT_FALSE(values[0].empty());
     EXPECT_EQ(text[0], text[1]);
     EXPECT_EQ(values[0], values[1]);
+  }
+}
+
+namespace {
+
+const std::string m2_tide =
+    "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n"
+    "    CONSTITUENT M2 0.3 40\n  TIDAL_CONSTITUENTS_END\n";
+const std::string five_cubic_metres = "  FLUX_BEGIN\n    FLUX_VALUE 5 m^3/s\n  FLUX_END\n";
+
+// The largest distance of the west elements' levels from the M2 tide of
+// m2_tide, from the first hour on.
+double tide_miss(const TempDir& dir, const KindsMesh& m) {
+  const auto w = qel::test::written_levels(dir.file("run_eta.txt"));
+  double miss = 0.0;
+  for (size_t k = 0; k < w.times.size(); ++k) {
+    if (w.times[k] < 1.0) continue;
+    const double tide = 0.3 * std::cos((28.9841042 * w.times[k] - 40.0) * pi / 180.0);
+    for (int e : m.west) miss = std::max(miss, std::fabs(w.at(k, e) - tide));
+  }
+  return miss;
+}
+
+// How often `what` stands in `text`.
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// The warning of a mesh whose faces stand too far off their lines of centres.
+std::string limited_warning(int faces, const char* angle) {
+  return "Skewness correction limited on " + std::to_string(faces) +
+         " faces of the mesh\n  Largest angle between centre line and face normal: " + angle + " deg\n";
+}
+
+}  // namespace
+
+// The meshes of obtuse elements: the triangle and mixed meshes with the rows
+// of nodes at y = 100 and 300 m moved 90 m east (triangles of 132 degrees).
+// Driven by the M2 tide for 6 h or by a flux of 5 m^3/s for 2 h, each run
+// takes the steps its card asks for, keeps its water, and delivers what an
+// independent reckoning says: the tide at the west elements within 0.1 mm,
+// the flux's volume to 1e-5 of it. Unlimited, their iterations diverged: 42
+// halved steps of 327 and 5.7e-3 % of the water (triangles, tide), 28 of 278
+// (mixed, tide), 7 and 4 halved (flux). The triangles under the tide still
+// halve the step once, where the ramp ends: their outer iterations converge
+// slowly (the gradient reconstruction), to 1.8e-4 at the 20th.
+TEST(MeshKindsProgram, ObtuseElementsKeepTheirStepAndWater) {
+  const struct {
+    qel::test::MeshShape shape;
+    bool tide;
+    int halved, steps;
+    double water_percent;  // the largest cumulative water error
+  } rows[] = {{qel::test::MeshShape::tri, true, 1, 74, 1e-3},
+              {qel::test::MeshShape::tri, false, 0, 24, 1e-5},
+              {qel::test::MeshShape::mixed, true, 0, 72, 1e-5},
+              {qel::test::MeshShape::mixed, false, 0, 24, 1e-5}};
+  for (const auto& row : rows) {
+    const KindsMesh m = qel::test::kinds_mesh(row.shape, false, 0.0, 0.0, qel::test::odd_rows_moved(90.0));
+    SCOPED_TRACE(m.name + (row.tide ? ", tide" : ", flux"));
+    TempDir dir;
+    const std::string hours = row.tide ? "6" : "2";
+    qel::test::write_kinds_case(
+        dir, m, observed_run(m, hours) + "WATER_BALANCE ON\n" + boundary(m, row.tide ? m2_tide : five_cubic_metres));
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(count_of(result.output, "Time Step Reduced"), row.halved);
+    EXPECT_EQ(count_of(result.output, "ntime="), row.steps);
+    const std::vector<double> error =
+        qel::test::last_line_values(read_file(dir.file("QEL_DIAG.txt")), " Cumulative Water Percent Mass Error:");
+    ASSERT_EQ(error.size(), 1u);
+    EXPECT_LE(std::fabs(error[0]), row.water_percent);
+    if (row.tide) {
+      EXPECT_LT(tide_miss(dir, m), 1e-4);
+    } else {
+      check_flux_volume(dir, m);
+    }
+  }
+}
+
+// The correction is limited only where a face stands beyond the bound of 50
+// degrees: the regular meshes, the triangles of 117 degrees (48.4), the
+// parallelograms of the quad mesh moved 90 m (42) and meshes whose nodes
+// moved up to 20 m (quads 25 m) by a fixed pattern keep it whole and say
+// nothing; the meshes of 132-degree triangles, and triangles whose nodes
+// moved up to 25 m, say once how many faces and how far.
+TEST(MeshKindsProgram, SkewnessLimitedOnlyBeyondTheBound) {
+  using qel::test::MeshShape;
+  const struct {
+    const char* what;
+    MeshShape shape;
+    qel::test::NodeMove move;
+    int faces;
+    const char* angle;
+  } rows[] = {
+      {"regular", MeshShape::tri, nullptr, 0, ""},
+      {"regular", MeshShape::mixed, nullptr, 0, ""},
+      {"117-degree triangles", MeshShape::tri, qel::test::odd_rows_moved(50.0), 0, ""},
+      {"117-degree triangles", MeshShape::mixed, qel::test::odd_rows_moved(50.0), 0, ""},
+      {"parallelograms", MeshShape::quad, qel::test::odd_rows_moved(90.0), 0, ""},
+      {"jittered 25 m", MeshShape::quad, qel::test::jittered(25.0), 0, ""},
+      {"jittered 20 m", MeshShape::tri, qel::test::jittered(20.0), 0, ""},
+      {"jittered 20 m", MeshShape::mixed, qel::test::jittered(20.0), 0, ""},
+      {"jittered 25 m", MeshShape::tri, qel::test::jittered(25.0), 2, "56.5"},
+      {"132-degree triangles", MeshShape::tri, qel::test::odd_rows_moved(90.0), 18, "61.0"},
+      {"132-degree triangles", MeshShape::mixed, qel::test::odd_rows_moved(90.0), 18, "51.6"},
+  };
+  for (const auto& row : rows) {
+    const KindsMesh m = qel::test::kinds_mesh(row.shape, false, 0.0, 0.0, row.move);
+    SCOPED_TRACE(std::string(row.what) + ", " + m.name);
+    TempDir dir;
+    qel::test::write_kinds_case(dir, m, "DURATION_RUN 0.25 hrs\n" + boundary(m, m2_tide));
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    if (row.faces == 0) {
+      EXPECT_EQ(count_of(diag, "Skewness correction limited"), 0) << diag;
+    } else {
+      EXPECT_EQ(count_of(diag, "Skewness correction limited"), 1) << diag;
+      EXPECT_NE(diag.find(limited_warning(row.faces, row.angle)), std::string::npos) << diag;
+    }
   }
 }
