@@ -538,6 +538,53 @@ TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
   }
 }
 
+namespace {
+
+// The card file and mesh of the parent run below.
+void write_mesh_parent_run(const TempDir& dir) {
+  constexpr int nx = 32, ny = 10;
+  std::ostringstream mesh;
+  mesh << "MESH2D\n";
+  auto node = [](int i, int j) { return 1 + i + j * (nx + 1); };
+  int e = 0;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
+      mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
+    }
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) mesh << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << " 5\n";
+  mesh << "NS 1 34 67 100 133 166 199 232 265 298\nNS -331\n";
+  dir.write("parent.2dm", mesh.str());
+  dir.write("parent.qelcards",
+            "QEL_VERSION 1.0\nGRID_FILE parent.2dm\nSTARTING_DATE_TIME 2026-03-15 06:00:00\n" + qel::test::utm_block +
+                "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 3 hrs\nTIME_LIST_1 1 0 3 0.25\nWSE_OUT_TIMES_LIST 1\n"
+                "BOUNDARY_BEGIN\n  NODESTRING parent.2dm 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+                "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
+                "END_PARAMETERS\n");
+}
+
+// A parent run on a mesh of 32 x 10 squares of 100 m, each cut into two
+// triangles, under the child at x 1000 .. 2000 m, y 300 .. 600 m: its card
+// file parent.qelcards (a tide on its west side, 3 h from 06:00, levels every
+// 15 min),
+// its mesh parent.2dm and its solution parent_sol.h5, run once and copied
+// into `dir`.
+void write_mesh_parent(const TempDir& dir) {
+  static const TempDir parent("parent");
+  static const bool ran = [] {
+    write_mesh_parent_run(parent);
+    const auto result = run_program(qel_program(), {parent.file("parent.qelcards")}, "", parent.dir());
+    EXPECT_EQ(result.exit_status, 0) << result.output;
+    return true;
+  }();
+  (void)ran;
+  for (const char* name : {"parent.qelcards", "parent.2dm", "parent_sol.h5"})
+    std::filesystem::copy_file(parent.file(name), dir.file(name));
+}
+
+}  // namespace
+
 // What a mesh cannot carry stops at set-up with its message, the card and its
 // line, and refusals of the input name the element: exit status 1 and
 // nothing written but the diagnostic file.
@@ -570,6 +617,17 @@ TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
       {"observation cell beyond the mesh",
        "DURATION_RUN 1 hrs\nTIME_SERIES_OBS_CELLS_BEGIN\n5\n91\nELEV_OBS_CELLS_END\n",
        {"ERROR: Observation cell is not an active cell\n"}},
+      // Nested in a parent run on a triangle mesh (parent.qelcards and
+      // parent.2dm): a parent's levels are read from a Cartesian or
+      // telescoping grid only. The boundary block opens on line 14.
+      {"parent run on a mesh",
+       "DURATION_RUN 1 hrs\nSTARTING_DATE_TIME 2026-03-15 08:00:00\n" + qel::test::utm_block +
+           "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_NEST\n  WSE_END\n  PARENT_BEGIN\n"
+           "    CONTROL_FILE parent.qelcards\n    GRID_FILE parent.2dm\n" +
+           qel::test::utm_block + "  PARENT_END\nBOUNDARY_END\n",
+       {"ERROR: Parent run on a 2dm mesh cannot drive a nested boundary\n", "  Parent grid file: parent.2dm\n",
+        "  Boundary defined on line 14 of the card file\n",
+        "  Parent runs must use a Cartesian or telescoping grid, or be ADCIRC runs\n"}},
   };
   for (const auto& row : rows) {
     for (const qel::test::MeshShape shape :
@@ -583,6 +641,7 @@ TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
       middle.cells = {nearest_element(m, 450.0, 280.0), nearest_element(m, 550.0, 280.0)};
       middle.properties = {{"Sed_Times", {0.0f}}, {"Sediment", {1.0f}}};
       qel::test::write_xmdf_groups(dir.file("sed.h5"), {middle});
+      write_mesh_parent(dir);
       qel::test::write_kinds_case(dir, m, row.cards);
       const auto before = qel::test::files_in(dir.path());
       const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
