@@ -159,6 +159,7 @@ inline int nthreads = 1;
 inline int maxthreads = 0;      // run-time maximum recorded by NUM_THREADS; 0 until then
 inline bool debug_mode = false;
 inline int make_flow_1d = 0;
+inline int make_flow_1d_line = 0;  // card-file line of MAKE_FLOW_1D (0: none), for the set-up's warning
 inline int spinup_iter = 0;
 
 // ---- Step statistics (FLOW_STEP_STAT): over the wet cells, the signed value

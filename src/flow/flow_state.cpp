@@ -74,6 +74,7 @@ void FLOW_DEFAULTS() {
   maxthreads = 0;
   debug_mode = false;
   make_flow_1d = 0;
+  make_flow_1d_line = 0;
   spinup_iter = 0;
   // Time state.
   tstart = 0.0f;

@@ -828,3 +828,70 @@ TEST(MeshKindsProgram, SkewnessLimitedOnlyBeyondTheBound) {
     }
   }
 }
+
+// Cards that change nothing are said once at set-up, naming the card and
+// its line, and the run goes on: the slope limiters MINMOD .. MUSCL limit
+// the simple and joint cells of a grid, which a mesh has none of, and the
+// flow is never averaged across the columns of a grid. Under the tide for
+// 3 h each such run writes the levels and velocities of the run without
+// it; BJ limits mesh cells and is not warned.
+TEST(MeshKindsProgram, CardsWithoutEffectAreWarned) {
+  using qel::test::MeshShape;
+  const struct {
+    const char* what;
+    bool mesh;  // else the telescoping grid of the quads' cells
+    MeshShape shape;
+    std::string card, plain;  // the card, and what stands in its place in the run it matches
+    std::string warning;       // from "WARNING: " on; none when empty
+  } rows[] = {
+      {"minmod limiter on triangles", true, MeshShape::tri, "SLOPE_LIMITER MINMOD\n", "SLOPE_LIMITER NONE\n",
+       "Card has no effect on a 2dm mesh: SLOPE_LIMITER MINMOD\n  Card on line 6\n"
+       "  The limiters BJ, BJV, LCD and LCDV act on mesh cells\n"},
+      {"muscl limiter on quads", true, MeshShape::quad, "SLOPE_LIMITER MUSCL\n", "",
+       "Card has no effect on a 2dm mesh: SLOPE_LIMITER MUSCL\n  Card on line 6\n"
+       "  The limiters BJ, BJV, LCD and LCDV act on mesh cells\n"},
+      {"BJ limiter on triangles", true, MeshShape::tri, "SLOPE_LIMITER BJ\n", "", ""},
+      {"flow made 1D on quads", true, MeshShape::quad, "MAKE_FLOW_1D 1\n", "",
+       "Card has no effect: MAKE_FLOW_1D\n  Card on line 6\n"},
+      {"flow made 1D on the grid", false, MeshShape::quad, "MAKE_FLOW_1D 1\n", "",
+       "Card has no effect: MAKE_FLOW_1D\n  Card on line 5\n"},
+      {"flow left 2D on the grid", false, MeshShape::quad, "MAKE_FLOW_1D 0\n", "", ""},
+  };
+  for (const auto& row : rows) {
+    const KindsMesh m = qel::test::kinds_mesh(row.shape);
+    SCOPED_TRACE(std::string(row.what));
+    std::string levels[2];
+    std::vector<float> values[2];
+    std::string diag;
+    for (int n : {0, 1}) {
+      TempDir dir(n == 0 ? "card" : "plain");
+      const std::string cards = (n == 0 ? row.card : row.plain) + observed_run(m, "3") +
+                                "TIME_LIST_1 1 0 3 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n" +
+                                boundary(m, m2_tide);
+      if (row.mesh) {
+        qel::test::write_kinds_case(dir, m, cards);
+      } else {
+        qel::test::write_grid_case(dir, cards);
+      }
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      if (n == 0) diag = read_file(dir.file("QEL_DIAG.txt"));
+      levels[n] = read_file(dir.file("run_eta.txt"));
+      for (const char* path : {"/Simulation/Water_Elevation/Values", "/Simulation/Current_Velocity/Values"}) {
+        const auto v = qel::test::h5::values<float>(dir.file("run_sol.h5"), path);
+        values[n].insert(values[n].end(), v.begin(), v.end());
+      }
+    }
+    EXPECT_FALSE(values[0].empty());
+    if (row.warning.empty()) {
+      EXPECT_EQ(count_of(diag, "Card has no effect"), 0) << diag;
+    } else {
+      EXPECT_EQ(count_of(diag, "Card has no effect"), 1) << diag;
+      EXPECT_NE(diag.find("\nWARNING: " + row.warning), std::string::npos) << diag;
+    }
+    // The BJ limiter acts on the mesh's cells: its levels are its own.
+    const bool acts = row.card.rfind("SLOPE_LIMITER BJ", 0) == 0;
+    EXPECT_EQ(values[0] == values[1], !acts);
+    EXPECT_EQ(levels[0] == levels[1], !acts);
+  }
+}
