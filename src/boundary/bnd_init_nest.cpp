@@ -123,7 +123,10 @@ void adcirc_parent(parent_sim_rec& p) {
 }
 
 // The weights of a nested boundary's cells from its parent's points, and the
-// check that the boundary meets the parent grid at all.
+// check that the boundary meets the parent grid: none of its cells inside
+// stops the run; some outside are said once. A cell outside takes no level
+// from the parent, and each step fills it along the string from the cells
+// inside (NEST_FILL_GAPS).
 template <class Rec>
 void nested_weights(Rec& r, const parent_sim_rec& p) {
   const int nb = r.nbcells;
@@ -148,12 +151,22 @@ void nested_weights(Rec& r, const parent_sim_rec& p) {
   } else {
     TRI2PTS_COEF(p.nelem, p.npts_parent, p.x, p.y, p.elem, nb, r.xb, r.yb, search_radius, r.icoef, r.wcoef);
   }
-  for (int k = 1; k <= nb; ++k)
-    if (r.icoef(0, k) != 0) return;
-  if (nb > 0)
+  int outside = 0, first = 0;
+  for (int k = nb; k >= 1; --k)
+    if (r.icoef(0, k) == 0) {
+      ++outside;
+      first = k;
+    }
+  if (outside == 0) return;
+  if (outside == nb)
     DIAG_ERROR("No cell of a nested boundary lies inside its parent grid",
                "  Boundary defined on line " + std::to_string(r.card_line) + " of the card file",
                "  Parent grid file: " + p.grid_file, "  Declared projection: " + parent_projection_text(p.proj));
+  const std::string cell = GRID_DATA::igridtype == 2 ? "element " : "cell ";
+  DIAG_WARNING("Boundary cells outside the parent grid", "  Boundary defined on line " + std::to_string(r.card_line),
+               "  Cells: " + std::to_string(outside) + " of " + std::to_string(nb),
+               "  First: " + cell + std::to_string(GRID_INPUT_CELL(r.cells(first))),
+               "  They take the level of the nearest cell inside");
 }
 
 // What both nested kinds prepare for their level.

@@ -895,3 +895,69 @@ TEST(MeshKindsProgram, CardsWithoutEffectAreWarned) {
     EXPECT_EQ(levels[0] == levels[1], !acts);
   }
 }
+
+// A nested child partly outside its parent: the quad mesh and the telescoping
+// grid of its cells at y 900 .. 1200 m, where the synthetic parent ends at
+// y 1000. The two west cells beyond it get no level from the parent (the
+// boundary's record of the parent's levels holds -999 for them, the inside
+// one the parent's level at its centre) and take that of the inside one:
+// said once, with the count and the first of them. Wholly inside (y 300 ..
+// 600 m), nothing is said.
+TEST(MeshKindsProgram, ChildPartlyOutsideItsParentIsWarned) {
+  const struct {
+    const char* what;
+    bool mesh;
+    double y0;
+    std::string warning;  // from "WARNING: " on, with {line} for the boundary's line
+  } rows[] = {
+      {"mesh partly outside", true, 900.0,
+       "Boundary cells outside the parent grid\n  Boundary defined on line {line}\n  Cells: 2 of 3\n"
+       "  First: element 11\n  They take the level of the nearest cell inside\n"},
+      {"grid partly outside", false, 900.0,
+       "Boundary cells outside the parent grid\n  Boundary defined on line {line}\n  Cells: 2 of 3\n"
+       "  First: cell 11\n  They take the level of the nearest cell inside\n"},
+      {"mesh inside", true, 300.0, ""},
+      {"grid inside", false, 300.0, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const KindsMesh m = qel::test::kinds_mesh(qel::test::MeshShape::quad, false, 1000.0, row.y0);
+    TempDir dir;
+    write_parent(dir);
+    const std::string cards = observed_run(m, "4") + "STARTING_DATE_TIME 2026-03-15 08:00:00\n" +
+                              qel::test::utm_block + boundary(m, nested_body(false));
+    if (row.mesh) {
+      qel::test::write_kinds_case(dir, m, cards);
+    } else {
+      char origin[80];
+      std::snprintf(origin, sizeof origin, "GRID_ORIGIN_X 1000.0\nGRID_ORIGIN_Y %.1f\n", row.y0);
+      qel::test::write_grid_case(dir, origin + cards);
+    }
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    if (row.warning.empty()) {
+      EXPECT_EQ(count_of(diag, "outside the parent grid"), 0) << diag;
+      continue;
+    }
+    int line = 0;
+    const auto card_lines = qel::test::lines_of(read_file(dir.file("run.qelcards")));
+    for (size_t k = 0; k < card_lines.size() && line == 0; ++k)
+      if (card_lines[k] == "BOUNDARY_BEGIN") line = static_cast<int>(k) + 1;
+    std::string warning = row.warning;
+    warning.replace(warning.find("{line}"), 6, std::to_string(line));
+    EXPECT_EQ(count_of(diag, "outside the parent grid"), 1) << diag;
+    EXPECT_NE(diag.find("\nWARNING: " + warning), std::string::npos) << diag;
+    // What the steps took from the parent: the inside cell's level at its
+    // centre, none for the two beyond it.
+    const auto levels = qel::test::time_series_rows(dir.file("Nest_bnd_wse1.tsd"));
+    ASSERT_GE(levels.size(), 16u);
+    const size_t inside = static_cast<size_t>(m.west[0] - 1);
+    for (const auto& r : levels) {
+      ASSERT_EQ(r.size(), 4u);
+      EXPECT_NEAR(r[1], parent_level(m.cx[inside], m.cy[inside], 2.0 + r[0] / 3600.0), 1e-4);
+      EXPECT_EQ(r[2], -999.0);
+      EXPECT_EQ(r[3], -999.0);
+    }
+  }
+}
