@@ -39,6 +39,7 @@ namespace DER_LIB {
 inline int der_method = 2;  // derivative method code (method_names)
 inline int idw_power = 2;   // inverse-distance power of the least-squares weights, 0..2
 inline int ilimiter = 0;    // slope limiter option, index into limiter_names
+inline int limiter_line = 0;  // card-file line of the SLOPE_LIMITER card that set it (0: none)
 
 // Method names by code 0..8 (short names, 7 characters); entry 0 is never selected.
 inline constexpr std::array<std::string_view, 9> method_names = {

@@ -122,6 +122,10 @@ inline float impl_weight = -1.0f;
 inline float tcoef1 = 0.0f, tcoef2 = 0.0f, tcoef3 = 0.0f;
 inline int adv_scheme = 4;
 inline bool skew_corr = true;
+// Per face (as acoef): the share of its skewness terms a face keeps in the
+// pressure correction and the face fluxes, 1 but where the line between the
+// two centres stands too far off the face normal (limit_skewness_terms).
+inline qel::Array2<float> skew_share;
 inline bool predcorr_on = false;
 inline int expl_order = 1;
 inline int riemann = 2;
@@ -155,6 +159,7 @@ inline int nthreads = 1;
 inline int maxthreads = 0;      // run-time maximum recorded by NUM_THREADS; 0 until then
 inline bool debug_mode = false;
 inline int make_flow_1d = 0;
+inline int make_flow_1d_line = 0;  // card-file line of MAKE_FLOW_1D (0: none), for the set-up's warning
 inline int spinup_iter = 0;
 
 // ---- Step statistics (FLOW_STEP_STAT): over the wet cells, the signed value

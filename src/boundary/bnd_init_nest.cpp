@@ -22,6 +22,7 @@
 #include "boundary/bnd_strings.h"
 #include "boundary/parent_runs.h"
 #include "grid/cell_maps.h"
+#include "grid/grid_cards.h"
 #include "grid/interp_mesh.h"
 #include "io/adcirc_files.h"
 #include "io/projection.h"
@@ -58,12 +59,30 @@ void check_geographic(const parent_sim_rec& p, const qel::Array1<float>& x, cons
   }
 }
 
-void parent_of_this_model(parent_sim_rec& p) {
+// The card line of the first nested boundary driven by parent `index`.
+int first_boundary_line(int index) {
+  int line = 0;
+  auto take = [&](int parent, int card_line) {
+    if (parent == index && (line == 0 || card_line < line)) line = card_line;
+  };
+  for (int b = 1; b <= n_nest_wse_bnd; ++b) take(nest_wse_bnd(b).parent, nest_wse_bnd(b).card_line);
+  for (int b = 1; b <= n_nest_wsevel_bnd; ++b) take(nest_wsevel_bnd(b).parent, nest_wsevel_bnd(b).card_line);
+  return line;
+}
+
+void parent_of_this_model(parent_sim_rec& p, int index) {
   p.parent_type = 1;
   double card_start = -999.0;
   READ_PARENT_CARD_FILE(p.ctl_file, card_start, p.grid_file, p.proj, p.proj_given, p.celltypes_path, p.origin_x,
                         p.origin_y, p.angle, p.telescoping, p.wse_file, p.wse_path, p.has_vel ? &p.vel_file : nullptr,
                         p.has_vel ? &p.vel_path : nullptr);
+  // A parent's levels are read from the cells of a Cartesian or telescoping
+  // grid; a run on a 2dm mesh writes them on elements no parent reader
+  // takes, and its grid file is no grid of cells.
+  if (qel::grid::is_2dm_file(p.grid_file))
+    DIAG_ERROR("Parent run on a 2dm mesh cannot drive a nested boundary", "  Parent grid file: " + p.grid_file,
+               "  Boundary defined on line " + std::to_string(first_boundary_line(index)) + " of the card file",
+               "  Parent runs must use a Cartesian or telescoping grid, or be ADCIRC runs");
   const parent_grid g{p.npts_active, p.npts_parent, p.x, p.y, p.dx, p.dy, p.nbr, p.nbr_dir, p.nface, p.active};
   if (p.telescoping) {
     p.max_faces = 6;
@@ -104,7 +123,10 @@ void adcirc_parent(parent_sim_rec& p) {
 }
 
 // The weights of a nested boundary's cells from its parent's points, and the
-// check that the boundary meets the parent grid at all.
+// check that the boundary meets the parent grid: none of its cells inside
+// stops the run; some outside are said once. A cell outside takes no level
+// from the parent, and each step fills it along the string from the cells
+// inside (NEST_FILL_GAPS).
 template <class Rec>
 void nested_weights(Rec& r, const parent_sim_rec& p) {
   const int nb = r.nbcells;
@@ -129,12 +151,22 @@ void nested_weights(Rec& r, const parent_sim_rec& p) {
   } else {
     TRI2PTS_COEF(p.nelem, p.npts_parent, p.x, p.y, p.elem, nb, r.xb, r.yb, search_radius, r.icoef, r.wcoef);
   }
-  for (int k = 1; k <= nb; ++k)
-    if (r.icoef(0, k) != 0) return;
-  if (nb > 0)
+  int outside = 0, first = 0;
+  for (int k = nb; k >= 1; --k)
+    if (r.icoef(0, k) == 0) {
+      ++outside;
+      first = k;
+    }
+  if (outside == 0) return;
+  if (outside == nb)
     DIAG_ERROR("No cell of a nested boundary lies inside its parent grid",
                "  Boundary defined on line " + std::to_string(r.card_line) + " of the card file",
                "  Parent grid file: " + p.grid_file, "  Declared projection: " + parent_projection_text(p.proj));
+  const std::string cell = GRID_DATA::igridtype == 2 ? "element " : "cell ";
+  DIAG_WARNING("Boundary cells outside the parent grid", "  Boundary defined on line " + std::to_string(r.card_line),
+               "  Cells: " + std::to_string(outside) + " of " + std::to_string(nb),
+               "  First: " + cell + std::to_string(GRID_INPUT_CELL(r.cells(first))),
+               "  They take the level of the nearest cell inside");
 }
 
 // What both nested kinds prepare for their level.
@@ -219,7 +251,7 @@ void BND_INIT_PARENTS() {
     parent_sim_rec& p = parent_sim(i);
     std::string ext;
     FILE_EXTENSION(p.ctl_file, ext);
-    if (ext.substr(0, 8) == "qelcards") parent_of_this_model(p);
+    if (ext.substr(0, 8) == "qelcards") parent_of_this_model(p, i);
     else adcirc_parent(p);
 
     // The start as a day number and in hours after this run's start, the one

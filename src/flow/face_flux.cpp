@@ -15,7 +15,9 @@
 // On the faces of telescoping joint cells and of mesh polygons the line
 // between the two centres does not pass through the face centre; the skewed
 // form carries the values from the centres to the face's offset points with
-// the cell gradients before they are combined.
+// the cell gradients before they are combined. The offsets are taken times
+// the share of its skewness terms the face keeps (skew_share: 0 on a face
+// too far off its line of centres, which then takes the plain form).
 #include <cmath>
 
 #include "DER_LIB.h"
@@ -95,8 +97,9 @@ void joint_face(int k, int P, const qel::Array1<float>& uh, const qel::Array2<fl
   const int b = face_back(k, P);
   const float K = fintp(k, P);
   const float dn = GRID_DATA::dn(k, P);
-  const float rP = r(k, P);
-  const float rN = r(b, N);
+  const float share = skew_share(k, P);
+  const float rP = share * r(k, P);
+  const float rN = share * r(b, N);
   float d, u, G;
   if (std::fabs(rP) > offset_min) {
     d = K * dpcoef(N) + (1.0f - K) * (dpcoef(P) + ddp(P) * rP);
@@ -114,10 +117,12 @@ void joint_face(int k, int P, const qel::Array1<float>& uh, const qel::Array2<fl
   store(k, P, N, face_flux(k, P, u * n(k, P), d, G));
 }
 
-// A cell value carried to the offset point of face k of cell c.
+// A cell value carried to the offset point of face k of cell c (the offset
+// times the face's share of its skewness terms).
 inline float carried(const qel::Array1<float>& q, const qel::Array1<float>& qx, const qel::Array1<float>& qy, int k,
                      int c) {
-  return q(c) + qx(c) * GRID_DATA::rpx(k, c) + qy(c) * GRID_DATA::rpy(k, c);
+  const float share = skew_share(k, c);
+  return q(c) + qx(c) * (share * GRID_DATA::rpx(k, c)) + qy(c) * (share * GRID_DATA::rpy(k, c));
 }
 
 // The interpolation to face k of P of the values carried from both centres.
@@ -142,8 +147,9 @@ float polygon_ghost_flux(int k, int P, int N) {
 // whole levels).
 inline float carried_dp(int k, int P, int N) {
   const int b = face_back(k, P);
-  const float shift_N = dpx(N) * GRID_DATA::rpx(b, N) + dpy(N) * GRID_DATA::rpy(b, N);
-  const float shift_P = dpx(P) * GRID_DATA::rpx(k, P) + dpy(P) * GRID_DATA::rpy(k, P);
+  const float share = skew_share(k, P);
+  const float shift_N = dpx(N) * (share * GRID_DATA::rpx(b, N)) + dpy(N) * (share * GRID_DATA::rpy(b, N));
+  const float shift_P = dpx(P) * (share * GRID_DATA::rpx(k, P)) + dpy(P) * (share * GRID_DATA::rpy(k, P));
   return level_step(P, N) + (shift_N - shift_P);
 }
 

@@ -74,6 +74,7 @@ void FLOW_DEFAULTS() {
   maxthreads = 0;
   debug_mode = false;
   make_flow_1d = 0;
+  make_flow_1d_line = 0;
   spinup_iter = 0;
   // Time state.
   tstart = 0.0f;
@@ -137,6 +138,8 @@ void ALLOCATE_FLOW_ARRAYS() {
 
   if (sol_scheme == 0) {
     faces(acoef);
+    faces(skew_share);
+    skew_share.fill(1.0f);
     for (auto* a : {&spu, &spv, &su0, &sv0, &sup0, &spuv0, &spp0, &pp, &dppx, &dppy, &dpratio, &dpcoef, &ddpcoefx,
                     &ddpcoefy, &uhat, &duhatx, &duhaty, &vhat, &dvhatx, &dvhaty, &resp, &resu, &resv})
       cells(*a);
@@ -178,6 +181,7 @@ void RELEASE_FLOW_ARRAYS() {
   for (auto* a : {&u, &u1, &dux, &duy, &v, &v1, &dvx, &dvy}) a->deallocate();
   if (sol_scheme == 0) {
     acoef.deallocate();
+    skew_share.deallocate();
     for (auto* a : {&su, &sv, &sp, &spu, &spv, &su0, &sv0, &sup0, &spuv0, &spp0, &pp, &dppx, &dppy, &dpratio, &dpcoef,
                     &ddpcoefx, &ddpcoefy, &uhat, &duhatx, &duhaty, &vhat, &dvhatx, &dvhaty, &resp, &resu, &resv})
       a->deallocate();

@@ -429,7 +429,11 @@ const HydroCard hydro_cards[] = {
      [](std::string_view) { on_off(volcorr_on); }},
 
     // Other switches.
-    {{"MAKE_FLOW_1D"}, [](std::string_view card) { make_flow_1d = integer(card); }},
+    {{"MAKE_FLOW_1D"},
+     [](std::string_view card) {
+       make_flow_1d = integer(card);
+       make_flow_1d_line = qel::card_unit().line_number();
+     }},
     {{"DEBUG_MODE"}, [](std::string_view) { on_off(debug_mode); }},
     {{"WATER_BALANCE", "WATER_VOLUME_BALANCE"}, [](std::string_view) { on_off(water_balance_on); }},
 };

@@ -121,6 +121,13 @@ void drying_depths() {
   mindep = drydep;
 }
 
+// The averaging of the flow across a grid's columns is kept for the card
+// alone: no step calls it, on any grid.
+void flow_1d_card() {
+  if (make_flow_1d == 0) return;
+  DIAG_WARNING("Card has no effect: MAKE_FLOW_1D", "  Card on line " + std::to_string(make_flow_1d_line));
+}
+
 // 8, 9. Previous time levels and the three-level coefficients.
 void previous_levels() {
   const int ncellsd = GRID_DATA::ncellsd;
@@ -253,6 +260,7 @@ void PREPARE_FLOW() {
   DEFCOR_ALLOCATE();
   qel::flow::size_pressure_correction_scratch();
   drying_depths();
+  flow_1d_card();
   FLOW_WETDRY(0);
   set_up_ponding_when_all_dry();
   previous_levels();
@@ -263,4 +271,5 @@ void PREPARE_FLOW() {
   if (nthreads > 0) qel::set_thread_count(nthreads);
   // Face values need no skewness correction where every cell is simple.
   if (GRID_DATA::ncelljoint == 0 && GRID_DATA::ncellpoly == 0) skew_corr = false;
+  if (sol_scheme == 0) qel::flow::limit_skewness_terms();
 }

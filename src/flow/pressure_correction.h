@@ -71,4 +71,8 @@ inline float plain_face_flux(int P, int N, bool ghost, float K, float nx, float 
 // at set-up, so that no step allocates; a later change of grid resizes it).
 void size_pressure_correction_scratch();
 
+// Sets skew_share from the geometry, once the grid and the skewness setting
+// are known, and says once how many faces lose their skewness terms.
+void limit_skewness_terms();
+
 }  // namespace qel::flow

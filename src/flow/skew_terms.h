@@ -1,9 +1,10 @@
 // skew_terms.h - the non-orthogonal (skewness) term of a face of a joint or
 // polygon cell in the pressure correction: the face coefficient times the
 // difference of the last correction pp carried from the two cell centres to
-// the face's offset points, t = a [(grad pp . r)_N - (grad pp . r)_P]. The
-// correction equation takes 0.2 t into the source of the cell; the flux
-// correction subtracts t from the face flux.
+// the face's offset points, t = a [(grad pp . r)_N - (grad pp . r)_P], times
+// the share of its skewness terms the face keeps (skew_share, 0 on a face too
+// far off its line of centres). The correction equation takes 0.2 t into the
+// source of the cell; the flux correction subtracts t from the face flux.
 #pragma once
 
 #include <cmath>
@@ -29,6 +30,7 @@ inline bool joint_skew_term(int k, int i, const qel::Array2<float>& r, const qel
   } else {
     return false;
   }
+  t = t * FLOW_DATA::skew_share(k, i);
   return true;
 }
 
@@ -39,7 +41,8 @@ inline float polygon_skew_term(int k, int i) {
   using GRID_DATA::rpy;
   const int nb = GRID_DATA::cell2cell(k, i);
   const int b = GRID_DATA::face_back(k, i);
-  return acoef(k, i) * ((dppx(nb) * rpx(b, nb) + dppy(nb) * rpy(b, nb)) - (dppx(i) * rpx(k, i) + dppy(i) * rpy(k, i)));
+  return acoef(k, i) * ((dppx(nb) * rpx(b, nb) + dppy(nb) * rpy(b, nb)) - (dppx(i) * rpx(k, i) + dppy(i) * rpy(k, i))) *
+         skew_share(k, i);
 }
 
 // Calls visit(k, i, t) for every face with a term: the owned east/west and

@@ -106,12 +106,7 @@ void grid_file_card(std::string_view card) {
   std::string name;
   qel::read_card_path(card, name, true);
   grid_file = beside_card_file(name);
-  // A 2dm mesh is told by its extension; only three characters are compared,
-  // in any letter case.
-  std::string dir, base, ext;
-  SPLIT_PATH(grid_file, dir, base, ext);
-  TO_LOWER(ext);
-  if (ext.substr(0, std::min<size_t>(ext.size(), 3)) == "2dm") igridtype = 2;
+  if (qel::grid::is_2dm_file(grid_file)) igridtype = 2;
 }
 
 void telescoping_card(std::string_view card) {
@@ -300,4 +295,11 @@ void VPROJ_BLOCK(qel::text::LineFile& unit, proj_rec& proj) {
     }
     return true;
   });
+}
+
+bool qel::grid::is_2dm_file(std::string_view file) {
+  std::string dir, base, ext;
+  SPLIT_PATH(file, dir, base, ext);
+  TO_LOWER(ext);
+  return ext.substr(0, std::min<size_t>(ext.size(), 3)) == "2dm";
 }

@@ -27,6 +27,14 @@ void REGISTER_GRID_CARD_WORDS();
 
 void GRID_CARDS(std::string_view card, bool& found);
 
+namespace qel::grid {
+
+// Whether `file` names a 2dm mesh: told by its extension, of which only the
+// first three characters are compared, in any letter case.
+bool is_2dm_file(std::string_view file);
+
+}  // namespace qel::grid
+
 // Horizontal projection block: at most 10 further lines of `unit` (comment
 // lines and the end card included). Sets hdatum, hsystem, hzone and hunits of
 // `proj`, each only from a line that names it with a value of its table; the

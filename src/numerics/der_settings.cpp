@@ -55,6 +55,18 @@ void set_ratios(int p, int nn, int ne, int ns, int nw) {
   if (nn > 0 && ns > 0) DER_LIB::dyratio(p) = (y(p) - y(ns)) / (y(nn) - y(p));
 }
 
+// MINMOD, VAN_LEER, VAN_ALBADA and MUSCL limit along the rows and columns
+// of simple and joint cells, which a mesh has none of: on a mesh the run
+// goes on unlimited, and says so once.
+void limiter_without_cells() {
+  using DER_LIB::ilimiter;
+  if (GRID_DATA::igridtype != 2 || ilimiter < 1 || ilimiter > 4) return;
+  DIAG_WARNING("Card has no effect on a 2dm mesh: SLOPE_LIMITER " +
+                   std::string(qel::trim_right(DER_LIB::limiter_names[ilimiter])),
+               "  Card on line " + std::to_string(DER_LIB::limiter_line),
+               "  The limiters BJ, BJV, LCD and LCDV act on mesh cells");
+}
+
 bool ratios_wanted() {
   return DER_LIB::ilimiter != 0 && GRID_DATA::ncellsimple + GRID_DATA::ncelljoint != 0 && has_cell_lists();
 }
@@ -67,6 +79,7 @@ void DER_DEFAULTS() {
   DER_LIB::der_method = 2;
   DER_LIB::idw_power = 2;
   DER_LIB::ilimiter = 0;
+  DER_LIB::limiter_line = 0;
 }
 
 void DER_CARDS(std::string_view card, bool& found) {
@@ -100,6 +113,7 @@ void DER_CARDS(std::string_view card, bool& found) {
     for (int option = 0; option <= 8; ++option) {
       if (value == qel::trim_right(DER_LIB::limiter_names[option])) {
         DER_LIB::ilimiter = option;
+        DER_LIB::limiter_line = qel::card_unit().line_number();
         return;
       }
     }
@@ -180,6 +194,7 @@ void DER_ALLOC() {
 
 void DER_INIT() {
   using namespace GRID_DATA;
+  limiter_without_cells();
   DER_LIB::der_op_all.iwetdry = 0;
   DER_LIB::der_op_wet.iwetdry = 1;
 

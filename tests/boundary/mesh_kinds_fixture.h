@@ -6,9 +6,12 @@
 // the squares of the even columns (the first column is 0) and splits the
 // others alike. Each mesh knows its elements' areas and centroids and the
 // elements along its west side; the node string "NS 1 12 23 -34" (string 1)
-// runs along that side when asked for. Not part of the model.
+// runs along that side when asked for. The nodes may be moved off the
+// lattice (NodeMove): the elements keep their numbers and corners, and the
+// areas and centroids follow the moved nodes. Not part of the model.
 #pragma once
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,9 +37,42 @@ struct KindsMesh {
   std::string string_card() const { return node_string ? "NODESTRING mesh.2dm 1" : "CELLSTRING run.bid 1"; }
 };
 
-inline KindsMesh kinds_mesh(MeshShape shape, bool node_string = false, double x0 = 0.0, double y0 = 0.0) {
+// How far node (i, j) of the lattice (i = 0 .. 10 east, j = 0 .. 3 north) is
+// moved east and north, in m.
+using NodeMove = std::function<std::pair<double, double>(int i, int j)>;
+
+// The rows of nodes at y = 100 and 300 m moved `east` m: the squares lean
+// east and west in turn. Moved 90 m, the triangles of the south and north
+// rows of the split have angles of 20, 28 and 132 degrees (those of the
+// middle row 48, 48 and 84); moved 50 m, 30, 34 and 117 degrees.
+inline NodeMove odd_rows_moved(double east) {
+  return [east](int, int j) { return std::make_pair(j % 2 == 1 ? east : 0.0, 0.0); };
+}
+
+// Every node moved by up to `reach` m east and north, by a fixed pattern.
+inline NodeMove jittered(double reach) {
+  return [reach](int i, int j) {
+    auto unit = [](unsigned n) {  // a fixed sequence in [-1, 1]
+      n = n * 2654435761u + 12345u;
+      n ^= n >> 13;
+      n *= 1274126177u;
+      n ^= n >> 16;
+      return static_cast<double>(n % 20001u) / 10000.0 - 1.0;
+    };
+    const unsigned k = static_cast<unsigned>(i + 11 * j);
+    return std::make_pair(reach * unit(2 * k), reach * unit(2 * k + 1));
+  };
+}
+
+inline KindsMesh kinds_mesh(MeshShape shape, bool node_string = false, double x0 = 0.0, double y0 = 0.0,
+                            const NodeMove& move = nullptr) {
   constexpr int nx = 10, ny = 3;
   constexpr double h = 100.0;
+  // The position of lattice node (i, j) before the mesh's origin is added.
+  auto at = [&](int i, int j) {
+    const auto d = move ? move(i, j) : std::make_pair(0.0, 0.0);
+    return std::make_pair(h * i + d.first, h * j + d.second);
+  };
   KindsMesh m;
   m.shape = shape;
   m.node_string = node_string;
@@ -54,12 +90,13 @@ inline KindsMesh kinds_mesh(MeshShape shape, bool node_string = false, double x0
     double a = 0.0, sx = 0.0, sy = 0.0;
     for (size_t k = 0; k < corners.size(); ++k) {
       s << ' ' << node(corners[k].first, corners[k].second);
-      const auto& p = corners[k];
-      const auto& q = corners[(k + 1) % corners.size()];
-      const double cross = (p.first * h) * (q.second * h) - (q.first * h) * (p.second * h);
+      const auto p = at(corners[k].first, corners[k].second);
+      const auto& c = corners[(k + 1) % corners.size()];
+      const auto q = at(c.first, c.second);
+      const double cross = p.first * q.second - q.first * p.second;
       a += cross;
-      sx += (p.first + q.first) * h * cross;
-      sy += (p.second + q.second) * h * cross;
+      sx += (p.first + q.first) * cross;
+      sy += (p.second + q.second) * cross;
     }
     s << " 1\n";
     m.area.push_back(a / 2.0);
@@ -80,7 +117,10 @@ inline KindsMesh kinds_mesh(MeshShape shape, bool node_string = false, double x0
       if (i == 0) m.west.push_back(west_element);
     }
   for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i) s << "ND " << node(i, j) << ' ' << x0 + h * i << ' ' << y0 + h * j << " 2\n";
+    for (int i = 0; i <= nx; ++i) {
+      const auto p = at(i, j);
+      s << "ND " << node(i, j) << ' ' << x0 + p.first << ' ' << y0 + p.second << " 2\n";
+    }
   if (node_string) s << "NS 1 12 23 -34\n";
   m.text = s.str();
   return m;

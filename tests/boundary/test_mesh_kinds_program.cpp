@@ -538,6 +538,53 @@ TEST(MeshKindsProgram, EverySubsystemRunsOnEveryMesh) {
   }
 }
 
+namespace {
+
+// The card file and mesh of the parent run below.
+void write_mesh_parent_run(const TempDir& dir) {
+  constexpr int nx = 32, ny = 10;
+  std::ostringstream mesh;
+  mesh << "MESH2D\n";
+  auto node = [](int i, int j) { return 1 + i + j * (nx + 1); };
+  int e = 0;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
+      mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
+    }
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) mesh << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << " 5\n";
+  mesh << "NS 1 34 67 100 133 166 199 232 265 298\nNS -331\n";
+  dir.write("parent.2dm", mesh.str());
+  dir.write("parent.qelcards",
+            "QEL_VERSION 1.0\nGRID_FILE parent.2dm\nSTARTING_DATE_TIME 2026-03-15 06:00:00\n" + qel::test::utm_block +
+                "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 3 hrs\nTIME_LIST_1 1 0 3 0.25\nWSE_OUT_TIMES_LIST 1\n"
+                "BOUNDARY_BEGIN\n  NODESTRING parent.2dm 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+                "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
+                "END_PARAMETERS\n");
+}
+
+// A parent run on a mesh of 32 x 10 squares of 100 m, each cut into two
+// triangles, under the child at x 1000 .. 2000 m, y 300 .. 600 m: its card
+// file parent.qelcards (a tide on its west side, 3 h from 06:00, levels every
+// 15 min),
+// its mesh parent.2dm and its solution parent_sol.h5, run once and copied
+// into `dir`.
+void write_mesh_parent(const TempDir& dir) {
+  static const TempDir parent("parent");
+  static const bool ran = [] {
+    write_mesh_parent_run(parent);
+    const auto result = run_program(qel_program(), {parent.file("parent.qelcards")}, "", parent.dir());
+    EXPECT_EQ(result.exit_status, 0) << result.output;
+    return true;
+  }();
+  (void)ran;
+  for (const char* name : {"parent.qelcards", "parent.2dm", "parent_sol.h5"})
+    std::filesystem::copy_file(parent.file(name), dir.file(name));
+}
+
+}  // namespace
+
 // What a mesh cannot carry stops at set-up with its message, the card and its
 // line, and refusals of the input name the element: exit status 1 and
 // nothing written but the diagnostic file.
@@ -570,6 +617,17 @@ TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
       {"observation cell beyond the mesh",
        "DURATION_RUN 1 hrs\nTIME_SERIES_OBS_CELLS_BEGIN\n5\n91\nELEV_OBS_CELLS_END\n",
        {"ERROR: Observation cell is not an active cell\n"}},
+      // Nested in a parent run on a triangle mesh (parent.qelcards and
+      // parent.2dm): a parent's levels are read from a Cartesian or
+      // telescoping grid only. The boundary block opens on line 14.
+      {"parent run on a mesh",
+       "DURATION_RUN 1 hrs\nSTARTING_DATE_TIME 2026-03-15 08:00:00\n" + qel::test::utm_block +
+           "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_NEST\n  WSE_END\n  PARENT_BEGIN\n"
+           "    CONTROL_FILE parent.qelcards\n    GRID_FILE parent.2dm\n" +
+           qel::test::utm_block + "  PARENT_END\nBOUNDARY_END\n",
+       {"ERROR: Parent run on a 2dm mesh cannot drive a nested boundary\n", "  Parent grid file: parent.2dm\n",
+        "  Boundary defined on line 14 of the card file\n",
+        "  Parent runs must use a Cartesian or telescoping grid, or be ADCIRC runs\n"}},
   };
   for (const auto& row : rows) {
     for (const qel::test::MeshShape shape :
@@ -583,6 +641,7 @@ TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
       middle.cells = {nearest_element(m, 450.0, 280.0), nearest_element(m, 550.0, 280.0)};
       middle.properties = {{"Sed_Times", {0.0f}}, {"Sediment", {1.0f}}};
       qel::test::write_xmdf_groups(dir.file("sed.h5"), {middle});
+      write_mesh_parent(dir);
       qel::test::write_kinds_case(dir, m, row.cards);
       const auto before = qel::test::files_in(dir.path());
       const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
@@ -601,23 +660,27 @@ TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
   }
 }
 
-// The mixed mesh driven by the tide and the triangle mesh by a flux without a
-// direction write the same files on one thread and on four, with the cell
-// loops on the team whatever the mesh's size; each summary reports the thread
-// count the run was given.
+// The mixed mesh driven by the tide, the triangle mesh by a flux without a
+// direction and the triangles of 132 degrees (their skewness correction
+// limited) by the tide write the same files on one thread and on four, with
+// the cell loops on the team whatever the mesh's size; each summary reports
+// the thread count the run was given.
 TEST(MeshKindsProgram, OneAndFourThreadsWriteTheSameFiles) {
   const qel::test::TeamOnEveryGrid team(1);
+  const std::string tide =
+      "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n"
+      "    CONSTITUENT M2 0.3 40\n  TIDAL_CONSTITUENTS_END\n";
   const struct {
     qel::test::MeshShape shape;
     std::string body;
+    qel::test::NodeMove move;
   } rows[] = {
-      {qel::test::MeshShape::mixed,
-       "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n"
-       "    CONSTITUENT M2 0.3 40\n  TIDAL_CONSTITUENTS_END\n"},
-      {qel::test::MeshShape::tri, "  FLUX_BEGIN\n    FLUX_VALUE 5 m^3/s\n  FLUX_END\n"},
+      {qel::test::MeshShape::mixed, tide, nullptr},
+      {qel::test::MeshShape::tri, "  FLUX_BEGIN\n    FLUX_VALUE 5 m^3/s\n  FLUX_END\n", nullptr},
+      {qel::test::MeshShape::tri, tide, qel::test::odd_rows_moved(90.0)},
   };
   for (const auto& row : rows) {
-    const KindsMesh m = qel::test::kinds_mesh(row.shape);
+    const KindsMesh m = qel::test::kinds_mesh(row.shape, false, 0.0, 0.0, row.move);
     SCOPED_TRACE(m.name);
     std::string text[2];
     std::vector<float> values[2];
@@ -641,5 +704,260 @@ TEST(MeshKindsProgram, OneAndFourThreadsWriteTheSameFiles) {
     EXPECT_FALSE(values[0].empty());
     EXPECT_EQ(text[0], text[1]);
     EXPECT_EQ(values[0], values[1]);
+  }
+}
+
+namespace {
+
+const std::string m2_tide =
+    "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n"
+    "    CONSTITUENT M2 0.3 40\n  TIDAL_CONSTITUENTS_END\n";
+const std::string five_cubic_metres = "  FLUX_BEGIN\n    FLUX_VALUE 5 m^3/s\n  FLUX_END\n";
+
+// The largest distance of the west elements' levels from the M2 tide of
+// m2_tide, from the first hour on.
+double tide_miss(const TempDir& dir, const KindsMesh& m) {
+  const auto w = qel::test::written_levels(dir.file("run_eta.txt"));
+  double miss = 0.0;
+  for (size_t k = 0; k < w.times.size(); ++k) {
+    if (w.times[k] < 1.0) continue;
+    const double tide = 0.3 * std::cos((28.9841042 * w.times[k] - 40.0) * pi / 180.0);
+    for (int e : m.west) miss = std::max(miss, std::fabs(w.at(k, e) - tide));
+  }
+  return miss;
+}
+
+// How often `what` stands in `text`.
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// The warning of a mesh whose faces stand too far off their lines of centres.
+std::string limited_warning(int faces, const char* angle) {
+  return "Skewness correction limited on " + std::to_string(faces) +
+         " faces of the mesh\n  Largest angle between centre line and face normal: " + angle + " deg\n";
+}
+
+}  // namespace
+
+// The meshes of obtuse elements: the triangle and mixed meshes with the rows
+// of nodes at y = 100 and 300 m moved 90 m east (triangles of 132 degrees).
+// Driven by the M2 tide for 6 h or by a flux of 5 m^3/s for 2 h, each run
+// takes the steps its card asks for, keeps its water, and delivers what an
+// independent reckoning says: the tide at the west elements within 0.1 mm,
+// the flux's volume to 1e-5 of it. Unlimited, their iterations diverged: 42
+// halved steps of 327 and 5.7e-3 % of the water (triangles, tide), 28 of 278
+// (mixed, tide), 7 and 4 halved (flux). The triangles under the tide still
+// halve the step once, where the ramp ends: their outer iterations converge
+// slowly (the gradient reconstruction), to 1.8e-4 at the 20th.
+TEST(MeshKindsProgram, ObtuseElementsKeepTheirStepAndWater) {
+  const struct {
+    qel::test::MeshShape shape;
+    bool tide;
+    int halved, steps;
+    double water_percent;  // the largest cumulative water error
+  } rows[] = {{qel::test::MeshShape::tri, true, 1, 74, 1e-3},
+              {qel::test::MeshShape::tri, false, 0, 24, 1e-5},
+              {qel::test::MeshShape::mixed, true, 0, 72, 1e-5},
+              {qel::test::MeshShape::mixed, false, 0, 24, 1e-5}};
+  for (const auto& row : rows) {
+    const KindsMesh m = qel::test::kinds_mesh(row.shape, false, 0.0, 0.0, qel::test::odd_rows_moved(90.0));
+    SCOPED_TRACE(m.name + (row.tide ? ", tide" : ", flux"));
+    TempDir dir;
+    const std::string hours = row.tide ? "6" : "2";
+    qel::test::write_kinds_case(
+        dir, m, observed_run(m, hours) + "WATER_BALANCE ON\n" + boundary(m, row.tide ? m2_tide : five_cubic_metres));
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(count_of(result.output, "Time Step Reduced"), row.halved);
+    EXPECT_EQ(count_of(result.output, "ntime="), row.steps);
+    const std::vector<double> error =
+        qel::test::last_line_values(read_file(dir.file("QEL_DIAG.txt")), " Cumulative Water Percent Mass Error:");
+    ASSERT_EQ(error.size(), 1u);
+    EXPECT_LE(std::fabs(error[0]), row.water_percent);
+    if (row.tide) {
+      EXPECT_LT(tide_miss(dir, m), 1e-4);
+    } else {
+      check_flux_volume(dir, m);
+    }
+  }
+}
+
+// The correction is limited only where a face stands beyond the bound of 50
+// degrees: the regular meshes, the triangles of 117 degrees (48.4), the
+// parallelograms of the quad mesh moved 90 m (42) and meshes whose nodes
+// moved up to 20 m (quads 25 m) by a fixed pattern keep it whole and say
+// nothing; the meshes of 132-degree triangles, and triangles whose nodes
+// moved up to 25 m, say once how many faces and how far.
+TEST(MeshKindsProgram, SkewnessLimitedOnlyBeyondTheBound) {
+  using qel::test::MeshShape;
+  const struct {
+    const char* what;
+    MeshShape shape;
+    qel::test::NodeMove move;
+    int faces;
+    const char* angle;
+  } rows[] = {
+      {"regular", MeshShape::tri, nullptr, 0, ""},
+      {"regular", MeshShape::mixed, nullptr, 0, ""},
+      {"117-degree triangles", MeshShape::tri, qel::test::odd_rows_moved(50.0), 0, ""},
+      {"117-degree triangles", MeshShape::mixed, qel::test::odd_rows_moved(50.0), 0, ""},
+      {"parallelograms", MeshShape::quad, qel::test::odd_rows_moved(90.0), 0, ""},
+      {"jittered 25 m", MeshShape::quad, qel::test::jittered(25.0), 0, ""},
+      {"jittered 20 m", MeshShape::tri, qel::test::jittered(20.0), 0, ""},
+      {"jittered 20 m", MeshShape::mixed, qel::test::jittered(20.0), 0, ""},
+      {"jittered 25 m", MeshShape::tri, qel::test::jittered(25.0), 2, "56.5"},
+      {"132-degree triangles", MeshShape::tri, qel::test::odd_rows_moved(90.0), 18, "61.0"},
+      {"132-degree triangles", MeshShape::mixed, qel::test::odd_rows_moved(90.0), 18, "51.6"},
+  };
+  for (const auto& row : rows) {
+    const KindsMesh m = qel::test::kinds_mesh(row.shape, false, 0.0, 0.0, row.move);
+    SCOPED_TRACE(std::string(row.what) + ", " + m.name);
+    TempDir dir;
+    qel::test::write_kinds_case(dir, m, "DURATION_RUN 0.25 hrs\n" + boundary(m, m2_tide));
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    if (row.faces == 0) {
+      EXPECT_EQ(count_of(diag, "Skewness correction limited"), 0) << diag;
+    } else {
+      EXPECT_EQ(count_of(diag, "Skewness correction limited"), 1) << diag;
+      EXPECT_NE(diag.find(limited_warning(row.faces, row.angle)), std::string::npos) << diag;
+    }
+  }
+}
+
+// Cards that change nothing are said once at set-up, naming the card and
+// its line, and the run goes on: the slope limiters MINMOD .. MUSCL limit
+// the simple and joint cells of a grid, which a mesh has none of, and the
+// flow is never averaged across the columns of a grid. Under the tide for
+// 3 h each such run writes the levels and velocities of the run without
+// it; BJ limits mesh cells and is not warned.
+TEST(MeshKindsProgram, CardsWithoutEffectAreWarned) {
+  using qel::test::MeshShape;
+  const struct {
+    const char* what;
+    bool mesh;  // else the telescoping grid of the quads' cells
+    MeshShape shape;
+    std::string card, plain;  // the card, and what stands in its place in the run it matches
+    std::string warning;       // from "WARNING: " on; none when empty
+  } rows[] = {
+      {"minmod limiter on triangles", true, MeshShape::tri, "SLOPE_LIMITER MINMOD\n", "SLOPE_LIMITER NONE\n",
+       "Card has no effect on a 2dm mesh: SLOPE_LIMITER MINMOD\n  Card on line 6\n"
+       "  The limiters BJ, BJV, LCD and LCDV act on mesh cells\n"},
+      {"muscl limiter on quads", true, MeshShape::quad, "SLOPE_LIMITER MUSCL\n", "",
+       "Card has no effect on a 2dm mesh: SLOPE_LIMITER MUSCL\n  Card on line 6\n"
+       "  The limiters BJ, BJV, LCD and LCDV act on mesh cells\n"},
+      {"BJ limiter on triangles", true, MeshShape::tri, "SLOPE_LIMITER BJ\n", "", ""},
+      {"flow made 1D on quads", true, MeshShape::quad, "MAKE_FLOW_1D 1\n", "",
+       "Card has no effect: MAKE_FLOW_1D\n  Card on line 6\n"},
+      {"flow made 1D on the grid", false, MeshShape::quad, "MAKE_FLOW_1D 1\n", "",
+       "Card has no effect: MAKE_FLOW_1D\n  Card on line 5\n"},
+      {"flow left 2D on the grid", false, MeshShape::quad, "MAKE_FLOW_1D 0\n", "", ""},
+  };
+  for (const auto& row : rows) {
+    const KindsMesh m = qel::test::kinds_mesh(row.shape);
+    SCOPED_TRACE(std::string(row.what));
+    std::string levels[2];
+    std::vector<float> values[2];
+    std::string diag;
+    for (int n : {0, 1}) {
+      TempDir dir(n == 0 ? "card" : "plain");
+      const std::string cards = (n == 0 ? row.card : row.plain) + observed_run(m, "3") +
+                                "TIME_LIST_1 1 0 3 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n" +
+                                boundary(m, m2_tide);
+      if (row.mesh) {
+        qel::test::write_kinds_case(dir, m, cards);
+      } else {
+        qel::test::write_grid_case(dir, cards);
+      }
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      if (n == 0) diag = read_file(dir.file("QEL_DIAG.txt"));
+      levels[n] = read_file(dir.file("run_eta.txt"));
+      for (const char* path : {"/Simulation/Water_Elevation/Values", "/Simulation/Current_Velocity/Values"}) {
+        const auto v = qel::test::h5::values<float>(dir.file("run_sol.h5"), path);
+        values[n].insert(values[n].end(), v.begin(), v.end());
+      }
+    }
+    EXPECT_FALSE(values[0].empty());
+    if (row.warning.empty()) {
+      EXPECT_EQ(count_of(diag, "Card has no effect"), 0) << diag;
+    } else {
+      EXPECT_EQ(count_of(diag, "Card has no effect"), 1) << diag;
+      EXPECT_NE(diag.find("\nWARNING: " + row.warning), std::string::npos) << diag;
+    }
+    // The BJ limiter acts on the mesh's cells: its levels are its own.
+    const bool acts = row.card.rfind("SLOPE_LIMITER BJ", 0) == 0;
+    EXPECT_EQ(values[0] == values[1], !acts);
+    EXPECT_EQ(levels[0] == levels[1], !acts);
+  }
+}
+
+// A nested child partly outside its parent: the quad mesh and the telescoping
+// grid of its cells at y 900 .. 1200 m, where the synthetic parent ends at
+// y 1000. The two west cells beyond it get no level from the parent (the
+// boundary's record of the parent's levels holds -999 for them, the inside
+// one the parent's level at its centre) and take that of the inside one:
+// said once, with the count and the first of them. Wholly inside (y 300 ..
+// 600 m), nothing is said.
+TEST(MeshKindsProgram, ChildPartlyOutsideItsParentIsWarned) {
+  const struct {
+    const char* what;
+    bool mesh;
+    double y0;
+    std::string warning;  // from "WARNING: " on, with {line} for the boundary's line
+  } rows[] = {
+      {"mesh partly outside", true, 900.0,
+       "Boundary cells outside the parent grid\n  Boundary defined on line {line}\n  Cells: 2 of 3\n"
+       "  First: element 11\n  They take the level of the nearest cell inside\n"},
+      {"grid partly outside", false, 900.0,
+       "Boundary cells outside the parent grid\n  Boundary defined on line {line}\n  Cells: 2 of 3\n"
+       "  First: cell 11\n  They take the level of the nearest cell inside\n"},
+      {"mesh inside", true, 300.0, ""},
+      {"grid inside", false, 300.0, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const KindsMesh m = qel::test::kinds_mesh(qel::test::MeshShape::quad, false, 1000.0, row.y0);
+    TempDir dir;
+    write_parent(dir);
+    const std::string cards = observed_run(m, "4") + "STARTING_DATE_TIME 2026-03-15 08:00:00\n" +
+                              qel::test::utm_block + boundary(m, nested_body(false));
+    if (row.mesh) {
+      qel::test::write_kinds_case(dir, m, cards);
+    } else {
+      char origin[80];
+      std::snprintf(origin, sizeof origin, "GRID_ORIGIN_X 1000.0\nGRID_ORIGIN_Y %.1f\n", row.y0);
+      qel::test::write_grid_case(dir, origin + cards);
+    }
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    if (row.warning.empty()) {
+      EXPECT_EQ(count_of(diag, "outside the parent grid"), 0) << diag;
+      continue;
+    }
+    int line = 0;
+    const auto card_lines = qel::test::lines_of(read_file(dir.file("run.qelcards")));
+    for (size_t k = 0; k < card_lines.size() && line == 0; ++k)
+      if (card_lines[k] == "BOUNDARY_BEGIN") line = static_cast<int>(k) + 1;
+    std::string warning = row.warning;
+    warning.replace(warning.find("{line}"), 6, std::to_string(line));
+    EXPECT_EQ(count_of(diag, "outside the parent grid"), 1) << diag;
+    EXPECT_NE(diag.find("\nWARNING: " + warning), std::string::npos) << diag;
+    // What the steps took from the parent: the inside cell's level at its
+    // centre, none for the two beyond it.
+    const auto levels = qel::test::time_series_rows(dir.file("Nest_bnd_wse1.tsd"));
+    ASSERT_GE(levels.size(), 16u);
+    const size_t inside = static_cast<size_t>(m.west[0] - 1);
+    for (const auto& r : levels) {
+      ASSERT_EQ(r.size(), 4u);
+      EXPECT_NEAR(r[1], parent_level(m.cx[inside], m.cy[inside], 2.0 + r[0] / 3600.0), 1e-4);
+      EXPECT_EQ(r[2], -999.0);
+      EXPECT_EQ(r[3], -999.0);
+    }
   }
 }

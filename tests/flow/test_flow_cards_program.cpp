@@ -164,6 +164,11 @@ TEST(FlowCardsProgram, MissingDurationOrDateAndADryGridAreWarned) {
         "  Salinity:   243.71 ppt\n"},
        2},
       {"sea water", good_cards + "WATER_DENSITY 1030\n", 2.0f, {}, 2},
+      // The flow is never averaged across the grid's columns.
+      {"flow made 1D", good_cards + "MAKE_FLOW_1D 1\n", 2.0f, {"Card has no effect: MAKE_FLOW_1D\n  Card on line 7\n"},
+       2},
+      // A grid's simple cells are what these limiters limit.
+      {"minmod limiter", good_cards + "SLOPE_LIMITER MINMOD\n", 2.0f, {}, 2},
   };
   for (const Warned& c : cases) {
     SCOPED_TRACE(c.what);

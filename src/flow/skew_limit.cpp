@@ -1,0 +1,72 @@
+// skew_limit.cpp - which faces keep the skewness terms of the pressure
+// correction.
+//
+// On a face whose line between the two cell centres stands at an angle theta
+// off the face normal, the offsets of the face point from the centre line
+// are tan(theta) times the normal distance dn, so the skewness terms weigh
+// tan(theta) against the face's implicit two-point coupling acoef (pp_N -
+// pp_P). They are explicit: each outer iteration takes them from the last
+// correction's gradient, which the gradient reconstruction itself builds on
+// the gradient of the correction before. Past about 50 degrees (tan 1.19)
+// these lagged terms feed one another faster than the iterations remove
+// them: the correction's residual grows within each step, the step is halved
+// until it shrinks, and the water the unconverged steps leave is lost
+// (triangles of 132 degrees, faces at 61 degrees: 42 halvings in 6 h of tide
+// and 6e-3 % of the water). Such a face takes none of its skewness terms:
+// the source of the correction equation, the flux correction and the offsets
+// of its momentum-interpolated flux alike, so that the flux stays that of
+// the equation solved, a two-point flux across that face alone. Faces within
+// the bound keep all their terms unchanged.
+//
+// The bound lies between the faces that converge with their terms, which
+// keep their results (triangles of 117 degrees: 48.4; parallelograms: 42),
+// and those that do not (the mixed mesh of 132-degree triangles: 51.6). A
+// share that falls gradually beyond it (tan 50 / tan theta) leaves both
+// meshes of 132-degree triangles halving their steps.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "FLOW_DATA.h"
+#include "GRID_DATA.h"
+#include "base/messages.h"
+#include "base/text_format.h"
+#include "flow/pressure_correction.h"
+
+namespace {
+
+constexpr double bound_deg = 50.0;  // largest angle of a face that keeps its terms
+constexpr double deg_per_rad = 57.29577951308232;
+
+// The angle between the line of centres across face k of cell i and the
+// face normal, degrees: dn is the centres' distance along the normal.
+double centre_line_angle(int k, int i) {
+  const double ratio = static_cast<double>(GRID_DATA::dn(k, i)) / static_cast<double>(GRID_DATA::dcc(k, i));
+  return std::acos(std::clamp(ratio, 0.0, 1.0)) * deg_per_rad;
+}
+
+}  // namespace
+
+void qel::flow::limit_skewness_terms() {
+  using namespace GRID_DATA;
+  using FLOW_DATA::skew_share;
+  skew_share.fill(1.0f);
+  if (!FLOW_DATA::skew_corr) return;
+  int limited = 0;
+  double largest = 0.0;
+  for (int i = 1; i <= ncells; ++i)
+    for (int m = 1; m <= nface_own(i); ++m) {
+      const int k = face_own(m, i);
+      const int nb = cell2cell(k, i);
+      if (nb > ncells) continue;  // a ghost mirrors its cell: no offset
+      const double angle = centre_line_angle(k, i);
+      largest = std::max(largest, angle);
+      if (angle <= bound_deg) continue;
+      skew_share(k, i) = 0.0f;
+      skew_share(face_back(k, i), nb) = 0.0f;
+      ++limited;
+    }
+  if (limited > 0)
+    DIAG_WARNING("Skewness correction limited on " + std::to_string(limited) + " faces of the mesh",
+                 "  Largest angle between centre line and face normal: " + qel::text::fmt_f(largest, 4, 1) + " deg");
+}
