@@ -14,7 +14,6 @@
 #include "flow/flow_parallel.h"
 #include "flow/flow_step.h"
 #include "flow/wetdry.h"
-#include "structures/structures.h"
 
 namespace {
 
@@ -92,7 +91,13 @@ void VELFACE_ETA() {
     const flux_bnd_rec& rec = BND_DATA::flux_bnd(r);
     qel::flow::check_flux_boundary(rec.id, rec.qcur, rec.nbcells, rec.cells, rec.faces);
   }
-  STRUCT_VELFACE();
+  // The cells beside a through-flow gate or weir keep the velocity their
+  // momentum gave them, the structure's jet in it. (Doubled at the end of
+  // every step, for the flow concentrated into the structure's faces, the
+  // velocity came back as the next step's old velocity: at short steps that
+  // drove a circulation through an open gate, 6 cm of head from one row to
+  // the next at 30 s, and its flow moved with the step, 498.6 m^3/s at
+  // 300 s and 523.1 at 60 s against 489.1 and 484.4 now.)
 }
 
 namespace qel::flow {

@@ -33,9 +33,10 @@ qel::TextUnit& series(bool gates, int method) {
 
 // The flow of one gate or weir (m^3/s) over its cells (all of a weir's, the
 // open ones of a gate), taken at the faces of the back direction: method 1
-// the structure flow per unit width times the face length, method 2 the
-// inflow through those faces.
-float structure_flow(int method, int dirbk, const qel::Array1<int>& cells, const qel::Array1<float>& qcell,
+// the flow per unit width the side cells took in the last continuity solve
+// times the face length, the water that passed; method 2 the inflow through
+// those faces.
+float structure_flow(int method, int dirbk, const qel::Array1<int>& cells, const qel::Array2<float>& passed,
                      int first, int last, const qel::Array1<int>* open) {
   float q = 0.0f;
   for (int j = first; j <= last; ++j) {
@@ -43,7 +44,7 @@ float structure_flow(int method, int dirbk, const qel::Array1<int>& cells, const
     const int c = cells(j);
     for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
       if (GRID_DATA::idirface(k, c) != dirbk) continue;
-      q += method == 1 ? qcell(j) * GRID_DATA::ds(k, c) : -FLOW_DATA::flux(k, c);
+      q += method == 1 ? passed(k, j) * GRID_DATA::ds(k, c) : -FLOW_DATA::flux(k, c);
     }
   }
   return q;
@@ -60,13 +61,13 @@ void STRUCT_FLOW_OUT() {
   for (int i = 1; i <= ntg; ++i) {
     const int method = tg_meth(i);
     if (method != 1 && method != 2) continue;
-    tg_q(i) = structure_flow(method, tg_dirbk(i), tg_cell, tg_qcell, tg_ptr(i - 1) + 1, tg_ptr(i), &tg_open);
+    tg_q(i) = structure_flow(method, tg_dirbk(i), tg_cell, tg_qpass, tg_ptr(i - 1) + 1, tg_ptr(i), &tg_open);
     series_record(true, method, tg_q(i));
   }
   for (int i = 1; i <= nwr; ++i) {
     const int method = wr_meth(i);
     if (method != 1 && method != 2) continue;
-    wr_q(i) = structure_flow(method, wr_dirbk(i), wr_cell, wr_qcell, wr_ptr(i - 1) + 1, wr_ptr(i), nullptr);
+    wr_q(i) = structure_flow(method, wr_dirbk(i), wr_cell, wr_qpass, wr_ptr(i - 1) + 1, wr_ptr(i), nullptr);
     series_record(false, method, wr_q(i));
   }
   if (ncv <= 0) return;

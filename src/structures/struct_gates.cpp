@@ -1,7 +1,7 @@
 // struct_gates.cpp - how the structure cells take part in the flow solution:
 // the open state of every tide gate and the wet flags of gate and weir cells
-// at the start of each step, the structures as links in the ponding pass,
-// and the velocities beside through-flow structures at the end of a step.
+// at the start of each step, and the structures as links in the ponding
+// pass.
 //
 // A through-flow (method 1) gate or weir cell is always dry: its water passes
 // by the structure terms of the face fluxes and the momentum equations. A
@@ -89,21 +89,6 @@ void wet_from_neighbours(int c) {
   }
 }
 
-// The cells on both structure sides of cell c get their velocity component
-// across the structure faces doubled.
-void double_side_velocities(int c, int fw, int bk) {
-  for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
-    const int d = GRID_DATA::idirface(k, c);
-    if (d != fw && d != bk) continue;
-    const int n = GRID_DATA::cell2cell(k, c);
-    if (structside::east_west(d)) {
-      FLOW_DATA::u(n) *= 2.0f;
-    } else {
-      FLOW_DATA::v(n) *= 2.0f;
-    }
-  }
-}
-
 }  // namespace
 
 void STRUCT_GATE_STATE() {
@@ -146,20 +131,5 @@ void STRUCT_WETDRY(const qel::Array1<int>& src, qel::Array1<int>& dst) {
   for (int i = 1; i <= ncv; ++i) {
     dst(cv_cell(i, 1)) = src(cv_cell(i, 1));
     dst(cv_cell(i, 2)) = src(cv_cell(i, 2));
-  }
-}
-
-void STRUCT_VELFACE() {
-  // Beside a through-flow structure the flow is concentrated into the
-  // structure's faces: the side cells' velocity across those faces is
-  // doubled, once for every such face (a cell between two is doubled twice).
-  for (int i = 1; i <= ntg; ++i) {
-    if (tg_meth(i) != 1) continue;
-    for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j)
-      if (tg_open(j) == 1) double_side_velocities(tg_cell(j), tg_dirfw(i), tg_dirbk(i));
-  }
-  for (int i = 1; i <= nwr; ++i) {
-    if (wr_meth(i) != 1) continue;
-    for (int j = wr_ptr(i - 1) + 1; j <= wr_ptr(i); ++j) double_side_velocities(wr_cell(j), wr_dirfw(i), wr_dirbk(i));
   }
 }
