@@ -64,12 +64,31 @@ bool ebb_open(int i) {
   return sum_bk / static_cast<float>(n_bk) > sum_fw / static_cast<float>(n_fw);
 }
 
+// A resistance (method 2) flap is a wet cell whose water has its momentum:
+// as the levels turn the flow through it goes on forward for a while,
+// slowing (it passes nothing back, STRUCT_BOUND_PP). It stays open while
+// water still enters its cells across their back faces (the fluxes the
+// last step ended with); shut while water still ran through it, the flow
+// stopped at once, the water it had carried rose against it on one side
+// and fell away on the other, and it opened again: a flap filling a basin
+// at 60 s opened and shut three times as the flood turned.
+bool passing_forward(int i) {
+  float inflow = 0.0f;
+  for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j) {
+    const int c = tg_cell(j);
+    if (FLOW_DATA::iwet(c) != 1) continue;
+    for (int k = 1; k <= GRID_DATA::ncface(c); ++k)
+      if (GRID_DATA::idirface(k, c) == tg_dirbk(i)) inflow -= FLOW_DATA::flux(k, c);
+  }
+  return inflow > 0.0f;
+}
+
 bool gate_open(int i) {
   const int k = tg_schptr(i - 1);
   switch (tg_optype(i)) {
     case 1: return regular_open(tg_sched(k + 1), tg_sched(k + 2), tg_sched(k + 3));
     case 2: return designated_open(k, tg_schptr(i) - k);
-    case 3: return ebb_open(i);
+    case 3: return ebb_open(i) || (tg_meth(i) == 2 && passing_forward(i));
     case 4: return true;
     default: return false;
   }

@@ -606,11 +606,15 @@ double channel_water(const std::string& file, int first, int last, int bed_colum
 // step, which the next step took as its old velocity, and at short steps
 // that drove a circulation through the gate, 6 cm of head from one row to
 // the next; the flap shut while one row still passed 10 m^3/s forward, the
-// water piled against it fell back, and it opened again.) One and four
-// threads (the loops on the team) write the same flows and fields.
+// water piled against it fell back, and it opened again.) A resistance
+// (method 2) flap, a cell that holds water while it is open, keeps the same
+// rules, its own water behind it with the basin's (it let 0.23 m^3/s back
+// at 60 s as the flood turned, and opened and shut three times more). One
+// and four threads (the loops on the team) write the same flows and fields.
 TEST(StructProgram, FlapGateNeverLetsWaterBackAndKeepsTheWaterBehindIt) {
   struct Case {
     const char* name;
+    int method;
     int orientation;  // 4: forward west, the ebb out; 2: forward east, the flood in
     int dt;           // s
     int hours;
@@ -619,10 +623,13 @@ TEST(StructProgram, FlapGateNeverLetsWaterBackAndKeepsTheWaterBehindIt) {
     double end_tolerance;  // m^3, of the water behind against the flow written, over the run
   };
   const Case cases[] = {
-      {"ebb flap at 300 s", 4, 300, 13, "TWO-LEVEL", true, 1.0},
-      {"flood flap at 60 s", 2, 60, 26, "TWO-LEVEL", true, 0.1},
-      {"flood flap at 30 s", 2, 30, 26, "TWO-LEVEL", false, 0.1},
-      {"flood flap at 60 s, three levels", 2, 60, 26, "THREE-LEVEL", false, 0.1},
+      {"ebb flap at 300 s", 1, 4, 300, 13, "TWO-LEVEL", true, 1.0},
+      {"flood flap at 60 s", 1, 2, 60, 26, "TWO-LEVEL", false, 0.1},
+      {"flood flap at 30 s", 1, 2, 30, 26, "TWO-LEVEL", false, 0.1},
+      {"flood flap at 60 s, three levels", 1, 2, 60, 26, "THREE-LEVEL", false, 0.1},
+      {"resistance flood flap at 60 s", 2, 2, 60, 26, "TWO-LEVEL", false, 0.1},
+      {"resistance flood flap at 300 s", 2, 2, 300, 26, "TWO-LEVEL", true, 0.1},
+      {"resistance flood flap at 300 s, three levels", 2, 2, 300, 26, "THREE-LEVEL", false, 0.1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -635,12 +642,14 @@ TEST(StructProgram, FlapGateNeverLetsWaterBackAndKeepsTheWaterBehindIt) {
         "TEMPORAL_SCHEME " + std::string(c.scheme) + "\nHYDRO_TIMESTEP " + std::to_string(c.dt) +
         " sec\nDURATION_RUN " + std::to_string(c.hours) + " hrs\nHOT_START_TIME " + std::to_string(c.hours) +
         "\nTIME_LIST_1 1 0 " + std::to_string(c.hours) + " " + step_hours.str() +
-        "\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nTIDE_GATE 1 3 15 45 75 1.0 1.0 1.0 " +
-        std::to_string(c.orientation) + " 0.6 0.6 1.0 -2.0 1\nTIDE_GATE_OPERATION_SCHEDULE 3 0\n"
+        "\nWSE_OUT_TIMES_LIST 1\nTIDE_GATE 1 3 15 45 75 1.0 1.0 1.0 " +
+        std::to_string(c.orientation) + " 0.6 0.6 1.0 -2.0 " + std::to_string(c.method) +
+        "\nTIDE_GATE_OPERATION_SCHEDULE 3 0\n"
         "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
         "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n";
     ChannelRuns runs;
-    run_channel_on_one_and_four({{1, 31, 61}}, cards, "run_tide_gates_method1.txt", runs, c.four_threads);
+    run_channel_on_one_and_four({{1, 31, 61}}, cards, "run_tide_gates_method" + std::to_string(c.method) + ".txt",
+                                runs, c.four_threads);
     if (HasFatalFailure()) return;
     const auto series = flow_series(runs.flows[0]);
     const size_t steps = static_cast<size_t>(c.hours * 3600 / c.dt);
@@ -677,29 +686,36 @@ TEST(StructProgram, FlapGateNeverLetsWaterBackAndKeepsTheWaterBehindIt) {
     const double cycle = 12.4206;
     EXPECT_LE(changes.size(), 2 * static_cast<size_t>(std::ceil(c.hours / cycle)));
     for (size_t k = 1; k < changes.size(); ++k) EXPECT_GE(changes[k] - changes[k - 1], 0.25) << changes[k] << " h";
-    // The water east of the gate at each half hour against the start's and
-    // the flow written at every step up to then; under three levels with
-    // what the time term holds beyond the levels, half the last step's
-    // change.
+    // The water behind the gate at each half hour against the start's and
+    // the flow written at every step up to then: east of it, and the water
+    // in a resistance gate's cells (2 m deep at the start), which its flow
+    // enters across their back faces, while they hold water as a wet cell;
+    // under three levels with what the time term holds beyond the levels,
+    // half the last step's change.
     const double share = std::string(c.scheme) == "THREE-LEVEL" ? 0.5 : 0.0;
+    const int first = c.method == 2 ? 15 : 16;
+    auto wet = [&](size_t out) {
+      return c.method == 1 || runs.level[out * 90 + 14] > -900.0f;
+    };
     auto levels = [&](size_t out) {
       double v = 0.0;
       for (int j = 0; j < 3; ++j)
-        for (int i = 16; i <= 30; ++i) v += (double(runs.level[out * 90 + 30 * j + i - 1]) + 3.0) * 1.0e4;
+        for (int i = first; i <= 30; ++i) v += (double(runs.level[out * 90 + 30 * j + i - 1]) + (i == 15 ? 2.0 : 3.0)) * 1.0e4;
       return v;
     };
     auto behind = [&](size_t out) { return levels(out) + (out > 0 ? share * (levels(out) - levels(out - 1)) : 0.0); };
+    // At rest at 0 m at the start.
+    const double start = (first == 15 ? 3.0 * 2.0e4 : 0.0) + 45.0 * 3.0e4;
     double passed = 0.0;
     const size_t per_half_hour = static_cast<size_t>(1800 / c.dt);
     for (size_t s = 0; s < steps; ++s) {
       passed += series[s].second * c.dt;
-      if ((s + 1) % per_half_hour == 0) {
-        EXPECT_NEAR(behind(s + 1), behind(0) + into_basin * passed, 1.0) << series[s].first << " h";
+      if ((s + 1) % per_half_hour == 0 && wet(s + 1) && wet(s)) {
+        EXPECT_NEAR(behind(s + 1), start + into_basin * passed, 1.0) << series[s].first << " h";
       }
     }
-    // Over the run, from the start at rest at 0 m.
-    const double end = channel_water(runs.hot_start, 16, 30);
-    EXPECT_NEAR(end, 45.0 * 3.0e4 + into_basin * passed, c.end_tolerance);
+    // Over the run.
+    EXPECT_NEAR(channel_water(runs.hot_start, first, 30, 15, -2.0), start + into_basin * passed, c.end_tolerance);
   }
 }
 
