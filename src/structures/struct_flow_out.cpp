@@ -31,20 +31,54 @@ qel::TextUnit& series(bool gates, int method) {
   return unit;
 }
 
+// The flow (m^3/s) a through-flow gate or weir cell n sends out across its
+// face kb towards a neighbour, or nothing when n is none: the flow per unit
+// width its side cell across that face took in the last continuity solve
+// (positive forward) times the face length, out of the forward faces and
+// into the back faces. A closed gate cell sends nothing.
+bool through_flow_out(int n, int kb, float& q) {
+  const float ds = GRID_DATA::ds(kb, n);
+  const int d = GRID_DATA::idirface(kb, n);
+  auto out = [&](int fw, int bk, float passed) {
+    q = d == fw ? passed * ds : d == bk ? -passed * ds : 0.0f;
+    return true;
+  };
+  for (int i = 1; i <= ntg; ++i) {
+    if (tg_meth(i) != 1) continue;
+    for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j)
+      if (tg_cell(j) == n) return out(tg_dirfw(i), tg_dirbk(i), tg_open(j) == 1 ? tg_qpass(kb, j) : 0.0f);
+  }
+  for (int i = 1; i <= nwr; ++i) {
+    if (wr_meth(i) != 1) continue;
+    for (int j = wr_ptr(i - 1) + 1; j <= wr_ptr(i); ++j)
+      if (wr_cell(j) == n) return out(wr_dirfw(i), wr_dirbk(i), wr_qpass(kb, j));
+  }
+  return false;
+}
+
 // The flow of one gate or weir (m^3/s) over its cells (all of a weir's, the
 // open ones of a gate), taken at the faces of the back direction: method 1
 // the flow per unit width the side cells took in the last continuity solve
 // times the face length, the water that passed; method 2 the inflow through
-// those faces.
+// those faces, and across a face to a through-flow gate or weir cell (which
+// is dry, its face fluxes nothing) the flow that cell sends out across it.
 float structure_flow(int method, int dirbk, const qel::Array1<int>& cells, const qel::Array2<float>& passed,
                      int first, int last, const qel::Array1<int>* open) {
+  using namespace GRID_DATA;
   float q = 0.0f;
   for (int j = first; j <= last; ++j) {
     if (open != nullptr && (*open)(j) != 1) continue;
     const int c = cells(j);
-    for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
-      if (GRID_DATA::idirface(k, c) != dirbk) continue;
-      q += method == 1 ? passed(k, j) * GRID_DATA::ds(k, c) : -FLOW_DATA::flux(k, c);
+    for (int k = 1; k <= ncface(c); ++k) {
+      if (idirface(k, c) != dirbk) continue;
+      float through = 0.0f;
+      if (method == 1) {
+        q += passed(k, j) * ds(k, c);
+      } else if (through_flow_out(cell2cell(k, c), face_back(k, c), through)) {
+        q += through;
+      } else {
+        q -= FLOW_DATA::flux(k, c);
+      }
     }
   }
   return q;

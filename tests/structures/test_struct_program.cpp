@@ -704,8 +704,10 @@ TEST(StructProgram, FlapGateNeverLetsWaterBackAndKeepsTheWaterBehindIt) {
       return v;
     };
     auto behind = [&](size_t out) { return levels(out) + (out > 0 ? share * (levels(out) - levels(out - 1)) : 0.0); };
-    // At rest at 0 m at the start.
-    const double start = (first == 15 ? 3.0 * 2.0e4 : 0.0) + 45.0 * 3.0e4;
+    // At rest at 0 m at the start; the first step is taken on two levels
+    // (under three levels the time term then holds half its change beyond
+    // what the later steps' terms count).
+    const double start = (first == 15 ? 3.0 * 2.0e4 : 0.0) + 45.0 * 3.0e4 + share * into_basin * series[0].second * c.dt;
     double passed = 0.0;
     const size_t per_half_hour = static_cast<size_t>(1800 / c.dt);
     for (size_t s = 0; s < steps; ++s) {
@@ -727,52 +729,84 @@ TEST(StructProgram, FlapGateNeverLetsWaterBackAndKeepsTheWaterBehindIt) {
 // turns round: the run goes through, water passes the weir both ways, and
 // the channel keeps its water to the round-off of the solves (the weir
 // alone drifts by 2.3e-10 over the 12 h; behind it the gate by 2.2e-10, the
-// weir by 1.07e-9, its resistance the solves' to settle).
+// weir by 1.07e-9, its resistance the solves' to settle). The second
+// structure writes the flow that enters it, the weir's: across a back face
+// to a through-flow cell, that cell's flow (it wrote 0 at every step, the
+// face to the always dry weir cell carrying nothing of the channel's
+// fluxes). Open to an M2 tide at the west end instead, the water behind
+// the weir changes by the flow the second structure wrote, its own cells'
+// water with it.
 TEST(StructProgram, AResistanceStructureBehindAThroughFlowWeirKeepsTheWater) {
   struct Case {
     const char* name;
     std::string cards;
-    double bed;    // of the second structure's cells, m
-    double drift;  // the water's relative change over the run within this
+    std::string second_file;  // the second structure's flow file
+    double bed;               // of the second structure's cells, m
+    bool tide;                // open to the tide, else closed under the wind
+    const char* scheme;
+    double drift;  // closed: the water's relative change over the run within this
   };
+  const std::string gate = "WEIR 1 3 15 45 75 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 1\n"
+                           "TIDE_GATE 1 3 16 46 76 1.0 1.0 1.0 2 0.6 0.6 1.0 -3.0 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n";
+  const std::string weir =
+      "WEIR 2 3 6 15 45 75 16 46 76 1.0 1.0 1.0 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 1 2 1 0.6 0.6 -2.0 2\n";
   const Case cases[] = {
-      {"gate behind the weir",
-       "WEIR 1 3 15 45 75 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 1\n"
-       "TIDE_GATE 1 3 16 46 76 1.0 1.0 1.0 2 0.6 0.6 1.0 -3.0 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
-       -3.0, 1e-9},
-      {"weir behind the weir",
-       "WEIR 2 3 6 15 45 75 16 46 76 1.0 1.0 1.0 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 1 2 1 0.6 0.6 -2.0 2\n", -2.0, 2e-9},
+      {"gate behind the weir", gate, "run_tide_gates_method2.txt", -3.0, false, "TWO-LEVEL", 1e-9},
+      {"weir behind the weir", weir, "run_weirs_method2.txt", -2.0, false, "TWO-LEVEL", 2e-9},
+      {"gate behind the weir, three levels", gate, "run_tide_gates_method2.txt", -3.0, false, "THREE-LEVEL", 1e-9},
+      {"gate behind the weir on the tide", gate, "run_tide_gates_method2.txt", -3.0, true, "TWO-LEVEL", 0.0},
+      {"weir behind the weir on the tide", weir, "run_weirs_method2.txt", -2.0, true, "TWO-LEVEL", 0.0},
+      {"gate behind the weir on the tide, three levels", gate, "run_tide_gates_method2.txt", -3.0, true,
+       "THREE-LEVEL", 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     qel::test::TempDir dir;
-    write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, {},
-                    "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 12 hrs\nDURATION_RAMP 0.5 hrs\nHOT_START_TIME 12\n"
-                    "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n" +
-                        c.cards);
+    const std::string forcing =
+        c.tide ? "DURATION_RUN 13 hrs\nHOT_START_TIME 13\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n"
+                 "AVERAGE_LATITUDE 30.5\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n"
+                 "    WSE_CONSTITUENTS TIDAL\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n"
+                 "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
+               : "DURATION_RUN 12 hrs\nHOT_START_TIME 12\nWIND_SPEED_CURVE speed.xys\n"
+                 "WIND_DIRECTION_CURVE direction.xys\n";
+    write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, c.tide ? std::vector<std::vector<int>>{{1, 31, 61}} : std::vector<std::vector<int>>{},
+                    "HYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0.5 hrs\nTEMPORAL_SCHEME " + std::string(c.scheme) + "\n" +
+                        forcing + c.cards);
     dir.write("speed.xys", "XYS 1 4\n0 12\n5 12\n7 12\n100 12\n");
     dir.write("direction.xys", "XYS 2 4\n0 270\n5 270\n7 90\n100 90\n");
     const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 3000 ? result.output.size() - 3000 : 0);
     const auto series = flow_series(read_file(dir.file("run_weirs_method1.txt")));
-    double most = 0.0, least = 0.0;
-    for (const auto& [t, q] : series) {
+    const auto second = flow_series(read_file(dir.file(c.second_file)));
+    ASSERT_EQ(second.size(), series.size());
+    double most = 0.0, least = 0.0, passed = 0.0;
+    for (size_t s = 0; s < series.size(); ++s) {
+      const auto [t, q] = series[s];
       most = std::max(most, q);
       least = std::min(least, q);
+      // What the weir passed into the second structure's cells, within the
+      // solve's tolerance (the flow its side cells took across its back and
+      // its forward faces).
+      EXPECT_EQ(second[s].first, t);
+      EXPECT_NEAR(second[s].second, q, 1e-5 * std::fabs(q) + 1e-4) << t << " h";
+      passed += second[s].second * 300.0;
     }
     EXPECT_GT(most, 1.0) << "eastward over the weir";
     EXPECT_LT(least, -1.0) << "westward over the weir";
+    const std::string file = dir.file("Hot_Start.h5");
+    if (c.tide) {
+      // The water east of the weir, from rest at 0 m. The first step of a
+      // run is taken on two levels: under three levels the time term then
+      // holds half its change (tcoef3) beyond what the later steps' terms
+      // count.
+      const double start = (42 * 3.0 + 3 * (0.0 - c.bed)) * 100.0 * 100.0;
+      const double first_share = std::string(c.scheme) == "THREE-LEVEL" ? 0.5 * second[0].second * 300.0 : 0.0;
+      EXPECT_NEAR(channel_water(file, 16, 30, 16, c.bed), start + passed + first_share, 0.1);
+      continue;
+    }
     // At rest at 0 m at the start: every cell wet but the weir's.
     const double start = (84 * 3.0 + 3 * (0.0 - c.bed)) * 100.0 * 100.0;
-    const std::string file = dir.file("Hot_Start.h5");
-    const auto p = h5::values<float>(file, "/Restart/Flow/p");
-    const auto prem = h5::values<float>(file, "/Restart/Flow/prem");
-    const auto iwet = h5::values<int>(file, "/Restart/Flow/iwet");
-    double end = 0.0;
-    for (size_t i = 0; i < 90; ++i) {
-      const double bed = (i % 30) + 1 == 16 ? c.bed : -3.0;
-      if (iwet[i] == 1) end += ((double(p[i]) + double(prem[i])) / 9.81 - bed) * 100.0 * 100.0;
-    }
+    const double end = channel_water(file, 1, 14) + channel_water(file, 16, 30, 16, c.bed);
     EXPECT_LT(std::fabs(end / start - 1.0), c.drift) << end / start - 1.0;
   }
 }
