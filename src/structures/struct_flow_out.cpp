@@ -1,17 +1,22 @@
 // struct_flow_out.cpp - the flows through the structures, once per
 // completed flow step: the flow of every tide gate and weir into its series
 // file, the flow of every culvert on a line of the diagnostic file and the
-// console.
+// console. A run continued from a hot start continues the series files of
+// the run it continues, as it does the other series files.
 #include <mutex>
 #include <string>
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "HOTSTART_DATA.h"
 #include "RUN_DATA.h"
 #include "STRUCT_DATA.h"
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
+#include "output/appended_files.h"
+#include "output/series_records.h"
+#include "output/text_output.h"
 #include "structures/structures.h"
 
 using namespace STRUCT_DATA;
@@ -20,15 +25,32 @@ namespace {
 
 // The series files beside the card file: "<stem>_tide_gates_method1.txt",
 // "..._method2.txt", "<stem>_weirs_method1.txt", "..._method2.txt".
+int series_index(bool gates, int method) { return (gates ? 0 : 2) + method - 1; }
+
+std::string series_name(bool gates, int method) {
+  return RUN_DATA::flow_path + RUN_DATA::flow_name + (gates ? "_tide_gates" : "_weirs") + "_method" +
+         std::to_string(method) + ".txt";
+}
+
+// Opened at its first record and kept open: appended to when this run
+// continues an earlier run's file, else written afresh.
 qel::TextUnit& series(bool gates, int method) {
-  const int index = (gates ? 0 : 2) + method - 1;
-  qel::TextUnit& unit = flow_series[static_cast<size_t>(index)];
+  const size_t index = static_cast<size_t>(series_index(gates, method));
+  qel::TextUnit& unit = flow_series[index];
   if (!unit.is_open()) {
-    const std::string name = RUN_DATA::flow_path + RUN_DATA::flow_name + (gates ? "_tide_gates" : "_weirs") +
-                             "_method" + std::to_string(method) + ".txt";
-    if (!unit.open(name, qel::TextUnit::Mode::Write)) DIAG_ERROR("Could not open file: ", name);
+    const std::string name = series_name(gates, method);
+    if (!unit.open(name, flow_series_continued[index] ? qel::TextUnit::Mode::Append : qel::TextUnit::Mode::Write))
+      DIAG_ERROR("Could not open file: ", name);
   }
   return unit;
+}
+
+// Whether any gate (or weir) of the method is in the run.
+bool in_use(bool gates, int method) {
+  const int n = gates ? ntg : nwr;
+  for (int i = 1; i <= n; ++i)
+    if ((gates ? tg_meth(i) : wr_meth(i)) == method) return true;
+  return false;
 }
 
 // The flow (m^3/s) a through-flow gate or weir cell n sends out across its
@@ -84,12 +106,33 @@ float structure_flow(int method, int dirbk, const qel::Array1<int>& cells, const
   return q;
 }
 
+// One record, the time (h) and the flow; a record a continued file holds
+// already is not written again.
 void series_record(bool gates, int method, float q) {
   const float t = FLOW_DATA::timesec / 3600.0f;
-  series(gates, method).write_line(qel::text::list_line({t, q}));
+  const std::string line = qel::text::list_line({t, q});
+  const size_t index = static_cast<size_t>(series_index(gates, method));
+  const bool continued = flow_series_continued[index];
+  if (continued && qel::number_in_line(line) <= flow_series_held[index]) return;
+  series(gates, method).write_line(line);
+  if (continued) qel::note_output_received(series_name(gates, method));
 }
 
 }  // namespace
+
+void STRUCT_FLOW_FILES() {
+  flow_series_continued.fill(false);
+  if (HOTSTART_DATA::cold_start) return;
+  for (const bool gates : {true, false})
+    for (int method = 1; method <= 2; ++method) {
+      const std::string name = series_name(gates, method);
+      if (!in_use(gates, method) || !qel::file_exists(name)) continue;
+      const size_t index = static_cast<size_t>(series_index(gates, method));
+      flow_series_continued[index] = true;
+      flow_series_held[index] = qel::continue_series_file(name);
+      qel::note_appended_file(name, flow_series_held[index]);
+    }
+}
 
 void STRUCT_FLOW_OUT() {
   for (int i = 1; i <= ntg; ++i) {

@@ -810,3 +810,36 @@ TEST(StructProgram, AResistanceStructureBehindAThroughFlowWeirKeepsTheWater) {
     EXPECT_LT(std::fabs(end / start - 1.0), c.drift) << end / start - 1.0;
   }
 }
+
+// A hot start continues the gate and weir flow files as it continues the
+// other series files: the records up to its start stay and its own follow,
+// no time twice; a cold start writes them afresh. The flood flap channel at
+// 60 s, run to 3.9 h writing a hot start there and continued to 5 h in the
+// same folder from it, holds the 300 records of the run straight to 5 h
+// under either scheme (its file held only the 66 written after the hot
+// start: the 234 before were gone); a cold start to 5 h in that folder then
+// writes the same 300 again.
+TEST(StructProgram, AHotStartContinuesTheStructureFlowFiles) {
+  for (const std::string scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    SCOPED_TRACE(scheme);
+    auto cards = [&](const std::string& hours, const std::string& more) {
+      return "STARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 0.5 hrs\nAVERAGE_LATITUDE 30.5\n"
+             "HYDRO_TIMESTEP 60 sec\nTEMPORAL_SCHEME " + scheme + "\nDURATION_RUN " + hours + " hrs\n" + more +
+             "TIDE_GATE 1 3 15 45 75 1.0 1.0 1.0 2 0.6 0.6 1.0 -2.0 1\nTIDE_GATE_OPERATION_SCHEDULE 3 0\n"
+             "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+             "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n";
+    };
+    auto run = [&](const qel::test::TempDir& dir, const std::string& hours, const std::string& more) {
+      write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}}, cards(hours, more));
+      const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 3000 ? result.output.size() - 3000 : 0);
+      return read_file(dir.file("run_tide_gates_method1.txt"));
+    };
+    qel::test::TempDir straight("straight"), dir("continued");
+    const std::string whole = run(straight, "5", "");
+    ASSERT_EQ(flow_series(whole).size(), 300u);
+    EXPECT_EQ(flow_series(run(dir, "3.9", "HOT_START_TIME 3.9\n")).size(), 234u);
+    EXPECT_EQ(run(dir, "5", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), whole);
+    EXPECT_EQ(run(dir, "5", ""), whole);
+  }
+}
