@@ -11,8 +11,8 @@
 #include "base/messages.h"
 #include "base/text_format.h"
 #include "boundary/boundary.h"
-#include "flow/flow_parallel.h"
 #include "flow/face_range.h"
+#include "flow/flow_parallel.h"
 #include "flow/flow_step.h"
 #include "flow/wetdry.h"
 

@@ -8,9 +8,10 @@
 //   F = ds hf (uhat_f nx + vhat_f ny - hf dpcoef_f (p_N - p_P)/dn),
 // which ties every flux to the pressures beside it and keeps the pressure
 // field free of checkerboard modes; the pressures are those the continuity
-// equation stores, p + prem, with the atmosphere's (level_step). Fluxes are volume fluxes (m^3/s),
-// positive out of the owner P; the owner writes both sides of its face, so a
-// loop over cells needs no locks. A face with a dry cell carries nothing.
+// equation stores, p + prem, with the atmosphere's (level_step). Fluxes are
+// volume fluxes (m^3/s), positive out of the owner P; the owner writes both
+// sides of its face, so a loop over cells needs no locks. A face with a dry
+// cell carries nothing.
 //
 // On the faces of telescoping joint cells and of mesh polygons the line
 // between the two centres does not pass through the face centre; the skewed

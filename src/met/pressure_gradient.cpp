@@ -33,10 +33,6 @@ namespace {
 qel::Array1<float> relative;
 qel::Array2<float> at_faces;
 
-}  // namespace
-
-namespace {
-
 // One pass: the face values carried with the gradient (gx, gy) as it stands,
 // then the face sum; returns the largest change of a component.
 float gradient_pass(qel::Array1<float>& gx, qel::Array1<float>& gy) {
@@ -78,15 +74,11 @@ void atmospheric_pressure_gradient(const qel::Array1<float>& pa, qel::Array1<flo
   // stands (each pass halves what a wall face's carried value lacks), so
   // that at rest it is the level's to the last digit from the first step.
   // Without such cells one pass is the gradient.
-  const bool carried = FLOW_DATA::skew_corr && (ncelljoint > 0 || ncellpoly > 0);
-  constexpr int passes_max = 60;
+  gradient_pass(gx, gy);
+  if (!FLOW_DATA::skew_corr || (ncelljoint == 0 && ncellpoly == 0)) return;
   float largest = 0.0f;
-  for (int pass = 1; pass <= (carried ? passes_max : 1); ++pass) {
-    const float change = gradient_pass(gx, gy);
-    if (pass == 1 || !carried) {
-      largest = 0.0f;
-      for (int i = 1; i <= ncells; ++i) largest = std::max(largest, std::max(std::fabs(gx(i)), std::fabs(gy(i))));
-    }
-    if (!(change > 1.0e-7f * largest)) break;
-  }
+  for (int i = 1; i <= ncells; ++i) largest = std::max(largest, std::max(std::fabs(gx(i)), std::fabs(gy(i))));
+  constexpr int passes_max = 60;
+  for (int pass = 2; pass <= passes_max; ++pass)
+    if (!(gradient_pass(gx, gy) > 1.0e-7f * largest)) break;
 }
