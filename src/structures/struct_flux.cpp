@@ -378,8 +378,10 @@ void STRUCT_BOUND_PP() {
   using FLOW_DATA::su;
   for (int i = 1; i <= ntg; ++i) {
     if (tg_meth(i) == 2 && tg_optype(i) == 3) {
-      for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j)
-        if (tg_open(j) == 1 && FLOW_DATA::iwet(tg_cell(j)) == 1) flap_faces_one_way(tg_cell(j), tg_dirfw(i), tg_dirbk(i));
+      for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j) {
+        const int c = tg_cell(j);
+        if (tg_open(j) == 1 && FLOW_DATA::iwet(c) == 1) flap_faces_one_way(c, tg_dirfw(i), tg_dirbk(i));
+      }
     }
     if (tg_meth(i) != 1) continue;
     for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j)

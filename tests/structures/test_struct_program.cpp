@@ -580,7 +580,8 @@ double channel_water(const std::string& file, int first, int last, int bed_colum
       const size_t c = static_cast<size_t>(30 * j + i - 1);
       const double z = i == bed_column ? bed : -3.0;
       water += iwet[c] == 1 ? (double(p[c]) + double(prem[c])) / 9.81 - z : double(hdry[c]);
-      if (iwet[c] == 1 && iwet1[c] == 1) water += tcoef3 * ((double(p[c]) - p1[c]) + (double(prem[c]) - prem1[c])) / 9.81;
+      if (iwet[c] == 1 && iwet1[c] == 1)
+        water += tcoef3 * ((double(p[c]) - p1[c]) + (double(prem[c]) - prem1[c])) / 9.81;
     }
   return water * 1.0e4;
 }
@@ -700,14 +701,16 @@ TEST(StructProgram, FlapGateNeverLetsWaterBackAndKeepsTheWaterBehindIt) {
     auto levels = [&](size_t out) {
       double v = 0.0;
       for (int j = 0; j < 3; ++j)
-        for (int i = first; i <= 30; ++i) v += (double(runs.level[out * 90 + 30 * j + i - 1]) + (i == 15 ? 2.0 : 3.0)) * 1.0e4;
+        for (int i = first; i <= 30; ++i)
+          v += (double(runs.level[out * 90 + 30 * j + i - 1]) + (i == 15 ? 2.0 : 3.0)) * 1.0e4;
       return v;
     };
     auto behind = [&](size_t out) { return levels(out) + (out > 0 ? share * (levels(out) - levels(out - 1)) : 0.0); };
     // At rest at 0 m at the start; the first step is taken on two levels
     // (under three levels the time term then holds half its change beyond
     // what the later steps' terms count).
-    const double start = (first == 15 ? 3.0 * 2.0e4 : 0.0) + 45.0 * 3.0e4 + share * into_basin * series[0].second * c.dt;
+    const double start =
+        (first == 15 ? 3.0 * 2.0e4 : 0.0) + 45.0 * 3.0e4 + share * into_basin * series[0].second * c.dt;
     double passed = 0.0;
     const size_t per_half_hour = static_cast<size_t>(1800 / c.dt);
     for (size_t s = 0; s < steps; ++s) {
@@ -746,8 +749,9 @@ TEST(StructProgram, AResistanceStructureBehindAThroughFlowWeirKeepsTheWater) {
     const char* scheme;
     double drift;  // closed: the water's relative change over the run within this
   };
-  const std::string gate = "WEIR 1 3 15 45 75 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 1\n"
-                           "TIDE_GATE 1 3 16 46 76 1.0 1.0 1.0 2 0.6 0.6 1.0 -3.0 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n";
+  const std::string gate =
+      "WEIR 1 3 15 45 75 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 1\n"
+      "TIDE_GATE 1 3 16 46 76 1.0 1.0 1.0 2 0.6 0.6 1.0 -3.0 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n";
   const std::string weir =
       "WEIR 2 3 6 15 45 75 16 46 76 1.0 1.0 1.0 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 1 2 1 0.6 0.6 -2.0 2\n";
   const Case cases[] = {
@@ -769,7 +773,9 @@ TEST(StructProgram, AResistanceStructureBehindAThroughFlowWeirKeepsTheWater) {
                  "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
                : "DURATION_RUN 12 hrs\nHOT_START_TIME 12\nWIND_SPEED_CURVE speed.xys\n"
                  "WIND_DIRECTION_CURVE direction.xys\n";
-    write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, c.tide ? std::vector<std::vector<int>>{{1, 31, 61}} : std::vector<std::vector<int>>{},
+    const std::vector<std::vector<int>> strings =
+        c.tide ? std::vector<std::vector<int>>{{1, 31, 61}} : std::vector<std::vector<int>>{};
+    write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, strings,
                     "HYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0.5 hrs\nTEMPORAL_SCHEME " + std::string(c.scheme) + "\n" +
                         forcing + c.cards);
     dir.write("speed.xys", "XYS 1 4\n0 12\n5 12\n7 12\n100 12\n");
@@ -832,7 +838,8 @@ TEST(StructProgram, AHotStartContinuesTheStructureFlowFiles) {
     auto run = [&](const qel::test::TempDir& dir, const std::string& hours, const std::string& more) {
       write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}}, cards(hours, more));
       const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
-      EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 3000 ? result.output.size() - 3000 : 0);
+      const size_t tail = result.output.size() > 3000 ? result.output.size() - 3000 : 0;
+      EXPECT_EQ(result.exit_status, 0) << result.output.substr(tail);
       return read_file(dir.file("run_tide_gates_method1.txt"));
     };
     qel::test::TempDir straight("straight"), dir("continued");
