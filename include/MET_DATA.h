@@ -74,7 +74,6 @@ inline float wind_default = 0.0f;                      // wind where none is val
 inline float pres_undef = -9999.0f;                    // undefined pressure in a field file
 inline float pres_min = 100000.0f, pres_max = 110000.0f;  // exclusive bounds of a valid pressure, Pa
 inline float pres_default = -9999.0f;                  // pressure where none is valid
-inline int dpatm_smooth_iter = 3;                      // smoothing passes of the pressure gradient
 inline float rain_rate = 0.0f;  // precipitation, m/hr
 inline float evap_rate = 0.0f;  // evaporation, m/hr
 
@@ -100,7 +99,7 @@ inline qel::Array1<float> wind_u, wind_v;      // wind of the fields or stations
 inline qel::Array1<float> tauwindx, tauwindy;  // wind stress per unit water density (Eulerian frame)
 inline qel::Array1<float> wind_coef;           // Lagrangian wind-stress coefficient including the cell area, m^3/s
 inline qel::Array1<float> pressatm;            // atmospheric pressure, Pa
-inline qel::Array1<float> dpatmx, dpatmy;      // its smoothed gradient, Pa/m
+inline qel::Array1<float> dpatmx, dpatmy;      // its gradient, formed as the water level's, Pa/m
 
 // ---- Other names by which parts of the model know these ----
 inline int& wind_field_type = windpres_field_type;

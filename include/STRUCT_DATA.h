@@ -154,5 +154,10 @@ inline struct_place tg_place, sched_place, wr_place, cv_place, rm_place;
 // beside the card file at its first record and kept open to the end of the
 // run.
 inline std::array<qel::TextUnit, 4> flow_series;
+// A run continued from a hot start appends to the earlier run's series
+// files (continued) and writes no record up to the time (h) of the last
+// one each held (held; -inf when it held none).
+inline std::array<bool, 4> flow_series_continued = {false, false, false, false};
+inline std::array<double, 4> flow_series_held = {0.0, 0.0, 0.0, 0.0};
 
 }  // namespace STRUCT_DATA

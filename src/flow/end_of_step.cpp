@@ -11,37 +11,16 @@
 #include "base/messages.h"
 #include "base/text_format.h"
 #include "boundary/boundary.h"
+#include "flow/face_range.h"
 #include "flow/flow_parallel.h"
 #include "flow/flow_step.h"
 #include "flow/wetdry.h"
-#include "structures/structures.h"
 
 namespace {
 
 using namespace FLOW_DATA;
 
-// Start values of the face-velocity range: no face limits a cell without any.
-constexpr float range_start = 1e6f;
 constexpr float dry_level = -999.0f;
-
-// Cartesian and telescoping cells: the cell velocity is kept within the range
-// of the normal velocities of its faces (a face parallel to an axis adds 0
-// to that axis' range), which keeps the advected momentum bounded by what
-// the faces carry.
-void limit_to_faces(int i) {
-  using namespace GRID_DATA;
-  float ulo = range_start, uhi = -range_start, vlo = range_start, vhi = -range_start;
-  for (int k = 1; k <= ncface(i); ++k) {
-    const float w = flux(k, i) / (hk(k, i) * ds(k, i));
-    const float wx = fnx(k, i) * w, wy = fny(k, i) * w;
-    ulo = std::min(ulo, wx);
-    uhi = std::max(uhi, wx);
-    vlo = std::min(vlo, wy);
-    vhi = std::max(vhi, wy);
-  }
-  u(i) = std::min(std::max(u(i), ulo), uhi);
-  v(i) = std::min(std::max(v(i), vlo), vhi);
-}
 
 }  // namespace
 
@@ -74,7 +53,9 @@ void VELFACE_ETA() {
     // the step) counts as dry here, though its flag changes only at the next
     // wetting pass, which makes the same test.
     if (iwet(i) == 1 && qel::flow::holds_water(qel::flow::level_depth(i))) {
-      if (limited) limit_to_faces(i);
+      // Cartesian and telescoping cells: the cell velocity within what
+      // its faces carry, which keeps the advected momentum bounded.
+      if (limited) qel::flow::within_face_range(i, u(i), v(i));
       eta(i) = p(i) * gravinv;
       if (limited) {
         const float du = u(i) - us(i), dv = v(i) - vs(i);
@@ -92,7 +73,13 @@ void VELFACE_ETA() {
     const flux_bnd_rec& rec = BND_DATA::flux_bnd(r);
     qel::flow::check_flux_boundary(rec.id, rec.qcur, rec.nbcells, rec.cells, rec.faces);
   }
-  STRUCT_VELFACE();
+  // The cells beside a through-flow gate or weir keep the velocity their
+  // momentum gave them, the structure's jet in it. (Doubled at the end of
+  // every step, for the flow concentrated into the structure's faces, the
+  // velocity came back as the next step's old velocity: at short steps that
+  // drove a circulation through an open gate, 6 cm of head from one row to
+  // the next at 30 s, and its flow moved with the step, 498.6 m^3/s at
+  // 300 s and 523.1 at 60 s against 489.1 and 484.4 now.)
 }
 
 namespace qel::flow {

@@ -8,9 +8,10 @@
 //   F = ds hf (uhat_f nx + vhat_f ny - hf dpcoef_f (p_N - p_P)/dn),
 // which ties every flux to the pressures beside it and keeps the pressure
 // field free of checkerboard modes; the pressures are those the continuity
-// equation stores, p + prem (level_step). Fluxes are volume fluxes (m^3/s),
-// positive out of the owner P; the owner writes both sides of its face, so a
-// loop over cells needs no locks. A face with a dry cell carries nothing.
+// equation stores, p + prem, with the atmosphere's (level_step). Fluxes are
+// volume fluxes (m^3/s), positive out of the owner P; the owner writes both
+// sides of its face, so a loop over cells needs no locks. A face with a dry
+// cell carries nothing.
 //
 // On the faces of telescoping joint cells and of mesh polygons the line
 // between the two centres does not pass through the face centre; the skewed
@@ -82,13 +83,20 @@ void simple_face(int k, int P, const qel::Array1<float>& uh, const qel::Array2<f
   store(k, P, N, F);
 }
 
+// The gradient of the driving pressure, the level's and the atmosphere's,
+// along y (along_y) or x in cell i.
+inline float driving_gradient(bool along_y, int i) {
+  return along_y ? dpy(i) + qel::flow::atmospheric_gradient_y(i) : dpx(i) + qel::flow::atmospheric_gradient_x(i);
+}
+
 // One owned face of a joint cell: only the offset along the face counts
 // (`r` = rpy on east/west faces, rpx on north/south faces), with the
-// derivatives along it of dpcoef, the pseudo-velocity and p. The owner's
-// offset takes precedence; only one side is ever shifted.
+// derivatives along it of dpcoef, the pseudo-velocity and the driving
+// pressure (along y on east/west faces). The owner's offset takes
+// precedence; only one side is ever shifted.
 void joint_face(int k, int P, const qel::Array1<float>& uh, const qel::Array2<float>& n,
                 const qel::Array2<float>& r, const qel::Array1<float>& ddp, const qel::Array1<float>& duh,
-                const qel::Array1<float>& dpr) {
+                bool along_y) {
   const int N = cell2cell(k, P);
   if (N > GRID_DATA::ncells) {
     simple_face(k, P, uh, n);
@@ -104,11 +112,11 @@ void joint_face(int k, int P, const qel::Array1<float>& uh, const qel::Array2<fl
   if (std::fabs(rP) > offset_min) {
     d = K * dpcoef(N) + (1.0f - K) * (dpcoef(P) + ddp(P) * rP);
     u = K * uh(N) + (1.0f - K) * (uh(P) + duh(P) * rP);
-    G = (level_step(P, N) - dpr(P) * rP) / dn;
+    G = (level_step(P, N) - driving_gradient(along_y, P) * rP) / dn;
   } else if (std::fabs(rN) > offset_min) {
     d = K * (dpcoef(N) + ddp(N) * rN) + (1.0f - K) * dpcoef(P);
     u = K * (uh(N) + duh(N) * rN) + (1.0f - K) * uh(P);
-    G = (level_step(P, N) + dpr(N) * rN) / dn;
+    G = (level_step(P, N) + driving_gradient(along_y, N) * rN) / dn;
   } else {
     d = at_face(dpcoef, k, P, N);
     u = at_face(uh, k, P, N);
@@ -141,15 +149,17 @@ float polygon_ghost_flux(int k, int P, int N) {
          (uhat(P) * GRID_DATA::fnx(k, P) + vhat(P) * GRID_DATA::fny(k, P) - dpcoef(P) * h(P) * plain_gradient(k, P, N));
 }
 
-// The pressure difference between the offset points of the two sides: the
-// level step between the centres and what the gradients add to each side
-// (formed as a step first, so that the remainders are not lost in sums of
-// whole levels).
+// The driving pressure's difference between the offset points of the two
+// sides: the step between the centres and what the gradients add to each
+// side (formed as a step first, so that the remainders are not lost in sums
+// of whole levels).
 inline float carried_dp(int k, int P, int N) {
   const int b = face_back(k, P);
   const float share = skew_share(k, P);
-  const float shift_N = dpx(N) * (share * GRID_DATA::rpx(b, N)) + dpy(N) * (share * GRID_DATA::rpy(b, N));
-  const float shift_P = dpx(P) * (share * GRID_DATA::rpx(k, P)) + dpy(P) * (share * GRID_DATA::rpy(k, P));
+  const float shift_N = driving_gradient(false, N) * (share * GRID_DATA::rpx(b, N)) +
+                        driving_gradient(true, N) * (share * GRID_DATA::rpy(b, N));
+  const float shift_P = driving_gradient(false, P) * (share * GRID_DATA::rpx(k, P)) +
+                        driving_gradient(true, P) * (share * GRID_DATA::rpy(k, P));
   return level_step(P, N) + (shift_N - shift_P);
 }
 
@@ -173,8 +183,8 @@ void simple_and_joint_passes() {
 #pragma omp for schedule(static)
   for (int l = 1; l <= ncelljoint; ++l) {
     const int P = idcelljoint(l);
-    for (int m = 1; m <= nface_x(P); ++m) joint_face(face_x(m, P), P, uhat, fnx, rpy, ddpcoefy, duhaty, dpy);
-    for (int m = 1; m <= nface_y(P); ++m) joint_face(face_y(m, P), P, vhat, fny, rpx, ddpcoefx, dvhatx, dpx);
+    for (int m = 1; m <= nface_x(P); ++m) joint_face(face_x(m, P), P, uhat, fnx, rpy, ddpcoefy, duhaty, true);
+    for (int m = 1; m <= nface_y(P); ++m) joint_face(face_y(m, P), P, vhat, fny, rpx, ddpcoefx, dvhatx, false);
   }
 }
 
@@ -280,9 +290,10 @@ void FLOW_IMP_FLUX_NOSKEW_RC() {
     const float nx = fnx(k, P), ny = fny(k, P);
     const float hf = hk(k, P);
     const float G = plain_gradient(k, P, N);
-    if (N > ncells) return ds(k, P) * hf * (u(P) * nx + v(P) * ny + hf * dpcoef(P) * (dpx(P) * nx + dpy(P) * ny - G));
+    auto normal = [&](int i) { return driving_gradient(false, i) * nx + driving_gradient(true, i) * ny; };
+    if (N > ncells) return ds(k, P) * hf * (u(P) * nx + v(P) * ny + hf * dpcoef(P) * (normal(P) - G));
     const float K = fintp(k, P);
-    const float grad_n = K * (dpx(N) * nx + dpy(N) * ny) + (1.0f - K) * (dpx(P) * nx + dpy(P) * ny);
+    const float grad_n = K * normal(N) + (1.0f - K) * normal(P);
     return ds(k, P) * hf *
            (at_face(u, k, P, N) * nx + at_face(v, k, P, N) * ny + hf * at_face(dpcoef, k, P, N) * (grad_n - G));
   });
@@ -299,7 +310,8 @@ void FLOW_IMP_FLUX_SKEW_RC() {
     const float uf = carried_at_face(u, dux, duy, k, P, N);
     const float vf = carried_at_face(v, dvx, dvy, k, P, N);
     const float d = carried_at_face(dpcoef, ddpcoefx, ddpcoefy, k, P, N);
-    const float grad_n = (K * dpx(N) + (1.0f - K) * dpx(P)) * nx + (K * dpy(N) + (1.0f - K) * dpy(P)) * ny;
+    const float grad_n = (K * driving_gradient(false, N) + (1.0f - K) * driving_gradient(false, P)) * nx +
+                         (K * driving_gradient(true, N) + (1.0f - K) * driving_gradient(true, P)) * ny;
     return ds(k, P) * hf * (uf * nx + vf * ny + hf * d * (grad_n - carried_dp(k, P, N) / dn(k, P)));
   });
 }

@@ -21,6 +21,7 @@
 #include "MET_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_FIELD_DATA.h"
+#include "flow/face_range.h"
 #include "flow/flow_parallel.h"
 #include "flow/old_level.h"
 
@@ -158,6 +159,7 @@ void COEFFSOURCESINK_UV(conv_fn W) {
                                (MET_DATA::wind_curve_on || MET_DATA::windpres_field_on || MET_DATA::metsta_on);
   const bool mass_flux = waves_coupled() && wave_flux_on;
   const bool pressure_field = MET_DATA::pres_field_on;
+  const bool coriolis_on_faces = GRID_DATA::ncellpoly == 0;  // the cells whose velocity the faces bound
   const conv_fn share = conv_weight_share(W);
   const bool upwind = W == CONV_UPWIND;  // D + max(0, -F): the share first
   const bool exponential = W == CONV_EXPONENTIAL;  // the default: its share inline
@@ -167,13 +169,25 @@ void COEFFSOURCESINK_UV(conv_fn W) {
 #pragma omp for schedule(static)
     for (int i = 1; i <= ncells; ++i) {
       const float A = areap(i);
-      // Coriolis and the pressure gradient, on the depth of the cell: that
-      // of a wet cell with the remainder of its level (far from the datum
-      // the depth of p alone moves in steps of some 1e-5 m, and the
+      // Coriolis and the pressure gradient (the level's and, with a field,
+      // the atmosphere's over the water density), on the depth of the cell:
+      // that of a wet cell with the remainder of its level (far from the
+      // datum the depth of p alone moves in steps of some 1e-5 m, and the
       // iterations chase them).
       const float hd = iwet(i) == 1 ? std::max(mindep, static_cast<float>(qel::flow::level_depth(i))) : h(i);
-      su(i) = (v(i) * fcor(i) - dpx(i)) * hd * A + su0(i);
-      sv(i) = (-u(i) * fcor(i) - dpy(i)) * hd * A + sv0(i);
+      // With a pressure field, the atmosphere's gradient on the same depth:
+      // at a level that balances it, the two cancel in every cell.
+      const float gx = pressure_field ? dpx(i) + MET_DATA::dpatmx(i) / rho_water : dpx(i);
+      const float gy = pressure_field ? dpy(i) + MET_DATA::dpatmy(i) / rho_water : dpy(i);
+      // The Coriolis force turns what the cell's faces carry: a velocity
+      // of the cell alone (beside a wall under a uniform stress, where the
+      // cell's own gradient sees half the slope) is no water moving, and
+      // turned it drove a current of 8.8e-4 m/s along the walls of a basin
+      // otherwise at rest.
+      float uc = u(i), vc = v(i);
+      if (coriolis_on_faces && fcor(i) != 0.0f) qel::flow::within_face_range(i, uc, vc);
+      su(i) = (vc * fcor(i) - gx) * hd * A + su0(i);
+      sv(i) = (-uc * fcor(i) - gy) * hd * A + sv0(i);
       // Bottom friction, implicit in the velocity.
       fric_sink(i) = FRIC_DATA::bslope_fac(i) * FRIC_DATA::cfrict(i) * FRIC_DATA::uelwc(i) * A;
       sp(i) = spuv0(i) - fric_sink(i);
@@ -210,15 +224,5 @@ void COEFFSOURCESINK_UV(conv_fn W) {
       }
     }
 
-    // Atmospheric pressure gradient (Pa/m) over the water density.
-    if (pressure_field) {
-      using MET_DATA::dpatmx;
-      using MET_DATA::dpatmy;
-#pragma omp for schedule(static)
-      for (int i = 1; i <= ncells; ++i) {
-        su(i) = su(i) - dpatmx(i) * h(i) * areap(i) / rho_water;
-        sv(i) = sv(i) - dpatmy(i) * h(i) * areap(i) / rho_water;
-      }
-    }
   }
 }

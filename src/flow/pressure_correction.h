@@ -6,6 +6,7 @@
 #pragma once
 
 #include "FLOW_DATA.h"
+#include "MET_DATA.h"
 
 // Assembles the pressure-correction system (acoef, su, sp) from the momentum
 // coefficients still in acoef and sp: the SIMPLEC coefficients dpcoef,
@@ -36,15 +37,32 @@ void PVFC();
 
 namespace qel::flow {
 
-// The level step from P to N, p_N - p_P, with the remainders the corrections
-// left below the levels' last digits: the level the continuity equation
-// stores is p + prem, and a flux that saw only p would leave each cell an
-// imbalance of the size of those remainders that no correction can remove
-// (a new correction only moves them). The difference of two neighbouring
-// levels is exact in float, so the remainders' digits survive it.
+// The atmospheric pressure's step from P to N over the water density, in
+// the unit of p, and its gradient in a cell (0 without a pressure field):
+// the face fluxes see the pressure that drives the water, the level's and
+// the atmosphere's, as the momentum equations do, and a level that
+// balances the atmosphere's pressure is a rest state of both.
+inline float atmospheric_step(int P, int N) {
+  if (!MET_DATA::pres_field_on) return 0.0f;
+  return (MET_DATA::pressatm(N) - MET_DATA::pressatm(P)) / FLOW_DATA::rho_water;
+}
+inline float atmospheric_gradient_x(int i) {
+  return MET_DATA::pres_field_on ? MET_DATA::dpatmx(i) / FLOW_DATA::rho_water : 0.0f;
+}
+inline float atmospheric_gradient_y(int i) {
+  return MET_DATA::pres_field_on ? MET_DATA::dpatmy(i) / FLOW_DATA::rho_water : 0.0f;
+}
+
+// The step of the driving pressure from P to N: the level step p_N - p_P,
+// with the remainders the corrections left below the levels' last digits,
+// and the atmosphere's. The level the continuity equation stores is
+// p + prem, and a flux that saw only p would leave each cell an imbalance of
+// the size of those remainders that no correction can remove (a new
+// correction only moves them). The difference of two neighbouring levels is
+// exact in float, so the remainders' digits survive it.
 inline float level_step(int P, int N) {
   using namespace FLOW_DATA;
-  return (p(N) - p(P)) + (prem(N) - prem(P));
+  return (p(N) - p(P)) + (prem(N) - prem(P)) + atmospheric_step(P, N);
 }
 
 // The flux of one face from the normal pseudo-velocity un (already

@@ -462,7 +462,6 @@ void MET_DEFAULT() {
   pres_max = 110000.0f;
   pres_default = -9999.0f;
   pres_default_given = false;
-  dpatm_smooth_iter = 3;
   rain_rate = evap_rate = 0.0f;
   for (std::string* s : {&wind_file, &wind_path, &pres_file, &pres_path, &windpres_xy_file, &wind_intp_file,
                          &rainevap_file, &rain_file, &evap_file})

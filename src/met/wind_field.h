@@ -106,8 +106,10 @@ void WIND_FLOW_COEFFICIENTS();
 void INTERP_MET2HR(float t, float t0, float t1, float r, int ndim, int n, qel::Array1<float>& out,
                    const qel::Array1<float>& a0, const qel::Array1<float>& a1, qel::Array1<float>* out2 = nullptr,
                    const qel::Array1<float>* b0 = nullptr, const qel::Array1<float>* b1 = nullptr);
-// The atmospheric pressure gradient (gx, gy) of pressure pa at every wet
-// cell beside a ghost or dry cell, from the differences to its wet active
-// face neighbours (least squares), in place of the cell operator's, which a
-// face without water truncates.
-void wall_pressure_gradient(const qel::Array1<float>& pa, qel::Array1<float>& gx, qel::Array1<float>& gy);
+// The atmospheric pressure gradient (gx, gy, Pa/m) of pressure pa (Pa) at
+// every active cell, formed as the water level's gradient is: the face sum
+// of the face pressures over the cell area, a face toward a wall or a dry
+// cell at the cell's own pressure. gx, gy hold the last evaluation's
+// gradient on entry (the skewed faces of joint and polygon cells carry the
+// values to their offset points with it).
+void atmospheric_pressure_gradient(const qel::Array1<float>& pa, qel::Array1<float>& gx, qel::Array1<float>& gy);

@@ -7,8 +7,9 @@
 // thread, scaled by wind_factor once, interpolated to the cells with the
 // fixed coefficients and turned into the grid's axes. Every call then
 // interpolates in time, applies the ramp to the wind and blends the pressure
-// from the ambient value, and forms the stress and the pressure gradient in
-// static parallel loops, each cell written by one thread.
+// from the ambient value, and forms the stress and the pressure gradient (as
+// the water level's, pressure_gradient.cpp) in static parallel loops, each
+// cell written by one thread.
 //
 // Before a file's first snapshot the field is interpolated from a zero
 // snapshot at the time held before the first read (-1 h for a fixed-column
@@ -17,17 +18,14 @@
 #include <cmath>
 #include <string>
 
-#include "DER_LIB.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "MET_DATA.h"
 #include "base/messages.h"
 #include "base/text_format.h"
-#include "coupling/field_smoothing.h"
 #include "grid/interp_curv.h"
 #include "met/wind_drag.h"
 #include "met/wind_field.h"
-#include "numerics/der_grad.h"
 #include "solver/kernels.h"
 
 using namespace MET_DATA;
@@ -249,15 +247,12 @@ void WINDPRESFIELD_EVAL() {
   }
 
   // 4. Pressure: the field grows from the ambient pressure over the ramp;
-  // its gradient with the wet/dry operator, unlimited, from the faces to
-  // wet cells beside walls and dry cells, then smoothed.
+  // its gradient formed as the water level's (pressure_gradient.cpp).
   if (pres_field_on) {
     INTERP_MET2HR(t, pres_time0, pres_time1, ramp, ncellsd, ncellsd, pressatm, pres0, pres1);
     const float ambient = (1.0f - ramp) * patm_amb;
 #pragma omp parallel for schedule(static) if (ncellsd > qel::team_min_cells)
     for (int i = 1; i <= ncellsd; ++i) pressatm(i) += ambient;
-    DER_GRAD_EVAL(DER_LIB::der_op_wet, 0, pressatm, dpatmx, dpatmy);
-    wall_pressure_gradient(pressatm, dpatmx, dpatmy);
-    SMOOTH_FLOWGRID_VEC(dpatmx, dpatmy, dpatm_smooth_iter);
+    atmospheric_pressure_gradient(pressatm, dpatmx, dpatmy);
   }
 }

@@ -195,6 +195,7 @@ void module_init() {
   OUTPUT_FILES_INIT();
   if (OUTPUT_DATA::obs_on) OBS_CELL_FILES();
   if (OUTPUT_DATA::save_points_on) SAVE_POINT_FILES();
+  STRUCT_FLOW_FILES();
   PREPARE_STATISTICS();
 }
 

@@ -56,5 +56,6 @@ void STRUCT_DEFAULT() {
   rm_diam_const = rm_poros_const = rm_dbase_const = rm_meth_const = 0.0f;
   tg_place = sched_place = wr_place = cv_place = rm_place = struct_place{};
   for (qel::TextUnit& unit : flow_series) unit.close();
+  flow_series_continued.fill(false);
   qel::register_card_words(struct_card_words);
 }

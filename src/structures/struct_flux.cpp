@@ -310,6 +310,33 @@ void passed_flows(int c, int j, int fw, int bk, float q, float dq1, float dq2, q
   if (a > 0.0f && weights > 0.0f) pp(c) = levels / weights - p(c);
 }
 
+// A resistance (method 2) flap cell is an ordinary wet cell while it is
+// open, and its faces carry the fluxes the momentum gives them; it opened
+// at the step's start on the levels then, and should they turn within the
+// step its faces of the structure's two directions pass nothing the closed
+// way: a flux that would take water back across one is held at 0, with its
+// face coefficient, the flat side of a one-way face, and the continuity of
+// the two cells takes the held flux. (Passing the water its faces gave
+// it, a flap filling a basin at 60 s let 0.23 m^3/s back as the flood
+// turned, shut, opened and shut again three times.)
+void flap_faces_one_way(int c, int fw, int bk) {
+  using namespace FLOW_DATA;
+  using namespace GRID_DATA;
+  for (int k = 1; k <= ncface(c); ++k) {
+    const int d = idirface(k, c);
+    const int n = cell2cell(k, c);
+    // Out of c across a back face, or into it across a forward face.
+    const bool back_way = (d == bk && flux(k, c) > 0.0f) || (d == fw && flux(k, c) < 0.0f);
+    if (!back_way) continue;
+    su(c) += flux(k, c);
+    if (n <= ncells) su(n) -= flux(k, c);
+    flux(k, c) = 0.0f;
+    flux(face_back(k, c), n) = 0.0f;
+    acoef(k, c) = 0.0f;
+    acoef(face_back(k, c), n) = 0.0f;
+  }
+}
+
 }  // namespace
 
 void STRUCT_FACE_FLUX() {
@@ -350,6 +377,12 @@ void STRUCT_BOUND_PP() {
   using FLOW_DATA::sp;
   using FLOW_DATA::su;
   for (int i = 1; i <= ntg; ++i) {
+    if (tg_meth(i) == 2 && tg_optype(i) == 3) {
+      for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j) {
+        const int c = tg_cell(j);
+        if (tg_open(j) == 1 && FLOW_DATA::iwet(c) == 1) flap_faces_one_way(c, tg_dirfw(i), tg_dirbk(i));
+      }
+    }
     if (tg_meth(i) != 1) continue;
     for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j)
       if (tg_open(j) == 1) side_cell_terms(tg_cell(j), tg_dirfw(i), tg_dirbk(i), tg_qcell(j), tg_dq1(j), tg_dq2(j));

@@ -1,7 +1,7 @@
 // struct_gates.cpp - how the structure cells take part in the flow solution:
 // the open state of every tide gate and the wet flags of gate and weir cells
-// at the start of each step, the structures as links in the ponding pass,
-// and the velocities beside through-flow structures at the end of a step.
+// at the start of each step, and the structures as links in the ponding
+// pass.
 //
 // A through-flow (method 1) gate or weir cell is always dry: its water passes
 // by the structure terms of the face fluxes and the momentum equations. A
@@ -64,12 +64,31 @@ bool ebb_open(int i) {
   return sum_bk / static_cast<float>(n_bk) > sum_fw / static_cast<float>(n_fw);
 }
 
+// A resistance (method 2) flap is a wet cell whose water has its momentum:
+// as the levels turn the flow through it goes on forward for a while,
+// slowing (it passes nothing back, STRUCT_BOUND_PP). It stays open while
+// water still enters its cells across their back faces (the fluxes the
+// last step ended with); shut while water still ran through it, the flow
+// stopped at once, the water it had carried rose against it on one side
+// and fell away on the other, and it opened again: a flap filling a basin
+// at 60 s opened and shut three times as the flood turned.
+bool passing_forward(int i) {
+  float inflow = 0.0f;
+  for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j) {
+    const int c = tg_cell(j);
+    if (FLOW_DATA::iwet(c) != 1) continue;
+    for (int k = 1; k <= GRID_DATA::ncface(c); ++k)
+      if (GRID_DATA::idirface(k, c) == tg_dirbk(i)) inflow -= FLOW_DATA::flux(k, c);
+  }
+  return inflow > 0.0f;
+}
+
 bool gate_open(int i) {
   const int k = tg_schptr(i - 1);
   switch (tg_optype(i)) {
     case 1: return regular_open(tg_sched(k + 1), tg_sched(k + 2), tg_sched(k + 3));
     case 2: return designated_open(k, tg_schptr(i) - k);
-    case 3: return ebb_open(i);
+    case 3: return ebb_open(i) || (tg_meth(i) == 2 && passing_forward(i));
     case 4: return true;
     default: return false;
   }
@@ -85,21 +104,6 @@ void wet_from_neighbours(int c) {
     if (iwet(n) == 1 && GRID_DATA::zb(c) + FLOW_DATA::mindep < structside::level(n)) {
       iwet(c) = 1;
       return;
-    }
-  }
-}
-
-// The cells on both structure sides of cell c get their velocity component
-// across the structure faces doubled.
-void double_side_velocities(int c, int fw, int bk) {
-  for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
-    const int d = GRID_DATA::idirface(k, c);
-    if (d != fw && d != bk) continue;
-    const int n = GRID_DATA::cell2cell(k, c);
-    if (structside::east_west(d)) {
-      FLOW_DATA::u(n) *= 2.0f;
-    } else {
-      FLOW_DATA::v(n) *= 2.0f;
     }
   }
 }
@@ -146,20 +150,5 @@ void STRUCT_WETDRY(const qel::Array1<int>& src, qel::Array1<int>& dst) {
   for (int i = 1; i <= ncv; ++i) {
     dst(cv_cell(i, 1)) = src(cv_cell(i, 1));
     dst(cv_cell(i, 2)) = src(cv_cell(i, 2));
-  }
-}
-
-void STRUCT_VELFACE() {
-  // Beside a through-flow structure the flow is concentrated into the
-  // structure's faces: the side cells' velocity across those faces is
-  // doubled, once for every such face (a cell between two is doubled twice).
-  for (int i = 1; i <= ntg; ++i) {
-    if (tg_meth(i) != 1) continue;
-    for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j)
-      if (tg_open(j) == 1) double_side_velocities(tg_cell(j), tg_dirfw(i), tg_dirbk(i));
-  }
-  for (int i = 1; i <= nwr; ++i) {
-    if (wr_meth(i) != 1) continue;
-    for (int j = wr_ptr(i - 1) + 1; j <= wr_ptr(i); ++j) double_side_velocities(wr_cell(j), wr_dirfw(i), wr_dirbk(i));
   }
 }

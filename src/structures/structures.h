@@ -53,10 +53,14 @@ void STRUCT_FACE_FLUX();
 // the linear response to the end's own solved correction. Called with the
 // solved correction, before the flows are recomputed.
 void STRUCT_PASSED_FLOW();
-// At the end of every flow step: the velocities beside open tide gates and
-// weirs (STRUCT_VELFACE), then the flow through every structure reported
-// (STRUCT_FLOW_OUT).
-void STRUCT_VELFACE();
+// At set-up, after the output files: a run continued from a hot start
+// notes the gate and weir series files of the earlier run it will append
+// to, and the last time each holds (a cold start writes them afresh).
+void STRUCT_FLOW_FILES();
+// At the end of every flow step: the flow through every structure reported.
+// The cells beside a through-flow structure keep the velocities their
+// momentum gave them: the structure's flow enters their momentum as its jet
+// and its sink (STRUCT_BOUND_UV).
 void STRUCT_FLOW_OUT();
 // Raises the hard-bottom elevation of every tide-gate cell to the gate's
 // bottom elevation where that is higher (SED_DATA::hardzb). The sediment

@@ -82,10 +82,15 @@ TEST_F(MomentumTest, TermsOfAStepAndAnIterate) {
   EXPECT_FLOAT_EQ(sup0(1), 100.0f * 9.81f * 0.5f / (9.81f * 60.0f));
 
   COEFFSOURCESINK_UV(CONV_UPWIND);
-  // (v f - dp/dx) h A + su0 = (1e-5 - 0.01) 150 + 0.5.
-  EXPECT_NEAR(su(1), -0.9985f, 1e-5f);
-  // (-u f - dp/dy) h A + sv0 = (-2e-5 + 0.02) 150 + 0.25.
-  EXPECT_NEAR(sv(1), 3.247f, 1e-5f);
+  // The Coriolis force turns the velocity the faces carry: u within the
+  // range of the faces' normal velocities along x, [0, 0.3 / (1.8333 x 10)]
+  // (the east face's outflow over its depth and length), v within
+  // [-0.2 / (3 x 10), 0] (the north face's inflow); u = 0.2 and v = 0.1
+  // lie outside, so the force takes u = 0.016364 and v = 0.
+  // (v f - dp/dx) h A + su0 = (0 - 0.01) 150 + 0.5.
+  EXPECT_NEAR(su(1), -1.0f, 1e-5f);
+  // (-u f - dp/dy) h A + sv0 = (-1.6364e-6 + 0.02) 150 + 0.25.
+  EXPECT_NEAR(sv(1), 3.2497546f, 1e-5f);
   // -A h1/dt - Cd uelwc A = -2.5 - 0.0025 0.1 100.
   EXPECT_FLOAT_EQ(FRIC_DATA::fric_sink(1), 0.025f);
   EXPECT_FLOAT_EQ(sp(1), -2.525f);
@@ -99,6 +104,16 @@ TEST_F(MomentumTest, TermsOfAStepAndAnIterate) {
   COEFFSOURCESINK_UV(CONV_NONE);
   EXPECT_NEAR(acoef(face_toward(1, 2), 1), 0.1222222f, 1e-6f);
   EXPECT_NEAR(acoef(face_toward(1, 4), 1), 0.3f, 1e-6f);
+
+  // Faces that carry the cell's velocity (0.25 m/s out through the east
+  // face, 0.12 m/s out through the north face): the force turns u and v.
+  put_flux(1, 2, 0.25f * (0.5f + 4.0f / 3.0f) * 10.0f);
+  put_flux(1, 4, 0.12f * 3.0f * 10.0f);
+  COEFFSOURCESINK_UV(CONV_UPWIND);
+  // (v f - dp/dx) h A + su0 = (1e-5 - 0.01) 150 + 0.5.
+  EXPECT_NEAR(su(1), -0.9985f, 1e-5f);
+  // (-u f - dp/dy) h A + sv0 = (-2e-5 + 0.02) 150 + 0.25.
+  EXPECT_NEAR(sv(1), 3.247f, 1e-5f);
 }
 
 TEST_F(MomentumTest, ThreeLevelTimeTerms) {

@@ -169,7 +169,6 @@ TEST_F(FieldEvalTest, LinearFieldsAreExactOnATurnedGridAndLinearInTime) {
   auto P = [](int k, float x, float y) { return 101000.0f + 20.0f * k + 0.1f * (x - 1000.0f) + 0.2f * (y - 2000.0f); };
   single_file(6, 3, 1.0f, [&](int k, float x, float y) { return std::vector<float>{U(k, x, y), V(k, x, y), P(k, x, y)}; },
               12, 12, 600.0f, 2900.0f, 100.0f);
-  MET_DATA::dpatm_smooth_iter = 0;  // the gradient as the stencils give it
   init();
   // Interior cells: every neighbour an active cell.
   auto interior = [](int i) {

@@ -6,6 +6,7 @@
 // four threads, and each wrong file ends the run with its message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -33,17 +34,20 @@ using qel::test::TempDir;
 
 namespace {
 
-// A closed basin of ni x nj cells of `size` m, `depth` m deep, and its card
-// file run.qelcards: grid cards, outputs of the wind, pressure and water
-// level and current every half hour, and `cards`.
+// A closed basin of ni x nj cells of `size` m, `depth` m deep, the input
+// cells `land` inactive, and its card file run.qelcards: grid cards, outputs
+// of the wind, pressure and water level and current every half hour, and
+// `cards`.
 template <class Dir>
-void write_basin(const Dir& dir, int ni, int nj, float depth, const std::string& cards, float size = 100.0f) {
+void write_basin(const Dir& dir, int ni, int nj, float depth, const std::string& cards, float size = 100.0f,
+                 const std::vector<int>& land = {}) {
   qel::test::GridFixture grid;
   grid.coords_i.clear();
   grid.coords_j.clear();
   for (int i = 1; i <= ni; ++i) grid.coords_i.push_back(size * i);
   for (int j = 1; j <= nj; ++j) grid.coords_j.push_back(size * j);
   grid.cell_types = std::vector<int>(static_cast<size_t>(ni * nj), 1);
+  for (int c : land) grid.cell_types[static_cast<size_t>(c - 1)] = 0;
   grid.depth = std::vector<float>(static_cast<size_t>(ni * nj), depth);
   qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
   dir.write("run.qelcards", "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
@@ -249,74 +253,186 @@ TEST(WindFieldProgram, UniformWindSetsUpTheSlopeOfItsStressOnOneAndFourThreads) 
   EXPECT_EQ(std::memcmp(wse[0].data(), wse[1].data(), wse[0].size() * sizeof(float)), 0);
 }
 
-// A closed basin of 20 x 4 cells of 500 m, 5 m deep, under a uniform
-// atmospheric pressure gradient (0.1 Pa/m eastward, no wind) or a uniform
-// wind stress (2e-4 m^2/s^2 eastward, no pressure gradient), ramped over an
-// hour. At rest the surface slope balances the forcing: each column stands
-// 0.1 * 500 / (rho g) below its western neighbour under the pressure (the
-// inverse barometer), 2e-4 * 500 / (g h) above it under the stress. Between
-// two water cells it does so to 0.5 % at 12 h, the walls' neighbours
-// included, and the water is at rest; across the face between a wall cell
-// and its neighbour the step is 1.0558 times the balance under either
-// forcing, as the wall cell's own pressure gradient, taken with the wall
-// face at the cell's level, makes it. One and four threads store the same
-// levels and currents.
+// Closed basins of 500 m cells, 5 m deep, under a uniform atmospheric
+// pressure gradient (no wind) or a uniform wind stress (no pressure
+// gradient), run for 12 h, ramped over three hours from rest at 0 m or
+// started at the rest level with the forcing whole. At rest the surface
+// slope balances the forcing.
+//
+// Under a pressure field the water stands at -P/(rho g) plus a constant in
+// every cell, walls and islands included: the pressure's force is formed by
+// the operator of the water level's, with its wall and dry-cell faces, and
+// the face fluxes see both, so that level is a rest state of the discrete
+// equations on any coastline. A basin of 20 x 4 cells under 0.1 Pa/m
+// eastward stands 0.1 * 500 / (rho g) lower in each column than in the one
+// west of it, to 0.1 % at every column; a basin of 20 x 8 cells around an
+// island of columns 8 to 12 and rows 3 to 5, under 0.1 Pa/m eastward or
+// 0.07 + 0.07 Pa/m north-eastward, stands within 1e-5 m of that level; and
+// started there, each is still to 1.5e-6 m/s at 12 h, on the equator and at
+// 30.5 N, under either scheme. (The gradient was formed by another operator
+// at the walls and smoothed: the step across each wall cell's inner face was
+// 1.0558 times the balance, a current of 1.3e-3 m/s stood in a corner at
+// 30.5 N, and around the island 3.6e-3 m/s went round under the eastward
+// gradient and 9.3e-3 m/s and growing under the north-eastward one.) A
+// ramped run keeps what its start left: at 30.5 N the water columns the
+// set-down stretched and squeezed keep their spin, 1.5e-4 m/s in the long
+// basin at 12 h whatever the step (from 60 to 600 s), and around the island
+// a circulation of 7e-5 m/s stays after any seiche there (one released
+// from a tilted level with no forcing keeps 3.7e-4 m/s); their currents
+// fall between 6 and 12 h.
+//
+// Under a uniform stress the wall cell's own water-level gradient takes the
+// wall face at the cell's level: between two water cells the step is the
+// balance to 0.5 %, but across the face between a wall cell and its
+// neighbour it is 1.0558 times the balance, and started there the water is
+// still to 1e-5 m/s, at 30.5 N as well (where a current of 5.4e-4 m/s stood
+// in a corner: the wall cell's velocity, which its faces do not carry,
+// turned by the Coriolis force). One and four threads store the same levels
+// and currents.
 TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAndFourThreads) {
   const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
+  const double rho_g = 1025.97 * 9.81;
+  std::vector<int> island;
+  for (int j = 3; j <= 5; ++j)
+    for (int i = 8; i <= 12; ++i) island.push_back(i + 20 * (j - 1));
   struct Case {
     const char* name;
-    std::string node_lines;  // one snapshot of the 2 x 2 field nodes
-    std::string cards;       // the field file's cards
-    double step;             // eta(col) - eta(col + 1) at rest, m, at the depth of 5 m
-    bool over_depth;         // the step goes as 1 / depth (a stress), else not (a pressure)
-    float speed;             // the largest speed left at 12 h, m/s
+    int nj;              // 4, or 8 around the island
+    bool pressure;       // else a stress
+    double gx, gy;       // Pa/m, or the stress, m^2/s^2
+    const char* latitude;
+    const char* scheme;
+    bool at_rest;        // started at the rest level, the forcing whole, else ramped from rest at 0 m
+    bool four_threads;
+    float speed;         // the largest speed left at 12 h, m/s
+    bool falling;        // and it is below 0.8 times that at 6 h
   };
   const Case cases[] = {
-      {"pressure gradient", "0 0 100400\n0 0 101600\n0 0 100400\n0 0 101600\n",
-       "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 2 2 3000 -1000 4000 12000\n"
-       "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n",
-       0.1 * 500.0 / (1025.97 * 9.81), false, 1.5e-6f},
-      {"wind stress", "2e-4 0 101325\n2e-4 0 101325\n2e-4 0 101325\n2e-4 0 101325\n",
-       "STRESS_PRESSURE_SINGLE_FILE field.txt\nSTRESS_PRESSURE_GRID_PARAMETERS 2 2 3000 -1000 4000 12000\n"
-       "STRESS_PRESSURE_TIME_INCREMENT 1 hrs\n",
-       -2e-4 * 500.0 / (9.81 * 5.0), true, 1e-5f},
+      {"pressure", 4, true, 0.1, 0.0, "0", "TWO-LEVEL", false, true, 1.5e-6f, false},
+      {"pressure at 30.5 N", 4, true, 0.1, 0.0, "30.5", "TWO-LEVEL", false, false, 3e-4f, true},
+      {"pressure at 30.5 N from rest", 4, true, 0.1, 0.0, "30.5", "TWO-LEVEL", true, true, 1.5e-6f, false},
+      {"pressure at 30.5 N from rest, three levels", 4, true, 0.1, 0.0, "30.5", "THREE-LEVEL", true, false, 1.5e-6f,
+       false},
+      {"pressure around an island", 8, true, 0.1, 0.0, "0", "TWO-LEVEL", false, false, 3e-4f, true},
+      {"pressure around an island from rest", 8, true, 0.1, 0.0, "0", "TWO-LEVEL", true, false, 1.5e-6f, false},
+      {"pressure around an island at 30.5 N from rest", 8, true, 0.1, 0.0, "30.5", "TWO-LEVEL", true, false, 1.5e-6f,
+       false},
+      {"pressure north-east around an island at 30.5 N", 8, true, 0.07, 0.07, "30.5", "TWO-LEVEL", false, true, 3e-4f,
+       true},
+      {"pressure north-east around an island from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 1.5e-6f,
+       false},
+      {"pressure north-east around an island at 30.5 N from rest", 8, true, 0.07, 0.07, "30.5", "TWO-LEVEL", true, true,
+       1.5e-6f, false},
+      {"pressure north-east around an island at 30.5 N from rest, three levels", 8, true, 0.07, 0.07, "30.5",
+       "THREE-LEVEL", true, false, 1.5e-6f, false},
+      {"wind stress", 4, false, 2e-4, 0.0, "0", "TWO-LEVEL", false, true, 1e-5f, false},
+      {"wind stress at 30.5 N", 4, false, 2e-4, 0.0, "30.5", "TWO-LEVEL", false, false, 1e-4f, true},
+      {"wind stress at 30.5 N from rest", 4, false, 2e-4, 0.0, "30.5", "TWO-LEVEL", true, true, 1e-5f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::vector<int> land = c.nj == 8 ? island : std::vector<int>{};
+    auto inactive = [&](int cell) { return std::find(land.begin(), land.end(), cell) != land.end(); };
+    auto centre_x = [](int cell) { return 500.0 * ((cell - 1) % 20) + 250.0; };
+    auto centre_y = [](int cell) { return 500.0 * ((cell - 1) / 20) + 250.0; };
+    // The pressure, 101000 + gx (x - 5000) + gy (y - 2000) Pa, and the level
+    // at rest under the pressure or the stress (at the stress's balance).
+    auto pressure_at = [&](double x, double y) { return 101000.0 + c.gx * (x - 5000.0) + c.gy * (y - 2000.0); };
+    auto rest_at = [&](int cell) {
+      return c.pressure ? -(pressure_at(centre_x(cell), centre_y(cell)) - 101000.0) / rho_g
+                        : c.gx / (9.81 * 5.0) * (centre_x(cell) - 5000.0);
+    };
+    // The 2 x 2 field nodes at x = -1000 and 11000 m, in two rows from the
+    // top of the grid param card down.
+    const double top = c.nj == 4 ? 3000.0 : 5000.0, apart = c.nj == 4 ? 4000.0 : 6000.0;
+    std::ostringstream node_lines;
+    node_lines.precision(10);
+    for (const double y : {top, top - apart})
+      for (const double x : {-1000.0, 11000.0}) {
+        if (c.pressure) {
+          node_lines << "0 0 " << pressure_at(x, y) << "\n";
+        } else {
+          node_lines << c.gx << " 0 101325\n";
+        }
+      }
     std::string field;
-    for (int k = 0; k <= 12; ++k) field += c.node_lines;
+    for (int k = 0; k <= 12; ++k) field += node_lines.str();
+    const std::string grid_param = std::to_string(static_cast<int>(top)) + " -1000 " +
+                                   std::to_string(static_cast<int>(apart)) + " 12000\n";
+    std::string cards = c.pressure ? "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 2 2 " + grid_param +
+                                         "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n"
+                                   : "STRESS_PRESSURE_SINGLE_FILE field.txt\nSTRESS_PRESSURE_GRID_PARAMETERS 2 2 " +
+                                         grid_param + "STRESS_PRESSURE_TIME_INCREMENT 1 hrs\n";
+    cards += "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 12 hrs\nAVERAGE_LATITUDE " + std::string(c.latitude) +
+             "\nTEMPORAL_SCHEME " + c.scheme + "\n";
+    std::ostringstream rest_level;
+    if (c.at_rest) {
+      rest_level.precision(9);
+      rest_level << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " << 20 * c.nj << "\nNC " << 20 * c.nj
+                 << "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+      for (int cell = 1; cell <= 20 * c.nj; ++cell) rest_level << rest_at(cell) << "\n";
+      rest_level << "ENDDS\n";
+      cards += "INITIAL_CONDITION_FILE ic.dat\n";
+    } else {
+      cards += "RAMP_DURATION 3 hrs\n";
+    }
     std::vector<float> stored[2];
     for (const int threads : {1, 4}) {
+      if (threads == 4 && !c.four_threads) break;
       SCOPED_TRACE(threads);
       TempDir dir;
       dir.write("field.txt", field);
-      write_basin(dir, 20, 4, 5.0f,
-                  "NUM_THREADS " + std::to_string(threads) +
-                      "\nHYDRO_TIMESTEP 300 sec\nDURATION_RUN 12 hrs\nRAMP_DURATION 3 hrs\n" + c.cards,
-                  500.0f);
+      if (c.at_rest) dir.write("ic.dat", rest_level.str());
+      write_basin(dir, 20, c.nj, 5.0f, "NUM_THREADS " + std::to_string(threads) + "\n" + cards, 500.0f, land);
       const auto result = run(dir);
       ASSERT_EQ(result.exit_status, 0) << result.output;
       const Output eta(dir.file("run_sol.h5"), "Water_Elevation");
       const Output vel(dir.file("run_sol.h5"), "Current_Velocity");
       const size_t last = eta.times.size() - 1;
       ASSERT_DOUBLE_EQ(eta.times[last], 12.0);
-      for (int row = 0; row < 4; ++row)
-        for (int col = 1; col < 20; ++col) {
-          const int cell = 20 * row + col;
-          const double wall = col == 1 || col == 19 ? 1.0558 : 1.0;
-          const double tolerance = col == 1 || col == 19 ? 0.001 : 0.005;
-          const double depth = 5.0 + 0.5 * (eta.at(last, cell) + eta.at(last, cell + 1));
-          const double step = c.over_depth ? c.step * 5.0 / depth : c.step;
-          EXPECT_NEAR((eta.at(last, cell) - eta.at(last, cell + 1)) / step, wall, tolerance)
-              << "row " << row + 1 << " col " << col;
+      ASSERT_DOUBLE_EQ(eta.times[last / 2], 6.0);
+      if (c.nj == 4) {
+        // Each column's step to the next against the balance: gx * 500 /
+        // (rho g) under the pressure, to 0.1 % at every column; gx * 500 /
+        // (g h) under the stress, to 0.5 % and 1.0558 times that across the
+        // wall cells' inner faces.
+        for (int row = 0; row < c.nj; ++row)
+          for (int col = 1; col < 20; ++col) {
+            const int cell = 20 * row + col;
+            const bool wall = col == 1 || col == 19;
+            const double depth = 5.0 + 0.5 * (eta.at(last, cell) + eta.at(last, cell + 1));
+            const double step = c.pressure ? c.gx * 500.0 / rho_g : -c.gx * 500.0 / (9.81 * depth);
+            const double expected = !c.pressure && wall ? 1.0558 : 1.0;
+            const double tolerance = c.pressure || wall ? 0.001 : 0.005;
+            EXPECT_NEAR((eta.at(last, cell) - eta.at(last, cell + 1)) / step, expected, tolerance)
+                << "row " << row + 1 << " col " << col;
+          }
+      }
+      if (c.pressure) {
+        // The level plus P/(rho g) is one constant within 1e-5 m.
+        double low = 1e30, high = -1e30;
+        for (int cell = 1; cell <= 20 * c.nj; ++cell) {
+          if (inactive(cell)) continue;
+          const double level = eta.at(last, cell) + (pressure_at(centre_x(cell), centre_y(cell)) - 101000.0) / rho_g;
+          low = std::min(low, level);
+          high = std::max(high, level);
         }
-      for (int cell = 1; cell <= 80; ++cell) {
-        EXPECT_LT(std::fabs(vel.at(last, cell, 0)), c.speed) << "cell " << cell;
-        EXPECT_LT(std::fabs(vel.at(last, cell, 1)), c.speed) << "cell " << cell;
+        EXPECT_LT(high - low, 2e-5);
+      }
+      auto largest_speed = [&](size_t step) {
+        float largest = 0.0f;
+        for (int cell = 1; cell <= 20 * c.nj; ++cell)
+          if (!inactive(cell)) largest = std::max(largest, std::hypot(vel.at(step, cell, 0), vel.at(step, cell, 1)));
+        return largest;
+      };
+      EXPECT_LT(largest_speed(last), c.speed);
+      if (c.falling) {
+        EXPECT_LT(largest_speed(last), 0.8f * largest_speed(last / 2));
       }
       stored[threads == 1 ? 0 : 1] = eta.values;
       stored[threads == 1 ? 0 : 1].insert(stored[threads == 1 ? 0 : 1].end(), vel.values.begin(), vel.values.end());
     }
+    if (!c.four_threads) continue;
     ASSERT_EQ(stored[0].size(), stored[1].size());
     EXPECT_EQ(std::memcmp(stored[0].data(), stored[1].data(), stored[0].size() * sizeof(float)), 0);
   }

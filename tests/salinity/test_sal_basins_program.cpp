@@ -396,8 +396,9 @@ TEST(SalBasinsProgram, ScatterSmoothingShortOfItsToleranceIsWarned) {
 // 60 s). The sweeps solve for the change of the salinity from differences
 // and keep what lies below each cell's last digit, so the salt drifts by
 // less than 6.5e-7 in 12 h (it was up to 6.1e-6, one-signed), the gate at
-// 60 s with its water, which drifts by 5e-7. One and four threads write the
-// same fields for the weir.
+// 60 s with its water, which drifts by 5e-7; a flap, which passes the west
+// basin's water east once the wind has turned, likewise. One and four
+// threads write the same fields for the weir.
 TEST(SalBasinsProgram, SaltIsKeptThroughStructuresUnderATurningWind) {
   const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   std::vector<int> dike;
@@ -415,6 +416,8 @@ TEST(SalBasinsProgram, SaltIsKeptThroughStructuresUnderATurningWind) {
       {"weir in a dike", 41, 3, 500.0f, 5.0f, dike, split, "HYDRO_TIMESTEP 300\nWEIR 1 1 62 1.0 2 1 0.8 0.8 -3.5 1\n"},
       {"gate at 300 s", 41, 3, 500.0f, 5.0f, dike, split, "HYDRO_TIMESTEP 300\n" + gate},
       {"gate at 60 s", 41, 3, 500.0f, 5.0f, dike, split, "HYDRO_TIMESTEP 60\n" + gate},
+      {"flap at 60 s", 41, 3, 500.0f, 5.0f, dike, split,
+       "HYDRO_TIMESTEP 60\nTIDE_GATE 1 1 62 1.0 2 0.8 0.8 2.0 -3.0 1\nTIDE_GATE_OPERATION_SCHEDULE 3 0\n"},
       {"culvert", 41, 3, 500.0f, 5.0f, dike, split,
        "HYDRO_TIMESTEP 300\nCULVERT 1 43 81 2 0 2.0 2.0 -4.5 -4.5 1000 0.5 1.0 0.5 1.0 0.04 0.02 0 180\n"},
   };

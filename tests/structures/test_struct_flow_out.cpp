@@ -69,20 +69,27 @@ TEST_F(StructFlowOut, SeriesOfGatesAndWeirsByMethod) {
   tg_open.allocate(4);
   tg_open.fill(1);
   tg_open(3) = 0;
-  tg_qcell.allocate(4);
-  tg_qcell(1) = 0.5f;  // x 10 m of back face
-  tg_qcell(2) = 0.25f;
-  tg_qcell(3) = 7.0f;  // closed: not counted
   tg_meth.allocate(3);
   tg_meth(1) = tg_meth(2) = 1;
   tg_meth(3) = 2;
   tg_dirbk.allocate(3);
   tg_dirbk.fill(4);
   tg_q.allocate(3);
+  // Method 1: the flow per unit width the side cells took in the last
+  // continuity solve through the back faces, x 10 m of face: the water that
+  // passed, not the law's flow at the levels that solve ended with.
   // Method 2: the inflow through the back faces, -flux.
   FLOW_DATA::flux(4, d) = -3.0f;
-  one_weir({cell(3, 1)}, 1, 0.6f, 0.6f, 1);  // back direction south
-  wr_qcell(1) = -0.1f;
+  one_weir({cell(3, 1)}, 1, 0.6f, 0.6f, 1);  // back direction south (sizes the passed flows)
+  wr_qcell(1) = 9.0f;
+  weir_passes(1, -0.1f);
+  tg_qcell.allocate(4);
+  tg_qcell.fill(9.0f);
+  tg_qpass.fill(0.0f);
+  const float passed[] = {0.5f, 0.25f, 7.0f};  // the third closed: not counted
+  for (int j = 1; j <= 3; ++j)
+    for (int k = 1; k <= GRID_DATA::ncface(tg_cell(j)); ++k)
+      if (GRID_DATA::idirface(k, tg_cell(j)) == 4) tg_qpass(k, j) = passed[j - 1];
   FLOW_DATA::timesec = 1800.0f;
   STRUCT_FLOW_OUT();
   FLOW_DATA::timesec = 3600.0f;

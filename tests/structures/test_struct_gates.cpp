@@ -1,7 +1,6 @@
 // Tide-gate operation and the structure cells in the wetting and drying: the
 // open state of the four operation types, the wet flags of gate and weir
-// cells, the ponding keep list, and the velocities beside through-flow
-// structures at the end of a step.
+// cells, and the ponding keep list.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -179,34 +178,4 @@ TEST_F(StructGates, KeepListOfThePondingPass) {
   EXPECT_EQ(dst(gate), 0);
   EXPECT_EQ(dst(cell(1, 1)), 0);
   EXPECT_EQ(dst(east(gate)), 1);  // not the gate's to clear
-}
-
-TEST_F(StructGates, VelocitiesBesideThroughFlowStructuresAreDoubled) {
-  using FLOW_DATA::u;
-  using FLOW_DATA::v;
-  for (int c = 1; c <= GRID_DATA::ncellsd; ++c) {
-    u(c) = 1.0f;
-    v(c) = 0.5f;
-  }
-  STRUCT_VELFACE();
-  EXPECT_EQ(u(west(gate)), 2.0f);
-  EXPECT_EQ(u(east(gate)), 2.0f);
-  EXPECT_EQ(v(west(gate)), 0.5f);
-  EXPECT_EQ(u(north(gate)), 1.0f);
-  // Closed, or method 2: nothing.
-  tg_open(1) = 0;
-  STRUCT_VELFACE();
-  tg_open(1) = 1;
-  tg_meth(1) = 2;
-  STRUCT_VELFACE();
-  EXPECT_EQ(u(west(gate)), 2.0f);
-  // A north-facing weir pair with one cell between them: that cell is
-  // doubled once for each structure face it touches.
-  STRUCT_DEFAULT();
-  const int middle = cell(3, 2);
-  one_weir({cell(3, 1), cell(3, 3)}, 1, 0.6f, 0.6f, 1);
-  STRUCT_VELFACE();
-  EXPECT_EQ(v(middle), 2.0f);  // 0.5 x 2 x 2
-  EXPECT_EQ(u(middle), 1.0f);
-  EXPECT_EQ(v(south(cell(3, 1))), 1.0f);  // the ghost below the south weir cell
 }

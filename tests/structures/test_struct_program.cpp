@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -320,14 +321,17 @@ struct ChannelRuns {
   std::string flows[2];
   std::vector<std::vector<float>> fields[2];
   std::vector<float> level;
+  std::string hot_start;                  // the first run's hot-start file, when it wrote one
+  std::unique_ptr<qel::test::TempDir> dir;  // the first run's directory, kept
 };
 
 void run_channel_on_one_and_four(const std::vector<std::vector<int>>& strings, const std::string& cards,
-                                 const std::string& flow_file, ChannelRuns& out) {
+                                 const std::string& flow_file, ChannelRuns& out, bool four_threads = true) {
   qel::test::TeamOnEveryGrid team;  // both runs on the team, the second on four threads
-  for (int run = 0; run < 2; ++run) {
+  for (int run = 0; run < (four_threads ? 2 : 1); ++run) {
     const std::string threads = run == 0 ? "1" : "4";
-    qel::test::TempDir dir(threads);
+    auto owned = std::make_unique<qel::test::TempDir>(threads);
+    const qel::test::TempDir& dir = *owned;
     write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, strings, "NUM_THREADS " + threads + "\n" + cards);
     const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 3000 ? result.output.size() - 3000 : 0);
@@ -336,8 +340,13 @@ void run_channel_on_one_and_four(const std::vector<std::vector<int>>& strings, c
     for (const std::string& name : h5::children(dir.file("run_sol.h5"), "/Simulation"))
       out.fields[run].push_back(h5::values<float>(dir.file("run_sol.h5"), "/Simulation/" + name + "/Values"));
     out.flows[run] = read_file(dir.file(flow_file));
-    if (run == 0) out.level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
+    if (run == 0) {
+      out.level = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
+      out.hot_start = dir.file("Hot_Start.h5");
+      out.dir = std::move(owned);
+    }
   }
+  if (!four_threads) return;
   EXPECT_EQ(out.flows[0], out.flows[1]);
   EXPECT_EQ(out.fields[0], out.fields[1]);
 }
@@ -352,11 +361,14 @@ void run_channel_on_one_and_four(const std::vector<std::vector<int>>& strings, c
 // and four threads write the same gate flows and solution files at 300 s,
 // the loops of these small grids on the team (QEL_TEAM_MIN_CELLS 0; the
 // channel at 60 s, whose 780 steps would take the team most of a minute on
-// a busy machine, runs on one thread for its recorded flows). Away from
-// the reversals the law is the square root it was: at 60 s the flows are
-// those of the gate before its linear part and relaxation (recorded from it,
-// which took 124 step reductions at the reversals and needed two hours to
-// settle after each) within 0.1 % (they differ by 5e-5 at most).
+// a busy machine, runs on one thread for its recorded flows). At 60 s the
+// flows are those recorded within 0.1 %, and at 300 s within 1.5 %: the
+// step does not move them beyond its own error. (Recorded from the gate
+// before its linear part and relaxation, which took 124 step reductions at
+// the reversals, they differed by 5e-5 at most; they moved from 523.13 to
+// 484.37 m^3/s at 4 h when the cells beside the gate kept their velocity
+// at the end of a step instead of having it doubled, whose flows at 300 s
+// had stood 4.9 % below those at 60 s.)
 TEST(StructProgram, GateFlowPassesTheReversalsOfTheHead) {
   const std::string channel_gate =
       "STARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 0.5 hrs\nAVERAGE_LATITUDE 30.5\n"
@@ -373,18 +385,21 @@ TEST(StructProgram, GateFlowPassesTheReversalsOfTheHead) {
     std::string cards;
     std::vector<std::pair<std::string, std::string>> files;
     std::vector<std::pair<double, double>> recorded;  // hour, m^3/s
+    double recorded_tolerance = 0.0;                  // relative
     bool threads_compared = true;
   };
+  const std::vector<std::pair<double, double>> recorded_at_60 = {
+      {4.0, 484.3697}, {5.0, 479.1006}, {6.0, 406.5079}, {7.0, 252.7311},
+      {10.0, -442.8847}, {11.0, -452.1114}, {12.0, -406.7249}, {13.0, -289.9197}};
   std::vector<int> dike;
   for (int j = 1; j <= 3; ++j)
     if (j != 2) dike.push_back(21 + 41 * (j - 1));
   const Case cases[] = {
       {"channel at 300 s", 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}, {30, 60, 90}},
-       "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 13 hrs\n" + channel_gate, {}, {}},
+       "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 13 hrs\n" + channel_gate, {}, recorded_at_60, 1.5e-2},
       {"channel at 60 s", 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}, {30, 60, 90}},
        "HYDRO_TIMESTEP 60 sec\nDURATION_RUN 13 hrs\n" + channel_gate, {},
-       {{4.0, 523.1323}, {5.0, 517.9146}, {6.0, 445.2496}, {7.0, 289.5413},
-        {10.0, -482.4720}, {11.0, -492.4233}, {12.0, -445.9127}, {13.0, -328.6507}},
+       recorded_at_60, 1e-3,
        false},
       {"two basins under a turning wind", 41, 3, 500.0f, 5.0f, dike, {},
        "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 12 hrs\nDURATION_RAMP 0.5 hrs\n"
@@ -428,7 +443,7 @@ TEST(StructProgram, GateFlowPassesTheReversalsOfTheHead) {
       bool found = false;
       while (!found && series >> t >> value) found = std::fabs(t - hour) < 1e-4;
       ASSERT_TRUE(found) << hour;
-      EXPECT_NEAR(value, q, 1e-3 * std::fabs(q)) << hour;
+      EXPECT_NEAR(value, q, c.recorded_tolerance * std::fabs(q)) << hour;
     }
     // The gate's flow changed sign: it passed through zero.
     std::istringstream in(flows[0]);
@@ -476,7 +491,10 @@ TEST(StructProgram, AThreeCellWeirAcrossAChannelPassesItsFlow) {
     law += (1.0 - std::exp(-8.5 * drop / head)) * 0.6 * std::sqrt(9.81 * head) * head * 100.0;
   }
   EXPECT_NEAR(q, law, 0.01 * law);
-  EXPECT_NEAR(q, 707.6, 0.001 * 707.6) << "the flow recorded before side-by-side structures were refused";
+  // Recorded before side-by-side structures were refused as 707.6; 699.70
+  // since the cells beside the weir keep their velocity at the end of a step
+  // instead of having it doubled.
+  EXPECT_NEAR(q, 699.70, 0.001 * 699.70) << "the flow recorded";
 }
 
 namespace {
@@ -537,50 +555,172 @@ std::vector<std::pair<double, double>> flow_series(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// The water of the cells of the 30 x 3 channel of 100 m cells in columns
+// first..last (m^3) in a hot-start file's restart block: a wet cell's level
+// with its remainder over its bed, a dry cell the depth it holds; with
+// what the three-level time term holds beyond the levels (tcoef3 times the
+// last step's change over the cells wet at both levels, nothing after a
+// step taken on two levels). `bed` is the bed of column `bed_column` (a
+// structure's), -3 m elsewhere.
+double channel_water(const std::string& file, int first, int last, int bed_column = 0, double bed = -3.0) {
+  const auto p = h5::values<float>(file, "/Restart/Flow/p");
+  const auto prem = h5::values<float>(file, "/Restart/Flow/prem");
+  const auto p1 = h5::values<float>(file, "/Restart/Flow/p1");
+  const auto prem1 = h5::values<float>(file, "/Restart/Flow/prem1");
+  const auto hdry = h5::values<float>(file, "/Restart/Flow/hdry");
+  const auto iwet = h5::values<int>(file, "/Restart/Flow/iwet");
+  const auto iwet1 = h5::values<int>(file, "/Restart/Flow/iwet1");
+  const bool shared = h5::values<int>(file, "/Restart/Clock/ndtsteps").at(0) != 1;
+  const double tcoef3 = shared ? h5::values<float>(file, "/Restart/Clock/tcoef3").at(0) : 0.0;
+  double water = 0.0;
+  for (int j = 0; j < 3; ++j)
+    for (int i = first; i <= last; ++i) {
+      const size_t c = static_cast<size_t>(30 * j + i - 1);
+      const double z = i == bed_column ? bed : -3.0;
+      water += iwet[c] == 1 ? (double(p[c]) + double(prem[c])) / 9.81 - z : double(hdry[c]);
+      if (iwet[c] == 1 && iwet1[c] == 1)
+        water += tcoef3 * ((double(p[c]) - p1[c]) + (double(prem[c]) - prem1[c])) / 9.81;
+    }
+  return water * 1.0e4;
+}
+
+}  // namespace
+
 // A flap gate lets water through one way only. A 30 x 3 channel of 100 m
 // cells, 3 m deep, under an M2 tide at its west end and closed at its east
-// end, with a through-flow gate across column 15 that opens by the levels
-// (operation type 3) and lets the ebb out westward: the flow it writes is
-// never westward-negative, also in the step in which the levels turn, and
-// the water behind it, east of column 15, changes by the flow it wrote,
-// step by step (a gate that let water back for one step as it closed
-// wrote -0.012 m^3/s then and took 0.7 m^3 the wrong way). One and four
-// threads (the loops on the team) write the same flows and fields.
+// end, with a gate across column 15 that opens by the levels (operation
+// type 3): facing west it lets the ebb out of the basin east of it, facing
+// east it lets the flood in. The flow it writes never has the closed sign,
+// also in the step in which the levels turn; it opens and shuts at most
+// twice a tidal cycle; it never shuts while the water it leaves behind
+// stands higher on its open side (the levels written at the end of a step
+// in which it shut: a shut gate opens again at the step after the levels
+// turn, so the step before it opens may end with the open side higher);
+// and the water behind it changes by the flow it wrote: at each half hour
+// by the levels written, and over the run by the restart state, its levels
+// with their remainders. (A gate that let water back for one step as it
+// closed wrote -0.012 m^3/s then and took 0.7 m^3 the wrong way. A flood
+// flap at 60 s opened and shut 22 times in 0.6 h, at 30 s 76 times: the
+// cells beside it had their velocity across it doubled at the end of every
+// step, which the next step took as its old velocity, and at short steps
+// that drove a circulation through the gate, 6 cm of head from one row to
+// the next; the flap shut while one row still passed 10 m^3/s forward, the
+// water piled against it fell back, and it opened again.) A resistance
+// (method 2) flap, a cell that holds water while it is open, keeps the same
+// rules, its own water behind it with the basin's (it let 0.23 m^3/s back
+// at 60 s as the flood turned, and opened and shut three times more). One
+// and four threads (the loops on the team) write the same flows and fields.
 TEST(StructProgram, FlapGateNeverLetsWaterBackAndKeepsTheWaterBehindIt) {
-  const std::string cards =
-      "STARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 0.5 hrs\nAVERAGE_LATITUDE 30.5\n"
-      "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 13 hrs\nTIME_LIST_1 1 0 13 0.5\nWSE_OUT_TIMES_LIST 1\n"
-      "VEL_OUT_TIMES_LIST 1\nTIDE_GATE 1 3 15 45 75 1.0 1.0 1.0 4 0.6 0.6 1.0 -2.0 1\n"
-      "TIDE_GATE_OPERATION_SCHEDULE 3 0\n"
-      "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
-      "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n";
-  ChannelRuns runs;
-  run_channel_on_one_and_four({{1, 31, 61}}, cards, "run_tide_gates_method1.txt", runs);
-  if (HasFatalFailure()) return;
-  const std::string& flows = runs.flows[0];
-  const std::vector<float>& level = runs.level;
-  const auto series = flow_series(flows);
-  ASSERT_EQ(series.size(), 156u);
-  double largest = 0.0;
-  for (const auto& [t, q] : series) {
-    EXPECT_GE(q, 0.0) << t << " h";
-    largest = std::max(largest, q);
-  }
-  EXPECT_GT(largest, 50.0) << "the ebb went out";
-  // The water east of the gate at each half hour against the start's less
-  // the flow written at every step up to then.
-  ASSERT_EQ(level.size(), 27u * 90u);
-  auto behind = [&](size_t out) {
-    double v = 0.0;
-    for (int j = 0; j < 3; ++j)
-      for (int i = 16; i <= 30; ++i) v += (double(level[out * 90 + 30 * j + i - 1]) + 3.0) * 1.0e4;
-    return v;
+  struct Case {
+    const char* name;
+    int method;
+    int orientation;  // 4: forward west, the ebb out; 2: forward east, the flood in
+    int dt;           // s
+    int hours;
+    const char* scheme;
+    bool four_threads;
+    double end_tolerance;  // m^3, of the water behind against the flow written, over the run
   };
-  double gone = 0.0;
-  size_t step = 0;
-  for (size_t out = 1; out < 27; ++out) {
-    for (; step < series.size() && series[step].first < 0.5 * out + 1e-4; ++step) gone += series[step].second * 300.0;
-    EXPECT_NEAR(behind(out), behind(0) - gone, 1.0) << 0.5 * out << " h";
+  const Case cases[] = {
+      {"ebb flap at 300 s", 1, 4, 300, 13, "TWO-LEVEL", true, 1.0},
+      {"flood flap at 60 s", 1, 2, 60, 26, "TWO-LEVEL", false, 0.1},
+      {"flood flap at 30 s", 1, 2, 30, 26, "TWO-LEVEL", false, 0.1},
+      {"flood flap at 60 s, three levels", 1, 2, 60, 26, "THREE-LEVEL", false, 0.1},
+      {"resistance flood flap at 60 s", 2, 2, 60, 26, "TWO-LEVEL", false, 0.1},
+      {"resistance flood flap at 300 s", 2, 2, 300, 26, "TWO-LEVEL", true, 0.1},
+      {"resistance flood flap at 300 s, three levels", 2, 2, 300, 26, "THREE-LEVEL", false, 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The levels at every step; a restart block at the end.
+    std::ostringstream step_hours;
+    step_hours.precision(12);
+    step_hours << c.dt / 3600.0;
+    const std::string cards =
+        "STARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 0.5 hrs\nAVERAGE_LATITUDE 30.5\n"
+        "TEMPORAL_SCHEME " + std::string(c.scheme) + "\nHYDRO_TIMESTEP " + std::to_string(c.dt) +
+        " sec\nDURATION_RUN " + std::to_string(c.hours) + " hrs\nHOT_START_TIME " + std::to_string(c.hours) +
+        "\nTIME_LIST_1 1 0 " + std::to_string(c.hours) + " " + step_hours.str() +
+        "\nWSE_OUT_TIMES_LIST 1\nTIDE_GATE 1 3 15 45 75 1.0 1.0 1.0 " +
+        std::to_string(c.orientation) + " 0.6 0.6 1.0 -2.0 " + std::to_string(c.method) +
+        "\nTIDE_GATE_OPERATION_SCHEDULE 3 0\n"
+        "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+        "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n";
+    ChannelRuns runs;
+    run_channel_on_one_and_four({{1, 31, 61}}, cards, "run_tide_gates_method" + std::to_string(c.method) + ".txt",
+                                runs, c.four_threads);
+    if (HasFatalFailure()) return;
+    const auto series = flow_series(runs.flows[0]);
+    const size_t steps = static_cast<size_t>(c.hours * 3600 / c.dt);
+    ASSERT_EQ(series.size(), steps);
+    ASSERT_EQ(runs.level.size(), (steps + 1) * 90u);
+    // The gate's open side is its back side: east of it for the ebb flap
+    // (column 16), west of it for the flood flap (column 14). Positive
+    // flows leave the basin east of it for the ebb flap, enter it for the
+    // flood flap.
+    const int open_column = c.orientation == 4 ? 16 : 14, shut_column = c.orientation == 4 ? 14 : 16;
+    const double into_basin = c.orientation == 4 ? -1.0 : 1.0;
+    auto mean_of = [&](size_t out, int column) {
+      double sum = 0.0;
+      for (int j = 0; j < 3; ++j) sum += runs.level[out * 90 + 30 * j + column - 1];
+      return sum / 3.0;
+    };
+    double largest = 0.0;
+    std::vector<double> changes;  // hours
+    for (size_t s = 0; s < steps; ++s) {
+      const auto [t, q] = series[s];
+      EXPECT_GE(q, 0.0) << t << " h";
+      largest = std::max(largest, q);
+      if (s > 0 && (q > 0.0) != (series[s - 1].second > 0.0)) {
+        changes.push_back(t);
+        if (q == 0.0) {
+          EXPECT_LE(mean_of(s + 1, open_column) - mean_of(s + 1, shut_column), 1.0e-3) << "shut at " << t << " h";
+        }
+      }
+    }
+    EXPECT_GT(largest, 20.0) << "the tide passed";
+    // Open and shut at most twice in each tidal cycle begun, each for a
+    // quarter of an hour at least (the first ebb of a run begun at high
+    // water lasts half an hour).
+    const double cycle = 12.4206;
+    EXPECT_LE(changes.size(), 2 * static_cast<size_t>(std::ceil(c.hours / cycle)));
+    for (size_t k = 1; k < changes.size(); ++k) EXPECT_GE(changes[k] - changes[k - 1], 0.25) << changes[k] << " h";
+    // The water behind the gate at each half hour against the start's and
+    // the flow written at every step up to then: east of it, and the water
+    // in a resistance gate's cells (2 m deep at the start), which its flow
+    // enters across their back faces, while they hold water as a wet cell;
+    // under three levels with what the time term holds beyond the levels,
+    // half the last step's change.
+    const double share = std::string(c.scheme) == "THREE-LEVEL" ? 0.5 : 0.0;
+    const int first = c.method == 2 ? 15 : 16;
+    auto wet = [&](size_t out) {
+      return c.method == 1 || runs.level[out * 90 + 14] > -900.0f;
+    };
+    auto levels = [&](size_t out) {
+      double v = 0.0;
+      for (int j = 0; j < 3; ++j)
+        for (int i = first; i <= 30; ++i)
+          v += (double(runs.level[out * 90 + 30 * j + i - 1]) + (i == 15 ? 2.0 : 3.0)) * 1.0e4;
+      return v;
+    };
+    auto behind = [&](size_t out) { return levels(out) + (out > 0 ? share * (levels(out) - levels(out - 1)) : 0.0); };
+    // At rest at 0 m at the start; the first step is taken on two levels
+    // (under three levels the time term then holds half its change beyond
+    // what the later steps' terms count).
+    const double start =
+        (first == 15 ? 3.0 * 2.0e4 : 0.0) + 45.0 * 3.0e4 + share * into_basin * series[0].second * c.dt;
+    double passed = 0.0;
+    const size_t per_half_hour = static_cast<size_t>(1800 / c.dt);
+    for (size_t s = 0; s < steps; ++s) {
+      passed += series[s].second * c.dt;
+      if ((s + 1) % per_half_hour == 0 && wet(s + 1) && wet(s)) {
+        EXPECT_NEAR(behind(s + 1), start + into_basin * passed, 1.0) << series[s].first << " h";
+      }
+    }
+    // Over the run.
+    EXPECT_NEAR(channel_water(runs.hot_start, first, 30, 15, -2.0), start + into_basin * passed, c.end_tolerance);
   }
 }
 
@@ -592,52 +732,121 @@ TEST(StructProgram, FlapGateNeverLetsWaterBackAndKeepsTheWaterBehindIt) {
 // turns round: the run goes through, water passes the weir both ways, and
 // the channel keeps its water to the round-off of the solves (the weir
 // alone drifts by 2.3e-10 over the 12 h; behind it the gate by 2.2e-10, the
-// weir by 1.07e-9, its resistance the solves' to settle).
+// weir by 1.07e-9, its resistance the solves' to settle). The second
+// structure writes the flow that enters it, the weir's: across a back face
+// to a through-flow cell, that cell's flow (it wrote 0 at every step, the
+// face to the always dry weir cell carrying nothing of the channel's
+// fluxes). Open to an M2 tide at the west end instead, the water behind
+// the weir changes by the flow the second structure wrote, its own cells'
+// water with it.
 TEST(StructProgram, AResistanceStructureBehindAThroughFlowWeirKeepsTheWater) {
   struct Case {
     const char* name;
     std::string cards;
-    double bed;    // of the second structure's cells, m
-    double drift;  // the water's relative change over the run within this
+    std::string second_file;  // the second structure's flow file
+    double bed;               // of the second structure's cells, m
+    bool tide;                // open to the tide, else closed under the wind
+    const char* scheme;
+    double drift;  // closed: the water's relative change over the run within this
   };
+  const std::string gate =
+      "WEIR 1 3 15 45 75 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 1\n"
+      "TIDE_GATE 1 3 16 46 76 1.0 1.0 1.0 2 0.6 0.6 1.0 -3.0 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n";
+  const std::string weir =
+      "WEIR 2 3 6 15 45 75 16 46 76 1.0 1.0 1.0 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 1 2 1 0.6 0.6 -2.0 2\n";
   const Case cases[] = {
-      {"gate behind the weir",
-       "WEIR 1 3 15 45 75 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 1\n"
-       "TIDE_GATE 1 3 16 46 76 1.0 1.0 1.0 2 0.6 0.6 1.0 -3.0 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
-       -3.0, 1e-9},
-      {"weir behind the weir",
-       "WEIR 2 3 6 15 45 75 16 46 76 1.0 1.0 1.0 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 1 2 1 0.6 0.6 -2.0 2\n", -2.0, 2e-9},
+      {"gate behind the weir", gate, "run_tide_gates_method2.txt", -3.0, false, "TWO-LEVEL", 1e-9},
+      {"weir behind the weir", weir, "run_weirs_method2.txt", -2.0, false, "TWO-LEVEL", 2e-9},
+      {"gate behind the weir, three levels", gate, "run_tide_gates_method2.txt", -3.0, false, "THREE-LEVEL", 1e-9},
+      {"gate behind the weir on the tide", gate, "run_tide_gates_method2.txt", -3.0, true, "TWO-LEVEL", 0.0},
+      {"weir behind the weir on the tide", weir, "run_weirs_method2.txt", -2.0, true, "TWO-LEVEL", 0.0},
+      {"gate behind the weir on the tide, three levels", gate, "run_tide_gates_method2.txt", -3.0, true,
+       "THREE-LEVEL", 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     qel::test::TempDir dir;
-    write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, {},
-                    "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 12 hrs\nDURATION_RAMP 0.5 hrs\nHOT_START_TIME 12\n"
-                    "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n" +
-                        c.cards);
+    const std::string forcing =
+        c.tide ? "DURATION_RUN 13 hrs\nHOT_START_TIME 13\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n"
+                 "AVERAGE_LATITUDE 30.5\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n"
+                 "    WSE_CONSTITUENTS TIDAL\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n"
+                 "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
+               : "DURATION_RUN 12 hrs\nHOT_START_TIME 12\nWIND_SPEED_CURVE speed.xys\n"
+                 "WIND_DIRECTION_CURVE direction.xys\n";
+    const std::vector<std::vector<int>> strings =
+        c.tide ? std::vector<std::vector<int>>{{1, 31, 61}} : std::vector<std::vector<int>>{};
+    write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, strings,
+                    "HYDRO_TIMESTEP 300 sec\nDURATION_RAMP 0.5 hrs\nTEMPORAL_SCHEME " + std::string(c.scheme) + "\n" +
+                        forcing + c.cards);
     dir.write("speed.xys", "XYS 1 4\n0 12\n5 12\n7 12\n100 12\n");
     dir.write("direction.xys", "XYS 2 4\n0 270\n5 270\n7 90\n100 90\n");
     const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 3000 ? result.output.size() - 3000 : 0);
     const auto series = flow_series(read_file(dir.file("run_weirs_method1.txt")));
-    double most = 0.0, least = 0.0;
-    for (const auto& [t, q] : series) {
+    const auto second = flow_series(read_file(dir.file(c.second_file)));
+    ASSERT_EQ(second.size(), series.size());
+    double most = 0.0, least = 0.0, passed = 0.0;
+    for (size_t s = 0; s < series.size(); ++s) {
+      const auto [t, q] = series[s];
       most = std::max(most, q);
       least = std::min(least, q);
+      // What the weir passed into the second structure's cells, within the
+      // solve's tolerance (the flow its side cells took across its back and
+      // its forward faces).
+      EXPECT_EQ(second[s].first, t);
+      EXPECT_NEAR(second[s].second, q, 1e-5 * std::fabs(q) + 1e-4) << t << " h";
+      passed += second[s].second * 300.0;
     }
     EXPECT_GT(most, 1.0) << "eastward over the weir";
     EXPECT_LT(least, -1.0) << "westward over the weir";
+    const std::string file = dir.file("Hot_Start.h5");
+    if (c.tide) {
+      // The water east of the weir, from rest at 0 m. The first step of a
+      // run is taken on two levels: under three levels the time term then
+      // holds half its change (tcoef3) beyond what the later steps' terms
+      // count.
+      const double start = (42 * 3.0 + 3 * (0.0 - c.bed)) * 100.0 * 100.0;
+      const double first_share = std::string(c.scheme) == "THREE-LEVEL" ? 0.5 * second[0].second * 300.0 : 0.0;
+      EXPECT_NEAR(channel_water(file, 16, 30, 16, c.bed), start + passed + first_share, 0.1);
+      continue;
+    }
     // At rest at 0 m at the start: every cell wet but the weir's.
     const double start = (84 * 3.0 + 3 * (0.0 - c.bed)) * 100.0 * 100.0;
-    const std::string file = dir.file("Hot_Start.h5");
-    const auto p = h5::values<float>(file, "/Restart/Flow/p");
-    const auto prem = h5::values<float>(file, "/Restart/Flow/prem");
-    const auto iwet = h5::values<int>(file, "/Restart/Flow/iwet");
-    double end = 0.0;
-    for (size_t i = 0; i < 90; ++i) {
-      const double bed = (i % 30) + 1 == 16 ? c.bed : -3.0;
-      if (iwet[i] == 1) end += ((double(p[i]) + double(prem[i])) / 9.81 - bed) * 100.0 * 100.0;
-    }
+    const double end = channel_water(file, 1, 14) + channel_water(file, 16, 30, 16, c.bed);
     EXPECT_LT(std::fabs(end / start - 1.0), c.drift) << end / start - 1.0;
+  }
+}
+
+// A hot start continues the gate and weir flow files as it continues the
+// other series files: the records up to its start stay and its own follow,
+// no time twice; a cold start writes them afresh. The flood flap channel at
+// 60 s, run to 3.9 h writing a hot start there and continued to 5 h in the
+// same folder from it, holds the 300 records of the run straight to 5 h
+// under either scheme (its file held only the 66 written after the hot
+// start: the 234 before were gone); a cold start to 5 h in that folder then
+// writes the same 300 again.
+TEST(StructProgram, AHotStartContinuesTheStructureFlowFiles) {
+  for (const std::string scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    SCOPED_TRACE(scheme);
+    auto cards = [&](const std::string& hours, const std::string& more) {
+      return "STARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 0.5 hrs\nAVERAGE_LATITUDE 30.5\n"
+             "HYDRO_TIMESTEP 60 sec\nTEMPORAL_SCHEME " + scheme + "\nDURATION_RUN " + hours + " hrs\n" + more +
+             "TIDE_GATE 1 3 15 45 75 1.0 1.0 1.0 2 0.6 0.6 1.0 -2.0 1\nTIDE_GATE_OPERATION_SCHEDULE 3 0\n"
+             "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+             "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n";
+    };
+    auto run = [&](const qel::test::TempDir& dir, const std::string& hours, const std::string& more) {
+      write_grid_case(dir, 30, 3, 100.0f, 3.0f, {}, {{1, 31, 61}}, cards(hours, more));
+      const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      const size_t tail = result.output.size() > 3000 ? result.output.size() - 3000 : 0;
+      EXPECT_EQ(result.exit_status, 0) << result.output.substr(tail);
+      return read_file(dir.file("run_tide_gates_method1.txt"));
+    };
+    qel::test::TempDir straight("straight"), dir("continued");
+    const std::string whole = run(straight, "5", "");
+    ASSERT_EQ(flow_series(whole).size(), 300u);
+    EXPECT_EQ(flow_series(run(dir, "3.9", "HOT_START_TIME 3.9\n")).size(), 234u);
+    EXPECT_EQ(run(dir, "5", "INITIAL_CONDITION_FILE Hot_Start.h5\n"), whole);
+    EXPECT_EQ(run(dir, "5", ""), whole);
   }
 }
