@@ -210,7 +210,9 @@ std::vector<double> cell_areas(const Basin& b) { return std::vector<double>(stat
 // times C / bt, a dry cell's held load; in the bed, its rise since the start
 // (with the remainder below its last digit) times the grains of a cubic
 // metre of bed, 0.6 x 2650 kg.
-double sediment_held(const std::vector<double>& area, const std::string& hot_file, bool three_level) {
+// With `bed`, the bed's part apart.
+double sediment_held(const std::vector<double>& area, const std::string& hot_file, bool three_level,
+                     double* bed = nullptr) {
   const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
   const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
   const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
@@ -235,6 +237,7 @@ double sediment_held(const std::vector<double>& area, const std::string& hot_fil
   const auto exchanged = three_level ? h5::values<float>(hot_file, "/Restart/Sediment/ctk_exchanged")
                                      : std::vector<float>(area.size(), 0.0f);
   double load = 0.0;
+  if (bed != nullptr) *bed = 0.0;
   for (size_t c = 0; c < area.size(); ++c) {
     const double depth = (double(p[c]) + prem[c]) * level_per_pressure - zb[c];
     load += area[c] * (iwet[c] == 1 ? depth * double(ctk[c]) / btk[c] : double(held[c]));
@@ -245,6 +248,7 @@ double sediment_held(const std::vector<double>& area, const std::string& hot_fil
     }
     const double rise = (double(zb[c]) - zb0[c]) + (c < zbr.size() ? zbr[c] : 0.0f);
     load += area[c] * rise * 0.6 * 2650.0;
+    if (bed != nullptr) *bed += area[c] * rise * 0.6 * 2650.0;
   }
   return load;
 }
@@ -447,5 +451,56 @@ TEST(SedimentBalanceProgram, ThreeLevelChannelIsAlikeOnOneAndFourThreadsAndConti
       ASSERT_FALSE(steps.empty()) << name;
       EXPECT_EQ(steps.back(), whole.at(name).back()) << name;
     }
+  }
+}
+
+// The storm basin (flow/basin_program.h) with van Rijn's load of 0.15 mm
+// sand, from clear water: the shore erodes, and cells drained below their
+// beds dry and wet again. Under two levels the class solve of a step where
+// a wet cell's water fell below its bed stalled at a residual of 0.2: its
+// load came out below nothing, was raised to nothing, and the bed change
+// booked the exchange of a load the water never held (1.43 m^3 lost of 80
+// eroded, -0.90 %, with no warning). Under three levels the cells that
+// dried over a deficit held no load (3.20 m^3 lost, -2.0 %). Every row keeps
+// its sediment to 1e-5 of what eroded, counted from the restart block (the
+// water's load, held loads and the three-level share, and the bed), the
+// water's part is the balance's storage, and the balance prints below
+// 1e-3 %.
+TEST(SedimentBalanceProgram, StormShoreKeepsItsSediment) {
+  struct Row {
+    const char* scheme;
+    StormBasin basin;
+    const char* dt;
+    bool rain;
+  };
+  const Row rows[] = {{"TWO-LEVEL", {}, "200", false},
+                      {"THREE-LEVEL", {}, "200", false},
+                      {"TWO-LEVEL", {-100.0, false}, "60", true},
+                      {"TWO-LEVEL", {0.0, true}, "200", false}};
+  for (const Row& row : rows) {
+    const std::string scheme = row.scheme;
+    SCOPED_TRACE(scheme + ", " + row.basin.name() + ", dt " + row.dt + (row.rain ? ", rain" : ""));
+    TempDir dir;
+    const auto result = run_storm(dir, row.basin,
+                                  "HYDRO_TIMESTEP " + std::string(row.dt) + "\nTEMPORAL_SCHEME " + scheme +
+                                      "\nDURATION_RUN 4\nCALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\n"
+                                      "SEDIMENT_GRAIN_SIZE 0.15 mm\nGLOBAL_SEDIMENT_BALANCE ON\nHOT_START_TIME 4\n" +
+                                      (row.rain ? "RAIN_VALUE 0.036\n" : ""));
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    const auto cumulative = rows_of(diag, " Cumulative ");
+    ASSERT_FALSE(cumulative.empty());
+    ASSERT_EQ(cumulative.back().size(), 5u);
+    const double eroded = -cumulative.back()[2];  // m^3 of grains
+    EXPECT_GT(eroded, 10.0);
+    double bed = 0.0;
+    const double held = sediment_held(std::vector<double>(192, 1.0e4), dir.file("Hot_Start.h5"),
+                                      scheme == "THREE-LEVEL", &bed) / 2650.0;
+    EXPECT_NEAR(held, 0.0, 1e-5 * eroded);
+    // Four digits are printed.
+    EXPECT_NEAR(held - bed / 2650.0, cumulative.back()[0], 5e-4 * std::fabs(cumulative.back()[0]) + 1e-5 * eroded);
+    const auto percent = percents(diag, "Cumulative");
+    ASSERT_FALSE(percent.empty());
+    EXPECT_LT(std::fabs(percent.back()), 1e-3);
   }
 }
