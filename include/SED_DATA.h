@@ -31,6 +31,7 @@ inline float morph_fac = 1.0f;      // morphologic acceleration factor: 0 or at 
 inline bool sed_coupling = true;    // iterations also test the change of the bed fractions
 inline int sed_maxiter = 20;
 inline int sed_unconverged_steps = 0;  // steps whose class iteration reached sed_maxiter
+inline int sed_stalled_steps = 0;      // steps whose class residual stopped falling far above ctk_tol
 inline int bed_maxiter = 10;
 inline float ctk_tol = 1.0e-8f;
 inline float pbk_tol = 1.0e-8f;

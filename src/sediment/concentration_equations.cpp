@@ -106,27 +106,28 @@ TimeTerm time_term(int i, int k, bool two_level, bool older) {
   using qel::flow::stored_depth;
   using qel::flow::stored_old_depth;
   const float a = static_cast<float>(iwet(i)) * GRID_DATA::areap(i) / dt;
-  const float old_depth = static_cast<float>(stored_old_depth(i));
-  const float surplus = 1.0f / btk(i, k) - 1.0f;
+  const double old_stored = stored_old_depth(i), new_stored = stored_depth(i);
+  const float old_depth = static_cast<float>(old_stored);
+  // The total-load correction of the new level: none below the bed (load_per_depth).
+  const float surplus = new_stored > 0.0 ? 1.0f / btk(i, k) - 1.0f : 0.0f;
+  const float v_old = load_per_depth(old_stored, Ctk1(i, k), btk1(i, k));
   // Rain brings water without sediment and evaporation takes water without
   // it: the new level holds that water at load 0.
   const float fresh = MET_DATA::rainevap_on ? qel::flow::fresh_water(i, two_level) * a : 0.0f;
   const float joined = SED_JOINING_LOAD(i, k) * a;
   if (!older)
-    return {old_depth * a, Ctk1(i, k) / btk1(i, k), 0.0f, 0.0f,
-            surplus * static_cast<float>(stored_depth(i)) * a + fresh, joined};
-  const float older_depth = static_cast<float>(qel::flow::stored_older_depth(i));
+    return {old_depth * a, v_old, 0.0f, 0.0f, surplus * static_cast<float>(new_stored) * a + fresh, joined};
+  const double older_stored = qel::flow::stored_older_depth(i);
+  const float older_depth = static_cast<float>(older_stored);
+  const float v_older = load_per_depth(older_stored, ctk2(i, k), btk2(i, k));
   const float exchanged = ctk_exchanged.allocated() ? tcoef3 * ctk_exchanged(i, k) * a : 0.0f;
   if (two_level)  // from the content the time term kept: the old level weighs tcoef1, the new 1
-    return {tcoef1 * old_depth * a, Ctk1(i, k) / btk1(i, k), tcoef3 * older_depth * a, ctk2(i, k) / btk2(i, k),
-            surplus * static_cast<float>(stored_depth(i)) * a + fresh, joined - exchanged};
-  return {tcoef2 * old_depth * a, Ctk1(i, k) / btk1(i, k), tcoef3 * older_depth * a, ctk2(i, k) / btk2(i, k),
-          tcoef1 * static_cast<float>(stored_depth(i)) * a * surplus + fresh, joined - exchanged};
+    return {tcoef1 * old_depth * a, v_old, tcoef3 * older_depth * a, v_older,
+            surplus * static_cast<float>(new_stored) * a + fresh, joined - exchanged};
+  return {tcoef2 * old_depth * a, v_old, tcoef3 * older_depth * a, v_older,
+          tcoef1 * static_cast<float>(new_stored) * a * surplus + fresh, joined - exchanged};
 }
 
-// The weight of the exchange with the bed in the rows of the step: that of
-// the new level under three levels (see the time term), else 1.
-float exchange_weight() { return FLOW_DATA::tscheme == 1 ? 1.0f : FLOW_DATA::tcoef1; }
 
 // Erosion of a class at a hard-bottom cell in one step is limited to the
 // sediment of that class above the hard bottom: the capacity is lowered to
@@ -337,6 +338,10 @@ void kept_terms_and_faces(int k) {
 
 }  // namespace
 
+// The weight of the exchange with the bed in the rows of the step: that of
+// the new level under three levels (see the time term), else 1.
+float exchange_weight() { return FLOW_DATA::tscheme == 1 ? 1.0f : FLOW_DATA::tcoef1; }
+
 SedStepShare::SedStepShare() { open_share(); }
 SedStepShare::~SedStepShare() { share.open = false; }
 
@@ -349,11 +354,18 @@ void SED_KEEP_EXCHANGE() {
   if (!ctk_exchanged.allocated() || ctk_exchanged.size() == 0) return;
   const int n = GRID_DATA::ncells;
   const float dt = FLOW_DATA::dt;
+  // A step closed on what its loads took keeps that (sediment_iteration.h).
+  const qel::Array2<float>* taken = sed_closing_exchange();
 #pragma omp parallel for schedule(static) if (qel::sediment::team(n))
   for (int i = 1; i <= n; ++i)
-    for (int k = 1; k <= nsed; ++k)
-      ctk_exchanged(i, k) =
-          FLOW_DATA::iwet(i) == 1 ? dt * alphat(i) * wsfall(k) * (Ctkstar(i, k) - Ctk(i, k)) : 0.0f;
+    for (int k = 1; k <= nsed; ++k) {
+      if (FLOW_DATA::iwet(i) != 1) {
+        ctk_exchanged(i, k) = 0.0f;
+      } else {
+        ctk_exchanged(i, k) =
+            taken != nullptr ? dt * (*taken)(i, k) : dt * alphat(i) * wsfall(k) * (Ctkstar(i, k) - Ctk(i, k));
+      }
+    }
 }
 
 void COEFFSOURCESINK_C(conv_fn w, int k) {

@@ -75,10 +75,11 @@ void add_bed(double volume, Volumes& v, double& total) {
 }
 
 // The load of a water column of `depth` in cell i per unit area, kg/m^2:
-// the depth times the sum over the classes of C / bt at one time level.
+// the depth times the sum over the classes of C / bt at one time level
+// (below the bed, of C: load_per_depth).
 double column_load(double depth, int i, const qel::Array2<float>& c, const qel::Array2<float>& b) {
   double load = 0.0;
-  for (int k = 1; k <= nsed; ++k) load += double(c(i, k)) / b(i, k);
+  for (int k = 1; k <= nsed; ++k) load += load_per_depth_double(depth, c(i, k), b(i, k));
   return depth * load;
 }
 

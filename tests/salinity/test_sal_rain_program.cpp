@@ -129,9 +129,10 @@ TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
     const char* scheme;
     StormBasin basin;
     const char* dt;
+    bool deficits;  // dry cells hold deficits at 4 h
   };
-  for (const Storm& row : {Storm{"THREE-LEVEL", {}, "200"}, Storm{"TWO-LEVEL", {-100.0, false}, "60"},
-                           Storm{"THREE-LEVEL", {-100.0, true}, "60"}}) {
+  for (const Storm& row : {Storm{"THREE-LEVEL", {}, "200", true}, Storm{"TWO-LEVEL", {-100.0, false}, "60", false},
+                           Storm{"THREE-LEVEL", {-100.0, true}, "60", false}}) {
     const std::string scheme = row.scheme;
     SCOPED_TRACE("storm, " + scheme + ", " + row.basin.name() + ", dt " + row.dt);
     TempDir dir;
@@ -152,22 +153,23 @@ TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
         }
     EXPECT_NEAR(lowest, 20.0, 2e-6);
     EXPECT_NEAR(highest, 20.0, 2e-6);
-    // Each dry cell holds its water at 20 ppt, a deficit too; the salt is 20
-    // times the water, each with its three-level share.
+    // Each dry cell holds its water at 20 ppt, a deficit too (to the 1e-7 m
+    // the held depth keeps of its three-level share in single precision);
+    // the salt is 20 times the water, each with its three-level share.
     const Basin b = row.basin.basin();
     const std::string hot = dir.file("Hot_Start.h5");
     const HeldState s = held_state(b, hot);
     const auto held = h5::values<float>(hot, "/Restart/Salinity/sal_held");
     int deficits = 0;
     for (size_t c = 0; c < s.depth.size(); ++c) {
-      if (s.wet[c] == 1 || std::fabs(s.depth[c]) < 1e-4) continue;
-      EXPECT_NEAR(held[c] / s.depth[c], 20.0, 2e-5) << "cell " << c + 1 << " holding " << s.depth[c] << " m";
+      if (s.wet[c] == 1) continue;
+      EXPECT_NEAR(held[c], 20.0 * s.depth[c], 20.0 * 1e-7) << "cell " << c + 1 << " holding " << s.depth[c] << " m";
       if (s.depth[c] < 0.0) ++deficits;
     }
+    if (row.deficits) EXPECT_GT(deficits, 0) << "dry cells holding a deficit at 4 h";
     const bool three_level = scheme == "THREE-LEVEL";
     const double water = held_water(b, hot) + (three_level ? three_level_share(b, hot) : 0.0);
     EXPECT_NEAR(held_salt(b, hot, three_level), 20.0 * water, 1e-6 * 20.0 * water);
-    RecordProperty("deficits", deficits);
   }
 }
 

@@ -240,11 +240,11 @@ double sediment_held(const std::vector<double>& area, const std::string& hot_fil
   if (bed != nullptr) *bed = 0.0;
   for (size_t c = 0; c < area.size(); ++c) {
     const double depth = (double(p[c]) + prem[c]) * level_per_pressure - zb[c];
-    load += area[c] * (iwet[c] == 1 ? depth * double(ctk[c]) / btk[c] : double(held[c]));
+    load += area[c] * (iwet[c] == 1 ? depth * (depth > 0.0 ? double(ctk[c]) / btk[c] : double(ctk[c])) : double(held[c]));
     if (iwet[c] == 1 && iwet1[c] == 1) {
       const double old_depth = (double(p1[c]) + prem1[c]) * level_per_pressure - zb[c];
       load += area[c] * share *
-              (depth * double(ctk[c]) / btk[c] - old_depth * double(ctk1[c]) / btk1[c] - double(exchanged[c]));
+              (depth * (depth > 0.0 ? double(ctk[c]) / btk[c] : double(ctk[c])) - old_depth * (old_depth > 0.0 ? double(ctk1[c]) / btk1[c] : double(ctk1[c])) - double(exchanged[c]));
     }
     const double rise = (double(zb[c]) - zb0[c]) + (c < zbr.size() ? zbr[c] : 0.0f);
     load += area[c] * rise * 0.6 * 2650.0;
