@@ -139,9 +139,13 @@ TEST(SedimentBalanceProgram, ThreeLevelCumulativeLineIsTheSumOfTheCurrentLines) 
 // divides by at least a hundredth of the load held, and the load keeps to
 // its last digits as the factor moves from the set-up's to the water's
 // (the single-precision time term lost 1.6e-7 of it, -1.6e-3 %, in the two
-// steps it moved).
+// steps it moved). Under van Rijn's formula, whose factor in still water is
+// 0.1, the load moved by a digit of its concentration in each of the four
+// steps after, until the single-precision roundings of the old load and of
+// the correction 1/bt - 1 met: -3.03e-3 % (3.6e-7 of the load, two levels).
 TEST(SedimentBalanceProgram, StillBasinWritesItsStartAsLaterOutputsAndPrintsNoError) {
-  for (const char* cards : {"", "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n", "TEMPORAL_SCHEME THREE-LEVEL\n"}) {
+  for (const char* cards : {"", "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n", "TEMPORAL_SCHEME THREE-LEVEL\n",
+                            "TRANSPORT_FORMULA VAN_RIJN\n", "TRANSPORT_FORMULA VAN_RIJN\nTEMPORAL_SCHEME THREE-LEVEL\n"}) {
     SCOPED_TRACE(cards);
     TempDir dir;
     const std::string diag = run_sediment(dir, still_basin(), 0.0f, 0.5f,
@@ -414,11 +418,15 @@ TEST(SedimentBalanceProgram, SloshingChannelKeepsItsSedimentUnderEitherScheme) {
                   std::string("TEMPORAL_SCHEME ") + scheme + "\nSEDIMENT_GRAIN_SIZE " + c.grain + " mm\nHOT_START_TIME 2\n" +
                       c.weather);
         const double start = slosh_start(ch);
-        // The mesh whose step changes under three levels made 1.6e-5 of its
-        // sediment; it keeps it to 2e-6 (the rest not traced).
-        const bool changing = mesh && c.weather == changing_step && std::string(scheme) == "THREE-LEVEL";
+        // The mesh whose step changes falls to 1.875 s and stays there (3,810
+        // steps): the single-precision bed change of so many steps sums to
+        // some 1e-6 of the sediment under two levels (8.7e-7; 1.02e-6 since
+        // the load's time term is formed in double). Under three levels it
+        // made 1.6e-5; it keeps it to 2e-6 (the rest not traced).
+        const bool changing = mesh && c.weather == changing_step;
+        const double bar = !changing ? 1e-6 : std::string(scheme) == "THREE-LEVEL" ? 3e-6 : 1.5e-6;
         EXPECT_NEAR(sediment_held(ch.area, dir.file("Hot_Start.h5"), std::string(scheme) == "THREE-LEVEL"), start,
-                    (changing ? 3e-6 : 1e-6) * start);
+                    bar * start);
       }
 }
 
