@@ -195,6 +195,7 @@ inline double sed_bal_cum = 0.0;     // net sediment efflux since the first bala
 inline bool sed_bal_started = false;  // the balance has taken its start storage
 inline double sed_bal_store0 = 0.0;   // water-column storage at the start of the first balance step, m^3
 inline double sed_bal_storage = 0.0;  // storage change booked step by step since then, m^3 of grains
+inline double sed_bal_undecided = 0.0;  // the load the class solves' tolerance left undecided, summed over those steps, m^3
 inline qel::Array1<std::string> class_label;  // "01", "02", ... for output names
 
 // ---- Size classes (m after the set-up) ----

@@ -512,3 +512,44 @@ TEST(SedimentBalanceProgram, StormShoreKeepsItsSediment) {
     EXPECT_LT(std::fabs(percent.back()), 1e-3);
   }
 }
+
+// Grains so heavy (100,000 kg/m^3) that almost nothing is held or moves: a
+// closed basin of 16 x 6 cells of 40 m, its bed 1.0 m above the datum in the
+// west falling 0.1 m a column, its level 2.375 m falling 0.05 m a column,
+// sloshing for three minutes. The whole exchange is some 1e-12 m^3 of
+// grains, and the books close to the load the class solves leave
+// undecided at their tolerance; the percents divided by a hundredth (and a
+// millionth) of a load of 1e-11 m^3 and printed 92 % and 100 %. They now
+// divide by at least that undecided load: below 0.01 %. At the density of
+// quartz the percent still divides by what moved.
+TEST(SedimentBalanceProgram, HeavyGrainsThatHardlyMovePrintNoError) {
+  Basin b{16, 6, 40.0f, 40.0f, [](int i, int) { return 0.1f * static_cast<float>(i - 1) - 1.0f; },
+          [](int i, int) { return 2.375 - 0.05 * (i - 1); }};
+  for (const char* density : {"100000", "2650"}) {
+    SCOPED_TRACE(density);
+    TempDir dir;
+    const std::string diag = run_sediment(dir, b, 0.0f, 0.0f,
+                                          std::string("HYDRO_TIMESTEP 10\nDURATION_RUN 0.05\nSEDIMENT_GRAIN_SIZE 0.2 mm\n"
+                                                      "SEDIMENT_DENSITY ") + density + "\n");
+    const auto current = percents(diag, "Current");
+    const auto cumulative = percents(diag, "Cumulative");
+    ASSERT_EQ(current.size(), 18u);
+    ASSERT_EQ(cumulative.size(), 18u);
+    if (std::string(density) == "100000") {
+      for (size_t n = 0; n < current.size(); ++n) {
+        EXPECT_LT(std::fabs(current[n]), 0.01) << "step " << n + 1;
+        EXPECT_LT(std::fabs(cumulative[n]), 0.01) << "step " << n + 1;
+      }
+      continue;
+    }
+    // The percent of the books as printed (four digits each): the balance
+    // over the sum of the magnitudes of storage, efflux, erosion and
+    // deposition.
+    const auto line = rows_of(diag, " Cumulative ").back();
+    ASSERT_EQ(line.size(), 5u);
+    const double scale = std::fabs(line[0]) + std::fabs(line[1]) - line[2] + line[3];
+    EXPECT_GT(scale, 1.0);
+    EXPECT_NEAR(cumulative.back(), 100.0 * line[4] / scale, 1e-3 * std::fabs(cumulative.back()));
+    EXPECT_LT(std::fabs(cumulative.back()), 1e-5);
+  }
+}
