@@ -553,3 +553,49 @@ TEST(SedimentBalanceProgram, HeavyGrainsThatHardlyMovePrintNoError) {
     EXPECT_LT(std::fabs(cumulative.back()), 1e-5);
   }
 }
+
+// A closed basin of 20 x 4 cells of 500 m, its bed flat at the datum, its
+// level 2.0 + 0.3 cos(pi x / 10 km) at rest: a seiche under two levels with
+// 0.2 mm sand, from clear water. Counted from the written fields every half
+// hour (the depth the level less the moved bed times the concentration,
+// and the bed change times the grains of a cubic metre of bed), the
+// sediment keeps within 5e-7 of what the bed moved, on one thread and on
+// four with the loops on the team, which write the same.
+TEST(SedimentBalanceProgram, ClosedSeicheBasinKeepsItsSedimentOnOneAndFourThreads) {
+  const qel::test::TeamOnEveryGrid team;
+  Basin b{20, 4, 500.0f, 500.0f, [](int, int) { return 0.0f; },
+          [](int i, int) { return 2.0 + 0.3 * std::cos(pi * 500.0 * (i - 0.5) / 10000.0); }};
+  std::map<std::string, std::vector<std::vector<float>>> written[2];
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    TempDir dir(std::to_string(threads));
+    const auto result = run_basin(dir, b,
+                                  "MANNINGS_N_CONSTANT 0.025\nDURATION_RAMP 0\nCALC_SEDIMENT_TRANSPORT ON\n"
+                                  "SEDIMENT_GRAIN_SIZE 0.2\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1.0\nHYDRO_TIMESTEP 60\n"
+                                  "DURATION_RUN 3\nTIME_LIST_1 1 0 3 0.5\nWSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\n"
+                                  "MORPH_OUT_TIMES_LIST 1\nNUM_THREADS " + std::to_string(threads) + "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("    Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells\n"),
+              std::string::npos);
+    auto& data = written[threads == 1 ? 0 : 1];
+    for (const char* name : {"Water_Elevation", "Concentration", "Morphology_Change"}) data[name] = dataset_steps(dir, name);
+  }
+  EXPECT_EQ(written[1], written[0]);
+  const auto& level = written[0].at("Water_Elevation");
+  const auto& conc = written[0].at("Concentration");
+  const auto& morph = written[0].at("Morphology_Change");
+  ASSERT_EQ(level.size(), 7u);
+  const auto count = [&](size_t t) {
+    double v = 0.0;
+    for (size_t c = 0; c < level[t].size(); ++c)
+      v += b.area() * ((double(level[t][c]) - morph[t][c]) * conc[t][c] / 2650.0 + 0.6 * double(morph[t][c]));
+    return v;
+  };
+  const double start = count(0);
+  for (size_t t = 1; t < level.size(); ++t) {
+    double moved = 0.0;
+    for (const float dz : morph[t]) moved += b.area() * 0.6 * std::fabs(double(dz));
+    EXPECT_GT(moved, 10.0) << "output " << t;
+    EXPECT_NEAR(count(t), start, 5e-7 * moved) << "output " << t;
+  }
+}
