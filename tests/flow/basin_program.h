@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -341,6 +344,23 @@ struct StormBasin {
   std::string name() const { return std::string(mesh ? "mesh" : "grid") + " at " + std::to_string(datum) + " m"; }
 };
 
+// Every numeric field of the named groups of a hot-start file's restart
+// block (read as double), by path; a field of text (a group's list of its
+// fields) is not read.
+inline std::map<std::string, std::vector<double>> restart_fields(const std::string& hot_file,
+                                                                 std::initializer_list<const char*> groups) {
+  std::map<std::string, std::vector<double>> fields;
+  for (const char* group : groups)
+    for (const std::string& name : h5::children(hot_file, std::string("/Restart/") + group)) {
+      const std::string path = std::string("/Restart/") + group + "/" + name;
+      try {
+        fields[path] = h5::values<double>(hot_file, path);
+      } catch (const std::runtime_error&) {
+      }
+    }
+  return fields;
+}
+
 // Writes the wind curves (speed.xys, direction.xys) and three salinity
 // points (points.txt: 30, 25 and 20 ppt along the middle row) into `dir`;
 // the wind's cards.
@@ -362,14 +382,22 @@ std::string storm_weather(const Dir& dir) {
 }
 
 // Runs the storm basin `s` with its weather, Manning's n 0.025, a ramp of
-// half an hour and `cards`.
+// half an hour and `cards`; from the hot-start file `start` of an earlier
+// run when given.
 template <class Dir>
-ProgramResult run_storm(const Dir& dir, const StormBasin& s, const std::string& cards) {
-  const Basin b = s.basin();
-  const std::string all = "MANNINGS_N_CONSTANT 0.025\nDURATION_RAMP 0.5 hrs\n" + storm_weather(dir) + cards;
+ProgramResult run_storm(const Dir& dir, const StormBasin& s, const std::string& cards, const std::string& start = "") {
+  Basin b = s.basin();
+  std::string all = "MANNINGS_N_CONSTANT 0.025\nDURATION_RAMP 0.5 hrs\n" + storm_weather(dir) + cards;
+  std::string initial = "INITIAL_CONDITION_FILE ic.dat\n";
+  if (!start.empty()) {
+    std::filesystem::copy_file(start, dir.file("start.h5"), std::filesystem::copy_options::overwrite_existing);
+    initial = "INITIAL_CONDITION_FILE start.h5\n";
+    b.level = nullptr;
+    all += initial;
+  }
   if (!s.mesh) return run_basin(dir, b, all);
   const double d = s.datum;
-  dir.write("ic.dat", ascii_level(Basin{b.ni + 1, b.nj + 1, b.dx, b.dy, b.depth, b.level}));
+  if (start.empty()) dir.write("ic.dat", ascii_level(Basin{b.ni + 1, b.nj + 1, b.dx, b.dy, b.depth, b.level}));
   std::ostringstream mesh;
   mesh << "MESH2D\n";
   const auto node = [&](int i, int j) { return 1 + i + j * (b.ni + 1); };
@@ -384,7 +412,7 @@ ProgramResult run_storm(const Dir& dir, const StormBasin& s, const std::string& 
       mesh << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << ' ' << storm_column_depth(i + 0.5) - d << "\n";
   dir.write("mesh.2dm", mesh.str());
   dir.write("run.qelcards", "GRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n" + all +
-                                "INITIAL_CONDITION_FILE ic.dat\nEND_PARAMETERS\n");
+                                (start.empty() ? initial : "") + "END_PARAMETERS\n");
   return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
 }
 

@@ -599,3 +599,31 @@ TEST(SedimentBalanceProgram, ClosedSeicheBasinKeepsItsSedimentOnOneAndFourThread
     EXPECT_NEAR(count(t), start, 5e-7 * moved) << "output " << t;
   }
 }
+
+// The storm shore under three levels with salt from points and sediment:
+// one and four threads with the loops on the team write the same datasets
+// and the same restart block, and a run continued from the hot-start file
+// of 2 h, as the wind turns and the shore dries, ends as the whole run does.
+TEST(SedimentBalanceProgram, StormShoreIsAlikeOnOneAndFourThreadsAndContinuesFromItsHotStart) {
+  const qel::test::TeamOnEveryGrid team;
+  const StormBasin basin{};
+  const std::string cards =
+      "HYDRO_TIMESTEP 200\nTEMPORAL_SCHEME THREE-LEVEL\nDURATION_RUN 3\nCALC_SALINITY ON\nCALC_SEDIMENT_TRANSPORT ON\n"
+      "TRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.15 mm\nGLOBAL_SEDIMENT_BALANCE ON\nTIME_LIST_1 1 0 3 0.5\n"
+      "WSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n";
+  const std::string from_points = "SALINITY_IC_ASCII points.txt\nHOT_START_TIME 2\n";
+  TempDir one("one"), four("four"), second("second");
+  for (const auto& [dir, threads] : {std::pair<const TempDir*, const char*>{&one, "1"}, {&four, "4"}}) {
+    const auto result = run_storm(*dir, basin, cards + from_points + "NUM_THREADS " + threads + "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+  }
+  EXPECT_NE(read_file(four.file("QEL_DIAG.txt")).find("    Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells\n"),
+            std::string::npos);
+  expect_same_values(solution_values(one), solution_values(four));
+  const auto restart = restart_fields(one.file("Hot_Start.h5"), {"Flow", "Salinity", "Sediment"});
+  EXPECT_FALSE(restart.empty());
+  EXPECT_EQ(restart_fields(four.file("Hot_Start.h5"), {"Flow", "Salinity", "Sediment"}), restart);
+  const auto continued = run_storm(second, basin, cards + "NUM_THREADS 1\n", one.file("Hot_Start.h5"));
+  ASSERT_EQ(continued.exit_status, 0) << continued.output.substr(continued.output.size() > 2000 ? continued.output.size() - 2000 : 0);
+  expect_same_last_outputs(one, second, {"Water_Elevation", "Salinity", "Concentration", "Morphology_Change"});
+}
