@@ -31,6 +31,7 @@ inline float morph_fac = 1.0f;      // morphologic acceleration factor: 0 or at 
 inline bool sed_coupling = true;    // iterations also test the change of the bed fractions
 inline int sed_maxiter = 20;
 inline int sed_unconverged_steps = 0;  // steps whose class iteration reached sed_maxiter
+inline int sed_stalled_steps = 0;      // steps whose class residual stopped falling far above ctk_tol
 inline int bed_maxiter = 10;
 inline float ctk_tol = 1.0e-8f;
 inline float pbk_tol = 1.0e-8f;
@@ -194,6 +195,7 @@ inline double sed_bal_cum = 0.0;     // net sediment efflux since the first bala
 inline bool sed_bal_started = false;  // the balance has taken its start storage
 inline double sed_bal_store0 = 0.0;   // water-column storage at the start of the first balance step, m^3
 inline double sed_bal_storage = 0.0;  // storage change booked step by step since then, m^3 of grains
+inline double sed_bal_undecided = 0.0;  // the load the class solves' tolerance left undecided, summed over those steps, m^3
 inline qel::Array1<std::string> class_label;  // "01", "02", ... for output names
 
 // ---- Size classes (m after the set-up) ----

@@ -241,7 +241,13 @@ void write_morph(bool& written) {
 
 // ---- Group 6: salinity (no progress line of its own) -------------------------------------
 
-void write_salt() { GroupWriter(grp_salt).scalar("Salinity", SAL_DATA::sal, "ppt", wet); }
+// A salinity below zero (the salt a held deficit owes, left over the water
+// rain put into it) stays in the state; it is written as zero.
+void write_salt() {
+  const int nd = GRID_DATA::ncellsd;
+  for (int i = 1; i <= nd; ++i) s1(i) = std::max(SAL_DATA::sal(i), 0.0f);
+  GroupWriter(grp_salt).scalar("Salinity", s1, "ppt", wet);
+}
 
 // ---- Group 7: waves ---------------------------------------------------------------------
 

@@ -35,6 +35,7 @@
 // step's change, of one sign in a basin under rain, 720 steps of it 3e-5 ppt.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "DER_LIB.h"
 #include "FLOW_DATA.h"
@@ -164,6 +165,62 @@ void storage_terms(qel::Array1<float>& su) {
   }
 }
 
+// The rows of the cells whose water is a deficit (SAL_WATER_DEFICIT): each
+// cell and its face coefficients as assembled. While the sweeps run such a
+// row holds its salinity (no coefficient, no right side), and its
+// neighbours' rows read it; after them its imbalance at the final
+// salinities is the salt its faces brought beyond it.
+struct DeficitRow {
+  int cell;
+  std::vector<float> faces;
+};
+
+std::vector<DeficitRow> hold_deficit_rows() {
+  using FLOW_DATA::acoef;
+  std::vector<DeficitRow> rows;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    if (!SAL_WATER_DEFICIT(i)) continue;
+    DeficitRow row{i, {}};
+    for (int k = 1; k <= GRID_DATA::ncface(i); ++k) {
+      row.faces.push_back(acoef(k, i));
+      acoef(k, i) = 0.0f;
+    }
+    FLOW_DATA::sp(i) = -1.0f;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void clear_deficit_rows(const std::vector<DeficitRow>& rows) {
+  for (const DeficitRow& row : rows) FLOW_DATA::su(row.cell) = 0.0f;
+}
+
+// After the sweeps: each deficit row's imbalance, its right side at the
+// final salinities with its face terms, over the step (ppt m), held outside
+// the cell's water.
+void book_deficit_rows(const std::vector<DeficitRow>& rows) {
+  using FLOW_DATA::su;
+  for (const DeficitRow& row : rows) {
+    const int i = row.cell;
+    double imbalance = su(i);
+    for (int k = 1; k <= GRID_DATA::ncface(i); ++k) {
+      const int nb = GRID_DATA::cell2cell(k, i);
+      imbalance += double(row.faces[static_cast<size_t>(k - 1)]) * ((double(sal(nb)) - sal(i)) + (double(sal_rem(nb)) - sal_rem(i)));
+    }
+    SAL_HELD_DEFICIT(i, imbalance * FLOW_DATA::dt / GRID_DATA::areap(i));
+  }
+}
+
+// The right side of the rows at the present salinities, without their face
+// terms: storage, inflows through open faces and structures, and the
+// deferred correction.
+void right_sides() {
+  storage_terms(FLOW_DATA::su);
+  BOUND_SAL_INFLOW(FLOW_DATA::su);
+  STRUCT_SAL_INFLOW(FLOW_DATA::su);
+  deferred_correction();
+}
+
 }  // namespace
 
 void SAL_IMP() {
@@ -176,6 +233,7 @@ void SAL_IMP() {
   SAL_BND_EVAL();
   COEFFSOURCESINK_SAL(conv_weight_transport(FLOW_DATA::adv_scheme));
   BOUND_SAL();
+  const std::vector<DeficitRow> deficits = hold_deficit_rows();
   if (FLOW_DATA::debug_mode) NAN_REPORT(5);
   qel::console_write_line(qel::text::free_line({"Salinity: itersal  ResidueSal"}));
 
@@ -185,10 +243,8 @@ void SAL_IMP() {
   float first = 0.0f, last = 0.0f;  // the residuals of the first and of the previous sweep
   qel::solver::factor_reuse_begin();  // the sweeps keep their factors within the step
   for (int i = 1; i <= sal_maxiter; ++i) {
-    storage_terms(FLOW_DATA::su);
-    BOUND_SAL_INFLOW(FLOW_DATA::su);
-    STRUCT_SAL_INFLOW(FLOW_DATA::su);
-    deferred_correction();
+    right_sides();
+    clear_deficit_rows(deficits);
     SOLVE_INCREMENT(FLOW_DATA::acoef, FLOW_DATA::su, FLOW_DATA::sp, rsal, sal, 5, &sal_rem);
     // A failed solve (NaN or Inf included): SOLVE has named the cell.
     if (FLOW_DATA::flow_status == 0) {
@@ -207,6 +263,10 @@ void SAL_IMP() {
     last = resnorm(5);
   }
   qel::solver::factor_reuse_end();
+  if (!deficits.empty()) {
+    right_sides();
+    book_deficit_rows(deficits);
+  }
   SAL_HELD_JOINED();
   FLOW_DATA::flow_status = flow_status;
   const std::string line = sal_sweep_line(n, resnorm(5));

@@ -70,9 +70,18 @@ void SAL_HELD_START();
 // a cell that wet starts from that salt over its held depth (its old and
 // older salinity).
 void SAL_HELD_UPDATE();
-float SAL_JOINING_SALT(int i);  // held salt a cell wetting without water takes whole
+float SAL_JOINING_SALT(int i);  // held salt a wet cell takes whole into its water
+// A wet cell whose water ends the step at or below its bed (a deficit; not
+// one whose water evaporation took): its salinity is held, and the salt
+// its faces bring beyond it is held outside its water.
+bool SAL_WATER_DEFICIT(int i);
+// After the step's sweeps, for a deficit cell: the salt it holds outside its
+// water, what it held there when the step began (and did not take into its
+// water) and `salt` (ppt m), its row's imbalance over the step.
+void SAL_HELD_DEFICIT(int i, double salt);
 // After the step's sweeps: a wet cell holds no salt outside its water (that
-// of a cell whose water evaporation took in the step excepted).
+// of a cell whose water evaporation took in the step, and of a deficit,
+// excepted).
 void SAL_HELD_JOINED();
 
 // ---- Restart state (sal_restart.cpp) ----

@@ -29,6 +29,14 @@ void BEDCHANGE() {
   for (int i = 1; i <= n; ++i) dzb(i) = (alphat(i) * wsfall(1) * (Ctk(i, 1) - Ctkstar(i, 1)) + Sb(i, 1)) * fac;
 }
 
+void BEDCHANGE_CLOSE(const qel::Array2<float>& taken) {
+  const float fac = morph_fac * FLOW_DATA::dt / (1.0f - porosity) / rhosed;
+  const int n = GRID_DATA::ncells;
+#pragma omp parallel for schedule(static) if (qel::sediment::team(GRID_DATA::ncells))
+  for (int i = 1; i <= n; ++i)
+    if (FLOW_DATA::iwet(i) == 1) dzb(i) = (Sb(i, 1) - taken(i, 1)) * fac;
+}
+
 // A hard-bottom cell whose bed would cut into the hard bottom carries less
 // capacity into the next iteration; the factor compounds over the iterations
 // of a step, since the capacity is formed again only in the next step.
@@ -195,8 +203,10 @@ void BEDCHANGESORT() {
 // fractions of the pass before; until the fractions settle the two books
 // differ by alphat ws CtstarP (p_new - p_old), and an iteration that stops
 // at its cap (or settles loosely) would lose or make sediment. The step's
-// bed change is therefore taken from the exchanges the class loads hold.
-void BEDCHANGESORT_CLOSE() {
+// bed change is therefore taken from the exchanges the class loads hold,
+// and where their rows ended above their tolerance, from what the loads
+// took (the rows' exchange less their imbalance: SED_OUTER_ITERATION).
+void BEDCHANGESORT_CLOSE(const qel::Array2<float>* taken) {
   const int n = GRID_DATA::ncells, ns = nsed;
   const float f = morph_fac * FLOW_DATA::dt;
   const float rho_bed = rhosed * (1.0f - porosity);
@@ -206,7 +216,8 @@ void BEDCHANGESORT_CLOSE() {
     const float a = alphat(i);
     float total = 0.0f;
     for (int k = 1; k <= ns; ++k) {
-      const float dz = f * (a * wsfall(k) * (Ctk(i, k) - Ctkstar(i, k)) + Sb(i, k)) / rho_bed;
+      const float dz = taken != nullptr ? f * (Sb(i, k) - (*taken)(i, k)) / rho_bed
+                                        : f * (a * wsfall(k) * (Ctk(i, k) - Ctkstar(i, k)) + Sb(i, k)) / rho_bed;
       dzbk(i, k) = dz;
       total += dz;
     }

@@ -7,6 +7,8 @@
 // cells; none allocates after its first call.
 #pragma once
 
+#include "qel_array.h"
+
 // Bed-slope diffusion: qbk(i, k) the bed-load rate, Sb(i, k) = bedslope_coef /
 // A sum_f K_f (zb1(j) - zb1(i)) with K_f the harmonic mean of the bed-load
 // rates on the face; acoef holds the face diffusivities afterwards.
@@ -33,6 +35,12 @@ void BEDSLOPECOR_BAILARD();
 // dzb of a single grain size from the net deposition of the iteration.
 void BEDCHANGE();
 
+// The bed change of one grain size closed on the exchange its water took,
+// dzb(i) = morph_fac dt (Sb - taken(i, 1)) / (rhosed (1 - porosity)) at wet
+// cells, taken the load per unit area and time the final class load took
+// from the bed (SED_OUTER_ITERATION).
+void BEDCHANGE_CLOSE(const qel::Array2<float>& taken);
+
 // dzb, dzbk and the mixing-layer fractions of several classes, with the
 // composition pbkstar that crosses the bottom of the mixing layer; raises
 // SED_DATA::errpbk to the largest change of a fraction.
@@ -42,9 +50,12 @@ void BEDCHANGESORT();
 // solves booked: dzbk(i, k) = morph_fac dt (alphat ws_k (Ctk - Ctkstar) + Sb)
 // / (rhosed (1 - porosity)) with the Ctkstar those solves used, dzb their sum,
 // and the mixing-layer fractions from the layer's balance with that change
-// (floored at 1e-20 and normalised). What the water columns gave up is then
-// what the bed gained, whether or not the iteration converged.
-void BEDCHANGESORT_CLOSE();
+// (floored at 1e-20 and normalised). With `taken` (a step whose class rows
+// ended above their tolerance), the exchange its final loads took instead,
+// dzbk(i, k) = morph_fac dt (Sb - taken(i, k)) / (rhosed (1 - porosity)).
+// What the water columns gave up is then what the bed gained, whether or
+// not the iteration converged.
+void BEDCHANGESORT_CLOSE(const qel::Array2<float>* taken = nullptr);
 
 // CtstarP x 0.7 at hard-bottom cells whose bed would cut into the hard bottom.
 void HARD_BOTTOM_LIMIT();

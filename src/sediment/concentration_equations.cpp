@@ -79,20 +79,24 @@ namespace {
 // old level less the older's), and under three levels the older level's
 // share of the exchange of the step before, -tcoef3 E_old.
 //
-// The imbalance is formed in double and rounded once: its terms are the
-// column's content and nearly cancel, and in single precision each rounded
-// by its last digit, so that the solve settled up to a digit or two away
-// from the load the factors give. Where the total-load factor moves from
-// one level to the next that was a change of the load (a still basin lost
-// 1.6e-7 of its sediment in the two steps its factor moved from the set-up's
-// 0.3 to the water's 0.476).
+// The factors and the imbalance are formed in double and the imbalance
+// rounded once: its terms are the column's content and nearly cancel, and
+// in single precision each rounded by its last digit, so that the solve
+// settled up to a digit or two away from the load the factors give. Where
+// the total-load factor moves from one level to the next that was a change
+// of the load (a still basin lost 1.6e-7 of its sediment in the two steps
+// its factor moved from the set-up's 0.3 to the water's 0.476); and with the
+// old load C1/bt1 and the correction 1/bt - 1 rounded to single, a load
+// whose factor stood still moved by a digit of its concentration step after
+// step until their roundings met (a still basin at van Rijn's factor of 0.1
+// lost 3e-7 of its load in four steps). A load that stands still now
+// satisfies its row to double precision.
 struct TimeTerm {
-  float c_old, v_old, c_older, v_older, c_new;
-  float joined = 0.0f;
-  float sink() const { return -(c_old - c_older + c_new); }
+  double c_old, v_old, c_older, v_older, c_new;
+  double joined = 0.0;
+  float sink() const { return static_cast<float>(-(c_old - c_older + c_new)); }
   float imbalance(float c) const {
-    const double term =
-        double(c_old) * (double(v_old) - c) - double(c_older) * (double(v_older) - c) - double(c_new) * c;
+    const double term = c_old * (v_old - c) - c_older * (v_older - c) - c_new * c;
     return static_cast<float>(term + joined);
   }
 };
@@ -105,28 +109,26 @@ TimeTerm time_term(int i, int k, bool two_level, bool older) {
   using namespace FLOW_DATA;
   using qel::flow::stored_depth;
   using qel::flow::stored_old_depth;
-  const float a = static_cast<float>(iwet(i)) * GRID_DATA::areap(i) / dt;
-  const float old_depth = static_cast<float>(stored_old_depth(i));
-  const float surplus = 1.0f / btk(i, k) - 1.0f;
+  const double a = static_cast<double>(iwet(i)) * GRID_DATA::areap(i) / dt;
+  const double old_depth = stored_old_depth(i), new_depth = stored_depth(i);
+  // The total-load correction of the new level: none below the bed (load_per_depth).
+  const double surplus = new_depth > 0.0 ? 1.0 / btk(i, k) - 1.0 : 0.0;
+  const double v_old = load_per_depth_double(old_depth, Ctk1(i, k), btk1(i, k));
   // Rain brings water without sediment and evaporation takes water without
   // it: the new level holds that water at load 0.
-  const float fresh = MET_DATA::rainevap_on ? qel::flow::fresh_water(i, two_level) * a : 0.0f;
-  const float joined = SED_JOINING_LOAD(i, k) * a;
-  if (!older)
-    return {old_depth * a, Ctk1(i, k) / btk1(i, k), 0.0f, 0.0f,
-            surplus * static_cast<float>(stored_depth(i)) * a + fresh, joined};
-  const float older_depth = static_cast<float>(qel::flow::stored_older_depth(i));
-  const float exchanged = ctk_exchanged.allocated() ? tcoef3 * ctk_exchanged(i, k) * a : 0.0f;
+  const double fresh = MET_DATA::rainevap_on ? qel::flow::fresh_water(i, two_level) * a : 0.0;
+  const double joined = SED_JOINING_LOAD(i, k) * a;
+  if (!older) return {old_depth * a, v_old, 0.0, 0.0, surplus * new_depth * a + fresh, joined};
+  const double older_depth = qel::flow::stored_older_depth(i);
+  const double v_older = load_per_depth_double(older_depth, ctk2(i, k), btk2(i, k));
+  const double exchanged = ctk_exchanged.allocated() ? tcoef3 * ctk_exchanged(i, k) * a : 0.0;
   if (two_level)  // from the content the time term kept: the old level weighs tcoef1, the new 1
-    return {tcoef1 * old_depth * a, Ctk1(i, k) / btk1(i, k), tcoef3 * older_depth * a, ctk2(i, k) / btk2(i, k),
-            surplus * static_cast<float>(stored_depth(i)) * a + fresh, joined - exchanged};
-  return {tcoef2 * old_depth * a, Ctk1(i, k) / btk1(i, k), tcoef3 * older_depth * a, ctk2(i, k) / btk2(i, k),
-          tcoef1 * static_cast<float>(stored_depth(i)) * a * surplus + fresh, joined - exchanged};
+    return {tcoef1 * old_depth * a, v_old, tcoef3 * older_depth * a, v_older, surplus * new_depth * a + fresh,
+            joined - exchanged};
+  return {tcoef2 * old_depth * a, v_old, tcoef3 * older_depth * a, v_older, tcoef1 * new_depth * a * surplus + fresh,
+          joined - exchanged};
 }
 
-// The weight of the exchange with the bed in the rows of the step: that of
-// the new level under three levels (see the time term), else 1.
-float exchange_weight() { return FLOW_DATA::tscheme == 1 ? 1.0f : FLOW_DATA::tcoef1; }
 
 // Erosion of a class at a hard-bottom cell in one step is limited to the
 // sediment of that class above the hard bottom: the capacity is lowered to
@@ -337,6 +339,10 @@ void kept_terms_and_faces(int k) {
 
 }  // namespace
 
+// The weight of the exchange with the bed in the rows of the step: that of
+// the new level under three levels (see the time term), else 1.
+float exchange_weight() { return FLOW_DATA::tscheme == 1 ? 1.0f : FLOW_DATA::tcoef1; }
+
 SedStepShare::SedStepShare() { open_share(); }
 SedStepShare::~SedStepShare() { share.open = false; }
 
@@ -349,11 +355,18 @@ void SED_KEEP_EXCHANGE() {
   if (!ctk_exchanged.allocated() || ctk_exchanged.size() == 0) return;
   const int n = GRID_DATA::ncells;
   const float dt = FLOW_DATA::dt;
+  // A step closed on what its loads took keeps that (sediment_iteration.h).
+  const qel::Array2<float>* taken = sed_closing_exchange();
 #pragma omp parallel for schedule(static) if (qel::sediment::team(n))
   for (int i = 1; i <= n; ++i)
-    for (int k = 1; k <= nsed; ++k)
-      ctk_exchanged(i, k) =
-          FLOW_DATA::iwet(i) == 1 ? dt * alphat(i) * wsfall(k) * (Ctkstar(i, k) - Ctk(i, k)) : 0.0f;
+    for (int k = 1; k <= nsed; ++k) {
+      if (FLOW_DATA::iwet(i) != 1) {
+        ctk_exchanged(i, k) = 0.0f;
+      } else {
+        ctk_exchanged(i, k) =
+            taken != nullptr ? dt * (*taken)(i, k) : dt * alphat(i) * wsfall(k) * (Ctkstar(i, k) - Ctk(i, k));
+      }
+    }
 }
 
 void COEFFSOURCESINK_C(conv_fn w, int k) {

@@ -82,14 +82,30 @@ void total_load_correction() {
   if (conc_profile == 2) BTKLOGROUSE();
 }
 
+// The concentration that keeps the load of a column whose stored depth the
+// bed's move takes from `before` to `after` m: the concentration c times
+// the ratio of the depths, in double with one rounding of the product (a
+// ratio rounded to single first moved every cell of the same move the same
+// way, a bias of the load that grew step by step). A column whose depth
+// passes through its bed holds its load as load_per_depth reads it on
+// either side.
+float kept_concentration(double before, double after, float c, float bt) {
+  if ((before > 0.0) == (after > 0.0)) return static_cast<float>(c * (before / after));
+  const double load = before * load_per_depth_double(before, c, bt);
+  return static_cast<float>(after > 0.0 ? load * bt / after : load / after);
+}
+
 // The new bed, its slopes and face values, the new depth under the same
-// water level; the concentrations keep the suspended mass of each column
-// that is wet before and after. The mass is the load at the depth
-// continuity stores (flow/old_level.h), which the next step's time term
-// reads under the moved bed: the concentration takes the ratio of that depth
-// before and after the move. Under three levels the next step also reads the
-// old level's load under the moved bed (as its older level), and that level's
-// concentrations are rescaled alike.
+// water level; the concentrations keep the suspended mass of each wet
+// column. The mass is the load at the depth continuity stores
+// (flow/old_level.h), which the next step's time term reads under the moved
+// bed: the concentration takes the ratio of that depth before and after the
+// move. Every wet column keeps it, a shallow one too: a shore column less
+// than twice the drying depth deep kept its concentration instead, and its
+// load went with the water the bed displaced (a storm shore made or lost
+// some 5e-4 m^3 of grains a step as it settled). Under three levels the next
+// step also reads the old level's load under the moved bed (as its older
+// level), and that level's concentrations are rescaled alike.
 void update_bed() {
   APPLY_BED_CHANGE();
   if (aval_on) AVALANCHE();
@@ -103,24 +119,20 @@ void update_bed() {
   for (int i = 1; i <= n; ++i) {
     const float h0 = h(i);
     h(i) = std::max(FLOW_DATA::p(i) * 0.101936795f - GRID_DATA::zb(i), FLOW_DATA::drydep);
-    if (!(h(i) > wet_depth && h0 > wet_depth)) continue;
     if (FLOW_DATA::iwet(i) != 1) {  // no column the equations carry: a dry cell's value is its neighbours'
+      if (!(h(i) > wet_depth && h0 > wet_depth)) continue;
       for (int k = 1; k <= nsed; ++k) Ctk(i, k) *= h0 / h(i);
       continue;
     }
     const double moved = double(GRID_DATA::zb(i)) - zb1(i);
     const double after = qel::flow::stored_depth(i);
-    // The ratio in double and one rounding of each product: a ratio rounded
-    // to single first moved every cell of the same move the same way, a
-    // bias of the load that grew step by step.
-    const double ratio = (after + moved) / after;
-    for (int k = 1; k <= nsed; ++k) Ctk(i, k) = static_cast<float>(Ctk(i, k) * ratio);
+    if (after == 0.0) continue;  // no column to hold it
+    for (int k = 1; k <= nsed; ++k) Ctk(i, k) = kept_concentration(after + moved, after, Ctk(i, k), btk(i, k));
     if (!older || FLOW_DATA::iwet1(i) != 1) continue;
     const double old_after = qel::flow::stored_old_depth(i);
-    if (old_after + moved > wet_depth && old_after > wet_depth) {
-      const double old_ratio = (old_after + moved) / old_after;
-      for (int k = 1; k <= nsed; ++k) Ctk1(i, k) = static_cast<float>(Ctk1(i, k) * old_ratio);
-    }
+    if (old_after == 0.0) continue;
+    for (int k = 1; k <= nsed; ++k)
+      Ctk1(i, k) = kept_concentration(old_after + moved, old_after, Ctk1(i, k), btk1(i, k));
   }
 }
 

@@ -30,6 +30,22 @@ void COPY_SEDIMENT_AT_BOUNDARY();
 // three-level run from the content its time term kept (flow/old_level.h).
 bool reads_older_load();
 
+// The load per metre of depth of a class in a column `depth` m deep holding
+// the total-load concentration c at the total-load factor bt (kg/m^3): c /
+// bt, its depth-mean concentration. A column below its bed (a wet cell
+// drained past it in a step, or a dry cell holding that deficit) owes the
+// load its faces carried beyond its water, at the concentration the faces
+// carry, c. Corrected for a total load as a column of water, its time term
+// turned its sink into a source: the load of such a cell came out far below
+// nothing, the clip to nothing put it back and the solve stalled, and the
+// bed took the exchange of a load the water never held (a storm shore lost
+// 1.4 m^3 of the 80 m^3 eroded). Every time term, held load and balance of
+// the load reads it here.
+inline float load_per_depth(double depth, float c, float bt) { return depth > 0.0 ? c / bt : c; }
+inline double load_per_depth_double(double depth, float c, float bt) {
+  return depth > 0.0 ? double(c) / bt : double(c);
+}
+
 // The bed change of cell i since the start of the run (m), exact: the
 // change of the single-precision bed plus its remainder zbr, in double.
 double BED_CHANGE_SINCE_START(int i);

@@ -35,7 +35,11 @@
 // its size, not against the deposition. As the water balance does, the step
 // divides by at least a millionth of the load held and the run by at least
 // a hundredth, so that the round-off of a case where almost nothing moves
-// is not reported as an error of its size.
+// is not reported as an error of its size; and by at least the load the
+// class solves leave undecided, their tolerance's concentration in the
+// water held (summed over the run's steps): where the grains are so heavy
+// that almost nothing is held or moves (a load of 1e-11 m^3), the books
+// close only to that, and the run printed 93 % and each step 100 %.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -75,10 +79,11 @@ void add_bed(double volume, Volumes& v, double& total) {
 }
 
 // The load of a water column of `depth` in cell i per unit area, kg/m^2:
-// the depth times the sum over the classes of C / bt at one time level.
+// the depth times the sum over the classes of C / bt at one time level
+// (below the bed, of C: load_per_depth).
 double column_load(double depth, int i, const qel::Array2<float>& c, const qel::Array2<float>& b) {
   double load = 0.0;
-  for (int k = 1; k <= nsed; ++k) load += double(c(i, k)) / b(i, k);
+  for (int k = 1; k <= nsed; ++k) load += load_per_depth_double(depth, c(i, k), b(i, k));
   return depth * load;
 }
 
@@ -171,6 +176,7 @@ void SEDIMENT_BALANCE() {
   Volumes step, cum;
   double bed_step = 0.0, bed_cum = 0.0;
   double store = 0.0, new_part = 0.0;
+  double water = 0.0;  // m^3 held by the wet cells
   const double exchange = 1.0 / morph_fac;  // the bed change the water column saw
   for (int i = 1; i <= ncells; ++i) {
     const double area = GRID_DATA::areap(i);
@@ -179,6 +185,7 @@ void SEDIMENT_BALANCE() {
     const double f = area / rho_sed;
     const double now = iwet(i) == 1 ? column_load(qel::flow::stored_depth(i), i, Ctk, btk) : held_load(i);
     store += f * now;
+    if (iwet(i) == 1) water += area * std::max(qel::flow::stored_depth(i), 0.0);
     // Under three levels the sum the time term conserves at the new level,
     // less the old level's share of the step's exchange (which the next
     // step's older level holds).
@@ -195,11 +202,17 @@ void SEDIMENT_BALANCE() {
   cum.storage = sed_bal_storage;
   cum.efflux = sed_efflux_cum;
 
+  // What the class solves leave undecided in the step: the load of the
+  // water held at the concentration of their tolerance, m^3 of grains; in
+  // the run, the sum of the steps'.
+  const double undecided = double(ctk_tol) * water / rho_sed;
+  sed_bal_undecided += undecided;
   using qel::text::fmt_e;
   qel::write_summary({" Sediment Balance Volumes, cu m",
                       "              Storage, Net Efflux, Erosion, Deposition, Balance    ",
                       balance_line(" Current   ", step, bed_step), balance_line(" Cumulative", cum, bed_cum),
-                      " Current Sediment Percent Mass Error:  " + fmt_e(step.percent_error(bed_step, 1.0e-6 * store), 10, 3, 1),
+                      " Current Sediment Percent Mass Error:  " +
+                          fmt_e(step.percent_error(bed_step, std::max(1.0e-6 * store, undecided)), 10, 3, 1),
                       " Cumulative Sediment Percent Mass Error:  " +
-                          fmt_e(cum.percent_error(bed_cum, 0.01 * store), 10, 3, 1)});
+                          fmt_e(cum.percent_error(bed_cum, std::max(0.01 * store, sed_bal_undecided)), 10, 3, 1)});
 }

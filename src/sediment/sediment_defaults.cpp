@@ -53,6 +53,7 @@ void SEDIMENT_DEFAULTS() {
   sed_coupling = true;
   sed_maxiter = 20;
   sed_unconverged_steps = 0;
+  sed_stalled_steps = 0;
   bed_maxiter = 10;
   ctk_tol = 1.0e-8f;
   pbk_tol = 1.0e-8f;

@@ -6,13 +6,16 @@
 // capacity. It stops when the largest class residual (and with several
 // classes the change of the fractions) has settled, or after sed_maxiter
 // iterations; several classes then close the step's bed change on the
-// exchanges the class loads hold (BEDCHANGESORT_CLOSE), so that the step
-// conserves sediment however the iteration ended, and the steps that
-// reached the cap are counted for the end of the run. A class is solved
-// through a contiguous copy of its column.
+// exchanges the class loads hold (BEDCHANGESORT_CLOSE), and a step whose
+// class rows ended far above their tolerance (at the cap, or with a
+// residual that stopped falling) on what its final loads took, so that the
+// step conserves sediment however the iteration ended; those steps are
+// counted for the end of the run. A class is solved through a contiguous
+// copy of its column.
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "DER_LIB.h"
 #include "FLOW_DATA.h"
@@ -22,12 +25,14 @@
 #include "base/platform.h"
 #include "base/text_format.h"
 #include "flow/flow_step.h"
+#include "flow/old_level.h"
 #include "numerics/defcor.h"
 #include "numerics/defcor_grad.h"
 #include "numerics/der_grad.h"
 #include "output/debug_output.h"
 #include "sediment/bed_evolution.h"
 #include "sediment/sediment_iteration.h"
+#include "sediment/sediment_parallel.h"
 #include "sediment/sediment_step.h"
 #include "solver/factor_reuse.h"
 #include "solver/solve.h"
@@ -39,6 +44,17 @@ namespace {
 
 // The class being solved and its gradients, as whole arrays; kept between steps.
 qel::Array1<float> conc, conc_x, conc_y;
+
+// A class residual this many times its tolerance, or more, ends a step
+// unsettled: the rows of steps that converge end below their tolerance or
+// within a few times it, at the round-off of their concentrations.
+constexpr float far_above_tolerance = 100.0f;
+
+// The closure of an unsettled step: per wet cell and class, what its final
+// load took from the bed (kg/m^2/s); `closed` while the step's bed change
+// is closed on it.
+qel::Array2<float> taken;
+bool closed = false;
 
 void prepare_columns() {
   const int ncd = GRID_DATA::ncellsd;
@@ -112,17 +128,25 @@ void solve_class(int k) {
     qel::stop_run(1);
   }
   Ctk_res = std::max(Ctk_res, FLOW_DATA::resnorm(4));
-  // Within 0..200 kg/m^3; under three levels not raised from below zero.
-  // The three-level time term undershoots zero where the load falls fast (a
-  // seiche at slack water); raising the undershoot to zero made sediment, in
-  // the water and in the bed change read from it, and the steps after it
-  // even the undershoot out. Two levels leave only round-off below zero.
-  const bool raise = FLOW_DATA::tscheme == 1;
+  // Within 0..200 kg/m^3; under three levels, and in a column that holds a
+  // deficit, not raised from below zero. The three-level time term
+  // undershoots zero where the load falls fast (a seiche at slack water),
+  // and a column whose water is a deficit at either level (a cell drained
+  // below its bed, load_per_depth in sediment.h) owes load, which can leave
+  // its concentration below zero: raising either to zero made sediment, in
+  // the water and in the bed change read from it (a storm shore's deficits
+  // stalled the two-level solve on the clip, at a residual of 0.2 to 0.8,
+  // and lost or made some 2 % of what eroded), and the steps after it even
+  // it out. Two levels leave only round-off below zero elsewhere. A
+  // concentration is written not below zero.
+  const bool two_level = FLOW_DATA::tscheme == 1;
+  const int ncells = GRID_DATA::ncells;
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
     sed_resmax(i) = std::max(sed_resmax(i), sed_res(i));
-    float c = conc(i);
-    if (c < 0.0f && raise) c = 0.0f;
-    if (c > 200.0f) c = 200.0f;
+    float c = std::min(conc(i), 200.0f);
+    if (c < 0.0f && two_level &&
+        (i > ncells || (qel::flow::stored_depth(i) > 0.0 && qel::flow::stored_old_depth(i) > 0.0)))
+      c = 0.0f;
     conc(i) = c;
   }
   if (gradients_in_iteration()) class_gradients();
@@ -139,6 +163,63 @@ void bed_coupling() {
   }
   STRUCT_SED_BED();
   HARD_BOTTOM_LIMIT();
+}
+
+// The load per unit area and time the water of each wet cell took from the
+// bed for class k in the step, as its final concentrations say: its load's
+// change less what its faces brought, which is the row's exchange term less
+// the row's imbalance at those concentrations, over the exchange's weight.
+// Where the rows hold, it is the exchange term, alphat ws (Ctkstar - Ctk);
+// where the solve stopped far from them (a solve that no longer moves, the
+// iteration's cap), the bed change booked from the exchange term alone took
+// from the bed what the water never held, sediment lost or made.
+void exchange_taken(int k) {
+  load_class(k);
+  // The assembly limits CtstarP at hard-bottom cells and forms Ctkstar
+  // afresh: the step's own are kept.
+  const int nd = GRID_DATA::ncellsd;
+  std::vector<float> cap(static_cast<size_t>(nd)), eq(static_cast<size_t>(nd));
+  for (int i = 1; i <= nd; ++i) {
+    cap[static_cast<size_t>(i - 1)] = CtstarP(i, k);
+    eq[static_cast<size_t>(i - 1)] = Ctkstar(i, k);
+  }
+  COEFFSOURCESINK_C(conv_weight_transport(FLOW_DATA::adv_scheme), k);
+  for (int i = 1; i <= nd; ++i) conc(i) = Ctk(i, k);
+  deferred_correction();
+  SED_BOUND(k);
+  for (int i = 1; i <= nd; ++i) conc(i) = Ctk(i, k);
+  const float w = exchange_weight();
+  const int n = GRID_DATA::ncells;
+#pragma omp parallel for schedule(static) if (qel::sediment::team(n))
+  for (int i = 1; i <= n; ++i) {
+    if (FLOW_DATA::iwet(i) != 1) {
+      taken(i, k) = 0.0f;
+      continue;
+    }
+    // The imbalance as SOLVE_INCREMENT forms it.
+    float b = FLOW_DATA::su(i);
+    for (int j = 1; j <= GRID_DATA::ncface(i); ++j)
+      b += FLOW_DATA::acoef(j, i) * (conc(GRID_DATA::cell2cell(j, i)) - conc(i));
+    taken(i, k) = alphat(i) * wsfall(k) * (Ctkstar(i, k) - Ctk(i, k)) - b / (w * GRID_DATA::areap(i));
+  }
+  for (int i = 1; i <= nd; ++i) {
+    CtstarP(i, k) = cap[static_cast<size_t>(i - 1)];
+    Ctkstar(i, k) = eq[static_cast<size_t>(i - 1)];
+  }
+}
+
+// A step whose class rows ended far above their tolerance keeps its
+// sediment: its bed change is closed on what the final loads took.
+void close_on_loads_taken() {
+  if (taken.size() != static_cast<size_t>(GRID_DATA::ncellsd) * nsed) taken.allocate(GRID_DATA::ncellsd, nsed);
+  for (int k = 1; k <= nsed; ++k) exchange_taken(k);
+  if (single_size) {
+    BEDCHANGE_CLOSE(taken);
+  } else {
+    BEDCHANGESORT_CLOSE(&taken);
+  }
+  STRUCT_SED_BED();
+  closed = true;
 }
 
 bool shows_fractions() { return nsed >= 2 && sed_coupling; }
@@ -211,12 +292,22 @@ int SED_OUTER_ITERATION() {
     if (!single_size) errpbk_prev = errpbk;
   }
   if (!single_size) settle_classes();
-  qel::solver::factor_reuse_end();
-  if (!single_size) {
+  // A step at the cap, or whose residual stopped falling far above the
+  // tolerance (the outer iteration counts a residual that moves by no more
+  // than a hundredth as settled), closes its bed change on what its loads
+  // took and is counted; the others keep the bed change of their exchange.
+  const bool capped = iter > sed_maxiter;
+  const bool stalled = !capped && Ctk_res > far_above_tolerance * ctk_tol;
+  closed = false;
+  if (capped || stalled) {
+    close_on_loads_taken();
+  } else if (!single_size) {
     BEDCHANGESORT_CLOSE();
     STRUCT_SED_BED();
   }
-  if (iter > sed_maxiter) ++sed_unconverged_steps;
+  qel::solver::factor_reuse_end();
+  if (capped) ++sed_unconverged_steps;
+  if (stalled) ++sed_stalled_steps;
   if (!gradients_in_iteration())
     for (int k = 1; k <= nsed; ++k) {
       load_class(k);
@@ -226,12 +317,16 @@ int SED_OUTER_ITERATION() {
   return iter;  // sed_maxiter + 1: not converged
 }
 
+const qel::Array2<float>* sed_closing_exchange() { return closed ? &taken : nullptr; }
+
 void SED_ITERATION_WARNING() {
-  if (sed_unconverged_steps == 0) return;
-  DIAG_WARNING("The sediment iteration reached SEDIMENT_MAX_ITERATIONS in " + std::to_string(sed_unconverged_steps) +
-                   " time steps",
-               "  Those steps went on with their last iterate; their bed change is the exchange of that iterate",
-               "  SEDIMENT_MAX_ITERATIONS: " + std::to_string(sed_maxiter));
+  const int steps = sed_unconverged_steps + sed_stalled_steps;
+  if (steps == 0) return;
+  DIAG_WARNING("The sediment iteration ended above its tolerance in " + std::to_string(steps) + " time steps",
+               "  " + std::to_string(sed_unconverged_steps) + " reached SEDIMENT_MAX_ITERATIONS (" +
+                   std::to_string(sed_maxiter) + "), " + std::to_string(sed_stalled_steps) +
+                   " stopped with their residual no longer falling",
+               "  Those steps went on with their last iterate; their bed change is what its loads took from the bed");
 }
 
 void SED_ITERATION_SUMMARY(int iter) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "numerics/conv_schemes.h"
+#include "qel_array.h"
 
 // Assembles the system of class k into FLOW_DATA::sp and acoef with the
 // convection weighting w, and into su the imbalance of each row at the
@@ -39,18 +40,32 @@ class SedStepShare {
 // outflow copied out) and the structure terms.
 void SED_BOUND(int k);
 
+// The weight of the exchange with the bed in the class rows of the step:
+// tcoef1 under three levels (the new level's), else 1.
+float exchange_weight();
+
+// After SED_OUTER_ITERATION, for a step whose class rows ended far above
+// their tolerance (stalled, or at the cap): per wet cell and class, the load
+// per unit area and time its water took from the bed as its final load
+// says (the rows' exchange less their imbalance), on which the step's bed
+// change was closed. nullptr for a step whose rows reached their tolerance.
+const qel::Array2<float>* sed_closing_exchange();
+
 // The iterations of one step: every class assembled, corrected, bounded,
-// solved for its change, kept within 0..200 kg/m^3 (under three levels not
-// raised from below zero) and its gradients taken; then the bed
-// change. Several classes close the step's bed change on the class loads
-// (BEDCHANGESORT_CLOSE); a step that reached the cap is counted in
-// SED_DATA::sed_unconverged_steps. Progress lines on the console. Returns the count of the last
-// iteration, sed_maxiter + 1 when it did not converge. A failed class solve
-// writes the debug output and ends the run.
+// solved for its change, kept at most 200 kg/m^3 (not raised from below
+// zero) and its gradients taken; then the bed change. Several classes close
+// the step's bed change on the class loads (BEDCHANGESORT_CLOSE); a step
+// whose class rows end far above their tolerance closes it on what its final
+// loads took, and is counted in SED_DATA::sed_unconverged_steps (at the cap)
+// or sed_stalled_steps (its residual no longer falling). Progress lines on
+// the console. Returns the count of the last iteration, sed_maxiter + 1 when
+// it did not converge. A failed class solve writes the debug output and
+// ends the run.
 int SED_OUTER_ITERATION();
 
-// At the end of a run: a warning with the count of steps whose iteration
-// reached SEDIMENT_MAX_ITERATIONS, when there were any.
+// At the end of a run: a warning with the count of steps whose class rows
+// ended far above their tolerance, at SEDIMENT_MAX_ITERATIONS or with their
+// residual no longer falling, when there were any.
 void SED_ITERATION_WARNING();
 
 // The header and result lines of the iteration in the diagnostic file, and

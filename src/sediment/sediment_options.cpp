@@ -119,6 +119,7 @@ void wave_transport() {
   sed_bal_started = false;
   sed_bal_store0 = 0.0;
   sed_bal_storage = 0.0;
+  sed_bal_undecided = 0.0;
   if (STEER_DATA::run_mode < 3) wave_sed_on = false;
   if (!wave_sed_on) return;
   roller_sus_fac = suspload_fac * onshore_fac * roller_fac;

@@ -54,6 +54,7 @@ void sediment_values(Visit&& visit) {
   visit("sed_bal_started", sed_bal_started);
   visit("sed_bal_store0", sed_bal_store0);
   visit("sed_bal_storage", sed_bal_storage);
+  visit("sed_bal_undecided", sed_bal_undecided);
 }
 
 }  // namespace

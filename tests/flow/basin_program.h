@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -310,6 +313,143 @@ inline Basin beach() {
 inline Basin overtopping(int nj, double from) {
   return Basin{60, nj, 50.0f, 50.0f, [](int i, int) { return i <= 30 ? 3.0f : i <= 32 ? -0.5f : 0.5f; },
                [=](int i, int) { return i <= 30 ? from : -1.0; }};
+}
+
+// ---- The storm basin ----
+// A closed basin of 24 x 8 cells of 100 m, its level at the datum: column i
+// is 5 - 4.9 (i - 1) / 17 m deep for i <= 18, then 0.1 - 0.08 (i - 19):
+// columns 19 and 20 are 0.1 and 0.02 m deep, columns 21 to 24 land rising to
+// 0.3 m above the datum. A wind of 25 m/s turns every half hour between
+// blowing towards the east and towards the west, so that the shore dries
+// and wets, and drains cells below their beds. Everything is shifted by
+// `datum`. On the 2dm mesh of squares on the same nodes (numbered like the
+// grid's cells) the node depths run linearly between the cell centres'
+// depths, and a cell takes the mean of its corners.
+inline double storm_column_depth(double i) { return i <= 18 ? 5.0 - (i - 1) * 4.9 / 17.0 : 0.1 - (i - 19) * 0.08; }
+
+struct StormBasin {
+  double datum = 0.0;
+  bool mesh = false;
+  Basin basin() const {
+    const double d = datum;
+    if (!mesh)
+      return Basin{24, 8, 100.0f, 100.0f, [=](int i, int) { return static_cast<float>(storm_column_depth(i) - d); },
+                   [=](int, int) { return d; }};
+    return Basin{24, 8, 100.0f, 100.0f,
+                 [=](int i, int) {
+                   return static_cast<float>(0.5 * (storm_column_depth(i - 0.5) + storm_column_depth(i + 0.5)) - d);
+                 },
+                 [=](int, int) { return d; }};
+  }
+  std::string name() const { return std::string(mesh ? "mesh" : "grid") + " at " + std::to_string(datum) + " m"; }
+};
+
+// Every numeric field of the named groups of a hot-start file's restart
+// block (read as double), by path; a field of text (a group's list of its
+// fields) is not read.
+inline std::map<std::string, std::vector<double>> restart_fields(const std::string& hot_file,
+                                                                 std::initializer_list<const char*> groups) {
+  std::map<std::string, std::vector<double>> fields;
+  for (const char* group : groups)
+    for (const std::string& name : h5::children(hot_file, std::string("/Restart/") + group)) {
+      const std::string path = std::string("/Restart/") + group + "/" + name;
+      try {
+        fields[path] = h5::values<double>(hot_file, path);
+      } catch (const std::runtime_error&) {
+      }
+    }
+  return fields;
+}
+
+// Writes the wind curves (speed.xys, direction.xys) and three salinity
+// points (points.txt: 30, 25 and 20 ppt along the middle row) into `dir`;
+// the wind's cards.
+template <class Dir>
+std::string storm_weather(const Dir& dir) {
+  std::ostringstream direction, speed;
+  direction << "XYS 2 18\n";
+  speed << "XYS 1 18\n";
+  for (int k = 0; k < 9; ++k) {
+    const double from = k * 0.5 + (k > 0 ? 0.01 : 0.0), to = k * 0.5 + 0.5;
+    const int towards = k % 2 == 1 ? 90 : 270;
+    direction << from << " " << towards << "\n" << to << " " << towards << "\n";
+    speed << from << " 25\n" << to << " 25\n";
+  }
+  dir.write("speed.xys", speed.str());
+  dir.write("direction.xys", direction.str());
+  dir.write("points.txt", "x y salinity\n250 400 30\n1200 400 25\n2300 400 20\n");
+  return "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n";
+}
+
+// Runs the storm basin `s` with its weather, Manning's n 0.025, a ramp of
+// half an hour and `cards`; from the hot-start file `start` of an earlier
+// run when given.
+template <class Dir>
+ProgramResult run_storm(const Dir& dir, const StormBasin& s, const std::string& cards, const std::string& start = "") {
+  Basin b = s.basin();
+  std::string all = "MANNINGS_N_CONSTANT 0.025\nDURATION_RAMP 0.5 hrs\n" + storm_weather(dir) + cards;
+  std::string initial = "INITIAL_CONDITION_FILE ic.dat\n";
+  if (!start.empty()) {
+    std::filesystem::copy_file(start, dir.file("start.h5"), std::filesystem::copy_options::overwrite_existing);
+    initial = "INITIAL_CONDITION_FILE start.h5\n";
+    b.level = nullptr;
+    all += initial;
+  }
+  if (!s.mesh) return run_basin(dir, b, all);
+  const double d = s.datum;
+  if (start.empty()) dir.write("ic.dat", ascii_level(Basin{b.ni + 1, b.nj + 1, b.dx, b.dy, b.depth, b.level}));
+  std::ostringstream mesh;
+  mesh << "MESH2D\n";
+  const auto node = [&](int i, int j) { return 1 + i + j * (b.ni + 1); };
+  int e = 0;
+  for (int j = 0; j < b.nj; ++j)
+    for (int i = 0; i < b.ni; ++i)
+      mesh << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
+           << node(i, j + 1) << " 1\n";
+  mesh.precision(12);
+  for (int j = 0; j <= b.nj; ++j)
+    for (int i = 0; i <= b.ni; ++i)
+      mesh << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << ' ' << storm_column_depth(i + 0.5) - d << "\n";
+  dir.write("mesh.2dm", mesh.str());
+  dir.write("run.qelcards", "GRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n" + all +
+                                (start.empty() ? initial : "") + "END_PARAMETERS\n");
+  return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+}
+
+// The salt the restart block says the basin holds, ppt m^3: a wet cell's
+// depth (level with remainder over the bed) times its salinity with its
+// remainder, and what each cell holds outside its water (a dry cell all its
+// salt, a wet one whose water evaporation took in the last step the salt
+// that water held). With `three_level`, and unless the last step was taken
+// on two levels (the count of steps since the step last changed is 1), a
+// wet cell also carries the share of its salt the time term conserves,
+// tcoef3 (h S - h_old S_old); the old level of a cell that has just wetted is
+// the depth it held dry.
+inline double held_salt(const Basin& b, const std::string& hot_file, bool three_level) {
+  const HeldState s = held_state(b, hot_file);
+  const auto sal = h5::values<float>(hot_file, "/Restart/Salinity/sal");
+  const auto rem = h5::values<float>(hot_file, "/Restart/Salinity/sal_rem");
+  const auto held = h5::values<float>(hot_file, "/Restart/Salinity/sal_held");
+  double salt = 0.0;
+  for (size_t c = 0; c < s.depth.size(); ++c)
+    salt += b.area() * ((s.wet[c] == 1 ? s.depth[c] * (double(sal[c]) + rem[c]) : 0.0) + double(held[c]));
+  if (!three_level || h5::values<int>(hot_file, "/Restart/Clock/ndtsteps").at(0) == 1) return salt;
+  const auto iwet1 = h5::values<int>(hot_file, "/Restart/Flow/iwet1");
+  const auto hdry = h5::values<float>(hot_file, "/Restart/Flow/hdry");
+  const auto p1 = h5::values<float>(hot_file, "/Restart/Flow/p1");
+  const auto prem1 = h5::values<float>(hot_file, "/Restart/Flow/prem1");
+  const auto sal1 = h5::values<float>(hot_file, "/Restart/Salinity/sal_old");
+  const auto rem1 = h5::values<float>(hot_file, "/Restart/Salinity/sal_old_rem");
+  const double tcoef3 = h5::values<float>(hot_file, "/Restart/Clock/tcoef3").at(0);
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) {
+      const size_t c = b.at(i, j);
+      if (s.wet[c] != 1) continue;
+      const double old_depth =
+          iwet1[c] == 1 ? (double(p1[c]) + prem1[c]) * level_per_pressure + b.depth(i, j) : double(hdry[c]);
+      salt += b.area() * tcoef3 * (s.depth[c] * (double(sal[c]) + rem[c]) - old_depth * (double(sal1[c]) + rem1[c]));
+    }
+  return salt;
 }
 
 // The west column of `b` as a level string whose level rises linearly from

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -473,34 +474,38 @@ TEST(WettingProgram, SlowRiseOverTheCrestRunsWithoutStepReductions) {
 // the rain into it: the rain books no evaporation, and the water held grows
 // by what fell (a held depth raised to nothing made water and booked it as
 // evaporation not taken).
+// The salt those cells hold follows their water, deficit included: held
+// at no less than nothing, it was salt made as the cell wetted again (under
+// three levels 9.3e-4 of the salt in 4 h at the datum and 1.5e-3 at 100 m
+// below it, 2.5e-4 at steps of 60 s; under two levels with rain 1.1e-5).
+// The salt is counted from the restart block against the salt after the
+// first step, when nothing has dried yet.
 TEST(WettingProgram, StormOnAWettingShoreKeepsItsWater) {
-  const Basin b{24, 8, 100.0f, 100.0f,
-                [](int i, int) { return i <= 18 ? 5.0f - (i - 1) * 4.9f / 17.0f : 0.1f - (i - 19) * 0.08f; },
-                [](int, int) { return 0.0; }};
-  std::ostringstream direction, speed;
-  direction << "XYS 2 18\n";
-  speed << "XYS 1 18\n";
-  for (int k = 0; k < 9; ++k) {
-    const double from = k * 0.5 + (k > 0 ? 0.01 : 0.0), to = k * 0.5 + 0.5;
-    const int towards = k % 2 == 1 ? 90 : 270;
-    direction << from << " " << towards << "\n" << to << " " << towards << "\n";
-    speed << from << " 25\n" << to << " 25\n";
-  }
-  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"})
-  for (const bool rain : {false, true}) {
-    SCOPED_TRACE(std::string(scheme) + (rain ? ", rain" : ""));
-    TempDir dir;
-    dir.write("speed.xys", speed.str());
-    dir.write("direction.xys", direction.str());
-    dir.write("points.txt", "x y salinity\n250 400 30\n1200 400 25\n2300 400 20\n");
-    const auto result = run_basin(dir, b,
-                                  std::string("HYDRO_TIMESTEP 200\nDURATION_RUN 4\nDURATION_RAMP 0.5 hrs\n"
-                                              "MANNINGS_N_CONSTANT 0.025\nTEMPORAL_SCHEME ") +
-                                      scheme +
-                                      "\nCALC_SALINITY ON\nSALINITY_IC_ASCII points.txt\nWIND_SPEED_CURVE speed.xys\n"
-                                      "WIND_DIRECTION_CURVE direction.xys\nWATER_BALANCE ON\nTIME_LIST_1 1 0 4 4\n"
-                                      "WSE_OUT_TIMES_LIST 1\nHOT_START_TIME 4\n" + (rain ? "RAIN_VALUE 0.036\n" : ""));
+  struct Row {
+    const char* scheme;
+    bool rain;
+    StormBasin basin;
+    const char* dt;
+  };
+  const Row rows[] = {{"TWO-LEVEL", false, {}, "200"},
+                      {"TWO-LEVEL", true, {}, "200"},
+                      {"THREE-LEVEL", false, {}, "200"},
+                      {"THREE-LEVEL", true, {}, "200"},
+                      {"THREE-LEVEL", false, {-100.0, false}, "200"},
+                      {"TWO-LEVEL", true, {-100.0, true}, "60"},
+                      {"THREE-LEVEL", true, {0.0, true}, "60"}};
+  for (const Row& row : rows) {
+    const std::string scheme = row.scheme;
+    SCOPED_TRACE(scheme + (row.rain ? ", rain, " : ", ") + row.basin.name() + ", dt " + row.dt);
+    const std::string cards = "HYDRO_TIMESTEP " + std::string(row.dt) + "\nTEMPORAL_SCHEME " + scheme +
+                              "\nCALC_SALINITY ON\nSALINITY_IC_ASCII points.txt\nWATER_BALANCE ON\n" +
+                              (row.rain ? "RAIN_VALUE 0.036\n" : "");
+    TempDir dir, first("first");
+    const auto result = run_storm(dir, row.basin,
+                                  cards + "DURATION_RUN 4\nTIME_LIST_1 1 0 4 4\nWSE_OUT_TIMES_LIST 1\nHOT_START_TIME 4\n");
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const Basin b = row.basin.basin();
+    const bool three_level = scheme == "THREE-LEVEL";
     // The balance's made water (under three levels the restart block holds
     // each dry cell's share of the stored sum, not a depth) and, under two
     // levels, the water the restart block holds.
@@ -510,11 +515,18 @@ TEST(WettingProgram, StormOnAWettingShoreKeepsItsWater) {
     EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-5 * start);
     EXPECT_EQ(balance.cumulative[2], 0.0) << "no evaporation";
     const double fell = balance.cumulative[3];
-    EXPECT_EQ(fell > 0.0, rain);
-    if (std::string(scheme) == "TWO-LEVEL") {
+    EXPECT_EQ(fell > 0.0, row.rain);
+    if (!three_level) {
       // What fell as printed (four digits).
       EXPECT_NEAR(held_water(b, dir.file("Hot_Start.h5")) - fell, start, 1e-6 * start + 5e-4 * fell);
     }
+    std::ostringstream one_step;
+    one_step.precision(17);
+    one_step << std::stod(row.dt) / 3600.0;
+    const auto started = run_storm(first, row.basin, cards + "DURATION_RUN " + one_step.str() + "\nHOT_START_TIME " + one_step.str() + "\n");
+    ASSERT_EQ(started.exit_status, 0);
+    const double salt = held_salt(b, first.file("Hot_Start.h5"), false);
+    EXPECT_NEAR(held_salt(b, dir.file("Hot_Start.h5"), three_level), salt, 1e-6 * salt);
   }
 }
 

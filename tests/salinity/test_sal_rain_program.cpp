@@ -18,21 +18,6 @@ using namespace qel::test;
 
 namespace {
 
-// The salt the restart block says the basin holds, ppt m^3: a wet cell's
-// water's and what each cell holds outside its water (a dry cell all its
-// salt, a wet one whose water evaporation took in the last step the salt
-// that water held).
-double held_salt(const Basin& b, const std::string& hot_file) {
-  const HeldState s = held_state(b, hot_file);
-  const auto sal = h5::values<float>(hot_file, "/Restart/Salinity/sal");
-  const auto rem = h5::values<float>(hot_file, "/Restart/Salinity/sal_rem");
-  const auto held = h5::values<float>(hot_file, "/Restart/Salinity/sal_held");
-  double salt = 0.0;
-  for (size_t c = 0; c < s.depth.size(); ++c)
-    salt += b.area() * ((s.wet[c] == 1 ? s.depth[c] * (double(sal[c]) + rem[c]) : 0.0) + double(held[c]));
-  return salt;
-}
-
 struct SaltRun {
   std::vector<std::vector<float>> salinity, level;  // written, per output
   double water = 0.0, salt = 0.0;            // held at the end
@@ -72,33 +57,10 @@ SaltRun run_salt(const Basin& b, const std::string& cards, double hours,
                            "/Restart/Salinity/sal_held", "/Restart/Flow/p", "/Restart/Flow/hdry"})
     run.restart.push_back(h5::values<float>(hot, name));
   run.team_reported = read_file(dir.file("QEL_DIAG.txt")).find("QEL_TEAM_MIN_CELLS") != std::string::npos;
-  run.salt = held_salt(b, hot);
+  run.salt = held_salt(b, hot, false);
   // Under three levels a wet cell also carries the share of its salt the
-  // time term conserves, tcoef3 (h S - h_old S_old); the old level of a cell
-  // that has just wetted is the depth it held dry.
-  // After a step taken on two levels (the count of steps since the step
-  // last changed is 1) the time term carries none.
-  if (cards.find("THREE-LEVEL") != std::string::npos && h5::values<int>(hot, "/Restart/Clock/ndtsteps").at(0) != 1) {
-    const HeldState now = held_state(b, hot);
-    const auto iwet1 = h5::values<int>(hot, "/Restart/Flow/iwet1");
-    const auto hdry = h5::values<float>(hot, "/Restart/Flow/hdry");
-    const auto p1 = h5::values<float>(hot, "/Restart/Flow/p1");
-    const auto prem1 = h5::values<float>(hot, "/Restart/Flow/prem1");
-    const auto sal = h5::values<float>(hot, "/Restart/Salinity/sal");
-    const auto rem = h5::values<float>(hot, "/Restart/Salinity/sal_rem");
-    const auto sal1 = h5::values<float>(hot, "/Restart/Salinity/sal_old");
-    const auto rem1 = h5::values<float>(hot, "/Restart/Salinity/sal_old_rem");
-    const double tcoef3 = h5::values<float>(hot, "/Restart/Clock/tcoef3").at(0);
-    for (int j = 1; j <= b.nj; ++j)
-      for (int i = 1; i <= b.ni; ++i) {
-        const size_t c = b.at(i, j);
-        if (now.wet[c] != 1) continue;
-        const double old_depth =
-            iwet1[c] == 1 ? (double(p1[c]) + prem1[c]) * level_per_pressure + b.depth(i, j) : double(hdry[c]);
-        run.share += b.area() * tcoef3 *
-                     (now.depth[c] * (double(sal[c]) + rem[c]) - old_depth * (double(sal1[c]) + rem1[c]));
-      }
-  }
+  // time term conserves (none after a step taken on two levels).
+  if (cards.find("THREE-LEVEL") != std::string::npos) run.share = held_salt(b, hot, true) - run.salt;
   const HeldState s = held_state(b, hot);
   const auto held = h5::values<float>(hot, "/Restart/Salinity/sal_held");
   for (size_t c = 0; c < s.depth.size(); ++c)
@@ -142,7 +104,11 @@ TEST(SalRainProgram, RainFreshensAndEvaporationConcentratesKeepingTheSalt) {
 // so a uniform 20 ppt on a wetting shore turned saltier in the cells that
 // dried (20.75 to 21.30 ppt held on a tidal flat) and the basin made salt.
 // Under both schemes the closed beach keeps 20 ppt, written and held, and
-// its salt is 20 times its water.
+// its salt is 20 times its water. So does the storm basin, whose shore
+// cells drain below their beds and dry holding that deficit: the salt they
+// held was clipped at nothing, and as such a cell wetted its old water
+// took salt from its neighbours without holding any, 32.80 ppt written at
+// 1.5 h and 1.75e-3 of the salt made in 4 h under three levels.
 TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
   const Basin b = beach();
   for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
@@ -158,6 +124,52 @@ TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
     ASSERT_FALSE(run.held_salinity.empty());
     for (const double s : run.held_salinity) EXPECT_NEAR(s, 20.0, 2e-6);
     EXPECT_NEAR(run.salt, 20.0 * run.water, 1e-6 * 20.0 * run.water);
+  }
+  struct Storm {
+    const char* scheme;
+    StormBasin basin;
+    const char* dt;
+    bool deficits;  // dry cells hold deficits at 4 h
+  };
+  for (const Storm& row : {Storm{"THREE-LEVEL", {}, "200", true}, Storm{"TWO-LEVEL", {-100.0, false}, "60", false},
+                           Storm{"THREE-LEVEL", {-100.0, true}, "60", false}}) {
+    const std::string scheme = row.scheme;
+    SCOPED_TRACE("storm, " + scheme + ", " + row.basin.name() + ", dt " + row.dt);
+    TempDir dir;
+    const auto result = run_storm(dir, row.basin,
+                                  "HYDRO_TIMESTEP " + std::string(row.dt) + "\nTEMPORAL_SCHEME " + scheme +
+                                      "\nDURATION_RUN 4\nCALC_SALINITY ON\nSALINITY_IC 20\nTIME_LIST_1 1 0 4 0.5\n"
+                                      "WSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\nHOT_START_TIME 4\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const auto salinity = dataset_steps(dir, "Salinity");
+    const auto level = levels(dir);
+    ASSERT_EQ(salinity.size(), 9u);
+    float lowest = 20.0f, highest = 20.0f;
+    for (size_t t = 0; t < salinity.size(); ++t)
+      for (size_t c = 0; c < salinity[t].size(); ++c)
+        if (written_wet(level[t][c])) {
+          lowest = std::min(lowest, salinity[t][c]);
+          highest = std::max(highest, salinity[t][c]);
+        }
+    EXPECT_NEAR(lowest, 20.0, 2e-6);
+    EXPECT_NEAR(highest, 20.0, 2e-6);
+    // Each dry cell holds its water at 20 ppt, a deficit too (to the 1e-7 m
+    // the held depth keeps of its three-level share in single precision);
+    // the salt is 20 times the water, each with its three-level share.
+    const Basin b = row.basin.basin();
+    const std::string hot = dir.file("Hot_Start.h5");
+    const HeldState s = held_state(b, hot);
+    const auto held = h5::values<float>(hot, "/Restart/Salinity/sal_held");
+    int deficits = 0;
+    for (size_t c = 0; c < s.depth.size(); ++c) {
+      if (s.wet[c] == 1) continue;
+      EXPECT_NEAR(held[c], 20.0 * s.depth[c], 20.0 * 1e-7) << "cell " << c + 1 << " holding " << s.depth[c] << " m";
+      if (s.depth[c] < 0.0) ++deficits;
+    }
+    if (row.deficits) EXPECT_GT(deficits, 0) << "dry cells holding a deficit at 4 h";
+    const bool three_level = scheme == "THREE-LEVEL";
+    const double water = held_water(b, hot) + (three_level ? three_level_share(b, hot) : 0.0);
+    EXPECT_NEAR(held_salt(b, hot, three_level), 20.0 * water, 1e-6 * 20.0 * water);
   }
 }
 

@@ -139,9 +139,13 @@ TEST(SedimentBalanceProgram, ThreeLevelCumulativeLineIsTheSumOfTheCurrentLines) 
 // divides by at least a hundredth of the load held, and the load keeps to
 // its last digits as the factor moves from the set-up's to the water's
 // (the single-precision time term lost 1.6e-7 of it, -1.6e-3 %, in the two
-// steps it moved).
+// steps it moved). Under van Rijn's formula, whose factor in still water is
+// 0.1, the load moved by a digit of its concentration in each of the four
+// steps after, until the single-precision roundings of the old load and of
+// the correction 1/bt - 1 met: -3.03e-3 % (3.6e-7 of the load, two levels).
 TEST(SedimentBalanceProgram, StillBasinWritesItsStartAsLaterOutputsAndPrintsNoError) {
-  for (const char* cards : {"", "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n", "TEMPORAL_SCHEME THREE-LEVEL\n"}) {
+  for (const char* cards : {"", "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\n", "TEMPORAL_SCHEME THREE-LEVEL\n",
+                            "TRANSPORT_FORMULA VAN_RIJN\n", "TRANSPORT_FORMULA VAN_RIJN\nTEMPORAL_SCHEME THREE-LEVEL\n"}) {
     SCOPED_TRACE(cards);
     TempDir dir;
     const std::string diag = run_sediment(dir, still_basin(), 0.0f, 0.5f,
@@ -210,7 +214,9 @@ std::vector<double> cell_areas(const Basin& b) { return std::vector<double>(stat
 // times C / bt, a dry cell's held load; in the bed, its rise since the start
 // (with the remainder below its last digit) times the grains of a cubic
 // metre of bed, 0.6 x 2650 kg.
-double sediment_held(const std::vector<double>& area, const std::string& hot_file, bool three_level) {
+// With `bed`, the bed's part apart.
+double sediment_held(const std::vector<double>& area, const std::string& hot_file, bool three_level,
+                     double* bed = nullptr) {
   const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
   const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
   const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
@@ -235,16 +241,18 @@ double sediment_held(const std::vector<double>& area, const std::string& hot_fil
   const auto exchanged = three_level ? h5::values<float>(hot_file, "/Restart/Sediment/ctk_exchanged")
                                      : std::vector<float>(area.size(), 0.0f);
   double load = 0.0;
+  if (bed != nullptr) *bed = 0.0;
   for (size_t c = 0; c < area.size(); ++c) {
     const double depth = (double(p[c]) + prem[c]) * level_per_pressure - zb[c];
-    load += area[c] * (iwet[c] == 1 ? depth * double(ctk[c]) / btk[c] : double(held[c]));
+    load += area[c] * (iwet[c] == 1 ? depth * (depth > 0.0 ? double(ctk[c]) / btk[c] : double(ctk[c])) : double(held[c]));
     if (iwet[c] == 1 && iwet1[c] == 1) {
       const double old_depth = (double(p1[c]) + prem1[c]) * level_per_pressure - zb[c];
       load += area[c] * share *
-              (depth * double(ctk[c]) / btk[c] - old_depth * double(ctk1[c]) / btk1[c] - double(exchanged[c]));
+              (depth * (depth > 0.0 ? double(ctk[c]) / btk[c] : double(ctk[c])) - old_depth * (old_depth > 0.0 ? double(ctk1[c]) / btk1[c] : double(ctk1[c])) - double(exchanged[c]));
     }
     const double rise = (double(zb[c]) - zb0[c]) + (c < zbr.size() ? zbr[c] : 0.0f);
     load += area[c] * rise * 0.6 * 2650.0;
+    if (bed != nullptr) *bed += area[c] * rise * 0.6 * 2650.0;
   }
   return load;
 }
@@ -410,11 +418,15 @@ TEST(SedimentBalanceProgram, SloshingChannelKeepsItsSedimentUnderEitherScheme) {
                   std::string("TEMPORAL_SCHEME ") + scheme + "\nSEDIMENT_GRAIN_SIZE " + c.grain + " mm\nHOT_START_TIME 2\n" +
                       c.weather);
         const double start = slosh_start(ch);
-        // The mesh whose step changes under three levels made 1.6e-5 of its
-        // sediment; it keeps it to 2e-6 (the rest not traced).
-        const bool changing = mesh && c.weather == changing_step && std::string(scheme) == "THREE-LEVEL";
+        // The mesh whose step changes falls to 1.875 s and stays there (3,810
+        // steps): the single-precision bed change of so many steps sums to
+        // some 1e-6 of the sediment under two levels (8.7e-7; 1.02e-6 since
+        // the load's time term is formed in double). Under three levels it
+        // made 1.6e-5; it keeps it to 2e-6 (the rest not traced).
+        const bool changing = mesh && c.weather == changing_step;
+        const double bar = !changing ? 1e-6 : std::string(scheme) == "THREE-LEVEL" ? 3e-6 : 1.5e-6;
         EXPECT_NEAR(sediment_held(ch.area, dir.file("Hot_Start.h5"), std::string(scheme) == "THREE-LEVEL"), start,
-                    (changing ? 3e-6 : 1e-6) * start);
+                    bar * start);
       }
 }
 
@@ -448,4 +460,170 @@ TEST(SedimentBalanceProgram, ThreeLevelChannelIsAlikeOnOneAndFourThreadsAndConti
       EXPECT_EQ(steps.back(), whole.at(name).back()) << name;
     }
   }
+}
+
+// The storm basin (flow/basin_program.h) with van Rijn's load of 0.15 mm
+// sand, from clear water: the shore erodes, and cells drained below their
+// beds dry and wet again. Under two levels the class solve of a step where
+// a wet cell's water fell below its bed stalled at a residual of 0.2: its
+// load came out below nothing, was raised to nothing, and the bed change
+// booked the exchange of a load the water never held (1.43 m^3 lost of 80
+// eroded, -0.90 %, with no warning). Under three levels the cells that
+// dried over a deficit held no load (3.20 m^3 lost, -2.0 %). Every row keeps
+// its sediment to 1e-5 of what eroded, counted from the restart block (the
+// water's load, held loads and the three-level share, and the bed), the
+// water's part is the balance's storage, and the balance prints below
+// 1e-3 %.
+TEST(SedimentBalanceProgram, StormShoreKeepsItsSediment) {
+  struct Row {
+    const char* scheme;
+    StormBasin basin;
+    const char* dt;
+    bool rain;
+  };
+  const Row rows[] = {{"TWO-LEVEL", {}, "200", false},
+                      {"THREE-LEVEL", {}, "200", false},
+                      {"TWO-LEVEL", {-100.0, false}, "60", true},
+                      {"TWO-LEVEL", {0.0, true}, "200", false}};
+  for (const Row& row : rows) {
+    const std::string scheme = row.scheme;
+    SCOPED_TRACE(scheme + ", " + row.basin.name() + ", dt " + row.dt + (row.rain ? ", rain" : ""));
+    TempDir dir;
+    const auto result = run_storm(dir, row.basin,
+                                  "HYDRO_TIMESTEP " + std::string(row.dt) + "\nTEMPORAL_SCHEME " + scheme +
+                                      "\nDURATION_RUN 4\nCALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\n"
+                                      "SEDIMENT_GRAIN_SIZE 0.15 mm\nGLOBAL_SEDIMENT_BALANCE ON\nHOT_START_TIME 4\n" +
+                                      (row.rain ? "RAIN_VALUE 0.036\n" : ""));
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    const auto cumulative = rows_of(diag, " Cumulative ");
+    ASSERT_FALSE(cumulative.empty());
+    ASSERT_EQ(cumulative.back().size(), 5u);
+    const double eroded = -cumulative.back()[2];  // m^3 of grains
+    EXPECT_GT(eroded, 10.0);
+    double bed = 0.0;
+    const double held = sediment_held(std::vector<double>(192, 1.0e4), dir.file("Hot_Start.h5"),
+                                      scheme == "THREE-LEVEL", &bed) / 2650.0;
+    EXPECT_NEAR(held, 0.0, 1e-5 * eroded);
+    // Four digits are printed.
+    EXPECT_NEAR(held - bed / 2650.0, cumulative.back()[0], 5e-4 * std::fabs(cumulative.back()[0]) + 1e-5 * eroded);
+    const auto percent = percents(diag, "Cumulative");
+    ASSERT_FALSE(percent.empty());
+    EXPECT_LT(std::fabs(percent.back()), 1e-3);
+  }
+}
+
+// Grains so heavy (100,000 kg/m^3) that almost nothing is held or moves: a
+// closed basin of 16 x 6 cells of 40 m, its bed 1.0 m above the datum in the
+// west falling 0.1 m a column, its level 2.375 m falling 0.05 m a column,
+// sloshing for three minutes. The whole exchange is some 1e-12 m^3 of
+// grains, and the books close to the load the class solves leave
+// undecided at their tolerance; the percents divided by a hundredth (and a
+// millionth) of a load of 1e-11 m^3 and printed 92 % and 100 %. They now
+// divide by at least that undecided load: below 0.01 %. At the density of
+// quartz the percent still divides by what moved.
+TEST(SedimentBalanceProgram, HeavyGrainsThatHardlyMovePrintNoError) {
+  Basin b{16, 6, 40.0f, 40.0f, [](int i, int) { return 0.1f * static_cast<float>(i - 1) - 1.0f; },
+          [](int i, int) { return 2.375 - 0.05 * (i - 1); }};
+  for (const char* density : {"100000", "2650"}) {
+    SCOPED_TRACE(density);
+    TempDir dir;
+    const std::string diag = run_sediment(dir, b, 0.0f, 0.0f,
+                                          std::string("HYDRO_TIMESTEP 10\nDURATION_RUN 0.05\nSEDIMENT_GRAIN_SIZE 0.2 mm\n"
+                                                      "SEDIMENT_DENSITY ") + density + "\n");
+    const auto current = percents(diag, "Current");
+    const auto cumulative = percents(diag, "Cumulative");
+    ASSERT_EQ(current.size(), 18u);
+    ASSERT_EQ(cumulative.size(), 18u);
+    if (std::string(density) == "100000") {
+      for (size_t n = 0; n < current.size(); ++n) {
+        EXPECT_LT(std::fabs(current[n]), 0.01) << "step " << n + 1;
+        EXPECT_LT(std::fabs(cumulative[n]), 0.01) << "step " << n + 1;
+      }
+      continue;
+    }
+    // The percent of the books as printed (four digits each): the balance
+    // over the sum of the magnitudes of storage, efflux, erosion and
+    // deposition.
+    const auto line = rows_of(diag, " Cumulative ").back();
+    ASSERT_EQ(line.size(), 5u);
+    const double scale = std::fabs(line[0]) + std::fabs(line[1]) - line[2] + line[3];
+    EXPECT_GT(scale, 1.0);
+    EXPECT_NEAR(cumulative.back(), 100.0 * line[4] / scale, 1e-3 * std::fabs(cumulative.back()));
+    EXPECT_LT(std::fabs(cumulative.back()), 1e-5);
+  }
+}
+
+// A closed basin of 20 x 4 cells of 500 m, its bed flat at the datum, its
+// level 2.0 + 0.3 cos(pi x / 10 km) at rest: a seiche under two levels with
+// 0.2 mm sand, from clear water. Counted from the written fields every half
+// hour (the depth the level less the moved bed times the concentration,
+// and the bed change times the grains of a cubic metre of bed), the
+// sediment keeps within 5e-7 of what the bed moved, on one thread and on
+// four with the loops on the team, which write the same.
+TEST(SedimentBalanceProgram, ClosedSeicheBasinKeepsItsSedimentOnOneAndFourThreads) {
+  const qel::test::TeamOnEveryGrid team;
+  Basin b{20, 4, 500.0f, 500.0f, [](int, int) { return 0.0f; },
+          [](int i, int) { return 2.0 + 0.3 * std::cos(pi * 500.0 * (i - 0.5) / 10000.0); }};
+  std::map<std::string, std::vector<std::vector<float>>> written[2];
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    TempDir dir(std::to_string(threads));
+    const auto result = run_basin(dir, b,
+                                  "MANNINGS_N_CONSTANT 0.025\nDURATION_RAMP 0\nCALC_SEDIMENT_TRANSPORT ON\n"
+                                  "SEDIMENT_GRAIN_SIZE 0.2\nTOTAL_LOAD_CORR_FACTOR_CONSTANT 1.0\nHYDRO_TIMESTEP 60\n"
+                                  "DURATION_RUN 3\nTIME_LIST_1 1 0 3 0.5\nWSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\n"
+                                  "MORPH_OUT_TIMES_LIST 1\nNUM_THREADS " + std::to_string(threads) + "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("    Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells\n"),
+              std::string::npos);
+    auto& data = written[threads == 1 ? 0 : 1];
+    for (const char* name : {"Water_Elevation", "Concentration", "Morphology_Change"}) data[name] = dataset_steps(dir, name);
+  }
+  EXPECT_EQ(written[1], written[0]);
+  const auto& level = written[0].at("Water_Elevation");
+  const auto& conc = written[0].at("Concentration");
+  const auto& morph = written[0].at("Morphology_Change");
+  ASSERT_EQ(level.size(), 7u);
+  const auto count = [&](size_t t) {
+    double v = 0.0;
+    for (size_t c = 0; c < level[t].size(); ++c)
+      v += b.area() * ((double(level[t][c]) - morph[t][c]) * conc[t][c] / 2650.0 + 0.6 * double(morph[t][c]));
+    return v;
+  };
+  const double start = count(0);
+  for (size_t t = 1; t < level.size(); ++t) {
+    double moved = 0.0;
+    for (const float dz : morph[t]) moved += b.area() * 0.6 * std::fabs(double(dz));
+    EXPECT_GT(moved, 10.0) << "output " << t;
+    EXPECT_NEAR(count(t), start, 5e-7 * moved) << "output " << t;
+  }
+}
+
+// The storm shore under three levels with salt from points and sediment:
+// one and four threads with the loops on the team write the same datasets
+// and the same restart block, and a run continued from the hot-start file
+// of 2 h, as the wind turns and the shore dries, ends as the whole run does.
+TEST(SedimentBalanceProgram, StormShoreIsAlikeOnOneAndFourThreadsAndContinuesFromItsHotStart) {
+  const qel::test::TeamOnEveryGrid team;
+  const StormBasin basin{};
+  const std::string cards =
+      "HYDRO_TIMESTEP 200\nTEMPORAL_SCHEME THREE-LEVEL\nDURATION_RUN 3\nCALC_SALINITY ON\nCALC_SEDIMENT_TRANSPORT ON\n"
+      "TRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.15 mm\nGLOBAL_SEDIMENT_BALANCE ON\nTIME_LIST_1 1 0 3 0.5\n"
+      "WSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n";
+  const std::string from_points = "SALINITY_IC_ASCII points.txt\nHOT_START_TIME 2\n";
+  TempDir one("one"), four("four"), second("second");
+  for (const auto& [dir, threads] : {std::pair<const TempDir*, const char*>{&one, "1"}, {&four, "4"}}) {
+    const auto result = run_storm(*dir, basin, cards + from_points + "NUM_THREADS " + threads + "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+  }
+  EXPECT_NE(read_file(four.file("QEL_DIAG.txt")).find("    Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells\n"),
+            std::string::npos);
+  expect_same_values(solution_values(one), solution_values(four));
+  const auto restart = restart_fields(one.file("Hot_Start.h5"), {"Flow", "Salinity", "Sediment"});
+  EXPECT_FALSE(restart.empty());
+  EXPECT_EQ(restart_fields(four.file("Hot_Start.h5"), {"Flow", "Salinity", "Sediment"}), restart);
+  const auto continued = run_storm(second, basin, cards + "NUM_THREADS 1\n", one.file("Hot_Start.h5"));
+  ASSERT_EQ(continued.exit_status, 0) << continued.output.substr(continued.output.size() > 2000 ? continued.output.size() - 2000 : 0);
+  expect_same_last_outputs(one, second, {"Water_Elevation", "Salinity", "Concentration", "Morphology_Change"});
 }
