@@ -116,21 +116,25 @@ inline float older_level_rain(int i) {
 // ---- A step taken on two levels in a three-level run ----
 // The first step, a step whose length changed and a step taken again after
 // a reduction run on two levels (the older level lies a step of another
-// length back). Each three-level step changes the sum the time term
-// conserves, tcoef1 h - tcoef3 h_old, which differs from the water by
-// tcoef3 times the flow's last change of level: later three-level steps
+// length back, or there is none). Each three-level step changes the sum the
+// time term conserves, tcoef1 h - tcoef3 h_old, which differs from the water
+// by tcoef3 times the flow's last change of level: later three-level steps
 // hand that share back, a step from the plain old level would drop it (a
 // tide ebbing off a beach while its step changed lost 0.6 % of the water
 // that left). After the first step the two-level step therefore starts from
-// that sum, the old level plus tcoef3 times the flow's change of it; it
-// ends with its water alone, so the end-of-step copy starts the history
-// afresh (FLOW_UPDATE): the older level is then the old one, and the next
-// step, on two levels or three, starts from exactly that water.
+// that sum, the old level plus tcoef3 times the flow's change of it. Every
+// step on two levels, the first included, ends with its water alone, so
+// the end-of-step copy starts the history afresh (FLOW_UPDATE): the older
+// level is then the old one, and the next step, on two levels or three,
+// starts from exactly that water. (Had the second step read the start as
+// its older level, its sum would have held half the first step's change of
+// level once more: a basin filled at 20 m^3/s for 2 h held 138,750 m^3 at
+// rest for the 138,000 delivered, unseen by the balance.)
 inline bool continues_older_share() { return three_level_run() && FLOW_DATA::ntime > 1; }
-// The step just taken ran on two levels after the first step: ndtsteps,
-// the count of steps since the step's length last changed (1 also for a
-// step taken again after a reduction), read from the restart block alike.
-inline bool history_restarts() { return FLOW_DATA::ntime > 1 && FLOW_DATA::ndtsteps == 1; }
+// The step just taken ran on two levels: ndtsteps, the count of steps since
+// the step's length last changed (1 for the first step and for a step taken
+// again after a reduction), read from the restart block alike.
+inline bool history_restarts() { return FLOW_DATA::ndtsteps == 1; }
 
 // The stored depth at the older level (three-level scheme): the water the
 // cell held then, before the previous step's rain.

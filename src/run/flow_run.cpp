@@ -152,9 +152,9 @@ void FLOW_UPDATE() {
   const bool salinity = SAL_DATA::calc_salinity;
   dtprev = dt;
   const bool rain = MET_DATA::rainevap_on;
-  // A step taken on two levels after the first ended with its water alone:
-  // the history starts afresh from the new level, as at the start of the
-  // run (old_level.h), and the older level took no rain since.
+  // A step taken on two levels (the first, or one whose length changed)
+  // ended with its water alone: the history starts afresh from the new
+  // level (old_level.h), and the older level took no rain since.
   const bool afresh = three_level && qel::flow::history_restarts();
 
 #pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
