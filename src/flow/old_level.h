@@ -17,7 +17,6 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
-#include "MET_DATA.h"
 
 namespace qel::flow {
 
@@ -105,13 +104,12 @@ inline float older_depth_rise(int i) {
 // A wet level takes the step's rain less evaporation at the end of the step
 // (FLOW_RAINEVAP), outside continuity; under three levels the older level
 // takes it too (FLOW_UPDATE), so older_depth_rise is what the flow moved.
-// The depth the level of cell i took this step, and at the previous step.
-inline float level_rain(int i) {
-  return MET_DATA::rainevap_on && FLOW_DATA::iwet(i) == 1 ? FLOW_DATA::hrain(i) : 0.0f;
-}
-inline float older_level_rain(int i) {
-  return MET_DATA::rainevap_on && FLOW_DATA::iwet1(i) == 1 ? FLOW_DATA::hrain1(i) : 0.0f;
-}
+// The depth the level of cell i took this step, and at the previous step:
+// 0 in a run without rain, save in the first step of a run continued from
+// the restart block of a rainy one, whose older level took that run's last
+// rain (FLOW_UPDATE clears hrain once it is the previous step's).
+inline float level_rain(int i) { return FLOW_DATA::iwet(i) == 1 ? FLOW_DATA::hrain(i) : 0.0f; }
+inline float older_level_rain(int i) { return FLOW_DATA::iwet1(i) == 1 ? FLOW_DATA::hrain1(i) : 0.0f; }
 
 // ---- A step taken on two levels in a three-level run ----
 // The first step, a step whose length changed and a step taken again after

@@ -47,7 +47,6 @@
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
-#include "MET_DATA.h"
 #include "INTERP_LIB.h"
 #include "SED_DATA.h"
 #include "base/messages.h"
@@ -110,7 +109,7 @@ TimeTerm time_term(int i, int k, bool two_level, bool older) {
   const float surplus = 1.0f / btk(i, k) - 1.0f;
   // Rain brings water without sediment and evaporation takes water without
   // it: the new level holds that water at load 0.
-  const float fresh = MET_DATA::rainevap_on ? qel::flow::fresh_water(i, two_level) * a : 0.0f;
+  const float fresh = qel::flow::fresh_water(i, two_level) * a;
   const float joined = SED_JOINING_LOAD(i, k) * a;
   if (!older)
     return {old_depth * a, Ctk1(i, k) / btk1(i, k), 0.0f, 0.0f,

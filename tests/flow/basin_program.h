@@ -185,8 +185,9 @@ inline double held_water(const Basin& b, const std::string& hot_file) {
 // rain the level took), over the cells wet at both levels. A cell that dries
 // keeps this share in its held depth; a wet one carries it in its levels.
 // After a step taken on two levels (the restart block's count of steps since
-// the step last changed is 1) the time term holds the water alone.
-inline double three_level_share(const Basin& b, const std::string& hot_file) {
+// the step last changed is 1) the time term holds the water alone. `area`:
+// of each cell, in the order of the restart block.
+inline double three_level_share(const std::vector<double>& area, const std::string& hot_file) {
   const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
   const auto iwet1 = h5::values<int>(hot_file, "/Restart/Flow/iwet1");
   const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
@@ -197,10 +198,14 @@ inline double three_level_share(const Basin& b, const std::string& hot_file) {
   const auto rain = h5::values<float>(hot_file, "/Restart/Flow/hrain");
   if (h5::values<int>(hot_file, "/Restart/Clock/ndtsteps").at(0) == 1) return 0.0;
   double share = 0.0;
-  for (size_t c = 0; c < static_cast<size_t>(b.cells()); ++c)
+  for (size_t c = 0; c < area.size(); ++c)
     if (iwet[c] == 1 && iwet1[c] == 1)
-      share += (((double(p[c]) - p1[c]) + (double(prem[c]) - prem1[c])) * level_per_pressure - rain[c]);
-  return tcoef3 * b.area() * share;
+      share += area[c] * (((double(p[c]) - p1[c]) + (double(prem[c]) - prem1[c])) * level_per_pressure - rain[c]);
+  return tcoef3 * share;
+}
+// The same on a basin of equal cells.
+inline double three_level_share(const Basin& b, const std::string& hot_file) {
+  return three_level_share(std::vector<double>(static_cast<size_t>(b.cells()), b.area()), hot_file);
 }
 
 // The water a basin holds at the start, counted as the restart block counts
