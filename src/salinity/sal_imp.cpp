@@ -62,6 +62,22 @@ namespace {
 // The residual of the step's last sweep as a fraction of its first's.
 constexpr float sal_change_fraction = 1.0e-6f;
 
+// The limiter of the salinity gradient. On the cells of a mesh the
+// deferred corrections reconstruct face values from it (the skewness
+// correction moves each face value along the face); unlimited, the
+// reconstruction passed the values around the cell, and salinity on a
+// triangle mesh under a turning wind went outside its inputs (19.97..30.20
+// ppt where the water held 20 and the boundary brought 30). There the
+// gradient is limited so that the reconstruction stays within the cell and
+// its neighbours (Barth-Jespersen), unless the card's limiter already acts
+// on mesh cells (BJ, BJV, LCD, LCDV). Other grids keep the card's.
+int gradient_limiter() {
+  const int card = DER_LIB::ilimiter;
+  if (GRID_DATA::ncellpoly == 0) return card;
+  constexpr int barth_jespersen = 5;
+  return card >= barth_jespersen && card <= 8 ? card : barth_jespersen;
+}
+
 // The deferred correction of the advection scheme into su: the neighbour
 // forms where every cell is simple, else the gradient forms with the
 // salinity gradient of the current field.
@@ -74,7 +90,7 @@ void deferred_correction() {
     if (nvd != nullptr) DEFCORGAMMA(nvd, sal, su);
     return;
   }
-  DER_GRAD_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, sal, dsalx, dsaly);
+  DER_GRAD_EVAL(DER_LIB::der_op_wet, gradient_limiter(), sal, dsalx, dsaly);
   if (scheme == 5) {
     DEFCORHLPAGRAD(sal, dsalx, dsaly, su);
   } else if (nvd != nullptr) {

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "boundary/bnd_file_fixture.h"
 #include "flow/basin_program.h"
+#include "support/mesh_fixtures.h"
+#include "support/tidal_mesh_case.h"
 
 using namespace qel::test;
 
@@ -191,31 +192,8 @@ namespace {
 // The cards of the run follow `cards`.
 template <class Dir>
 void write_triangle_beach(const Dir& dir, const std::string& cards) {
-  constexpr int nx = 40, ny = 12;
-  auto node = [](int i, int j) { return 1 + i + j * (nx + 1); };
-  std::ostringstream mesh;
-  mesh.precision(12);
-  mesh << "MESH2D\n";
-  int e = 0;
-  std::vector<int> west;
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
-      mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
-      if (i == 0) west.push_back(e);
-    }
-  for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i)
-      mesh << "ND " << node(i, j) << ' ' << 100.0 * i << ' ' << 100.0 * j << ' ' << 2.0 - 6.0 * i / nx << "\n";
-  dir.write("mesh.2dm", mesh.str());
-  write_xmdf_groups(dir.file("strings.h5"),
-                    {{"West", west, {}, {{"Sal_Times", {0.0f, 100.0f}}, {"Salinity", {30.0f, 30.0f}}}}});
-  dir.write("run.qelcards",
-            "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 60 sec\n"
-            "DURATION_RAMP 0.5 hrs\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\n" + cards +
-            "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 West\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
-            "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.8 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
-            "END_PARAMETERS\n");
+  write_tidal_mesh_case(dir, mesh_triangle_text(40, 12, 100.0, [](double x) { return 2.0 - 6.0 * x / 4000.0; }),
+                        triangle_mesh_west(40, 12), 30.0f, "HYDRO_TIMESTEP 60 sec\n" + cards);
 }
 
 // The water the restart block of the triangle beach says it holds, m^3,
