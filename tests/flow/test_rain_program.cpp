@@ -205,14 +205,15 @@ double triangle_beach_water(const std::string& hot_file, bool three_level) {
   const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
   const auto hdry = h5::values<float>(hot_file, "/Restart/Flow/hdry");
   const std::vector<double> area(960, 5000.0);
+  std::vector<double> bed;
   double v = 0.0;
   for (int e = 0; e < 960; ++e) {
     const int i = (e / 2) % 40;  // its column of squares
-    const double bed = -(2.0 - 6.0 * (i + (e % 2 == 0 ? 2.0 / 3.0 : 1.0 / 3.0)) / 40.0);
+    bed.push_back(-(2.0 - 6.0 * (i + (e % 2 == 0 ? 2.0 / 3.0 : 1.0 / 3.0)) / 40.0));
     const size_t c = static_cast<size_t>(e);
-    v += area[c] * (iwet[c] == 1 ? (double(p[c]) + prem[c]) * level_per_pressure - bed : double(hdry[c]));
+    v += area[c] * (iwet[c] == 1 ? (double(p[c]) + prem[c]) * level_per_pressure - bed[c] : double(hdry[c]));
   }
-  return v + (three_level ? three_level_share(area, hot_file) : 0.0);
+  return v + (three_level ? three_level_share(area, bed, hot_file) : 0.0);
 }
 
 // A run written to a hot-start file at `hot` hours and its continuation to
