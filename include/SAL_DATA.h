@@ -62,6 +62,9 @@ inline qel::Array1<float> rsal;      // normalised residual of the last salinity
 // ---- Scatter points of the initial condition ----
 inline int nsal_scat = 0;
 inline qel::Array2<float> sal_scatpts;  // (4, nsal_scat): x, y in the grid frame, salinity, active cell (-1 none)
+// The scatter field waits for its smoothing: the run starts from an
+// initial-condition file, whose levels decide the dry cells it holds at 0.
+inline bool sal_scatter_smoothing_due = false;
 
 // ---- Boundaries ----
 inline int nsal_bnd = 0;

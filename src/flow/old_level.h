@@ -17,7 +17,6 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
-#include "MET_DATA.h"
 
 namespace qel::flow {
 
@@ -105,32 +104,35 @@ inline float older_depth_rise(int i) {
 // A wet level takes the step's rain less evaporation at the end of the step
 // (FLOW_RAINEVAP), outside continuity; under three levels the older level
 // takes it too (FLOW_UPDATE), so older_depth_rise is what the flow moved.
-// The depth the level of cell i took this step, and at the previous step.
-inline float level_rain(int i) {
-  return MET_DATA::rainevap_on && FLOW_DATA::iwet(i) == 1 ? FLOW_DATA::hrain(i) : 0.0f;
-}
-inline float older_level_rain(int i) {
-  return MET_DATA::rainevap_on && FLOW_DATA::iwet1(i) == 1 ? FLOW_DATA::hrain1(i) : 0.0f;
-}
+// The depth the level of cell i took this step, and at the previous step:
+// 0 in a run without rain, save in the first step of a run continued from
+// the restart block of a rainy one, whose older level took that run's last
+// rain (FLOW_UPDATE clears hrain once it is the previous step's).
+inline float level_rain(int i) { return FLOW_DATA::iwet(i) == 1 ? FLOW_DATA::hrain(i) : 0.0f; }
+inline float older_level_rain(int i) { return FLOW_DATA::iwet1(i) == 1 ? FLOW_DATA::hrain1(i) : 0.0f; }
 
 // ---- A step taken on two levels in a three-level run ----
 // The first step, a step whose length changed and a step taken again after
 // a reduction run on two levels (the older level lies a step of another
-// length back). Each three-level step changes the sum the time term
-// conserves, tcoef1 h - tcoef3 h_old, which differs from the water by
-// tcoef3 times the flow's last change of level: later three-level steps
+// length back, or there is none). Each three-level step changes the sum the
+// time term conserves, tcoef1 h - tcoef3 h_old, which differs from the water
+// by tcoef3 times the flow's last change of level: later three-level steps
 // hand that share back, a step from the plain old level would drop it (a
 // tide ebbing off a beach while its step changed lost 0.6 % of the water
 // that left). After the first step the two-level step therefore starts from
-// that sum, the old level plus tcoef3 times the flow's change of it; it
-// ends with its water alone, so the end-of-step copy starts the history
-// afresh (FLOW_UPDATE): the older level is then the old one, and the next
-// step, on two levels or three, starts from exactly that water.
+// that sum, the old level plus tcoef3 times the flow's change of it. Every
+// step on two levels, the first included, ends with its water alone, so
+// the end-of-step copy starts the history afresh (FLOW_UPDATE): the older
+// level is then the old one, and the next step, on two levels or three,
+// starts from exactly that water. (Had the second step read the start as
+// its older level, its sum would have held half the first step's change of
+// level once more: a basin filled at 20 m^3/s for 2 h held 138,750 m^3 at
+// rest for the 138,000 delivered, unseen by the balance.)
 inline bool continues_older_share() { return three_level_run() && FLOW_DATA::ntime > 1; }
-// The step just taken ran on two levels after the first step: ndtsteps,
-// the count of steps since the step's length last changed (1 also for a
-// step taken again after a reduction), read from the restart block alike.
-inline bool history_restarts() { return FLOW_DATA::ntime > 1 && FLOW_DATA::ndtsteps == 1; }
+// The step just taken ran on two levels: ndtsteps, the count of steps since
+// the step's length last changed (1 for the first step and for a step taken
+// again after a reduction), read from the restart block alike.
+inline bool history_restarts() { return FLOW_DATA::ndtsteps == 1; }
 
 // The stored depth at the older level (three-level scheme): the water the
 // cell held then, before the previous step's rain.

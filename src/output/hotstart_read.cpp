@@ -301,6 +301,8 @@ void read_velocity() {
 }
 
 void read_salinity() {
+  // The file's salinity, or the card's, replaces a scatter field.
+  SAL_DATA::sal_scatter_smoothing_due = false;
   int nsteps = 0, status = 0;
   double reftime = 0.0;
   float time = 0.0f;

@@ -395,6 +395,9 @@ void FLOW_INIT() {
   STEER_START();
 
   first_state();
+  // A scatter salinity of a run started from an initial-condition file is
+  // smoothed over the wet cells of the file's levels.
+  if (SAL_DATA::calc_salinity) SAL_IC_SMOOTH_AT_START();
   // The water the dry cells hold carries the salt and sediment of their
   // start values.
   if (SED_DATA::sed_on) {

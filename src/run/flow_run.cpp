@@ -159,9 +159,9 @@ void FLOW_UPDATE() {
   const bool salinity = SAL_DATA::calc_salinity;
   dtprev = dt;
   const bool rain = MET_DATA::rainevap_on;
-  // A step taken on two levels after the first ended with its water alone:
-  // the history starts afresh from the new level, as at the start of the
-  // run (old_level.h), and the older level took no rain since.
+  // A step taken on two levels (the first, or one whose length changed)
+  // ended with its water alone: the history starts afresh from the new
+  // level (old_level.h), and the older level took no rain since.
   const bool afresh = three_level && qel::flow::history_restarts();
 
 #pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
@@ -190,7 +190,12 @@ void FLOW_UPDATE() {
         h2(i) = active ? qel::flow::old_depth(i) : h1(i);
         p2(i) = active ? qel::flow::old_pressure(i) : p1(i);
         prem2(i) = active ? qel::flow::old_remainder(i) : prem1(i);
-        if (active && rain && iwet(i) == 1) {
+        // The rain of a run continued without rain from a rainy one's
+        // restart block (the copy after reading it) too: its first step
+        // would otherwise carry that run's last rain forward once more (a
+        // beach whose rain stopped at a hot start held 36 m^3 it was not
+        // given).
+        if (active && iwet(i) == 1 && (rain || hrain(i) != 0.0f)) {
           // As FLOW_RAINEVAP raised the level.
           const double level = static_cast<double>(p2(i)) + 9.81f * hrain(i) + prem2(i);
           p2(i) = static_cast<float>(level);
@@ -206,6 +211,7 @@ void FLOW_UPDATE() {
       iwet1(i) = iwet(i);
       hdry1(i) = hdry(i);
       hrain1(i) = afresh ? 0.0f : hrain(i);
+      if (!rain) hrain(i) = 0.0f;  // no step of this run rains
       for (int k = 1; k <= nmaxfaces; ++k) flux1(k, i) = flux(k, i);
       u1(i) = u(i);
       v1(i) = v(i);

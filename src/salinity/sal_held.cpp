@@ -44,7 +44,6 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
-#include "MET_DATA.h"
 #include "SAL_DATA.h"
 #include "flow/old_level.h"
 #include "salinity/salinity.h"
@@ -54,8 +53,10 @@ using namespace SAL_DATA;
 namespace {
 
 // Evaporation took the water of a wet level: what it left is less than a
-// thousandth of what it took.
-bool emptied(double depth, float taken) { return MET_DATA::rainevap_on && taken < 0.0f && depth <= -1.0e-3 * taken; }
+// thousandth of what it took (a run without evaporation takes none; one
+// continued from an evaporating run's restart block reads that run's last
+// step).
+bool emptied(double depth, float taken) { return taken < 0.0f && depth <= -1.0e-3 * taken; }
 
 // Wet, and evaporation took the water of its level in this step.
 bool evaporated_dry(int i) {

@@ -40,7 +40,6 @@
 #include "DER_LIB.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
-#include "MET_DATA.h"
 #include "SAL_DATA.h"
 #include "base/messages.h"
 #include "base/platform.h"
@@ -64,6 +63,22 @@ namespace {
 // The residual of the step's last sweep as a fraction of its first's.
 constexpr float sal_change_fraction = 1.0e-6f;
 
+// The limiter of the salinity gradient. On the cells of a mesh the
+// deferred corrections reconstruct face values from it (the skewness
+// correction moves each face value along the face); unlimited, the
+// reconstruction passed the values around the cell, and salinity on a
+// triangle mesh under a turning wind went outside its inputs (19.97..30.20
+// ppt where the water held 20 and the boundary brought 30). There the
+// gradient is limited so that the reconstruction stays within the cell and
+// its neighbours (Barth-Jespersen), unless the card's limiter already acts
+// on mesh cells (BJ, BJV, LCD, LCDV). Other grids keep the card's.
+int gradient_limiter() {
+  const int card = DER_LIB::ilimiter;
+  if (GRID_DATA::ncellpoly == 0) return card;
+  constexpr int barth_jespersen = 5;
+  return card >= barth_jespersen && card <= 8 ? card : barth_jespersen;
+}
+
 // The deferred correction of the advection scheme into su: the neighbour
 // forms where every cell is simple, else the gradient forms with the
 // salinity gradient of the current field.
@@ -76,7 +91,7 @@ void deferred_correction() {
     if (nvd != nullptr) DEFCORGAMMA(nvd, sal, su);
     return;
   }
-  DER_GRAD_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, sal, dsalx, dsaly);
+  DER_GRAD_EVAL(DER_LIB::der_op_wet, gradient_limiter(), sal, dsalx, dsaly);
   if (scheme == 5) {
     DEFCORHLPAGRAD(sal, dsalx, dsaly, su);
   } else if (nvd != nullptr) {
@@ -114,7 +129,6 @@ void COEFFSOURCESINK_SAL(conv_fn weight) {
   const bool older = sal_reads_older_level();
   const float wt_old = two_level ? FLOW_DATA::tcoef1 : FLOW_DATA::wt_old, wt_older = FLOW_DATA::wt_older;
   const float rschmidt = 1.0f / sal_schmidt;
-  const bool rain = MET_DATA::rainevap_on;
   const int n = ncells;
 #pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
   for (int i = 1; i <= n; ++i) {
@@ -130,8 +144,9 @@ void COEFFSOURCESINK_SAL(conv_fn weight) {
       sp(i) = sal_stor2(i) - sal_stor1(i);
     }
     // Rain brings water without salt and evaporation takes water without
-    // it: the storage holds that water at salinity 0.
-    if (rain) sp(i) = sp(i) - a * fresh_water(i, two_level);
+    // it: the storage holds that water at salinity 0 (none in a run without
+    // rain, save the first step of one continued from a rainy run).
+    sp(i) = sp(i) - a * fresh_water(i, two_level);
     for (int k = 1; k <= ncface(i); ++k) {
       const float d = FLOW_DATA::diffk(k, i) * rschmidt * FLOW_DATA::hk(k, i) * dsxy(k, i);
       acoef(k, i) = weight(d, FLOW_DATA::flux(k, i));
@@ -149,14 +164,13 @@ void storage_terms(qel::Array1<float>& su) {
   const int n = GRID_DATA::ncells;
   const bool two_level = FLOW_DATA::tscheme == 1 || !sal_old2.allocated();
   const bool older = sal_reads_older_level();
-  const bool rain = MET_DATA::rainevap_on;
 #pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
   for (int i = 1; i <= n; ++i) {
     const float s = sal(i), r = sal_rem(i);
     const float old = (sal_old(i) - s) + (sal_old_rem(i) - r);
     su(i) = !older ? sal_stor1(i) * old : sal_stor1(i) * old - sal_stor2(i) * ((sal_old2(i) - s) + (sal_old2_rem(i) - r));
     // The rain's water at salinity 0 (BOUND_SAL leaves dry cells none).
-    if (rain && FLOW_DATA::iwet(i) == 1)
+    if (FLOW_DATA::iwet(i) == 1)
       su(i) -= GRID_DATA::areap(i) / FLOW_DATA::dt * qel::flow::fresh_water(i, two_level) * (s + r);
     // A cell that wets holding salt over no water takes that salt whole
     // (under both schemes the weight of the old level less the older's).

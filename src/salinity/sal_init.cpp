@@ -6,7 +6,15 @@
 // all points; then Laplace sweeps with the geometric face weights dsxy smooth
 // the field between fixed cells - the cells holding a point (at its value),
 // the open-boundary cells (at the boundary's value at the start time) and
-// the dry cells (at 0 ppt).
+// the dry cells (at 0 ppt). Which cells are dry is the start's: a run
+// started from an initial-condition file smooths once the file's levels
+// are in (before them every cell stood at the datum, so a basin 100 m below
+// it held no dry cell, every ghost of its walls held the field to its
+// inverse-distance values, and the same points gave a field 3 ppt off the
+// one at the datum). The sweeps solve the smoothing's linear rows without
+// the under-relaxation of the transport's sweeps: relaxed, each kept a
+// fifth of the last field, the smooth part of the error fell by some 3 %
+// a sweep, and 90 sweeps on a basin of 24 x 8 cells ended 0.2 ppt short.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -14,6 +22,7 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "HOTSTART_DATA.h"
 #include "RUN_DATA.h"
 #include "SAL_DATA.h"
 #include "base/messages.h"
@@ -146,6 +155,36 @@ void interpolate_points() {
   }
 }
 
+// The old levels and the boundary cells' start values from the field sal
+// (nothing below its last digit).
+void start_from_field() {
+  const int ncd = GRID_DATA::ncellsd;
+  for (int i = 1; i <= ncd; ++i) {
+    sal_old(i) = sal(i);
+    sal_rem(i) = sal_old_rem(i) = 0.0f;
+  }
+  if (sal_old2.allocated()) {
+    for (int i = 1; i <= ncd; ++i) sal_old2(i) = sal_old(i);
+    sal_old2_rem.fill(0.0f);
+  }
+  for (int b = 1; b <= nsal_bnd; ++b) {
+    sal_bnd_rec& r = sal_bnd(b);
+    for (int j = 1; j <= r.ncells; ++j) r.cellval(j) = sal(r.cells(j));
+  }
+}
+
+// While it lives, the solves of equation 5 are not under-relaxed.
+class UnrelaxedSolves {
+ public:
+  UnrelaxedSolves() : kept_(FLOW_DATA::relax(5)) { FLOW_DATA::relax(5) = 1.0f; }
+  ~UnrelaxedSolves() { FLOW_DATA::relax(5) = kept_; }
+  UnrelaxedSolves(const UnrelaxedSolves&) = delete;
+  UnrelaxedSolves& operator=(const UnrelaxedSolves&) = delete;
+
+ private:
+  float kept_;
+};
+
 // A fixed cell of the smoothing operator: no face coefficients, diagonal 1,
 // right-hand side its value.
 void fix_cell(int i, float value) {
@@ -175,7 +214,6 @@ void SAL_INIT() {
   } else {
     SAL_IC_SCATTER();
   }
-  for (int i = 1; i <= ncd; ++i) sal_old(i) = sal(i);
   // The level before the previous one, kept when the flow keeps its own
   // (the test under which the end of each step copies it).
   sal_old2.deallocate();
@@ -183,14 +221,9 @@ void SAL_INIT() {
   if (FLOW_DATA::impl_weight > 1e-4f && FLOW_DATA::sol_scheme == 0) {
     sal_old2.allocate(ncd);
     sal_old2_rem.allocate(ncd);
-    sal_old2_rem.fill(0.0f);
-    for (int i = 1; i <= ncd; ++i) sal_old2(i) = sal_old(i);
   }
-  for (int b = 1; b <= nsal_bnd; ++b) {
-    sal_bnd_rec& r = sal_bnd(b);
-    r.cellval.allocate(std::max(r.ncells, 0));
-    for (int j = 1; j <= r.ncells; ++j) r.cellval(j) = sal(r.cells(j));
-  }
+  for (int b = 1; b <= nsal_bnd; ++b) sal_bnd(b).cellval.allocate(std::max(sal_bnd(b).ncells, 0));
+  start_from_field();
 }
 
 void SAL_IC_SCATTER() {
@@ -199,11 +232,24 @@ void SAL_IC_SCATTER() {
   const std::vector<int> lines = read_scatter_points(name);
   locate_points(name, lines);
   interpolate_points();
+  sal_scatter_smoothing_due = !HOTSTART_DATA::cold_start;
+  if (!sal_scatter_smoothing_due) SAL_IC_SMOOTH();
+}
+
+void SAL_IC_SMOOTH_AT_START() {
+  if (!sal_scatter_smoothing_due) return;
+  sal_scatter_smoothing_due = false;
+  SAL_IC_SMOOTH();
+  start_from_field();
+}
+
+void SAL_IC_SMOOTH() {
   SAL_BND_EVAL();
   qel::console_write_line(free_line({"Salinity Initial Condition"}));
   qel::console_write_line(free_line({"          itersal  ResidueSal"}));
   const int sweeps = 3 * sal_maxiter;
   float res = 0.0f;
+  const UnrelaxedSolves unrelaxed;
   for (int s = 1; s <= sweeps; ++s) {
     SAL_IC_COEF();
     SAL_IC_FIXED_CELLS();

@@ -21,11 +21,21 @@ void SAL_ADD_BND();
 void SAL_BLOCK(int& kind, std::string& file, std::string& path, float& value);
 void SAL_PRINT();
 
-// ---- Initial condition (sal_init.cpp, sal_scatter.cpp) ----
+// ---- Initial condition (sal_init.cpp) ----
 void SAL_INIT();
 // The scatter file spread over the grid by inverse distance, then smoothed
-// by Laplace sweeps holding the measured, boundary and dry cells.
+// by Laplace sweeps holding the measured, boundary and dry cells. A run
+// started from an initial-condition file has its smoothing put off until
+// the file's levels have set the dry cells (SAL_IC_SMOOTH_AT_START).
 void SAL_IC_SCATTER();
+// The smoothing sweeps of the scatter field, over the wet cells of the
+// present levels.
+void SAL_IC_SMOOTH();
+// The smoothing put off by SAL_IC_SCATTER, when it is still due (an
+// initial-condition file that gives the salinity replaces the field): run
+// once the start's wet cells are known, it also starts the old levels and
+// the boundary cells' start values from the smoothed field.
+void SAL_IC_SMOOTH_AT_START();
 // The smoothing operator: acoef = dsxy on every face, su = sp = 0.
 void SAL_IC_COEF();
 // Dry cells at 0, boundary cells at their boundary value, measured cells at

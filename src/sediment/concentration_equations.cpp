@@ -47,7 +47,6 @@
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
-#include "MET_DATA.h"
 #include "INTERP_LIB.h"
 #include "SED_DATA.h"
 #include "base/messages.h"
@@ -116,7 +115,7 @@ TimeTerm time_term(int i, int k, bool two_level, bool older) {
   const double v_old = load_per_depth_double(old_depth, Ctk1(i, k), btk1(i, k));
   // Rain brings water without sediment and evaporation takes water without
   // it: the new level holds that water at load 0.
-  const double fresh = MET_DATA::rainevap_on ? qel::flow::fresh_water(i, two_level) * a : 0.0;
+  const double fresh = qel::flow::fresh_water(i, two_level) * a;
   const double joined = SED_JOINING_LOAD(i, k) * a;
   if (!older) return {old_depth * a, v_old, 0.0, 0.0, surplus * new_depth * a + fresh, joined};
   const double older_depth = qel::flow::stored_older_depth(i);

@@ -185,25 +185,40 @@ inline double held_water(const Basin& b, const std::string& hot_file) {
 
 // The water the three-level time term holds beyond the levels: tcoef3 times
 // the last step's change of level that the flow made (the change less the
-// rain the level took), over the cells wet at both levels. A cell that dries
-// keeps this share in its held depth; a wet one carries it in its levels.
-// After a step taken on two levels (the restart block's count of steps since
-// the step last changed is 1) the time term holds the water alone.
-inline double three_level_share(const Basin& b, const std::string& hot_file) {
+// rain the level took), over the wet cells; the old level of a cell that
+// has just wetted is the depth it held dry. A cell that dries keeps this
+// share in its held depth. After a step taken on two levels (the restart
+// block's count of steps since the step last changed is 1) the time term
+// holds the water alone. `area` and `bed` (m above the datum): of each cell,
+// in the order of the restart block.
+inline double three_level_share(const std::vector<double>& area, const std::vector<double>& bed,
+                                const std::string& hot_file) {
   const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
   const auto iwet1 = h5::values<int>(hot_file, "/Restart/Flow/iwet1");
   const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
   const auto p1 = h5::values<float>(hot_file, "/Restart/Flow/p1");
   const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
   const auto prem1 = h5::values<float>(hot_file, "/Restart/Flow/prem1");
+  const auto hdry = h5::values<float>(hot_file, "/Restart/Flow/hdry");
   const double tcoef3 = h5::values<float>(hot_file, "/Restart/Clock/tcoef3").at(0);
   const auto rain = h5::values<float>(hot_file, "/Restart/Flow/hrain");
   if (h5::values<int>(hot_file, "/Restart/Clock/ndtsteps").at(0) == 1) return 0.0;
   double share = 0.0;
-  for (size_t c = 0; c < static_cast<size_t>(b.cells()); ++c)
-    if (iwet[c] == 1 && iwet1[c] == 1)
-      share += (((double(p[c]) - p1[c]) + (double(prem[c]) - prem1[c])) * level_per_pressure - rain[c]);
-  return tcoef3 * b.area() * share;
+  for (size_t c = 0; c < area.size(); ++c) {
+    if (iwet[c] != 1) continue;
+    const double rise = iwet1[c] == 1
+                            ? ((double(p[c]) - p1[c]) + (double(prem[c]) - prem1[c])) * level_per_pressure
+                            : (double(p[c]) + prem[c]) * level_per_pressure - bed[c] - hdry[c];
+    share += area[c] * (rise - rain[c]);
+  }
+  return tcoef3 * share;
+}
+// The same on a basin.
+inline double three_level_share(const Basin& b, const std::string& hot_file) {
+  std::vector<double> bed;
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) bed.push_back(-static_cast<double>(b.depth(i, j)));
+  return three_level_share(std::vector<double>(static_cast<size_t>(b.cells()), b.area()), bed, hot_file);
 }
 
 // The water a basin holds at the start, counted as the restart block counts

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "flow/basin_program.h"
+#include "support/mesh_fixtures.h"
+#include "support/tidal_mesh_case.h"
 
 using namespace qel::test;
 
@@ -150,12 +153,15 @@ std::string rainy_beach_cards(const std::string& hours, const std::string& half)
          "\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n";
 }
 
-// The lines of the last water and sediment balances of a diagnostic file.
+// The lines of the last water balance of a diagnostic file, and of the
+// sediment balance after it when there is one.
 std::string last_balances(const std::string& diag) {
   const size_t from = diag.rfind(" Water Balance Volumes");
-  const std::string end = " Cumulative Sediment Percent Mass Error:";
-  const size_t to = diag.find('\n', diag.find(end, from));
-  return from == std::string::npos || to == std::string::npos ? std::string() : diag.substr(from, to - from);
+  if (from == std::string::npos) return std::string();
+  size_t end = diag.find(" Cumulative Sediment Percent Mass Error:", from);
+  if (end == std::string::npos) end = diag.find(" Cumulative Water Percent Mass Error:", from);
+  const size_t to = end == std::string::npos ? std::string::npos : diag.find('\n', end);
+  return to == std::string::npos ? std::string() : diag.substr(from, to - from);
 }
 
 std::vector<std::vector<float>> all_datasets(const std::string& file) {
@@ -177,24 +183,187 @@ std::vector<std::vector<float>> restart_fields(const std::string& file) {
 
 }  // namespace
 
-// A run continued from its hot-start file, written mid-run while the rain
-// runs off a drying shore, ends as the whole run: the older level with the
-// previous step's rain, and the held salt and load, are in the restart
-// state.
+namespace {
+
+// A beach of a 2dm mesh: 40 x 12 squares of 100 m, each cut along its
+// south-west/north-east diagonal (the south-east triangle first), the bed
+// from 2 m deep at the west side to 4 m above the datum at the east; an M2
+// tide of 0.8 m on the west elements, an XMDF cell string bringing 30 ppt.
+// The cards of the run follow `cards`.
+template <class Dir>
+void write_triangle_beach(const Dir& dir, const std::string& cards) {
+  write_tidal_mesh_case(dir, mesh_triangle_text(40, 12, 100.0, [](double x) { return 2.0 - 6.0 * x / 4000.0; }),
+                        triangle_mesh_west(40, 12), 30.0f, "HYDRO_TIMESTEP 60 sec\n" + cards);
+}
+
+// The water the restart block of the triangle beach says it holds, m^3,
+// with the share the three-level time term carries: each element 5,000
+// m^2, its bed the mean of its nodes'.
+double triangle_beach_water(const std::string& hot_file, bool three_level) {
+  const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
+  const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
+  const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
+  const auto hdry = h5::values<float>(hot_file, "/Restart/Flow/hdry");
+  const std::vector<double> area(960, 5000.0);
+  std::vector<double> bed;
+  double v = 0.0;
+  for (int e = 0; e < 960; ++e) {
+    const int i = (e / 2) % 40;  // its column of squares
+    bed.push_back(-(2.0 - 6.0 * (i + (e % 2 == 0 ? 2.0 / 3.0 : 1.0 / 3.0)) / 40.0));
+    const size_t c = static_cast<size_t>(e);
+    v += area[c] * (iwet[c] == 1 ? (double(p[c]) + prem[c]) * level_per_pressure - bed[c] : double(hdry[c]));
+  }
+  return v + (three_level ? three_level_share(area, bed, hot_file) : 0.0);
+}
+
+// A run written to a hot-start file at `hot` hours and its continuation to
+// `end` from that file, under a rain of the same or another rate: on the
+// closed beach of 40 x 3 cells (dt 30 s, no ramp unless the cards give one)
+// or on the triangle beach (dt 60 s, ramp 0.5 h).
+struct Continuation {
+  std::string name;
+  bool mesh;
+  std::string scheme;
+  std::string cards;        // both runs'
+  double rain, then_rain;   // m/hr, before and after the hot start
+  double ramp_hours;        // of the beach's rain
+  double hot, end;          // hours
+};
+
+std::string rain_card(double rate) {
+  if (rate == 0.0) return "";
+  std::ostringstream s;
+  s << "RAIN_VALUE " << rate << " m/hr\n";
+  return s.str();
+}
+
+std::vector<Continuation> continuations() {
+  std::vector<Continuation> rows;
+  const std::string salt_and_sediment = "CALC_SALINITY ON\nSALINITY_IC 20\nCALC_SEDIMENT_TRANSPORT ON\n"
+                                        "TRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.15 mm\n"
+                                        "GLOBAL_SEDIMENT_BALANCE ON\n";
+  const std::string beach_cards = "HYDRO_TIMESTEP 30\nMANNINGS_N_CONSTANT 0.02\nWATER_BALANCE ON\n";
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    // Written mid-run while the rain runs off a drying shore, salt and
+    // sediment in the water.
+    rows.push_back({"beach with salt and sediment", false, scheme, beach_cards + salt_and_sediment, 0.036, 0.036, 0.0,
+                    0.3, 0.6});
+    // 36 mm/h for 1 h, then none or 10 mm/h for 1 h.
+    for (const double then : {0.0, 0.01})
+      rows.push_back({"beach", false, scheme, beach_cards, 0.036, then, 0.0, 1.0, 2.0});
+    // Rain whose ramp runs on across the hot start.
+    rows.push_back({"beach under a 0.5 h ramp", false, scheme, beach_cards + "DURATION_RAMP 0.5 hrs\n", 0.036, 0.036,
+                    0.5, 0.25, 1.0});
+    // 20 mm/h on the tide, written at 3 h and continued to 6 h (under two
+    // levels at 1 h, to 2 h).
+    const double hot = std::string(scheme) == "THREE-LEVEL" ? 3.0 : 1.0;
+    rows.push_back({"triangle beach with salt and sediment", true, scheme,
+                    "CALC_SALINITY ON\nSALINITY_IC 30\nCALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2 mm\n", 0.02,
+                    0.02, 0.5, hot, 2.0 * hot});
+    for (const double then : {0.0, 0.01})
+      rows.push_back({"triangle beach with salt", true, scheme, "CALC_SALINITY ON\nSALINITY_IC 30\n", 0.02, then, 0.5,
+                      0.5, 1.0});
+  }
+  return rows;
+}
+
+// The run's cards: its rain, its outputs (at the hot start and at the end)
+// and `more`.
+std::string continuation_cards(const Continuation& c, double rain, const std::string& more) {
+  std::ostringstream s;
+  s << "TEMPORAL_SCHEME " << c.scheme << "\n" << c.cards << rain_card(rain) << "DURATION_RUN " << c.end
+    << "\nTIME_LIST_1 1 0 " << c.end << " " << c.hot
+    << "\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n" << more;
+  return s.str();
+}
+
+template <class Dir>
+ProgramResult run_continuation(const Dir& dir, const Continuation& c, double rain, const std::string& more) {
+  if (c.mesh) {
+    write_triangle_beach(dir, continuation_cards(c, rain, more));
+    return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  }
+  Basin b = beach();
+  if (more.find("INITIAL_CONDITION_FILE") != std::string::npos) b.level = nullptr;
+  return run_basin(dir, b, continuation_cards(c, rain, more));
+}
+
+// What fell on the closed beach by `hours`, m^3: each step of 30 s brings
+// its rate times the ramp at its end (half a cosine over the ramp).
+double fell_on_beach(const Continuation& c, double hours) {
+  double v = 0.0;
+  for (int n = 1; n * 30.0 <= hours * 3600.0 + 1e-6; ++n) {
+    const double t = n * 30.0 / 3600.0;
+    const double ramp = c.ramp_hours > 0.0 ? 0.5 - 0.5 * std::cos(pi * std::min(t, c.ramp_hours) / c.ramp_hours) : 1.0;
+    v += (t <= c.hot + 1e-9 ? c.rain : c.then_rain) * ramp * 30.0 / 3600.0;
+  }
+  return v * beach().area() * beach().cells();
+}
+
+}  // namespace
+
+// A run continued from its hot-start file ends as the whole run, salt and
+// sediment with it: the older level with the previous step's rain, the held
+// salt and load and the salinity gradient a mesh's next step reads are in
+// the restart state (without the gradient a triangle beach continued at 3 h
+// wrote 2-4e-6 ppt apart at 1-3 nodes an output, under either scheme).
+// Continued without rain, the first step carried the last rainy step's rise
+// forward once more under three levels: the beach held 36 m^3 (a step's
+// rain over its wet cells times tcoef3) more than fell, and the balance did
+// not book it. Every continuation stores what fell, and the balance's
+// storage is what the restart block holds.
 TEST(RainProgram, RainyThreeLevelBeachContinuesBitForBit) {
-  TempDir root;
-  const RunDir whole(root, "whole"), second(root, "second");
-  const auto first = run_basin(whole, beach(), rainy_beach_cards("0.6", "0.3") + "HOT_START_TIME 0.3\n");
-  ASSERT_EQ(first.exit_status, 0) << first.output.substr(first.output.size() > 2000 ? first.output.size() - 2000 : 0);
-  std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
-  Basin from_file = beach();
-  from_file.level = nullptr;
-  const auto next = run_basin(second, from_file, rainy_beach_cards("0.6", "0.3") + "INITIAL_CONDITION_FILE restart.h5\n");
-  ASSERT_EQ(next.exit_status, 0) << next.output.substr(next.output.size() > 2000 ? next.output.size() - 2000 : 0);
-  expect_same_last_outputs(whole, second, {"Water_Elevation", "Salinity", "Concentration", "Morphology_Change"});
-  const std::string balances = last_balances(read_file(whole.file("QEL_DIAG.txt")));
-  EXPECT_FALSE(balances.empty());
-  EXPECT_EQ(last_balances(read_file(second.file("QEL_DIAG.txt"))), balances);
+  for (const Continuation& c : continuations()) {
+    SCOPED_TRACE(c.name + ", " + c.scheme + ", then " + std::to_string(c.then_rain) + " m/hr");
+    TempDir root;
+    const RunDir whole(root, "whole"), second(root, "second");
+    // A continuation under another rain is compared with the run at its hot start.
+    const bool same = c.then_rain == c.rain;
+    Continuation until_hot = c;
+    if (!same) until_hot.end = c.hot;
+    const auto first = run_continuation(whole, until_hot, c.rain, "HOT_START_TIME " + std::to_string(c.hot) + "\n");
+    ASSERT_EQ(first.exit_status, 0) << first.output.substr(first.output.size() > 2000 ? first.output.size() - 2000 : 0);
+    std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
+    const auto next = run_continuation(second, c, c.then_rain,
+                                       "INITIAL_CONDITION_FILE restart.h5\nHOT_START_TIME " + std::to_string(c.end) +
+                                           "\n");
+    ASSERT_EQ(next.exit_status, 0) << next.output.substr(next.output.size() > 2000 ? next.output.size() - 2000 : 0);
+    const std::string diag = read_file(second.file("QEL_DIAG.txt"));
+    if (same) {
+      expect_same_last_outputs(whole, second, {"Water_Elevation"});
+      if (c.cards.find("SALINITY") != std::string::npos) expect_same_last_outputs(whole, second, {"Salinity"});
+      if (c.cards.find("SEDIMENT") != std::string::npos)
+        expect_same_last_outputs(whole, second, {"Concentration", "Morphology_Change"});
+      const std::string balances = last_balances(read_file(whole.file("QEL_DIAG.txt")));
+      EXPECT_FALSE(balances.empty());
+      EXPECT_EQ(last_balances(diag), balances);
+    }
+    const std::string hot = second.file("Hot_Start.h5");
+    const auto balance = last_balance(diag);
+    ASSERT_EQ(balance.cumulative.size(), 5u);
+    if (c.mesh) {
+      // Water crosses the open side: over the continuation the restart
+      // block's water changes by what the balance books, as printed (four
+      // digits).
+      if (same) continue;
+      const auto at_hot = last_balance(read_file(whole.file("QEL_DIAG.txt")));
+      ASSERT_EQ(at_hot.cumulative.size(), 5u);
+      const bool three_level = c.scheme == "THREE-LEVEL";
+      const double change =
+          triangle_beach_water(hot, three_level) - triangle_beach_water(second.file("restart.h5"), three_level);
+      const double booked = balance.cumulative[0] - at_hot.cumulative[0];
+      EXPECT_NEAR(change, booked, 6e-4 * (std::fabs(balance.cumulative[0]) + std::fabs(at_hot.cumulative[0])));
+      EXPECT_LT(std::fabs(balance.percent), 1e-4);
+      continue;
+    }
+    const Basin b = beach();
+    const bool three_level = c.scheme == "THREE-LEVEL";
+    const double held = held_water(b, hot) + (three_level ? three_level_share(b, hot) : 0.0) - starting_water(b);
+    const double fell = fell_on_beach(c, c.end);
+    EXPECT_NEAR(held, fell, 1e-6 * fell);
+    EXPECT_NEAR(balance.cumulative[0], held, 6e-4 * fell);
+    EXPECT_NEAR(balance.cumulative[3], fell, 6e-4 * fell);
+  }
 }
 
 // One thread and four on the team give the same datasets and restart state

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flow/basin_program.h"
+#include "support/mesh_fixtures.h"
 
 using namespace qel::test;
 
@@ -22,25 +23,10 @@ namespace {
 std::string tidal_beach_mesh(bool triangles, double datum) {
   constexpr int nx = 20, ny = 3;
   constexpr double size = 25.0;
-  auto node = [](int i, int j) { return 1 + i + j * (nx + 1); };
+  const auto depth = [=](double x) { return 1.0 - 0.12 * (x / size) - datum; };
   std::ostringstream s;
-  s.precision(12);
-  s << "MESH2D\n";
-  int e = 0;
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      if (triangles) {
-        s << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
-        s << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
-      } else {
-        s << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
-          << node(i, j + 1) << " 1\n";
-      }
-    }
-  for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i)
-      s << "ND " << node(i, j) << ' ' << size * i << ' ' << size * j << ' ' << 1.0 - 0.12 * i - datum << "\n";
-  s << "NS";
+  s << (triangles ? mesh_triangle_text(nx, ny, size, depth) : mesh_quad_text(nx, ny, size, depth)) << "NS";
+  auto node = [](int i, int j) { return 1 + i + j * (nx + 1); };
   for (int j = 0; j < ny; ++j) s << ' ' << node(0, j);
   s << " -" << node(0, ny) << "\n";
   return s.str();

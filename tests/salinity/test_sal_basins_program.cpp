@@ -359,6 +359,9 @@ TEST(SalBasinsProgram, ScatterInitialSalinityFillsAClosedBasin) {
 // Smoothing sweeps that end above their tolerance leave the field of the
 // last sweep, and the start-up says so, naming the residual and the card
 // that gives more sweeps; a field that meets the tolerance is not warned of.
+// (The sweeps solve their rows unrelaxed: six of them with the default
+// solver, which ended short on the first basin while they were relaxed, now
+// smooth it; six of the Gauss-Seidel solver's do not.)
 TEST(SalBasinsProgram, ScatterSmoothingShortOfItsToleranceIsWarned) {
   const std::array<float, 3> p1 = {2250.0f, 750.0f, 35.0f}, p2 = {9750.0f, 1250.0f, 20.0f},
                              p3 = {17250.0f, 750.0f, 5.0f};
@@ -371,7 +374,7 @@ TEST(SalBasinsProgram, ScatterSmoothingShortOfItsToleranceIsWarned) {
     bool warned;
   };
   const Case cases[] = {
-      {{40, 4, 500.0f, 5.0f, {p1, p2, p3}, "SALINITY_MAX_ITERATIONS 2\n"}, true},
+      {{40, 4, 500.0f, 5.0f, {p1, p2, p3}, "SALINITY_MAX_ITERATIONS 2\nMATRIX_SOLVER GAUSS-SEIDEL\n"}, true},
       {{10, 10, 100.0f, 5.0f, {{{450.0f, 450.0f, 20.0f}}}}, false},
   };
   for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,87 @@ std::vector<ContentCase> content_cases() {
 
 }  // namespace
 
+namespace {
+
+// Salt let in at 20 ppt into water of 30 ppt: 10 x 3 cells of 100 m, 2 m
+// deep, closed but for the west side, whose XMDF cell string (in
+// strings.h5) takes 20 m^3/s for 1 h with a salinity series of 20 ppt; dt
+// 300 s, the flux ramped in over 0.25 h. On a Cartesian grid and on the quad,
+// triangle and mixed meshes of the boundary-kind tables. Each step's level
+// and salinity of the west cells go to run_eta.txt and run_sal.txt.
+struct InflowLayout {
+  std::string name;
+  std::vector<int> west;      // the cells or elements of the string
+  std::vector<double> area;   // of every cell, in the order of the restart block
+  double face_weight;         // length over the normal distance to the ghost centre, of the inflow faces
+  std::function<void(const TempDir&, const std::string&)> write;
+};
+
+std::vector<InflowLayout> inflow_layouts() {
+  std::vector<InflowLayout> all;
+  all.push_back({"Cartesian grid", {1, 11, 21}, std::vector<double>(30, 1.0e4), 1.0,
+                 [](const TempDir& dir, const std::string& cards) {
+                   write_grid_file(dir.file("run_grid.h5"),
+                                   uniform_grid(10, 3, 100.0f, 100.0f, [](int, int) { return 2.0f; }));
+                   dir.write("run.qelcards",
+                             "QEL_VERSION 1.0\nBATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
+                             "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\nHYDRO_TIMESTEP 300 sec\n"
+                             "DURATION_RAMP 0.25 hrs\nMANNINGS_N_CONSTANT 0.025\n" + cards + "END_PARAMETERS\n");
+                 }});
+  for (const MeshShape shape : {MeshShape::quad, MeshShape::tri, MeshShape::mixed}) {
+    const KindsMesh m = kinds_mesh(shape);
+    // The west triangle's centre lies a third of the side from the face.
+    all.push_back({m.name, m.west, m.area, shape == MeshShape::tri ? 1.5 : 1.0,
+                   [m](const TempDir& dir, const std::string& cards) { write_kinds_case(dir, m, cards); }});
+  }
+  return all;
+}
+
+// The cards of the inflow: the string, the salinity and the observed cells.
+std::string inflow_cards(const InflowLayout& l) {
+  std::string cells;
+  for (const int c : l.west) cells += std::to_string(c) + "\n";
+  return "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 Inflow\n  FLUX_BEGIN\n    FLUX_VALUE 20 m^3/s\n  FLUX_END\n"
+         "BOUNDARY_END\nCALC_SALINITY ON\nSALINITY_IC_CONSTANT 30\nDURATION_RUN 1 hrs\nHOT_START_TIME 1\n"
+         "TIME_SERIES_INCREMENT 300\nTIME_SERIES_OBS_CELLS_BEGIN\n" + cells + "ELEV_OBS_CELLS_END\n"
+         "Q_TRANS_RATE_INCREMENT 300\nQ_TRANS_OBS_CELLS_BEGIN\n" + cells + "Q_TRANS_OBS_CELLS_END\n";
+}
+
+// The records of an observation file: time, then a value per observed cell.
+std::vector<std::vector<double>> observed(const std::string& file) {
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : lines_of(read_file(file))) {
+    std::istringstream in(line);
+    std::vector<double> row;
+    for (double x; in >> x;) row.push_back(x);
+    if (!row.empty() && line.find_first_of("%#") == std::string::npos) rows.push_back(row);
+  }
+  return rows;
+}
+
+// The salt the restart block holds, ppt m^3: every cell wet, 2 m deep
+// below the datum, with the share of the content the three-level time term
+// carries (none after a step taken on two levels).
+double inflow_salt(const InflowLayout& l, const std::string& hot, bool three_level) {
+  const auto p = h5::values<float>(hot, "/Restart/Flow/p"), prem = h5::values<float>(hot, "/Restart/Flow/prem");
+  const auto p1 = h5::values<float>(hot, "/Restart/Flow/p1"), prem1 = h5::values<float>(hot, "/Restart/Flow/prem1");
+  const auto sal = h5::values<float>(hot, "/Restart/Salinity/sal");
+  const auto rem = h5::values<float>(hot, "/Restart/Salinity/sal_rem");
+  const auto sal1 = h5::values<float>(hot, "/Restart/Salinity/sal_old");
+  const auto rem1 = h5::values<float>(hot, "/Restart/Salinity/sal_old_rem");
+  const double tcoef3 = h5::values<float>(hot, "/Restart/Clock/tcoef3").at(0);
+  const bool share = three_level && h5::values<int>(hot, "/Restart/Clock/ndtsteps").at(0) != 1;
+  double salt = 0.0;
+  for (size_t c = 0; c < l.area.size(); ++c) {
+    const double now = ((double(p[c]) + prem[c]) * level_per_pressure + 2.0) * (double(sal[c]) + rem[c]);
+    const double before = ((double(p1[c]) + prem1[c]) * level_per_pressure + 2.0) * (double(sal1[c]) + rem1[c]);
+    salt += l.area[c] * (now + (share ? tcoef3 * (now - before) : 0.0));
+  }
+  return salt;
+}
+
+}  // namespace
+
 // What a closed basin ends holding (under three levels with the share its
 // time term carries) is the salt it started with, to round-off:
 // - a channel sloshing a salt gradient, every cell wet: the transport
@@ -296,6 +378,43 @@ TEST(SalRainProgram, SaltContentKeptToRoundOff) {
       const double start = start_salt(c);
       EXPECT_NEAR(run.salt + run.share, start, c.tolerance * start) << "three-level share " << run.share;
     }
+  // Salt let in at 20 ppt into 30 ppt water: the basin holds its 30 ppt x
+  // 600,000 m^3 and 20 ppt x the 66,000 m^3 the string brought (20 m^3/s
+  // under the ramp), and exchanges salt by diffusion across the inflow
+  // faces: each face keeps its diffusion conductance D = nu / Schmidt x
+  // depth x length / distance, whose share in the exponential scheme's
+  // coefficient, D / (e - 1) where the flux outweighs it, takes (20 - S) of
+  // the cell's salinity S. At a Schmidt number of 1e6 none; at the default
+  // (a constant eddy viscosity of 0.2 m^2/s) 9e-4 of the salt on triangles,
+  // 8.5e-4 on the others, which the budget books from each step's level and
+  // salinity of the inflow cells (it then closes to 2e-8).
+  for (const InflowLayout& l : inflow_layouts())
+    for (const bool diffusion : {false, true})
+      for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+        SCOPED_TRACE(l.name + (diffusion ? ", diffusion" : ", no diffusion") + ", " + scheme);
+        TempDir dir;
+        write_xmdf_groups(dir.file("strings.h5"),
+                          {{"Inflow", l.west, {}, {{"Sal_Times", {0.0f, 10.0f}}, {"Salinity", {20.0f, 20.0f}}}}});
+        const std::string mixing = diffusion ? "TURBULENCE_MODEL CONSTANT\nEDDY_VISCOSITY_CONSTANT 0.2\n"
+                                             : "SALINITY_SCHMIDT_NUMBER 1000000\n";
+        l.write(dir, inflow_cards(l) + mixing + "TEMPORAL_SCHEME " + scheme + "\n");
+        const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+        ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+        const auto levels = observed(dir.file("run_eta.txt")), salinities = observed(dir.file("run_sal.txt"));
+        ASSERT_EQ(levels.size(), 13u);
+        ASSERT_EQ(salinities.size(), 13u);
+        double exchanged = 0.0;
+        for (size_t n = 1; n < levels.size(); ++n)
+          for (size_t k = 0; k < l.west.size(); ++k) {
+            ASSERT_EQ(levels[n].size(), 1 + l.west.size());
+            const double conductance = 0.2 * (levels[n][k + 1] + 2.0) * l.face_weight;
+            exchanged += conductance / (std::exp(1.0) - 1.0) * (20.0 - salinities[n][k + 1]) * 300.0;
+          }
+        const double budget = 30.0 * 600000.0 + 20.0 * 66000.0 + (diffusion ? exchanged : 0.0);
+        EXPECT_NEAR(inflow_salt(l, dir.file("Hot_Start.h5"), std::string(scheme) == "THREE-LEVEL"), budget,
+                    1e-6 * budget)
+            << "diffusion booked " << exchanged;
+      }
 }
 
 // One thread and four on the team give the same salinity, written and in

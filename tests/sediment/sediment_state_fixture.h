@@ -60,8 +60,9 @@ class SedimentStateTest : public ::testing::Test {
     for (qel::Array1<float>* a : {&FLOW_DATA::h, &FLOW_DATA::h1, &FLOW_DATA::h2, &FLOW_DATA::uv, &FLOW_DATA::u,
                                   &FLOW_DATA::v, &FLOW_DATA::vis, &FLOW_DATA::eta, &FLOW_DATA::su, &FLOW_DATA::sp,
                                   &FLOW_DATA::p, &FLOW_DATA::p1, &FLOW_DATA::p2, &FLOW_DATA::prem, &FLOW_DATA::prem1,
-                                  &FLOW_DATA::prem2, &FLOW_DATA::hdry, &FLOW_DATA::hdry1})
-      a->allocate(ncd);
+                                  &FLOW_DATA::prem2, &FLOW_DATA::hdry, &FLOW_DATA::hdry1, &FLOW_DATA::hrain,
+                                  &FLOW_DATA::hrain1})
+      a->allocate(ncd);  // the rain of the step and of the one before: none
     FLOW_DATA::h.fill(1.0f);
     FLOW_DATA::h1.fill(1.0f);
     FLOW_DATA::h2.fill(1.0f);

@@ -160,6 +160,7 @@ QEL_WRAP(_Z11STEER_STARTv, "STEER_START")
 QEL_WRAP(_Z17DER_WETDRY_UPDATEv, "DER_WETDRY_UPDATE")
 QEL_WRAP(_Z14SED_HELD_STARTv, "SED_HELD_START")
 QEL_WRAP(_Z15SED_START_TOTALv, "SED_START_TOTAL")
+QEL_WRAP(_Z22SAL_IC_SMOOTH_AT_STARTv, "SAL_IC_SMOOTH_AT_START")
 QEL_WRAP(_Z14SAL_HELD_STARTv, "SAL_HELD_START")
 QEL_WRAP(_Z16FLOW_GRAD_INTERPv, "FLOW_GRAD_INTERP")
 QEL_WRAP(_Z13FLOW_CONVFLUXv, "FLOW_CONVFLUX")
@@ -232,8 +233,10 @@ std::vector<std::string> expected_calls(bool conditional_steps, const std::vecto
   for (int n = 0; n < bed_slope_evaluations; ++n) calls.emplace_back("DER_GRAD_EVAL");
   calls.insert(calls.end(),
                {"INTERP_SCAL_CELL2FACE", "FLOW_GRAD_INTERP", "FLOW_CONVFLUX", "FRIC_EVAL", "FLOW_EDDYVIS"});
-  // then the salt and sediment of the water the dry cells hold
-  if (conditional_steps) calls.insert(calls.end(), {"SED_HELD_START", "SED_START_TOTAL", "SAL_HELD_START"});
+  // then a scatter salinity smoothed over the start's wet cells, and the
+  // salt and sediment of the water the dry cells hold
+  if (conditional_steps)
+    calls.insert(calls.end(), {"SAL_IC_SMOOTH_AT_START", "SED_HELD_START", "SED_START_TOTAL", "SAL_HELD_START"});
   return calls;
 }
 
@@ -293,8 +296,8 @@ TEST(StartupOrder, FlowInitCallsEveryModuleInItsOrder) {
       };
       // Their routines need cards this case does not give: only their place is checked.
       held = {"PREPARE_SEDIMENT", "SAL_INIT", "OBS_CELL_FILES", "SAVE_POINT_FILES", "HOT_CHECK_FILE", "HOT_READ", "HOT_INIT", "FLOW_UPDATE",
-              "REPORT_SEDIMENT_SETTINGS", "SAL_PRINT", "OUTPUT_PRINT", "HOT_SUMMARY", "SED_HELD_START", "SED_START_TOTAL",
-              "SAL_HELD_START"};
+              "REPORT_SEDIMENT_SETTINGS", "SAL_PRINT", "OUTPUT_PRINT", "HOT_SUMMARY", "SAL_IC_SMOOTH_AT_START",
+              "SED_HELD_START", "SED_START_TOTAL", "SAL_HELD_START"};
     }
     run_flow_init(dir);
     const std::vector<std::string> one_pass = {"FLOW_WETDRY", "DER_WETDRY_UPDATE"};

@@ -63,19 +63,40 @@ std::string mesh_grid_text(int nx, int ny, float size) {
   return s.str();
 }
 
-std::string mesh_quad_text(int nx, int ny, double size, const std::function<double(double x)>& depth) {
+namespace {
+
+// A mesh of nx x ny squares of side `size` whose nodes lie `depth(x)` deep,
+// each square cut into triangles or kept whole.
+std::string square_mesh_text(int nx, int ny, double size, const std::function<double(double x)>& depth,
+                             bool triangles) {
   std::ostringstream s;
   s.precision(12);
   s << "MESH2D\n";
   auto node = [&](int i, int j) { return 1 + i + j * (nx + 1); };
   int e = 0;
   for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i)
-      s << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
-        << node(i, j + 1) << " 1\n";
+    for (int i = 0; i < nx; ++i) {
+      if (triangles) {
+        s << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
+        s << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
+      } else {
+        s << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
+          << node(i, j + 1) << " 1\n";
+      }
+    }
   for (int j = 0; j <= ny; ++j)
     for (int i = 0; i <= nx; ++i) s << "ND " << node(i, j) << ' ' << size * i << ' ' << size * j << ' ' << depth(size * i) << "\n";
   return s.str();
+}
+
+}  // namespace
+
+std::string mesh_quad_text(int nx, int ny, double size, const std::function<double(double x)>& depth) {
+  return square_mesh_text(nx, ny, size, depth, false);
+}
+
+std::string mesh_triangle_text(int nx, int ny, double size, const std::function<double(double x)>& depth) {
+  return square_mesh_text(nx, ny, size, depth, true);
 }
 
 std::string mesh_jittered_text(int nx, int ny, float size, float jitter, float angle) {

@@ -47,6 +47,12 @@ std::string mesh_grid_text(int nx, int ny, float size);
 // south-west like the cells of a Cartesian grid, each node `depth(x)` deep.
 std::string mesh_quad_text(int nx, int ny, double size, const std::function<double(double x)>& depth);
 
+// The same squares each cut into two triangles along its south-west /
+// north-east diagonal, the south-east triangle first: elements 2k - 1 and
+// 2k for the k-th square; the north-west triangle of a square in the first
+// column holds its west side (elements 2 (j nx) + 2, j = 0 .. ny - 1).
+std::string mesh_triangle_text(int nx, int ny, double size, const std::function<double(double x)>& depth);
+
 // The same mesh with every node moved by up to `jitter` times the side in x
 // and y (a fixed pseudo-random pattern; boundary nodes too), then turned by
 // `angle` degrees about the origin: cells of every shape, whose boundary faces
