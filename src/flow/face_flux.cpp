@@ -51,8 +51,8 @@ inline void store(int k, int P, int N, float F) {
     const float K = fintp(k, P);
     float conductance;
     qel::flow::step_face(P, N, K, fnx(k, P), fny(k, P), dn(k, P), ds(k, P), hk(k, P),
-                         K * dpcoef(N) + (1.0f - K) * dpcoef(P), qel::flow::level_step(P, N) / dn(k, P), F, F,
-                         conductance);
+                         K * dpcoef(N) + (1.0f - K) * dpcoef(P), qel::flow::level_step(P, N) / dn(k, P), flux1(k, P),
+                         F, F, conductance);
   }
   const float wet = static_cast<float>(iwet(P) * iwet(N));
   flux(k, P) = wet * F;

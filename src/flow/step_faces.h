@@ -43,9 +43,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "STRUCT_DATA.h"
+#include "flow/old_level.h"
 
 namespace qel::flow {
 
@@ -85,30 +89,97 @@ inline Fall fall_face(int P, int N) {
 // water stands at two thirds of its head.
 inline float fall_to_edge(const Fall& f) { return static_cast<float>(9.81 * f.head / 3.0); }
 
-// The share of the discharge form at the face between P and N (wet cells):
-// by the contrast of their depths, and only where the shallower holds more
-// than the drying depth, wholly at twice that. A film keeps the plain form
-// with its face depth, the water over the edge (overfall_depth), which
-// keeps a thin cell from passing on more than it holds (the cells' depths,
-// floored at the film, would not). (Told by the lower level over the
-// higher bed instead, the share fell as the crest's water rose above the
-// sea beside it, and held the pile-up it is there to remove.)
+// The share of the face-momentum form at the face between P and N (both
+// wet): whole where a resistance structure's drag stands in either cell's
+// diagonal (sp_struct), else by the contrast of the cells (their beds, and
+// their depths, the larger of the two), and only where the shallower holds
+// more than the drying depth, wholly at twice that. By the beds the form is
+// whole once the step is a quarter of the shallower depth (the velocity
+// form passes (h1 + h2)^2 / (4 h1 h2) times the discharge there, 1.5 % too
+// much, and it reflected a long wave off a step of ratio 1.67 27 % too
+// strongly): a flat bed keeps the plain form bit for bit however its levels
+// stand. By the depths it starts at twice and is whole at four times (a
+// thin sheet running over flat land into deep water). A film keeps the
+// plain form with its face depth, the water over the edge
+// (overfall_depth), which keeps a thin cell from passing on more than it
+// holds (the cells' depths, floored at the film, would not). (Told by the
+// lower level over the higher bed instead, the share fell as the crest's
+// water rose above the sea beside it, and held the pile-up it is there to
+// remove.)
 inline float contrast_weight(int P, int N) {
   using namespace FLOW_DATA;
+  if (iwet(P) * iwet(N) == 0) return 0.0f;
   const float shallow = std::min(h(P), h(N));
   if (!(shallow > 0.0f)) return 0.0f;  // a minimum depth of 0 leaves a dry side none
+  const float film = std::clamp(shallow / drydep - 1.0f, 0.0f, 1.0f);
+  using STRUCT_DATA::sp_struct;
+  if (sp_struct.allocated() && (sp_struct(P) > 0.0f || sp_struct(N) > 0.0f)) return film;
   const float ratio = std::max(h(P), h(N)) / shallow;
-  return std::clamp(0.5f * ratio - 1.0f, 0.0f, 1.0f) * std::clamp(shallow / drydep - 1.0f, 0.0f, 1.0f);
+  const float step = std::fabs(GRID_DATA::zb(P) - GRID_DATA::zb(N)) / shallow;
+  return std::max(std::clamp(0.5f * ratio - 1.0f, 0.0f, 1.0f), std::clamp(4.0f * step, 0.0f, 1.0f)) * film;
 }
 
-// The flux through face k of P toward interior cell N where a fall or a
-// depth contrast sets it, from the flux `plain` of the face's plain form,
-// and the face's conductance (the factor of ds dn^-1 the level step's
-// correction moves the flux by, hf^2 d_f in the plain form). False where
-// the plain form stands. K, (nx, ny), dn, ds, hf and d as in
+// The momentum of cell i's old levels in its time term, per unit area,
+// along (nx, ny): the old mass depth times the old velocity, under three
+// levels the weighted old and older ones (FLOW_SRCSNK_STATIC's su0 and
+// sv0 less their forcing, over A/dt); and the mass depth its time term
+// holds the new velocity with (its spuv0 over -A/dt).
+inline float old_momentum(int i, float nx, float ny) {
+  using namespace FLOW_DATA;
+  if (tscheme == 1) return old_mass_depth(i) * (u1(i) * nx + v1(i) * ny);
+  return tcoef2 * old_mass_depth(i) * (u1(i) * nx + v1(i) * ny) -
+         tcoef3 * older_mass_depth(i) * (u2(i) * nx + v2(i) * ny);
+}
+inline float time_mass(int i) {
+  using namespace FLOW_DATA;
+  return tscheme == 1 ? old_mass_depth(i) : tcoef2 * old_mass_depth(i) - tcoef3 * older_mass_depth(i);
+}
+
+// The face-momentum form of the flux through face k of P toward N: each
+// cell's momentum gives the face its discharge per unit width,
+//   e_i = h_i uhat_i + (d_i / (alpha dt)) (m_i q1 - h_i m_i u1_i) - c_i G,
+// its pseudo-discharge with the old momentum its time term carries (mass
+// depth m_i, old velocity u1_i) replaced by the face's own old discharge
+// q1, and its conductance c_i = h_i^2 d_i; the face takes their mean
+// weighted by K_i / c_i, so that its conductance is the harmonic mean of
+// the cells', C = 1 / (K / c_N + (1 - K) / c_P): half a cell of each depth
+// in series, the jump of the level a long wave meets at a step. Each e_i is
+// d_i times what the cell's momentum gives at steady state, whatever the
+// step, plus d_i m_i / (alpha dt) times q1: weighed so, a steady face
+// solves to the same discharge and level step at any step length. The
+// plain form interpolates h uhat and d between cells whose time and
+// convection coefficients differ, and at steady state left a level step
+// that moved with the time step (onto a shelf of ratio 5, -215 mm at 10 s
+// and -181 mm at 40 s against Bernoulli's -110), and a resistance
+// structure's drag, which only one side's diagonal holds, let its faces
+// pass several times the flow its cells carry. Returns the flux (m^3/s)
+// and the conductance; ds, G as in step_face.
+inline void face_momentum_flux(int P, int N, float K, float nx, float ny, float ds, float G, float q1, float& flux,
+                               float& conductance) {
+  using namespace FLOW_DATA;
+  const float rate = 1.0f / (relax(2) * dt);
+  float wsum = 0.0f, esum = 0.0f;
+  for (const auto& [i, Ki] : {std::pair{P, 1.0f - K}, std::pair{N, K}}) {
+    const float d = dpcoef(i), hi = h(i);
+    const float c = hi * hi * d;
+    const float e = hi * (uhat(i) * nx + vhat(i) * ny) + d * rate * (time_mass(i) * q1 - hi * old_momentum(i, nx, ny)) -
+                    c * G;
+    wsum += Ki / c;
+    esum += Ki / c * e;
+  }
+  flux = ds * esum / wsum;
+  conductance = 1.0f / wsum;
+}
+
+// The flux through face k of P toward interior cell N where a fall, a
+// contrast of the cells or a structure's drag sets it, from the flux
+// `plain` of the face's plain form and its flux at the old level
+// `old_flux`, and the face's conductance (the factor of ds dn^-1 the level
+// step's correction moves the flux by, hf^2 d_f in the plain form). False
+// where the plain form stands. K, (nx, ny), dn, ds, hf and d as in
 // plain_face_flux, G its level step over dn.
 inline bool step_face(int P, int N, float K, float nx, float ny, float dn, float ds, float hf, float d, float G,
-                      float plain, float& flux, float& conductance) {
+                      const float& old_flux, float plain, float& flux, float& conductance) {
   using namespace FLOW_DATA;
   if (N < 1 || N > GRID_DATA::ncells) return false;
   const Fall f = fall_face(P, N);
@@ -116,10 +187,10 @@ inline bool step_face(int P, int N, float K, float nx, float ny, float dn, float
   if (f.free == 0.0f && w == 0.0f) return false;
   float F = plain, C = hf * hf * d;
   if (w > 0.0f) {
-    const float qP = h(P) * (uhat(P) * nx + vhat(P) * ny), qN = h(N) * (uhat(N) * nx + vhat(N) * ny);
-    const float Cq = K * h(N) * h(N) * dpcoef(N) + (1.0f - K) * h(P) * h(P) * dpcoef(P);
-    F += w * (ds * (K * qN + (1.0f - K) * qP - Cq * G) - F);
-    C += w * (Cq - C);
+    float Fm, Cm;
+    face_momentum_flux(P, N, K, nx, ny, ds, G, old_flux / ds, Fm, Cm);
+    F += w * (Fm - F);
+    C += w * (Cm - C);
   }
   if (f.free > 0.0f) {
     const int U = f.upper;
