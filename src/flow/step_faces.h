@@ -27,19 +27,17 @@
 // the rain on a three-level beach whose film drains down its steps).
 //
 // A deep cell beside a shallow one (the sea beside a crest 3.5 m higher, a
-// polder cell beside the sheet that runs into it): the mean velocity of a
-// slow deep column and a fast thin sheet, times the depth of the mean
-// level, is several times the water they carry, and the shallow cell's
-// level rose above the deep one's until its pressure held the excess back,
-// by an amount that grew as the step fell (9 cm at 0.5 s). The cells'
-// discharges interpolated, with the face's own level step in place of the
-// cells' gradients,
-//   F = ds (K h_N uhat_N + (1 - K) h_P uhat_P - (K h_N^2 d_N + (1 - K) h_P^2 d_P) G),
-// agree with both cells at any step. Where one side holds more than twice
-// the other's depth the face passes to that form in proportion, wholly at
-// four times (at twice, the velocity form carries an eighth too much), as
-// far as the shallower holds more than a film; elsewhere the plain form
-// stands as it was.
+// polder cell beside the sheet that runs into it, a shelf edge): the mean
+// velocity of a slow deep column and a fast shallow one, times the depth of
+// the mean level, is (h1 + h2)^2 / (4 h1 h2) times the water they carry
+// (an eighth too much at twice the depth, several times beside a thin
+// sheet); the shallow cell's level rose above the deep one's until its
+// pressure held the excess back, and a long wave was reflected off a shelf
+// edge too strongly (27 % at a ratio of 1.67 and Courant 0.4). Each cell's
+// momentum gives the face a discharge (face_momentum_flux), and the face
+// takes their mean weighted by the inverse of their conductances; the same
+// form stands at the faces of a resistance structure's cells, whose drag
+// only one side's diagonal holds. Elsewhere the plain form stands as it was.
 #pragma once
 
 #include <algorithm>
