@@ -143,15 +143,15 @@ inline float time_mass(int i) {
 // the cells', C = 1 / (K / c_N + (1 - K) / c_P): half a cell of each depth
 // in series, the jump of the level a long wave meets at a step. Each e_i is
 // d_i times what the cell's momentum gives at steady state, whatever the
-// step, plus d_i m_i / (alpha dt) times q1: weighed so, a steady face
-// solves to the same discharge and level step at any step length. The
-// plain form interpolates h uhat and d between cells whose time and
-// convection coefficients differ, and at steady state left a level step
-// that moved with the time step (onto a shelf of ratio 5, -215 mm at 10 s
-// and -181 mm at 40 s against Bernoulli's -110), and a resistance
-// structure's drag, which only one side's diagonal holds, let its faces
-// pass several times the flow its cells carry. Returns the flux (m^3/s)
-// and the conductance; ds, G as in step_face.
+// step, plus d_i m_i / (alpha dt) times q1: weighed so, the face itself
+// solves at steady state to a discharge and level step that do not depend
+// on the step length (the plain faces beside it still do: their smoothing
+// term scales with dpcoef where the level kinks at the step). The plain
+// form interpolates h uhat and d between cells whose time and convection
+// coefficients differ; at a resistance structure, whose drag only one
+// side's diagonal holds, that let its faces pass several times the flow
+// its cells carry. Returns the flux (m^3/s) and the conductance; ds, G as
+// in step_face.
 inline void face_momentum_flux(int P, int N, float K, float nx, float ny, float ds, float G, float q1, float& flux,
                                float& conductance) {
   using namespace FLOW_DATA;
