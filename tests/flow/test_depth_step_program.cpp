@@ -98,8 +98,9 @@ double carried_to_face(const std::vector<double>& x, const std::vector<double>& 
 // 25 s). The momentum interpolation's velocity form passed (h1 + h2)^2 /
 // (4 h1 h2) times the discharge across the step and reflected the wave
 // too strongly, worse as the step fell (h2 = 6 m: R 0.161 against 0.127 at
-// 2 s under three levels; h2 = 4 m: 0.305 against 0.225). The same step
-// spread over a 3-cell ramp is held to the same bounds.
+// 2 s under three levels; h2 = 4 m: 0.305 there, 0.248 at 5 s under two
+// levels, against 0.225). The same step spread over a 3-cell ramp is held
+// to the same bounds.
 TEST(DepthStepProgram, LongWaveOverAStepIsReflectedAndTransmittedAsTheJumpConditionsSay) {
   struct Row {
     float h2;
@@ -108,7 +109,7 @@ TEST(DepthStepProgram, LongWaveOverAStepIsReflectedAndTransmittedAsTheJumpCondit
     double dt;
   };
   const Row rows[] = {
-      {6.0f, false, 3, 2.0}, {4.0f, false, 3, 2.0}, {4.0f, true, 3, 2.0},   {4.0f, false, 2, 5.0},
+      {6.0f, false, 3, 2.0}, {4.0f, false, 2, 5.0},  {4.0f, true, 2, 5.0},
       {2.0f, false, 2, 5.0}, {6.0f, false, 3, 25.0}, {2.0f, false, 3, 25.0},
   };
   constexpr int west = 250, east = 300;

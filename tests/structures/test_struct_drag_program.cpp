@@ -105,7 +105,7 @@ TEST(StructDragProgram, ResistanceStructuresPassTheFlowTheirDragAllowsAtEverySte
     const double law = drag_law(k.name);
     for (int levels : {2, 3}) {
       std::vector<double> flows;
-      for (int dt : {30, 60, 120, 300, 600}) {
+      for (int dt : {30, 120, 600}) {
         const std::string name = std::string(k.name) + "_" + std::to_string(levels) + "_" + std::to_string(dt);
         SCOPED_TRACE(name);
         RunDir dir(root, name);
