@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,4 +144,64 @@ TEST(StructDragProgram, StructureChannelsAreTheSameOnOneAndFourThreads) {
     }
     expect_same_values(fields[0], fields[1]);
   }
+}
+
+// A rubble mound across column 15 of the channel closed at its east end,
+// under an M2 tide of 0.5 m for 13 h at steps of 60 and 300 s: the mound's
+// rock holds no water, so its cells store the rise of their level over the
+// porosity's share of their area (0.4), as continuity has them store it.
+// The water balance counted their whole area, and reported the tide's
+// filling and emptying of the rock as an error of the step (-0.17 % of the
+// water moved). The balance closes under either scheme, and the storage it
+// prints under two levels is that of the written levels, the mound's cells
+// at their porosity.
+TEST(StructDragProgram, TideThroughARubbleMoundKeepsItsWaterInTheBalance) {
+  TempDir root;
+  for (const int scheme : {2, 3})
+    for (const int dt : {60, 300}) {
+      const std::string name = std::to_string(scheme) + "_" + std::to_string(dt);
+      SCOPED_TRACE(name);
+      RunDir dir(root, name);
+      dir.write("run.bid", bid_text({{1, 31, 61}}));
+      const auto result = run_basin(
+          dir, channel,
+          mound + "MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE 30.5\nDURATION_RUN 13 hrs\nDURATION_RAMP 0.5 hrs\n" +
+              (scheme == 3 ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "TEMPORAL_SCHEME TWO-LEVEL\n") + "HYDRO_TIMESTEP " +
+              std::to_string(dt) +
+              " sec\nWATER_BALANCE ON\nTIME_LIST_1 1 0 13 13\nWSE_OUT_TIMES_LIST 1\n"
+              "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+              "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n");
+      ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      const auto balance = last_balance(diag);
+      ASSERT_EQ(balance.cumulative.size(), 5u);
+      // The water the tide moved through the boundary, both ways.
+      double moved = 0.0;
+      {
+        std::istringstream lines(diag);
+        bool first = true;
+        for (std::string line; std::getline(lines, line);)
+          if (line.rfind(" Current ", 0) == 0 && line.find("Percent") == std::string::npos) {
+            std::istringstream v(line.substr(9));
+            double s, e;
+            v >> s >> e;
+            if (!first) moved += std::fabs(e);
+            first = !first;
+          }
+      }
+      ASSERT_GT(moved, 1.0e6);
+      EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-6 * moved) << "of " << moved << " m^3 moved";
+      // Under three levels the printed storage is the time term's, which
+      // holds a share of the last step's change beyond the levels.
+      if (scheme == 3) continue;
+      const auto eta = levels(dir);
+      ASSERT_EQ(eta.size(), 2u);
+      double stored = 0.0;
+      for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 30; ++i) {
+          const size_t c = channel.at(i, j);
+          stored += (i == 15 ? 0.4 : 1.0) * channel.area() * (double(eta[1][c]) - eta[0][c]);
+        }
+      EXPECT_NEAR(balance.cumulative[0], stored, 1e-3 * std::fabs(stored) + 1.0) << "storage printed and written";
+    }
 }
