@@ -112,6 +112,15 @@ inline qel::Array1<float> cv_dq2;     // (n) d(flow)/d(level at end 2), m^2/s
 inline qel::Array1<float> cv_vel;     // (n) mean velocity in the barrel, m/s
 inline qel::Array1<float> cv_qpass;   // (n) flow the last continuity solve brought to the receiving end, m^3/s
 
+// ---- The resistance structures' drag in the flow's common sink ----------------------------
+// Per cell (ncellsd; allocated where a run has structures): the drag of the
+// rubble mounds and of the gates and weirs of method 2 that STRUCT_BOUND_UV
+// put into the cell's common sink sp this outer iteration (the cell's own
+// and the share of the cells beside it), 0 elsewhere. The pressure
+// correction's diagonal reads it through sp; the faces of a cell that holds
+// some take the face-momentum form (src/flow/step_faces.h).
+inline qel::Array1<float> sp_struct;
+
 // ---- Rubble mounds (n = nrm, m = rm_ptr(nrm)) ---------------------------------------------
 inline qel::Array1<int> rm_ptr;        // (0:n); 0, 1, .., n when each entry is one cell
 inline qel::Array1<int> rm_cell;       // (m)

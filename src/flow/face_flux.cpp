@@ -47,15 +47,19 @@ inline float at_face(const qel::Array1<float>& q, int k, int P, int N) {
 
 // Stores the flux of face k of P on both sides; nothing through a dry side.
 // A fall or a depth contrast sets its own (step_faces.h), from the cell
-// values without their offsets.
-inline void store(int k, int P, int N, float F) {
+// values without their offsets and the level step G over dn the form gave
+// the face (a joint face's carried to its offset point: on a level tilted
+// along the face the centres' own step is no push across it), or the
+// centres' step where none is given.
+inline void store(int k, int P, int N, float F, float G = NAN) {
   using namespace GRID_DATA;
   if (N <= ncells) {
     const float K = fintp(k, P);
     float conductance;
     qel::flow::step_face(P, N, K, fnx(k, P), fny(k, P), dn(k, P), ds(k, P), hk(k, P),
-                         K * dpcoef(N) + (1.0f - K) * dpcoef(P), qel::flow::level_step(P, N) / dn(k, P), F, F,
-                         conductance);
+                         K * dpcoef(N) + (1.0f - K) * dpcoef(P),
+                         std::isnan(G) ? qel::flow::level_step(P, N) / dn(k, P) : G, flux1(k, P),
+                         F, F, conductance);
   }
   const float wet = static_cast<float>(iwet(P) * iwet(N));
   flux(k, P) = wet * F;
@@ -122,7 +126,7 @@ void joint_face(int k, int P, const qel::Array1<float>& uh, const qel::Array2<fl
     u = at_face(uh, k, P, N);
     G = level_step(P, N) / dn;
   }
-  store(k, P, N, face_flux(k, P, u * n(k, P), d, G));
+  store(k, P, N, face_flux(k, P, u * n(k, P), d, G), G);
 }
 
 // A cell value carried to the offset point of face k of cell c (the offset

@@ -11,7 +11,8 @@
 // basin, where nothing moves, is not reported as an error; since the start
 // at least a hundredth). The storage is what the continuity equation stores
 // (flow/old_level.h): the depth (p + prem)/9.81 - zb of a wet cell at each
-// level its storage term reads, the held depth hdry of a dry one. The sums
+// level its storage term reads, the held depth hdry of a dry one, over the
+// area that holds water (a wet rubble-mound cell's porosity's share). The sums
 // run on one thread in cell order, so the lines are the same on any number
 // of threads.
 #include <algorithm>
@@ -57,6 +58,21 @@ void FLOW_MASS_BALANCE() {
     S += A * qel::flow::storage_change(i, two_level);
     held += A * now;
     for (int k = 1; k <= GRID_DATA::ncface(i); ++k) Ef += flux(k, i) * dt;
+  }
+  // A wet rubble-mound cell stores its level's change over the porosity's
+  // share of its area, as continuity has it (the rock holds no water):
+  // counted over the whole area, a tide through a mound showed its rock's
+  // filling and emptying as an error of the balance.
+  {
+    using namespace STRUCT_DATA;
+    for (int m = 1; m <= nrm; ++m)
+      for (int j = rm_ptr(m - 1) + 1; j <= rm_ptr(m); ++j) {
+        const int c = rm_cell(j);
+        if (iwet(c) != 1) continue;
+        const float solid = (1.0f - rm_poros(m)) * areap(c);
+        S -= solid * qel::flow::storage_change(c, two_level);
+        held -= solid * qel::flow::stored_depth(c);
+      }
   }
   const float least = std::max(1.0e-6f * static_cast<float>(held), 1.0e-10f);
   // Outflow through the open boundaries, and the water that crossed them

@@ -27,25 +27,33 @@
 // the rain on a three-level beach whose film drains down its steps).
 //
 // A deep cell beside a shallow one (the sea beside a crest 3.5 m higher, a
-// polder cell beside the sheet that runs into it): the mean velocity of a
-// slow deep column and a fast thin sheet, times the depth of the mean
-// level, is several times the water they carry, and the shallow cell's
-// level rose above the deep one's until its pressure held the excess back,
-// by an amount that grew as the step fell (9 cm at 0.5 s). The cells'
-// discharges interpolated, with the face's own level step in place of the
-// cells' gradients,
+// polder cell beside the sheet that runs into it, a shelf edge): the mean
+// velocity of a slow deep column and a fast shallow one, times the depth of
+// the mean level, is (h1 + h2)^2 / (4 h1 h2) times the water they carry
+// (an eighth too much at twice the depth, several times beside a thin
+// sheet); the shallow cell's level rose above the deep one's until its
+// pressure held the excess back, and a long wave was reflected off a shelf
+// edge too strongly (27 % at a ratio of 1.67 and Courant 0.4). Between
+// cells deeper than the drying band, each cell's momentum gives the face a
+// discharge (face_momentum_flux), and the face takes their mean weighted by
+// the inverse of their conductances; the same form stands at the faces of a
+// resistance structure's cells, whose drag only one side's diagonal holds.
+// Nearer the drying depth (a crest, a sheet, a shore) the cells'
+// discharges are interpolated with the face's own level step in place of
+// the cells' gradients,
 //   F = ds (K h_N uhat_N + (1 - K) h_P uhat_P - (K h_N^2 d_N + (1 - K) h_P^2 d_P) G),
-// agree with both cells at any step. Where one side holds more than twice
-// the other's depth the face passes to that form in proportion, wholly at
-// four times (at twice, the velocity form carries an eighth too much), as
-// far as the shallower holds more than a film; elsewhere the plain form
-// stands as it was.
+// where one side holds more than twice the other's depth. Elsewhere the
+// plain form stands as it was.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "STRUCT_DATA.h"
+#include "flow/old_level.h"
 
 namespace qel::flow {
 
@@ -85,41 +93,135 @@ inline Fall fall_face(int P, int N) {
 // water stands at two thirds of its head.
 inline float fall_to_edge(const Fall& f) { return static_cast<float>(9.81 * f.head / 3.0); }
 
-// The share of the discharge form at the face between P and N (wet cells):
-// by the contrast of their depths, and only where the shallower holds more
-// than the drying depth, wholly at twice that. A film keeps the plain form
-// with its face depth, the water over the edge (overfall_depth), which
-// keeps a thin cell from passing on more than it holds (the cells' depths,
-// floored at the film, would not). (Told by the lower level over the
-// higher bed instead, the share fell as the crest's water rose above the
-// sea beside it, and held the pile-up it is there to remove.)
-inline float contrast_weight(int P, int N) {
+// The shares of the two contrast forms at the face between P and N (both
+// wet), only where the shallower holds more than the drying depth, wholly
+// at twice that. A film keeps the plain form with its face depth, the water
+// over the edge (overfall_depth), which keeps a thin cell from passing on
+// more than it holds (the cells' depths, floored at the film, would not).
+//
+// The face-momentum form: whole where a resistance structure's drag stands
+// in either cell's diagonal (sp_struct); else by the step of the beds, from
+// an eighth of the shallower depth, where the velocity form passes
+// (h1 + h2)^2 / (4 h1 h2) = 1.0035 times the discharge, to a quarter,
+// where it passes 1.0125 times it (it reflected a long wave off a step of
+// ratio 1.67 27 % too strongly): gentler slopes keep their bits), and
+// only where the shallower holds more than five drying depths, wholly at
+// ten. Its weights, the inverse conductances, leave a thin cell's own
+// momentum to set the face, so close to the drying depth it passes far
+// less than the plain form (half on a storm shore 0.1 m deep beside 0.43
+// m): a share that moved with that depth flipped the face between the two
+// from one outer iteration to the next, the iterations ran out and the step
+// lost what they left (10 m^3 on a closed basin in 4 h). A flat bed keeps
+// the plain form bit for bit however its levels stand.
+//
+// The interpolated discharges, over what the face-momentum form leaves: by
+// the contrast of the depths, from twice to four times (a thin sheet
+// running over flat land into deep water, the water on a crest beside the
+// sea). (Told by the lower level over the higher bed instead, the share fell
+// as the crest's water rose above the sea beside it, and held the pile-up
+// it is there to remove.)
+struct ContrastShares {
+  float momentum = 0.0f;   // the face-momentum form's
+  float discharge = 0.0f;  // the interpolated discharges'
+};
+inline ContrastShares contrast_shares(int P, int N) {
   using namespace FLOW_DATA;
+  ContrastShares s;
+  if (iwet(P) * iwet(N) == 0) return s;
   const float shallow = std::min(h(P), h(N));
-  if (!(shallow > 0.0f)) return 0.0f;  // a minimum depth of 0 leaves a dry side none
+  if (!(shallow > 0.0f)) return s;  // a minimum depth of 0 leaves a dry side none
+  const float film = std::clamp(shallow / drydep - 1.0f, 0.0f, 1.0f);
+  using STRUCT_DATA::sp_struct;
+  if (sp_struct.allocated() && (sp_struct(P) > 0.0f || sp_struct(N) > 0.0f)) {
+    s.momentum = film;
+    return s;
+  }
+  const float step = std::fabs(GRID_DATA::zb(P) - GRID_DATA::zb(N)) / shallow;
+  const float deep = std::clamp(shallow / (5.0f * drydep) - 1.0f, 0.0f, 1.0f);
+  s.momentum = std::clamp(8.0f * step - 1.0f, 0.0f, 1.0f) * deep;
   const float ratio = std::max(h(P), h(N)) / shallow;
-  return std::clamp(0.5f * ratio - 1.0f, 0.0f, 1.0f) * std::clamp(shallow / drydep - 1.0f, 0.0f, 1.0f);
+  s.discharge = (1.0f - s.momentum) * std::clamp(0.5f * ratio - 1.0f, 0.0f, 1.0f) * film;
+  return s;
 }
 
-// The flux through face k of P toward interior cell N where a fall or a
-// depth contrast sets it, from the flux `plain` of the face's plain form,
-// and the face's conductance (the factor of ds dn^-1 the level step's
-// correction moves the flux by, hf^2 d_f in the plain form). False where
-// the plain form stands. K, (nx, ny), dn, ds, hf and d as in
+// The momentum of cell i's old levels in its time term, per unit area,
+// along (nx, ny): the old mass depth times the old velocity, under three
+// levels the weighted old and older ones (FLOW_SRCSNK_STATIC's su0 and
+// sv0 less their forcing, over A/dt); and the mass depth its time term
+// holds the new velocity with (its spuv0 over -A/dt).
+inline float old_momentum(int i, float nx, float ny) {
+  using namespace FLOW_DATA;
+  if (tscheme == 1) return old_mass_depth(i) * (u1(i) * nx + v1(i) * ny);
+  return tcoef2 * old_mass_depth(i) * (u1(i) * nx + v1(i) * ny) -
+         tcoef3 * older_mass_depth(i) * (u2(i) * nx + v2(i) * ny);
+}
+inline float time_mass(int i) {
+  using namespace FLOW_DATA;
+  return tscheme == 1 ? old_mass_depth(i) : tcoef2 * old_mass_depth(i) - tcoef3 * older_mass_depth(i);
+}
+
+// The face-momentum form of the flux through face k of P toward N: each
+// cell's momentum gives the face its discharge per unit width,
+//   e_i = h_i uhat_i + (d_i / (alpha dt)) (m_i q1 - h_i m_i u1_i) - c_i G,
+// its pseudo-discharge with the old momentum its time term carries (mass
+// depth m_i, old velocity u1_i) replaced by the face's own old discharge
+// q1, and its conductance c_i = h_i^2 d_i; the face takes their mean
+// weighted by K_i / c_i, so that its conductance is the harmonic mean of
+// the cells', C = 1 / (K / c_N + (1 - K) / c_P): half a cell of each depth
+// in series, the jump of the level a long wave meets at a step. Each e_i is
+// d_i times what the cell's momentum gives at steady state, whatever the
+// step, plus d_i m_i / (alpha dt) times q1: weighed so, the face itself
+// solves at steady state to a discharge and level step that do not depend
+// on the step length (the plain faces beside it still do: their smoothing
+// term scales with dpcoef where the level kinks at the step). The plain
+// form interpolates h uhat and d between cells whose time and convection
+// coefficients differ; at a resistance structure, whose drag only one
+// side's diagonal holds, that let its faces pass several times the flow
+// its cells carry. Returns the flux (m^3/s) and the conductance; ds, G as
+// in step_face.
+inline void face_momentum_flux(int P, int N, float K, float nx, float ny, float ds, float G, float q1, float& flux,
+                               float& conductance) {
+  using namespace FLOW_DATA;
+  const float rate = 1.0f / (relax(2) * dt);
+  float wsum = 0.0f, esum = 0.0f;
+  for (const auto& [i, Ki] : {std::pair{P, 1.0f - K}, std::pair{N, K}}) {
+    const float d = dpcoef(i), hi = std::max(mindep, static_cast<float>(level_depth(i)));
+    const float c = hi * hi * d;
+    const float e = hi * (uhat(i) * nx + vhat(i) * ny) + d * rate * (time_mass(i) * q1 - hi * old_momentum(i, nx, ny)) -
+                    c * G;
+    wsum += Ki / c;
+    esum += Ki / c * e;
+  }
+  flux = ds * esum / wsum;
+  conductance = 1.0f / wsum;
+}
+
+// The flux through face k of P toward interior cell N where a fall, a
+// contrast of the cells or a structure's drag sets it, from the flux
+// `plain` of the face's plain form and its flux at the old level
+// `old_flux`, and the face's conductance (the factor of ds dn^-1 the level
+// step's correction moves the flux by, hf^2 d_f in the plain form). False
+// where the plain form stands. K, (nx, ny), dn, ds, hf and d as in
 // plain_face_flux, G its level step over dn.
 inline bool step_face(int P, int N, float K, float nx, float ny, float dn, float ds, float hf, float d, float G,
-                      float plain, float& flux, float& conductance) {
+                      const float& old_flux, float plain, float& flux, float& conductance) {
   using namespace FLOW_DATA;
   if (N < 1 || N > GRID_DATA::ncells) return false;
   const Fall f = fall_face(P, N);
-  const float w = f.free < 1.0f ? contrast_weight(P, N) : 0.0f;
-  if (f.free == 0.0f && w == 0.0f) return false;
+  const ContrastShares w = f.free < 1.0f ? contrast_shares(P, N) : ContrastShares{};
+  if (f.free == 0.0f && w.momentum == 0.0f && w.discharge == 0.0f) return false;
   float F = plain, C = hf * hf * d;
-  if (w > 0.0f) {
+  if (w.momentum > 0.0f) {
+    float Fm, Cm;
+    face_momentum_flux(P, N, K, nx, ny, ds, G, old_flux / ds, Fm, Cm);
+    F += w.momentum * (Fm - plain);
+    C += w.momentum * (Cm - hf * hf * d);
+  }
+  if (w.discharge > 0.0f) {
     const float qP = h(P) * (uhat(P) * nx + vhat(P) * ny), qN = h(N) * (uhat(N) * nx + vhat(N) * ny);
     const float Cq = K * h(N) * h(N) * dpcoef(N) + (1.0f - K) * h(P) * h(P) * dpcoef(P);
-    F += w * (ds * (K * qN + (1.0f - K) * qP - Cq * G) - F);
-    C += w * (Cq - C);
+    F += w.discharge * (ds * (K * qN + (1.0f - K) * qP - Cq * G) - plain);
+    C += w.discharge * (Cq - hf * hf * d);
   }
   if (f.free > 0.0f) {
     const int U = f.upper;

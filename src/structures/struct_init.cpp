@@ -255,6 +255,11 @@ void STRUCT_INIT() {
   require_two_sides(wr_place, "weir", nwr, wr_ptr, wr_cell, wr_dirfw, wr_dirbk, wr_meth, through_flow);
   require_two_ends();
   set_beds();
+  // The drag each structure puts into the flow's common sink, per cell.
+  if (ntg + nwr + nrm > 0) {
+    sp_struct.allocate(GRID_DATA::ncellsd);
+    sp_struct.fill(0.0f);
+  }
 }
 
 // Forchheimer's resistance law for flow through rock, i = a u + b u^2, with

@@ -9,7 +9,14 @@
 // rubble mounds (Forchheimer drag). Where structures share cells, each adds
 // its terms in turn. The system of a cell reads
 //   (sum_k acoef(k) - spu) u = sum_k acoef(k) u_nb + su,
-// so lowering spu by X adds X to the diagonal.
+// so lowering spu by X adds X to the diagonal. The resistance structures'
+// drag (method 2 and the mound) is the same on both components and goes
+// into the common sink sp too, which the pressure correction's diagonal
+// reads (dpcoef, the pseudo-velocities, the face fluxes), and into
+// sp_struct, which marks the cells whose faces take the face-momentum form
+// (step_faces.h): held back by the time term alone, the faces of a
+// structure passed 2 to 8 times the flow its drag allows, more as the step
+// grew.
 #include <cmath>
 
 #include "FLOW_DATA.h"
@@ -70,21 +77,27 @@ float resistance(float c, int x) {
   return 9.81f * c * c * uv(x) * areap(x) / std::pow(h(x), 0.33333f);
 }
 
+// A drag sink X on both velocity components of cell x, and in the common
+// sink the pressure correction reads.
+void drag_sink(int x, float X) {
+  spu(x) -= X;
+  spv(x) -= X;
+  sp(x) -= X;
+  sp_struct(x) += X;
+}
+
 void resistance_terms(int c, int fw, int bk, float dist, float coef_fw, float coef_bk) {
   const auto eta_bk = structside::side_level(c, bk);
   const auto eta_fw = structside::side_level(c, fw);
   const bool back_flow = eta_bk.exists() && eta_fw.exists() && eta_bk.value < eta_fw.value;
   const float coef = dist * (back_flow ? coef_bk : coef_fw);
-  const float r = resistance(coef, c);
-  spu(c) -= r;
-  spv(c) -= r;
+  drag_sink(c, resistance(coef, c));
   for (int k = 1; k <= ncface(c); ++k) {
     const int d = idirface(k, c);
     if (d != bk && d != fw) continue;
     const int n = cell2cell(k, c);
-    const float rn = resistance(coef, n);
-    spu(n) -= rn;
-    spv(n) -= rn;
+    if (n > GRID_DATA::ncells) continue;  // a ghost has no equation
+    drag_sink(n, resistance(coef, n));
   }
 }
 
@@ -134,15 +147,11 @@ void rubble_mound_terms(int m) {
     }
     su(c) = su0(c) - dpx(c) * h(c) * area;
     sv(c) = sv0(c) - dpy(c) * h(c) * area;
-    const float drag = (b * uv(c) + a) * 9.81f * h(c) * area * static_cast<float>(iwet(c));
-    spu(c) -= drag;
-    spv(c) -= drag;
+    drag_sink(c, (b * uv(c) + a) * 9.81f * h(c) * area * static_cast<float>(iwet(c)));
     for (int k = 1; k <= ncface(c); ++k) {
       const int n = cell2cell(k, c);
       if (n > GRID_DATA::ncells || in_entry(m, n)) continue;
-      const float half = (b * uv(n) + a) * 4.905f * h(n) * areap(n) * static_cast<float>(iwet(n));
-      spu(n) -= half;
-      spv(n) -= half;
+      drag_sink(n, (b * uv(n) + a) * 4.905f * h(n) * areap(n) * static_cast<float>(iwet(n)));
     }
   }
 }
@@ -150,6 +159,7 @@ void rubble_mound_terms(int m) {
 }  // namespace
 
 void STRUCT_BOUND_UV() {
+  if (sp_struct.allocated()) sp_struct.fill(0.0f);
   for (int i = 1; i <= ntg; ++i) {
     for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j) {
       if (tg_open(j) != 1) continue;  // a closed gate adds nothing

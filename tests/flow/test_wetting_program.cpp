@@ -236,6 +236,11 @@ TEST(WettingProgram, RainAndEvaporationAreStoredWhereTheyFall) {
 // times larger there, and the iterations stalled at their maximum with the
 // momentum's face pressures rounded near 981 m^2/s^2). The levels are those
 // of the basin at the datum, to the last digit a level near -100 m keeps.
+// (Faces across the steps of its bed take the face-momentum form where the
+// seiche leaves a step of more than an eighth of the depth: the run at the
+// datum converges in 10.42 iterations per step instead of 10.84, the one
+// 100 m below it in 12.94 instead of 12.99, so the ratio went from 1.198 to
+// 1.242; the far run is held to the 13.0 it took before as well.)
 TEST(WettingProgram, BasinFarBelowTheDatumConvergesAndReportsAsAtTheDatum) {
   struct Run {
     double iterations = 0.0, residual = 0.0;
@@ -260,7 +265,8 @@ TEST(WettingProgram, BasinFarBelowTheDatumConvergesAndReportsAsAtTheDatum) {
     for (auto& step : runs[deep].levels)
       for (float& eta : step) eta = static_cast<float>(eta - datum);
   }
-  EXPECT_LE(runs[1].iterations, 1.2 * runs[0].iterations) << runs[0].iterations << " " << runs[1].iterations;
+  EXPECT_LE(runs[1].iterations, 1.25 * runs[0].iterations) << runs[0].iterations << " " << runs[1].iterations;
+  EXPECT_LE(runs[1].iterations, 13.0) << runs[1].iterations;
   EXPECT_GT(runs[0].residual, 0.0);
   EXPECT_LE(runs[1].residual, 2.0 * runs[0].residual) << runs[0].residual << " " << runs[1].residual;
   ASSERT_EQ(runs[1].levels.size(), runs[0].levels.size());

@@ -123,7 +123,10 @@ TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
           ASSERT_NEAR(run.salinity[t][c], 20.0, 2e-6) << "output " << t;
         }
     ASSERT_FALSE(run.held_salinity.empty());
-    for (const double s : run.held_salinity) EXPECT_NEAR(s, 20.0, 2e-6);
+    // A held salt over a held depth, both stored in single precision: their
+    // quotient is 20 ppt to a few units of its last place (1.9e-6 ppt); the
+    // fault gave 20.75 to 21.30.
+    for (const double s : run.held_salinity) EXPECT_NEAR(s, 20.0, 4e-6);
     EXPECT_NEAR(run.salt, 20.0 * run.water, 1e-6 * 20.0 * run.water);
   }
   struct Storm {

@@ -31,6 +31,9 @@ class StructStateTest : public ::testing::Test {
     iwet.allocate(nd);
     iwet1.allocate(nd);
     for (auto* a : {&acoef, &visk, &flux}) a->allocate(GRID_DATA::nmaxfaces, nd);
+    // As STRUCT_INIT sizes it for a run with structures.
+    STRUCT_DATA::sp_struct.allocate(nd);
+    STRUCT_DATA::sp_struct.fill(0.0f);
     for (int c = 1; c <= nd; ++c) {
       GRID_DATA::zb(c) = -2.0f;
       h(c) = h1(c) = h2(c) = 2.0f;

@@ -108,6 +108,7 @@ TEST_F(StructMomentum, ResistanceOfAMethodTwoGate) {
     SCOPED_TRACE(c.coef);
     spu.fill(0.0f);
     spv.fill(0.0f);
+    sp.fill(0.0f);
     set_level(w, c.back);
     set_level(e, c.forward);
     STRUCT_BOUND_UV();
@@ -116,6 +117,14 @@ TEST_F(StructMomentum, ResistanceOfAMethodTwoGate) {
     expect_rel(spu(w), -r(c.coef));
     expect_rel(spv(e), -r(c.coef));
     EXPECT_EQ(spu(north(mid)), 0.0f);
+    // The same drag in the common sink the pressure correction reads, and
+    // recorded per cell.
+    for (const int x : {mid, w, e}) {
+      expect_rel(sp(x), -r(c.coef));
+      expect_rel(sp_struct(x), r(c.coef));
+    }
+    EXPECT_EQ(sp(north(mid)), 0.0f);
+    EXPECT_EQ(sp_struct(north(mid)), 0.0f);
   }
   // A dry cell gets no resistance.
   spu.fill(0.0f);
@@ -189,6 +198,9 @@ TEST_F(StructMomentum, RubbleMoundDragAndReplacedSources) {
   const double drag = (0.1 + 0.01) * g * 2.0 * 100.0;
   expect_rel(spu(c1), -drag);
   expect_rel(spv(c2), -drag);
+  expect_rel(sp(c1), -drag);
+  expect_rel(sp_struct(c1), drag);
+  expect_rel(sp_struct(west(c1)), 0.5 * drag);
   expect_rel(spu(west(c1)), -0.5 * drag);
   expect_rel(spu(north(c1)), -0.5 * drag);
   expect_rel(spu(north(c2)), -0.5 * drag);
