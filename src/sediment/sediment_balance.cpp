@@ -39,7 +39,11 @@
 // class solves leave undecided, their tolerance's concentration in the
 // water held (summed over the run's steps): where the grains are so heavy
 // that almost nothing is held or moves (a load of 1e-11 m^3), the books
-// close only to that, and the run printed 93 % and each step 100 %.
+// close only to that, and the run printed 93 % and each step 100 %. Both
+// divide by at least a cubic centimetre of grains (least_volume): that
+// undecided load moves with the water held and the tolerance, and a step
+// whose flow took another iteration printed 0.015 % of books that closed
+// to 4e-12 m^3.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -206,13 +210,14 @@ void SEDIMENT_BALANCE() {
   // water held at the concentration of their tolerance, m^3 of grains; in
   // the run, the sum of the steps'.
   const double undecided = double(ctk_tol) * water / rho_sed;
+  constexpr double least_volume = 1.0e-6;
   sed_bal_undecided += undecided;
   using qel::text::fmt_e;
   qel::write_summary({" Sediment Balance Volumes, cu m",
                       "              Storage, Net Efflux, Erosion, Deposition, Balance    ",
                       balance_line(" Current   ", step, bed_step), balance_line(" Cumulative", cum, bed_cum),
                       " Current Sediment Percent Mass Error:  " +
-                          fmt_e(step.percent_error(bed_step, std::max(1.0e-6 * store, undecided)), 10, 3, 1),
+                          fmt_e(step.percent_error(bed_step, std::max({1.0e-6 * store, undecided, least_volume})), 10, 3, 1),
                       " Cumulative Sediment Percent Mass Error:  " +
-                          fmt_e(cum.percent_error(bed_cum, std::max(0.01 * store, sed_bal_undecided)), 10, 3, 1)});
+                          fmt_e(cum.percent_error(bed_cum, std::max({0.01 * store, sed_bal_undecided, least_volume})), 10, 3, 1)});
 }

@@ -801,13 +801,11 @@ TEST(StructProgram, AResistanceStructureBehindAThroughFlowWeirKeepsTheWater) {
     EXPECT_LT(least, -1.0) << "westward over the weir";
     const std::string file = dir.file("Hot_Start.h5");
     if (c.tide) {
-      // The water east of the weir, from rest at 0 m. The first step of a
-      // run is taken on two levels: under three levels the time term then
-      // holds half its change (tcoef3) beyond what the later steps' terms
-      // count.
+      // The water east of the weir, from rest at 0 m: under three levels
+      // too, as the history starts afresh after the first step, taken on
+      // two levels.
       const double start = (42 * 3.0 + 3 * (0.0 - c.bed)) * 100.0 * 100.0;
-      const double first_share = std::string(c.scheme) == "THREE-LEVEL" ? 0.5 * second[0].second * 300.0 : 0.0;
-      EXPECT_NEAR(channel_water(file, 16, 30, 16, c.bed), start + passed + first_share, 0.1);
+      EXPECT_NEAR(channel_water(file, 16, 30, 16, c.bed), start + passed, 0.1);
       continue;
     }
     // At rest at 0 m at the start: every cell wet but the weir's.
