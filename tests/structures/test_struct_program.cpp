@@ -706,11 +706,10 @@ TEST(StructProgram, FlapGateNeverLetsWaterBackAndKeepsTheWaterBehindIt) {
       return v;
     };
     auto behind = [&](size_t out) { return levels(out) + (out > 0 ? share * (levels(out) - levels(out - 1)) : 0.0); };
-    // At rest at 0 m at the start; the first step is taken on two levels
-    // (under three levels the time term then holds half its change beyond
-    // what the later steps' terms count).
-    const double start =
-        (first == 15 ? 3.0 * 2.0e4 : 0.0) + 45.0 * 3.0e4 + share * into_basin * series[0].second * c.dt;
+    // At rest at 0 m at the start. The first step is taken on two levels
+    // and the history starts afresh after it, so the time term holds
+    // nothing of that step's change beyond the levels.
+    const double start = (first == 15 ? 3.0 * 2.0e4 : 0.0) + 45.0 * 3.0e4;
     double passed = 0.0;
     const size_t per_half_hour = static_cast<size_t>(1800 / c.dt);
     for (size_t s = 0; s < steps; ++s) {
@@ -801,9 +800,11 @@ TEST(StructProgram, AResistanceStructureBehindAThroughFlowWeirKeepsTheWater) {
     EXPECT_LT(least, -1.0) << "westward over the weir";
     const std::string file = dir.file("Hot_Start.h5");
     if (c.tide) {
-      // The water east of the weir, from rest at 0 m: under three levels
-      // too, as the history starts afresh after the first step, taken on
-      // two levels.
+      // The water east of the weir, from rest at 0 m. The first step of a
+      // run is taken on two levels and the history starts afresh after it:
+      // under three levels the time term holds nothing of its change beyond
+      // the levels (counted as it was before, half the first step's 8.6 m^3/s
+      // for 300 s, the count stood 1,286 m^3 off).
       const double start = (42 * 3.0 + 3 * (0.0 - c.bed)) * 100.0 * 100.0;
       EXPECT_NEAR(channel_water(file, 16, 30, 16, c.bed), start + passed, 0.1);
       continue;
