@@ -126,6 +126,10 @@ inline bool skew_corr = true;
 // pressure correction and the face fluxes, 1 but where the line between the
 // two centres stands too far off the face normal (limit_skewness_terms).
 inline qel::Array2<float> skew_share;
+// Whether the gradient reconstruction of the pressure correction starts from
+// the previous correction's gradient (the default) or from zero: off on a
+// mesh where some face's skewness terms were limited (limit_skewness_terms).
+inline bool pp_grad_lag = true;
 inline bool predcorr_on = false;
 inline int expl_order = 1;
 inline int riemann = 2;

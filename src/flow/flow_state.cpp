@@ -42,6 +42,7 @@ void FLOW_DEFAULTS() {
   impl_weight = -1.0f;
   adv_scheme = 4;
   skew_corr = true;
+  pp_grad_lag = true;
   predcorr_on = false;
   expl_order = 1;
   riemann = 2;

@@ -115,6 +115,17 @@ void pressure_and_depth() {
   }
 }
 
+// Clears the correction's gradient, ghosts included, so that the gradient
+// reconstruction reads no earlier correction.
+void gradient_from_zero() {
+  const int n = dppx.ubound();
+#pragma omp parallel for schedule(static) if (qel::flow::in_parallel(GRID_DATA::ncells))
+  for (int i = 1; i <= n; ++i) {
+    dppx(i) = 0.0f;
+    dppy(i) = 0.0f;
+  }
+}
+
 }  // namespace
 
 void PVFC() {
@@ -132,7 +143,10 @@ void PVFC() {
   // are recomputed from the new levels: the salt and sediment go with them.
   STRUCT_PASSED_FLOW();
 
-  // 2. Gradient of the correction.
+  // 2. Gradient of the correction. Where the reconstruction must not lag on
+  // the last iteration's correction (a mesh whose skewness terms were
+  // limited), it starts from zero.
+  if (!pp_grad_lag) gradient_from_zero();
   DER_GRAD_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, pp, dppx, dppy);
 
   const bool skew = skew_corr;

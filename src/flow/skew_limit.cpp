@@ -23,6 +23,20 @@
 // and those that do not (the mixed mesh of 132-degree triangles: 51.6). A
 // share that falls gradually beyond it (tan 50 / tan theta) leaves both
 // meshes of 132-degree triangles halving their steps.
+//
+// A mesh with any limited face also takes the gradient of each outer
+// iteration's pressure correction from that correction alone, on every cell
+// (FLOW_DATA::pp_grad_lag off, decided here once with the warning). The
+// gradient reconstruction adds to the Green-Gauss sums terms that read the
+// gradient the array holds on entry; for the correction that is the last
+// iteration's correction, another field, and on such a mesh that lag slows
+// the outer iterations enough that the triangles of 132 degrees still
+// halved a step as the ramp ended (the pressure residual 1.8e-4 at the 20th
+// iteration) and lost 1e-3 % of their water in 6 h of tide. Started from
+// zero those terms add nothing: the gradient is the Green-Gauss sum of this
+// correction. The correction goes to zero as the iterations converge, so its
+// gradient only steers them: the levels they converge to are the same.
+// Every other mesh keeps the lag, and its results bit for bit.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -51,6 +65,7 @@ void qel::flow::limit_skewness_terms() {
   using namespace GRID_DATA;
   using FLOW_DATA::skew_share;
   skew_share.fill(1.0f);
+  FLOW_DATA::pp_grad_lag = true;
   if (!FLOW_DATA::skew_corr) return;
   int limited = 0;
   double largest = 0.0;
@@ -66,6 +81,8 @@ void qel::flow::limit_skewness_terms() {
       skew_share(face_back(k, i), nb) = 0.0f;
       ++limited;
     }
+  // The correction's gradient starts from zero on the whole mesh.
+  FLOW_DATA::pp_grad_lag = limited == 0;
   if (limited > 0)
     DIAG_WARNING("Skewness correction limited on " + std::to_string(limited) + " faces of the mesh",
                  "  Largest angle between centre line and face normal: " + qel::text::fmt_f(largest, 4, 1) + " deg");

@@ -749,19 +749,19 @@ std::string limited_warning(int faces, const char* angle) {
 // independent reckoning says: the tide at the west elements within 0.1 mm,
 // the flux's volume to 1e-5 of it. Unlimited, their iterations diverged: 42
 // halved steps of 327 and 5.7e-3 % of the water (triangles, tide), 28 of 278
-// (mixed, tide), 7 and 4 halved (flux). The triangles under the tide still
-// halve the step once, where the ramp ends: their outer iterations converge
-// slowly (the gradient reconstruction), to 1.8e-4 at the 20th.
+// (mixed, tide), 7 and 4 halved (flux). With the terms limited but the
+// correction's gradient still reconstructed on the last iteration's, the
+// triangles under the tide halved the step once where the ramp ends (74
+// steps, 9.6e-4 % of the water).
 TEST(MeshKindsProgram, ObtuseElementsKeepTheirStepAndWater) {
   const struct {
     qel::test::MeshShape shape;
     bool tide;
-    int halved, steps;
-    double water_percent;  // the largest cumulative water error
-  } rows[] = {{qel::test::MeshShape::tri, true, 1, 74, 1e-3},
-              {qel::test::MeshShape::tri, false, 0, 24, 1e-5},
-              {qel::test::MeshShape::mixed, true, 0, 72, 1e-5},
-              {qel::test::MeshShape::mixed, false, 0, 24, 1e-5}};
+    int steps;  // the card's: 6 h or 2 h at 300 s
+  } rows[] = {{qel::test::MeshShape::tri, true, 72},
+              {qel::test::MeshShape::tri, false, 24},
+              {qel::test::MeshShape::mixed, true, 72},
+              {qel::test::MeshShape::mixed, false, 24}};
   for (const auto& row : rows) {
     const KindsMesh m = qel::test::kinds_mesh(row.shape, false, 0.0, 0.0, qel::test::odd_rows_moved(90.0));
     SCOPED_TRACE(m.name + (row.tide ? ", tide" : ", flux"));
@@ -771,12 +771,12 @@ TEST(MeshKindsProgram, ObtuseElementsKeepTheirStepAndWater) {
         dir, m, observed_run(m, hours) + "WATER_BALANCE ON\n" + boundary(m, row.tide ? m2_tide : five_cubic_metres));
     const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
-    EXPECT_EQ(count_of(result.output, "Time Step Reduced"), row.halved);
+    EXPECT_EQ(count_of(result.output, "Time Step Reduced"), 0);
     EXPECT_EQ(count_of(result.output, "ntime="), row.steps);
     const std::vector<double> error =
         qel::test::last_line_values(read_file(dir.file("QEL_DIAG.txt")), " Cumulative Water Percent Mass Error:");
     ASSERT_EQ(error.size(), 1u);
-    EXPECT_LE(std::fabs(error[0]), row.water_percent);
+    EXPECT_LE(std::fabs(error[0]), 1e-5);
     if (row.tide) {
       EXPECT_LT(tide_miss(dir, m), 1e-4);
     } else {
