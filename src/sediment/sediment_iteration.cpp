@@ -56,6 +56,40 @@ constexpr float far_above_tolerance = 100.0f;
 qel::Array2<float> taken;
 bool closed = false;
 
+// A wet column whose water is a deficit the flow keeps: it ends the step at
+// or below its bed, or starts it below (a cell drained past its bed at the
+// step before). Such a column holds no water to carry a load: its time term
+// weighs its concentration by its depth, nothing or less, so that the load
+// its faces bring drives its concentration away from theirs, not towards
+// it. Left in the solve, the row diverged at short steps (where the deficit
+// over the step outweighs the faces and the bed's exchange), and the bed
+// change closed on what those loads took moved a storm shore's cells by 0.1
+// to 1.5 m within minutes; at a deficit that refilled, the solve stalled.
+// While the class solves run such a row holds its concentration (its
+// neighbours' rows read it); the bed beneath takes what its column's load
+// balance leaves at that concentration, what its faces brought beyond it
+// and what its deficit gave up (close_on_loads_taken).
+bool holds_deficit(int i) {
+  return FLOW_DATA::iwet(i) == 1 && (qel::flow::stored_depth(i) <= 0.0 || qel::flow::stored_old_depth(i) < 0.0);
+}
+
+// The columns holding a deficit, listed once per step.
+std::vector<int> deficit_cells;
+
+void list_deficit_cells() {
+  deficit_cells.clear();
+  for (int i = 1; i <= GRID_DATA::ncells; ++i)
+    if (holds_deficit(i)) deficit_cells.push_back(i);
+}
+
+void hold_deficit_rows() {
+  for (const int i : deficit_cells) {
+    for (int j = 1; j <= GRID_DATA::ncface(i); ++j) FLOW_DATA::acoef(j, i) = 0.0f;
+    FLOW_DATA::sp(i) = -1.0f;
+    FLOW_DATA::su(i) = 0.0f;
+  }
+}
+
 void prepare_columns() {
   const int ncd = GRID_DATA::ncellsd;
   if (conc.allocated() && conc.size() == ncd) return;
@@ -119,6 +153,7 @@ void solve_class(int k) {
   deferred_correction();
   SED_BOUND(k);
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) conc(i) = Ctk(i, k);
+  hold_deficit_rows();
   if (FLOW_DATA::debug_mode) NAN_REPORT(4);
   qel::solver::sediment_class = k;  // each class keeps factors of its own
   SOLVE_INCREMENT(FLOW_DATA::acoef, FLOW_DATA::su, FLOW_DATA::sp, sed_res, conc, 4);
@@ -209,10 +244,20 @@ void exchange_taken(int k) {
 }
 
 // A step whose class rows ended far above their tolerance keeps its
-// sediment: its bed change is closed on what the final loads took.
-void close_on_loads_taken() {
+// sediment: its bed change is closed on what the final loads took. So is
+// the bed beneath a column holding a deficit (deficit_cells) in every
+// step; with `only_deficits` (the other rows reached their tolerance) the
+// other cells keep the exchange their rows hold, as the bed change without
+// a deficit takes it.
+void close_on_loads_taken(bool only_deficits) {
   if (taken.size() != static_cast<size_t>(GRID_DATA::ncellsd) * nsed) taken.allocate(GRID_DATA::ncellsd, nsed);
   for (int k = 1; k <= nsed; ++k) exchange_taken(k);
+  if (only_deficits) {
+    const int n = GRID_DATA::ncells;
+    for (int i = 1; i <= n; ++i)
+      if (FLOW_DATA::iwet(i) == 1 && !holds_deficit(i))
+        for (int k = 1; k <= nsed; ++k) taken(i, k) = alphat(i) * wsfall(k) * (Ctkstar(i, k) - Ctk(i, k));
+  }
   if (single_size) {
     BEDCHANGE_CLOSE(taken);
   } else {
@@ -279,6 +324,7 @@ int SED_OUTER_ITERATION() {
   qel::solver::factor_reuse_begin();
   const SedStepShare shared;
   const BedSlopeFacesKept faces;
+  list_deficit_cells();
   for (; iter <= sed_maxiter; ++iter) {
     Ctk_res = 0.0f;
     errpbk = 0.0f;
@@ -299,8 +345,8 @@ int SED_OUTER_ITERATION() {
   const bool capped = iter > sed_maxiter;
   const bool stalled = !capped && Ctk_res > far_above_tolerance * ctk_tol;
   closed = false;
-  if (capped || stalled) {
-    close_on_loads_taken();
+  if (capped || stalled || !deficit_cells.empty()) {
+    close_on_loads_taken(!(capped || stalled));
   } else if (!single_size) {
     BEDCHANGESORT_CLOSE();
     STRUCT_SED_BED();

@@ -226,9 +226,10 @@ double sediment_held(const std::vector<double>& area, const std::string& hot_fil
   const auto ctk = h5::values<float>(hot_file, "/Restart/Sediment/Ctk");
   const auto btk = h5::values<float>(hot_file, "/Restart/Sediment/btk");
   const auto held = h5::values<float>(hot_file, "/Restart/Sediment/ctk_held");
-  // Under three levels a cell wet at both levels also carries the share of
-  // its load the time term conserves, tcoef3 (h C - h_old C_old - E), E the
-  // load its water took from the bed in the step.
+  const auto hdry = h5::values<float>(hot_file, "/Restart/Flow/hdry");
+  // Under three levels a wet cell also carries the share of its load the
+  // time term conserves, tcoef3 (h C - h_old C_old - E), E the load its
+  // water took from the bed in the step.
   const auto iwet1 = h5::values<int>(hot_file, "/Restart/Flow/iwet1");
   const auto p1 = h5::values<float>(hot_file, "/Restart/Flow/p1");
   const auto prem1 = h5::values<float>(hot_file, "/Restart/Flow/prem1");
@@ -245,8 +246,10 @@ double sediment_held(const std::vector<double>& area, const std::string& hot_fil
   for (size_t c = 0; c < area.size(); ++c) {
     const double depth = (double(p[c]) + prem[c]) * level_per_pressure - zb[c];
     load += area[c] * (iwet[c] == 1 ? depth * (depth > 0.0 ? double(ctk[c]) / btk[c] : double(ctk[c])) : double(held[c]));
-    if (iwet[c] == 1 && iwet1[c] == 1) {
-      const double old_depth = (double(p1[c]) + prem1[c]) * level_per_pressure - zb[c];
+    if (iwet[c] == 1) {
+      // A cell that wet in the step started from its held depth.
+      const double old_depth =
+          iwet1[c] == 1 ? (double(p1[c]) + prem1[c]) * level_per_pressure - zb[c] : double(hdry[c]);
       load += area[c] * share *
               (depth * (depth > 0.0 ? double(ctk[c]) / btk[c] : double(ctk[c])) - old_depth * (old_depth > 0.0 ? double(ctk1[c]) / btk1[c] : double(ctk1[c])) - double(exchanged[c]));
     }
@@ -506,6 +509,67 @@ TEST(SedimentBalanceProgram, StormShoreKeepsItsSediment) {
                                       scheme == "THREE-LEVEL", &bed) / 2650.0;
     EXPECT_NEAR(held, 0.0, 1e-5 * eroded);
     // Four digits are printed.
+    EXPECT_NEAR(held - bed / 2650.0, cumulative.back()[0], 5e-4 * std::fabs(cumulative.back()[0]) + 1e-5 * eroded);
+    const auto percent = percents(diag, "Cumulative");
+    ASSERT_FALSE(percent.empty());
+    EXPECT_LT(std::fabs(percent.back()), 1e-3);
+  }
+}
+
+// The storm shore under rain at short steps. A shore cell drained below its
+// bed while wet held a negative depth in its load's time term, which then
+// drew its concentration away from the faces' instead of towards them: at
+// steps of 10 and 20 s the class solve diverged (residuals of 1e2 to 1e3),
+// and the bed change closed on what those loads took moved single cells by
+// 0.1 to 1.5 m within minutes (the step of 200 s moves none by more than
+// 2 mm), with the cumulative erosion growing tenfold as the step shrank.
+// Each row (on the grid under both schemes, on the mesh 100 m down) keeps
+// every cell's bed change below a centimetre, erodes less than twice what
+// the step of 200 s erodes, keeps its sediment to 1e-5 of what eroded
+// (restart block, the three-level share of a cell that has just wetted
+// included) and prints below 1e-3 %. 2.25 h: the jumps showed by 2.1 h.
+TEST(SedimentBalanceProgram, StormShoreUnderRainKeepsItsBedAtShortSteps) {
+  struct Row {
+    const char* scheme;
+    StormBasin basin;
+    const char* dt;  // each basin and scheme first at 200 s
+  };
+  const Row rows[] = {{"TWO-LEVEL", {}, "200"},           {"TWO-LEVEL", {}, "20"},
+                      {"TWO-LEVEL", {}, "10"},            {"THREE-LEVEL", {}, "200"},
+                      {"THREE-LEVEL", {}, "20"},          {"THREE-LEVEL", {}, "10"},
+                      {"TWO-LEVEL", {-100.0, true}, "200"}, {"TWO-LEVEL", {-100.0, true}, "20"}};
+  double eroded_at_200 = 0.0;
+  for (const Row& row : rows) {
+    const std::string scheme = row.scheme;
+    SCOPED_TRACE(scheme + ", " + row.basin.name() + ", dt " + row.dt);
+    TempDir dir;
+    const auto result = run_storm(dir, row.basin,
+                                  "HYDRO_TIMESTEP " + std::string(row.dt) + "\nTEMPORAL_SCHEME " + scheme +
+                                      "\nDURATION_RUN 2.25\nCALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\n"
+                                      "SEDIMENT_GRAIN_SIZE 0.15 mm\nGLOBAL_SEDIMENT_BALANCE ON\nRAIN_VALUE 0.036\n"
+                                      "HOT_START_TIME 2.25\nTIME_LIST_1 1 0 2.25 0.25\nMORPH_OUT_TIMES_LIST 1\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const auto morph = dataset_steps(dir, "Morphology_Change");
+    ASSERT_EQ(morph.size(), 10u);
+    float moved = 0.0f;
+    for (const auto& step : morph)
+      for (const float dz : step) moved = std::max(moved, std::fabs(dz));
+    EXPECT_LT(moved, 0.01f);
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    const auto cumulative = rows_of(diag, " Cumulative ");
+    ASSERT_FALSE(cumulative.empty());
+    ASSERT_EQ(cumulative.back().size(), 5u);
+    const double eroded = -cumulative.back()[2];  // m^3 of grains
+    if (std::string(row.dt) == "200") {
+      eroded_at_200 = eroded;
+      EXPECT_GT(eroded, 10.0);
+    } else {
+      EXPECT_LT(eroded, 2.0 * eroded_at_200);
+    }
+    double bed = 0.0;
+    const double held = sediment_held(std::vector<double>(192, 1.0e4), dir.file("Hot_Start.h5"),
+                                      scheme == "THREE-LEVEL", &bed) / 2650.0;
+    EXPECT_NEAR(held, 0.0, 1e-5 * eroded);
     EXPECT_NEAR(held - bed / 2650.0, cumulative.back()[0], 5e-4 * std::fabs(cumulative.back()[0]) + 1e-5 * eroded);
     const auto percent = percents(diag, "Cumulative");
     ASSERT_FALSE(percent.empty());
