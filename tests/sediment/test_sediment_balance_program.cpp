@@ -465,6 +465,36 @@ TEST(SedimentBalanceProgram, ThreeLevelChannelIsAlikeOnOneAndFourThreadsAndConti
   }
 }
 
+namespace {
+
+// The storm basin's sediment books at the end of a run: its sediment kept
+// to 1e-5 of what eroded, counted from the restart block (the water's load,
+// held loads and the three-level share, and the bed), the water's part the
+// balance's storage (four digits printed), and the run's percent below
+// 1e-3 %. Returns what eroded, m^3 of grains.
+double expect_storm_books_close(const TempDir& dir, bool three_level) {
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  const auto cumulative = rows_of(diag, " Cumulative ");
+  if (cumulative.empty() || cumulative.back().size() != 5u) {
+    ADD_FAILURE() << "no cumulative balance line";
+    return 0.0;
+  }
+  const double eroded = -cumulative.back()[2];
+  double bed = 0.0;
+  const double held =
+      sediment_held(std::vector<double>(192, 1.0e4), dir.file("Hot_Start.h5"), three_level, &bed) / 2650.0;
+  EXPECT_NEAR(held, 0.0, 1e-5 * eroded);
+  EXPECT_NEAR(held - bed / 2650.0, cumulative.back()[0], 5e-4 * std::fabs(cumulative.back()[0]) + 1e-5 * eroded);
+  const auto percent = percents(diag, "Cumulative");
+  if (percent.empty())
+    ADD_FAILURE() << "no percent line";
+  else
+    EXPECT_LT(std::fabs(percent.back()), 1e-3);
+  return eroded;
+}
+
+}  // namespace
+
 // The storm basin (flow/basin_program.h) with van Rijn's load of 0.15 mm
 // sand, from clear water: the shore erodes, and cells drained below their
 // beds dry and wet again. Under two levels the class solve of a step where
@@ -498,21 +528,7 @@ TEST(SedimentBalanceProgram, StormShoreKeepsItsSediment) {
                                       "SEDIMENT_GRAIN_SIZE 0.15 mm\nGLOBAL_SEDIMENT_BALANCE ON\nHOT_START_TIME 4\n" +
                                       (row.rain ? "RAIN_VALUE 0.036\n" : ""));
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
-    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
-    const auto cumulative = rows_of(diag, " Cumulative ");
-    ASSERT_FALSE(cumulative.empty());
-    ASSERT_EQ(cumulative.back().size(), 5u);
-    const double eroded = -cumulative.back()[2];  // m^3 of grains
-    EXPECT_GT(eroded, 10.0);
-    double bed = 0.0;
-    const double held = sediment_held(std::vector<double>(192, 1.0e4), dir.file("Hot_Start.h5"),
-                                      scheme == "THREE-LEVEL", &bed) / 2650.0;
-    EXPECT_NEAR(held, 0.0, 1e-5 * eroded);
-    // Four digits are printed.
-    EXPECT_NEAR(held - bed / 2650.0, cumulative.back()[0], 5e-4 * std::fabs(cumulative.back()[0]) + 1e-5 * eroded);
-    const auto percent = percents(diag, "Cumulative");
-    ASSERT_FALSE(percent.empty());
-    EXPECT_LT(std::fabs(percent.back()), 1e-3);
+    EXPECT_GT(expect_storm_books_close(dir, scheme == "THREE-LEVEL"), 10.0);
   }
 }
 
@@ -555,25 +571,13 @@ TEST(SedimentBalanceProgram, StormShoreUnderRainKeepsItsBedAtShortSteps) {
     for (const auto& step : morph)
       for (const float dz : step) moved = std::max(moved, std::fabs(dz));
     EXPECT_LT(moved, 0.01f);
-    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
-    const auto cumulative = rows_of(diag, " Cumulative ");
-    ASSERT_FALSE(cumulative.empty());
-    ASSERT_EQ(cumulative.back().size(), 5u);
-    const double eroded = -cumulative.back()[2];  // m^3 of grains
+    const double eroded = expect_storm_books_close(dir, scheme == "THREE-LEVEL");
     if (std::string(row.dt) == "200") {
       eroded_at_200 = eroded;
       EXPECT_GT(eroded, 10.0);
     } else {
       EXPECT_LT(eroded, 2.0 * eroded_at_200);
     }
-    double bed = 0.0;
-    const double held = sediment_held(std::vector<double>(192, 1.0e4), dir.file("Hot_Start.h5"),
-                                      scheme == "THREE-LEVEL", &bed) / 2650.0;
-    EXPECT_NEAR(held, 0.0, 1e-5 * eroded);
-    EXPECT_NEAR(held - bed / 2650.0, cumulative.back()[0], 5e-4 * std::fabs(cumulative.back()[0]) + 1e-5 * eroded);
-    const auto percent = percents(diag, "Cumulative");
-    ASSERT_FALSE(percent.empty());
-    EXPECT_LT(std::fabs(percent.back()), 1e-3);
   }
 }
 
