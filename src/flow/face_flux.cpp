@@ -90,7 +90,7 @@ void simple_face(int k, int P, const qel::Array1<float>& uh, const qel::Array2<f
 // The gradient of the driving pressure, the level's and the atmosphere's,
 // along y (along_y) or x in cell i.
 inline float driving_gradient(bool along_y, int i) {
-  return along_y ? dpy(i) + qel::flow::atmospheric_gradient_y(i) : dpx(i) + qel::flow::atmospheric_gradient_x(i);
+  return along_y ? qel::flow::driving_gradient_y(i) : qel::flow::driving_gradient_x(i);
 }
 
 // One owned face of a joint cell: only the offset along the face counts

@@ -24,6 +24,7 @@
 #include "flow/face_range.h"
 #include "flow/flow_parallel.h"
 #include "flow/old_level.h"
+#include "flow/pressure_correction.h"
 
 namespace {
 
@@ -158,7 +159,6 @@ void COEFFSOURCESINK_UV(conv_fn W) {
   const bool lagrangian_wind = MET_DATA::wind_lagrangian &&
                                (MET_DATA::wind_curve_on || MET_DATA::windpres_field_on || MET_DATA::metsta_on);
   const bool mass_flux = waves_coupled() && wave_flux_on;
-  const bool pressure_field = MET_DATA::pres_field_on;
   const bool coriolis_on_faces = GRID_DATA::ncellpoly == 0;  // the cells whose velocity the faces bound
   const conv_fn share = conv_weight_share(W);
   const bool upwind = W == CONV_UPWIND;  // D + max(0, -F): the share first
@@ -177,8 +177,7 @@ void COEFFSOURCESINK_UV(conv_fn W) {
       const float hd = iwet(i) == 1 ? std::max(mindep, static_cast<float>(qel::flow::level_depth(i))) : h(i);
       // With a pressure field, the atmosphere's gradient on the same depth:
       // at a level that balances it, the two cancel in every cell.
-      const float gx = pressure_field ? dpx(i) + MET_DATA::dpatmx(i) / rho_water : dpx(i);
-      const float gy = pressure_field ? dpy(i) + MET_DATA::dpatmy(i) / rho_water : dpy(i);
+      const float gx = qel::flow::driving_gradient_x(i), gy = qel::flow::driving_gradient_y(i);
       // The Coriolis force turns what the cell's faces carry: a velocity
       // of the cell alone (beside a wall under a uniform stress, where the
       // cell's own gradient sees half the slope) is no water moving, and

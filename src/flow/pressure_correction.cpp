@@ -48,8 +48,8 @@ void simplec_coefficients(float alpha) {
     dpcoef(i) = GRID_DATA::areap(i) * d;
     dpratio(i) = S * d;
     const float wet = static_cast<float>(iwet(i));
-    uhat(i) = wet * (u(i) + dpcoef(i) * h(i) * (dpx(i) + qel::flow::atmospheric_gradient_x(i)));
-    vhat(i) = wet * (v(i) + dpcoef(i) * h(i) * (dpy(i) + qel::flow::atmospheric_gradient_y(i)));
+    uhat(i) = wet * (u(i) + dpcoef(i) * h(i) * qel::flow::driving_gradient_x(i));
+    vhat(i) = wet * (v(i) + dpcoef(i) * h(i) * qel::flow::driving_gradient_y(i));
   }
 }
 

@@ -38,19 +38,20 @@ void PVFC();
 namespace qel::flow {
 
 // The atmospheric pressure's step from P to N over the water density, in
-// the unit of p, and its gradient in a cell (0 without a pressure field):
-// the face fluxes see the pressure that drives the water, the level's and
-// the atmosphere's, as the momentum equations do, and a level that
-// balances the atmosphere's pressure is a rest state of both.
+// the unit of p (0 without a pressure field), and the gradient of the
+// pressure that drives the water in a cell, the level's and the
+// atmosphere's: the face fluxes see the driving pressure as the momentum
+// equations do, and a level that balances the atmosphere's pressure is a
+// rest state of both.
 inline float atmospheric_step(int P, int N) {
   if (!MET_DATA::pres_field_on) return 0.0f;
   return (MET_DATA::pressatm(N) - MET_DATA::pressatm(P)) / FLOW_DATA::rho_water;
 }
-inline float atmospheric_gradient_x(int i) {
-  return MET_DATA::pres_field_on ? MET_DATA::dpatmx(i) / FLOW_DATA::rho_water : 0.0f;
+inline float driving_gradient_x(int i) {
+  return MET_DATA::pres_field_on ? FLOW_DATA::dpx(i) + MET_DATA::dpatmx(i) / FLOW_DATA::rho_water : FLOW_DATA::dpx(i);
 }
-inline float atmospheric_gradient_y(int i) {
-  return MET_DATA::pres_field_on ? MET_DATA::dpatmy(i) / FLOW_DATA::rho_water : 0.0f;
+inline float driving_gradient_y(int i) {
+  return MET_DATA::pres_field_on ? FLOW_DATA::dpy(i) + MET_DATA::dpatmy(i) / FLOW_DATA::rho_water : FLOW_DATA::dpy(i);
 }
 
 // The step of the driving pressure from P to N: the level step p_N - p_P,
