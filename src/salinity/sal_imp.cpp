@@ -179,47 +179,46 @@ void storage_terms(qel::Array1<float>& su) {
   }
 }
 
-// The rows of the cells whose water is a deficit (SAL_WATER_DEFICIT): each
-// cell and its face coefficients as assembled. While the sweeps run such a
-// row holds its salinity (no coefficient, no right side), and its
-// neighbours' rows read it; after them its imbalance at the final
+// The rows of the cells whose water is a deficit (SAL_WATER_DEFICIT): the
+// cells, and in column j of deficit_faces the face coefficients of the j-th
+// as assembled (sized with the grid, SAL_DEFICIT_ROWS_INIT). While the
+// sweeps run such a row holds its salinity (no coefficient, no right side),
+// and its neighbours' rows read it; after them its imbalance at the final
 // salinities is the salt its faces brought beyond it.
-struct DeficitRow {
-  int cell;
-  std::vector<float> faces;
-};
+std::vector<int> deficit_cells;
+qel::Array2<float> deficit_faces;
 
-std::vector<DeficitRow> hold_deficit_rows() {
+void hold_deficit_rows() {
   using FLOW_DATA::acoef;
-  std::vector<DeficitRow> rows;
+  deficit_cells.clear();
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     if (!SAL_WATER_DEFICIT(i)) continue;
-    DeficitRow row{i, {}};
+    deficit_cells.push_back(i);
+    const int j = static_cast<int>(deficit_cells.size());
     for (int k = 1; k <= GRID_DATA::ncface(i); ++k) {
-      row.faces.push_back(acoef(k, i));
+      deficit_faces(k, j) = acoef(k, i);
       acoef(k, i) = 0.0f;
     }
     FLOW_DATA::sp(i) = -1.0f;
-    rows.push_back(std::move(row));
   }
-  return rows;
 }
 
-void clear_deficit_rows(const std::vector<DeficitRow>& rows) {
-  for (const DeficitRow& row : rows) FLOW_DATA::su(row.cell) = 0.0f;
+void clear_deficit_rows() {
+  for (const int i : deficit_cells) FLOW_DATA::su(i) = 0.0f;
 }
 
 // After the sweeps: each deficit row's imbalance, its right side at the
 // final salinities with its face terms, over the step (ppt m), held outside
 // the cell's water.
-void book_deficit_rows(const std::vector<DeficitRow>& rows) {
+void book_deficit_rows() {
   using FLOW_DATA::su;
-  for (const DeficitRow& row : rows) {
-    const int i = row.cell;
+  for (size_t j = 1; j <= deficit_cells.size(); ++j) {
+    const int i = deficit_cells[j - 1];
     double imbalance = su(i);
     for (int k = 1; k <= GRID_DATA::ncface(i); ++k) {
       const int nb = GRID_DATA::cell2cell(k, i);
-      imbalance += double(row.faces[static_cast<size_t>(k - 1)]) * ((double(sal(nb)) - sal(i)) + (double(sal_rem(nb)) - sal_rem(i)));
+      imbalance += double(deficit_faces(k, static_cast<int>(j))) *
+                   ((double(sal(nb)) - sal(i)) + (double(sal_rem(nb)) - sal_rem(i)));
     }
     SAL_HELD_DEFICIT(i, imbalance * FLOW_DATA::dt / GRID_DATA::areap(i));
   }
@@ -237,6 +236,12 @@ void right_sides() {
 
 }  // namespace
 
+void SAL_DEFICIT_ROWS_INIT() {
+  deficit_cells.clear();
+  deficit_cells.reserve(static_cast<size_t>(GRID_DATA::ncells));
+  deficit_faces.allocate(GRID_DATA::nmaxfaces, GRID_DATA::ncells);
+}
+
 void SAL_IMP() {
   using FLOW_DATA::resnorm;
   // The flow step's status is its own: a request it left for the next step
@@ -247,7 +252,7 @@ void SAL_IMP() {
   SAL_BND_EVAL();
   COEFFSOURCESINK_SAL(conv_weight_transport(FLOW_DATA::adv_scheme));
   BOUND_SAL();
-  const std::vector<DeficitRow> deficits = hold_deficit_rows();
+  hold_deficit_rows();
   if (FLOW_DATA::debug_mode) NAN_REPORT(5);
   qel::console_write_line(qel::text::free_line({"Salinity: itersal  ResidueSal"}));
 
@@ -258,7 +263,7 @@ void SAL_IMP() {
   qel::solver::factor_reuse_begin();  // the sweeps keep their factors within the step
   for (int i = 1; i <= sal_maxiter; ++i) {
     right_sides();
-    clear_deficit_rows(deficits);
+    clear_deficit_rows();
     SOLVE_INCREMENT(FLOW_DATA::acoef, FLOW_DATA::su, FLOW_DATA::sp, rsal, sal, 5, &sal_rem);
     // A failed solve (NaN or Inf included): SOLVE has named the cell.
     if (FLOW_DATA::flow_status == 0) {
@@ -277,9 +282,9 @@ void SAL_IMP() {
     last = resnorm(5);
   }
   qel::solver::factor_reuse_end();
-  if (!deficits.empty()) {
+  if (!deficit_cells.empty()) {
     right_sides();
-    book_deficit_rows(deficits);
+    book_deficit_rows();
   }
   SAL_HELD_JOINED();
   FLOW_DATA::flow_status = flow_status;

@@ -89,6 +89,9 @@ bool SAL_WATER_DEFICIT(int i);
 // water, what it held there when the step began (and did not take into its
 // water) and `salt` (ppt m), its row's imbalance over the step.
 void SAL_HELD_DEFICIT(int i, double salt);
+// Sizes, with the grid, what the salinity step keeps of the rows of the
+// deficit cells it holds out of its sweeps (sal_imp.cpp).
+void SAL_DEFICIT_ROWS_INIT();
 // After the step's sweeps: a wet cell holds no salt outside its water (that
 // of a cell whose water evaporation took in the step, and of a deficit,
 // excepted).

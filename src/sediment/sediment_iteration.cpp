@@ -55,6 +55,9 @@ constexpr float far_above_tolerance = 100.0f;
 // is closed on it.
 qel::Array2<float> taken;
 bool closed = false;
+// The step's own capacities and equilibrium loads of a class, kept while
+// the exchange its loads took is formed (exchange_taken).
+qel::Array1<float> cap_kept, eq_kept;
 
 // A wet column whose water is a deficit the flow keeps: it ends the step at
 // or below its bed, or starts it below (a cell drained past its bed at the
@@ -92,10 +95,10 @@ void hold_deficit_rows() {
 
 void prepare_columns() {
   const int ncd = GRID_DATA::ncellsd;
-  if (conc.allocated() && conc.size() == ncd) return;
-  conc.allocate(ncd);
-  conc_x.allocate(ncd);
-  conc_y.allocate(ncd);
+  if (conc.allocated() && conc.size() == ncd && taken.size() == static_cast<size_t>(ncd) * nsed) return;
+  for (auto* a : {&conc, &conc_x, &conc_y, &cap_kept, &eq_kept}) a->allocate(ncd);
+  taken.allocate(ncd, nsed);
+  deficit_cells.reserve(static_cast<size_t>(GRID_DATA::ncells));
 }
 
 void load_class(int k) {
@@ -213,10 +216,9 @@ void exchange_taken(int k) {
   // The assembly limits CtstarP at hard-bottom cells and forms Ctkstar
   // afresh: the step's own are kept.
   const int nd = GRID_DATA::ncellsd;
-  std::vector<float> cap(static_cast<size_t>(nd)), eq(static_cast<size_t>(nd));
   for (int i = 1; i <= nd; ++i) {
-    cap[static_cast<size_t>(i - 1)] = CtstarP(i, k);
-    eq[static_cast<size_t>(i - 1)] = Ctkstar(i, k);
+    cap_kept(i) = CtstarP(i, k);
+    eq_kept(i) = Ctkstar(i, k);
   }
   COEFFSOURCESINK_C(conv_weight_transport(FLOW_DATA::adv_scheme), k);
   for (int i = 1; i <= nd; ++i) conc(i) = Ctk(i, k);
@@ -238,8 +240,8 @@ void exchange_taken(int k) {
     taken(i, k) = alphat(i) * wsfall(k) * (Ctkstar(i, k) - Ctk(i, k)) - b / (w * GRID_DATA::areap(i));
   }
   for (int i = 1; i <= nd; ++i) {
-    CtstarP(i, k) = cap[static_cast<size_t>(i - 1)];
-    Ctkstar(i, k) = eq[static_cast<size_t>(i - 1)];
+    CtstarP(i, k) = cap_kept(i);
+    Ctkstar(i, k) = eq_kept(i);
   }
 }
 
@@ -250,7 +252,6 @@ void exchange_taken(int k) {
 // other cells keep the exchange their rows hold, as the bed change without
 // a deficit takes it.
 void close_on_loads_taken(bool only_deficits) {
-  if (taken.size() != static_cast<size_t>(GRID_DATA::ncellsd) * nsed) taken.allocate(GRID_DATA::ncellsd, nsed);
   for (int k = 1; k <= nsed; ++k) exchange_taken(k);
   if (only_deficits) {
     const int n = GRID_DATA::ncells;

@@ -54,6 +54,7 @@ class SalStateTest : public ::testing::Test {
     nsal_bnd = 0;
     sal_bnd.deallocate();
     nsal_scat = 0;
+    SAL_DEFICIT_ROWS_INIT();
   }
   void TearDown() override {
     RUN_DATA::diag_unit.close();
