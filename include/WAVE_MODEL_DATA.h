@@ -209,6 +209,7 @@ inline qel::Array3<float> wkn;      // wave number of the current column, rad/m
 inline qel::Array1<float> etot, etot0;      // energy totals per row
 inline qel::Array1<float> hrow, dirrow;     // height and mean direction per row of the last column
 inline qel::Array1<float> fprow, pdirrow;   // peak frequency and peak direction per row
+inline qel::Array1<float> tmrow;            // energy period Tm-1,0 per row of the last column, s (0: no energy)
 inline float dxs = 0.0f;            // length of the step to the next computed column, m
 inline int nstep = 1;               // columns of that step (more than 1 when the march jumps)
 inline int ibackw = 0;              // 1 while the backward-reflection march runs

@@ -111,7 +111,7 @@ void allocate_grid_storage() {
   W::still_depth.allocate(0, ni + 1, 0, nj + 1);
   W::xmdf_values.assign(2 * static_cast<std::size_t>(ni) * static_cast<std::size_t>(nj), 0.0f);
   for (auto* a : {&W::dxc, &W::dyr, &W::dmincol, &W::rucoef, &W::rus1, &W::srow, &W::row_dshift, &W::xrow,
-                  &W::etot, &W::etot0, &W::hrow, &W::dirrow, &W::fprow, &W::pdirrow, &W::sgmr, &W::cpmr, &W::wlmr,
+                  &W::etot, &W::etot0, &W::hrow, &W::dirrow, &W::fprow, &W::pdirrow, &W::tmrow, &W::sgmr, &W::cpmr, &W::wlmr,
                   &W::hmr, &W::slpr, &W::dbrk, &W::rus2, &W::rus3, &W::work_t, &W::work_u})
     a->allocate(0, rows + 1);
   W::colstop.allocate(0, rows + 1);

@@ -99,7 +99,7 @@ void write_beach_case(const std::string& dir, const BeachCase& b) {
   for (int rec = 1; rec <= b.records; ++rec) {
     spectra << rec << " " << number(b.wind_speed) << " " << number(b.wind_dir) << " " << number(fp) << " 0\n";
     const double hs = b.hs + (rec - 1) * static_cast<double>(b.hs_step);
-    const double rec_scale = scale * std::pow(hs / b.hs, 2);
+    const double rec_scale = b.hs > 0.0f ? scale * std::pow(hs / b.hs, 2) : 0.0;  // a calm start: no energy
     for (int k = 0; k < b.nfreq; ++k) {
       for (int m = 0; m < b.ndir; ++m)
         spectra << (m ? " " : "") << number(e[static_cast<std::size_t>(k * b.ndir + m)] * rec_scale);

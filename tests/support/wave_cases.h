@@ -14,7 +14,7 @@ struct BeachCase {
   int ni = 81, nj = 5;          // columns (cross-shore) and rows (alongshore)
   float dx = 10.0f;             // cell size, m
   float depth_offshore = 10.0f, depth_shore = 2.0f;  // depth of the first and the last column, m
-  float hs = 1.0f;              // significant height of the condition, m
+  float hs = 1.0f;              // significant height of the condition, m (0: a calm record)
   float tp = 10.0f;             // peak period, s
   float gamma = 3.3f;           // peak enhancement
   float spreading = 260.0f;     // cos^s of the direction from the mean direction

@@ -162,3 +162,109 @@ TEST(WaveBeachRuns, OneTwoAndFourThreadsWriteTheSameFiles) {
       }
     }
 }
+
+namespace {
+
+// A swell on a flat bed of 200 columns by 11 rows of 50 m under a wind along
+// it: one JONSWAP record (gamma 3.3, spread cos^s about x, 25 frequencies from
+// 0.04 to 0.5 Hz, 35 bins), wind along x; no diffraction, the wave model's
+// own breaking, no nonlinear transfer, the XMDF output on `threads` threads.
+qel::test::BeachCase swell_under_wind(float wind, float depth, float hs, float tp, float spreading, int threads) {
+  qel::test::BeachCase b;
+  b.ni = 200;
+  b.nj = 11;
+  b.dx = 50.0f;
+  b.depth_offshore = b.depth_shore = depth;
+  b.hs = hs;
+  b.tp = tp;
+  b.spreading = spreading;
+  b.nfreq = 25;
+  b.fmax = 0.5f;
+  b.wind_speed = wind;
+  b.options = "0 0 0 0 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 0 0 0 0 0 0 1 " + std::to_string(threads) + " 0 0\n";
+  return b;
+}
+
+// The heights and the periods written along the middle row.
+struct MiddleRow {
+  std::vector<float> height, period;
+};
+
+MiddleRow run_middle_row(const qel::test::BeachCase& b, const std::string& name) {
+  TempDir dir(name);
+  qel::test::write_beach_case(dir.dir(), b);
+  const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 0) << name << "\n" << result.output;
+  MiddleRow row;
+  const auto h = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), "Height");
+  const auto t = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), "Period");
+  if (h.steps.size() != 1 || t.steps.size() != 1) return row;
+  const std::size_t first = static_cast<std::size_t>(b.nj / 2) * static_cast<std::size_t>(b.ni);
+  for (std::size_t i = first; i < first + static_cast<std::size_t>(b.ni); ++i) {
+    row.height.push_back(h.steps[0][i]);
+    row.period.push_back(t.steps[0][i]);
+  }
+  return row;
+}
+
+}  // namespace
+
+// A swell under a local wind along it keeps its energy while the wind sea
+// grows on it. The row values of a column (the wave length and frequency of
+// the breaking, the period of the sources) took the previous column's peak
+// period, the period of its largest frequency bin: once the young wind sea's
+// top bin outgrew the swell's peak, the row was held to the breaking limit of
+// a 1.7 s sea (0.67 m in deep water) and lost 95 % of its energy, swell
+// included, in 100 m of 20 m deep water, then grew back and fell again in a
+// saw-tooth. Along the middle row the height now grows at every column, and
+// ends near the swell's energy and that of the same wind grown from a calm
+// start added; the written period stays the peak period; 1 and 4 threads
+// write the same heights.
+TEST(WaveBeachRuns, SwellUnderALocalWindGrowsAtEveryColumn) {
+  struct Case {
+    std::string what;
+    float wind, depth, hs, tp, spreading;
+    float swell_period;  // the prepared frequency nearest the record's peak, as written
+  };
+  const std::vector<Case> cases = {
+      {"6 m/s over 20 m", 6.0f, 20.0f, 0.5f, 8.0f, 20.0f, 7.856f},
+      {"8 m/s over 20 m", 8.0f, 20.0f, 0.5f, 8.0f, 20.0f, 7.856f},
+      {"10 m/s over 20 m", 10.0f, 20.0f, 0.5f, 8.0f, 20.0f, 7.856f},
+      {"12 m/s over 20 m", 12.0f, 20.0f, 0.5f, 8.0f, 20.0f, 7.856f},
+      {"10 m/s over 50 m", 10.0f, 50.0f, 0.5f, 8.0f, 20.0f, 7.856f},
+      {"Hs 0.3 m, Tp 4 s at 10 m/s", 10.0f, 20.0f, 0.3f, 4.0f, 4.0f, 4.178f},
+  };
+  std::map<std::string, float> calm_end;  // the wind sea grown from a calm start, by wind and depth
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MiddleRow row = run_middle_row(swell_under_wind(c.wind, c.depth, c.hs, c.tp, c.spreading, 1), "swell1");
+    ASSERT_EQ(row.height.size(), 200u);
+    int falls = 0, flat = 0;  // columns more than 2 % below the one before, columns not above it
+    std::size_t first = 0;
+    for (std::size_t i = 1; i < row.height.size(); ++i) {
+      if (row.height[i] < 0.98f * row.height[i - 1]) ++falls;
+      if (!(row.height[i] > row.height[i - 1])) {
+        ++flat;
+        if (first == 0) first = i + 1;
+      }
+    }
+    EXPECT_EQ(falls, 0) << "the first at column " << first;
+    EXPECT_EQ(flat, 0) << "the first at column " << first;
+    EXPECT_NEAR(row.period[1], c.swell_period, 0.001f);
+
+    const std::string key = std::to_string(c.wind) + " " + std::to_string(c.depth);
+    if (calm_end.count(key) == 0) {
+      const MiddleRow calm = run_middle_row(swell_under_wind(c.wind, c.depth, 0.0f, c.tp, c.spreading, 1), "calm");
+      ASSERT_EQ(calm.height.size(), 200u);
+      calm_end[key] = calm.height.back();
+    }
+    const float h0 = row.height.front(), hw = calm_end[key], h = row.height.back();
+    const float ratio = h * h / (h0 * h0 + hw * hw);
+    EXPECT_GT(ratio, 0.95f) << h << " m against " << h0 << " m of swell and " << hw << " m of wind sea";
+    EXPECT_LT(ratio, 1.8f) << h << " m against " << h0 << " m of swell and " << hw << " m of wind sea";
+
+    const MiddleRow four = run_middle_row(swell_under_wind(c.wind, c.depth, c.hs, c.tp, c.spreading, 4), "swell4");
+    EXPECT_TRUE(four.height == row.height);
+    EXPECT_TRUE(four.period == row.period);
+  }
+}

@@ -165,7 +165,7 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
       W::wspd = wind;
       W::wdir = std::atan2(wv, wu);
     }
-    float period = i >= 2 ? W::twave(i - 1, r) : (W::hmax1 < 0.01f ? 1.0f : W::tpeak);
+    float period = qel::wave::row_period(i, r);
     if (wind > 0.1f) {
       period += 1.0f;
       // With the nonlinear transfer the wind input is raised by half, from the

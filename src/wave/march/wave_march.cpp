@@ -157,6 +157,13 @@ void periods_and_directions(int c) {
       for (int m = W::ith1; m <= W::ith2; ++m) sum += W::ecol(j, f, m);
       e[f] = sum;
     }
+    // The energy period of the row, for the row values of the next column.
+    float sum_e = 0.0f, sum_ef = 0.0f;
+    for (int f = 1; f <= W::nfreq; ++f) {
+      sum_e += e[f];
+      sum_ef += e[f] / W::freq(f);
+    }
+    W::tmrow(j) = sum_e > 0.0f ? sum_ef / sum_e : 0.0f;
     W::fprow(j) = W::freq(W::nfreq);
     float best = 0.0f;
     for (int f = W::nfreq; f >= 1; --f)

@@ -313,14 +313,18 @@ void corner_celerities(int i, int js, int je, float fr) {
     }
 }
 
+float row_period(int i, int r) {
+  if (i < 2) return W::hmax1 < 0.01f ? 1.0f : W::tpeak;
+  const float peak = W::twave(i - 1, r);
+  return W::ibackw == 0 ? std::max(peak, W::tmrow(r)) : peak;
+}
+
 void row_celerities(int i, int js, int je) {
   // The row values are kept by grid row (k = r), so that the rows of every
   // segment of the column hold theirs at once.
   for (int r = js; r <= je; ++r) {
     const int k = r;
-    // The period of the row: that of the previous column, the peak period in the first.
-    float period = i >= 2 ? W::twave(i - 1, r) : (W::hmax1 < 0.01f ? 1.0f : W::tpeak);
-    const float om = W::twopi / period;
+    const float om = W::twopi / row_period(i, r);
     const float d1 = std::max(W::depn(i, r), 0.01f), d2 = std::max(W::depn(i, r + 1), 0.01f);
     const float d3 = std::max(W::depn(i + 1, r), 0.01f), d4 = std::max(W::depn(i + 1, r + 1), 0.01f);
     float depth = (d1 + d2 + d3 + d4) / 4.0f;

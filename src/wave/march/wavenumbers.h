@@ -53,4 +53,18 @@ WavePath with_current(const Dispersion& d, float th, float cos_th, float sin_th,
 void corner_celerities(int i, int js, int je, float fr);
 void row_celerities(int i, int js, int je);
 
+// The period of the values of row r in column i (its celerity, wave length
+// and frequency for the breaking, the period of its sources): in column 1
+// the peak period of the spectrum (1 s without water); further on the peak
+// period of the previous column, or that column's energy period Tm-1,0 where
+// it is longer. A sea of two peaks, a swell under a young wind sea, has its
+// largest bin in the wind sea's top frequencies as soon as that sea outgrows
+// the swell's peak bin: with the peak period alone the row would be held to
+// the short sea's wave length, and the breaking limit of a seventh of it
+// would strip the whole spectrum, swell included. The energy period weighs
+// both seas by their energy and does not flip. The backward-reflection march
+// keeps the forward march's periods.
+float row_period(int i, int r);
+
+
 }  // namespace qel::wave
