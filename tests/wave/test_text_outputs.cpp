@@ -209,8 +209,9 @@ TEST(WaveTextOutput, WaveSeriesFilesAndSetupFileBlocks) {
 
 // A direction turned back from a turned grid can reach 360 degrees or more;
 // the files write it less 360, and one that rounds to 360 at the digits they
-// keep as 0, never 360. Directions below that are written as they are, the
-// signed ones and the one-pass floor of -99.9 too. Each value goes to the
+// keep as 0, never 360; one a hair below 0 that rounds to 0 as 0, never -0.
+// Directions below that are written as they are, the signed ones and the
+// one-pass floor of -99.9 too. Each value goes to the
 // wave field file and the selected-heights line (one decimal) and to the
 // set-up file (no decimal; turned by 180 degrees where the level is below
 // still water).
@@ -225,7 +226,9 @@ TEST(WaveTextOutput, NoDirectionIsWrittenAs360) {
       {359.96f, 0.0f, "   0.0", "    0.0", "    0."},
       {360.0f, 0.0f, "   0.0", "    0.0", "    0."},
       {370.0f, 0.0f, "  10.0", "   10.0", "   10."},
-      {-0.04f, 0.0f, "  -0.0", "   -0.0", "   -0."},
+      {-0.04f, 0.0f, "   0.0", "    0.0", "    0."},  // a hair below 0 is 0, not -0
+      {-0.0f, 0.0f, "   0.0", "    0.0", "    0."},
+      {-0.06f, 0.0f, "  -0.1", "   -0.1", "    0."},
       {-30.0f, 0.0f, " -30.0", "  -30.0", "  -30."},
       {-99.9f, 0.0f, " -99.9", "  -99.9", " -100."},
       {359.96f, -0.2f, "   0.0", "    0.0", "  180."},

@@ -139,8 +139,10 @@ TEST(WaveOutputsProgram, XmdfFileHoldsOneStepPerRecordAndIsReplacedByTheNextRun)
 // A sea symmetric about x keeps its mean direction along x to round-off,
 // a little to one side or the other. A direction a hair below 0 became 360
 // in the map frame, so the same sea wrote 0 in some cells and runs and 360 in
-// others (every cell of the flat shelf at rest). Every direction written lies
-// in [0, 360), and these within a hundredth of a degree of x.
+// others (every cell of the flat shelf at rest), and then 359.99997 in the
+// map file (the shelf of 50 m cells) and -0.0 in the text field file. Every
+// direction written lies in [0, 360), these within a hundredth of a degree
+// of x on the side of 0; no text row writes -0.0.
 TEST(WaveOutputsProgram, SymmetricSeaAlongXWritesNoDirectionOf360) {
   struct Case {
     std::string what;
@@ -156,9 +158,27 @@ TEST(WaveOutputsProgram, SymmetricSeaAlongXWritesNoDirectionOf360) {
   shelf.options = "1 0 0 0 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 0 0 0 0 0 0 1 1 0 0\n";  // no diffraction
   BeachCase shelf_adi = shelf;
   shelf_adi.options = "1 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 0 0 0 0 0 1 1 1 0 0\n";  // diffraction, ADI
-  for (const auto& c : std::vector<Case>{{"beach", beach}, {"shelf at rest", shelf}, {"shelf, ADI", shelf_adi}}) {
+  BeachCase wide = shelf;  // 10 km by 1 km in cells of 50 m, diffraction on
+  wide.ni = 200;
+  wide.nj = 21;
+  wide.dx = 50.0f;
+  wide.nfreq = 25;
+  wide.fmax = 0.5f;
+  wide.options = "1 0 0 0 0 0 0 0 0 0 1.0 0.0 0.5 0.3 0 0 0 0 0 0 0 1 1 0 0\n";
+  for (const auto& c : std::vector<Case>{{"beach", beach},
+                                         {"shelf at rest", shelf},
+                                         {"shelf, ADI", shelf_adi},
+                                         {"shelf of 50 m cells", wide}}) {
     TempDir dir(c.what.substr(0, 5) + std::to_string(c.what.size()));
     run_case(dir, c.beach);
+    // The same run writing the text field file: no -0.0 in its rows.
+    BeachCase text = c.beach;
+    text.options.replace(text.options.size() - 8, 1, "0");  // ixmdf 0
+    TempDir text_dir(c.what.substr(0, 5) + std::to_string(c.what.size()) + "t");
+    run_case(text_dir, text);
+    const std::string wavfld = read_file(text_dir.file("wavfld"));
+    EXPECT_FALSE(wavfld.empty()) << c.what;
+    EXPECT_EQ(wavfld.find("-0.0"), std::string::npos) << c.what;
     const auto d = read_wave_dataset(dir.file("spectra_out.h5"), "Direction");
     ASSERT_EQ(d.steps.size(), 1u) << c.what;
     ASSERT_EQ(d.steps[0].size(), static_cast<std::size_t>(c.beach.ni * c.beach.nj)) << c.what;
@@ -166,7 +186,8 @@ TEST(WaveOutputsProgram, SymmetricSeaAlongXWritesNoDirectionOf360) {
       const float v = d.steps[0][k];
       ASSERT_GE(v, 0.0f) << c.what << " cell " << k;
       ASSERT_LT(v, 360.0f) << c.what << " cell " << k;
-      EXPECT_LT(std::min(v, 360.0f - v), 0.01f) << c.what << " cell " << k;
+      ASSERT_TRUE(v == 0.0f || v < 359.99f) << c.what << " cell " << k << ": " << v;
+      EXPECT_LT(v, 0.01f) << c.what << " cell " << k;
     }
   }
 }

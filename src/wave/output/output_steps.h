@@ -41,10 +41,15 @@ int at_input(const WAVE_MODEL_DATA::IPlane& plane, int ii, int jj);
 // input grid's axes.
 void forcing_in_input_axes(int ii, int jj, float& gx, float& gy);
 // A direction (degrees) as a file writes it, `resolution` the last digit the
-// file keeps (0 for the single precision of a dataset): one that would be
-// written as 360 or more is written less 360, and one that rounds to 360 as
-// 0, so that the direction along x is 0 in every file, never 360.
+// file keeps: one that would be written as 360 or more is written less 360,
+// and one that rounds to 360 as 0, so that the direction along x is 0 in
+// every file, never 360; one a hair below 0 that rounds to 0 is written 0,
+// not -0.
 float written_direction(float d, float resolution);
+// The resolution of a direction of the map file: its single precision keeps
+// the round-off of a sea symmetric about x (359.99997), so a direction
+// within 0.001 degrees below 360 is written 0.
+constexpr float map_direction_resolution = 0.002f;
 // Writes a block: for each input row from the last to the first one record of
 // the row's values through `fmt` (a record wraps onto further lines), or one
 // free-form record when `fmt` is empty. `value(ii, jj)` gives the value of

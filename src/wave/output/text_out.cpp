@@ -6,6 +6,7 @@
 // per condition, from the single pass or from the second.
 #include "wave/output/text_out.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "WAVE_MODEL_DATA.h"
@@ -51,6 +52,7 @@ int at_input(const W::IPlane& plane, int ii, int jj) {
 
 float written_direction(float d, float resolution) {
   const double half = 0.5 * static_cast<double>(resolution);
+  if (std::signbit(d) && -static_cast<double>(d) < half) return 0.0f;  // not -0
   if (static_cast<double>(d) < 360.0 - half) return d;
   const float turned = d - 360.0f;
   return static_cast<double>(turned) < half ? 0.0f : turned;

@@ -70,7 +70,7 @@ float direction(int ii, int jj) {
   float d = qel::wave::at_input(W::dwave, ii, jj) + W::azimuth;
   if (d < 0.0f) d += 360.0f;
   if (d > 360.0f) d -= 360.0f;
-  return qel::wave::written_direction(d, 0.0f);
+  return qel::wave::written_direction(d, qel::wave::map_direction_resolution);
 }
 
 void cell_value(Field field, int ii, int jj, float* v) {
