@@ -152,7 +152,12 @@ void SETWAVE() {
     const float u = W::wdepth(i, j), v = W::weta(i, j), w = wetfrac(i, j);
     if (drydep > u + v || w < 0.001f) {
       wetfrac(i, j) = 0.0f;
-      W::weta(i, j) = 0.0f;
+      // The wave model forms its depth as the depth plane (for a dry cell the
+      // depth it kept from when it was wet, or the wave grid's own) plus
+      // this level: a dry cell takes the level of that bed where it lies
+      // below the datum, so that it stays dry whatever the datum (a level of
+      // 0 over a beach 100 m below the datum made its dry land 99 m of water).
+      W::weta(i, j) = std::min(0.0f, -wf(i, j, 1));
       W::wu(i, j) = 0.0f;
       W::wv(i, j) = 0.0f;
       W::wtotdepth(i, j) = 1.0e-5f;

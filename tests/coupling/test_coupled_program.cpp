@@ -952,3 +952,92 @@ TEST(CoupledProgram, FullDiskInTheWaveFileStopsTheRun) {
     EXPECT_GT(shorter, 0u);
   }
 }
+
+namespace {
+
+// A plane beach 300 m long and 100 m wide in 60 x 20 cells of 5 m, x
+// cross-shore: the bed 4.95 m below the datum at x 2.5 m rising 1:50 (above
+// the level beyond x 250 m), all of it `datum` m lower; the offshore column
+// held at the datum, the south and north rows cross-shore strings, starting
+// at rest at the datum, a step of 10 s, for `hours`. The wave model's grid is
+// 60 x 100 cells of 5 m over the same bed, 200 m wider on each side: Hs 1 m,
+// Tp 8 s, cos^100 spreading 10 degrees from the beach normal, breaking,
+// radiation stress and the currents, steered every 0.1 h.
+void deep_datum_beach(const TempDir& dir, double datum, const std::string& hours) {
+  constexpr int ni = 60, nj = 20;
+  auto depth = [datum](int i) { return 4.95 - (5.0 * i - 5.0) / 50.0 - datum; };
+  std::vector<int> offshore, south, north;
+  for (int j = 1; j <= nj; ++j) offshore.push_back(1 + ni * (j - 1));
+  for (int i = 2; i <= ni; ++i) south.push_back(i), north.push_back(i + ni * (nj - 1));
+  std::string grid = "Beach\n0.0 0.0 0.0 " + std::to_string(ni * nj) + "\n";
+  for (int j = 1; j <= nj; ++j)
+    for (int i = 1; i <= ni; ++i) {
+      const int id = i + ni * (j - 1);
+      grid += std::to_string(id) + " " + std::to_string(5.0 * i - 2.5) + " " + std::to_string(5.0 * j - 2.5) +
+              " 5.0 5.0 " + std::to_string(j < nj ? id + ni : 0) + " 0 " + std::to_string(i < ni ? id + 1 : 0) +
+              " 0 " + std::to_string(j > 1 ? id - ni : 0) + " 0 " + std::to_string(i > 1 ? id - 1 : 0) + " 0 " +
+              std::to_string(depth(i)) + "\n";
+    }
+  dir.write("beach.tel", grid);
+  dir.write("beach.bid", qel::test::bid_text({offshore, south, north}));
+  std::string level = "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND 1200\nNC 1200\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+  for (int c = 0; c < ni * nj; ++c) level += std::to_string(datum) + "\n";
+  dir.write("ic.dat", level + "ENDDS\n");
+  qel::test::BeachCase waves;
+  waves.ni = ni;
+  waves.nj = 100;
+  waves.dx = 5.0f;
+  waves.depth_offshore = static_cast<float>(depth(1));
+  waves.depth_shore = static_cast<float>(depth(ni));
+  waves.hs = 1.0f;
+  waves.tp = 8.0f;
+  waves.spreading = 100.0f;
+  waves.direction = 10.0f;
+  waves.nfreq = 25;
+  waves.fmax = 0.5f;
+  waves.options = "1 1 1 1 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 0 0 0 0 0 0 1 1 0 0\n";
+  qel::test::write_beach_case(dir.dir(), waves);
+  dir.write("case.sim", "QEL       0.0 -200.0 0.0\nOPTS  options.std\nDEP   depth.dat\nSPEC  spectra.eng\n");
+  dir.write("beach.qelcards",
+            "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 10 sec\nDURATION_RUN " + hours +
+                " hrs\nAVERAGE_LATITUDE 30.5\nMANNINGS_N_CONSTANT 0.025\nRAMP_DURATION 0.1 hrs\n"
+                "WAVE_SIM_FILE case.sim\nSTEERING_INTERVAL 0.1 hrs\nNUM_THREADS 1\nINITIAL_CONDITION_FILE ic.dat\n"
+                "TIME_LIST_1 1 " + hours + " " + hours + " 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"
+                "CROSS-SHORE_CELLSTRING beach.bid 2\nCROSS-SHORE_CELLSTRING beach.bid 3\n"
+                "BOUNDARY_BEGIN\n  CELLSTRING beach.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT " + std::to_string(datum) +
+                "\n  WSE_END\nBOUNDARY_END\nEND_PARAMETERS\n");
+}
+
+}  // namespace
+
+// The wave model takes its depth as the bed's depth below the datum plus the
+// level the flow hands it; a dry cell was handed a level of 0. Over a beach
+// 100 m below the datum its dry land became 99 m of water: the waves ran on
+// across the shoreline, the last wet cell kept 0.018 m of height where the
+// beach at the datum keeps 0.072 m. A dry cell now takes the level of its
+// bed where that lies below the datum: the waves of the beach 100 m down
+// are those of the beach at the datum, and its dry land takes none.
+TEST(CoupledProgram, BeachBelowTheDatumKeepsItsDryLandDryForTheWaves) {
+  namespace h5 = qel::test::h5;
+  std::vector<std::vector<float>> heights;
+  for (double datum : {0.0, -100.0}) {
+    TempDir dir("datum" + std::to_string(static_cast<int>(-datum)));
+    deep_datum_beach(dir, datum, "0.1");
+    const auto result = run_program(qel_program(), {dir.file("beach.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const auto h = h5::values<float>(dir.file("spectra_out.h5"), "/Dataset/Height/Values");
+    ASSERT_GE(h.size(), 6000u);
+    heights.emplace_back(h.end() - 6000, h.end());  // the last wave run
+  }
+  for (int j : {1, 50, 100})
+    for (int i = 1; i <= 60; ++i) {
+      const std::size_t k = static_cast<std::size_t>((j - 1) * 60 + i - 1);
+      const float at_datum = heights[0][k], below = heights[1][k];
+      if (i > 50) {
+        EXPECT_EQ(at_datum, 0.0f) << "column " << i << ", row " << j;
+        EXPECT_EQ(below, 0.0f) << "column " << i << ", row " << j;
+      } else {
+        EXPECT_NEAR(below, at_datum, 0.01f * at_datum) << "column " << i << ", row " << j;
+      }
+    }
+}

@@ -210,8 +210,11 @@ TEST_F(WaveTransfer, DryTestAndBedChange) {
       if (W::f2w_cells(0, i, j) < 1) continue;
       ++inside;
       EXPECT_NEAR(before(i, j, 1), 4.7f, 1e-5);
-      for (int k = 2; k <= 4; ++k) EXPECT_EQ(WM::wforce(i, j, k), 0.0f);
-      EXPECT_EQ(WM::wforce(i, j, 1), 7.0f);  // a dry cell never takes the depth
+      // A dry cell never takes the depth, and takes the level of the bed it
+      // kept: the wave model's depth, their sum, is 0.
+      EXPECT_EQ(WM::wforce(i, j, 1), 7.0f);
+      EXPECT_EQ(WM::wforce(i, j, 2), -7.0f);
+      for (int k = 3; k <= 4; ++k) EXPECT_EQ(WM::wforce(i, j, k), 0.0f);
       EXPECT_EQ(W::wtotdepth(i, j), 1e-5f);
     }
   EXPECT_GT(inside, 0);
