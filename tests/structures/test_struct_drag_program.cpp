@@ -138,7 +138,9 @@ std::vector<double> east_discharges(const RunDir& dir, const Basin& b, int i) {
 //   past the drag to column 27 is within 10 % of the column's mean, and at
 //   latitude 0, where the held levels do not lean across the channel, on
 //   every column; the written velocities agree with the flow at columns 5,
-//   10 and 25 to 3 %.
+//   10 and 25 to 3 % (within two cells of the structure their columns read
+//   0.82 to 1.25 of it, the weir's cells beside its crest 1.5: the cells'
+//   velocities there are not its discharge).
 // The first cell past the drag took half the structure's fall across their
 // shared face into its pressure gradient, which no drag held back: at a
 // step of 600 s it ran at 0.45 m/s where 0.06 crossed, and the plain faces
