@@ -121,6 +121,13 @@ inline qel::Array1<float> cv_qpass;   // (n) flow the last continuity solve brou
 // some take the face-momentum form (src/flow/step_faces.h).
 inline qel::Array1<float> sp_struct;
 
+// ---- The share of a cell's area that holds water --------------------------------------------
+// Per cell (ncellsd; allocated where a run has rubble mounds): the porosity
+// of a rubble-mound cell, 1 elsewhere. A wet mound cell stores its water,
+// and the salt and the suspended load in it, over that share of its area
+// (continuity, the salinity's and the loads' time terms, the balances).
+inline qel::Array1<float> pore_share;
+
 // ---- Rubble mounds (n = nrm, m = rm_ptr(nrm)) ---------------------------------------------
 inline qel::Array1<int> rm_ptr;        // (0:n); 0, 1, .., n when each entry is one cell
 inline qel::Array1<int> rm_cell;       // (m)

@@ -132,7 +132,10 @@ void COEFFSOURCESINK_SAL(conv_fn weight) {
   const int n = ncells;
 #pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
   for (int i = 1; i <= n; ++i) {
-    const float a = areap(i) / dt;
+    // The storage over the area that holds the water (a rubble mound's
+    // pores), as continuity has it: over the whole area a mound cell kept
+    // salt in its rock, and its salt was not its water times its salinity.
+    const float a = areap(i) * STRUCT_WATER_SHARE(i) / dt;
     const float old_depth = static_cast<float>(stored_old_depth(i));
     if (!older) {
       sal_stor1(i) = a * old_depth;
@@ -170,12 +173,12 @@ void storage_terms(qel::Array1<float>& su) {
     const float old = (sal_old(i) - s) + (sal_old_rem(i) - r);
     su(i) = !older ? sal_stor1(i) * old : sal_stor1(i) * old - sal_stor2(i) * ((sal_old2(i) - s) + (sal_old2_rem(i) - r));
     // The rain's water at salinity 0 (BOUND_SAL leaves dry cells none).
-    if (FLOW_DATA::iwet(i) == 1)
-      su(i) -= GRID_DATA::areap(i) / FLOW_DATA::dt * qel::flow::fresh_water(i, two_level) * (s + r);
+    const float a = GRID_DATA::areap(i) * STRUCT_WATER_SHARE(i) / FLOW_DATA::dt;
+    if (FLOW_DATA::iwet(i) == 1) su(i) -= a * qel::flow::fresh_water(i, two_level) * (s + r);
     // A cell that wets holding salt over no water takes that salt whole
     // (under both schemes the weight of the old level less the older's).
     const float joined = SAL_JOINING_SALT(i);
-    if (joined != 0.0f) su(i) += GRID_DATA::areap(i) / FLOW_DATA::dt * joined;
+    if (joined != 0.0f) su(i) += a * joined;
   }
 }
 
@@ -220,7 +223,7 @@ void book_deficit_rows() {
       imbalance += double(deficit_faces(k, static_cast<int>(j))) *
                    ((double(sal(nb)) - sal(i)) + (double(sal_rem(nb)) - sal_rem(i)));
     }
-    SAL_HELD_DEFICIT(i, imbalance * FLOW_DATA::dt / GRID_DATA::areap(i));
+    SAL_HELD_DEFICIT(i, imbalance * FLOW_DATA::dt / (GRID_DATA::areap(i) * STRUCT_WATER_SHARE(i)));
   }
 }
 

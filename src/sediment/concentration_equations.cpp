@@ -108,7 +108,8 @@ TimeTerm time_term(int i, int k, bool two_level, bool older) {
   using namespace FLOW_DATA;
   using qel::flow::stored_depth;
   using qel::flow::stored_old_depth;
-  const double a = static_cast<double>(iwet(i)) * GRID_DATA::areap(i) / dt;
+  // Over the area that holds the water (a rubble mound's pores).
+  const double a = static_cast<double>(iwet(i)) * GRID_DATA::areap(i) * STRUCT_WATER_SHARE(i) / dt;
   const double old_depth = stored_old_depth(i), new_depth = stored_depth(i);
   // The total-load correction of the new level: none below the bed (load_per_depth).
   const double surplus = new_depth > 0.0 ? 1.0 / btk(i, k) - 1.0 : 0.0;

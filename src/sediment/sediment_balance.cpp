@@ -56,6 +56,7 @@
 #include "base/messages.h"
 #include "base/text_format.h"
 #include "flow/old_level.h"
+#include "structures/structures.h"
 #include "sediment/sediment.h"
 #include "sediment/sediment_step.h"
 
@@ -127,7 +128,7 @@ void SEDIMENT_BALANCE_START() {
   const bool older_read = reads_older_load();
   const double old_weight = tscheme != 1 ? wt_old : tcoef1;
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
-    const double f = double(GRID_DATA::areap(i)) / rho_sed;
+    const double f = double(GRID_DATA::areap(i)) * STRUCT_WATER_SHARE(i) / rho_sed;
     // A cell wet at the old level, or wet now (its old level then the held
     // water), starts from its column's load; a cell dry at both from its
     // held load.
@@ -186,10 +187,10 @@ void SEDIMENT_BALANCE() {
     const double area = GRID_DATA::areap(i);
     add_bed(BED_CHANGE_SINCE_START(i) * exchange * solid_frac * area, cum, bed_cum);
     add_bed(double(dzb(i)) * exchange * solid_frac * area, step, bed_step);
-    const double f = area / rho_sed;
+    const double f = area * STRUCT_WATER_SHARE(i) / rho_sed;  // the load over the water's area
     const double now = iwet(i) == 1 ? column_load(qel::flow::stored_depth(i), i, Ctk, btk) : held_load(i);
     store += f * now;
-    if (iwet(i) == 1) water += area * std::max(qel::flow::stored_depth(i), 0.0);
+    if (iwet(i) == 1) water += area * STRUCT_WATER_SHARE(i) * std::max(qel::flow::stored_depth(i), 0.0);
     // Under three levels the sum the time term conserves at the new level,
     // less the old level's share of the step's exchange (which the next
     // step's older level holds).

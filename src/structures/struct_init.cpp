@@ -260,6 +260,12 @@ void STRUCT_INIT() {
     sp_struct.allocate(GRID_DATA::ncellsd);
     sp_struct.fill(0.0f);
   }
+  if (nrm > 0) {
+    pore_share.allocate(GRID_DATA::ncellsd);
+    pore_share.fill(1.0f);
+    for (int m = 1; m <= nrm; ++m)
+      for (int j = rm_ptr(m - 1) + 1; j <= rm_ptr(m); ++j) pore_share(rm_cell(j)) = rm_poros(m);
+  }
 }
 
 // Forchheimer's resistance law for flow through rock, i = a u + b u^2, with

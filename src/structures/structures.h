@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "FLOW_DATA.h"
+#include "STRUCT_DATA.h"
 #include "qel_array.h"
 
 // Counts 0, nothing described (before the card file is read); registers
@@ -70,6 +72,12 @@ void STRUCT_HARDBOTTOM();
 // hard-bottom limit: no bed change at gate and weir cells, the bed change of
 // rubble-mound cells divided by their porosity (SED_DATA::dzb, dzbk).
 void STRUCT_SED_BED();
+// The share of wet cell i's area that stores water, salt and suspended load:
+// a rubble-mound cell's porosity, 1 elsewhere (and in a dry cell, whose
+// held water stands over its whole area).
+inline float STRUCT_WATER_SHARE(int i) {
+  return STRUCT_DATA::pore_share.allocated() && FLOW_DATA::iwet(i) == 1 ? STRUCT_DATA::pore_share(i) : 1.0f;
+}
 // The structure terms of the concentration equation of size class k (acoef,
 // sp, and su as the right side of the rows solved for the change of the
 // concentration: each term at the present concentrations), the last step of

@@ -231,6 +231,8 @@ struct WindBasin {
   std::vector<int> land;
   std::vector<float> salinity;
   std::string cards;
+  int mound_cell = 0;     // input cell of a rubble mound (0: none), whose water
+  float porosity = 1.0f;  // stands over this share of its area
 };
 
 Outputs run_wind_basin(const WindBasin& b, int threads) {
@@ -270,7 +272,8 @@ Outputs run_wind_basin(const WindBasin& b, int threads) {
 }
 
 // The largest relative change from the first output of the water and of the
-// salt in it (area x depth, times the salinity) over the wet cells.
+// salt in it (area x depth, times the salinity) over the wet cells, a rubble
+// mound's cell at its porosity's share of its area.
 std::pair<double, double> water_and_salt_drift(const Outputs& out, const WindBasin& b) {
   const size_t n = static_cast<size_t>(b.ni * b.nj);
   std::vector<double> water, salt;
@@ -279,7 +282,8 @@ std::pair<double, double> water_and_salt_drift(const Outputs& out, const WindBas
     for (size_t f = 0; f < n; ++f) {
       const size_t k = t * n + f;
       if (out.level[k] == -999.0f || out.salinity[k] == -999.0f) continue;
-      const double v = static_cast<double>(b.size) * b.size * (out.level[k] + b.depth);
+      const double share = static_cast<int>(f) + 1 == b.mound_cell ? b.porosity : 1.0;
+      const double v = share * b.size * b.size * (out.level[k] + b.depth);
       w += v;
       s += v * out.salinity[k];
     }
@@ -400,8 +404,12 @@ TEST(SalBasinsProgram, ScatterSmoothingShortOfItsToleranceIsWarned) {
 // and keep what lies below each cell's last digit, so the salt drifts by
 // less than 6.5e-7 in 12 h (it was up to 6.1e-6, one-signed), the gate at
 // 60 s with its water, which drifts by 5e-7; a flap, which passes the west
-// basin's water east once the wind has turned, likewise. One and four
-// threads write the same fields for the weir.
+// basin's water east once the wind has turned, likewise. A rubble mound's
+// cell holds its water, and the salt in it, over its porosity's share of its
+// area: its salt's time term took the whole area, and the basins' salt,
+// counted as their water, drifted by 1.0e-3 under either scheme (now 9e-9
+// at most, as the water). One and four threads write the same fields for
+// the weir.
 TEST(SalBasinsProgram, SaltIsKeptThroughStructuresUnderATurningWind) {
   const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   std::vector<int> dike;
@@ -412,6 +420,7 @@ TEST(SalBasinsProgram, SaltIsKeptThroughStructuresUnderATurningWind) {
   }
   const std::string inert = "CULVERT 1 2 3 2 0 1.0 1.0 10 10 100 0.5 1.0 0.5 1.0 0.04 0.02 0 180\n";
   const std::string gate = "TIDE_GATE 1 1 62 1.0 2 0.8 0.8 2.0 -3.0 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n";
+  const std::string mound = "RUBBLE_MOUND 1 1 62 0.5 0.4 1\n";
   const WindBasin cases[] = {
       {"basin, two-level", 40, 4, 500.0f, 5.0f, {}, {}, "HYDRO_TIMESTEP 300\nSALINITY_IC_ASCII points.txt\n" + inert},
       {"basin, three-level", 40, 4, 500.0f, 5.0f, {}, {},
@@ -421,6 +430,10 @@ TEST(SalBasinsProgram, SaltIsKeptThroughStructuresUnderATurningWind) {
       {"gate at 60 s", 41, 3, 500.0f, 5.0f, dike, split, "HYDRO_TIMESTEP 60\n" + gate},
       {"flap at 60 s", 41, 3, 500.0f, 5.0f, dike, split,
        "HYDRO_TIMESTEP 60\nTIDE_GATE 1 1 62 1.0 2 0.8 0.8 2.0 -3.0 1\nTIDE_GATE_OPERATION_SCHEDULE 3 0\n"},
+      {"mound at 300 s", 41, 3, 500.0f, 5.0f, dike, split, "HYDRO_TIMESTEP 300\n" + mound, 62, 0.4f},
+      {"mound at 60 s", 41, 3, 500.0f, 5.0f, dike, split, "HYDRO_TIMESTEP 60\n" + mound, 62, 0.4f},
+      {"mound, three-level", 41, 3, 500.0f, 5.0f, dike, split,
+       "HYDRO_TIMESTEP 300\nTEMPORAL_SCHEME THREE-LEVEL\n" + mound, 62, 0.4f},
       {"culvert", 41, 3, 500.0f, 5.0f, dike, split,
        "HYDRO_TIMESTEP 300\nCULVERT 1 43 81 2 0 2.0 2.0 -4.5 -4.5 1000 0.5 1.0 0.5 1.0 0.04 0.02 0 180\n"},
   };

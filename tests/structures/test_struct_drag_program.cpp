@@ -1,7 +1,8 @@
 // Resistance structures (a rubble mound, a gate or weir of method 2) in a
 // steady channel, run by the qel program: the flow they pass is the one
 // their drag allows, nearly the same at every time step and under either
-// scheme; one and four threads agree.
+// scheme, and it leaves them spread over the channel's rows as it came;
+// one and four threads agree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,20 +18,21 @@ using namespace qel::test;
 
 namespace {
 
-// The channel: 30 x 3 cells of 100 m, 3 m deep, Manning's n 0.025, its
-// level held at 0.3 m on column 1 and at -0.5 m on column 30, ramped over
-// half an hour, run for 6 h.
-const Basin channel{30, 3, 100.0f, 100.0f, [](int, int) { return 3.0f; }};
+// The channel: 30 cells of 100 m by `rows` across, 3 m deep, Manning's n
+// 0.025, its level held at 0.3 m on column 1 and at -0.5 m on column 30,
+// ramped over half an hour.
+Basin channel_of(int rows) { return Basin{30, rows, 100.0f, 100.0f, [](int, int) { return 3.0f; }}; }
+const Basin channel = channel_of(3);
 
-// The flow of a steady 1-D balance of the same cells: from the level 0.3 m
-// of column 1, each cell's slope n^2 u|u| / h^(4/3) plus the structure's
-// drag carries the level to the next, and the flow is the one that ends at
-// -0.5 m on column 30. The mound's Forchheimer drag (a + b|u|)u per unit
-// length (a = 0.00891 s/m, b = 1.3251 s^2/m^2 for 0.5 m rock at porosity
-// 0.4) stands whole in its cell and half in the cells across its faces; a
-// method-2 structure's C^2 u|u| / h^(4/3) (C = 0.6) in its cell and the
-// two across its forward and back faces, over the bed the structure raises
-// (-2 m under the gate, -1 m under the weir).
+// The flow of a steady 1-D balance of the same cells (3 rows): from the
+// level 0.3 m of column 1, each cell's slope n^2 u|u| / h^(4/3) plus the
+// structure's drag carries the level to the next, and the flow is the one
+// that ends at -0.5 m on column 30. The mound's Forchheimer drag (a +
+// b|u|)u per unit length (a = 0.00891 s/m, b = 1.3251 s^2/m^2 for 0.5 m
+// rock at porosity 0.4) stands whole in its cell and half in the cells
+// across its faces; a method-2 structure's C^2 u|u| / h^(4/3) (C = 0.6) in
+// its cell and the two across its forward and back faces, over the bed the
+// structure raises (-2 m under the gate, -1 m under the weir).
 double drag_law(const std::string& kind) {
   const auto end_level = [&](double Q) {
     double eta = 0.3;
@@ -51,92 +53,184 @@ double drag_law(const std::string& kind) {
   return lo;
 }
 
-std::string channel_cards(const std::string& structure, int levels, int dt) {
-  return std::string("MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE 30.5\nDURATION_RUN 6 hrs\nDURATION_RAMP 0.5 hrs\n") +
+// The cards of the channel run for `hours`, at the latitude given, with
+// its restart block written at the end.
+std::string channel_cards(const std::string& structure, int levels, int dt, int hours = 6,
+                          const std::string& latitude = "30.5") {
+  const std::string h = std::to_string(hours);
+  return "MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE " + latitude + "\nDURATION_RUN " + h +
+         " hrs\nDURATION_RAMP 0.5 hrs\n" +
          (levels == 3 ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "TEMPORAL_SCHEME TWO-LEVEL\n") + "HYDRO_TIMESTEP " +
          std::to_string(dt) + " sec\n" + structure +
          "BOUNDARY_BEGIN\n CELLSTRING run.bid 1\n WSE_BEGIN\n  WSE_CONSTANT 0.3\n WSE_END\nBOUNDARY_END\n"
          "BOUNDARY_BEGIN\n CELLSTRING run.bid 2\n WSE_BEGIN\n  WSE_CONSTANT -0.5\n WSE_END\nBOUNDARY_END\n"
-         "TIME_LIST_1 1 0 6 6\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n";
+         "TIME_LIST_1 1 0 " + h + " " + h + "\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nHOT_START_TIME " + h + "\n";
 }
 
-const std::string mound = "RUBBLE_MOUND 1 3 15 45 75 0.5 0.4 1\n";
-const std::string gate = "TIDE_GATE 1 3 16 46 76 1.0 1.0 1.0 2 0.6 0.6 1.0 -2.0 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n";
-const std::string weir = "WEIR 1 3 16 46 76 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 2\n";
+// A structure across every row of one column: its card's cells, and for a
+// gate or weir one distribution factor of 1 per cell.
+std::string across(int column, int rows, bool factors) {
+  std::string cells = std::to_string(rows), ones;
+  for (int j = 1; j <= rows; ++j) {
+    cells += " " + std::to_string(column + 30 * (j - 1));
+    ones += " 1.0";
+  }
+  return cells + (factors ? ones : "");
+}
+std::string mound_of(int rows) { return "RUBBLE_MOUND 1 " + across(15, rows, false) + " 0.5 0.4 1\n"; }
+std::string gate_of(int rows) {
+  return "TIDE_GATE 1 " + across(16, rows, true) + " 2 0.6 0.6 1.0 -2.0 2\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n";
+}
+std::string weir_of(int rows) { return "WEIR 1 " + across(16, rows, true) + " 2 1 0.6 0.6 -1.0 2\n"; }
+const std::string mound = mound_of(3);
+const std::string gate = gate_of(3);
 
-// The flow through column i at the last output, sum of u h dy, m^3/s.
-double column_flow(const RunDir& dir, int i) {
+// The cell strings of the held levels: column 1 and column 30.
+std::string channel_bid(int rows) {
+  std::vector<int> west, east;
+  for (int j = 1; j <= rows; ++j) {
+    west.push_back(1 + 30 * (j - 1));
+    east.push_back(30 * j);
+  }
+  return bid_text({west, east});
+}
+
+// The flow through column i at the last output from the written cell
+// velocities, sum of u h dy, m^3/s.
+double column_flow(const RunDir& dir, const Basin& b, int i) {
   const auto eta = levels(dir).back();
   const auto vel = dataset_steps(dir, "Current_Velocity").back();
   double q = 0.0;
-  for (int j = 1; j <= 3; ++j) {
-    const size_t c = channel.at(i, j);
+  for (int j = 1; j <= b.nj; ++j) {
+    const size_t c = b.at(i, j);
     q += vel[2 * c] * (double(eta[c]) + 3.0) * 100.0;
   }
+  return q;
+}
+
+// The discharges through the east faces of column i from the restart
+// block (the face fluxes the salt and the sediment move with), by row.
+std::vector<double> east_discharges(const RunDir& dir, const Basin& b, int i) {
+  const std::string hot = dir.file("Hot_Start.h5");
+  const auto flux = h5::values<float>(hot, "/Restart/Flow/flux");
+  const size_t faces = flux.size() / h5::values<int>(hot, "/Restart/Flow/iwet").size();
+  EXPECT_EQ(faces, 4u);  // per cell, north, east, south, west
+  std::vector<double> q;
+  for (int j = 1; j <= b.nj; ++j) q.push_back(flux.at(b.at(i, j) * faces + 1));
   return q;
 }
 
 }  // namespace
 
 // The steady channel with a rubble mound across column 15, or a method-2
-// gate or weir across column 16: the flow through it at 6 h is nearly the
-// same at steps of 30 to 600 s under either scheme (within 3 %), nearly
-// the same at columns 5, 10 and 25 (the cells' velocities, within 3 %;
-// downstream of the structure the water leaves in a jet along the middle
-// row, whose cell velocities sum to less than the faces pass), and the flow
-// the drag law allows: the mound
-// and the gate within 10 % of it, the weir between 0.6 and 1.1 times it
-// (the law takes each cell's slope at its upstream level; over the weir,
-// where the depth halves within the cell, the model's cell stands at its
-// middle level, whose drag passes 0.74 of the law's flow). The structures'
-// drag stood only in the momentum's own sinks, not in the diagonal the
-// pressure correction and the face fluxes read: the faces passed what the
-// time term alone held back, 2 to 8 times the drag's flow, more as the
-// step grew (the mound 124.9 m^3/s at 30 s and 376.4 at 600 s, the gate
-// 191.0 and 401.6, the weir 189.8 and 395.7; the law 47.3, 124.0, 62.3).
+// gate or weir across column 16, on 3 rows and on 9 (900 m wide), run for
+// 2 h, steady from 1.5 h (under three levels, whose slosh of the channel
+// decays slowly, 3 h, and 4 h at steps of 30 and 60 s, where the flow
+// still swings by 8 % at 2 h and by 1 % at 4 h):
+// - the flow through it is nearly the same at steps of 30 to 600 s under
+//   either scheme (within 2 %: the mound 46.9 to 47.0 m^3/s, the gate 114.7
+//   to 115.2, the weir 45.8 to 46.6 on 3 rows) and the flow its drag allows
+//   (the 1-D law below: the mound 0.99 of it, the gate 0.93, the weir 0.74;
+//   the law takes each cell's slope at its upstream level, and over the
+//   weir, where the depth halves within the cell, the model's cell stands
+//   at its middle level, whose drag passes less);
+// - each row's discharge through every east face from the first column
+//   past the drag to column 27 is within 10 % of the column's mean, and at
+//   latitude 0, where the held levels do not lean across the channel, on
+//   every column; the written velocities agree with the flow at columns 5,
+//   10 and 25 to 3 % (within two cells of the structure their columns read
+//   0.82 to 1.25 of it, the weir's cells beside its crest 1.5: the cells'
+//   velocities there are not its discharge).
+// The first cell past the drag took half the structure's fall across their
+// shared face into its pressure gradient, which no drag held back: at a
+// step of 600 s it ran at 0.45 m/s where 0.06 crossed, and the plain faces
+// downstream carried its momentum on as a jet along one row with reverse
+// flow beside it (the mound's middle row 112.6 m^3/s on column 17, each
+// wall row -32.0; shares -2.2 to 7.4 on 3 rows, three jets on 9), from a
+// step of 120 s, more as the step grew. Before that, the structures' drag
+// stood only in the momentum's own sinks, not in the diagonal the pressure
+// correction and the face fluxes read, and the faces passed 2 to 8 times
+// the drag's flow.
 TEST(StructDragProgram, ResistanceStructuresPassTheFlowTheirDragAllowsAtEveryStep) {
-  struct Kind {
+  struct Case {
     const char* name;
-    const std::string& cards;
-    double low, high;  // of the flow over the drag law's
+    std::string cards;
+    double law;        // m^3/s
+    double low, high;  // of the flow over the law
+    int rows;
+    const char* latitude;
+    std::vector<int> steps;  // s
+    int first, last;         // the columns whose east faces share the flow evenly
   };
-  const Kind kinds[] = {{"mound", mound, 0.9, 1.1}, {"gate", gate, 0.9, 1.1}, {"weir", weir, 0.6, 1.1}};
+  const std::vector<int> every{30, 60, 120, 300, 600};
+  const double mound_law = drag_law("mound"), gate_law = drag_law("gate"), weir_law = drag_law("weir");
+  const Case cases[] = {
+      {"mound", mound, mound_law, 0.95, 1.05, 3, "30.5", every, 17, 27},
+      {"gate", gate, gate_law, 0.9, 1.0, 3, "30.5", every, 18, 27},
+      {"weir", weir_of(3), weir_law, 0.7, 0.8, 3, "30.5", every, 18, 27},
+      {"mound9", mound_of(9), 3.0 * mound_law, 0.95, 1.05, 9, "30.5", every, 17, 27},
+      {"gate9", gate_of(9), 3.0 * gate_law, 0.9, 1.0, 9, "30.5", every, 18, 27},
+      {"mound9_lat0", mound_of(9), 3.0 * mound_law, 0.95, 1.05, 9, "0", {30, 600}, 1, 29},
+  };
   TempDir root;
-  for (const Kind& k : kinds) {
-    const double law = drag_law(k.name);
+  for (const Case& k : cases) {
+    const Basin b = channel_of(k.rows);
     for (int levels : {2, 3}) {
       std::vector<double> flows;
-      for (int dt : {30, 120, 600}) {
+      for (int dt : k.steps) {
         const std::string name = std::string(k.name) + "_" + std::to_string(levels) + "_" + std::to_string(dt);
         SCOPED_TRACE(name);
         RunDir dir(root, name);
-        dir.write("run.bid", bid_text({{1, 31, 61}, {30, 60, 90}}));
-        const auto result = run_basin(dir, channel, channel_cards(k.cards, levels, dt));
+        dir.write("run.bid", channel_bid(k.rows));
+        const int hours = levels == 2 ? 2 : dt <= 60 ? 4 : 3;
+        const auto result = run_basin(dir, b, channel_cards(k.cards, levels, dt, hours, k.latitude));
         ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
-        const double q = column_flow(dir, 5);
-        for (int i : {10, 25}) EXPECT_NEAR(column_flow(dir, i) / q, 1.0, 0.03) << "column " << i;
-        EXPECT_GE(q / law, k.low) << q << " m^3/s against " << law;
-        EXPECT_LE(q / law, k.high) << q << " m^3/s against " << law;
+        const double q = column_flow(dir, b, 5);
+        for (int i : {10, 25}) EXPECT_NEAR(column_flow(dir, b, i) / q, 1.0, 0.03) << "column " << i;
+        EXPECT_GE(q / k.law, k.low) << q << " m^3/s against " << k.law;
+        EXPECT_LE(q / k.law, k.high) << q << " m^3/s against " << k.law;
         flows.push_back(q);
+        double least = 1e9, most = -1e9;  // of the rows' shares
+        for (int i = k.first; i <= k.last; ++i) {
+          const auto rows = east_discharges(dir, b, i);
+          double mean = 0.0;
+          for (const double r : rows) mean += r / k.rows;
+          for (const double r : rows) {
+            least = std::min(least, r / mean);
+            most = std::max(most, r / mean);
+          }
+        }
+        EXPECT_GT(least, 0.9) << "rows' shares " << least << " to " << most << " on columns " << k.first << " to "
+                              << k.last;
+        EXPECT_LT(most, 1.1) << "rows' shares " << least << " to " << most << " on columns " << k.first << " to "
+                             << k.last;
       }
       const auto [least, most] = std::minmax_element(flows.begin(), flows.end());
-      EXPECT_LT(*most / *least - 1.0, 0.03) << k.name << " under " << levels << " levels: " << *least << " to " << *most;
+      EXPECT_LT(*most / *least - 1.0, 0.02) << k.name << " under " << levels << " levels: " << *least << " to " << *most;
     }
   }
 }
 
 // One and four threads (the loops on the team) write the same fields for
-// the mound channel and the gate channel.
+// the mound channel and the gate channel at a step of 120 s, and for the
+// mound across 9 rows at 300 s, where the discharge left it as jets.
 TEST(StructDragProgram, StructureChannelsAreTheSameOnOneAndFourThreads) {
   const TeamOnEveryGrid team;
   TempDir root;
-  for (const std::string* structure : {&mound, &gate}) {
+  struct Case {
+    const char* name;
+    std::string cards;
+    int rows, dt, hours;
+  };
+  const Case cases[] = {{"mound", mound, 3, 120, 6}, {"gate", gate, 3, 120, 6}, {"mound9", mound_of(9), 9, 300, 3}};
+  for (const Case& c : cases) {
     std::vector<std::vector<float>> fields[2];
     for (int run = 0; run < 2; ++run) {
       const std::string threads = run == 0 ? "1" : "4";
-      RunDir dir(root, (structure == &mound ? "mound_" : "gate_") + threads);
-      dir.write("run.bid", bid_text({{1, 31, 61}, {30, 60, 90}}));
-      const auto result = run_basin(dir, channel, "NUM_THREADS " + threads + "\n" + channel_cards(*structure, 2, 120));
+      RunDir dir(root, std::string(c.name) + "_" + threads);
+      dir.write("run.bid", channel_bid(c.rows));
+      const auto result = run_basin(dir, channel_of(c.rows),
+                                    "NUM_THREADS " + threads + "\n" + channel_cards(c.cards, 2, c.dt, c.hours));
       ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
       EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"),
                 std::string::npos);
