@@ -13,6 +13,7 @@
 #include "flow/old_level.h"
 #include "flow/step_faces.h"
 #include "grid/face_interp.h"
+#include "met/wind_field.h"
 #include "numerics/der_grad.h"
 
 namespace {
@@ -77,6 +78,9 @@ void face_pressures(const qel::Array1<float>* gradx, const qel::Array1<float>* g
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
   for (int i = 1; i <= ncellsd; ++i) p_rel(i) = p(i) - ref;
   INTERP_SCAL_CELL2FACE(p_rel, 1, gradx, grady, pk);
+  // The atmosphere's gradient takes its pass with the level's, carried as
+  // the level's is: at rest the two cancel from the first step.
+  ATMOSPHERIC_GRADIENT_PASS(gradx != nullptr && grady != nullptr);
 }
 
 }  // namespace qel::flow

@@ -109,7 +109,15 @@ void INTERP_MET2HR(float t, float t0, float t1, float r, int ndim, int n, qel::A
 // The atmospheric pressure gradient (gx, gy, Pa/m) of pressure pa (Pa) at
 // every active cell, formed as the water level's gradient is: the face sum
 // of the face pressures over the cell area, a face toward a wall or a dry
-// cell at the cell's own pressure. gx, gy hold the last evaluation's
-// gradient on entry (the skewed faces of joint and polygon cells carry the
-// values to their offset points with it).
+// cell at the cell's own pressure. Where the skewed faces of joint and
+// polygon cells carry the face values to their offset points with the cell
+// gradient, the pressure is kept for the passes the level's refresh takes
+// (ATMOSPHERIC_GRADIENT_PASS) and gx, gy are left as they are (set to 0 at
+// the first call); elsewhere one pass forms them.
 void atmospheric_pressure_gradient(const qel::Array1<float>& pa, qel::Array1<float>& gx, qel::Array1<float>& gy);
+// One pass of the atmosphere's gradient dpatmx, dpatmy from the last
+// pressure given, taken with each pass of the water level's (face_pressures
+// in the flow's face refresh), its face values carried with the gradient as
+// it stands when `carried` (as the level's are); nothing without a pressure
+// field or without carried faces.
+void ATMOSPHERIC_GRADIENT_PASS(bool carried);
