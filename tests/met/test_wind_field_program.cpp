@@ -340,16 +340,17 @@ TEST(WindFieldProgram, UniformWindSetsUpTheSlopeOfItsStressOnOneAndFourThreads) 
 // for the quads), on the equator and at 40 N, at steps of 30 to 600 s, under
 // either scheme. The face values of its elements are carried to their offset
 // points with the cell gradient, which each pass takes from the one before:
-// the atmosphere's gradient takes its passes with the level's, so that at
-// rest the two cancel from the first step (the driving gradient at the first
-// step, 6.8e-5 m/s^2 in a corner triangle while the atmosphere's was iterated
-// apart, is 5e-8: the field's pressures rounded near 1e5 Pa, against a level
-// set from the exact field). What stays, up to 2.2e-5 m/s in a corner element
-// at 12 h (1.3e-5 at 40 N, 1.3e-5 in the quads at 48 h), is the element's own
-// velocity: the two gradients are summed from face values rounded apart, a
-// drive of 1e-9 m/s^2 that no face velocity bounds in a polygon (the
-// triangles' corners kept 1.4e-4 to 2.8e-4 m/s, 88 of 320 elements above
-// 1e-5 m/s, the quads 1.8e-5 at 48 h).
+// the driving pressure, the level's and the atmosphere's, takes its passes
+// with the level's and is summed from its own faces, so that at rest its
+// gradient is 0 to its own round-off from the first step (5e-8 m/s^2 at the
+// first step: the field's pressures rounded near 1e5 Pa, against a level
+// set from the exact field). The quads are still to 1.5e-6 m/s at 48 h; a
+// triangle keeps up to 6.2e-6 m/s of its own velocity at 12 h, the
+// round-off of its level, about 1e-9 m/s^2, that no face velocity bounds
+// in a polygon. (With the atmosphere's gradient iterated apart the corner
+// triangles kept 1.4e-4 to 2.8e-4 m/s, 88 of 320 elements above 1e-5 m/s,
+// and the quads 1.8e-5 m/s at 48 h; passed with the level's but summed from
+// its own faces, 2.2e-5 m/s.)
 TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAndFourThreads) {
   const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   const double rho_g = 1025.97 * 9.81;
@@ -393,24 +394,24 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
       {"wind stress", 4, false, 2e-4, 0.0, "0", "TWO-LEVEL", false, true, 1e-5f, false},
       {"wind stress at 30.5 N", 4, false, 2e-4, 0.0, "30.5", "TWO-LEVEL", false, false, 1e-4f, true},
       {"wind stress at 30.5 N from rest", 4, false, 2e-4, 0.0, "30.5", "TWO-LEVEL", true, true, 1e-5f, false},
-      {"triangles from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, true, 3e-5f, false, 3, 300, 12, false},
-      {"triangles at 40 N from rest, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL", true, false, 3e-5f,
+      {"triangles from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, true, 8e-6f, false, 3, 300, 12, false},
+      {"triangles at 40 N from rest, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL", true, false, 8e-6f,
        false, 3, 300, 12, false},
-      {"triangles at 40 N from rest at 30 s", 8, true, 0.07, 0.07, "40", "TWO-LEVEL", true, false, 3e-5f, false, 3, 30,
+      {"triangles at 40 N from rest at 30 s", 8, true, 0.07, 0.07, "40", "TWO-LEVEL", true, false, 8e-6f, false, 3, 30,
        12, false},
-      {"triangles from rest at 600 s, three levels", 8, true, 0.07, 0.07, "0", "THREE-LEVEL", true, false, 3e-5f,
+      {"triangles from rest at 600 s, three levels", 8, true, 0.07, 0.07, "0", "THREE-LEVEL", true, false, 8e-6f,
        false, 3, 600, 12, false},
-      {"triangles around an island from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 3e-5f, false, 3},
-      {"triangles around an island at 40 N from rest", 8, true, 0.07, 0.07, "40", "TWO-LEVEL", true, true, 3e-5f,
+      {"triangles around an island from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 8e-6f, false, 3},
+      {"triangles around an island at 40 N from rest", 8, true, 0.07, 0.07, "40", "TWO-LEVEL", true, true, 8e-6f,
        false, 3},
       {"triangles around an island at 40 N from rest at 30 s, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL",
-       true, false, 3e-5f, false, 3, 30},
-      {"triangles around an island from rest at 600 s", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 3e-5f,
+       true, false, 8e-6f, false, 3, 30},
+      {"triangles around an island from rest at 600 s", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 8e-6f,
        false, 3, 600},
-      {"quads around an island from rest for 48 h", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, true, 3e-5f, false, 4,
+      {"quads around an island from rest for 48 h", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, true, 1.5e-6f, false, 4,
        300, 48},
       {"quads around an island at 40 N from rest for 48 h, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL", true,
-       false, 3e-5f, false, 4, 300, 48},
+       false, 1.5e-6f, false, 4, 300, 48},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
