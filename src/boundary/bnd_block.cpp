@@ -13,6 +13,8 @@
 #include "base/strings.h"
 #include "base/text_list.h"
 #include "boundary/bnd_add.h"
+#include "boundary/parent_runs.h"
+#include "grid/grid_cards.h"
 #include "io/projection.h"
 
 using namespace BND_DATA;
@@ -45,7 +47,7 @@ std::string nested_output_file(const std::string& given, std::string_view stem, 
 // give; the interpolation orders only grow and the velocity switch never
 // resets. Returns the record's index.
 int find_or_add_parent(bnd_block_work& w, bool with_velocity) {
-  BND_PARENT_FILES(w.parent_grid_file, w.parent_ctl_file);
+  BND_PARENT_FILES(w.parent_grid_file, w.parent_ctl_file, w.begin_line);
   int index = 0;
   for (int p = 1; p <= n_parent_sim; ++p)
     if (parent_sim(p).grid_file == w.parent_grid_file) {
@@ -349,7 +351,7 @@ bool extension_is(std::string_view ext, std::string_view wanted) { return ext.su
 
 }  // namespace
 
-void BND_PARENT_FILES(std::string& grid_file, std::string& ctl_file) {
+void BND_PARENT_FILES(std::string& grid_file, std::string& ctl_file, int block_line) {
   const bool grid_blank = qel::trim_right(grid_file).empty();
   const bool ctl_blank = qel::trim_right(ctl_file).empty();
   if (grid_blank && ctl_blank) DIAG_ERROR("Must specify at the parent grid or control file");
@@ -368,7 +370,12 @@ void BND_PARENT_FILES(std::string& grid_file, std::string& ctl_file) {
   }
   if (!qel::file_exists(grid_file)) {
     // A derived name the user never wrote is said to be derived, and how a
-    // grid of another name is given.
+    // grid of another name is given; unless the card file names a mesh,
+    // which no grid name would make a parent.
+    if (grid_blank && extension_is(ext, "qelcards")) {
+      const std::string named = PARENT_CARD_GRID_FILE(ctl_file);
+      if (qel::grid::is_2dm_file(named)) PARENT_ON_A_MESH(named, block_line);
+    }
     if (grid_blank)
       DIAG_ERROR("Could not find Parent Grid File:", grid_file,
                  "  The name was derived from the parent card file's name: " + std::string(qel::trim_right(ctl_file)),

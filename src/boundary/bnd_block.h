@@ -105,8 +105,11 @@ void BND_BLOCK_PARENT(std::string_view begin, bnd_block_work& w);
 void BND_BLOCK_TIDAL_DATABASE(std::string_view begin, bnd_block_work& w);
 
 // Completes whichever of the parent grid file and parent card file is blank
-// from the other, and checks that both exist (fatal otherwise).
-void BND_PARENT_FILES(std::string& grid_file, std::string& ctl_file);
+// from the other, and checks that both exist (fatal otherwise). A grid name
+// derived from a card file that does not exist is first looked for in that
+// card file: a parent on a 2dm mesh stops with the mesh's stop, naming the
+// boundary block that opens on `block_line`.
+void BND_PARENT_FILES(std::string& grid_file, std::string& ctl_file, int block_line = 0);
 
 // ---- Constituent and component lines -------------------------------------------------------
 // The constituents the lines of a TIDAL sub-block or an old-form tidal block

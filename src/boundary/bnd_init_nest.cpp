@@ -22,6 +22,7 @@
 #include "boundary/bnd_strings.h"
 #include "boundary/parent_runs.h"
 #include "grid/cell_maps.h"
+#include "grid/interp_cart.h"
 #include "grid/grid_cards.h"
 #include "grid/interp_mesh.h"
 #include "io/adcirc_files.h"
@@ -79,10 +80,7 @@ void parent_of_this_model(parent_sim_rec& p, int index) {
   // A parent's levels are read from the cells of a Cartesian or telescoping
   // grid; a run on a 2dm mesh writes them on elements no parent reader
   // takes, and its grid file is no grid of cells.
-  if (qel::grid::is_2dm_file(p.grid_file))
-    DIAG_ERROR("Parent run on a 2dm mesh cannot drive a nested boundary", "  Parent grid file: " + p.grid_file,
-               "  Boundary defined on line " + std::to_string(first_boundary_line(index)) + " of the card file",
-               "  Parent runs must use a Cartesian or telescoping grid, or be ADCIRC runs");
+  if (qel::grid::is_2dm_file(p.grid_file)) PARENT_ON_A_MESH(p.grid_file, first_boundary_line(index));
   const parent_grid g{p.npts_active, p.npts_parent, p.x, p.y, p.dx, p.dy, p.nbr, p.nbr_dir, p.nface, p.active};
   if (p.telescoping) {
     p.max_faces = 6;
@@ -122,11 +120,25 @@ void adcirc_parent(parent_sim_rec& p) {
                "  Give STARTING_DATE_TIME or RELATIVE_START_TIME in the PARENT block");
 }
 
+// Whether the point (x, y) of this grid's projection, brought into the
+// frame of a parent of this model, lies in one of the parent's active cells.
+bool in_parent_cell(const parent_sim_rec& p, float x, float y) {
+  float xl = 0.0f, yl = 0.0f;
+  qel::interp::world_to_frame(p.origin_x, p.origin_y, p.angle, x, y, xl, yl);
+  for (int c = 1; c <= p.npts_parent; ++c)
+    if (p.active(c) == 1 && 2.0f * std::fabs(p.x(c) - xl) <= p.dx(c) && 2.0f * std::fabs(p.y(c) - yl) <= p.dy(c))
+      return true;
+  return false;
+}
+
 // The weights of a nested boundary's cells from its parent's points, and the
 // check that the boundary meets the parent grid: none of its cells inside
-// stops the run; some outside are said once. A cell outside takes no level
-// from the parent, and each step fills it along the string from the cells
-// inside (NEST_FILL_GAPS).
+// stops the run; some outside are said once. A cell without weights takes no
+// level from the parent, and each step fills it along the string from the
+// cells that have them (NEST_FILL_GAPS). Outside counts a cell whose centre
+// lies outside the parent's cells: one in an outer cell of the parent,
+// beyond the outer centres, has no weights either, but it lies inside the
+// parent grid and takes the fill unsaid.
 template <class Rec>
 void nested_weights(Rec& r, const parent_sim_rec& p) {
   const int nb = r.nbcells;
@@ -135,10 +147,11 @@ void nested_weights(Rec& r, const parent_sim_rec& p) {
   r.wcoef.allocate(r.ncoef, nb);
   r.icoef.fill(0);
   r.wcoef.fill(0.0f);
+  // The boundary cells in the parent's projection.
+  qel::Array1<float> x = r.xb, y = r.yb;
   if (p.parent_type == 1) {
-    // The boundary cells in the parent's projection; the parent's neighbours
-    // with the face first, as the interpolation reads them.
-    qel::Array1<float> x = r.xb, y = r.yb;
+    // The parent's neighbours with the face first, as the interpolation
+    // reads them.
     CONVERT_PROJECTION(GRID_DATA::grid_proj, p.proj, nb, x, y);
     qel::Array2<int> nbr(p.max_faces, p.npts_parent), dir(p.max_faces, p.npts_parent);
     for (int c = 1; c <= p.npts_parent; ++c)
@@ -151,9 +164,12 @@ void nested_weights(Rec& r, const parent_sim_rec& p) {
   } else {
     TRI2PTS_COEF(p.nelem, p.npts_parent, p.x, p.y, p.elem, nb, r.xb, r.yb, search_radius, r.icoef, r.wcoef);
   }
+  std::vector<unsigned char> beyond(static_cast<size_t>(nb) + 1, 0);
+  for (int k = 1; k <= nb; ++k)
+    beyond[static_cast<size_t>(k)] = r.icoef(0, k) == 0 && !(p.parent_type == 1 && in_parent_cell(p, x(k), y(k)));
   int outside = 0, first = 0;
   for (int k = nb; k >= 1; --k)
-    if (r.icoef(0, k) == 0) {
+    if (beyond[static_cast<size_t>(k)]) {
       ++outside;
       first = k;
     }

@@ -26,6 +26,11 @@
 namespace {
 
 constexpr float unassigned_level = -999.0f;
+// A parent value below this is no value (-999 where the parent was dry or
+// gave none). Levels of a run whose datum lies far above its water, 100 m
+// and more below, are values: a bound near -90 m left a child nested below
+// that datum without a level from its parent.
+constexpr float no_value_below = -900.0f;
 constexpr float velocity_limit = 3.0f;  // m/s: larger boundary velocities are reported
 
 // Index of the first parent record later than `after`; 0 when none.
@@ -119,7 +124,7 @@ void update_level(const parent_sim_rec& par, Rec& r) {
       float s = 0.0f, w = 0.0f;
       for (int j = 1; j <= f.degree + 1; ++j) {
         const float value = r.wse_win(i, f.start + j - 1);
-        if (value > -99.0f) {
+        if (value > no_value_below) {
           s += f.w[j - 1] * value;
           w += f.w[j - 1];
         }
@@ -227,7 +232,7 @@ void NEST_SPATIAL_AVERAGE(int nbcells, int /*ncoef*/, const qel::Array2<int>& ic
     float s = 0.0f, w = 0.0f;
     for (int k = 1; k <= icoef(0, i); ++k) {
       const float p = parent_values[icoef(k, i) - 1];
-      if (p > -90.0f) {
+      if (p > no_value_below) {
         s += wcoef(k, i) * p;
         w += wcoef(k, i);
       }

@@ -97,6 +97,30 @@ std::string parent_projection_text(const proj_rec& p) {
          std::to_string(p.hzone) + ", " + name(GRID_DATA::hunit_names, p.hunits);
 }
 
+std::string PARENT_CARD_GRID_FILE(std::string_view ctl_file) {
+  const std::string file(qel::trim_right(ctl_file));
+  std::string dir, base, ext;
+  SPLIT_PATH(file, dir, base, ext);
+  qel::text::LineFile in;
+  std::string grid_file;
+  if (!qel::file_exists(file) || !in.open(file)) return grid_file;
+  std::string record;
+  for (int n = 0; n < max_card_lines && in.read(record); ++n) {
+    std::string word;
+    ListCursor(record).read(word);
+    if (word.size() > qel::card_word_length) word.resize(qel::card_word_length);
+    if (is_word(word, {"GRID_FILE", "TELESCOPING", "TELESCOPING_FILE"})) grid_file = beside(dir, card_text(record, true));
+  }
+  in.close();
+  return grid_file;
+}
+
+void PARENT_ON_A_MESH(const std::string& grid_file, int block_line) {
+  DIAG_ERROR("Parent run on a 2dm mesh cannot drive a nested boundary", "  Parent grid file: " + grid_file,
+             "  Boundary defined on line " + std::to_string(block_line) + " of the card file",
+             "  Parent runs must use a Cartesian or telescoping grid, or be ADCIRC runs");
+}
+
 void READ_PARENT_CARD_FILE(std::string_view ctl_file, double& start_day, std::string& grid_file, proj_rec& proj,
                            bool proj_given, std::string& celltypes_path, float& origin_x, float& origin_y,
                            float& angle, bool& telescoping, std::string& wse_file, std::string& wse_path,

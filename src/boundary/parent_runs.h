@@ -28,6 +28,15 @@ void READ_PARENT_CARD_FILE(std::string_view ctl_file, double& start_day, std::st
                            float& angle, bool& telescoping, std::string& wse_file, std::string& wse_path,
                            std::string* vel_file, std::string* vel_path);
 
+// The grid file a parent card file names (GRID_FILE or TELESCOPING, beside
+// the card file when it names no directory; the last of them), read from its
+// first 1000 lines; empty when it names none or cannot be read.
+std::string PARENT_CARD_GRID_FILE(std::string_view ctl_file);
+
+// The stop of a parent run on a 2dm mesh (its grid file `grid_file`), whose
+// nested boundary's block opens on `block_line` of the card file.
+[[noreturn]] void PARENT_ON_A_MESH(const std::string& grid_file, int block_line);
+
 // The parent grid description the grid readers fill.
 struct parent_grid {
   int& npts_active;
@@ -92,8 +101,8 @@ void UPDATE_NESTED_WSE(const parent_sim_rec& par, nest_wse_bnd_rec& r);
 void UPDATE_NESTED_WSE(const parent_sim_rec& par, nest_wsevel_bnd_rec& r);
 void UPDATE_NESTED_VELOCITY(const parent_sim_rec& par, nest_wsevel_bnd_rec& r);
 // The parent values of one record at the boundary cells: the weighted mean
-// of the parent points with values above -90, `unassigned` when they weigh
-// less than 1e-4.
+// of the parent points with values above -900 (below is -999, no value),
+// `unassigned` when they weigh less than 1e-4.
 void NEST_SPATIAL_AVERAGE(int nbcells, int ncoef, const qel::Array2<int>& icoef, const qel::Array2<float>& wcoef,
                           float unassigned, const float* parent_values, float* values);
 // Fills the flagged values (gap(i) = 1) from the nearest unflagged ones along

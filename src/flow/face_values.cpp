@@ -15,12 +15,17 @@
 #include "flow/old_level.h"
 #include "flow/step_faces.h"
 #include "grid/face_interp.h"
+#include "met/wind_field.h"
 #include "numerics/der_grad.h"
 
 namespace {
 
 // The cell pressures less the reference (ghosts included), kept between calls.
 qel::Array1<float> p_rel;
+
+// The driving pressure's cells and faces of the last face_pressures, where
+// the atmosphere's gradient is formed with the level's (null elsewhere).
+qel::met::DrivingFaces driving;
 
 // The face depth between cells i and n, given its depth below the
 // interpolated face level. Where the lower of the two levels stands no
@@ -116,6 +121,9 @@ void face_pressures(const qel::Array1<float>* gradx, const qel::Array1<float>* g
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
   for (int i = 1; i <= ncellsd; ++i) p_rel(i) = p(i) - ref;
   INTERP_SCAL_CELL2FACE(p_rel, 1, gradx, grady, pk);
+  // The driving pressure's faces with the level's, carried as the level's
+  // are: the face refresh forms the atmosphere's gradient from them.
+  driving = ATMOSPHERIC_DRIVING_FACES(p_rel, gradx != nullptr && grady != nullptr);
 }
 
 }  // namespace qel::flow
@@ -132,10 +140,20 @@ void FLOW_FACE_REFRESH() {
   // that their digits survive: the face fluxes step across each face by
   // p + prem, and a momentum that saw p alone would be driven by the
   // difference, a closed circulation that no continuity removes.
+  // Under a pressure field on cells whose faces are carried the driving
+  // gradient is summed alike from the driving pressure's own faces (the
+  // level's and the atmosphere's over the water density, which at rest
+  // stand at one value), and the atmosphere's gradient is the driving one
+  // less the level's: two gradients summed from their own faces, each
+  // rounded near the level's digits, left their difference in every cell
+  // at rest, a force of 1e-9 m/s^2 that a polygon's own velocity took up.
   const float ref = pk_ref;
+  const qel::Array1<float>* driving_cells = driving.cells;
+  const qel::Array2<float>* driving_faces = driving.faces;
+  const float rho = rho_water;
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
   for (int i = 1; i <= ncells; ++i) {
-    float gx = 0.0f, gy = 0.0f, rx = 0.0f, ry = 0.0f;
+    float gx = 0.0f, gy = 0.0f, rx = 0.0f, ry = 0.0f, qx = 0.0f, qy = 0.0f;
     // The cell's face columns through plain pointers (a column is contiguous).
     const int nf = ncface(i);
     if (nf > 0) {
@@ -159,6 +177,11 @@ void FLOW_FACE_REFRESH() {
           pf = drag_face_level(i, nbr[k], k + 1, pf, pc);
         gx += (pf - pc) * dsx_i[k];
         gy += (pf - pc) * dsy_i[k];
+        if (driving_faces != nullptr) {
+          const float qf = (*driving_faces)(k + 1, i) + (pf - pk_i[k]);
+          qx += (qf - (*driving_cells)(i)) * dsx_i[k];
+          qy += (qf - (*driving_cells)(i)) * dsy_i[k];
+        }
         const float rk = 0.5f * (prem(i) + prem(nbr[k]));
         rx += rk * dsx_i[k];
         ry += rk * dsy_i[k];
@@ -166,6 +189,10 @@ void FLOW_FACE_REFRESH() {
     }
     dpx(i) = (gx + rx) / areap(i);
     dpy(i) = (gy + ry) / areap(i);
+    if (driving_faces != nullptr) {
+      MET_DATA::dpatmx(i) = rho * ((qx + rx) / areap(i) - dpx(i));
+      MET_DATA::dpatmy(i) = rho * ((qy + ry) / areap(i) - dpy(i));
+    }
   }
 }
 

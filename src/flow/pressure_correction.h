@@ -7,6 +7,7 @@
 
 #include "FLOW_DATA.h"
 #include "MET_DATA.h"
+#include "met/wind_field.h"
 
 // Assembles the pressure-correction system (acoef, su, sp) from the momentum
 // coefficients still in acoef and sp: the SIMPLEC coefficients dpcoef,
@@ -45,6 +46,7 @@ namespace qel::flow {
 // rest state of both.
 inline float atmospheric_step(int P, int N) {
   if (!MET_DATA::pres_field_on) return 0.0f;
+  if (const qel::Array1<float>* heads = qel::met::atmospheric_heads) return (*heads)(N) - (*heads)(P);
   return (MET_DATA::pressatm(N) - MET_DATA::pressatm(P)) / FLOW_DATA::rho_water;
 }
 inline float driving_gradient_x(int i) {

@@ -151,6 +151,21 @@ void NODE2CELL_SCAL(const qel::Array1<float>& src, qel::Array1<float>& dst) {
   }
 }
 
+void NODE2CELL_SCAL(const qel::Array1<float>& src, qel::Array1<float>& dst, float none) {
+  using namespace GRID_DATA;
+  for (int i = 1; i <= ncells; ++i) {
+    float sum = 0.0f;
+    int given = 0;
+    for (int m = 1; m <= ncface(i); ++m) {
+      const float value = src(cell2node(m, i));
+      if (std::fabs(value - none) <= 1.0e-4f) continue;
+      sum += value;
+      ++given;
+    }
+    dst(i) = given > 0 ? sum / static_cast<float>(given) : none;
+  }
+}
+
 void NODE2CELL_VEC(const qel::Array2<float>& src, qel::Array1<float>& dstx, qel::Array1<float>& dsty) {
   using namespace GRID_DATA;
   for (int i = 1; i <= ncells; ++i) {

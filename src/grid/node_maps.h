@@ -41,6 +41,11 @@ void CELL2NODE_VEC(const qel::Array1<float>& srcx, const qel::Array1<float>& src
 
 // Active cell values from node values src (nnodes): the mean of the corners.
 void NODE2CELL_SCAL(const qel::Array1<float>& src, qel::Array1<float>& dst);
+// The same for a dataset whose nodes hold `none` where they give no value
+// (a hard bottom given on part of a mesh): the mean of the corners that give
+// one, `none` where no corner does. A plain mean would carry `none` into the
+// cells along the edge of the part given as if it were a value.
+void NODE2CELL_SCAL(const qel::Array1<float>& src, qel::Array1<float>& dst, float none);
 void NODE2CELL_VEC(const qel::Array2<float>& src, qel::Array1<float>& dstx, qel::Array1<float>& dsty);
 
 // Face values of the active cells from node values: the mean of each face's

@@ -151,12 +151,15 @@ Result read_dataset(const Rules& rules, std::string_view file_in, std::string_vi
   return result;
 }
 
-// Full-grid (or node) values onto the active cells.
-void map_scalar(const std::vector<float>& scratch, qel::Array1<float>& values) {
+// Full-grid (or node) values onto the active cells; nodes that hold *none
+// give no value to their elements when `none` is given.
+void map_scalar(const std::vector<float>& scratch, qel::Array1<float>& values, const float* none = nullptr) {
   qel::Array1<float> full(static_cast<int>(scratch.size()));
   std::copy(scratch.begin(), scratch.end(), full.data());
   if (GRID_DATA::ncellpoly <= 0) {
     FULL2ACT_SCAL(full, values);
+  } else if (none != nullptr) {
+    NODE2CELL_SCAL(full, values, *none);
   } else {
     NODE2CELL_SCAL(full, values);
   }
@@ -188,6 +191,14 @@ void READ_XMDF_SCALAR(std::string_view file, std::string_view path, qel::Array1<
   const Result r = read_dataset(kScalarFirst, file, path, 1, scratch);
   status = r.status;
   map_scalar(scratch, values);
+}
+
+void READ_XMDF_SCALAR(std::string_view file, std::string_view path, qel::Array1<float>& values, int& status,
+                      float none) {
+  std::vector<float> scratch;
+  const Result r = read_dataset(kScalarFirst, file, path, 1, scratch);
+  status = r.status;
+  map_scalar(scratch, values, &none);
 }
 
 void READ_XMDF_SCALAR_STEP(std::string_view file, std::string_view path, int k, float& time,

@@ -31,6 +31,11 @@ void READ_XMDF_TIME_SERIES(std::string_view file, std::string_view group, std::s
 
 // Time step 1 of a scalar dataset onto values(1..ncells).
 void READ_XMDF_SCALAR(std::string_view file, std::string_view path, qel::Array1<float>& values, int& status);
+// The same for a dataset that holds `none` where it gives no value: on a mesh
+// each element takes the mean of its nodes that give one, `none` where none
+// does (NODE2CELL_SCAL); on a grid the cells take their own values.
+void READ_XMDF_SCALAR(std::string_view file, std::string_view path, qel::Array1<float>& values, int& status,
+                      float none);
 
 // Time step k (from 1) and its time (single precision, as stored).
 void READ_XMDF_SCALAR_STEP(std::string_view file, std::string_view path, int k, float& time,

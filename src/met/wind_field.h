@@ -109,7 +109,33 @@ void INTERP_MET2HR(float t, float t0, float t1, float r, int ndim, int n, qel::A
 // The atmospheric pressure gradient (gx, gy, Pa/m) of pressure pa (Pa) at
 // every active cell, formed as the water level's gradient is: the face sum
 // of the face pressures over the cell area, a face toward a wall or a dry
-// cell at the cell's own pressure. gx, gy hold the last evaluation's
-// gradient on entry (the skewed faces of joint and polygon cells carry the
-// values to their offset points with it).
+// cell at the cell's own pressure. Where the skewed faces of joint and
+// polygon cells carry the face values to their offset points with the cell
+// gradient, the pressure is kept, over the water density, for the passes
+// the level's refresh takes (ATMOSPHERIC_DRIVING_FACES), which forms gx, gy
+// (left as they are here, set to 0 at the first call); elsewhere one pass
+// forms them.
 void atmospheric_pressure_gradient(const qel::Array1<float>& pa, qel::Array1<float>& gx, qel::Array1<float>& gy);
+namespace qel::met {
+// Where the atmosphere's gradient is formed with the level's (a pressure
+// field on cells whose faces are carried), the pressure less the ambient
+// over the water density at the cells and ghosts: the face step the fluxes
+// see is its difference, as the driving pressure's faces are formed from
+// it. Null elsewhere.
+inline const qel::Array1<float>* atmospheric_heads = nullptr;
+// The driving pressure's cell values and face values (null when not formed).
+struct DrivingFaces {
+  const qel::Array1<float>* cells = nullptr;
+  const qel::Array2<float>* faces = nullptr;
+};
+}  // namespace qel::met
+
+// The face values of the driving pressure, the level `level` (the flow's
+// p less its reference, cells and ghosts) and the atmosphere's last pressure
+// given over the water density, taken with each pass of the level's (the
+// flow's face refresh, which forms the atmosphere's gradient from them as
+// the driving gradient less the level's): carried to the offset points of
+// joint and polygon cells with the driving gradient as it stands (the
+// level's plus the atmosphere's) when `carried`, as the level's are with its
+// own. Nothing (null) without a pressure field or without carried faces.
+qel::met::DrivingFaces ATMOSPHERIC_DRIVING_FACES(const qel::Array1<float>& level, bool carried);

@@ -222,7 +222,9 @@ void SEDPERCENTILE(int iperc, qel::Array1<float>& dper) {
 void PREPARE_HARD_BOTTOM() {
   using namespace SED_DATA;
   int status = 0;
-  READ_XMDF_SCALAR(hardbot_file, hardbot_path, hardzb, status);
+  // -999 marks where no hard bottom is given: on a mesh an element takes
+  // the mean of its nodes that give one.
+  READ_XMDF_SCALAR(hardbot_file, hardbot_path, hardzb, status, -999.0f);
   if (status != 0)
     DIAG_ERROR("Could not open hardbottom dataset: ", "  File: " + std::string(qel::trim_right(hardbot_file)),
                "  Path: " + std::string(qel::trim_right(hardbot_path)));

@@ -628,6 +628,17 @@ TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
        {"ERROR: Parent run on a 2dm mesh cannot drive a nested boundary\n", "  Parent grid file: parent.2dm\n",
         "  Boundary defined on line 14 of the card file\n",
         "  Parent runs must use a Cartesian or telescoping grid, or be ADCIRC runs\n"}},
+      // The same parent named by its card file alone: the grid its card file
+      // names, not one derived from the card file's name (parent_grid.h5,
+      // which no run wrote).
+      {"parent run on a mesh named by its card file",
+       "DURATION_RUN 1 hrs\nSTARTING_DATE_TIME 2026-03-15 08:00:00\n" + qel::test::utm_block +
+           "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_NEST\n  WSE_END\n  PARENT_BEGIN\n"
+           "    CONTROL_FILE parent.qelcards\n" +
+           qel::test::utm_block + "  PARENT_END\nBOUNDARY_END\n",
+       {"ERROR: Parent run on a 2dm mesh cannot drive a nested boundary\n", "  Parent grid file: parent.2dm\n",
+        "  Boundary defined on line 14 of the card file\n",
+        "  Parent runs must use a Cartesian or telescoping grid, or be ADCIRC runs\n"}},
   };
   for (const auto& row : rows) {
     for (const qel::test::MeshShape shape :
@@ -902,22 +913,33 @@ TEST(MeshKindsProgram, CardsWithoutEffectAreWarned) {
 // boundary's record of the parent's levels holds -999 for them, the inside
 // one the parent's level at its centre) and take that of the inside one:
 // said once, with the count and the first of them. Wholly inside (y 300 ..
-// 600 m), nothing is said.
+// 600 m), nothing is said. A child reaching the parent's edge, its end cell's
+// centre in the parent's outer cell beyond the outer centres (y 960 of the
+// cells to 1000, or y 30 of the cells from 0), lies inside the parent grid:
+// that cell too takes no level from the parent and the fill from its
+// neighbour, unsaid (it was counted outside: "Cells: 1 of 3").
 TEST(MeshKindsProgram, ChildPartlyOutsideItsParentIsWarned) {
   const struct {
     const char* what;
     bool mesh;
     double y0;
-    std::string warning;  // from "WARNING: " on, with {line} for the boundary's line
+    std::string warning;      // from "WARNING: " on, with {line} for the boundary's line
+    std::vector<bool> given;  // the west cells, south to north, that take the parent's level
   } rows[] = {
       {"mesh partly outside", true, 900.0,
        "Boundary cells outside the parent grid\n  Boundary defined on line {line}\n  Cells: 2 of 3\n"
-       "  First: element 11\n  They take the level of the nearest cell inside\n"},
+       "  First: element 11\n  They take the level of the nearest cell inside\n",
+       {true, false, false}},
       {"grid partly outside", false, 900.0,
        "Boundary cells outside the parent grid\n  Boundary defined on line {line}\n  Cells: 2 of 3\n"
-       "  First: cell 11\n  They take the level of the nearest cell inside\n"},
-      {"mesh inside", true, 300.0, ""},
-      {"grid inside", false, 300.0, ""},
+       "  First: cell 11\n  They take the level of the nearest cell inside\n",
+       {true, false, false}},
+      {"mesh inside", true, 300.0, "", {true, true, true}},
+      {"grid inside", false, 300.0, "", {true, true, true}},
+      {"mesh reaching the parent's north edge", true, 710.0, "", {true, true, false}},
+      {"grid reaching the parent's north edge", false, 710.0, "", {true, true, false}},
+      {"mesh reaching the parent's south edge", true, -20.0, "", {false, true, true}},
+      {"grid reaching the parent's south edge", false, -20.0, "", {false, true, true}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -936,28 +958,108 @@ TEST(MeshKindsProgram, ChildPartlyOutsideItsParentIsWarned) {
     const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    EXPECT_EQ(count_of(diag, "Could not fill-in gap"), 0) << diag;
     if (row.warning.empty()) {
       EXPECT_EQ(count_of(diag, "outside the parent grid"), 0) << diag;
-      continue;
+    } else {
+      int line = 0;
+      const auto card_lines = qel::test::lines_of(read_file(dir.file("run.qelcards")));
+      for (size_t k = 0; k < card_lines.size() && line == 0; ++k)
+        if (card_lines[k] == "BOUNDARY_BEGIN") line = static_cast<int>(k) + 1;
+      std::string warning = row.warning;
+      warning.replace(warning.find("{line}"), 6, std::to_string(line));
+      EXPECT_EQ(count_of(diag, "outside the parent grid"), 1) << diag;
+      EXPECT_NE(diag.find("\nWARNING: " + warning), std::string::npos) << diag;
     }
-    int line = 0;
-    const auto card_lines = qel::test::lines_of(read_file(dir.file("run.qelcards")));
-    for (size_t k = 0; k < card_lines.size() && line == 0; ++k)
-      if (card_lines[k] == "BOUNDARY_BEGIN") line = static_cast<int>(k) + 1;
-    std::string warning = row.warning;
-    warning.replace(warning.find("{line}"), 6, std::to_string(line));
-    EXPECT_EQ(count_of(diag, "outside the parent grid"), 1) << diag;
-    EXPECT_NE(diag.find("\nWARNING: " + warning), std::string::npos) << diag;
-    // What the steps took from the parent: the inside cell's level at its
-    // centre, none for the two beyond it.
+    // What the steps took from the parent: a cell that has its weights the
+    // parent's level at its centre, none (-999) the others.
     const auto levels = qel::test::time_series_rows(dir.file("Nest_bnd_wse1.tsd"));
     ASSERT_GE(levels.size(), 16u);
-    const size_t inside = static_cast<size_t>(m.west[0] - 1);
     for (const auto& r : levels) {
       ASSERT_EQ(r.size(), 4u);
-      EXPECT_NEAR(r[1], parent_level(m.cx[inside], m.cy[inside], 2.0 + r[0] / 3600.0), 1e-4);
-      EXPECT_EQ(r[2], -999.0);
-      EXPECT_EQ(r[3], -999.0);
+      for (size_t k = 0; k < 3; ++k) {
+        const size_t e = static_cast<size_t>(m.west[k] - 1);
+        if (row.given[k]) {
+          EXPECT_NEAR(r[k + 1], parent_level(m.cx[e], m.cy[e], 2.0 + r[0] / 3600.0), 1e-4) << k;
+        } else {
+          EXPECT_EQ(r[k + 1], -999.0) << k;
+        }
+      }
     }
+  }
+}
+
+// A child nested 100 m below the datum in a parent whose levels stand there
+// too (the synthetic parent less 100 m) runs as it does at the datum, less
+// 100 m: on the quad mesh and on the telescoping grid of its cells, under
+// both schemes, its boundary takes the parent's levels and every element's
+// level is that at the datum less 100 m within 1 mm at every record. Only
+// -999 is no level. (Parent levels of -90 m or lower were taken as none:
+// every boundary cell was a gap at every record, "Could not fill-in gap",
+// and the child's west cells stayed at their start level.)
+TEST(MeshKindsProgram, ChildBelowTheDatumTakesItsParentsLevels) {
+  const struct {
+    bool mesh;
+    const char* scheme;
+  } rows[] = {{true, "TWO-LEVEL"}, {false, "TWO-LEVEL"}, {true, "THREE-LEVEL"}, {false, "THREE-LEVEL"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.mesh ? "mesh, " : "grid, ") + row.scheme);
+    qel::test::WrittenLevels written[2];
+    std::vector<std::vector<float>> taken[2];
+    for (const int datum : {0, -100}) {
+      SCOPED_TRACE(datum);
+      KindsMesh m = qel::test::kinds_mesh(qel::test::MeshShape::quad, false, 1000.0, 300.0);
+      const std::string depth = " " + std::to_string(2 - datum) + "\n";
+      for (size_t at = m.text.find(" 2\n"); at != std::string::npos; at = m.text.find(" 2\n", at + depth.size()))
+        m.text.replace(at, 3, depth);  // the nodes `datum` lower
+      TempDir dir;
+      qel::test::ParentRun p;
+      p.ni = 30;
+      p.nj = 10;
+      p.start = "2026-03-15 06:00:00";
+      p.hours.clear();
+      for (int k = 0; k <= 48; ++k) p.hours.push_back(0.25 * k);
+      p.level = [datum](float x, float y, double t) { return parent_level(x, y, t) + static_cast<float>(datum); };
+      p.current = [](float, float, double) { return std::make_pair(0.2f, -0.1f); };
+      qel::test::write_parent_run(dir, p);
+      // At rest 0.1 m above the datum: the nodes of the mesh, the cells of
+      // the grid.
+      const int values = row.mesh ? 44 : 30;
+      std::string ic = "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " + std::to_string(values) + "\nNC " +
+                       std::to_string(values) + "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+      for (int k = 0; k < values; ++k) ic += (datum == 0 ? "0.1\n" : "-99.9\n");
+      dir.write("ic.dat", ic + "ENDDS\n");
+      const std::string cards = observed_run(m, "2") + "STARTING_DATE_TIME 2026-03-15 08:00:00\nTEMPORAL_SCHEME " +
+                                row.scheme + "\nINITIAL_CONDITION_FILE ic.dat\n" + qel::test::utm_block +
+                                boundary(m, nested_body(false));
+      if (row.mesh) {
+        qel::test::write_kinds_case(dir, m, cards);
+      } else {
+        qel::test::write_grid_case(dir, "GRID_ORIGIN_X 1000.0\nGRID_ORIGIN_Y 300.0\n" + cards);
+        dir.write("run.tel", qel::test::tel_grid_text(10, 3, [datum](int) { return 2.0 - datum; }));
+      }
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      EXPECT_EQ(count_of(diag, "Could not fill-in gap"), 0);
+      EXPECT_EQ(count_of(diag, "WARNING"), 0) << diag.substr(0, 3000);
+      // The parent's level at each boundary cell's centre.
+      const auto levels = qel::test::time_series_rows(dir.file("Nest_bnd_wse1.tsd"));
+      ASSERT_GE(levels.size(), 8u);
+      for (const auto& r : levels) {
+        ASSERT_EQ(r.size(), 4u);
+        for (size_t k = 0; k < 3; ++k) {
+          const size_t e = static_cast<size_t>(m.west[k] - 1);
+          EXPECT_NEAR(r[k + 1], parent_level(m.cx[e], m.cy[e], 2.0 + r[0] / 3600.0) + datum, 1e-4) << k;
+        }
+      }
+      taken[datum == 0 ? 0 : 1] = levels;
+      written[datum == 0 ? 0 : 1] = qel::test::written_levels(dir.file("run_eta.txt"));
+    }
+    ASSERT_EQ(written[1].times, written[0].times);
+    ASSERT_GE(written[0].times.size(), 8u);
+    for (size_t r = 0; r < written[0].times.size(); ++r)
+      for (size_t e = 0; e < written[0].values[r].size(); ++e)
+        EXPECT_NEAR(written[1].values[r][e], written[0].values[r][e] - 100.0, 1e-3) << r << " " << e;
   }
 }

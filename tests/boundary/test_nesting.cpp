@@ -113,21 +113,26 @@ TEST_F(NestedUpdate, QuadraticInTime) {
   EXPECT_EQ(r.times(3), 2.0f);
 }
 
-// The spatial rule leaves out parent values of -90 or less and renormalises;
-// wet cells without a level take it along the string.
+// The spatial rule leaves out parent values of -999 (none) and renormalises,
+// and keeps a level far below the datum (a parent 100 m below it); wet
+// cells without a level take it along the string.
 TEST_F(NestedUpdate, SpatialRuleAndGaps) {
   qel::Array2<int> ic;
-  ic.allocate(0, 2, 1, 2);
-  qel::Array2<float> wc(2, 2);
+  ic.allocate(0, 2, 1, 3);
+  qel::Array2<float> wc(2, 3);
   ic.fill(0);
+  wc.fill(0.0f);
   ic(0, 1) = 2, ic(1, 1) = 1, ic(2, 1) = 2;
   wc(1, 1) = 0.25f, wc(2, 1) = 0.75f;
   ic(0, 2) = 1, ic(1, 2) = 1, wc(1, 2) = 1.0f;
-  const float parent_values[] = {-95.0f, 3.0f};
-  float out[2];
-  NEST_SPATIAL_AVERAGE(2, 2, ic, wc, -999.0f, parent_values, out);
+  ic(0, 3) = 2, ic(1, 3) = 3, ic(2, 3) = 4;
+  wc(1, 3) = 0.25f, wc(2, 3) = 0.75f;
+  const float parent_values[] = {-999.0f, 3.0f, -100.5f, -99.5f};
+  float out[3];
+  NEST_SPATIAL_AVERAGE(3, 2, ic, wc, -999.0f, parent_values, out);
   EXPECT_EQ(out[0], 3.0f);
   EXPECT_EQ(out[1], -999.0f);
+  EXPECT_EQ(out[2], -99.75f);
 
   qel::Array1<float> v = values({1.0f, -999.0f, -999.0f, 2.0f, -999.0f});
   qel::Array1<int> gap(5);

@@ -57,6 +57,49 @@ void write_basin(const Dir& dir, int ni, int nj, float depth, const std::string&
                                 cards + "END_PARAMETERS\n");
 }
 
+// The same basin as the text of a 2dm mesh of ni x nj squares of `size` m,
+// `depth` m deep, each square a quad (corners 4) or cut into two triangles
+// along its south-west / north-east diagonal (corners 3), the squares `land`
+// (numbered as the cells of the grid) left out; `centroids` takes the
+// centroid of each element in the order of the mesh.
+std::string mesh_basin_text(int ni, int nj, float depth, int corners, float size, const std::vector<int>& land,
+                            std::vector<std::pair<double, double>>& centroids) {
+  std::ostringstream mesh;
+  mesh.precision(12);
+  mesh << "MESH2D\n";
+  auto node = [&](int i, int j) { return 1 + i + j * (ni + 1); };
+  centroids.clear();
+  int e = 0;
+  for (int j = 0; j < nj; ++j)
+    for (int i = 0; i < ni; ++i) {
+      if (std::find(land.begin(), land.end(), 1 + i + ni * j) != land.end()) continue;
+      const double x = size * i, y = size * j;
+      if (corners == 4) {
+        mesh << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
+             << node(i, j + 1) << " 1\n";
+        centroids.emplace_back(x + 0.5 * size, y + 0.5 * size);
+      } else {
+        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
+        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
+        centroids.emplace_back(x + 2.0 * size / 3.0, y + size / 3.0);
+        centroids.emplace_back(x + size / 3.0, y + 2.0 * size / 3.0);
+      }
+    }
+  for (int j = 0; j <= nj; ++j)
+    for (int i = 0; i <= ni; ++i) mesh << "ND " << node(i, j) << ' ' << size * i << ' ' << size * j << ' ' << depth << "\n";
+  return mesh.str();
+}
+
+// Writes the mesh `text` and its card file, as write_basin's.
+template <class Dir>
+void write_mesh_basin(const Dir& dir, const std::string& text, const std::string& cards) {
+  dir.write("mesh.2dm", text);
+  dir.write("run.qelcards", "GRID_FILE mesh.2dm\n"
+                            "TIME_LIST_1 1 0 100 0.5\nWIND_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"
+                            "ATM_PRES_OUTPUT ON\n" +
+                                cards + "END_PARAMETERS\n");
+}
+
 template <class Dir>
 qel::test::ProgramResult run(const Dir& dir) {
   return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
@@ -289,6 +332,25 @@ TEST(WindFieldProgram, UniformWindSetsUpTheSlopeOfItsStressOnOneAndFourThreads) 
 // in a corner: the wall cell's velocity, which its faces do not carry,
 // turned by the Coriolis force). One and four threads store the same levels
 // and currents.
+//
+// On a 2dm mesh the same basin, 20 x 8 squares of 500 m cut into two
+// triangles each along the south-west / north-east diagonal, or kept as
+// quads, with and without the island, under 0.07 + 0.07 Pa/m and started at
+// -P/(rho g) at its nodes, stands within 1e-5 m of that level at 12 h (48 h
+// for the quads), on the equator and at 40 N, at steps of 30 to 600 s, under
+// either scheme. The face values of its elements are carried to their offset
+// points with the cell gradient, which each pass takes from the one before:
+// the driving pressure, the level's and the atmosphere's, takes its passes
+// with the level's and is summed from its own faces, so that at rest its
+// gradient is 0 to its own round-off from the first step (5e-8 m/s^2 at the
+// first step: the field's pressures rounded near 1e5 Pa, against a level
+// set from the exact field). The quads are still to 1.5e-6 m/s at 48 h; a
+// triangle keeps up to 6.2e-6 m/s of its own velocity at 12 h, the
+// round-off of its level, about 1e-9 m/s^2, that no face velocity bounds
+// in a polygon. (With the atmosphere's gradient iterated apart the corner
+// triangles kept 1.4e-4 to 2.8e-4 m/s, 88 of 320 elements above 1e-5 m/s,
+// and the quads 1.8e-5 m/s at 48 h; passed with the level's but summed from
+// its own faces, 2.2e-5 m/s.)
 TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAndFourThreads) {
   const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   const double rho_g = 1025.97 * 9.81;
@@ -304,8 +366,12 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
     const char* scheme;
     bool at_rest;        // started at the rest level, the forcing whole, else ramped from rest at 0 m
     bool four_threads;
-    float speed;         // the largest speed left at 12 h, m/s
-    bool falling;        // and it is below 0.8 times that at 6 h
+    float speed;         // the largest speed left at the end, m/s
+    bool falling;        // and it is below 0.8 times that half way
+    int corners = 0;     // a mesh of triangles (3) or quads (4), else the grid
+    int step = 300;      // s
+    int hours = 12;
+    bool island = true;  // on 8 rows
   };
   const Case cases[] = {
       {"pressure", 4, true, 0.1, 0.0, "0", "TWO-LEVEL", false, true, 1.5e-6f, false},
@@ -328,13 +394,41 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
       {"wind stress", 4, false, 2e-4, 0.0, "0", "TWO-LEVEL", false, true, 1e-5f, false},
       {"wind stress at 30.5 N", 4, false, 2e-4, 0.0, "30.5", "TWO-LEVEL", false, false, 1e-4f, true},
       {"wind stress at 30.5 N from rest", 4, false, 2e-4, 0.0, "30.5", "TWO-LEVEL", true, true, 1e-5f, false},
+      {"triangles from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, true, 8e-6f, false, 3, 300, 12, false},
+      {"triangles at 40 N from rest, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL", true, false, 8e-6f,
+       false, 3, 300, 12, false},
+      {"triangles at 40 N from rest at 30 s", 8, true, 0.07, 0.07, "40", "TWO-LEVEL", true, false, 8e-6f, false, 3, 30,
+       12, false},
+      {"triangles from rest at 600 s, three levels", 8, true, 0.07, 0.07, "0", "THREE-LEVEL", true, false, 8e-6f,
+       false, 3, 600, 12, false},
+      {"triangles around an island from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 8e-6f, false, 3},
+      {"triangles around an island at 40 N from rest", 8, true, 0.07, 0.07, "40", "TWO-LEVEL", true, true, 8e-6f,
+       false, 3},
+      {"triangles around an island at 40 N from rest at 30 s, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL",
+       true, false, 8e-6f, false, 3, 30},
+      {"triangles around an island from rest at 600 s", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 8e-6f,
+       false, 3, 600},
+      {"quads around an island from rest for 48 h", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, true, 1.5e-6f, false, 4,
+       300, 48},
+      {"quads around an island at 40 N from rest for 48 h, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL", true,
+       false, 1.5e-6f, false, 4, 300, 48},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<int> land = c.nj == 8 ? island : std::vector<int>{};
-    auto inactive = [&](int cell) { return std::find(land.begin(), land.end(), cell) != land.end(); };
-    auto centre_x = [](int cell) { return 500.0 * ((cell - 1) % 20) + 250.0; };
-    auto centre_y = [](int cell) { return 500.0 * ((cell - 1) / 20) + 250.0; };
+    const std::vector<int> land = c.nj == 8 && c.island ? island : std::vector<int>{};
+    // A mesh leaves its land out: each element is a water cell at its centroid.
+    std::vector<std::pair<double, double>> centroids;
+    const std::string mesh = c.corners > 0 ? mesh_basin_text(20, c.nj, 5.0f, c.corners, 500.0f, land, centroids) : "";
+    const int ncells = c.corners > 0 ? static_cast<int>(centroids.size()) : 20 * c.nj;
+    auto inactive = [&](int cell) {
+      return c.corners == 0 && std::find(land.begin(), land.end(), cell) != land.end();
+    };
+    auto centre_x = [&](int cell) {
+      return c.corners > 0 ? centroids.at(cell - 1).first : 500.0 * ((cell - 1) % 20) + 250.0;
+    };
+    auto centre_y = [&](int cell) {
+      return c.corners > 0 ? centroids.at(cell - 1).second : 500.0 * ((cell - 1) / 20) + 250.0;
+    };
     // The pressure, 101000 + gx (x - 5000) + gy (y - 2000) Pa, and the level
     // at rest under the pressure or the stress (at the stress's balance).
     auto pressure_at = [&](double x, double y) { return 101000.0 + c.gx * (x - 5000.0) + c.gy * (y - 2000.0); };
@@ -356,21 +450,28 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
         }
       }
     std::string field;
-    for (int k = 0; k <= 12; ++k) field += node_lines.str();
+    for (int k = 0; k <= c.hours; ++k) field += node_lines.str();
     const std::string grid_param = std::to_string(static_cast<int>(top)) + " -1000 " +
                                    std::to_string(static_cast<int>(apart)) + " 12000\n";
     std::string cards = c.pressure ? "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 2 2 " + grid_param +
                                          "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n"
                                    : "STRESS_PRESSURE_SINGLE_FILE field.txt\nSTRESS_PRESSURE_GRID_PARAMETERS 2 2 " +
                                          grid_param + "STRESS_PRESSURE_TIME_INCREMENT 1 hrs\n";
-    cards += "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 12 hrs\nAVERAGE_LATITUDE " + std::string(c.latitude) +
+    cards += "HYDRO_TIMESTEP " + std::to_string(c.step) + " sec\nDURATION_RUN " + std::to_string(c.hours) +
+             " hrs\nAVERAGE_LATITUDE " + std::string(c.latitude) +
              "\nTEMPORAL_SCHEME " + c.scheme + "\n";
     std::ostringstream rest_level;
+    if (c.corners > 0) cards += "HOT_START_TIME " + std::to_string(c.hours) + "\n";
     if (c.at_rest) {
+      // On a mesh the level at the nodes, -P/(rho g) there.
+      const int nvalues = c.corners > 0 ? 21 * (c.nj + 1) : 20 * c.nj;
       rest_level.precision(9);
-      rest_level << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " << 20 * c.nj << "\nNC " << 20 * c.nj
+      rest_level << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " << nvalues << "\nNC " << nvalues
                  << "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
-      for (int cell = 1; cell <= 20 * c.nj; ++cell) rest_level << rest_at(cell) << "\n";
+      for (int k = 1; k <= nvalues; ++k)
+        rest_level << (c.corners > 0 ? -(pressure_at(500.0 * ((k - 1) % 21), 500.0 * ((k - 1) / 21)) - 101000.0) / rho_g
+                                     : rest_at(k))
+                   << "\n";
       rest_level << "ENDDS\n";
       cards += "INITIAL_CONDITION_FILE ic.dat\n";
     } else {
@@ -383,14 +484,33 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
       TempDir dir;
       dir.write("field.txt", field);
       if (c.at_rest) dir.write("ic.dat", rest_level.str());
-      write_basin(dir, 20, c.nj, 5.0f, "NUM_THREADS " + std::to_string(threads) + "\n" + cards, 500.0f, land);
+      const std::string all = "NUM_THREADS " + std::to_string(threads) + "\n" + cards;
+      if (c.corners > 0) {
+        write_mesh_basin(dir, mesh, all);
+      } else {
+        write_basin(dir, 20, c.nj, 5.0f, all, 500.0f, land);
+      }
       const auto result = run(dir);
       ASSERT_EQ(result.exit_status, 0) << result.output;
       const Output eta(dir.file("run_sol.h5"), "Water_Elevation");
       const Output vel(dir.file("run_sol.h5"), "Current_Velocity");
       const size_t last = eta.times.size() - 1;
-      ASSERT_DOUBLE_EQ(eta.times[last], 12.0);
-      ASSERT_DOUBLE_EQ(eta.times[last / 2], 6.0);
+      ASSERT_DOUBLE_EQ(eta.times[last], c.hours);
+      ASSERT_DOUBLE_EQ(eta.times[last / 2], 0.5 * c.hours);
+      ASSERT_EQ(eta.ncells, c.corners > 0 ? 21 * (c.nj + 1) : ncells);
+      // A mesh writes its solution at the nodes: the elements' own levels
+      // and currents at the end are those of the restart block.
+      std::vector<float> hot_u, hot_v, hot_level;
+      if (c.corners > 0) {
+        const std::string hot = dir.file("Hot_Start.h5");
+        hot_u = h5::values<float>(hot, "/Restart/Flow/u");
+        hot_v = h5::values<float>(hot, "/Restart/Flow/v");
+        const auto p = h5::values<float>(hot, "/Restart/Flow/p"), prem = h5::values<float>(hot, "/Restart/Flow/prem");
+        ASSERT_GE(p.size(), static_cast<size_t>(ncells));
+        for (int cell = 1; cell <= ncells; ++cell)
+          hot_level.push_back(static_cast<float>((double(p[cell - 1]) + prem[cell - 1]) / 9.81));
+      }
+      auto level_at = [&](int cell) { return c.corners > 0 ? double(hot_level.at(cell - 1)) : eta.at(last, cell); };
       if (c.nj == 4) {
         // Each column's step to the next against the balance: gx * 500 /
         // (rho g) under the pressure, to 0.1 % at every column; gx * 500 /
@@ -411,9 +531,9 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
       if (c.pressure) {
         // The level plus P/(rho g) is one constant within 1e-5 m.
         double low = 1e30, high = -1e30;
-        for (int cell = 1; cell <= 20 * c.nj; ++cell) {
+        for (int cell = 1; cell <= ncells; ++cell) {
           if (inactive(cell)) continue;
-          const double level = eta.at(last, cell) + (pressure_at(centre_x(cell), centre_y(cell)) - 101000.0) / rho_g;
+          const double level = level_at(cell) + (pressure_at(centre_x(cell), centre_y(cell)) - 101000.0) / rho_g;
           low = std::min(low, level);
           high = std::max(high, level);
         }
@@ -421,16 +541,21 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
       }
       auto largest_speed = [&](size_t step) {
         float largest = 0.0f;
-        for (int cell = 1; cell <= 20 * c.nj; ++cell)
-          if (!inactive(cell)) largest = std::max(largest, std::hypot(vel.at(step, cell, 0), vel.at(step, cell, 1)));
+        for (int cell = 1; cell <= ncells; ++cell) {
+          if (inactive(cell)) continue;
+          largest = std::max(largest, c.corners > 0 ? std::hypot(hot_u.at(cell - 1), hot_v.at(cell - 1))
+                                                    : std::hypot(vel.at(step, cell, 0), vel.at(step, cell, 1)));
+        }
         return largest;
       };
       EXPECT_LT(largest_speed(last), c.speed);
       if (c.falling) {
         EXPECT_LT(largest_speed(last), 0.8f * largest_speed(last / 2));
       }
-      stored[threads == 1 ? 0 : 1] = eta.values;
-      stored[threads == 1 ? 0 : 1].insert(stored[threads == 1 ? 0 : 1].end(), vel.values.begin(), vel.values.end());
+      std::vector<float>& kept = stored[threads == 1 ? 0 : 1];
+      kept = eta.values;
+      const std::vector<float>* parts[] = {&vel.values, &hot_u, &hot_v, &hot_level};
+      for (const std::vector<float>* v : parts) kept.insert(kept.end(), v->begin(), v->end());
     }
     if (!c.four_threads) continue;
     ASSERT_EQ(stored[0].size(), stored[1].size());
