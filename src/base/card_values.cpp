@@ -99,7 +99,8 @@ std::string range_number(float v, bool refused = false) {
 [[noreturn]] void card_out_of_range(std::string_view card, float value, const std::string& range,
                                     std::string_view unit = {}) {
   const std::string after = unit.empty() ? std::string() : " " + std::string(unit);
-  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), "  Value: " + range_number(value, true) + after,
+  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)),
+             "  Value: " + range_number(value, true) + after,
              "  Range: " + range + after);
 }
 

@@ -293,7 +293,8 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
         // number type of a size no number has, as a damaged byte makes it).
         std::vector<int> integers(static_cast<size_t>(count));
         std::string text;
-        if (xmdf::read_property_int(g, name, count, integers.data()) < 0 && xmdf::read_property_string(g, name, text) < 0)
+        if (xmdf::read_property_int(g, name, count, integers.data()) < 0 &&
+            xmdf::read_property_string(g, name, text) < 0)
           unusable(block.name, name);
         continue;
       }

@@ -1011,7 +1011,8 @@ const std::vector<Case>& corpus() {
       {"level of 1e30 m on a mesh",
        mesh_channel_cards + "DURATION_RUN 0.5\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n"
                             "    WSE_CONSTANT 1e30\n  WSE_END\nBOUNDARY_END\n",
-       with(mesh_channel_files, {"run.bid", "1\n3\n10 20 30\n"}), nullptr, out_of_range("WSE_CONSTANT", "1.0000000E+30 m", "-10000.00 to 10000.00 m")},
+       with(mesh_channel_files, {"run.bid", "1\n3\n10 20 30\n"}), nullptr,
+       out_of_range("WSE_CONSTANT", "1.0000000E+30 m", "-10000.00 to 10000.00 m")},
       {"flux of 1e9 m^3/s", replaced(channel_cards, "5.0 m^3/s", "1e9 m^3/s") + "DURATION_RUN 0.5\n", channel_files,
        nullptr, out_of_range("FLUX_CONSTANT", "1.0000000E+09 m^3/s", "-1.0000000E+08 to 1.0000000E+08 m^3/s")},
       {"flux of 1e30 m^3/s", replaced(channel_cards, "5.0 m^3/s", "1e30 m^3/s") + "DURATION_RUN 0.5\n",
@@ -1073,8 +1074,8 @@ const std::vector<Case>& corpus() {
        tidal_block("    AMPLITUDE_UNITS cfs\n    CONSTITUENT M2 0.5 10.0\n"), harmonic_files, nullptr,
        {"Unit conversion error", "   \"To\" and \"from\" units do not match", "    \"To\" Units: m",
         "    \"From\" Units: cfs", "    Card AMPLITUDE_UNITS, line 7"}},
-      {"harmonic phases in a unit of no kind", harmonic_block("    PHASE_UNITS furlongs\n    HARMONIC 28.9841 0.5 30\n"),
-       harmonic_files, nullptr,
+      {"harmonic phases in a unit of no kind",
+       harmonic_block("    PHASE_UNITS furlongs\n    HARMONIC 28.9841 0.5 30\n"), harmonic_files, nullptr,
        {"Unit conversion error", "    Unknown \"from\" unit type: furlon", "    Card PHASE_UNITS, line 7"}},
       {"single wind file of a value beyond single precision in its second snapshot",
        timed + "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 2 2 1000 -1000 2000 4000\n"

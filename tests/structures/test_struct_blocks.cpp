@@ -449,8 +449,8 @@ TEST(StructBlockErrors, BadBlocksStopTheRun) {
       {"RUBBLE_MOUND 0\nRUBBLE_MOUND_BEGIN\n",
        {"Structures of one kind described twice: RUBBLE_MOUND_BEGIN",
         "  First: RUBBLE_MOUND on line 1 of the card file", "  Again: RUBBLE_MOUND_BEGIN on line 2 of the card file"}},
-      {gate + "SCHEDULE_BEGIN\nOPERATION_TYPE OPEN\nSCHEDULE_END\nDISTRIBUTION_COEFFICIENT 1\nFLOW_COEFFICIENT 0.6 0.6\n"
-              "BOTTOM_ELEVATION -1\nTIDE_GATE_END\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
+      {gate + "SCHEDULE_BEGIN\nOPERATION_TYPE OPEN\nSCHEDULE_END\nDISTRIBUTION_COEFFICIENT 1\n"
+              "FLOW_COEFFICIENT 0.6 0.6\nBOTTOM_ELEVATION -1\nTIDE_GATE_END\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
        {"Structures of one kind described twice: TIDE_GATE_OPERATION_SCHEDULE",
         "  First: SCHEDULE_BEGIN on line 8 of the card file"}},
   };
