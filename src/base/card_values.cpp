@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -80,17 +82,25 @@ void card_value_missing(std::string_view card) {
 
 namespace {
 
-// A value in a message: its free-format field without the padding.
-std::string range_number(float v) {
+// A value in a message: its free-format field without the padding. A
+// refused value (`refused`) whose seven digits would read back as another
+// number takes nine, so that a value just beyond its bound does not print
+// as the bound.
+std::string range_number(float v, bool refused = false) {
   const std::string field = text::free_field(v);
   const auto first = field.find_first_not_of(' ');
-  return first == std::string::npos ? field : std::string(trim_right(field.substr(first)));
+  const std::string shown = first == std::string::npos ? field : std::string(trim_right(field.substr(first)));
+  if (!refused || !std::isfinite(v) || static_cast<float>(std::strtod(shown.c_str(), nullptr)) == v) return shown;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+  return text;
 }
 
 [[noreturn]] void card_out_of_range(std::string_view card, float value, const std::string& range,
                                     std::string_view unit = {}) {
   const std::string after = unit.empty() ? std::string() : " " + std::string(unit);
-  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), "  Value: " + range_number(value) + after,
+  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)),
+             "  Value: " + range_number(value, true) + after,
              "  Range: " + range + after);
 }
 
@@ -118,7 +128,7 @@ void check_card_between(std::string_view card, float value, float low, float hig
 namespace {
 
 [[noreturn]] void below_bound(std::string_view card, float value, std::string_view bound, std::string_view place) {
-  const std::string value_line = "  Value: " + range_number(value);
+  const std::string value_line = "  Value: " + range_number(value, true);
   const std::string word(trim_right(card_word(card)));
   if (place.empty()) DIAG_ERROR("Value of card out of range: ", word, value_line, bound);
   DIAG_ERROR("Value of card out of range: ", word, "  " + std::string(place), value_line, bound);

@@ -18,6 +18,10 @@ inline constexpr double restart_real = 1.0e20;    // any other real of a restart
 inline constexpr double angle = 1.0e6;            // direction, angle or phase (deg)
 inline constexpr double tidal_speed = 1.0e4;      // speed of a tidal constituent (deg/h)
 inline constexpr double tidal_amplitude = 100.0;  // amplitude of a tidal constituent (m)
+inline constexpr double flux = 1.0e8;             // boundary discharge (m^3/s; the Florida Current 3e7)
+inline constexpr double wind_speed = 200.0;       // curve and station wind speed (m/s; the strongest gust 113)
+inline constexpr double morph_factor = 1.0e4;     // morphological acceleration factor
+inline constexpr double sediment_inflow = 1.0e4;  // sediment inflow rate (kg/m/s)
 
 // Whether `value` is a finite number of at most `bound` in magnitude.
 inline bool within(double value, double bound) { return value >= -bound && value <= bound; }

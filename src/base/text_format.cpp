@@ -743,6 +743,11 @@ std::string format_text(std::string_view fmt, std::initializer_list<Value> value
 std::string short_real(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
+  // Six digits that read back as another single-precision number (a value
+  // refused just beyond its bound would print as the bound): nine, which
+  // tell every float apart.
+  if (std::isfinite(value) && static_cast<float>(std::strtod(text, nullptr)) != static_cast<float>(value))
+    std::snprintf(text, sizeof text, "%.9g", value);
   return text;
 }
 

@@ -10,9 +10,11 @@
 
 #include "RUN_DATA.h"
 #include "base/card_values.h"
+#include "base/input_bounds.h"
 #include "base/messages.h"
 #include "base/text_list.h"
 #include "boundary/bnd_block.h"
+#include "boundary/bnd_init.h"
 
 namespace {
 
@@ -65,10 +67,12 @@ int flux_units_code(std::string_view units) {
 void BND_BLOCK_FLUX(std::string_view begin, bnd_block_work& w) {
   w.kind = 0;
   std::string units = "m^3/s/cell";
+  std::string value_card;  // the card of a constant flux
   const int begin_line = qel::card_unit().line_number();
   bnd::read_block_lines(begin, begin_line, {"FLUX_BOUNDARY_END", "FLUX_END"}, true, [&](const std::string& word) {
     if (is_one_of(word, {"FLUX_CONSTANT", "FLUX_VALUE", "VALUE"})) {
       flux_value_and_units(word, &w.qconst, units);
+      value_card = word;
       w.flux_type = 1;
       w.kind = 1;
     } else if (is_one_of(word, {"FLUX_CURVE", "FLUX_DATA", "FLUX_TIMESERIES", "CURVE"})) {
@@ -95,6 +99,12 @@ void BND_BLOCK_FLUX(std::string_view begin, bnd_block_work& w) {
   });
   if (w.kind == 0) DIAG_ERROR("Input flux data must be specified for flux block");
   w.flux_units = flux_units_code(units);
+  // A constant flux in cubic metres a second (the units named anywhere in
+  // the block apply) beyond any current on earth: a unit or a digit slipped.
+  if (w.flux_type == 1 && !value_card.empty()) {
+    const float bound = static_cast<float>(qel::bounds::flux);
+    qel::check_card_range(value_card, w.qconst * bnd_flux_factor(w.flux_units, 1), -bound, bound, "m^3/s");
+  }
 }
 
 void BND_BLOCK_WSE(std::string_view begin, bnd_block_work& w) {
@@ -105,6 +115,8 @@ void BND_BLOCK_WSE(std::string_view begin, bnd_block_work& w) {
     int status = 0;
     if (is_one_of(word, {"WSE_CONSTANT", "WSE_VALUE", "VALUE"})) {
       READ_VALUE_WITH_UNIT(qel::card_unit(), "m", "m", w.wse_const, status);
+      const float bound = static_cast<float>(qel::bounds::level);
+      qel::check_card_range(word, w.wse_const, -bound, bound, "m");
       w.kind = 3;
       w.nodal = false;
       w.wse_interp_order = 0;

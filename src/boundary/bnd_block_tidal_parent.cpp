@@ -63,18 +63,40 @@ void drop_repeated_names(int& n, qel::Array1<std::string>& names) {
 
 }  // namespace
 
+namespace {
+
+// A unit word of a block and where it was read: the card and its line, which
+// a unit error names.
+struct block_unit {
+  std::string word;
+  std::string place;
+  void read(const std::string& card) {
+    word = bnd::read_text(card, 6);
+    place = "Card " + card + ", line " + std::to_string(qel::card_unit().line_number());
+  }
+  // The factor into `to`; a word of no unit or of another kind stops the run.
+  float factor(std::string_view to) const {
+    UNIT_CHECK(word, to, place);
+    float f = 1.0f;
+    UNIT_CONVERSION(word, to, f);
+    return f;
+  }
+};
+
+}  // namespace
+
 void BND_BLOCK_TIDAL(std::string_view begin, bnd_block_work& w) {
   bnd_constituent_lines lines;
   bnd::load_constituent_table(lines);
-  std::string amp_units = "m", phase_units = "deg";
+  block_unit amp_units{"m", {}}, phase_units{"deg", {}};
   w.kind = 2;
   const int begin_line = qel::card_unit().line_number();
   const std::initializer_list<std::string_view> end_words = {"TIDAL_CONSTITUENTS_END", "TIDAL_END"};
   bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
     if (is_one_of(word, {"AMPLITUDE_UNITS"})) {
-      amp_units = bnd::read_text(word, 6);
+      amp_units.read(word);
     } else if (is_one_of(word, {"PHASE_UNITS"})) {
-      phase_units = bnd::read_text(word, 6);
+      phase_units.read(word);
     } else if (is_one_of(word, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
       w.incident_angle = incident_direction(word);
       w.incident_given = true;
@@ -88,9 +110,7 @@ void BND_BLOCK_TIDAL(std::string_view begin, bnd_block_work& w) {
   });
 
   // The units named anywhere in the sub-block apply to all its lines.
-  float amp_factor = 1.0f, phase_factor = 1.0f;
-  UNIT_CONVERSION(amp_units, "m", amp_factor);
-  UNIT_CONVERSION(phase_units, "rad", phase_factor);
+  const float amp_factor = amp_units.factor("m"), phase_factor = phase_units.factor("rad");
   w.nconst = static_cast<int>(lines.listed.size());
   bnd::store_constituents(lines, amp_factor, phase_factor, w.amplitude, w.phase, w.speed, w.nodal_f, w.eq_arg,
                           w.cname);
@@ -98,7 +118,7 @@ void BND_BLOCK_TIDAL(std::string_view begin, bnd_block_work& w) {
 }
 
 void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
-  std::string amp_units = "m", phase_units = "deg", speed_units = "deg";
+  block_unit amp_units{"m", {}}, phase_units{"deg", {}}, speed_units{"deg", {}};
   std::vector<bnd_component> components;
   std::string component_card;
   w.kind = 2;
@@ -106,12 +126,12 @@ void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
   const std::initializer_list<std::string_view> end_words = {"HARMONIC_CONSTITUENTS_END", "HARMONIC_END"};
   bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
     if (is_one_of(word, {"AMPLITUDE_UNITS"})) {
-      amp_units = bnd::read_text(word, 6);
+      amp_units.read(word);
     } else if (is_one_of(word, {"PHASE_UNITS"})) {
-      phase_units = bnd::read_text(word, 6);
+      phase_units.read(word);
     } else if (is_one_of(word, {"SPEED_UNITS"})) {
       // Speeds are per hour; only their angle unit is named.
-      speed_units = bnd::read_text(word, 6);
+      speed_units.read(word);
     } else if (is_one_of(word, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
       w.incident_angle = incident_direction(word);
       w.incident_given = true;
@@ -123,10 +143,8 @@ void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
     }
   });
 
-  float amp_factor = 1.0f, phase_factor = 1.0f, speed_factor = 1.0f;
-  UNIT_CONVERSION(amp_units, "m", amp_factor);
-  UNIT_CONVERSION(phase_units, "rad", phase_factor);
-  UNIT_CONVERSION(speed_units, "rad", speed_factor);
+  const float amp_factor = amp_units.factor("m"), phase_factor = phase_units.factor("rad"),
+              speed_factor = speed_units.factor("rad");
   w.nconst = static_cast<int>(components.size());
   bnd::store_components(components, speed_factor, amp_factor, phase_factor, w.speed, w.amplitude, w.phase);
   bnd::check_constituents(component_card, w.speed, w.amplitude, w.phase);

@@ -108,6 +108,13 @@ long long element_count(hid_t dset) {
   return n < 0 ? -1 : static_cast<long long>(n);
 }
 
+bool number_type(hid_t type, H5T_class_t cls) {
+  if (type < 0 || H5Tget_class(type) != cls) return false;
+  const size_t size = H5Tget_size(type);
+  if (cls == H5T_FLOAT) return size == 4 || size == 8;
+  return cls == H5T_INTEGER && size >= 1 && size <= 8;
+}
+
 bool all_values_stored(hid_t dset) {
   Id dcpl(H5Dget_create_plist(dset));
   if (!dcpl.valid()) return false;
@@ -231,7 +238,7 @@ static int read_attr_number(hid_t loc, const char* name, H5T_class_t cls, hid_t 
   Id attr = open_attribute(loc, name);
   if (!attr.valid()) return ERR_NO_ATTRIBUTE;
   Id type(H5Aget_type(attr.get()));
-  if (!type.valid() || H5Tget_class(type.get()) != cls) return ERR_PROPERTY_TYPE;
+  if (!type.valid() || !number_type(type.get(), cls)) return ERR_PROPERTY_TYPE;
   if (object_elements(attr.get(), true) != 1) return ERR_NOT_DATASET;  // one value is read
   T v{};
   if (H5Aread(attr.get(), mem_type, &v) < 0) return ERR_READ;
@@ -434,7 +441,7 @@ int read_property(hid_t group_id, std::string_view name, int count, H5T_class_t 
   Id dset = open_dataset(group_id, name);
   if (!dset.valid()) return ERR_NO_PROPERTY;
   Id type(H5Dget_type(dset.get()));
-  if (!type.valid() || H5Tget_class(type.get()) != cls) return ERR_PROPERTY_TYPE;
+  if (!type.valid() || !number_type(type.get(), cls)) return ERR_PROPERTY_TYPE;
   if (count < 0 || element_count(dset.get()) != count) return ERR_NOT_DATASET;
   if (count == 0) return OK;
   return H5Dread(dset.get(), mem_type, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) < 0 ? ERR_READ : OK;

@@ -92,6 +92,13 @@ int step_count(hid_t dataset_id, hsize_t& nt) {
   return OK;
 }
 
+// Whether an open dataset holds numbers of a size a number has (see
+// number_type): the read converts them, to float or double, only then.
+bool holds_numbers(hid_t dset) {
+  Id type(H5Dget_type(dset));
+  return type.valid() && (number_type(type.get(), H5T_FLOAT) || number_type(type.get(), H5T_INTEGER));
+}
+
 // Extents of "Values" (rank 2 for a scalar, 3 for a vector).
 int values_extent(hid_t values, int rank_wanted, hsize_t* dims) {
   Id space(H5Dget_space(values));
@@ -217,6 +224,7 @@ int read_series(hid_t dataset_id, const char* name, int count, hid_t mem_type, v
   if (count == 0) return OK;
   Id dset = open_dataset(dataset_id, name);
   if (!dset.valid()) return ERR_NOT_DATASET;
+  if (!holds_numbers(dset.get())) return ERR_PROPERTY_TYPE;
   hsize_t dims[1] = {0};
   if (values_extent(dset.get(), 1, dims) != OK || dims[0] < nt) return ERR_NOT_DATASET;
   Id file_space(H5Dget_space(dset.get()));
@@ -234,6 +242,7 @@ int read_timestep(hid_t dataset_id, int kind, int k, int n, int ncomp, float* va
   if (k < 1 || static_cast<hsize_t>(k) > nt) return ERR_STEP_RANGE;
   Id vals = open_dataset(dataset_id, kValues);
   if (!vals.valid()) return ERR_NOT_DATASET;
+  if (!holds_numbers(vals.get())) return ERR_PROPERTY_TYPE;
   const int rank = kind == VECTOR ? 3 : 2;
   hsize_t dims[3] = {0, 0, 0};
   if (int s = values_extent(vals.get(), rank, dims); s != OK) return s;

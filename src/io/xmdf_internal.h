@@ -35,6 +35,13 @@ long long element_count(hid_t dset);
 // back as fill values, which are no data. False also when it cannot be told.
 bool all_values_stored(hid_t dset);
 
+// True when the stored type `type` is a number of class `cls` (H5T_FLOAT or
+// H5T_INTEGER) of a size a number has: a float of 4 or 8 bytes, an integer
+// of 1 to 8. A type whose size field was damaged (one flipped byte can make
+// a float claim 2 GiB a value) would have the library convert every value at
+// that size before anything else is checked.
+bool number_type(hid_t type, H5T_class_t cls);
+
 // Checks that `id` is an open group or file (ERR_BAD_ID otherwise).
 int check_location(hid_t id);
 

@@ -168,11 +168,12 @@ void grid_parameters(std::string_view card) {
 
 // The interval of a single file's snapshots (hours; seconds without a unit
 // word). One beyond 1e5 h, eleven years, is a unit mistaken; in seconds it
-// may be no number at all.
+// may be no number at all. A negative one would place every snapshot before
+// the last and leave the wind off; 0 holds the last snapshot read.
 constexpr float max_time_increment = 1.0e5f;  // hrs
 void time_increment(std::string_view card) {
   MET_DATA::windpres_time_inc = qel::read_card_unit_value("sec", "hrs");
-  qel::check_card_range(card, MET_DATA::windpres_time_inc, -qel::no_card_limit, max_time_increment, "hrs");
+  qel::check_card_range(card, MET_DATA::windpres_time_inc, 0.0f, max_time_increment, "hrs");
 }
 
 // 1,000 mm/h, far beyond any rain or evaporation observed: a larger rate is

@@ -19,6 +19,7 @@
 #include "MET_DATA.h"
 #include "OUTPUT_DATA.h"
 #include "RUN_DATA.h"
+#include "base/input_bounds.h"
 #include "base/messages.h"
 #include "base/series_smooth.h"
 #include "base/strings.h"
@@ -159,18 +160,34 @@ void check_pressure_values(const std::string& file, const std::vector<float>& ti
   }
 }
 
-// The speeds of a wind series as read (m/s, before any factor): a negative
-// speed would turn the wind round, so it stops the run; a speed above the
-// largest valid wind component (100 m/s), which no surface wind reaches, is
-// most likely a unit or a column mistaken and is warned of once per file
-// (the run goes on with it).
-void check_wind_speeds(const std::string& file, const std::vector<float>& times, const std::vector<float>& speeds) {
+// The speeds and directions of a wind series as read (m/s, before any
+// factor; degrees), the speeds from `file`, the directions from
+// `direction_file`: a negative speed would turn the wind round, so it stops
+// the run, as does a speed beyond any wind (input_bounds.h), which would
+// drive the flow to divergence, or a direction beyond a million degrees,
+// whose sine is noise. A speed above the largest valid wind component
+// (100 m/s), which no surface wind reaches, is most likely a unit or a
+// column mistaken and is warned of once per file (the run goes on with it).
+void check_wind_speeds(const std::string& file, const std::string& direction_file, const std::vector<float>& times,
+                       const std::vector<float>& speeds, const std::vector<float>& directions) {
+  const auto point = [&](size_t k, float value, const char* unit) {
+    return "  Point " + std::to_string(k + 1) + " at " + qel::text::short_real(times[k]) +
+           " hrs: " + qel::text::short_real(value) + " " + unit;
+  };
   for (size_t k = 0; k < speeds.size(); ++k) {
     if (speeds[k] >= 0.0f) continue;
     DIAG_ERROR("Negative wind speed in a meteorological time series: " + file,
                "  Value " + qel::text::short_real(speeds[k]) + " m/s at " + qel::text::short_real(times[k]) + " hrs",
                "  A wind speed is 0 or more; the direction gives where the wind comes from");
   }
+  for (size_t k = 0; k < speeds.size(); ++k)
+    if (speeds[k] > qel::bounds::wind_speed)
+      DIAG_ERROR("Wind speed out of range", "  File: " + file, point(k, speeds[k], "m/s"),
+                 "  Range: 0 to " + qel::text::short_real(qel::bounds::wind_speed) + " m/s");
+  for (size_t k = 0; k < directions.size(); ++k)
+    if (!qel::bounds::within(directions[k], qel::bounds::angle))
+      DIAG_ERROR("Wind direction out of range", "  File: " + direction_file, point(k, directions[k], "deg"),
+                 "  Range: -1000000 to 1000000 deg");
   for (size_t k = 0; k < speeds.size(); ++k) {
     if (speeds[k] <= MET_DATA::wind_max) continue;
     DIAG_WARNING("Wind speed above " + qel::text::short_real(MET_DATA::wind_max) +
@@ -218,7 +235,8 @@ void WIND_CURVE_READ() {
     read_xys_pair(speed_file, direction_file, times, speeds, directions);
   }
   check_met_series(named, times);
-  check_wind_speeds(ext == "txt" ? named : input_file(named), times, speeds);
+  const std::string speed_file = ext == "txt" ? named : input_file(named);
+  check_wind_speeds(speed_file, ext == "xys" ? input_file(wind_path) : speed_file, times, speeds, directions);
   nwind_curve = static_cast<int>(times.size());
   const float scale = std::pow(10.0f / anemometer_height, 1.0f / 7.0f) * wind_factor;
   met_wind_components(nwind_curve, scale, speeds, directions);
@@ -349,7 +367,7 @@ void MET_STATION_READ() {
     // (those drop them as read) blow calm.
     for (int k = 0; k < st.ntimes; ++k)
       if (st.usta[k] < -90.0f || st.vsta[k] < -900.0f) st.usta[k] = 0.0f;
-    check_wind_speeds(st.file, st.times, st.usta);
+    check_wind_speeds(st.file, FILE_EXTENSION(st.file) == "xys" ? st.path : st.file, st.times, st.usta, st.vsta);
     met_wind_components(st.ntimes, st.wind_factor, st.usta, st.vsta);
     if (st.smooth_iter >= 1 && st.smooth_width >= 2) {
       SMOOTH_SERIES(st.smooth_iter, st.smooth_width, st.ntimes, st.usta.data());

@@ -199,7 +199,9 @@ void write_debug_nodes() {
 // Node lines of a single file must make whole snapshots of the grid. Checked
 // before the field grid is built and its coefficients formed, which take
 // minutes on a grid of millions of nodes that a short file could never fill.
-void check_single_file() {
+// The whole snapshots of a single file: its node lines, which must make
+// whole snapshots of the wind grid.
+long long check_single_file() {
   qel::text::LineFile f;
   if (!f.open(wind_file)) DIAG_ERROR("Could not open file: " + wind_file);
   long long lines = 0;
@@ -211,6 +213,7 @@ void check_single_file() {
     DIAG_ERROR("Meteorologic Single File does not hold whole snapshots of the wind grid: " + wind_file,
                "  Node lines: " + std::to_string(lines) + ", nodes per snapshot: " + std::to_string(wind_grid_ny) +
                    " rows x " + std::to_string(wind_grid_nx) + " columns");
+  return nodes > 0 ? lines / nodes : 0;
 }
 
 // The pressure file's first snapshot must lie on the wind file's grid.
@@ -240,7 +243,12 @@ void open_field_file(qel::text::LineFile& unit, const std::string& name, bool sk
 // read later as missing data, as at any snapshot; a fleet or single file's
 // first snapshot is read by the run's own reader, which refuses a file that
 // ends before it is whole or holds a line it cannot read.
-void check_first_snapshot() {
+// The first snapshot of a field file, as the evaluation will read it; of a
+// single file (of `single_snapshots` whole snapshots) every snapshot the
+// set-up reads before the first step: those up to the start of the run and
+// the one after it. A file refused there stops the run before the
+// coefficient cache is written.
+void check_first_snapshot(long long single_snapshots) {
   const int kind = windpres_field_type;
   const int ny = wind_grid_ny, nx = wind_grid_nx;
   if (kind == 0) {
@@ -262,10 +270,19 @@ void check_first_snapshot() {
   open_field_file(unit, wind_file, false);
   if (kind == 3) {
     READ_MET_FLEET(unit, ny, nx, t, a, b, status);
-  } else {
-    READ_MET_SINGLE(unit, ny, nx, t, a, b, c, windpres_time_inc, status);
+    if (status != 0) no_whole_snapshot(wind_file);
+    return;
   }
-  if (status != 0) no_whole_snapshot(wind_file);
+  // The evaluation places a zero snapshot one interval before the first and
+  // reads on while the later snapshot's time is not past the start (to 1e-5 h).
+  t = -windpres_time_inc;
+  const double start = static_cast<double>(FLOW_DATA::timehrs) + 1.0e-5;
+  long long read = 0;
+  do {
+    READ_MET_SINGLE(unit, ny, nx, t, a, b, c, windpres_time_inc, status);
+    if (status != 0) no_whole_snapshot(wind_file);
+    ++read;
+  } while (read < single_snapshots && static_cast<double>(t) < start);
 }
 
 }  // namespace
@@ -359,13 +376,13 @@ void WINDPRES_FIELD_INIT() {
       if (!qel::file_exists(pres_file)) DIAG_ERROR("Could not find wind/pressure file: " + pres_file);
     }
   }
-  if (single_file_kind()) check_single_file();
+  const long long single_snapshots = single_file_kind() ? check_single_file() : 0;
 
   const int nd = GRID_DATA::ncellsd;
   wind_cell_idx.allocate(2, nd);
   wind_cell_wgt.allocate(2, 2, nd);
   WIND_GRID_READ();
-  check_first_snapshot();
+  check_first_snapshot(single_snapshots);
   WIND_FLOW_COEFFICIENTS();
 
   const int ny = wind_grid_ny, nx = wind_grid_nx;

@@ -80,9 +80,10 @@ void check_value(const std::string& path, const std::string& place, float value,
   if (!std::isfinite(value))
     DIAG_ERROR("Initial condition value is not a number", "  File: " + file_name(), "  Dataset: " + path, place);
   if (value != null_level && !qel::bounds::within(value, bound)) {
-    const std::string limit = std::to_string(static_cast<long long>(bound));
+    const std::string limit = qel::text::short_real(bound);
+    const std::string after = *unit == '\0' ? std::string() : " " + std::string(unit);
     DIAG_ERROR("Initial condition value out of range", "  File: " + file_name(), "  Dataset: " + path, place,
-               "  Value: " + qel::text::short_real(value), "  Range: -" + limit + " to " + limit + " " + unit);
+               "  Value: " + qel::text::short_real(value), "  Range: -" + limit + " to " + limit + after);
   }
 }
 void check_values(const std::string& path, const qel::Array1<float>& values, double bound, const char* unit) {
@@ -137,8 +138,15 @@ bool check_dataset(hid_t file, const std::string& path, int ncomp, double bound,
   int steps = 0, count = 0;
   if (xmdf::num_timesteps(group, steps) < 0 || steps < 1 || xmdf::num_values(group, count) < 0) return false;
   std::vector<float> values(static_cast<std::size_t>(count) * static_cast<std::size_t>(ncomp));
-  const int status = ncomp == 1 ? xmdf::read_scalar_timestep(group, steps, count, values.data())
-                                : xmdf::read_vector_timestep(group, steps, count, ncomp, values.data());
+  std::vector<double> times(static_cast<std::size_t>(steps));
+  int status = ncomp == 1 ? xmdf::read_scalar_timestep(group, steps, count, values.data())
+                          : xmdf::read_vector_timestep(group, steps, count, ncomp, values.data());
+  if (status >= 0) status = xmdf::read_times(group, steps, times.data());
+  // A dataset of its kind whose values or times the library cannot read (a
+  // damaged type, a damaged file) is no state to start from, nor one to pass
+  // over for the next name.
+  if (status == xmdf::ERR_PROPERTY_TYPE || status == xmdf::ERR_READ)
+    DIAG_ERROR("Problem reading initial condition dataset", "  File: " + file_name(), "  Dataset: " + path);
   if (status < 0) return false;
   const bool nodes = GRID_DATA::ncellpoly > 0;
   for (int f = 1; f <= count; ++f) {
@@ -150,8 +158,36 @@ bool check_dataset(hid_t file, const std::string& path, int ncomp, double bound,
   return true;
 }
 
+// The bed, layer, composition and concentration datasets HOT_READ_BED may
+// take, and the salinity read_salinity takes, each checked against the
+// bound of its field in the restart state: the depth against the bed's,
+// every other against that of any other restart real.
+void check_sediment_and_salinity(hid_t file) {
+  constexpr double other_bound = qel::bounds::restart_real;
+  if (SAL_DATA::calc_salinity) check_dataset(file, dataset_path("Salinity"), 1, other_bound, "ppt");
+  if (!SED_DATA::sed_on) return;
+  check_dataset(file, dataset_path("Depth"), 1, qel::bounds::bed, "m");
+  // The layer and class datasets by their prefixes, whatever their numbers.
+  const std::string group_path(qel::trim_right(ic_path));
+  hid_t group = H5I_INVALID_HID;
+  if (xmdf::open_group(file, group_path.empty() ? "/" : group_path, group) < 0) return;
+  xmdf::Id guard(group);
+  std::vector<std::string> names;
+  if (xmdf::child_names(group, names) < 0) return;
+  const auto starts = [](const std::string& name, std::string_view prefix) { return name.rfind(prefix, 0) == 0; };
+  for (const std::string& name : names) {
+    const char* unit = starts(name, "Concentration") ? "kg/m^3"
+                       : starts(name, "Thickness")   ? "m"
+                       : starts(name, "Fraction_")   ? ""
+                       : name == "D35" || name == "D50" || name == "D90" ? "mm"
+                                                                         : nullptr;
+    if (unit != nullptr) check_dataset(file, dataset_path(name), 1, other_bound, unit);
+  }
+}
+
 // The level (else the pressure) and the current that HOT_READ_H5 will take,
-// each checked before the module set-ups open any output file.
+// and the sediment and salinity it takes with them, each checked before the
+// module set-ups open any output file.
 void check_state_values() {
   hid_t id = H5I_INVALID_HID;
   if (xmdf::open_file(file_name(), true, id) < 0) return;
@@ -160,6 +196,7 @@ void check_state_values() {
   for (const char* name : h5_level_names)
     if (!level) level = check_dataset(file.get(), dataset_path(name), 1, level_bound, "m");
   if (!level) check_dataset(file.get(), dataset_path("Water_Pressure"), 1, pressure_bound, "m2/s2");
+  check_sediment_and_salinity(file.get());
   if (check_dataset(file.get(), dataset_path("Current_Velocity"), 2, velocity_bound, "m/s")) return;
   if (check_dataset(file.get(), dataset_path("u"), 1, velocity_bound, "m/s"))
     check_dataset(file.get(), dataset_path("v"), 1, velocity_bound, "m/s");
@@ -185,6 +222,23 @@ void check_ascii() {
   if (velocity > 0 && vectors(velocity).nd != GRID_DATA::ncellsfull) size_error(false, vectors(velocity).name);
   if (level == 0 && velocity == 0) nothing_usable();
   if ((level > 0 && scalars(level).ntimes < 1) || (velocity > 0 && vectors(velocity).ntimes < 1)) nothing_usable();
+  // The last step's values, as the XMDF reader's: every input cell of the
+  // grid, or every node of a mesh.
+  const bool nodes = GRID_DATA::ncellpoly > 0;
+  const auto place = [&](int f) { return (nodes ? "  Node: " : "  Cell: ") + std::to_string(f); };
+  if (level > 0) {
+    const ascii_dataset_rec& rec = scalars(level);
+    const std::string name(qel::trim_right(rec.name));
+    for (int f = 1; f <= rec.nd; ++f)
+      if (nodes || GRID_ACTIVE_CELL(f) != 0) check_value(name, place(f), rec.values(f, rec.ntimes), level_bound, "m");
+  }
+  if (velocity > 0) {
+    const ascii_vec_dataset_rec& rec = vectors(velocity);
+    const std::string name(qel::trim_right(rec.name));
+    for (int f = 1; f <= rec.nd; ++f)
+      for (int c = 1; c <= 2 && (nodes || GRID_ACTIVE_CELL(f) != 0); ++c)
+        check_value(name, place(f), rec.values(f, c, rec.ntimes), velocity_bound, "m/s");
+  }
 }
 
 // ---- The XMDF reader ------------------------------------------------------------------------------

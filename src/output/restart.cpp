@@ -288,7 +288,16 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
       int count = 0;
       if (xmdf::property_length(g, name, count) < 0 || count <= 0) continue;
       std::vector<double> values(static_cast<size_t>(count));
-      if (xmdf::read_property_double(g, name, count, values.data()) < 0) continue;  // not real
+      if (xmdf::read_property_double(g, name, count, values.data()) < 0) {
+        // Not real: an integer or a text, else a field no reader can take (a
+        // number type of a size no number has, as a damaged byte makes it).
+        std::vector<int> integers(static_cast<size_t>(count));
+        std::string text;
+        if (xmdf::read_property_int(g, name, count, integers.data()) < 0 &&
+            xmdf::read_property_string(g, name, text) < 0)
+          unusable(block.name, name);
+        continue;
+      }
       const double bound = value_bound(block.name, name);
       for (double v : values)
         if (!std::isfinite(v) || std::fabs(v) > bound) unusable(block.name, name);

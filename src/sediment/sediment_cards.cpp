@@ -18,6 +18,7 @@
 #include "RUN_DATA.h"
 #include "SED_DATA.h"
 #include "base/card_values.h"
+#include "base/input_bounds.h"
 #include "base/messages.h"
 #include "base/math_lib.h"
 #include "base/strings.h"
@@ -148,6 +149,9 @@ void morph_accel_card(std::string_view card) {
   const float f = real_value(card);
   if (f < 0.0f || (f > 1.0e-6f && f < 0.999999f) || std::isnan(f))
     DIAG_ERROR("Invalid value for morphologic acceleration factor", "  Must be larger than 1.0 or equal to 0.0");
+  // Beyond ten thousand the bed moves metres a step and the flow it steers
+  // fails; such a factor is a slipped digit.
+  qel::check_card_range(card, f, 0.0f, static_cast<float>(qel::bounds::morph_factor));
   if (f > 30.0f) DIAG_WARNING("Morphologic acceleration factor set above", "   the recommended upper limit of 30");
   morph_fac = std::max(f, 0.0f);
 }
@@ -725,7 +729,11 @@ float transport_rate_value(std::string_view card) {
   return value * mass / (length * time);
 }
 
-void inflow_rate_card(std::string_view card) { sed_inflow_rate = not_negative(card, transport_rate_value(card)); }
+// A rate beyond ten thousand kg/m/s (after its unit) is no river's load.
+void inflow_rate_card(std::string_view card) {
+  sed_inflow_rate = not_negative(card, transport_rate_value(card));
+  qel::check_card_range(card, sed_inflow_rate, 0.0f, static_cast<float>(qel::bounds::sediment_inflow), "kg/m/s");
+}
 void inflow_fac_card(std::string_view card) { sed_inflow_fac = not_negative(card, real_value(card)); }
 
 void source_cs_card(std::string_view card) {

@@ -144,7 +144,7 @@ std::string upper_prefix(const std::string& word, size_t n) {
 // The cards a tide-gate or weir block has read, for its order rules and the
 // checks at its end.
 struct gate_block {
-  given_card count, cell_counts, cells, orientation, open_height, method;
+  given_card count, cell_counts, cells, distribution, orientation, flow_coefficient, open_height, elevation, method;
   int n = 0;  // structures
   int m = 0;  // cells
 };
@@ -173,6 +173,7 @@ bool counts_and_cells(gate_block& b, const card_place& at, std::string_view coun
     ints(at, cell, b.m);
   } else if (at.card == "DISTRIBUTION_COEFFICIENT") {
     needs(b.cell_counts, at, cells_card);
+    b.distribution.at = at;
     reals(at, dist, b.m);
     structin::check_distribution(at, what, b.n, ptr, dist);
   } else {
@@ -209,6 +210,17 @@ void require(const gate_block& b, std::string_view begin, int begin_line, std::s
   if (!b.method.given()) structin::missing("METH", begin, begin_line);
 }
 
+// The values a block gives without a default: the distribution and flow
+// coefficients and the bottom or crest elevation. A block without one is
+// more likely a line lost than a structure that passes nothing, or passes
+// without resistance, on a bottom at 0 m.
+void require_values(const gate_block& b, std::string_view begin, int begin_line, std::string_view elevation_card) {
+  if (b.n <= 0) return;
+  if (b.m > 0 && !b.distribution.given()) structin::missing("DISTRIBUTION_COEFFICIENT", begin, begin_line);
+  if (!b.flow_coefficient.given()) structin::missing("FLOW_COEFFICIENT", begin, begin_line);
+  if (!b.elevation.given()) structin::missing(elevation_card, begin, begin_line);
+}
+
 }  // namespace
 
 void STRUCT_BLOCK_TIDE_GATE() {
@@ -226,6 +238,7 @@ void STRUCT_BLOCK_TIDE_GATE() {
       ints(at, tg_orient, ntg);
     } else if (at.card == "FLOW_COEFFICIENT") {
       needs(b.count, at, "NUMBER_TIDE_GATE");
+      b.flow_coefficient.at = at;
       pairs(at, tg_coef, ntg, structin::next_real);
       flow_coefficients(at, "tide gate", ntg, tg_coef);
     } else if (at.card == "OPEN_HEIGHT") {
@@ -235,6 +248,7 @@ void STRUCT_BLOCK_TIDE_GATE() {
       structin::check_positive(at, "tide gate", "open height", ntg, tg_hopen);
     } else if (at.card == "BOTTOM_ELEVATION") {
       needs(b.count, at, "NUMBER_TIDE_GATE");
+      b.elevation.at = at;
       reals(at, tg_zbot, ntg);
       structin::check_elevations(at, "tide gate", "bottom elevation", ntg, tg_zbot);
     } else if (at.card == "METH") {
@@ -252,6 +266,7 @@ void STRUCT_BLOCK_TIDE_GATE() {
   // The open height scales the discharge of a through-flow gate.
   for (int i = 1; i <= ntg; ++i)
     if (tg_meth(i) == 1 && !b.open_height.given()) structin::missing("OPEN_HEIGHT", begin, begin_line);
+  require_values(b, begin, begin_line, "BOTTOM_ELEVATION");
 }
 
 void STRUCT_BLOCK_SCHEDULE() {
@@ -330,10 +345,12 @@ void STRUCT_BLOCK_WEIR() {
       ints(at, wr_type, nwr);
     } else if (at.card == "FLOW_COEFFICIENT") {
       needs(b.count, at, "NUMBER_WEIRS");
+      b.flow_coefficient.at = at;
       pairs(at, wr_coef, nwr, structin::next_real);
       flow_coefficients(at, "weir", nwr, wr_coef);
     } else if (at.card == "CREST_ELEVATION") {
       needs(b.count, at, "NUMBER_WEIRS");
+      b.elevation.at = at;
       reals(at, wr_zcrest, nwr);
       structin::check_elevations(at, "weir", "crest elevation", nwr, wr_zcrest);
     } else if (at.card == "METH") {
@@ -345,6 +362,7 @@ void STRUCT_BLOCK_WEIR() {
   });
   if (!closed) ended_early(begin, end, begin_line);
   require(b, begin, begin_line, "NUM_CELL_WEIRS");
+  require_values(b, begin, begin_line, "CREST_ELEVATION");
 }
 
 // ---- Culverts --------------------------------------------------------------------------------

@@ -207,7 +207,7 @@ TEST(TimeLib, DurationTexts) {
       // Fields too narrow widen; days count in 64 bits.
       {1000.0 * 86400.0 + 1.0, " 1000 days,  0 hrs,  0 min,   1.000 s"},
       {1.0e12 * 3600.0, " 41666666666 days, 16 hrs,  0 min,   0.000 s"},
-      {3.6e33, " 4.16667e+28 days"},
+      {3.6e33, " 4.16666667e+28 days"},  // nine digits where six would read back as another float
   };
   for (const Case& c : cases) {
     std::string text(64, '#');

@@ -134,7 +134,8 @@ TEST(MeshCellStrings, ObservationCellsAndStructuresStopCleanly) {
   } cases[] = {
       {"TIME_SERIES_OBS_CELLS_BEGIN\n5\n31\nELEV_OBS_CELLS_END\n",
        "ERROR: Observation cell is not an active cell\n"},
-      {"WEIR_BEGIN\n  NUMBER_WEIRS 1\n  NUM_CELL_WEIRS 1\n  CELLS 15\n  ORIENTATION 4\n  CREST 0.5\n  METH 2\n"
+      {"WEIR_BEGIN\n  NUMBER_WEIRS 1\n  NUM_CELL_WEIRS 1\n  CELLS 15\n  ORIENTATION 4\n  DISTRIBUTION_COEFFICIENT 1\n"
+       "  FLOW_COEFFICIENT 0.6 0.6\n  CREST_ELEVATION 0.5\n  METH 2\n"
        "WEIR_END\n",
        "ERROR: Structures are not available on a 2dm mesh\n"},
       {"CULVERT_BEGIN\n  NUMBER_CULVERTS 1\n  CELLS 5 25\n  WIDTH 1\n  HEIGHT 1\n  LENGTH 10\n  SLOPE 0.01\n"

@@ -601,7 +601,7 @@ TEST(MeshKindsProgram, KindsWithoutAMeshFormStop) {
         "  Cross-shore boundaries need a Cartesian or telescoping grid, not a 2dm mesh\n"}},
       {"weir",
        "DURATION_RUN 1 hrs\nWEIR_BEGIN\n  NUMBER_WEIRS 1\n  NUM_CELL_WEIRS 1\n  CELLS 5\n  ORIENTATION 4\n"
-       "  CREST 0.5\n  METH 2\nWEIR_END\n",
+       "  DISTRIBUTION_COEFFICIENT 1\n  FLOW_COEFFICIENT 0.6 0.6\n  CREST_ELEVATION 0.5\n  METH 2\nWEIR_END\n",
        {"ERROR: Structures are not available on a 2dm mesh\n", "  Card: WEIR_BEGIN on line 7 of the card file\n"}},
       {"salinity point off the mesh",
        "DURATION_RUN 1 hrs\nCALC_SALINITY ON\nSALINITY_IC_ASCII pts.txt\n",

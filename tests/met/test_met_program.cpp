@@ -335,9 +335,9 @@ TEST(MetProgram, WindsTheRunDoesNotUseOrCannotMeanAreWarned) {
       {"curve", curve, "12", ""},
       {"curve and station", curve + station, "12", unused},
       {"station", station, "12", ""},
-      {"a wind of 2000 m/s", curve, "2000",
+      {"a wind of 150 m/s", curve, "150",
        "WARNING: Wind speed above 100 m/s in a meteorological time series: <dir>s.xys\n"
-       "  Value 2000 m/s at 0 hrs\n  No surface wind blows so hard: check the values and their unit\n"},
+       "  Value 150 m/s at 0 hrs\n  No surface wind blows so hard: check the values and their unit\n"},
   };
   std::vector<float> levels[3];
   for (size_t n = 0; n < std::size(cases); ++n) {

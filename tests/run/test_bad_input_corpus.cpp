@@ -406,6 +406,136 @@ std::vector<std::string> bad_structure_value(const std::string& what, const std:
                                              limit + " and " + limit};
 }
 
+// The property at `path` replaced by one of as many values whose type (of the
+// class of `base`) claims 2,147,483,652 bytes a value: what one byte of the
+// type's size turned from 0x00 to 0x80 makes of a four-byte type.
+std::function<void(hid_t)> oversized_type(const std::string& path, hid_t base) {
+  return [=](hid_t fid) {
+    const hid_t old = H5Dopen2(fid, path.c_str(), H5P_DEFAULT);
+    ASSERT_GE(old, 0) << path;
+    const hid_t old_space = H5Dget_space(old);
+    hsize_t dims[3] = {1, 1, 1};
+    const int rank = H5Sget_simple_extent_dims(old_space, dims, nullptr);
+    H5Sclose(old_space);
+    H5Dclose(old);
+    ASSERT_GE(rank, 1) << path;
+    // Of fixed extent: a chunk of values of that size is more than a chunk holds.
+    const hid_t space = H5Screate_simple(rank, dims, nullptr);
+    ASSERT_GE(H5Ldelete(fid, path.c_str(), H5P_DEFAULT), 0);
+    const hid_t type = H5Tcopy(base);
+    ASSERT_GE(H5Tset_size(type, 2147483652u), 0);
+    const hid_t dset = H5Dcreate2(fid, path.c_str(), type, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    ASSERT_GE(dset, 0) << path;
+    H5Dclose(dset);
+    H5Tclose(type);
+    H5Sclose(space);
+  };
+}
+
+// `text` with the first `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+// `text` without its line that starts with "  `card` ".
+std::string without_card(const std::string& text, const std::string& card) {
+  const size_t at = text.find("\n  " + card + " ");
+  if (at == std::string::npos) return text;
+  return text.substr(0, at + 1) + text.substr(text.find('\n', at + 1) + 1);
+}
+
+// The structure channel with only its tide gate (method `method`), or only
+// its weir on cell 9 (orientation 2, type 1, coefficients 0.6 0.6, crest
+// -1 m), in steps of `step`; each block opens on line 17.
+std::string gate_only(int method, const std::string& step = "60") {
+  return replaced(structure_run, "HYDRO_TIMESTEP 60", "HYDRO_TIMESTEP " + step) +
+         "TIDE_GATE_BEGIN\n  NUMBER_TIDE_GATE 1\n  NUM_CELL_TIDE_GATE 2\n  CELLS 7 12\n  DISTRIBUTION_COEFFICIENT 1 1\n"
+         "  ORIENTATION 2\n  FLOW_COEFFICIENT 0.6 0.6\n  OPEN_HEIGHT 1\n  BOTTOM_ELEVATION -1.5\n  METH " +
+         std::to_string(method) +
+         "\n  SCHEDULE_BEGIN\n    OPERATION_TYPE DESIGNATED\n    NUM_CONTROL_ELEMENT 2\n"
+         "    DES_START_TIME 0\n    DES_OPEN_DURATION 1\n  SCHEDULE_END\nTIDE_GATE_END\n";
+}
+std::string weir_only(int method, const std::string& step = "60") {
+  return replaced(structure_run, "HYDRO_TIMESTEP 60", "HYDRO_TIMESTEP " + step) +
+         "WEIR_BEGIN\n  NUMBER_WEIRS 1\n  NUM_CELL_WEIRS 1\n  CELLS 9\n  DISTRIBUTION_COEFFICIENT 1\n  ORIENTATION 2\n"
+         "  TYPE 1\n  FLOW_COEFFICIENT 0.6 0.6\n  CREST_ELEVATION -1\n  METH " +
+         std::to_string(method) + "\nWEIR_END\n";
+}
+std::vector<std::string> missing_card(const std::string& card, const std::string& block) {
+  return {"Missing card: " + card, "  In the " + block + " block of line 17"};
+}
+
+// The channel's grid closed, 0.5 h in steps of 300 s under a ramp of
+// 0.25 h, with the water balance: the run of the wind cases.
+const std::string closed_channel =
+    "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 0.5\nDURATION_RAMP 0.25 hrs\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\n";
+const std::pair<std::string, std::string> channel_grid = {"run.tel", qel::test::tel_grid_text(10, 3)};
+// Two meteorological stations (100 100; 900 250 with a power of 2), each of
+// a speed curve and a direction curve of its own (speed1.xys, dir1.xys; ...),
+// the wind taken relative to the current.
+const std::string station_cards =
+    "MET_STATION_BEGIN\n  NAME One\n  WIND_SPEED_CURVE speed1.xys\n  WIND_DIRECTION_CURVE dir1.xys\n"
+    "  COORDINATES 100 100\nMET_STATION_END\n"
+    "MET_STATION_BEGIN\n  NAME Two\n  WIND_SPEED_CURVE speed2.xys\n  WIND_DIRECTION_CURVE dir2.xys\n"
+    "  COORDINATES 900 250\n  POWER_PARAMETER 2\nMET_STATION_END\nWIND_REFERENCE_FRAME LAGRANGIAN\n";
+// The curve files of the two stations: speeds and directions at 0 and 1000 h.
+std::vector<std::pair<std::string, std::string>> station_curves(const std::string& speed1, const std::string& dir1,
+                                                                const std::string& speed2, const std::string& dir2) {
+  return {{"speed1.xys", "XYS 1 2\n0 " + speed1 + "\n1000 10\n"},
+          {"dir1.xys", "XYS 2 2\n0 " + dir1 + "\n1000 270\n"},
+          {"speed2.xys", "XYS 1 2\n0 10\n1000 " + speed2 + "\n"},
+          {"dir2.xys", "XYS 2 2\n0 270\n1000 " + dir2 + "\n"}};
+}
+std::vector<std::pair<std::string, std::string>> with(std::vector<std::pair<std::string, std::string>> files,
+                                                      const std::pair<std::string, std::string>& more) {
+  files.push_back(more);
+  return files;
+}
+std::vector<std::string> bad_wind_direction(const std::string& file, const std::string& point) {
+  return {"Wind direction out of range", "  File: @" + file, "  " + point, "  Range: -1000000 to 1000000 deg"};
+}
+std::vector<std::string> bad_wind_speed(const std::string& file, const std::string& point) {
+  return {"Wind speed out of range", "  File: @" + file, "  " + point, "  Range: 0 to 200 m/s"};
+}
+
+// A single wind file over the channel: 2 x 2 nodes, snapshots `increment`
+// apart of 15 m/s from the west at 101325 Pa.
+std::string single_file_cards(const std::string& increment) {
+  return closed_channel + "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 2 2 1000 -1000 2000 4000\n"
+                          "WIND_PRESSURE_TIME_INCREMENT " +
+         increment + "\n";
+}
+const std::pair<std::string, std::string> three_snapshots = {
+    "field.txt", "15 0 101325\n15 0 101325\n15 0 101325\n15 0 101325\n16 0 101325\n16 0 101325\n16 0 101325\n"
+                 "16 0 101325\n17 0 101325\n17 0 101325\n17 0 101325\n17 0 101325\n"};
+
+// The sediment channel with a level on its east column (string 2 of
+// "run.bid": cells 10, 20, 30) and the card lines changed as `edit` says.
+const std::vector<std::pair<std::string, std::string>> channel_level_files = {
+    {"run.tel", qel::test::tel_grid_text(10, 3)}, {"run.bid", "2\n3\n1 11 21\n\n3\n10 20 30\n"}};
+std::string channel_with_level(const std::string& level) {
+  return channel_cards + "DURATION_RUN 0.5\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 2\n  WSE_BEGIN\n    WSE_CONSTANT " +
+         level + "\n  WSE_END\nBOUNDARY_END\n";
+}
+
+// An ASCII initial condition of the two cells: a level and a current at
+// 0.05 h, cell 1's given.
+std::pair<std::string, std::string> ascii_state(const std::string& level, const std::string& current) {
+  return {"ic.dat", "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND 2\nNC 2\nNAME \"Water_Elevation\"\nTS 0 0.05\n" + level +
+                        "\n0.1\nENDDS\nBEGVEC\nND 2\nNC 2\nNAME \"Current_Velocity\"\nTS 0 0.05\n" + current +
+                        " 0\n0 0\nENDDS\n"};
+}
+const std::string ascii_continued = "HYDRO_TIMESTEP 60\nDURATION_RUN 0.1\nINITIAL_CONDITION_FILE ic.dat\n";
+std::vector<std::string> ascii_out_of_range(const std::string& dataset, const std::string& value,
+                                            const std::string& range) {
+  return {"Initial condition value out of range", "  File: @ic.dat", "  Dataset: " + dataset, "  Cell: 1",
+          "  Value: " + value, "  Range: " + range};
+}
+std::vector<std::string> not_a_number(const std::string& dataset, const std::string& place) {
+  return {"Initial condition value is not a number", "  File: @restart.h5", "  Dataset: " + dataset, "  " + place};
+}
+
 struct Case {
   std::string name;
   std::string cards;                                       // the card file "run.qelcards"
@@ -600,11 +730,11 @@ const std::vector<Case>& corpus() {
       // Structure values beyond any structure.
       {"weir flow coefficient at the largest integer", "WEIR 1 1 1 1.0 2 1 0.6 2147483648 0.0 1\n", {tel_grid},
        nullptr,
-       {"Invalid back flow coefficient of weir 1: 2.14748e+09", "  Card: WEIR", "  Line 1 of the card file",
+       {"Invalid back flow coefficient of weir 1: 2.14748365e+09", "  Card: WEIR", "  Line 1 of the card file",
         "  The back flow coefficient must be 0 or more and at most 100"}},
       {"tide gate open height at the largest integer", "TIDE_GATE 1 1 1 1.0 2 0.6 0.6 2147483647 0.0 1\n",
        {tel_grid}, nullptr,
-       {"Invalid open height of tide gate 1: 2.14748e+09", "  Card: TIDE_GATE", "  Line 1 of the card file",
+       {"Invalid open height of tide gate 1: 2.14748365e+09", "  Card: TIDE_GATE", "  Line 1 of the card file",
         "  The open height must be larger than 0 and at most 10000"}},
 
       // A damaged sediment hot start: a current or a level beyond any run in
@@ -694,7 +824,7 @@ const std::vector<Case>& corpus() {
       // angles beyond a million degrees, in blocks and on one-line cards.
       {"tide gate bottom at the smallest integer", structure_blocks("-2147483648", "-1", "-1.8 -1.8", "0 90"),
        structure_files, nullptr,
-       bad_structure_value("Invalid bottom elevation of tide gate 1: -2.14748e+09", "BOTTOM_ELEVATION",
+       bad_structure_value("Invalid bottom elevation of tide gate 1: -2.14748365e+09", "BOTTOM_ELEVATION",
                            "  Line 25 of the card file, in the TIDE_GATE_BEGIN block of line 17", "20000")},
       {"weir crest 1e30 m high", structure_blocks("-1.5", "1e30", "-1.8 -1.8", "0 90"), structure_files, nullptr,
        bad_structure_value("Invalid crest elevation of weir 1: 1e+30", "CREST_ELEVATION",
@@ -708,11 +838,11 @@ const std::vector<Case>& corpus() {
                            "  Line 52 of the card file, in the CULVERT_BEGIN block of line 45", "20000")},
       {"culvert outflow angle at the largest integer", structure_blocks("-1.5", "-1", "-1.8 -1.8", "0 2147483647"),
        structure_files, nullptr,
-       bad_structure_value("Invalid outflow angle at end 2 of culvert 1: 2.14748e+09", "OUTFLOW_ANGLES",
+       bad_structure_value("Invalid outflow angle at end 2 of culvert 1: 2.14748365e+09", "OUTFLOW_ANGLES",
                            "  Line 53 of the card file, in the CULVERT_BEGIN block of line 45", "1000000")},
       {"one-line tide gate bottom at the smallest integer", structure_cards("-2147483648", "-1", "-1.8 -1.8", "0 90"),
        structure_files, nullptr,
-       bad_structure_value("Invalid bottom elevation of tide gate 1: -2.14748e+09", "TIDE_GATE",
+       bad_structure_value("Invalid bottom elevation of tide gate 1: -2.14748365e+09", "TIDE_GATE",
                            "  Line 17 of the card file", "20000")},
       {"one-line weir crest 1e30 m high", structure_cards("-1.5", "1e30", "-1.8 -1.8", "0 90"), structure_files,
        nullptr,
@@ -728,7 +858,7 @@ const std::vector<Case>& corpus() {
                            "  Line 20 of the card file", "20000")},
       {"one-line culvert outflow angle at the largest integer",
        structure_cards("-1.5", "-1", "-1.8 -1.8", "0 2147483647"), structure_files, nullptr,
-       bad_structure_value("Invalid outflow angle at end 2 of culvert 1: 2.14748e+09", "CULVERT",
+       bad_structure_value("Invalid outflow angle at end 2 of culvert 1: 2.14748365e+09", "CULVERT",
                            "  Line 20 of the card file", "1000000")},
 
       // Unit words of another kind or none at all: the free-form lines of the
@@ -777,7 +907,7 @@ const std::vector<Case>& corpus() {
        timed + "WIND_PRESSURE_SINGLE_FILE field.txt\n" + field_grid.substr(0, field_grid.find("WIND_PRESSURE_TIME")) +
            "WIND_PRESSURE_TIME_INCREMENT 3.4e38 hrs\n",
        {tel_grid, {"field.txt", "1 2 101000\n1 2 101000\n1 2 101000\n1 2 101000\n"}}, nullptr,
-       out_of_range("WIND_PRESSURE_TIME_INCREMENT", "3.4000000E+38 hrs", "up to 100000.0 hrs")},
+       out_of_range("WIND_PRESSURE_TIME_INCREMENT", "3.4000000E+38 hrs", "0.0000000E+00 to 100000.0 hrs")},
       {"fleet direction beyond the largest integer",
        timed + "STARTING_DATE_TIME 2010-03-01 00:00:00\nWIND_FLEET_FILE field.txt\n"
                "WIND_GRID_PARAMETERS 2 2 100 -100 200 400\n",
@@ -790,8 +920,169 @@ const std::vector<Case>& corpus() {
        {tel_grid,
         {"sth2010.txt", "header\nheader\n2010 3 1 0 0 270 5 0 0 0 0 0 0\n2010 3 1 1 0 2147483647 5 0 0 0 0 0 0\n"}},
        nullptr,
-       {"Wind direction out of range", "  File: @sth2010.txt", "  Line 4: direction 2.14748e+09",
+       {"Wind direction out of range", "  File: @sth2010.txt", "  Line 4: direction 2.14748365e+09",
         "  Range: -1000000 to 1000000 deg"}},
+
+      // A hot start whose type of a value claims 2 GiB a value (one flipped
+      // byte): refused before any read, within the memory limit.
+      {"mesh hot start of a restart real 2 GiB a value", mesh_channel_continued, mesh_channel_files,
+       mesh_channel_hot_start(oversized_type("Restart/Clock/resnorm_old", H5T_IEEE_F32LE)),
+       unusable_field("Clock", "resnorm_old"), 600},
+      {"channel hot start of a restart real 2 GiB a value", channel_continued, channel_files,
+       channel_hot_start(oversized_type("Restart/Clock/resnorm_old", H5T_IEEE_F32LE)),
+       unusable_field("Clock", "resnorm_old"), 600},
+      {"hot start of a restart integer 2 GiB a value", continued_cards, {tel_grid},
+       hot_start(oversized_type("Restart/Clock/ntime", H5T_STD_I32LE)), unusable_field("Clock", "ntime"), 600},
+      {"hot start of a level 2 GiB a value", continued_cards, {tel_grid},
+       hot_start(oversized_type("Datasets/Water_Elevation/Values", H5T_IEEE_F32LE)),
+       {"Problem reading initial condition dataset", "  File: @restart.h5", "  Dataset: Datasets/Water_Elevation"},
+       600},
+      {"hot start of level times 2 GiB a value", continued_cards, {tel_grid},
+       hot_start(oversized_type("Datasets/Water_Elevation/Times", H5T_IEEE_F64LE)),
+       {"Problem reading initial condition dataset", "  File: @restart.h5", "  Dataset: Datasets/Water_Elevation"},
+       600},
+
+      // Gates and weirs without a value the cards give no default for.
+      {"tide gate without distribution coefficients", without_card(gate_only(1), "DISTRIBUTION_COEFFICIENT"),
+       structure_files, nullptr, missing_card("DISTRIBUTION_COEFFICIENT", "TIDE_GATE_BEGIN")},
+      {"tide gate without flow coefficients", without_card(gate_only(1), "FLOW_COEFFICIENT"), structure_files,
+       nullptr, missing_card("FLOW_COEFFICIENT", "TIDE_GATE_BEGIN")},
+      {"tide gate without its bottom", without_card(gate_only(1), "BOTTOM_ELEVATION"), structure_files, nullptr,
+       missing_card("BOTTOM_ELEVATION", "TIDE_GATE_BEGIN")},
+      {"method 2 tide gate without distribution coefficients", without_card(gate_only(2), "DISTRIBUTION_COEFFICIENT"),
+       structure_files, nullptr, missing_card("DISTRIBUTION_COEFFICIENT", "TIDE_GATE_BEGIN")},
+      {"method 2 tide gate without flow coefficients", without_card(gate_only(2), "FLOW_COEFFICIENT"),
+       structure_files, nullptr, missing_card("FLOW_COEFFICIENT", "TIDE_GATE_BEGIN")},
+      {"weir without distribution coefficients", without_card(weir_only(1), "DISTRIBUTION_COEFFICIENT"),
+       structure_files, nullptr, missing_card("DISTRIBUTION_COEFFICIENT", "WEIR_BEGIN")},
+      {"weir without flow coefficients", without_card(weir_only(1), "FLOW_COEFFICIENT"), structure_files, nullptr,
+       missing_card("FLOW_COEFFICIENT", "WEIR_BEGIN")},
+      {"weir without its crest", without_card(weir_only(1), "CREST_ELEVATION"), structure_files, nullptr,
+       missing_card("CREST_ELEVATION", "WEIR_BEGIN")},
+      {"method 2 weir without distribution coefficients", without_card(weir_only(2), "DISTRIBUTION_COEFFICIENT"),
+       structure_files, nullptr, missing_card("DISTRIBUTION_COEFFICIENT", "WEIR_BEGIN")},
+      {"method 2 weir without flow coefficients", without_card(weir_only(2), "FLOW_COEFFICIENT"), structure_files,
+       nullptr, missing_card("FLOW_COEFFICIENT", "WEIR_BEGIN")},
+      {"method 2 weir without its crest", without_card(weir_only(2), "CREST_ELEVATION"), structure_files, nullptr,
+       missing_card("CREST_ELEVATION", "WEIR_BEGIN")},
+
+      // Station and curve winds beyond any wind, from beyond a million
+      // degrees.
+      {"station direction curve at the largest integer", closed_channel + station_cards,
+       with(station_curves("10", "2147483647", "10", "270"), channel_grid), nullptr,
+       bad_wind_direction("dir1.xys", "Point 1 at 0 hrs: 2.14748365e+09 deg")},
+      {"second station direction curve at the largest integer", closed_channel + station_cards,
+       with(station_curves("10", "270", "10", "2147483647"), channel_grid), nullptr,
+       bad_wind_direction("dir2.xys", "Point 2 at 1000 hrs: 2.14748365e+09 deg")},
+      {"station direction just beyond a million degrees", closed_channel + station_cards,
+       with(station_curves("10", "1000001", "10", "270"), channel_grid), nullptr,
+       bad_wind_direction("dir1.xys", "Point 1 at 0 hrs: 1000001 deg")},
+      {"station direction just beyond minus a million degrees", closed_channel + station_cards,
+       with(station_curves("10", "270", "10", "-1000001"), channel_grid), nullptr,
+       bad_wind_direction("dir2.xys", "Point 2 at 1000 hrs: -1000001 deg")},
+      {"wind direction curve at the largest integer",
+       closed_channel + "WIND_SPEED_CURVE speed1.xys\nWIND_DIRECTION_CURVE dir1.xys\n",
+       with(station_curves("10", "2147483647", "10", "270"), channel_grid), nullptr,
+       bad_wind_direction("dir1.xys", "Point 1 at 0 hrs: 2.14748365e+09 deg")},
+      {"station speed of 1e30 m/s", closed_channel + station_cards,
+       with(station_curves("1e30", "270", "10", "270"), channel_grid), nullptr,
+       bad_wind_speed("speed1.xys", "Point 1 at 0 hrs: 1e+30 m/s")},
+      {"station speed of 201 m/s", closed_channel + station_cards,
+       with(station_curves("10", "270", "201", "270"), channel_grid), nullptr,
+       bad_wind_speed("speed2.xys", "Point 2 at 1000 hrs: 201 m/s")},
+      {"wind speed curve of 201 m/s", closed_channel + "WIND_SPEED_CURVE speed1.xys\nWIND_DIRECTION_CURVE dir1.xys\n",
+       with(station_curves("201", "270", "10", "270"), channel_grid), nullptr,
+       bad_wind_speed("speed1.xys", "Point 1 at 0 hrs: 201 m/s")},
+
+      // A field increment below 0.
+      {"field increment of -1 h", single_file_cards("-1 hrs"), {channel_grid, three_snapshots}, nullptr,
+       out_of_range("WIND_PRESSURE_TIME_INCREMENT", "-1.000000 hrs", "0.0000000E+00 to 100000.0 hrs")},
+      {"field increment of -1e30 h", single_file_cards("-1e30 hrs"), {channel_grid, three_snapshots}, nullptr,
+       out_of_range("WIND_PRESSURE_TIME_INCREMENT", "-1.0000000E+30 hrs", "0.0000000E+00 to 100000.0 hrs")},
+
+      // Levels, fluxes, morphological factors and inflow rates beyond any
+      // run, after their unit.
+      {"level of 20001 m", channel_with_level("20001"), channel_level_files, nullptr,
+       out_of_range("WSE_CONSTANT", "20001.00 m", "-10000.00 to 10000.00 m")},
+      {"level of -10001 m", channel_with_level("-10001"), channel_level_files, nullptr,
+       out_of_range("WSE_CONSTANT", "-10001.00 m", "-10000.00 to 10000.00 m")},
+      {"level of 1e30 m", channel_with_level("1e30"), channel_level_files, nullptr,
+       out_of_range("WSE_CONSTANT", "1.0000000E+30 m", "-10000.00 to 10000.00 m")},
+      {"level of 1e30 m on a mesh",
+       mesh_channel_cards + "DURATION_RUN 0.5\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n"
+                            "    WSE_CONSTANT 1e30\n  WSE_END\nBOUNDARY_END\n",
+       with(mesh_channel_files, {"run.bid", "1\n3\n10 20 30\n"}), nullptr,
+       out_of_range("WSE_CONSTANT", "1.0000000E+30 m", "-10000.00 to 10000.00 m")},
+      {"flux of 1e9 m^3/s", replaced(channel_cards, "5.0 m^3/s", "1e9 m^3/s") + "DURATION_RUN 0.5\n", channel_files,
+       nullptr, out_of_range("FLUX_CONSTANT", "1.0000000E+09 m^3/s", "-1.0000000E+08 to 1.0000000E+08 m^3/s")},
+      {"flux of 1e30 m^3/s", replaced(channel_cards, "5.0 m^3/s", "1e30 m^3/s") + "DURATION_RUN 0.5\n",
+       channel_files, nullptr,
+       out_of_range("FLUX_CONSTANT", "1.0000000E+30 m^3/s", "-1.0000000E+08 to 1.0000000E+08 m^3/s")},
+      {"flux of 4e9 ft^3/s", replaced(channel_cards, "5.0 m^3/s", "4e9 ft^3/s") + "DURATION_RUN 0.5\n",
+       channel_files, nullptr,
+       out_of_range("FLUX_CONSTANT", "1.1326739E+08 m^3/s", "-1.0000000E+08 to 1.0000000E+08 m^3/s")},
+      {"morphological factor of 1e6", channel_cards + "DURATION_RUN 0.5\nMORPH_ACCEL_FACTOR 1e6\n", channel_files,
+       nullptr, out_of_range("MORPH_ACCEL_FACTOR", "1000000.", "0.0000000E+00 to 10000.00")},
+      {"morphological factor of 3e38", channel_cards + "DURATION_RUN 0.5\nMORPH_ACCEL_FACTOR 3e38\n", channel_files,
+       nullptr, out_of_range("MORPH_ACCEL_FACTOR", "3.0000000E+38", "0.0000000E+00 to 10000.00")},
+      {"morphological factor of 1e6 on a mesh", mesh_channel_cards + "DURATION_RUN 0.5\nMORPH_ACCEL_FACTOR 1e6\n",
+       mesh_channel_files, nullptr, out_of_range("MORPH_ACCEL_FACTOR", "1000000.", "0.0000000E+00 to 10000.00")},
+      {"sediment inflow of 1e30 kg/m/s",
+       replaced(channel_cards, "TRANSPORT_RATE 0.002", "TRANSPORT_RATE 1e30") + "DURATION_RUN 0.5\n", channel_files,
+       nullptr,
+       out_of_range("SEDIMENT_INFLOW_TRANSPORT_RATE", "1.0000000E+30 kg/m/s", "0.0000000E+00 to 10000.00 kg/m/s")},
+
+      // Beds, concentrations and ASCII states beyond any run.
+      {"sediment hot start with a concentration of 1e30", channel_continued, channel_files,
+       channel_hot_start(set_dataset_value("Datasets/Concentration", 1, 0, 1e30f)),
+       value_out_of_range("Datasets/Concentration", "Cell: 1", "1e+30", "-1e+20 to 1e+20 kg/m^3")},
+      {"sediment hot start with a concentration not a number", channel_continued, channel_files,
+       channel_hot_start(set_dataset_value("Datasets/Concentration", 1, 0, NAN)),
+       not_a_number("Datasets/Concentration", "Cell: 1")},
+      {"sediment hot start with a depth of 1e30 m", channel_continued, channel_files,
+       channel_hot_start(set_dataset_value("Datasets/Depth", 1, 0, 1e30f)),
+       value_out_of_range("Datasets/Depth", "Cell: 1", "1e+30", "-20000 to 20000 m")},
+      {"sediment hot start with a depth not a number", channel_continued, channel_files,
+       channel_hot_start(set_dataset_value("Datasets/Depth", 1, 0, NAN)), not_a_number("Datasets/Depth", "Cell: 1")},
+      {"mesh sediment hot start with a concentration of 1e30", mesh_channel_continued, mesh_channel_files,
+       mesh_channel_hot_start(set_dataset_value("Datasets/Concentration", 1, 0, 1e30f)),
+       value_out_of_range("Datasets/Concentration", "Node: 1", "1e+30", "-1e+20 to 1e+20 kg/m^3")},
+      {"mesh sediment hot start with a depth not a number", mesh_channel_continued, mesh_channel_files,
+       mesh_channel_hot_start(set_dataset_value("Datasets/Depth", 1, 0, NAN)),
+       not_a_number("Datasets/Depth", "Node: 1")},
+      {"ASCII level of 1e30 m", ascii_continued, {tel_grid, ascii_state("1e30", "0")}, nullptr,
+       ascii_out_of_range("Water_Elevation", "1e+30", "-10000 to 10000 m")},
+      {"ASCII level at the lowest float", ascii_continued, {tel_grid, ascii_state("-3.4e38", "0")}, nullptr,
+       ascii_out_of_range("Water_Elevation", "-3.4e+38", "-10000 to 10000 m")},
+      {"ASCII level of 20001 m", ascii_continued, {tel_grid, ascii_state("20001", "0")}, nullptr,
+       ascii_out_of_range("Water_Elevation", "20001", "-10000 to 10000 m")},
+      {"ASCII current of 1e20 m/s", ascii_continued, {tel_grid, ascii_state("0.1", "1e20")}, nullptr,
+       ascii_out_of_range("Current_Velocity", "1e+20", "-1000 to 1000 m/s")},
+      {"ASCII current of 1001 m/s", ascii_continued, {tel_grid, ascii_state("0.1", "1001")}, nullptr,
+       ascii_out_of_range("Current_Velocity", "1001", "-1000 to 1000 m/s")},
+
+      // Refused values printed as given, not rounded to their bound; a unit
+      // word of a block named with its card and line; a single wind file
+      // refused at its second snapshot leaves no coefficient cache.
+      {"culvert outflow angle one beyond a million degrees",
+       structure_blocks("-1.5", "-1", "-1.8 -1.8", "-1000001 90"), structure_files, nullptr,
+       bad_structure_value("Invalid outflow angle at end 1 of culvert 1: -1000001", "OUTFLOW_ANGLES",
+                           "  Line 53 of the card file, in the CULVERT_BEGIN block of line 45", "1000000")},
+      {"field increment of 6000001 min", single_file_cards("6000001 min"), {channel_grid, three_snapshots}, nullptr,
+       out_of_range("WIND_PRESSURE_TIME_INCREMENT", "100000.023 hrs", "0.0000000E+00 to 100000.0 hrs")},
+      {"tidal amplitudes in cubic feet a second, whole",
+       tidal_block("    AMPLITUDE_UNITS cfs\n    CONSTITUENT M2 0.5 10.0\n"), harmonic_files, nullptr,
+       {"Unit conversion error", "   \"To\" and \"from\" units do not match", "    \"To\" Units: m",
+        "    \"From\" Units: cfs", "    Card AMPLITUDE_UNITS, line 7"}},
+      {"harmonic phases in a unit of no kind",
+       harmonic_block("    PHASE_UNITS furlongs\n    HARMONIC 28.9841 0.5 30\n"), harmonic_files, nullptr,
+       {"Unit conversion error", "    Unknown \"from\" unit type: furlon", "    Card PHASE_UNITS, line 7"}},
+      {"single wind file of a value beyond single precision in its second snapshot",
+       timed + "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 2 2 1000 -1000 2000 4000\n"
+               "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n",
+       {tel_grid, {"field.txt", "15 0 101000\n15 0 101000\n15 0 101000\n15 0 101000\n15 0 101000\n15 0 1e39\n"
+                                "15 0 101000\n15 0 101000\n"}},
+       nullptr, {"Invalid format for Meteorologic Single File", "  File: @field.txt", "  Line 6: 15 0 1e39"}},
   };
   return cases;
 }
@@ -884,7 +1175,22 @@ const std::vector<WarningCase>& warnings() {
        "WIND_GRID_PARAMETERS 2 2 100 -100 200 400\n",
        {tel_grid, {"field.txt", "2010030100\n1\n-2147483648\n1\n1\n270\n270\n270\n270\n"}}, nullptr,
        {"Field values out of range are taken as missing", "  File: @field.txt", "  Snapshot time:       0.0000 hrs",
-        "  Values dropped: 1"}},
+        "  Values dropped: 1"}},      // Winds at their bounds: 200 m/s, and directions of a million degrees
+      // either way, on the grid and on the quad mesh.
+      // (On the grid such a wind dries the channel's upwind end with the step
+      // halved, and the water is not kept to round-off there.)
+      {"station wind of 200 m/s from a million degrees", closed_channel + station_cards,
+       with(station_curves("200", "1000000", "10", "-1000000"), channel_grid), nullptr,
+       {"Wind speed above 100 m/s in a meteorological time series: @speed1.xys", "  Value 200 m/s at 0 hrs",
+        "  No surface wind blows so hard: check the values and their unit"}},
+      {"mesh station wind of 200 m/s from a million degrees", "GRID_FILE mesh.2dm\n" + closed_channel + station_cards,
+       with(station_curves("10", "-1000000", "200", "1000000"), mesh_channel_files[0]), nullptr,
+       {"Wind speed above 100 m/s in a meteorological time series: @speed2.xys", "  Value 200 m/s at 1000 hrs",
+        "  No surface wind blows so hard: check the values and their unit"},
+       true},
+      // A field increment of 0 holds the last snapshot read.
+      {"field increment of 0 h", single_file_cards("0 hrs"), {channel_grid, three_snapshots}, nullptr,
+       {"End of Meteorologic Single File Reached"}, true},
   };
   return cases;
 }
@@ -1051,6 +1357,24 @@ std::function<void(const qel::test::TempDir&, const std::string&)> ends_at(doubl
   };
 }
 
+// The water and sediment balances of a run, and the check that they close
+// as at a morphological factor of 1.
+const std::string balances = "WATER_BALANCE ON\nGLOBAL_SEDIMENT_BUDGET ON\n";
+void balances_kept(const qel::test::TempDir& dir, const std::string&) {
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  const std::vector<double> water = qel::test::last_line_values(diag, " Cumulative Water Percent Mass Error: ");
+  const std::vector<double> sediment = qel::test::last_line_values(diag, " Cumulative Sediment Percent Mass Error: ");
+  ASSERT_EQ(water.size(), 1u) << diag;
+  ASSERT_EQ(sediment.size(), 1u) << diag;
+  EXPECT_LT(std::fabs(water[0]), 1.1e-5);
+  EXPECT_LT(std::fabs(sediment[0]), 1e-5);
+}
+// Cards of a run of 0.5 h made one step of 300 s under a ramp of 100 h.
+std::string one_long_ramped_step(const std::string& cards) {
+  return replaced(replaced(cards, "DURATION_RUN 0.5", "DURATION_RUN 0.08333334"), "DURATION_RAMP 0.25 hrs",
+                  "DURATION_RAMP 100 hrs");
+}
+
 const std::vector<EdgeCase>& edge_cases() {
   static const std::vector<EdgeCase> cases = {
       // A hot start taken while the step was halved three or four times goes
@@ -1083,7 +1407,22 @@ const std::vector<EdgeCase>& edge_cases() {
          ASSERT_NE(table, std::string::npos) << console;
          const std::string lines = console.substr(table, console.find("\n\n", table) - table);
          EXPECT_EQ(lines.find('*'), std::string::npos) << lines;
-       }},
+       }},      // Morphological factors and inflow rates at their bounds keep the water
+      // and the sediment as at a factor of 1; levels and fluxes at their
+      // bounds are taken for a step under a long ramp.
+      {"morphological factor of 1e4", channel_cards + "DURATION_RUN 0.5\nMORPH_ACCEL_FACTOR 1e4\n" + balances,
+       channel_files, nullptr, balances_kept},
+      {"sediment inflow of 1e4 kg/m/s",
+       replaced(channel_cards, "TRANSPORT_RATE 0.002", "TRANSPORT_RATE 1e4") + "DURATION_RUN 0.5\n" + balances,
+       channel_files, nullptr, balances_kept},
+      {"level of 10000 m", one_long_ramped_step(channel_with_level("10000")), channel_level_files, nullptr, nullptr},
+      {"level of -10000 m", one_long_ramped_step(channel_with_level("-10000")), channel_level_files, nullptr, nullptr},
+      {"flux of 1e8 m^3/s",
+       one_long_ramped_step(replaced(channel_cards, "5.0 m^3/s", "1e8 m^3/s") + "DURATION_RUN 0.5\n"), channel_files,
+       nullptr, nullptr},
+      {"flux of -1e8 m^3/s",
+       one_long_ramped_step(replaced(channel_cards, "5.0 m^3/s", "-1e8 m^3/s") + "DURATION_RUN 0.5\n"), channel_files,
+       nullptr, nullptr},
   };
   return cases;
 }
@@ -1104,29 +1443,61 @@ TEST(BadInputCorpus, InputsAtTheEdgeOfTheirRangesRun) {
   }
 }
 
-// The structure channel at values within every bound: its blocks and its
-// one-line cards describe the same structures, which pass the same flows, bit
-// for bit, while the water is kept to round-off. Both time schemes.
+// The structure channel at values within every bound, in steps of 6, 60 and
+// 120 s: its blocks and its one-line cards describe the same structures,
+// which pass the same flows, bit for bit, while the water is kept to
+// round-off. Both time schemes.
 TEST(BadInputCorpus, StructureChannelAtLegalValuesRuns) {
   for (const auto& [scheme, scheme_card] : schemes) {
-    SCOPED_TRACE(scheme);
-    std::vector<std::string> flows[2];
-    for (const bool blocks : {true, false}) {
-      qel::test::TempDir dir(blocks ? "blocks" : "cards");
-      const std::string structures = blocks ? structure_blocks("-1.5", "-1", "-1.8 -1.8", "0 90")
-                                            : structure_cards("-1.5", "-1", "-1.8 -1.8", "0 90");
-      write_case(dir, structures, structure_files, nullptr, scheme_card);
+    for (const std::string step : {"6", "60", "120"}) {
+      SCOPED_TRACE(scheme + ", step " + step);
+      std::vector<std::string> flows[2];
+      for (const bool blocks : {true, false}) {
+        qel::test::TempDir dir(blocks ? "blocks" : "cards");
+        const std::string structures = blocks ? structure_blocks("-1.5", "-1", "-1.8 -1.8", "0 90")
+                                              : structure_cards("-1.5", "-1", "-1.8 -1.8", "0 90");
+        write_case(dir, replaced(structures, "HYDRO_TIMESTEP 60", "HYDRO_TIMESTEP " + step), structure_files,
+                   nullptr, scheme_card);
+        const auto result = run_in(dir);
+        ASSERT_EQ(result.exit_status, 0) << result.output;
+        const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+        const std::vector<double> error =
+            qel::test::last_line_values(diag, " Cumulative Water Percent Mass Error: ");
+        ASSERT_EQ(error.size(), 1u) << diag;
+        EXPECT_LT(std::fabs(error[0]), 1e-5);
+        for (const char* file : {"run_tide_gates_method1.txt", "run_weirs_method2.txt"}) {
+          flows[blocks ? 0 : 1].push_back(read_file(dir.file(file)));
+          EXPECT_FALSE(flows[blocks ? 0 : 1].back().empty()) << file;
+        }
+      }
+      EXPECT_EQ(flows[0], flows[1]);
+    }
+  }
+}
+
+// A tide gate alone and a weir alone, every card of their blocks given, pass
+// the flows they passed before those cards were required, on one thread and
+// on a team of four.
+TEST(BadInputCorpus, GateAndWeirWithEveryCardPassTheirFlows) {
+  struct Structure {
+    std::string cards, file;
+    double flow;  // m^3/s at 0.5 h
+  };
+  const qel::test::TeamOnEveryGrid team;
+  for (const Structure& s : {Structure{gate_only(1), "run_tide_gates_method1.txt", 0.7395517},
+                             Structure{weir_only(1), "run_weirs_method1.txt", 0.2170339}}) {
+    SCOPED_TRACE(s.file);
+    std::string written[2];
+    for (int k = 0; k < 2; ++k) {
+      qel::test::TempDir dir(k == 0 ? "one" : "four");
+      write_case(dir, s.cards, structure_files, nullptr, std::string("NUM_THREADS ") + (k == 0 ? "1" : "4") + "\n");
       const auto result = run_in(dir);
       ASSERT_EQ(result.exit_status, 0) << result.output;
-      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
-      const std::vector<double> error = qel::test::last_line_values(diag, " Cumulative Water Percent Mass Error: ");
-      ASSERT_EQ(error.size(), 1u) << diag;
-      EXPECT_LT(std::fabs(error[0]), 1e-3);
-      for (const char* file : {"run_tide_gates_method1.txt", "run_weirs_method2.txt"}) {
-        flows[blocks ? 0 : 1].push_back(read_file(dir.file(file)));
-        EXPECT_FALSE(flows[blocks ? 0 : 1].back().empty()) << file;
-      }
+      written[k] = read_file(dir.file(s.file));
+      const std::vector<double> last = qel::test::last_line_values(written[k], " 0.5000000 ");
+      ASSERT_EQ(last.size(), 1u) << written[k];
+      EXPECT_NEAR(last[0], s.flow, 5e-8);
     }
-    EXPECT_EQ(flows[0], flows[1]);
+    EXPECT_EQ(written[0], written[1]);
   }
 }

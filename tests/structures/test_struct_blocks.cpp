@@ -95,7 +95,8 @@ TEST_F(StructBlocks, OperationTypeWordsByTheirFirstThreeLettersInAnyCase) {
     const std::string values = c.type == 1 ? "3\nREG_START_TIME 0\nREG_OPEN_FREQUENCY 6\nREG_OPEN_DURATION 1\n"
                                            : "0\n";
     read_struct_cards(std::string("TIDE_GATE_BEGIN\nNUMBER_TIDE_GATE 1\nNUM_CELL_TIDE_GATE 1\nCELLS 7\n"
-                                  "ORIENTATION 1\nOPEN_HEIGHT 1\nMETH 1\nSCHEDULE_BEGIN\nOPERATION_TYPE ") +
+                                  "ORIENTATION 1\nDISTRIBUTION_COEFFICIENT 1\nFLOW_COEFFICIENT 0.6 0.6\n"
+                                  "BOTTOM_ELEVATION -1\nOPEN_HEIGHT 1\nMETH 1\nSCHEDULE_BEGIN\nOPERATION_TYPE ") +
                       c.word + "\nNUM_CONTROL_ELEMENT " + values + "SCHEDULE_END\nTIDE_GATE_END\n");
     EXPECT_EQ(tg_optype(1), c.type);
   }
@@ -120,6 +121,9 @@ TEST_F(StructBlocks, CommentLinesUnknownWordsAndBlankLinesInEveryBlock) {
       "    NUM_CONTROL_ELEMENT 0\n"
       "    EVERY_DAY\n"
       "  SCHEDULE_END\n"
+      "  DISTRIBUTION_COEFFICIENT 1\n"
+      "  FLOW_COEFFICIENT 0.6 0.6\n"
+      "  BOTTOM_ELEVATION -1\n"
       "TIDE_GATE_END\n"
       "WEIR_BEGIN\n"
       "  # one weir\n"
@@ -129,6 +133,9 @@ TEST_F(StructBlocks, CommentLinesUnknownWordsAndBlankLinesInEveryBlock) {
       "  ORIENTATION 4\n"
       "  CREST 0.5\n"
       "  METH 2\n"
+      "  DISTRIBUTION_COEFFICIENT 1\n"
+      "  FLOW_COEFFICIENT 0.6 0.6\n"
+      "  CREST_ELEVATION 0.5\n"
       "WEIR_END\n"
       "CULVERT_BEGIN\n"
       "  ! one culvert\n"
@@ -151,9 +158,9 @@ TEST_F(StructBlocks, CommentLinesUnknownWordsAndBlankLinesInEveryBlock) {
   EXPECT_EQ(rm_dsets, 1);
   expect_warning("Card GATE_NAME not found\n  Line 8 of the card file, in the TIDE_GATE_BEGIN block of line 1\n");
   expect_warning("Card EVERY_DAY not found\n  Line 16 of the card file, in the SCHEDULE_BEGIN block of line 12\n");
-  expect_warning("Card CREST not found\n  Line 25 of the card file, in the WEIR_BEGIN block of line 19\n");
-  expect_warning("Card SLOPE not found\n  Line 35 of the card file, in the CULVERT_BEGIN block of line 28\n");
-  expect_warning("Card ROCK_SIZE not found\n  Line 40 of the card file, in the RUBBLE_MOUND_BEGIN block of line 37\n");
+  expect_warning("Card CREST not found\n  Line 28 of the card file, in the WEIR_BEGIN block of line 22\n");
+  expect_warning("Card SLOPE not found\n  Line 41 of the card file, in the CULVERT_BEGIN block of line 34\n");
+  expect_warning("Card ROCK_SIZE not found\n  Line 46 of the card file, in the RUBBLE_MOUND_BEGIN block of line 43\n");
   // No console wait: nothing asked for a key.
   EXPECT_EQ(console.text().find("Press any key"), std::string::npos);
 }
@@ -336,6 +343,9 @@ TEST_F(StructBlocks, ValueListsGoOnToTheFollowingLines) {
       "    12\n"
       "  ORIENTATION 1 2 3\n"
       "  METH 1 1 1\n"
+      "  DISTRIBUTION_COEFFICIENT 1 1 1\n"
+      "  FLOW_COEFFICIENT 0.6 0.6 0.6 0.6 0.6 0.6\n"
+      "  CREST_ELEVATION 0 0 0\n"
       "WEIR_END\n");
   EXPECT_EQ(nwr, 3);
   EXPECT_EQ(elements(wr_cell), (std::vector<int>{10, 11, 12}));
@@ -439,7 +449,8 @@ TEST(StructBlockErrors, BadBlocksStopTheRun) {
       {"RUBBLE_MOUND 0\nRUBBLE_MOUND_BEGIN\n",
        {"Structures of one kind described twice: RUBBLE_MOUND_BEGIN",
         "  First: RUBBLE_MOUND on line 1 of the card file", "  Again: RUBBLE_MOUND_BEGIN on line 2 of the card file"}},
-      {gate + "SCHEDULE_BEGIN\nOPERATION_TYPE OPEN\nSCHEDULE_END\nTIDE_GATE_END\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
+      {gate + "SCHEDULE_BEGIN\nOPERATION_TYPE OPEN\nSCHEDULE_END\nDISTRIBUTION_COEFFICIENT 1\n"
+              "FLOW_COEFFICIENT 0.6 0.6\nBOTTOM_ELEVATION -1\nTIDE_GATE_END\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n",
        {"Structures of one kind described twice: TIDE_GATE_OPERATION_SCHEDULE",
         "  First: SCHEDULE_BEGIN on line 8 of the card file"}},
   };

@@ -90,6 +90,7 @@ const char* block_cards =
     "  NUMBER_WEIRS 1\n"
     "  NUM_CELL_WEIRS 1\n"
     "  CELLS 9\n"
+    "  DISTRIBUTION_COEFFICIENT 1.0\n"
     "  ORIENTATION 2\n"
     "  TYPE 1\n"
     "  FLOW_COEFFICIENT 0.6 0.6\n"
