@@ -45,6 +45,7 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "SAL_DATA.h"
+#include "SED_DATA.h"
 #include "flow/old_level.h"
 #include "salinity/salinity.h"
 
@@ -63,16 +64,32 @@ bool evaporated_dry(int i) {
   return FLOW_DATA::iwet(i) == 1 && emptied(qel::flow::level_depth(i), FLOW_DATA::hrain(i));
 }
 
+// The depth of cell i's old level over the bed the previous step's salinity
+// read. The salinity step follows the step's bed change, so a moving bed
+// makes it another depth than the one this step reads: a deficit of 1e-5 m
+// under a bed lowered by 4e-5 m read as water, and the salt the deficit
+// held outside its water (the step before decided it held some) was
+// dropped as the cell refilled (-6,800 ppt m^3 in one step of a storm
+// shore under rain). The step before read the bed this step's bed change
+// started from.
+double previous_step_depth(int i) {
+  using namespace FLOW_DATA;
+  const bool moved = SED_DATA::sed_on && SED_DATA::zb1.allocated();
+  const float bed = moved ? SED_DATA::zb1(i) : GRID_DATA::zb(i);
+  return (static_cast<double>(p1(i)) + prem1(i)) * gravinv - bed;
+}
+
 // Wet at the previous step, whose water evaporation took then: the salt it
 // holds is that water's (any other wet cell's sal_held is none of its salt).
 bool evaporated_dry_before(int i) {
-  return FLOW_DATA::iwet1(i) == 1 && emptied(qel::flow::old_level_depth(i), FLOW_DATA::hrain1(i));
+  return FLOW_DATA::iwet1(i) == 1 && emptied(previous_step_depth(i), FLOW_DATA::hrain1(i));
 }
 
 // Wet at the previous step and holding salt outside its water then: its
-// water evaporated, or was a deficit (SAL_WATER_DEFICIT at that step).
+// water evaporated, or was a deficit (SAL_WATER_DEFICIT at that step), as
+// that step saw them.
 bool held_outside_before(int i) {
-  return evaporated_dry_before(i) || (FLOW_DATA::iwet1(i) == 1 && qel::flow::old_level_depth(i) <= 0.0);
+  return evaporated_dry_before(i) || (FLOW_DATA::iwet1(i) == 1 && previous_step_depth(i) <= 0.0);
 }
 
 // The salt the old level of cell i held, as its time term carries it: the
