@@ -234,6 +234,10 @@ void BJLIM(LimiterFunction limiter, const Array1<float>& phi, Array1<float>& dph
   over_cells([&](int i) { bj_simple(limiter, phi, dphix, dphiy, i); }, general, general, true);
 }
 
+void BJLIM_JOINTS(LimiterFunction limiter, const Array1<float>& phi, Array1<float>& dphix, Array1<float>& dphiy) {
+  over_cells([](int) {}, [&](int i) { bj_general(limiter, phi, dphix, dphiy, i); }, [](int) {}, false);
+}
+
 void LCDLIM(LimiterFunction limiter, const Array1<float>& phi, Array1<float>& dphix, Array1<float>& dphiy) {
   over_cells([&](int i) { lcd_simple(limiter, phi, dphix, dphiy, i); },
              [&](int i) { lcd_general(limiter, phi, dphix, dphiy, i, true); },

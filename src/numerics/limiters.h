@@ -30,6 +30,10 @@ void LIMITSLOPE(LimiterFunction limiter, const qel::Array1<float>& phi, qel::Arr
 // cell and its neighbours.
 void BJLIM(LimiterFunction limiter, const qel::Array1<float>& phi, qel::Array1<float>& dphix,
            qel::Array1<float>& dphiy);
+// The same Barth-Jespersen-type limiting of the joint cells of a Cartesian or
+// telescoping grid alone (a mesh has none); other cells keep their gradients.
+void BJLIM_JOINTS(LimiterFunction limiter, const qel::Array1<float>& phi, qel::Array1<float>& dphix,
+                  qel::Array1<float>& dphiy);
 // Limiting of each face change against the difference to the neighbour
 // across that face.
 void LCDLIM(LimiterFunction limiter, const qel::Array1<float>& phi, qel::Array1<float>& dphix,

@@ -29,6 +29,7 @@
 #include "numerics/defcor.h"
 #include "numerics/defcor_grad.h"
 #include "numerics/der_grad.h"
+#include "numerics/limiters.h"
 #include "output/debug_output.h"
 #include "sediment/bed_evolution.h"
 #include "sediment/sediment_iteration.h"
@@ -144,8 +145,26 @@ bool gradients_in_iteration() {
   return !defcor_neighbour_forms() && (scheme == 5 || nvd_for_scheme(scheme) != nullptr || FLOW_DATA::skew_corr);
 }
 
+// The class gradient. On the cells whose faces the skewness correction
+// moves (every cell of a mesh, the joint cells of a telescoping grid) the
+// deferred corrections reconstruct face values from it; unlimited, the
+// reconstruction passed the values around the cell, and the two-level
+// solve gave loads below nothing beside a sharp front (a tidal inlet on a
+// mesh of quads and triangles, and across a refinement joint). There the
+// gradient is limited so that the reconstruction stays within the cell and
+// its neighbours (Barth-Jespersen), as the salinity's is, unless the
+// card's limiter already acts on such cells (BJ, BJV, LCD, LCDV). Other
+// cells keep the card's.
 void class_gradients() {
-  DER_GRAD_EVAL(DER_LIB::der_op_all, DER_LIB::ilimiter, conc, conc_x, conc_y);
+  const int card = DER_LIB::ilimiter;
+  constexpr int barth_jespersen = 5;
+  const bool bounded = card >= barth_jespersen && card <= 8;
+  if (GRID_DATA::ncellpoly > 0 && !bounded) {
+    DER_GRAD_EVAL(DER_LIB::der_op_all, barth_jespersen, conc, conc_x, conc_y);
+    return;
+  }
+  DER_GRAD_EVAL(DER_LIB::der_op_all, card, conc, conc_x, conc_y);
+  if (!bounded && GRID_DATA::igridtype != 2 && GRID_DATA::ncelljoint > 0) BJLIM_JOINTS(PHI_BJ, conc, conc_x, conc_y);
 }
 
 void solve_class(int k) {
@@ -166,23 +185,27 @@ void solve_class(int k) {
     qel::stop_run(1);
   }
   Ctk_res = std::max(Ctk_res, FLOW_DATA::resnorm(4));
-  // Within 0..200 kg/m^3; under three levels, and in a column that holds a
-  // deficit, not raised from below zero. The three-level time term
-  // undershoots zero where the load falls fast (a seiche at slack water),
-  // and a column whose water is a deficit at either level (a cell drained
-  // below its bed, load_per_depth in sediment.h) owes load, which can leave
-  // its concentration below zero: raising either to zero made sediment, in
-  // the water and in the bed change read from it (a storm shore's deficits
-  // stalled the two-level solve on the clip, at a residual of 0.2 to 0.8,
-  // and lost or made some 2 % of what eroded), and the steps after it even
-  // it out. Two levels leave only round-off below zero elsewhere. A
-  // concentration is written not below zero.
-  const bool two_level = FLOW_DATA::tscheme == 1;
+  // Within 0..200 kg/m^3; where some face is skewed (a mesh, a refinement
+  // joint), under three levels, and in a column that holds a deficit, not
+  // raised from below zero. The three-level time term undershoots zero where
+  // the load falls fast (a seiche at slack water); the skewness correction
+  // of a two-level step beside a sharp front leaves loads a little below
+  // zero even with its gradients limited; and a column whose water is a
+  // deficit at either level (a cell drained below its bed, load_per_depth
+  // in sediment.h) owes load, which can leave its concentration below zero.
+  // Raising any of them to zero made sediment, in the water and in the bed
+  // change read from it (a tidal inlet on a mesh of squares and triangles
+  // made 0.9 % of what moved; a storm shore's deficits stalled the
+  // two-level solve on the clip, at a residual of 0.2 to 0.8, and lost or
+  // made some 2 % of what eroded), and the steps after it even it out. On
+  // other grids two levels leave only round-off below zero. A concentration
+  // is written not below zero.
+  const bool clipped = FLOW_DATA::tscheme == 1 && !FLOW_DATA::skew_corr;
   const int ncells = GRID_DATA::ncells;
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
     sed_resmax(i) = std::max(sed_resmax(i), sed_res(i));
     float c = std::min(conc(i), 200.0f);
-    if (c < 0.0f && two_level &&
+    if (c < 0.0f && clipped &&
         (i > ncells || (qel::flow::stored_depth(i) > 0.0 && qel::flow::stored_old_depth(i) > 0.0)))
       c = 0.0f;
     conc(i) = c;
