@@ -576,3 +576,36 @@ TEST(SalRainProgram, DeficitRefilledAfterItsBedMovedKeepsTheSaltItHeld) {
   EXPECT_EQ(held[1], 0.0);
   EXPECT_NEAR(salt[1], salt[0], 1e-7 * salt[0]);
 }
+
+// The storm shore under three levels with salt from the points (30, 25 and
+// 20 ppt): a cell whose depth fell to its film in the step stays wet until
+// the next wetting pass, its level written as dry, and its salinity, the
+// ratio of two three-level contents of almost no water, was written up to
+// 36.14 ppt at 1.5 h (two levels wrote 17.5 to 23.9 there). Such a cell now
+// writes the salt over the water it would hold dry: every cell written as
+// dry writes a salinity within 0..30 ppt, on the grid and the mesh, at
+// either datum.
+TEST(SalRainProgram, ThreeLevelShoreWritesItsDryCellsWithinTheInputs) {
+  for (const StormBasin& basin : {StormBasin{0.0, false}, StormBasin{-100.0, false}, StormBasin{0.0, true}}) {
+    SCOPED_TRACE(basin.name());
+    TempDir dir;
+    const auto result = run_storm(dir, basin,
+                                  "HYDRO_TIMESTEP 200\nTEMPORAL_SCHEME THREE-LEVEL\nDURATION_RUN 1.5\nCALC_SALINITY ON\n"
+                                  "SALINITY_IC_ASCII points.txt\nTIME_LIST_1 1 0 1.5 0.25\nWSE_OUT_TIMES_LIST 1\n"
+                                  "SALT_OUT_TIMES_LIST 1\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const auto salinity = dataset_steps(dir, "Salinity");
+    const auto level = levels(dir);
+    ASSERT_EQ(salinity.size(), 7u);
+    ASSERT_EQ(level.size(), 7u);
+    int dry = 0;
+    for (size_t t = 0; t < salinity.size(); ++t)
+      for (size_t c = 0; c < salinity[t].size(); ++c) {
+        if (written_wet(level[t][c]) || !written_wet(salinity[t][c])) continue;
+        ++dry;
+        EXPECT_GE(salinity[t][c], 0.0f) << "output " << t << " cell " << c + 1;
+        EXPECT_LE(salinity[t][c], 30.0f + 1e-4f) << "output " << t << " cell " << c + 1;
+      }
+    EXPECT_GT(dry, 0) << "cells written as dry with a salinity";
+  }
+}
