@@ -810,7 +810,7 @@ void write_joint_inlet(const Dir& dir, double datum, const std::string& cards) {
 // reconstruction passed the loads around a cell, the two-level solve gave
 // loads below nothing beside the channel's front, and they were raised to
 // nothing: sediment made, 0.51 % of what moved on the mesh in 5 h
-// (0.89 % in the modeller's 12.5 h), 3.1e-4 % across the joint, with no
+// (2.5 % in 12.5 h), 3.1e-4 % across the joint, with no
 // warning. The gradient is now limited on those cells and a load below
 // nothing is kept (written as 0): each row keeps its sediment within
 // 1e-4 % and its water within 1e-5 %.
