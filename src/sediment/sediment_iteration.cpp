@@ -204,12 +204,13 @@ void solve_class(int k) {
   // Within 0..200 kg/m^3; in a cell beside a face the skewness correction
   // moves (skewed_cell: the triangles and skewed quads of a mesh, the cells
   // of a refinement joint), under three levels, and in a column that holds
-  // a deficit, not raised from below zero. The three-level time term undershoots zero where
-  // the load falls fast (a seiche at slack water); the skewness correction
-  // of a two-level step beside a sharp front leaves loads a little below
-  // zero even with its gradients limited; and a column whose water is a
-  // deficit at either level (a cell drained below its bed, load_per_depth
-  // in sediment.h) owes load, which can leave its concentration below zero.
+  // a deficit, not raised from below zero. The three-level time term
+  // undershoots zero where the load falls fast (a seiche at slack water);
+  // the skewness correction of a two-level step beside a sharp front
+  // leaves loads a little below zero even with its gradients limited; and
+  // a column whose water is a deficit at either level (a cell drained below
+  // its bed, load_per_depth in sediment.h) owes load, which can leave its
+  // concentration below zero.
   // Raising any of them to zero made sediment, in the water and in the bed
   // change read from it (a tidal inlet on a mesh of squares and triangles
   // made 0.9 % of what moved; a storm shore's deficits stalled the
@@ -218,12 +219,12 @@ void solve_class(int k) {
   // Elsewhere two levels leave only round-off below zero (kept, the squares
   // of a mesh lost some 2e-4 % of what moved). A concentration is written
   // not below zero.
-  const bool two_level = FLOW_DATA::tscheme == 1, clipped = two_level && !FLOW_DATA::skew_corr;
+  const bool two_level = FLOW_DATA::tscheme == 1;
   const int ncells = GRID_DATA::ncells;
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
     sed_resmax(i) = std::max(sed_resmax(i), sed_res(i));
     float c = std::min(conc(i), 200.0f);
-    if (c < 0.0f && (clipped || (two_level && (i > ncells || skewed_cell(i) == 0))) &&
+    if (c < 0.0f && two_level && (i > ncells || skewed_cell(i) == 0) &&
         (i > ncells || (qel::flow::stored_depth(i) > 0.0 && qel::flow::stored_old_depth(i) > 0.0)))
       c = 0.0f;
     conc(i) = c;
