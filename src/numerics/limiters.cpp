@@ -144,6 +144,24 @@ void bj_general(LimiterFunction limiter, const Array1<float>& phi, Array1<float>
   gy(i) = factor * gy(i);
 }
 
+// The same test on the offsets (ox, oy) of the points the skewness
+// correction reconstructs, along each face from its middle.
+void bj_offsets(LimiterFunction limiter, const Array1<float>& phi, Array1<float>& gx, Array1<float>& gy, int i,
+                const qel::Array2<float>& ox, const qel::Array2<float>& oy) {
+  using namespace GRID_DATA;
+  float pmax = phi(i), pmin = phi(i);
+  for (int k = 1; k <= ncface(i); ++k) {
+    const float pn = phi(cell2cell(k, i));
+    pmax = std::max(pmax, pn);
+    pmin = std::min(pmin, pn);
+  }
+  float factor = 1.0f;
+  for (int k = 1; k <= ncface(i); ++k)
+    bound_test(limiter, gx(i) * ox(k, i) + gy(i) * oy(k, i), pmax - phi(i), pmin - phi(i), factor);
+  gx(i) = factor * gx(i);
+  gy(i) = factor * gy(i);
+}
+
 // ---- Face-bound limiting ----
 
 // Interval test: only a change beyond the difference to the neighbour limits.
@@ -232,6 +250,15 @@ void LIMITSLOPE(LimiterFunction limiter, const Array1<float>& phi, Array1<float>
 void BJLIM(LimiterFunction limiter, const Array1<float>& phi, Array1<float>& dphix, Array1<float>& dphiy) {
   auto general = [&](int i) { bj_general(limiter, phi, dphix, dphiy, i); };
   over_cells([&](int i) { bj_simple(limiter, phi, dphix, dphiy, i); }, general, general, true);
+}
+
+void BJLIM_JOINTS(LimiterFunction limiter, const Array1<float>& phi, Array1<float>& dphix, Array1<float>& dphiy) {
+  over_cells([](int) {}, [&](int i) { bj_general(limiter, phi, dphix, dphiy, i); }, [](int) {}, false);
+}
+
+void BJLIM_ALONG_FACES(LimiterFunction limiter, const Array1<float>& phi, Array1<float>& dphix, Array1<float>& dphiy) {
+  auto general = [&](int i) { bj_offsets(limiter, phi, dphix, dphiy, i, GRID_DATA::rpx, GRID_DATA::rpy); };
+  over_cells([](int) {}, general, general, true);
 }
 
 void LCDLIM(LimiterFunction limiter, const Array1<float>& phi, Array1<float>& dphix, Array1<float>& dphiy) {

@@ -30,6 +30,16 @@ void LIMITSLOPE(LimiterFunction limiter, const qel::Array1<float>& phi, qel::Arr
 // cell and its neighbours.
 void BJLIM(LimiterFunction limiter, const qel::Array1<float>& phi, qel::Array1<float>& dphix,
            qel::Array1<float>& dphiy);
+// The same Barth-Jespersen-type limiting of the joint cells of a Cartesian or
+// telescoping grid alone (a mesh has none); other cells keep their gradients.
+void BJLIM_JOINTS(LimiterFunction limiter, const qel::Array1<float>& phi, qel::Array1<float>& dphix,
+                  qel::Array1<float>& dphiy);
+// The same Barth-Jespersen-type limiting of the joint and polygon cells,
+// tested at the points along each face (rpx, rpy) from which the skewness
+// correction takes its face values: a gradient bounded at the face middles
+// can still reach past the neighbours there.
+void BJLIM_ALONG_FACES(LimiterFunction limiter, const qel::Array1<float>& phi, qel::Array1<float>& dphix,
+                       qel::Array1<float>& dphiy);
 // Limiting of each face change against the difference to the neighbour
 // across that face.
 void LCDLIM(LimiterFunction limiter, const qel::Array1<float>& phi, qel::Array1<float>& dphix,

@@ -42,10 +42,14 @@
 // left it over a wetted cell's water holds no salt there): a cell's salt is
 // its water's plus sal_held.
 
+#include <algorithm>
+
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "SAL_DATA.h"
+#include "SED_DATA.h"
 #include "flow/old_level.h"
+#include "flow/wetdry.h"
 #include "salinity/salinity.h"
 
 using namespace SAL_DATA;
@@ -63,16 +67,32 @@ bool evaporated_dry(int i) {
   return FLOW_DATA::iwet(i) == 1 && emptied(qel::flow::level_depth(i), FLOW_DATA::hrain(i));
 }
 
+// The depth of cell i's old level over the bed the previous step's salinity
+// read. The salinity step follows the step's bed change, so a moving bed
+// makes it another depth than the one this step reads: a deficit of 1e-5 m
+// under a bed lowered by 4e-5 m read as water, and the salt the deficit
+// held outside its water (the step before decided it held some) was
+// dropped as the cell refilled (-6,800 ppt m^3 in one step of a storm
+// shore under rain). The step before read the bed this step's bed change
+// started from.
+double previous_step_depth(int i) {
+  using namespace FLOW_DATA;
+  const bool moved = SED_DATA::sed_on && SED_DATA::zb1.allocated();
+  const float bed = moved ? SED_DATA::zb1(i) : GRID_DATA::zb(i);
+  return (static_cast<double>(p1(i)) + prem1(i)) * gravinv - bed;
+}
+
 // Wet at the previous step, whose water evaporation took then: the salt it
 // holds is that water's (any other wet cell's sal_held is none of its salt).
 bool evaporated_dry_before(int i) {
-  return FLOW_DATA::iwet1(i) == 1 && emptied(qel::flow::old_level_depth(i), FLOW_DATA::hrain1(i));
+  return FLOW_DATA::iwet1(i) == 1 && emptied(previous_step_depth(i), FLOW_DATA::hrain1(i));
 }
 
 // Wet at the previous step and holding salt outside its water then: its
-// water evaporated, or was a deficit (SAL_WATER_DEFICIT at that step).
+// water evaporated, or was a deficit (SAL_WATER_DEFICIT at that step), as
+// that step saw them.
 bool held_outside_before(int i) {
-  return evaporated_dry_before(i) || (FLOW_DATA::iwet1(i) == 1 && qel::flow::old_level_depth(i) <= 0.0);
+  return evaporated_dry_before(i) || (FLOW_DATA::iwet1(i) == 1 && previous_step_depth(i) <= 0.0);
 }
 
 // The salt the old level of cell i held, as its time term carries it: the
@@ -175,4 +195,17 @@ void SAL_HELD_UPDATE() {
 void SAL_HELD_JOINED() {
   for (int i = 1; i <= GRID_DATA::ncells; ++i)
     if (FLOW_DATA::iwet(i) == 1 && !evaporated_dry(i) && !SAL_WATER_DEFICIT(i)) sal_held(i) = 0.0f;
+}
+
+float SAL_WRITTEN(int i) {
+  float s = sal(i);
+  if (FLOW_DATA::iwet(i) == 1 && sal_reads_older_level() && !qel::flow::holds_water(qel::flow::level_depth(i))) {
+    const double h = qel::flow::stored_depth(i), h_old = qel::flow::stored_old_depth(i);
+    const double now = h * (double(sal(i)) + sal_rem(i)), before = h_old * (double(sal_old(i)) + sal_old_rem(i));
+    const double t3 = FLOW_DATA::tcoef3;
+    const double water = h + t3 * (h - h_old);
+    const double salt = now + t3 * (now - before) + sal_held(i);
+    if (water > 0.0) s = static_cast<float>(salt / water);
+  }
+  return std::max(s, 0.0f);
 }

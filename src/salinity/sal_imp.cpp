@@ -50,6 +50,7 @@
 #include "numerics/defcor.h"
 #include "numerics/defcor_grad.h"
 #include "numerics/der_grad.h"
+#include "numerics/limiters.h"
 #include "output/debug_output.h"
 #include "salinity/salinity.h"
 #include "solver/factor_reuse.h"
@@ -71,7 +72,13 @@ constexpr float sal_change_fraction = 1.0e-6f;
 // ppt where the water held 20 and the boundary brought 30). There the
 // gradient is limited so that the reconstruction stays within the cell and
 // its neighbours (Barth-Jespersen), unless the card's limiter already acts
-// on mesh cells (BJ, BJV, LCD, LCDV). Other grids keep the card's.
+// on mesh cells (BJ, BJV, LCD, LCDV). Other grids keep the card's. The
+// skewness correction takes a face value not at the face's middle but at
+// the point along the face before (or beyond) it (rpx, rpy): on a jittered
+// mesh a gradient bounded at the middles still reached past the neighbours
+// there, and the cells beside a river let in along the edge went up to
+// 0.15 ppt over the sea's 30. On mesh cells the gradient is bounded at
+// those points as well (BJLIM_ALONG_FACES).
 int gradient_limiter() {
   const int card = DER_LIB::ilimiter;
   if (GRID_DATA::ncellpoly == 0) return card;
@@ -92,6 +99,7 @@ void deferred_correction() {
     return;
   }
   DER_GRAD_EVAL(DER_LIB::der_op_wet, gradient_limiter(), sal, dsalx, dsaly);
+  if (GRID_DATA::ncellpoly > 0 && FLOW_DATA::skew_corr) BJLIM_ALONG_FACES(PHI_BJ, sal, dsalx, dsaly);
   if (scheme == 5) {
     DEFCORHLPAGRAD(sal, dsalx, dsaly, su);
   } else if (nvd != nullptr) {

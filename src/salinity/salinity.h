@@ -97,6 +97,15 @@ void SAL_DEFICIT_ROWS_INIT();
 // excepted).
 void SAL_HELD_JOINED();
 
+// The salinity written for cell i, not below zero: its salinity, save for a
+// cell wet under three levels that holds no water (its depth fell to its
+// film in the step, its level written as dry). Its salinity is then the
+// ratio of two three-level contents of almost no water, which strayed
+// outside the inputs (36.1 ppt written on a shore whose water held 20 to
+// 30): it is written as the salt over the water it would hold were it to
+// dry now, as two levels write it.
+float SAL_WRITTEN(int i);
+
 // ---- Restart state (sal_restart.cpp) ----
 // The salinity block of a hot-start file's restart group.
 void RESTART_WRITE_SALINITY(hid_t group);

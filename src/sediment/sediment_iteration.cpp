@@ -29,6 +29,7 @@
 #include "numerics/defcor.h"
 #include "numerics/defcor_grad.h"
 #include "numerics/der_grad.h"
+#include "numerics/limiters.h"
 #include "output/debug_output.h"
 #include "sediment/bed_evolution.h"
 #include "sediment/sediment_iteration.h"
@@ -79,6 +80,10 @@ bool holds_deficit(int i) {
 // The columns holding a deficit, listed once per step.
 std::vector<int> deficit_cells;
 
+// The cells with a face whose value the skewness correction moves (an
+// offset along the face on either side), found once.
+qel::Array1<int> skewed_cell;
+
 void list_deficit_cells() {
   deficit_cells.clear();
   for (int i = 1; i <= GRID_DATA::ncells; ++i)
@@ -97,6 +102,18 @@ void prepare_columns() {
   const int ncd = GRID_DATA::ncellsd;
   if (conc.allocated() && conc.size() == ncd && taken.size() == static_cast<size_t>(ncd) * nsed) return;
   for (auto* a : {&conc, &conc_x, &conc_y, &cap_kept, &eq_kept}) a->allocate(ncd);
+  skewed_cell.allocate(ncd);
+  skewed_cell.fill(0);
+  if (FLOW_DATA::skew_corr)
+    for (int i = 1; i <= GRID_DATA::ncells; ++i)
+      for (int k = 1; k <= GRID_DATA::ncface(i); ++k) {
+        const float tol = 1.0e-3f * GRID_DATA::ds(k, i);
+        const int nb = GRID_DATA::cell2cell(k, i), kb = GRID_DATA::face_back(k, i);
+        if (std::fabs(GRID_DATA::rpx(k, i)) > tol || std::fabs(GRID_DATA::rpy(k, i)) > tol) skewed_cell(i) = 1;
+        if (nb >= 1 && nb <= GRID_DATA::ncells && kb >= 1 &&
+            (std::fabs(GRID_DATA::rpx(kb, nb)) > tol || std::fabs(GRID_DATA::rpy(kb, nb)) > tol))
+          skewed_cell(i) = 1;
+      }
   taken.allocate(ncd, nsed);
   deficit_cells.reserve(static_cast<size_t>(GRID_DATA::ncells));
 }
@@ -144,8 +161,26 @@ bool gradients_in_iteration() {
   return !defcor_neighbour_forms() && (scheme == 5 || nvd_for_scheme(scheme) != nullptr || FLOW_DATA::skew_corr);
 }
 
+// The class gradient. On the cells whose faces the skewness correction
+// moves (every cell of a mesh, the joint cells of a telescoping grid) the
+// deferred corrections reconstruct face values from it; unlimited, the
+// reconstruction passed the values around the cell, and the two-level
+// solve gave loads below nothing beside a sharp front (a tidal inlet on a
+// mesh of quads and triangles, and across a refinement joint). There the
+// gradient is limited so that the reconstruction stays within the cell and
+// its neighbours (Barth-Jespersen), as the salinity's is, unless the
+// card's limiter already acts on such cells (BJ, BJV, LCD, LCDV). Other
+// cells keep the card's.
 void class_gradients() {
-  DER_GRAD_EVAL(DER_LIB::der_op_all, DER_LIB::ilimiter, conc, conc_x, conc_y);
+  const int card = DER_LIB::ilimiter;
+  constexpr int barth_jespersen = 5;
+  const bool bounded = card >= barth_jespersen && card <= 8;
+  if (GRID_DATA::ncellpoly > 0 && !bounded) {
+    DER_GRAD_EVAL(DER_LIB::der_op_all, barth_jespersen, conc, conc_x, conc_y);
+    return;
+  }
+  DER_GRAD_EVAL(DER_LIB::der_op_all, card, conc, conc_x, conc_y);
+  if (!bounded && GRID_DATA::igridtype != 2 && GRID_DATA::ncelljoint > 0) BJLIM_JOINTS(PHI_BJ, conc, conc_x, conc_y);
 }
 
 void solve_class(int k) {
@@ -166,23 +201,30 @@ void solve_class(int k) {
     qel::stop_run(1);
   }
   Ctk_res = std::max(Ctk_res, FLOW_DATA::resnorm(4));
-  // Within 0..200 kg/m^3; under three levels, and in a column that holds a
-  // deficit, not raised from below zero. The three-level time term
-  // undershoots zero where the load falls fast (a seiche at slack water),
-  // and a column whose water is a deficit at either level (a cell drained
-  // below its bed, load_per_depth in sediment.h) owes load, which can leave
-  // its concentration below zero: raising either to zero made sediment, in
-  // the water and in the bed change read from it (a storm shore's deficits
-  // stalled the two-level solve on the clip, at a residual of 0.2 to 0.8,
-  // and lost or made some 2 % of what eroded), and the steps after it even
-  // it out. Two levels leave only round-off below zero elsewhere. A
-  // concentration is written not below zero.
+  // Within 0..200 kg/m^3; in a cell beside a face the skewness correction
+  // moves (skewed_cell: the triangles and skewed quads of a mesh, the cells
+  // of a refinement joint), under three levels, and in a column that holds
+  // a deficit, not raised from below zero. The three-level time term
+  // undershoots zero where the load falls fast (a seiche at slack water);
+  // the skewness correction of a two-level step beside a sharp front
+  // leaves loads a little below zero even with its gradients limited; and
+  // a column whose water is a deficit at either level (a cell drained below
+  // its bed, load_per_depth in sediment.h) owes load, which can leave its
+  // concentration below zero.
+  // Raising any of them to zero made sediment, in the water and in the bed
+  // change read from it (a tidal inlet on a mesh of squares and triangles
+  // made 0.9 % of what moved; a storm shore's deficits stalled the
+  // two-level solve on the clip, at a residual of 0.2 to 0.8, and lost or
+  // made some 2 % of what eroded), and the steps after it even it out.
+  // Elsewhere two levels leave only round-off below zero (kept, the squares
+  // of a mesh lost some 2e-4 % of what moved). A concentration is written
+  // not below zero.
   const bool two_level = FLOW_DATA::tscheme == 1;
   const int ncells = GRID_DATA::ncells;
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
     sed_resmax(i) = std::max(sed_resmax(i), sed_res(i));
     float c = std::min(conc(i), 200.0f);
-    if (c < 0.0f && two_level &&
+    if (c < 0.0f && two_level && (i > ncells || skewed_cell(i) == 0) &&
         (i > ncells || (qel::flow::stored_depth(i) > 0.0 && qel::flow::stored_old_depth(i) > 0.0)))
       c = 0.0f;
     conc(i) = c;

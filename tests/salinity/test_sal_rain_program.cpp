@@ -524,3 +524,88 @@ TEST(SalRainProgram, HeldSaltOfWetCellsInAHotStartFileIsNotSalt) {
   ASSERT_FALSE(salinity[0].empty());
   EXPECT_EQ(salinity[0], salinity[1]);
 }
+
+namespace {
+
+// The salt the restart block of a storm basin with a moving bed says it
+// holds, ppt m^3 (two levels): a wet cell's depth over its present bed
+// times its salinity, and the salt each cell holds outside its water.
+double storm_salt_over_its_bed(const std::string& hot_file, double* held_outside = nullptr) {
+  const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
+  const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
+  const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
+  const auto zb = h5::values<float>(hot_file, "/Restart/Sediment/zb");
+  const auto sal = h5::values<float>(hot_file, "/Restart/Salinity/sal");
+  const auto rem = h5::values<float>(hot_file, "/Restart/Salinity/sal_rem");
+  const auto held = h5::values<float>(hot_file, "/Restart/Salinity/sal_held");
+  double salt = 0.0, outside = 0.0;
+  for (size_t c = 0; c < iwet.size(); ++c) {
+    const double depth = (double(p[c]) + prem[c]) * level_per_pressure - zb[c];
+    salt += 1.0e4 * ((iwet[c] == 1 ? depth * (double(sal[c]) + rem[c]) : 0.0) + held[c]);
+    if (iwet[c] == 1) outside += 1.0e4 * held[c];
+  }
+  if (held_outside != nullptr) *held_outside = outside;
+  return salt;
+}
+
+}  // namespace
+
+// The storm shore on the mesh under rain, salt from the points and van
+// Rijn's sand, dt 20 s: cells of column 23 drained below their beds hold
+// the salt their faces carried beyond their water (0.37 ppt m each) while
+// the sand lowers their beds by some 4e-5 m a step. The salinity step
+// follows the step's bed change: the next step read their old level over
+// the moved bed as water, not a deficit, and dropped that salt as they
+// refilled, -6,795 ppt m^3 in the step from 4,320 to 4,340 s (-6.6e-5 of
+// the salt). The step now keeps it to its round-off.
+TEST(SalRainProgram, DeficitRefilledAfterItsBedMovedKeepsTheSaltItHeld) {
+  const std::string cards = "HYDRO_TIMESTEP 20\nTEMPORAL_SCHEME TWO-LEVEL\nRAIN_VALUE 0.036\nCALC_SALINITY ON\n"
+                            "SALINITY_IC_ASCII points.txt\nCALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\n"
+                            "SEDIMENT_GRAIN_SIZE 0.15 mm\n";
+  double salt[2] = {0.0, 0.0}, held[2] = {0.0, 0.0};
+  int n = 0;
+  for (const char* hours : {"1.2", "1.2055555555555556"}) {
+    TempDir dir(std::to_string(n));
+    const auto result = run_storm(dir, StormBasin{0.0, true},
+                                  cards + "DURATION_RUN " + hours + "\nHOT_START_TIME " + hours + "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    salt[n] = storm_salt_over_its_bed(dir.file("Hot_Start.h5"), &held[n]);
+    ++n;
+  }
+  EXPECT_GT(held[0], 1.0e4) << "wet cells holding salt outside their water at 4,320 s";
+  EXPECT_EQ(held[1], 0.0);
+  EXPECT_NEAR(salt[1], salt[0], 1e-7 * salt[0]);
+}
+
+// The storm shore under three levels with salt from the points (30, 25 and
+// 20 ppt): a cell whose depth fell to its film in the step stays wet until
+// the next wetting pass, its level written as dry, and its salinity, the
+// ratio of two three-level contents of almost no water, was written up to
+// 36.14 ppt at 1.5 h (two levels wrote 17.5 to 23.9 there). Such a cell now
+// writes the salt over the water it would hold dry: every cell written as
+// dry writes a salinity within 0..30 ppt, on the grid and the mesh, at
+// either datum.
+TEST(SalRainProgram, ThreeLevelShoreWritesItsDryCellsWithinTheInputs) {
+  for (const StormBasin& basin : {StormBasin{0.0, false}, StormBasin{-100.0, false}, StormBasin{0.0, true}}) {
+    SCOPED_TRACE(basin.name());
+    TempDir dir;
+    const auto result = run_storm(dir, basin,
+                                  "HYDRO_TIMESTEP 200\nTEMPORAL_SCHEME THREE-LEVEL\nDURATION_RUN 1.5\nCALC_SALINITY ON\n"
+                                  "SALINITY_IC_ASCII points.txt\nTIME_LIST_1 1 0 1.5 0.25\nWSE_OUT_TIMES_LIST 1\n"
+                                  "SALT_OUT_TIMES_LIST 1\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const auto salinity = dataset_steps(dir, "Salinity");
+    const auto level = levels(dir);
+    ASSERT_EQ(salinity.size(), 7u);
+    ASSERT_EQ(level.size(), 7u);
+    int dry = 0;
+    for (size_t t = 0; t < salinity.size(); ++t)
+      for (size_t c = 0; c < salinity[t].size(); ++c) {
+        if (written_wet(level[t][c]) || !written_wet(salinity[t][c])) continue;
+        ++dry;
+        EXPECT_GE(salinity[t][c], 0.0f) << "output " << t << " cell " << c + 1;
+        EXPECT_LE(salinity[t][c], 30.0f + 1e-4f) << "output " << t << " cell " << c + 1;
+      }
+    EXPECT_GT(dry, 0) << "cells written as dry with a salinity";
+  }
+}

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "boundary/bnd_file_fixture.h"
 #include "flow/basin_program.h"
 #include "support/mesh_fixtures.h"
 #include "support/tidal_mesh_case.h"
@@ -105,5 +107,137 @@ TEST(SalTriangleProgram, TwoLevelSalinityStaysWithinItsInputsUnderWind) {
       for (const auto& step : uniform.written)
         for (const float s : step)
           if (written_wet(s)) ASSERT_NEAR(s, 20.0f, 2e-6f);
+    }
+}
+
+namespace {
+
+// An estuary of 12 x 4 km on a jittered mesh: 50 x 20 columns whose width
+// falls linearly from 4:1 in the west to 1:1 in the east, every inner node
+// moved by up to a quarter of the local spacing (a fixed pseudo-random
+// pattern of `seed`); squares in the west 40 %, squares cut in two
+// triangles to the east (a fifth of them along the other diagonal); the
+// bed 10 m deep in the west rising to 1 m in the east. The west elements
+// hold an M2 tide of 0.5 m bringing 30 ppt, the north-edge elements of the
+// columns centred between 8.4 and 9.36 km a river of 100 m^3/s at 0 ppt;
+// 30 ppt at the start, a wind of 10 m/s from 225 degrees; 1 h. The
+// salinity written at every output (its nodes) and the steps' lines.
+TriangleRun run_jittered_estuary(unsigned seed, const std::string& cards) {
+  const int nx = 50, ny = 20;
+  const double length = 12000.0, width = 4000.0;
+  std::vector<double> xs(nx + 1, 0.0), weight(nx);
+  double total = 0.0;
+  for (int i = 0; i < nx; ++i) total += weight[i] = 4.0 - 3.0 * (i + 0.5) / nx;
+  for (int i = 0; i < nx; ++i) xs[i + 1] = xs[i] + length * weight[i] / total;
+  unsigned state = seed * 2654435761u + 12345u;
+  const auto noise = [&] {  // -1..1
+    state = state * 1664525u + 1013904223u;
+    return ((state >> 8) & 0xFFFFFFu) / double(0x800000) - 1.0;
+  };
+  const auto node = [&](int i, int j) { return 1 + i + j * (nx + 1); };
+  std::vector<double> x((nx + 1) * (ny + 1)), y(x.size());
+  const double dy = width / ny;
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const double hx = i < nx ? xs[i + 1] - xs[i] : xs[i] - xs[i - 1];
+      x[node(i, j) - 1] = xs[i] + (i > 0 && i < nx ? 0.25 * hx * noise() : 0.0);
+      y[node(i, j) - 1] = dy * j + (j > 0 && j < ny ? 0.25 * dy * noise() : 0.0);
+    }
+  std::ostringstream mesh;
+  mesh << "MESH2D\n";
+  int e = 0;
+  std::vector<int> west, river;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      int north = 0, west_element = 0;
+      if (i < 0.4 * nx) {
+        mesh << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
+             << node(i, j + 1) << " 1\n";
+        north = west_element = e;
+      } else if (noise() > 0.6) {
+        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i, j + 1) << " 1\n";
+        west_element = e;
+        mesh << "E3T " << ++e << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
+        north = e;
+      } else {
+        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
+        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
+        north = west_element = e;
+      }
+      if (i == 0) west.push_back(west_element);
+      const double middle = 0.5 * (xs[i] + xs[i + 1]);
+      if (j == ny - 1 && middle >= 8400.0 && middle <= 9360.0) river.push_back(north);
+    }
+  mesh.precision(10);
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+      mesh << "ND " << node(i, j) << ' ' << x[node(i, j) - 1] << ' ' << y[node(i, j) - 1] << ' '
+           << 10.0 - 9.0 * xs[i] / length << "\n";
+  TempDir dir;
+  dir.write("mesh.2dm", mesh.str());
+  dir.write("speed.xys", "XYS 1 2\n0 10\n100 10\n");
+  dir.write("direction.xys", "XYS 2 2\n0 225\n100 225\n");
+  write_xmdf_groups(dir.file("strings.h5"),
+                    {{"West", west, {}, {{"Sal_Times", {0.0f, 100.0f}}, {"Salinity", {30.0f, 30.0f}}}},
+                     {"River", river, {}, {{"Sal_Times", {0.0f, 100.0f}}, {"Salinity", {0.0f, 0.0f}}}}});
+  dir.write("run.qelcards",
+            "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 0.5 hrs\n"
+            "MANNINGS_N_CONSTANT 0.025\nWIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n"
+            "CALC_SALINITY ON\nSALINITY_IC_CONSTANT 30\nDURATION_RUN 1\nTIME_LIST_1 1 0 1 0.25\n"
+            "WSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n" + cards +
+                "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 West\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+                "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
+                "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 River\n  FLUX_BEGIN\n    FLUX_VALUE 100.0\n  FLUX_END\n"
+                "BOUNDARY_END\nEND_PARAMETERS\n");
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+  TriangleRun run;
+  if (result.exit_status != 0) return run;
+  run.written = dataset_steps(dir, "Salinity");
+  for (const std::string& line : lines_of(result.output))
+    if (line.rfind("   salavg=", 0) == 0) run.lines.push_back(line);
+  return run;
+}
+
+}  // namespace
+
+// Beside a river let in along the north edge of a jittered mesh, the
+// skewness correction took each face value at a point along the face with
+// a gradient limited only at the face's middle: on a jittered cell the two
+// reach different values, and the inflow's neighbours overshot 30 ppt by
+// 0.01 to 0.15 ppt (30.15 printed, two levels). The gradient is now
+// limited at those points too: under two levels every written and printed
+// value stays within 0..30 ppt; under three levels within the README's few
+// hundredths.
+TEST(SalTriangleProgram, TwoLevelSalinityBesideARiverOnAJitteredMeshStaysWithinItsInputs) {
+  for (const unsigned seed : {2u, 4u})
+    for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + scheme);
+      const TriangleRun run =
+          run_jittered_estuary(seed, "HYDRO_TIMESTEP 300\nTEMPORAL_SCHEME " + std::string(scheme) + "\n");
+      ASSERT_EQ(run.written.size(), 5u);
+      ASSERT_EQ(run.lines.size(), 12u);
+      const bool two_level = std::string(scheme) == "TWO-LEVEL";
+      const float over = two_level ? 1e-4f : 0.05f;
+      float low = 1e9f, high = -1e9f;
+      for (const auto& step : run.written)
+        for (const float s : step)
+          if (written_wet(s)) {
+            low = std::min(low, s);
+            high = std::max(high, s);
+          }
+      EXPECT_LT(low, 29.0f) << "the river reached the estuary";
+      EXPECT_GE(low, -1e-4f);
+      EXPECT_LE(high, 30.0f + over);
+      for (const std::string& line : run.lines) {
+        int at_max = 0, at_min = 0;
+        float mean = 0.0f, largest = 0.0f, smallest = 0.0f;
+        ASSERT_EQ(std::sscanf(line.c_str(), "   salavg=%f, salmax(%d)=%f, salmin(%d)=%f", &mean, &at_max, &largest,
+                              &at_min, &smallest),
+                  5)
+            << line;
+        EXPECT_GE(smallest, 0.0f) << line;
+        EXPECT_LE(largest, 30.0f + (two_level ? 0.0f : over)) << line;
+      }
     }
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/bnd_file_fixture.h"
 #include "flow/basin_program.h"
 
 using namespace qel::test;
@@ -694,4 +695,155 @@ TEST(SedimentBalanceProgram, StormShoreIsAlikeOnOneAndFourThreadsAndContinuesFro
   const auto continued = run_storm(second, basin, cards + "NUM_THREADS 1\n", one.file("Hot_Start.h5"));
   ASSERT_EQ(continued.exit_status, 0) << continued.output.substr(continued.output.size() > 2000 ? continued.output.size() - 2000 : 0);
   expect_same_last_outputs(one, second, {"Water_Elevation", "Salinity", "Concentration", "Morphology_Change"});
+}
+
+namespace {
+
+// The weather of the tidal inlets below: a wind of 25 m/s from the west
+// veering 30 degrees an hour (speed.xys, direction.xys); its cards and
+// those of the sediment, the books and the sea's tide on string 1 of the
+// grid or mesh `grid` (M2 1.0 m, K1 0.25 m at 120 degrees).
+template <class Dir>
+std::string inlet_cards(const Dir& dir, const std::string& grid, double datum) {
+  std::ostringstream speed, direction;
+  speed << "XYS 1 14\n";
+  direction << "XYS 2 14\n";
+  for (int h = 0; h <= 13; ++h) {
+    speed << h << " 25\n";
+    direction << h << ' ' << 270 + 30 * h << "\n";
+  }
+  dir.write("speed.xys", speed.str());
+  dir.write("direction.xys", direction.str());
+  std::ostringstream offset;
+  offset << "    WSE_OFFSET " << datum << "\n";
+  return "QEL_VERSION 1.0\nGRID_FILE " + grid +
+         "\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\n"
+         "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\nAVERAGE_LATITUDE 35\n"
+         "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.12 mm\n"
+         "GLOBAL_SEDIMENT_BALANCE ON\nWATER_BALANCE ON\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n"
+         "    WSE_CONSTITUENTS TIDAL\n" + (datum != 0.0 ? offset.str() : std::string()) +
+         "  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 1.0 0.0\n    CONSTITUENT K1 0.25 120.0\n"
+         "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n";
+}
+
+// An inlet on a mesh of 30 x 6 squares of 100 m, in bands of five columns
+// alternately squares and squares cut in two triangles: its nodes 5 m deep
+// at the west side rising to 3 m at 1.2 km, a bar 1.8 m deep to 1.8 km cut
+// by a channel 3 m deep for 150 <= y <= 450 m, then 2.5 m. The west
+// elements hold the tide. mesh.2dm, run.bid and run.qelcards (then `cards`).
+template <class Dir>
+void write_mesh_inlet(const Dir& dir, const std::string& cards) {
+  const int nx = 30, ny = 6;
+  const auto depth = [](double x, double y) {
+    if (x <= 1200.0) return 5.0 - 2.0 * x / 1200.0;
+    if (x <= 1800.0) return y >= 150.0 && y <= 450.0 ? 3.0 : 1.8;
+    return 2.5;
+  };
+  const auto node = [&](int i, int j) { return 1 + i + j * (nx + 1); };
+  std::ostringstream mesh;
+  mesh << "MESH2D\n";
+  int e = 0;
+  std::vector<int> west;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      if ((i / 5) % 2 == 0) {
+        mesh << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
+             << node(i, j + 1) << " 1\n";
+      } else {
+        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
+        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
+      }
+      if (i == 0) west.push_back(e);
+    }
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+      mesh << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << ' ' << depth(100.0 * i, 100.0 * j) << "\n";
+  dir.write("mesh.2dm", mesh.str());
+  dir.write("run.bid", bid_text({west}));
+  dir.write("run.qelcards", inlet_cards(dir, "mesh.2dm", 0.0) + cards + "END_PARAMETERS\n");
+}
+
+// An inlet across a refinement joint: a telescoping grid of 6 x 3 cells of
+// 200 m joined 1:2 to 18 x 6 cells of 100 m on the east, its bed 2 m deep
+// with a trench 7 m deep (200 < y < 400 m, 300 < x < 2,700 m) across the
+// joint, all `datum` lower; the west column holds the tide, the east column
+// brings a river of 100 m^3/s. run.tel, run.bid and run.qelcards.
+template <class Dir>
+void write_joint_inlet(const Dir& dir, double datum, const std::string& cards) {
+  const auto depth = [&](double x, double y) { return (y > 200.0 && y < 400.0 && x > 300.0 && x < 2700.0 ? 7.0 : 2.0) - datum; };
+  const auto coarse = [](int i, int j) { return i + 6 * (j - 1); };
+  const auto fine = [](int i, int j) { return 18 + i + 18 * (j - 1); };
+  std::ostringstream tel;
+  tel << "Inlet across a joint\n0.0 0.0 0.0 126\n";
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 6; ++i) {
+      const int n = j < 3 ? coarse(i, j + 1) : 0, s = j > 1 ? coarse(i, j - 1) : 0, w = i > 1 ? coarse(i - 1, j) : 0;
+      const int e1 = i < 6 ? coarse(i + 1, j) : fine(1, 2 * j), e2 = i < 6 ? 0 : fine(1, 2 * j - 1);
+      const double x = 200.0 * i - 100.0, y = 200.0 * j - 100.0;
+      tel << coarse(i, j) << ' ' << x << ' ' << y << " 200 200 " << n << " 0 " << e1 << ' ' << e2 << ' ' << s
+          << " 0 " << w << " 0 " << depth(x, y) << "\n";
+    }
+  for (int j = 1; j <= 6; ++j)
+    for (int i = 1; i <= 18; ++i) {
+      const int n = j < 6 ? fine(i, j + 1) : 0, s = j > 1 ? fine(i, j - 1) : 0, e = i < 18 ? fine(i + 1, j) : 0;
+      const int w = i > 1 ? fine(i - 1, j) : coarse(6, (j + 1) / 2);
+      const double x = 1150.0 + 100.0 * i, y = 100.0 * j - 50.0;
+      tel << fine(i, j) << ' ' << x << ' ' << y << " 100 100 " << n << " 0 " << e << " 0 " << s << " 0 " << w
+          << " 0 " << depth(x, y) << "\n";
+    }
+  dir.write("run.tel", tel.str());
+  std::vector<int> river;
+  for (int j = 1; j <= 6; ++j) river.push_back(fine(18, j));
+  dir.write("run.bid", bid_text({{coarse(1, 1), coarse(1, 2), coarse(1, 3)}, river}));
+  std::ostringstream level;
+  level << "INITIAL_WATER_LEVEL " << datum << "\n";
+  dir.write("run.qelcards", inlet_cards(dir, "run.tel", datum) + level.str() +
+                                "BOUNDARY_BEGIN\n  CELLSTRING run.bid 2\n  FLUX_BEGIN\n    FLUX_VALUE 100.0\n"
+                                "  FLUX_END\nBOUNDARY_END\n" + cards + "END_PARAMETERS\n");
+}
+
+}  // namespace
+
+// Tidal inlets under a veering storm wind, on a mesh of bands of squares
+// and triangles and across a refinement joint, where the skewness
+// correction moves face values by the class gradient. Unlimited, that
+// reconstruction passed the loads around a cell, the two-level solve gave
+// loads below nothing beside the channel's front, and they were raised to
+// nothing: sediment made, 0.51 % of what moved on the mesh in 5 h
+// (2.5 % in 12.5 h), 3.1e-4 % across the joint, with no
+// warning. The gradient is now limited on those cells and a load below
+// nothing is kept (written as 0): each row keeps its sediment within
+// 1e-4 % and its water within 1e-5 %.
+TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment) {
+  struct Row {
+    const char* name;
+    bool mesh;
+    double datum;
+    const char* cards;
+  };
+  const Row rows[] = {
+      {"mesh, two levels", true, 0.0, "HYDRO_TIMESTEP 300\nDURATION_RUN 5\nSED_TRAN_FORMULATION EXNER\nMORPH_ACCEL_FACTOR 10\n"},
+      {"mesh, three levels", true, 0.0,
+       "HYDRO_TIMESTEP 300\nDURATION_RUN 5\nSED_TRAN_FORMULATION EXNER\nMORPH_ACCEL_FACTOR 10\nTEMPORAL_SCHEME THREE-LEVEL\n"},
+      {"joint, two levels", false, 0.0, "HYDRO_TIMESTEP 300\nDURATION_RUN 12.5\n"},
+      {"joint, two levels, 100 m down", false, -100.0, "HYDRO_TIMESTEP 300\nDURATION_RUN 12.5\n"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    if (row.mesh)
+      write_mesh_inlet(dir, row.cards);
+    else
+      write_joint_inlet(dir, row.datum, row.cards);
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    const auto line = rows_of(diag, " Cumulative ");
+    ASSERT_FALSE(line.empty());
+    EXPECT_GT(-line.back()[2], 0.01) << "m^3 eroded";
+    const auto percent = percents(diag, "Cumulative");
+    ASSERT_FALSE(percent.empty());
+    EXPECT_LT(std::fabs(percent.back()), 1e-4);
+    const BalanceReport water = last_balance(diag);
+    EXPECT_LT(std::fabs(water.percent), 1e-5);
+  }
 }
