@@ -53,7 +53,7 @@ TEST(FlowCardsProgram, ValuesNoRunCanUseStopAtTheirCard) {
   };
   auto density = [](const std::string& value) {
     return "Invalid value for card: WATER_DENSITY\n  Value: " + value +
-           " kg/m^3\n  Fresh water at 15 C: 999.102 kg/m^3\n"
+           " kg/m^3\n  Fresh water at 15 C: 999.101562 kg/m^3\n"
            "  The density is read in kg/m^3 and cannot be below that of fresh water\n";
   };
   const std::string sor_range = "above 0.0000000E+00 and below 2.000000";

@@ -215,7 +215,7 @@ TEST_F(GridCardsTest, AverageLatitudeOutsideItsRangeIsFatal) {
     const char* value;
   };
   const Case bad[] = {{"AVERAGE_LATITUDE 1000 deg", "1000.000"}, {"LATITUDE_AVERAGE -90.5", "-90.50000"},
-                      {"AVERAGE_LATITUDE 2 rad", "114.5916"}};
+                      {"AVERAGE_LATITUDE 2 rad", "114.59156"}};
   for (const Case& c : bad) {
     DiagFileScope scope;
     ConsoleCapture capture;

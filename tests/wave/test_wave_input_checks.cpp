@@ -157,7 +157,7 @@ TEST(WaveInputChecks, CurrentFasterThanAnySeaStopsTheRun) {
       {"one cell of 1e6 m/s", {0.5f, -1.0e6f, 0.0f}, refused("1e+06", 5, 1, "column 12, row 4 (u -1e+06, v 0 m/s)")},
       // The first cell read is the top row's first.
       {"a field in cm/s", {-50.0f, -50.0f, 0.0f}, refused("50", 3, 1, "column 1, row 6 (u -50, v 0 m/s)")},
-      {"both components below 20 m/s", {0.0f, 15.0f, -15.0f}, refused("21.2132", 5, 1, "column 12, row 4 (u 15, v -15 m/s)")},
+      {"both components below 20 m/s", {0.0f, 15.0f, -15.0f}, refused("21.2132034", 5, 1, "column 12, row 4 (u 15, v -15 m/s)")},
       {"the second record", {0.5f, 0.5f, 0.0f, 0.5f, 1000.0f, 0.0f}, refused("1000", 12, 2, "column 12, row 4 (u 1000, v 0 m/s)")},
       {"3 m/s", {-3.0f, -3.0f, 0.0f}, ""},
       {"20 m/s in one cell", {1.0f, 0.0f, -20.0f}, ""},
