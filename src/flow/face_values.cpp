@@ -116,6 +116,17 @@ void FLOW_FACE_REFRESH() {
         const qel::flow::Fall fall = qel::flow::fall_face(i, nbr[k]);
         if (fall.free > 0.0f)
           pf += fall.free * ((fall.upper == i ? pc - qel::flow::fall_to_edge(fall) : pc) - pf);
+        // Beside a depth step that takes the face-momentum form, the level
+        // its series of conductances implies at the face (step_faces.h).
+        const int nb = nbr[k];
+        if (fall.free < 1.0f && nb >= 1 && nb <= ncells && !qel::flow::structure_drag(i, nb)) {
+          const float share = qel::flow::contrast_shares(i, nb).momentum;
+          if (share > 0.0f) {
+            const float toward = qel::flow::series_level_share(i, nb, INTERP_LIB::fintp(k + 1, i));
+            const float series = pc + toward * (p(nb) - p(i));
+            pf += share * (series - pf);
+          }
+        }
         gx += (pf - pc) * dsx_i[k];
         gy += (pf - pc) * dsy_i[k];
         const float rk = 0.5f * (prem(i) + prem(nbr[k]));

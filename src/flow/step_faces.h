@@ -206,6 +206,31 @@ inline void face_momentum_flux(int P, int N, float K, float nx, float ny, float 
   conductance = 1.0f / wsum;
 }
 
+// A resistance structure's drag stands in the diagonal of P or N.
+inline bool structure_drag(int P, int N) {
+  using STRUCT_DATA::sp_struct;
+  return sp_struct.allocated() && (sp_struct(P) > 0.0f || sp_struct(N) > 0.0f);
+}
+
+// The level step from P to the face k between P and N that the face-momentum
+// form's series of conductances implies, as a share of the step from P to
+// N: the steps over each cell's half stand as its inverse conductance, so
+// that the face's level lies near the deep cell's (a fifth of the step
+// from it at a ratio of 4), where the plain mean of the levels puts it half
+// way.
+inline float series_level_share(int P, int N, float K) {
+  using namespace FLOW_DATA;
+  float r[2];
+  int n = 0;
+  for (const auto& [i, Ki] : {std::pair{P, 1.0f - K}, std::pair{N, K}}) {
+    const float hi = std::max(mindep, static_cast<float>(level_depth(i)));
+    const float c = hi * hi * dpcoef(i);
+    if (!(c > 0.0f)) return K;  // no momentum solved yet: the plain interpolation
+    r[n++] = Ki / c;
+  }
+  return r[0] / (r[0] + r[1]);
+}
+
 // The flux through face k of P toward interior cell N where a fall, a
 // contrast of the cells or a structure's drag sets it, from the flux
 // `plain` of the face's plain form and its fluxes at the old and the older

@@ -125,6 +125,9 @@ struct WaveChannel {
 // Onto the shelf: 250 columns 10 m deep, then 300 h2 m deep.
 WaveChannel onto_shelf(float h2, Ramp ramp) { return {250, 300, deep, h2, ramp, 3700.0 / 3600.0, "0.0138888889", 2450.0, 3600.0}; }
 
+// Off the shelf: 250 columns 2 m deep, then 400 h2 m deep.
+WaveChannel off_shelf(float h2, Ramp ramp) { return {250, 400, 2.0f, h2, ramp, 1.8, "0.005", 3800.0, 6480.0}; }
+
 // The reflected and the transmitted wave over the incident one.
 struct Waves {
   double R = 0.0, T = 0.0;
@@ -252,6 +255,43 @@ TEST(DepthStepProgram, LongWaveOverAStepIsReflectedAndTransmittedAsTheJumpCondit
                              std::to_string(row.levels) + "_" + std::to_string(static_cast<int>(row.dt));
     SCOPED_TRACE(name);
     const WaveChannel c = onto_shelf(row.h2, row.ramp ? Ramp::falls : Ramp::none);
+    expect_lamb(wave_over_step(root, flats, c, row.levels, row.dt, name), c.h1, c.h2, 0.05);
+  }
+}
+
+// The same wave going off a shelf 2 m deep (250 columns) into 10 or 5 m
+// (400 columns), at an abrupt step and over a ramp of three columns in
+// equal ratios of the depths (2.99, 4.47, 6.69 m onto 10 m), held to the
+// same bounds at Courant numbers 0.4, 1 and 5 on the deep side (two levels
+// at Courant 5 damp the wave on its way to the gauges: T 1.8 % short and
+// the energy flux 3 % short over the ramp as over the step). The cells
+// beside a step that takes the face-momentum form took the mean of the two
+// levels at the face in their pressure gradients, where the form's series
+// of conductances puts the level near the deep cell's (a sixth of the step
+// from it at a ratio of 5): the shallow cell's gradient was too weak, and
+// a wave coming from the shallow side was reflected 6 to 8 % too weakly
+// (2 to 10 m: R 0.353 against 0.382 at Courant 0.4 under three levels, the
+// energy flux 5 % short).
+TEST(DepthStepProgram, LongWaveOffAShelfIsReflectedAndTransmittedAsTheJumpConditionsSay) {
+  struct Row {
+    float h2;
+    Ramp ramp;
+    int levels;
+    double dt;
+  };
+  const Row rows[] = {
+      {10.0f, Ramp::none, 3, 2.0},
+      {5.0f, Ramp::none, 2, 5.0},
+      {10.0f, Ramp::ratios, 2, 5.0},
+      {10.0f, Ramp::none, 3, 25.0},
+  };
+  TempDir root;
+  std::map<std::string, Record> flats;
+  for (const Row& row : rows) {
+    const std::string name = std::to_string(static_cast<int>(row.h2)) + (row.ramp == Ramp::none ? "step" : "ramp") +
+                             "_" + std::to_string(row.levels) + "_" + std::to_string(static_cast<int>(row.dt));
+    SCOPED_TRACE(name);
+    const WaveChannel c = off_shelf(row.h2, row.ramp);
     expect_lamb(wave_over_step(root, flats, c, row.levels, row.dt, name), c.h1, c.h2, 0.05);
   }
 }
