@@ -64,6 +64,7 @@ inline qel::Array1<float> dpratio, dpcoef, ddpcoefx, ddpcoefy;
 inline qel::Array1<float> uhat, duhatx, duhaty, vhat, dvhatx, dvhaty;
 inline qel::Array1<float> resp, resu, resv;  // normalised residuals per cell
 inline qel::Array1<float> u2, v2, p2, h2;    // three-level scheme only
+inline qel::Array2<float> flux2;             // three-level scheme only: the face fluxes of the older level
 inline qel::Array1<float> detax, detay;      // explicit and semi-implicit codes
 
 inline qel::Array1<float> vis;          // eddy viscosity per cell (m^2/s)

@@ -59,7 +59,7 @@ inline void store(int k, int P, int N, float F, float G = NAN) {
     qel::flow::step_face(P, N, K, fnx(k, P), fny(k, P), dn(k, P), ds(k, P), hk(k, P),
                          K * dpcoef(N) + (1.0f - K) * dpcoef(P),
                          std::isnan(G) ? qel::flow::level_step(P, N) / dn(k, P) : G, flux1(k, P),
-                         F, F, conductance);
+                         qel::flow::older_flux(k, P), F, F, conductance);
   }
   const float wet = static_cast<float>(iwet(P) * iwet(N));
   flux(k, P) = wet * F;

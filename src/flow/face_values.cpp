@@ -59,40 +59,41 @@ float overfall_depth(int i, int n, float face_bed, float interpolated) {
 }
 
 // The level at face k of cell i, toward n, that cell i's pressure gradient
-// takes where a resistance structure's drag stands in n and not in i (a
-// rubble mound, a method-2 gate or weir): the level where the structure's
-// half cell ends, given the face level `pf` as interpolated (all relative
-// to the reference, as the face values). That face takes the face-momentum
-// form (step_faces.h), two half cells in series, and its level step falls
+// takes where the face takes the face-momentum form (step_faces.h), given
+// the face level `pf` as interpolated and `free` the face's share of a free
+// fall (all relative to the reference, as the face values). The form sets
+// the face's flux through two half cells in series, and its level step falls
 // across them in proportion to their resistances, the inverses of their
-// conductances h^2 dpcoef: nearly all of it across the drag's half. The
-// interpolated level handed the free cell half the structure's fall, a push
-// no drag held back. Across a channel, the first cell past the drag ran
-// several times faster than its faces passed (0.45 m/s where 0.06 crossed
-// at a step of 600 s), its momentum carried downstream and turned into a
-// jet with reverse flow beside it, which the discharges then carried: the
-// larger the step, the larger the share of that momentum the plain faces
-// take (none at 30 s, a jet from 120 s). The drag's own cell keeps the
-// interpolated level: its drag is reckoned on its velocity, and taking the
-// split there too put the whole fall of both its faces into a weir's crest
-// cell and cut the flows it and a gate pass by 4 to 18 %. Shared as the
-// face-momentum form shares the face, wholly where it stands wholly.
-float drag_face_level(int i, int n, int k, float pf, float pc) {
+// conductances h^2 dpcoef (`series_level_share`): near the deep cell's level
+// at a depth step, nearly all of it across the drag's half beside a
+// structure. The interpolated level put the face half way.
+// - At a depth step (not over a whole fall) the shallow cell saw too weak a
+//   gradient, and a long wave coming off a shelf was reflected 5 to 8 % short.
+// - Where a resistance structure's drag stands in n and not in i (a rubble
+//   mound, a method-2 gate or weir), and no fall acts, the interpolated level
+//   handed the free cell half the structure's fall, a push no drag held back:
+//   across a channel the first cell past the drag ran several times faster
+//   than its faces passed (0.45 m/s where 0.06 crossed at a step of 600 s),
+//   and its momentum went on downstream as a jet with reverse flow beside
+//   it, which the discharges then carried (none at 30 s, a jet from 120 s).
+//   The drag's own cell keeps the interpolated level: its drag is reckoned
+//   on its velocity, and taking the split there too put the whole fall of
+//   both its faces into a weir's crest cell and cut the flows it and a gate
+//   pass by 4 to 18 %.
+// Shared as the face-momentum form shares the face, wholly where it stands
+// wholly.
+float series_face_level(int i, int n, int k, float free, float pf, float pc) {
   using namespace FLOW_DATA;
-  using STRUCT_DATA::sp_struct;
-  if (!sp_struct.allocated() || n < 1 || n > GRID_DATA::ncells) return pf;
-  if (sp_struct(i) > 0.0f || !(sp_struct(n) > 0.0f)) return pf;
+  if (n < 1 || n > GRID_DATA::ncells) return pf;
+  if (qel::flow::structure_drag(i, n)) {
+    if (free > 0.0f || STRUCT_DATA::sp_struct(i) > 0.0f) return pf;
+  } else if (!(free < 1.0f)) {
+    return pf;
+  }
   const float share = qel::flow::contrast_shares(i, n).momentum;
-  const float hi = std::max(mindep, static_cast<float>(qel::flow::level_depth(i)));
-  const float hn = std::max(mindep, static_cast<float>(qel::flow::level_depth(n)));
-  const float ci = hi * hi * dpcoef(i), cn = hn * hn * dpcoef(n);
-  if (!(share > 0.0f) || !(ci > 0.0f) || !(cn > 0.0f)) return pf;
-  // The resistances of the two half cells as the face-momentum form
-  // weighs them, K the face's weight of n.
-  const float K = INTERP_LIB::fintp(k, i);
-  const float ri = (1.0f - K) / ci, rn = K / cn;
-  const float series = pc + (p(n) - p(i)) * (ri / (ri + rn));
-  return pf + share * (series - pf);
+  if (!(share > 0.0f)) return pf;
+  const float toward = qel::flow::series_level_share(i, n, INTERP_LIB::fintp(k, i));
+  return pf + share * (pc + toward * (p(n) - p(i)) - pf);
 }
 
 }  // namespace
@@ -173,8 +174,7 @@ void FLOW_FACE_REFRESH() {
         const qel::flow::Fall fall = qel::flow::fall_face(i, nbr[k]);
         if (fall.free > 0.0f)
           pf += fall.free * ((fall.upper == i ? pc - qel::flow::fall_to_edge(fall) : pc) - pf);
-        else
-          pf = drag_face_level(i, nbr[k], k + 1, pf, pc);
+        pf = series_face_level(i, nbr[k], k + 1, fall.free, pf, pc);
         gx += (pf - pc) * dsx_i[k];
         gy += (pf - pc) * dsy_i[k];
         if (driving_faces != nullptr) {

@@ -144,8 +144,10 @@ void ALLOCATE_FLOW_ARRAYS() {
     for (auto* a : {&spu, &spv, &su0, &sv0, &sup0, &spuv0, &spp0, &pp, &dppx, &dppy, &dpratio, &dpcoef, &ddpcoefx,
                     &ddpcoefy, &uhat, &duhatx, &duhaty, &vhat, &dvhatx, &dvhaty, &resp, &resu, &resv})
       cells(*a);
-    if (tscheme == 2)
+    if (tscheme == 2) {
       for (auto* a : {&u2, &v2, &p2, &h2}) cells(*a);
+      faces(flux2);
+    }
   } else {
     faces(acoef);
     if (sol_scheme == 2) {
@@ -186,8 +188,10 @@ void RELEASE_FLOW_ARRAYS() {
     for (auto* a : {&su, &sv, &sp, &spu, &spv, &su0, &sv0, &sup0, &spuv0, &spp0, &pp, &dppx, &dppy, &dpratio, &dpcoef,
                     &ddpcoefx, &ddpcoefy, &uhat, &duhatx, &duhaty, &vhat, &dvhatx, &dvhaty, &resp, &resu, &resv})
       a->deallocate();
-    if (tscheme == 2)
+    if (tscheme == 2) {
       for (auto* a : {&u2, &v2, &p2, &h2}) a->deallocate();
+      flux2.deallocate();
+    }
   }
   vis.deallocate();
   diffk.deallocate();

@@ -94,8 +94,8 @@ void face_coefficients() {
       // A fall or a depth contrast: its own flux and conductance.
       float conductance = 0.0f;
       const bool step = !ghost && qel::flow::step_face(i, nb, K, nx_i[k], ny_i[k], dn_i[k], ds_i[k], hf, d,
-                                                      qel::flow::level_step(i, nb) / dn_i[k], flux1(k + 1, i), F, F,
-                                                      conductance);
+                                                      qel::flow::level_step(i, nb) / dn_i[k], flux1(k + 1, i),
+                                                      qel::flow::older_flux(k + 1, i), F, F, conductance);
       float a = 0.0f;
       if (iwet(i) * iwet(nb) != 0) {
         if (ghost) {

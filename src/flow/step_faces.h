@@ -147,25 +147,35 @@ inline ContrastShares contrast_shares(int P, int N) {
 // The momentum of cell i's old levels in its time term, per unit area,
 // along (nx, ny): the old mass depth times the old velocity, under three
 // levels the weighted old and older ones (FLOW_SRCSNK_STATIC's su0 and
-// sv0 less their forcing, over A/dt); and the mass depth its time term
-// holds the new velocity with (its spuv0 over -A/dt).
+// sv0 less their forcing, over A/dt).
 inline float old_momentum(int i, float nx, float ny) {
   using namespace FLOW_DATA;
   if (tscheme == 1) return old_mass_depth(i) * (u1(i) * nx + v1(i) * ny);
   return tcoef2 * old_mass_depth(i) * (u1(i) * nx + v1(i) * ny) -
          tcoef3 * older_mass_depth(i) * (u2(i) * nx + v2(i) * ny);
 }
-inline float time_mass(int i) {
+// The same time term's old momentum with the face's own discharges per
+// unit width in place of the cell's: the old one q1, under three levels
+// weighted with the older one q2 as the cell weighs its velocities. (Both
+// slots holding q1 left the face's time term tcoef1 (q - q1) / dt, one and
+// a half times the inertia of the water it carries: a seiche over a bed
+// whose faces all took the form rang sqrt(1.5) times too slowly.)
+inline float old_face_momentum(int i, float q1, float q2) {
   using namespace FLOW_DATA;
-  return tscheme == 1 ? old_mass_depth(i) : tcoef2 * old_mass_depth(i) - tcoef3 * older_mass_depth(i);
+  if (tscheme == 1) return old_mass_depth(i) * q1;
+  return tcoef2 * old_mass_depth(i) * q1 - tcoef3 * older_mass_depth(i) * q2;
 }
+// The flux out of P through its face k at the older level, which the
+// three-level steps alone read (flux2 is kept for the three-level scheme).
+inline float older_flux(int k, int P) { return FLOW_DATA::tscheme == 1 ? 0.0f : FLOW_DATA::flux2(k, P); }
 
 // The face-momentum form of the flux through face k of P toward N: each
 // cell's momentum gives the face its discharge per unit width,
 //   e_i = h_i uhat_i + (d_i / (alpha dt)) (m_i q1 - h_i m_i u1_i) - c_i G,
 // its pseudo-discharge with the old momentum its time term carries (mass
 // depth m_i, old velocity u1_i) replaced by the face's own old discharge
-// q1, and its conductance c_i = h_i^2 d_i; the face takes their mean
+// q1 (under three levels the old and older ones, q1 and q2, each in its
+// slot), and its conductance c_i = h_i^2 d_i; the face takes their mean
 // weighted by K_i / c_i, so that its conductance is the harmonic mean of
 // the cells', C = 1 / (K / c_N + (1 - K) / c_P): half a cell of each depth
 // in series, the jump of the level a long wave meets at a step. Each e_i is
@@ -179,15 +189,15 @@ inline float time_mass(int i) {
 // side's diagonal holds, that let its faces pass several times the flow
 // its cells carry. Returns the flux (m^3/s) and the conductance; ds, G as
 // in step_face.
-inline void face_momentum_flux(int P, int N, float K, float nx, float ny, float ds, float G, float q1, float& flux,
-                               float& conductance) {
+inline void face_momentum_flux(int P, int N, float K, float nx, float ny, float ds, float G, float q1, float q2,
+                               float& flux, float& conductance) {
   using namespace FLOW_DATA;
   const float rate = 1.0f / (relax(2) * dt);
   float wsum = 0.0f, esum = 0.0f;
   for (const auto& [i, Ki] : {std::pair{P, 1.0f - K}, std::pair{N, K}}) {
     const float d = dpcoef(i), hi = std::max(mindep, static_cast<float>(level_depth(i)));
     const float c = hi * hi * d;
-    const float e = hi * (uhat(i) * nx + vhat(i) * ny) + d * rate * (time_mass(i) * q1 - hi * old_momentum(i, nx, ny)) -
+    const float e = hi * (uhat(i) * nx + vhat(i) * ny) + d * rate * (old_face_momentum(i, q1, q2) - hi * old_momentum(i, nx, ny)) -
                     c * G;
     wsum += Ki / c;
     esum += Ki / c * e;
@@ -196,15 +206,40 @@ inline void face_momentum_flux(int P, int N, float K, float nx, float ny, float 
   conductance = 1.0f / wsum;
 }
 
+// A resistance structure's drag stands in the diagonal of P or N.
+inline bool structure_drag(int P, int N) {
+  using STRUCT_DATA::sp_struct;
+  return sp_struct.allocated() && (sp_struct(P) > 0.0f || sp_struct(N) > 0.0f);
+}
+
+// The level step from P to the face k between P and N that the face-momentum
+// form's series of conductances implies, as a share of the step from P to
+// N: the steps over each cell's half stand as its inverse conductance, so
+// that the face's level lies near the deep cell's (a fifth of the step
+// from it at a ratio of 4), where the plain mean of the levels puts it half
+// way.
+inline float series_level_share(int P, int N, float K) {
+  using namespace FLOW_DATA;
+  float r[2];
+  int n = 0;
+  for (const auto& [i, Ki] : {std::pair{P, 1.0f - K}, std::pair{N, K}}) {
+    const float hi = std::max(mindep, static_cast<float>(level_depth(i)));
+    const float c = hi * hi * dpcoef(i);
+    if (!(c > 0.0f)) return K;  // no momentum solved yet: the plain interpolation
+    r[n++] = Ki / c;
+  }
+  return r[0] / (r[0] + r[1]);
+}
+
 // The flux through face k of P toward interior cell N where a fall, a
 // contrast of the cells or a structure's drag sets it, from the flux
-// `plain` of the face's plain form and its flux at the old level
-// `old_flux`, and the face's conductance (the factor of ds dn^-1 the level
+// `plain` of the face's plain form and its fluxes at the old and the older
+// level `old_flux` and `older_flux`, and the face's conductance (the factor of ds dn^-1 the level
 // step's correction moves the flux by, hf^2 d_f in the plain form). False
 // where the plain form stands. K, (nx, ny), dn, ds, hf and d as in
 // plain_face_flux, G its level step over dn.
 inline bool step_face(int P, int N, float K, float nx, float ny, float dn, float ds, float hf, float d, float G,
-                      const float& old_flux, float plain, float& flux, float& conductance) {
+                      const float& old_flux, float older_flux, float plain, float& flux, float& conductance) {
   using namespace FLOW_DATA;
   if (N < 1 || N > GRID_DATA::ncells) return false;
   const Fall f = fall_face(P, N);
@@ -213,7 +248,7 @@ inline bool step_face(int P, int N, float K, float nx, float ny, float dn, float
   float F = plain, C = hf * hf * d;
   if (w.momentum > 0.0f) {
     float Fm, Cm;
-    face_momentum_flux(P, N, K, nx, ny, ds, G, old_flux / ds, Fm, Cm);
+    face_momentum_flux(P, N, K, nx, ny, ds, G, old_flux / ds, older_flux / ds, Fm, Cm);
     F += w.momentum * (Fm - plain);
     C += w.momentum * (Cm - hf * hf * d);
   }

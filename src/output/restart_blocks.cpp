@@ -123,6 +123,7 @@ void flow_fields(Visit&& visit) {
   visit("v2", v2);
   visit("p2", p2);
   visit("h2", h2);
+  visit("flux2", flux2);
   visit("detax", detax);
   visit("detay", detay);
   visit("vis", vis);

@@ -174,6 +174,7 @@ void FLOW_UPDATE() {
         h2(i) = h(i);
         p2(i) = p(i);
         prem2(i) = prem(i);
+        for (int k = 1; k <= nmaxfaces; ++k) flux2(k, i) = flux(k, i);
       }
     } else if (three_level) {
 #pragma omp for schedule(static)
@@ -187,6 +188,7 @@ void FLOW_UPDATE() {
         const bool active = i <= ncells;
         u2(i) = u1(i);
         v2(i) = v1(i);
+        for (int k = 1; k <= nmaxfaces; ++k) flux2(k, i) = flux1(k, i);
         h2(i) = active ? qel::flow::old_depth(i) : h1(i);
         p2(i) = active ? qel::flow::old_pressure(i) : p1(i);
         prem2(i) = active ? qel::flow::old_remainder(i) : prem1(i);

@@ -23,7 +23,7 @@ inline std::vector<std::vector<double>> labelled_lines(const std::string& text, 
 }
 
 // The lines of the last sediment balance of a diagnostic file.
-inline std::string last_balance(const std::string& diag) {
+inline std::string last_sediment_balance(const std::string& diag) {
   const size_t at = diag.rfind(" Sediment Balance Volumes, cu m\n");
   if (at == std::string::npos) return {};
   const size_t end = diag.find(" Cumulative Sediment Percent Mass Error:", at);

@@ -37,7 +37,7 @@
 #include "support/xmdf_fixture.h"
 
 using qel::test::read_file;
-using qel::test::last_balance;
+using qel::test::last_sediment_balance;
 using qel::test::last_line_values;
 
 namespace {
@@ -321,9 +321,9 @@ TEST(SedimentChannel, HotStartedHalfwayEndsAsTheWholeRun) {
       ASSERT_FALSE(b.empty()) << name;
       EXPECT_EQ(a.back(), b.back()) << name;
     }
-    const std::string balance = last_balance(read_file(whole.file("QEL_DIAG.txt")));
+    const std::string balance = last_sediment_balance(read_file(whole.file("QEL_DIAG.txt")));
     EXPECT_FALSE(balance.empty());
-    EXPECT_EQ(last_balance(read_file(second.file("QEL_DIAG.txt"))), balance);
+    EXPECT_EQ(last_sediment_balance(read_file(second.file("QEL_DIAG.txt"))), balance);
   }
 }
 

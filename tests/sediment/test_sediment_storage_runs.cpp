@@ -45,7 +45,7 @@
 namespace h5 = qel::test::h5;
 using qel::test::TempDir;
 using qel::test::labelled_lines;
-using qel::test::last_balance;
+using qel::test::last_sediment_balance;
 
 namespace {
 
@@ -265,9 +265,9 @@ TEST(SedimentStorageProgram, BeachContinuedFromItsHotStartEndsBitForBit) {
     ASSERT_FALSE(b.empty()) << name;
     EXPECT_EQ(a.back(), b.back()) << name;
   }
-  const std::string balance = last_balance(whole_diag);
+  const std::string balance = last_sediment_balance(whole_diag);
   EXPECT_FALSE(balance.empty());
-  EXPECT_EQ(last_balance(second_diag), balance);
+  EXPECT_EQ(last_sediment_balance(second_diag), balance);
 }
 
 TEST(SedimentStorageProgram, TransportLeavesTheLevelsOfTheFlowAlone) {
