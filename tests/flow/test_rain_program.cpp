@@ -487,3 +487,29 @@ TEST(RainProgram, RainBeachKeepsItsWaterInEveryStep) {
       EXPECT_LE(std::fabs(balance.cumulative[4]), 1e-5 * fell);
     }
 }
+
+// The rain beach's mesh at 600 s under three levels, whose steps are taken
+// again where they would not keep their water, gives the same datasets and
+// restart state on one thread and on four, its loops on the team.
+TEST(RainProgram, RainBeachStepsTakenAgainAreTheSameOnOneAndFourThreads) {
+  TeamOnEveryGrid team;
+  std::vector<std::vector<float>> values[2], restart[2];
+  for (const int threads : {1, 4}) {
+    TempDir dir(std::to_string(threads));
+    dir.write("mesh.2dm", rain_beach_mesh(30));
+    dir.write("run.qelcards",
+              "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 600\n"
+              "DURATION_RUN 0.5\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\nRAIN_VALUE 0.02 m/hr\n"
+              "WATER_BALANCE ON\nTEMPORAL_SCHEME THREE-LEVEL\nTIME_LIST_1 1 0 0.5 0.25\nWSE_OUT_TIMES_LIST 1\n"
+              "VEL_OUT_TIMES_LIST 1\nHOT_START_TIME 0.5\nNUM_THREADS " +
+                  std::to_string(threads) + "\nEND_PARAMETERS\n");
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    EXPECT_NE(result.output.find("Recalculating"), std::string::npos);
+    values[threads == 1 ? 0 : 1] = solution_values(dir);
+    for (const char* name : {"/Restart/Flow/p", "/Restart/Flow/prem", "/Restart/Flow/hdry", "/Restart/Flow/u"})
+      restart[threads == 1 ? 0 : 1].push_back(h5::values<float>(dir.file("Hot_Start.h5"), name));
+  }
+  expect_same_values(values[0], values[1]);
+  EXPECT_EQ(restart[0], restart[1]);
+}
