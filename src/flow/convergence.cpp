@@ -7,7 +7,9 @@
 // of the second iteration (a growth far beyond them is divergence). Before
 // the sixth iteration only a norm above 5 decides anything. At the last
 // iteration a step that reached its targets is accepted; one between target
-// and maximum is accepted and the next step halved. In the second half of
+// and maximum is accepted and the next step halved, when the water its
+// sweeps left unbalanced is round-off, and else taken again with half the
+// step. In the second half of
 // the iterations, every second one, a pair of norms that hardly fell since
 // the last such check counts as converged when both stand within their
 // maxima: the solves have stagnated.
@@ -38,8 +40,15 @@ void explain(int code, std::initializer_list<float> values) {
   DIAG_MESSAGE(line);
 }
 
-// Step-reduction-aware outcome of a step that ended between its targets.
-int accept_and_halve() { return dt_reduce_on ? 3 : 0; }
+// Step-reduction-aware outcome of a step that ended between its targets: it
+// is kept, and the next step halved, only when it keeps its water; one whose
+// sweeps left more than round-off unbalanced is taken again with half the
+// step (kept, a rain beach at 600 s lost 126 m^3 of the 40,000 that fell in
+// one step, to the end of the run).
+int accept_and_halve() {
+  if (!dt_reduce_on) return 0;
+  return qel::flow::step_keeps_its_water() ? 3 : 0;
+}
 
 }  // namespace
 

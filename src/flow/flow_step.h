@@ -60,6 +60,15 @@ namespace qel::flow {
 // digits of a level's change, and the rounding of face values of the whole
 // pressure would drive the momentum with differences no level shows.
 // FLOW_FACE_REFRESH follows it.
+// Whether the water the outer iterations of the step leave unbalanced (the
+// change of what the cells store, before the step's rain, and what left
+// through the faces, summed in double) is within step_water_round_off of the
+// water the step moved (each cell's change and each face's passage taken
+// whole). A step whose continuity holds leaves some 1e-8 of it; a step
+// accepted with its solves short of their targets may leave far more, which
+// no later step gives back (mass_balance.cpp).
+inline constexpr double step_water_round_off = 1.0e-6;
+bool step_keeps_its_water();
 void face_pressures(const qel::Array1<float>* gradx = nullptr, const qel::Array1<float>* grady = nullptr);
 
 // The linear solve the flow step calls; SOLVE in a run. Tests replace it to

@@ -44,6 +44,45 @@ std::string volumes(const char* label, float a, float b, float c, float d, float
 
 }  // namespace
 
+namespace qel::flow {
+
+// The change of what cell i stores over the step before the step's rain,
+// which the levels take after the outer iterations: the three-level term of
+// a wet cell without the last step's rain that hrain still holds.
+float storage_change_before_rain(int i, bool two_level) {
+  if (two_level || iwet(i) != 1) return storage_change(i, two_level);
+  return tcoef1 * depth_rise(i) - tcoef3 * older_depth_rise(i);
+}
+
+bool step_keeps_its_water() {
+  using GRID_DATA::areap;
+  const int ncells = GRID_DATA::ncells;
+  const bool two_level = tscheme == 1;
+  double change = 0.0, out = 0.0, moved = 0.0;
+  for (int i = 1; i <= ncells; ++i) {
+    const double volume = double(areap(i)) * storage_change_before_rain(i, two_level);
+    change += volume;
+    moved += std::fabs(volume);
+    for (int k = 1; k <= GRID_DATA::ncface(i); ++k) {
+      const double passed = double(flux(k, i)) * dt;
+      out += passed;
+      moved += 0.5 * std::fabs(passed);
+    }
+  }
+  {
+    using namespace STRUCT_DATA;
+    for (int m = 1; m <= nrm; ++m)
+      for (int j = rm_ptr(m - 1) + 1; j <= rm_ptr(m); ++j) {
+        const int c = rm_cell(j);
+        if (iwet(c) != 1) continue;
+        change -= double(1.0f - rm_poros(m)) * areap(c) * storage_change_before_rain(c, two_level);
+      }
+  }
+  return std::fabs(change + out) <= step_water_round_off * moved;
+}
+
+}  // namespace qel::flow
+
 void FLOW_MASS_BALANCE() {
   using GRID_DATA::areap;
   const int ncells = GRID_DATA::ncells;

@@ -265,17 +265,38 @@ void RESTART_READ_FLOW(hid_t group) {
 void RESTART_WRITE_BOUNDARY(hid_t group) { boundary(group, true); }
 void RESTART_READ_BOUNDARY(hid_t group) { boundary(group, false); }
 
-// The culverts' flow is averaged with the previous step's.
 // The culvert and through-flow gate flows move halfway to their new values
-// at each call, so the last flows are state. A file without the gate flows
-// starts them from 0.
+// at each call, so the last flows are state. The first outer iteration of a
+// step solves continuity with the flows and their derivatives in the levels
+// as the last iteration of the step before left them (the weirs' too): from
+// the levels before that step's rain, which the written levels have taken,
+// so they cannot be formed again from the state read (a weir or a culvert
+// under rain continued 6e-8 m apart). A file without them starts them from
+// the levels it holds, and one without the gate flows starts those from 0.
+namespace {
+
+template <class Visit>
+void structure_fields(Visit&& visit) {
+  using namespace STRUCT_DATA;
+  visit("cv_q", cv_q);
+  visit("tg_qcell", tg_qcell);
+  visit("cv_dq1", cv_dq1);
+  visit("cv_dq2", cv_dq2);
+  visit("cv_vel", cv_vel);
+  visit("tg_dq1", tg_dq1);
+  visit("tg_dq2", tg_dq2);
+  visit("wr_qcell", wr_qcell);
+  visit("wr_dq1", wr_dq1);
+  visit("wr_dq2", wr_dq2);
+}
+
+}  // namespace
+
 void RESTART_WRITE_STRUCTURES(hid_t group) {
-  put(group, "cv_q", STRUCT_DATA::cv_q);
-  put(group, "tg_qcell", STRUCT_DATA::tg_qcell);
+  structure_fields([&](const char* name, const auto& a) { put(group, name, a); });
 }
 void RESTART_READ_STRUCTURES(hid_t group) {
-  get(group, "cv_q", STRUCT_DATA::cv_q);
-  get(group, "tg_qcell", STRUCT_DATA::tg_qcell);
+  structure_fields([&](const char* name, auto& a) { get(group, name, a); });
 }
 
 // The meteorological forcing of every cell at the written time: the next step

@@ -385,3 +385,131 @@ TEST(RainProgram, RainyThreeLevelBeachIsTheSameOnOneAndFourThreads) {
   EXPECT_EQ(datasets[0], datasets[1]);
   EXPECT_EQ(restart[0], restart[1]);
 }
+
+namespace {
+
+// The closed rain beach: 12 x 4 km, the bed from 10 m deep at the west to
+// 1.5 m above the datum at the east (10 - 11.5 x / 12 km), the water at the
+// datum from rest, so that its eastern 1.6 km start dry; 20 mm/h of rain
+// under a ramp of 1 h. On a Cartesian grid of 60 x 20 cells of 200 m, or on
+// a 2dm mesh of 60 x `rows` node cells whose columns shrink from 370 m at
+// the west to 92 m at the east, quads in the western 16 columns, each other
+// cell cut into two triangles.
+Basin rain_beach_grid() {
+  return Basin{60, 20, 200.0f, 200.0f,
+               [](int i, int) { return 10.0f - 11.5f * (200.0f * static_cast<float>(i) - 100.0f) / 12000.0f; }};
+}
+
+std::string rain_beach_mesh(int rows) {
+  constexpr int nx = 60;
+  std::vector<double> x{0.0};
+  double total = 0.0;
+  for (int i = 0; i < nx; ++i) total += 370.0 * std::pow(92.0 / 370.0, i / (nx - 1.0));
+  for (int i = 0; i < nx; ++i) x.push_back(x.back() + 370.0 * std::pow(92.0 / 370.0, i / (nx - 1.0)) * 12000.0 / total);
+  auto node = [&](int i, int j) { return 1 + i + j * (nx + 1); };
+  std::ostringstream s;
+  s.precision(10);
+  s << "MESH2D\n";
+  int e = 0;
+  for (int j = 0; j < rows; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int a = node(i, j), b = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
+      if (i < 16) {
+        s << "E4Q " << ++e << ' ' << a << ' ' << b << ' ' << c << ' ' << d << " 1\n";
+      } else {
+        s << "E3T " << ++e << ' ' << a << ' ' << b << ' ' << c << " 1\n";
+        s << "E3T " << ++e << ' ' << a << ' ' << c << ' ' << d << " 1\n";
+      }
+    }
+  for (int j = 0; j <= rows; ++j)
+    for (int i = 0; i <= nx; ++i)
+      s << "ND " << node(i, j) << ' ' << x[static_cast<size_t>(i)] << ' ' << 4000.0 * j / rows << ' '
+        << 10.0 - 11.5 * x[static_cast<size_t>(i)] / 12000.0 << "\n";
+  return s.str();
+}
+
+// The balance of each step, as its first current line prints it: storage,
+// efflux, evaporation, precipitation, balance.
+std::vector<std::vector<double>> step_balances(const std::string& diag) {
+  std::vector<std::vector<double>> steps;
+  const std::string label = " Water Balance Volumes, cu m";
+  for (size_t at = diag.find(label); at != std::string::npos; at = diag.find(label, at + 1))
+    steps.push_back(numbers_on(diag, diag.find("\n Current ", at), "Current"));
+  return steps;
+}
+
+}  // namespace
+
+// A step whose outer iterations end between their targets and their
+// maxima is kept only when it keeps its water; else it is taken again with
+// half the step. On the rain beach at 600 s the second step, its residuals
+// rising as the rain wets the whole dry beach at once, was kept with 126
+// m^3 of the 40,000 that fell in it missing on the mesh (26.6 on the
+// Cartesian grid), to the end of the run. Every step now keeps what fell,
+// to the round-off of the printed balance, under both schemes.
+TEST(RainProgram, RainBeachKeepsItsWaterInEveryStep) {
+  struct Case {
+    const char* name;
+    bool mesh;
+    const char* step;
+  };
+  const Case cases[] = {{"grid, 600 s", false, "600"}, {"grid, 300 s", false, "300"}, {"mesh, 600 s", true, "600"}};
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + scheme);
+      TempDir dir;
+      const std::string cards = std::string("HYDRO_TIMESTEP ") + c.step + "\nDURATION_RUN 0.5\nDURATION_RAMP 1 hrs\n" +
+                                "MANNINGS_N_CONSTANT 0.025\nRAIN_VALUE 0.02 m/hr\nWATER_BALANCE ON\nTEMPORAL_SCHEME " +
+                                scheme + "\n";
+      ProgramResult result;
+      if (c.mesh) {
+        dir.write("mesh.2dm", rain_beach_mesh(30));
+        dir.write("run.qelcards", "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n" +
+                                      cards + "END_PARAMETERS\n");
+        result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      } else {
+        result = run_basin(dir, rain_beach_grid(), cards);
+      }
+      ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      const auto steps = step_balances(diag);
+      ASSERT_GE(steps.size(), 3u);
+      // The balance sums each step's volumes in single precision: over
+      // these cells of equal rain it rounds by up to some 4e-5 of a step's.
+      double fell = 0.0;
+      for (const auto& step : steps) {
+        ASSERT_EQ(step.size(), 5u);
+        fell += step[3];
+        EXPECT_LE(std::fabs(step[4]), 1e-4 * step[3] + 1e-3) << step[3];
+      }
+      const auto balance = last_balance(diag);
+      ASSERT_EQ(balance.cumulative.size(), 5u);
+      EXPECT_LE(std::fabs(balance.cumulative[4]), 1e-5 * fell);
+    }
+}
+
+// The rain beach's mesh at 600 s under three levels, whose steps are taken
+// again where they would not keep their water, gives the same datasets and
+// restart state on one thread and on four, its loops on the team.
+TEST(RainProgram, RainBeachStepsTakenAgainAreTheSameOnOneAndFourThreads) {
+  TeamOnEveryGrid team;
+  std::vector<std::vector<float>> values[2], restart[2];
+  for (const int threads : {1, 4}) {
+    TempDir dir(std::to_string(threads));
+    dir.write("mesh.2dm", rain_beach_mesh(30));
+    dir.write("run.qelcards",
+              "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 600\n"
+              "DURATION_RUN 0.5\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\nRAIN_VALUE 0.02 m/hr\n"
+              "WATER_BALANCE ON\nTEMPORAL_SCHEME THREE-LEVEL\nTIME_LIST_1 1 0 0.5 0.25\nWSE_OUT_TIMES_LIST 1\n"
+              "VEL_OUT_TIMES_LIST 1\nHOT_START_TIME 0.5\nNUM_THREADS " +
+                  std::to_string(threads) + "\nEND_PARAMETERS\n");
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    EXPECT_NE(result.output.find("Recalculating"), std::string::npos);
+    values[threads == 1 ? 0 : 1] = solution_values(dir);
+    for (const char* name : {"/Restart/Flow/p", "/Restart/Flow/prem", "/Restart/Flow/hdry", "/Restart/Flow/u"})
+      restart[threads == 1 ? 0 : 1].push_back(h5::values<float>(dir.file("Hot_Start.h5"), name));
+  }
+  expect_same_values(values[0], values[1]);
+  EXPECT_EQ(restart[0], restart[1]);
+}

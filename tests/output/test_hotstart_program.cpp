@@ -270,7 +270,7 @@ namespace {
 // initial-condition file).
 void write_basins(const RunDir& dir, const std::string& structure, const std::string& cards) {
   constexpr int columns = 11, rows = 3;
-  const bool gate = structure.rfind("TIDE_GATE", 0) == 0;
+  const bool gate = structure.rfind("TIDE_GATE", 0) == 0 || structure.rfind("WEIR", 0) == 0;
   qel::test::GridFixture grid;
   grid.coords_i.clear();
   grid.coords_j.clear();
@@ -293,9 +293,9 @@ void write_basins(const RunDir& dir, const std::string& structure, const std::st
 }
 
 // The basins joined by `structure`, continued from a hot start at 0.1 h.
-void structure_continues(const std::string& structure) {
+void structure_continues(const std::string& structure, const std::string& cards = "") {
   continue_in_fresh_directory(
-      [&](const RunDir& dir, const std::string& cards) { write_basins(dir, structure, cards); }, "",
+      [&](const RunDir& dir, const std::string& cards) { write_basins(dir, structure, cards); }, cards,
       "HOT_START_TIME 0.1\n", {static_cast<double>(0.1f), static_cast<double>(0.2f)});
 }
 
@@ -305,6 +305,21 @@ void structure_continues(const std::string& structure) {
 // restart.
 TEST(HotStartRestart, CulvertBetweenBasinsContinuesBitForBit) {
   structure_continues("CULVERT 1 14 20 2 0 1.0 1.0 -1.8 -1.8 100 0.5 1.0 0.5 1.0 0.04 0.02 0 180\n");
+}
+
+// Rain on the basins and their structure: a culvert through the land column,
+// a through-flow weir in its middle cell.
+TEST(HotStartRestart, StructuresUnderRainContinueBitForBit) {
+  const char* structures[] = {
+      "CULVERT 1 14 20 2 0 1.0 1.0 -1.8 -1.8 100 0.5 1.0 0.5 1.0 0.04 0.02 0 180\n",
+      "CULVERT 1 14 20 2 0 1.0 1.0 -0.5 -0.5 100 0.5 1.0 0.5 1.0 0.04 0.02 0 180\n",
+      "WEIR 1 1 17 1.0 2 1 0.6 0.6 -0.40 1\n",
+  };
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"})
+    for (const char* structure : structures) {
+      SCOPED_TRACE(std::string(structure) + scheme);
+      structure_continues(structure, std::string("RAIN_VALUE 0.02 m/hr\nTEMPORAL_SCHEME ") + scheme + "\n");
+    }
 }
 
 // A gate on a regular schedule takes its state from the clock.
