@@ -122,6 +122,7 @@ struct Layout {
   const char* name;
   std::string version;                   // card line
   std::vector<std::string> files;        // solution files
+  std::vector<std::string> series = {};  // text series beyond the bay's own
 };
 
 const Layout layouts[] = {{"one file", "", {"bay_sol.h5"}},
@@ -508,6 +509,13 @@ void expect_same_hot_start(const RunDir& whole, const RunDir& continued) {
 TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
   if (!qel::test::full_disk_usable()) GTEST_SKIP() << "no preloaded library here";
   const Layout super{"super files", "GLOBAL_SUPER_FILES ON\n", {"bay_sol.h5"}};
+  // A weir and a tide gate on a regular schedule in cell (3, 2): their flow
+  // series are kept open and buffered.
+  const Layout weir{"weir", "WEIR 1 1 9 1.0 2 1 0.8 0.8 -0.5 1\n", {"bay_sol.h5"}, {"bay_weirs_method1.txt"}};
+  const Layout gate{"tide gate",
+                    "TIDE_GATE 1 1 9 1.0 2 0.6 0.6 0.05 -0.5 1\nTIDE_GATE_OPERATION_SCHEDULE 1 3 0 0.105 0.035\n",
+                    {"bay_sol.h5"},
+                    {"bay_tide_gates_method1.txt"}};
   struct Row {
     const Layout* layout;
     const char* file;
@@ -528,7 +536,9 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
                       {per_group, "bay_stat.h5", 30, true},
                       // The steps of the ASCII dataset files.
                       {&super, "bay_eta.dat", 0.5, true}, {&super, "bay_eta.dat", 0},
-                      {&super, "bay_vel.dat", 0.5, true}};
+                      {&super, "bay_vel.dat", 0.5, true},
+                      // The structures' series, killed after a hot start.
+                      {&weir, "bay_sol.h5", 0.5, true}, {&gate, "bay_sol.h5", 0.75}};
   const std::vector<std::string> text_datasets = {"bay_eta.dat", "bay_vel.dat"};
   TempDir root;
   // The undisturbed runs, by layout and scheme.
@@ -579,6 +589,10 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
     expect_same_datasets(whole, killed, "bay_stat.h5");
     for (const char* name : series_files)
       EXPECT_EQ(records(killed.file(name)), records(whole.file(name))) << name;
+    for (const std::string& name : row.layout->series) {
+      ASSERT_TRUE(std::filesystem::exists(whole.file(name))) << name;
+      EXPECT_TRUE(read_file(killed.file(name)) == read_file(whole.file(name))) << name;
+    }
     if (row.layout == &super)
       for (const std::string& name : text_datasets)
         EXPECT_TRUE(read_file(killed.file(name)) == read_file(whole.file(name))) << name;
