@@ -127,7 +127,9 @@ void written_by_this_run(const std::string& file, const std::string& path) {
 }
 
 // Continued files the earlier run did not close cleanly, read back whole:
-// the first opening for writing moves each one's end past all its data.
+// end_read_back_files_after_their_data moves each one's end past all its
+// data once the set-up has read back every file (or the first opening for
+// writing does, for a file read back later).
 std::set<std::string> cut_files;
 
 // Files begun afresh and not yet written, and the file a failure removes.
@@ -360,6 +362,25 @@ void qel::read_back_if_cut(const std::string& file, const std::string& group, bo
   }
   xmdf::Id file_id(id);
   read_back_cut_file(id, file, group, may_begin_afresh);
+}
+
+void qel::end_read_back_files_after_their_data() {
+  // A file read back whole is written past its recorded end by the step the
+  // kill cut short; until its end is moved after that data, no reader can
+  // reach it. This run may write nothing more there (a window that ended
+  // before the kill), so every such file has its end set now, at once,
+  // once every file of the set-up has been read back and no stop of the
+  // set-up can leave one changed.
+  for (const std::string& name : cut_files) {
+    hid_t id = H5I_INVALID_HID;
+    if (xmdf::open_file(name, false, id) < 0) write_failed(name, "/");
+    if (xmdf::end_after_all_data(id) < 0) {
+      xmdf::close_file(id);
+      write_failed(name, "/");
+    }
+    if (xmdf::close_file(id) < 0) write_failed(name, "/");
+  }
+  cut_files.clear();
 }
 
 bool qel::xmdf_file_begun_afresh(const std::string& file) { return fresh_files.count(file) > 0; }

@@ -67,6 +67,9 @@ double continue_xmdf_file(const std::string& file, const std::string& group);
 // naming it, and xmdf_file_begun_afresh tells so.
 void read_back_if_cut(const std::string& file, const std::string& group, bool may_begin_afresh = false);
 bool xmdf_file_begun_afresh(const std::string& file);
+// Every file read back so far has its end set after all its data, written
+// to later or not; called once the set-up has read back all its files.
+void end_read_back_files_after_their_data();
 // Whether the step at `time` (h) of the dataset `path` (group + name) of
 // `file` is held there already (see continue_xmdf_file).
 bool xmdf_step_held(std::string_view file, const std::string& path, float time);

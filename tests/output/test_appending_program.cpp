@@ -534,6 +534,8 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
                       {one, "bay_stat.h5", 1, true},   {one, "bay_stat.h5", 3},       {one, "bay_stat.h5", 30},
                       {one, "bay_stat.h5", 0.25, true}, {one, "bay_stat.h5", 0.5},     {one, "bay_stat.h5", 0, true},
                       {per_group, "bay_stat.h5", 30, true},
+                      // Its next-to-last write: the data is on disk, its end not recorded.
+                      {one, "bay_stat.h5", -1}, {per_group, "bay_stat.h5", -1, true},
                       // The steps of the ASCII dataset files.
                       {&super, "bay_eta.dat", 0.5, true}, {&super, "bay_eta.dat", 0},
                       {&super, "bay_vel.dat", 0.5, true},
