@@ -746,3 +746,51 @@ TEST(AppendingProgram, AsciiDatasetCutInsideAStepIsWrittenAgain) {
     expect_same_output(whole, cut, {"bay_sol.h5"});
   }
 }
+
+// An ASCII dataset file left empty, or cut within its header (a kill as it
+// was begun), holds no step: the continuation begins it afresh, with a
+// warning naming it, and it ends byte for byte as the whole run's, named
+// once in the super file. The bay with the super files on, levels and
+// currents every 0.0333 h from 0.45 h, a hot start at 0.4 h, run to 0.5 h
+// and continued to 0.6 h; both time schemes. Before, the steps were glued
+// to what the file held, without a header.
+TEST(AppendingProgram, AsciiDatasetWithoutAWholeHeaderIsBegunAfresh) {
+  const std::string from_0_45 = "1 0.45 0.6 0.033333333333333";
+  const std::string super = "GLOBAL_SUPER_FILES ON\n";
+  const struct {
+    const char* name;
+    size_t kept;  // bytes kept of bay_eta.dat
+  } rows[] = {{"emptied", 0}, {"cut to 60 bytes", 60}};
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    const std::string cards = super + "TEMPORAL_SCHEME " + scheme + "\n";
+    TempDir root;
+    const RunDir whole(root, "whole");
+    write_bay(whole, cards + run_cards("0.6", from_0_45, from_0_45));
+    ASSERT_EQ(run(whole).exit_status, 0);
+    int k = 0;
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + ", " + scheme);
+      const RunDir cut(root, "cut" + std::to_string(k++));
+      write_bay(cut, cards + run_cards("0.5", from_0_45, from_0_45) + "HOT_START_TIME 0.4\n");
+      ASSERT_EQ(run(cut).exit_status, 0);
+      std::string text = read_file(cut.file("bay_eta.dat"));
+      text.resize(row.kept);
+      std::ofstream(cut.file("bay_eta.dat"), std::ios::binary) << text;
+
+      write_bay(cut, cards + run_cards("0.6", from_0_45, from_0_45) + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+      const auto continued = run(cut);
+      ASSERT_EQ(continued.exit_status, 0) << continued.output;
+      EXPECT_NE(continued.output.find("WARNING: Output file holds no whole dataset header: " +
+                                      cut.file("bay_eta.dat") + "\n  It holds no step; this run begins it afresh\n"),
+                std::string::npos)
+          << continued.output;
+      for (const char* name : {"bay_eta.dat", "bay_vel.dat"})
+        EXPECT_TRUE(read_file(cut.file(name)) == read_file(whole.file(name))) << name;
+      std::string sup = read_file(cut.file("bay_sol.sup"));
+      for (size_t at = sup.find(cut.file("")); at != std::string::npos; at = sup.find(cut.file(""), at))
+        sup.replace(at, cut.file("").size(), whole.file(""));
+      EXPECT_EQ(sup, read_file(whole.file("bay_sol.sup")));
+      expect_same_output(whole, cut, {"bay_sol.h5"});
+    }
+  }
+}
