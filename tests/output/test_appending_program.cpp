@@ -516,6 +516,13 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
                     "TIDE_GATE 1 1 9 1.0 2 0.6 0.6 0.05 -0.5 1\nTIDE_GATE_OPERATION_SCHEDULE 1 3 0 0.105 0.035\n",
                     {"bay_sol.h5"},
                     {"bay_tide_gates_method1.txt"}};
+  // Three size classes, the bed composition of cell 3 a line per class.
+  const Layout bed{"bed composition",
+                   "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA WU\nMULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\n"
+                   "BED_LAYERS_MAX_NUMBER 5\nBED_LAYERS_THICKNESS_CONSTANT 0.1\nSEDIMENT_SIZE_CLASS_FRACTIONS 3 1 1 1\n"
+                   "BED_OBS_CELLS_BEGIN\n3\nBED_OBS_CELLS_END\n",
+                   {"bay_sol.h5"},
+                   {"bay_bed.txt"}};
   struct Row {
     const Layout* layout;
     const char* file;
@@ -540,7 +547,9 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
                       {&super, "bay_eta.dat", 0.5, true}, {&super, "bay_eta.dat", 0},
                       {&super, "bay_vel.dat", 0.5, true},
                       // The structures' series, killed after a hot start.
-                      {&weir, "bay_sol.h5", 0.5, true}, {&gate, "bay_sol.h5", 0.75}};
+                      {&weir, "bay_sol.h5", 0.5, true}, {&gate, "bay_sol.h5", 0.75},
+                      // The bed composition cut within the second line of a record.
+                      {&bed, "bay_bed.txt", -4, true}};
   const std::vector<std::string> text_datasets = {"bay_eta.dat", "bay_vel.dat"};
   TempDir root;
   // The undisturbed runs, by layout and scheme.
@@ -551,7 +560,8 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
       dir = std::make_unique<RunDir>(root, "whole" + std::to_string(undisturbed_runs.size()));
       write_bay(*dir,
                 layout->version + killed_case_cards("0.4") + (three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : ""));
-      EXPECT_EQ(run(*dir).exit_status, 0);
+      const auto result = run(*dir);
+      EXPECT_EQ(result.exit_status, 0) << result.output;
     }
     return *dir;
   };
@@ -592,8 +602,8 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
     for (const char* name : series_files)
       EXPECT_EQ(records(killed.file(name)), records(whole.file(name))) << name;
     for (const std::string& name : row.layout->series) {
-      ASSERT_TRUE(std::filesystem::exists(whole.file(name))) << name;
-      EXPECT_TRUE(read_file(killed.file(name)) == read_file(whole.file(name))) << name;
+      ASSERT_FALSE(records(whole.file(name)).empty()) << name;
+      EXPECT_EQ(records(killed.file(name)), records(whole.file(name))) << name;
     }
     if (row.layout == &super)
       for (const std::string& name : text_datasets)
