@@ -367,8 +367,6 @@ void OUTPUT_FILES_INIT() {
   // every window it holds again, and otherwise stops the run here.
   if (continues && statistics && qel::file_exists(STATS_DATA::stat_file))
     qel::read_back_if_cut(STATS_DATA::stat_file, trimmed(sim_label) + "/", STATISTICS_ALL_WRITTEN_AGAIN());
-  // Every file read back is whole from here on, whether written to or not.
-  qel::end_read_back_files_after_their_data();
 
   // 9. The ASCII super file lies beside the card file. A continued run keeps
   // the earlier run's super file (with the DATA lines of the datasets it
