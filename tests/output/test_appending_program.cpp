@@ -523,6 +523,10 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
                    "BED_OBS_CELLS_BEGIN\n3\nBED_OBS_CELLS_END\n",
                    {"bay_sol.h5"},
                    {"bay_bed.txt"}};
+  // A sediment window (0.1 h to 0.2 h) that ends before the flow window: the
+  // flow window's pass adds its datasets to a file holding a finished window.
+  const Layout sediment{"sediment window", bed.version + "SEDIMENT_STATISTICS 0.1 0.2 0.0333333333333333\n",
+                        {"bay_sol.h5"}};
   struct Row {
     const Layout* layout;
     const char* file;
@@ -549,7 +553,9 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
                       // The structures' series, killed after a hot start.
                       {&weir, "bay_sol.h5", 0.5, true}, {&gate, "bay_sol.h5", 0.75},
                       // The bed composition cut within the second line of a record.
-                      {&bed, "bay_bed.txt", -4, true}};
+                      {&bed, "bay_bed.txt", -4, true},
+                      // The statistics file killed while the flow window is added to it.
+                      {&sediment, "bay_stat.h5.new", -10}, {&sediment, "bay_stat.h5.new", -100, true}};
   const std::vector<std::string> text_datasets = {"bay_eta.dat", "bay_vel.dat"};
   TempDir root;
   // The undisturbed runs, by layout and scheme.
