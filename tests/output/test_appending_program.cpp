@@ -555,7 +555,7 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
                       // The bed composition cut within the second line of a record.
                       {&bed, "bay_bed.txt", -4, true},
                       // The statistics file killed while the flow window is added to it.
-                      {&sediment, "bay_stat.h5.new", -10}, {&sediment, "bay_stat.h5.new", -100, true}};
+                      {&sediment, "bay_stat.h5.new", -10, true}, {&sediment, "bay_stat.h5.new", -708}};
   const std::vector<std::string> text_datasets = {"bay_eta.dat", "bay_vel.dat"};
   TempDir root;
   // The undisturbed runs, by layout and scheme.
