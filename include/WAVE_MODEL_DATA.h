@@ -126,7 +126,6 @@ inline bool setup_done = false;    // the set-up of the first call has run
 // a cold start or a file without the count). Its first call solves the last
 // of them again and the next call goes on with the record after it.
 inline int hot_conditions = 0;
-inline bool hot_file_found = false;  // that run found its writer's XMDF file in place
 // The forcing (wforce, all four planes) with which the writing run solved
 // that last condition, from the hot start's restart state; empty when the file
 // holds none. The first call puts it in wforce after the set-up, so that the

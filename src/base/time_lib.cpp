@@ -229,7 +229,19 @@ bool time_clock_moves(float seconds, float step) {
 }
 
 bool time_before_end(float seconds, float end, float step) {
-  return static_cast<double>(end) - static_cast<double>(seconds) > time_clock_allowance(end, step);
+  // The clock is a running single-precision sum: each of the end/step
+  // additions to reach the end may round by half a unit in the last place
+  // of the end, so a step that is no float (0.1 s) can leave the clock that
+  // much short of an end its steps land on. That drift is allowed for too,
+  // never more than half a step, so a step that does not land on the end
+  // still passes it.
+  double allowance = time_clock_allowance(end, step);
+  if (step > 0.0f && end > 0.0f) {
+    const double additions = std::ceil(static_cast<double>(end) / static_cast<double>(step));
+    const double drift = 0.5 * additions * clock_spacing(end);
+    allowance = std::max(allowance, std::min(drift, 0.5 * static_cast<double>(step)));
+  }
+  return static_cast<double>(end) - static_cast<double>(seconds) > allowance;
 }
 
 void time_clock_stopped(float seconds, float step, float input_step) {

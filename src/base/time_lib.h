@@ -79,9 +79,11 @@ bool time_clock_moves(float seconds, float step);
 
 // The run loop's test: whether the clock at `seconds` lies before the run's
 // end `end` by more than the clock's allowance there (time_clock_allowance
-// with the input step `step`). A step that
-// lands on the end, as the hours of the card held in single precision put
-// it, ends the run; one that does not land on it still passes it.
+// with the input step `step`, or the drift the summed clock can gather over
+// the steps to the end, whichever is larger, never more than half a step).
+// A step that lands on the end, as the hours of the card held in single
+// precision put it, ends the run; one that does not land on it still passes
+// it.
 bool time_before_end(float seconds, float end, float step);
 
 // A reduced step that no longer moves the clock on from `seconds`

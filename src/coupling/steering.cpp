@@ -157,7 +157,6 @@ void STEERING_DEFAULTS() {
   wave_on = false;
   steer_count = 0;
   WAVE_MODEL_DATA::hot_conditions = 0;  // a hot-start file may set it
-  WAVE_MODEL_DATA::hot_file_found = false;
   WAVE_MODEL_DATA::hot_forcing = {};
   steer_interval = -1.0f;
   steer_interval_given.clear();

@@ -80,9 +80,18 @@ void open_step(std::string_view prefix, std::string_view name, const std::string
   out->line("NAME " + in_quotes(trimmed(name)));
   out->line("RT_JULIAN " + fmt_f(FLOW_DATA::reftime, 15, 3));
   out->line("TIMEUNITS hours");
-  // The super file names the new dataset file.
-  TextOutput super(trimmed(prefix) + "_sol.sup", TextOutput::Mode::append);
-  super.line("DATA    " + in_quotes(file));
+  // The super file names the new dataset file, once: a file begun afresh
+  // by a continuation is named there already.
+  const std::string super_file = trimmed(prefix) + "_sol.sup";
+  const std::string data_line = "DATA    " + in_quotes(file);
+  bool named = false;
+  if (!HOTSTART_DATA::cold_start) {
+    std::ifstream in(super_file, std::ios::binary);
+    for (std::string line; !named && std::getline(in, line);) named = line == data_line;
+  }
+  if (named) return;
+  TextOutput super(super_file, TextOutput::Mode::append);
+  super.line(data_line);
   super.close();
 }
 
@@ -116,11 +125,23 @@ bool dataset_header(const std::string& file, int& points, bool& vector) {
 // cut short, or a cut "ENDDS". A new step would be glued to it. The file is
 // cut back to the end of its last whole step (closed by "ENDDS" again), with
 // a warning naming the file and the time removed; that step is then written
-// again. Only the file's last step is read (from its end).
+// again. Only the file's last step is read (from its end). A file without a
+// whole header is begun afresh, with a warning naming it.
 void cut_unfinished_step(const std::string& file) {
   int points = 0;
   bool vector = false;
-  if (!dataset_header(file, points, vector)) return;
+  if (!dataset_header(file, points, vector)) {
+    // Empty, or cut within its header (killed as it was begun): it holds no
+    // step, and a step appended to it would lack the header. It is begun
+    // afresh by this run's first step of it.
+    if (!qel::file_exists(file)) return;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (ec) qel::output_file_failed(file);
+    DIAG_WARNING("Output file holds no whole dataset header: " + file,
+                 "  It holds no step; this run begins it afresh");
+    return;
+  }
   std::error_code ec;
   const auto size = static_cast<long long>(std::filesystem::file_size(file, ec));
   if (ec || size == 0) return;

@@ -7,6 +7,7 @@
 // written under a temporary name beside the hot-start file and renamed over
 // it only when complete, so a failed write leaves the earlier file whole.
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -142,6 +143,11 @@ void HOT_WRITE_NOW() {
   qel::remove_on_write_failure(temporary);
   write_state(temporary);
   if (!RESTART_WRITE(temporary)) write_failed();
+  // A continuation from this hot start takes the records after its time
+  // from the series files: those kept open and buffered (the structures'
+  // flows) reach their files before the hot start is made whole, or a kill
+  // after it would lose them.
+  std::fflush(nullptr);
   if (!qel::rename_file(temporary, file)) rename_failed(temporary);
   qel::remove_on_write_failure("");
   ++hot_writes;

@@ -166,8 +166,10 @@ void OBS_CELL_FILES() {
         qel::begin_text_file_afresh(grp.files(j), header);
         continue;
       }
+      // The bed composition's record is a line per size class.
+      const int lines_per_record = g == 4 ? SED_DATA::nsed : 1;
       if (qel::file_exists(grp.files(j)))
-        qel::note_appended_file(grp.files(j), qel::continue_series_file(grp.files(j)));
+        qel::note_appended_file(grp.files(j), qel::continue_series_file(grp.files(j), lines_per_record));
       TextOutput out(grp.files(j), TextOutput::Mode::append);
       for (const std::string& line : header) out.line(line);
       out.close();

@@ -3,10 +3,14 @@
 #include "output/series_records.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <string>
+#include <system_error>
 
 #include "FLOW_DATA.h"
 #include "OUTPUT_DATA.h"
+#include "base/messages.h"
 #include "base/text_format.h"
 #include "base/time_lib.h"
 #include "output/appended_files.h"
@@ -34,8 +38,41 @@ bool series_due(float increment) {
   return std::floor((now + allowance) / interval) > std::floor((previous + allowance) / interval);
 }
 
-double continue_series_file(const std::string& file) {
+namespace {
+
+// A record of several lines (one per size class) cut between its lines by
+// the kill: its lines go, with a warning naming the file and the time, so
+// that the record is written again whole rather than held with lines
+// missing.
+void cut_unfinished_record(const std::string& file, int lines_per_record) {
+  double time = std::numeric_limits<double>::quiet_NaN();
+  int lines = 0;
+  std::uintmax_t bytes = 0;
+  for_lines_from_end(file, [&](std::string_view line) {
+    if (line.empty() || line[0] != ' ') return false;
+    const double t = number_in_line(line);
+    if (std::isnan(t) || (lines > 0 && t != time)) return false;
+    time = t;
+    ++lines;
+    bytes += line.size() + 1;
+    return lines < lines_per_record;
+  });
+  if (lines == 0 || lines >= lines_per_record) return;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!ec && bytes <= size) std::filesystem::resize_file(file, size - bytes, ec);
+  if (ec || bytes > size) output_file_failed(file);
+  DIAG_WARNING("Output file ends in a record cut short by the earlier run: ", file,
+               "  The record at " + text::fmt_f(static_cast<float>(time), 10, 4) + " hrs holds " +
+                   std::to_string(lines) + " of its " + std::to_string(lines_per_record) +
+                   " lines; they are removed and the record written again");
+}
+
+}  // namespace
+
+double continue_series_file(const std::string& file, int lines_per_record) {
   cut_unfinished_last_line(file);
+  if (lines_per_record > 1) cut_unfinished_record(file, lines_per_record);
   double last = -std::numeric_limits<double>::infinity();
   for_lines_from_end(file, [&](std::string_view line) {
     // The header of a save-point file ends its records; the header lines an

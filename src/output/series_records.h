@@ -19,8 +19,10 @@ bool series_due(float increment);
 // the file gives it) of its last record is kept, and no record up to it is
 // written again (each series of a pass the earlier run left unfinished takes
 // the times it lacks). Returns that time, -inf when the file holds no
-// record.
-double continue_series_file(const std::string& file);
+// record. A file whose records take `lines_per_record` lines each (a line
+// per size class) holds a time only when all its lines are there: a record
+// the earlier run left short is cut back and written again.
+double continue_series_file(const std::string& file, int lines_per_record = 1);
 
 // Appends one record to `file`: " hhhhh.hhhh" (F10.4) and the value of x at
 // each of the first n `cells` (ES11.4E2), or of x and y in pairs with y; a

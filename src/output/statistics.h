@@ -46,11 +46,15 @@ bool statistics_window_ends(const STATS_DATA::stat_window_rec& window, float t);
 // by more than the clock's rounding gets the step's time as its end.
 bool statistics_sample(STATS_DATA::stat_window_rec& window, float t, bool& closes);
 // Writes one statistics dataset: a step at the window start with `first`, a
-// step at the window end with `second` (times in hours).
+// step at the window end with `second` (times in hours). The writes of a
+// pass that add a window to a file holding finished ones go to a copy of the
+// file, which finish_statistics_writes renames over it once the pass's
+// windows are all written: a kill within the pass leaves the file whole.
 void write_statistics_scalar(const STATS_DATA::stat_window_rec& window, std::string_view name,
                              std::string_view units, const Array1<float>& first, const Array1<float>& second);
 void write_statistics_vector(const STATS_DATA::stat_window_rec& window, std::string_view name,
                              std::string_view units, const Array1<float>& first_x, const Array1<float>& first_y,
                              const Array1<float>& second_x, const Array1<float>& second_y);
+void finish_statistics_writes();
 
 }  // namespace qel

@@ -221,6 +221,8 @@ void PREPARE_STATISTICS() {
   if (any && (HOTSTART_DATA::cold_start || (continued && !qel::file_exists(stat_file)))) {
     qel::begin_xmdf_file_afresh(stat_file);
   } else if (continued && !qel::xmdf_file_begun_afresh(stat_file)) {
+    // A copy a run killed while it added a window left beside the file.
+    qel::remove_stale_xmdf_copy(stat_file);
     qel::note_appended_file(stat_file, qel::continue_xmdf_file(stat_file, stat_path));
   }
 }
@@ -283,6 +285,7 @@ bool statistics_sample(STATS_DATA::stat_window_rec& window, float t, bool& close
 
 void write_statistics_scalar(const STATS_DATA::stat_window_rec& window, std::string_view name,
                              std::string_view units, const Array1<float>& first, const Array1<float>& second) {
+  write_xmdf_file_into_copy(stat_file);
   WRITE_XMDF_SCALAR(stat_file, stat_path, name, first, units, window.tstart, 1);
   WRITE_XMDF_SCALAR(stat_file, stat_path, name, second, units, window.tend, 1);
 }
@@ -290,8 +293,11 @@ void write_statistics_scalar(const STATS_DATA::stat_window_rec& window, std::str
 void write_statistics_vector(const STATS_DATA::stat_window_rec& window, std::string_view name,
                              std::string_view units, const Array1<float>& first_x, const Array1<float>& first_y,
                              const Array1<float>& second_x, const Array1<float>& second_y) {
+  write_xmdf_file_into_copy(stat_file);
   WRITE_XMDF_VECTOR(stat_file, stat_path, name, first_x, first_y, units, window.tstart, 1);
   WRITE_XMDF_VECTOR(stat_file, stat_path, name, second_x, second_y, units, window.tend, 1);
 }
+
+void finish_statistics_writes() { replace_xmdf_file_by_copy(stat_file); }
 
 }  // namespace qel

@@ -127,11 +127,39 @@ void written_by_this_run(const std::string& file, const std::string& path) {
 }
 
 // Continued files the earlier run did not close cleanly, read back whole:
-// the first opening for writing moves each one's end past all its data.
+// end_read_back_files_after_their_data moves each one's end past all its
+// data once the set-up has read back every file (or the first opening for
+// writing does, for a file read back later).
 std::set<std::string> cut_files;
 
 // Files begun afresh and not yet written, and the file a failure removes.
 std::set<std::string> fresh_files;
+// Files a pass of writes goes to through a copy (file + ".new"): the copy
+// is made at the pass's first step not held already, of a file that exists
+// and is not begun afresh; until then the pass is pending.
+enum class Copy { pending, made, none };
+std::map<std::string, Copy> copied_files;
+
+std::string fresh_name(const std::string& file);
+
+// At a step of the pass that is written: the copy, made once.
+bool write_into_copy(const std::string& name) {
+  const auto copy = copied_files.find(name);
+  if (copy == copied_files.end()) return false;
+  if (copy->second == Copy::pending) {
+    copy->second = fresh_files.count(name) == 0 && qel::file_exists(name) ? Copy::made : Copy::none;
+    if (copy->second == Copy::made) {
+      std::error_code ec;
+      std::filesystem::copy_file(name, fresh_name(name), std::filesystem::copy_options::overwrite_existing, ec);
+      if (ec) {
+        std::filesystem::remove(fresh_name(name), ec);
+        DIAG_ERROR("Could not write output file: ", name, "  Its copy cannot be made: " + fresh_name(name),
+                   "  The earlier file is left as it was");
+      }
+    }
+  }
+  return copy->second == Copy::made;
+}
 std::string failure_removes;
 
 std::string fresh_name(const std::string& file) { return file + ".new"; }
@@ -139,7 +167,13 @@ std::string fresh_name(const std::string& file) { return file + ".new"; }
 [[noreturn]] void write_failed(std::string_view file, const std::string& path) {
   const std::string name(qel::trim_right(file));
   std::string removed;
-  if (fresh_files.count(name) > 0) {
+  const auto copy = copied_files.find(name);
+  if (copy != copied_files.end() && copy->second == Copy::made) {
+    // The pass went to a copy: the earlier file stays as it was.
+    std::error_code ec;
+    std::filesystem::remove(fresh_name(name), ec);
+    removed = "  The unfinished file was removed; the earlier file is left as it was";
+  } else if (fresh_files.count(name) > 0) {
     // The first step did not complete: no unfinished file stays behind.
     std::error_code ec;
     std::filesystem::remove(fresh_name(name), ec);
@@ -161,7 +195,8 @@ void append_step(std::string_view file, const std::string& path, int kind, std::
   const std::string name(qel::trim_right(file));
   if (qel::xmdf_step_held(name, path, time)) return;
   const bool fresh = fresh_files.count(name) > 0;
-  const std::string target = fresh ? fresh_name(name) : name;
+  const bool into_copy = write_into_copy(name);
+  const std::string target = fresh || into_copy ? fresh_name(name) : name;
   hid_t raw_file = H5I_INVALID_HID;
   // The system's reason when the file could not be opened or made: an
   // earlier file that cannot be opened for writing gives the open's.
@@ -257,6 +292,28 @@ void qel::begin_xmdf_file_afresh(const std::string& file) {
   fresh_files.insert(name);
 }
 
+void qel::write_xmdf_file_into_copy(const std::string& file) {
+  const std::string name(qel::trim_right(file));
+  // A file begun afresh in this run's pass is written under its temporary
+  // name already; a missing file is begun as a new one (write_into_copy).
+  copied_files.emplace(name, Copy::pending);
+}
+
+void qel::replace_xmdf_file_by_copy(const std::string& file) {
+  const std::string name(qel::trim_right(file));
+  const auto copy = copied_files.find(name);
+  if (copy == copied_files.end()) return;
+  const bool made = copy->second == Copy::made;
+  copied_files.erase(copy);
+  if (made && !qel::rename_file(fresh_name(name), name)) write_failed(name, "/");
+}
+
+void qel::remove_stale_xmdf_copy(const std::string& file) {
+  const std::string name(qel::trim_right(file));
+  std::error_code ec;
+  if (qel::file_exists(fresh_name(name))) std::filesystem::remove(fresh_name(name), ec);
+}
+
 void qel::finish_fresh_xmdf_files() {
   for (const std::string& name : fresh_files) {
     if (!qel::file_exists(name)) continue;
@@ -268,6 +325,7 @@ void qel::finish_fresh_xmdf_files() {
 
 void qel::forget_fresh_xmdf_files() {
   fresh_files.clear();
+  copied_files.clear();
   held_until.clear();
   cut_files.clear();
 }
@@ -360,6 +418,25 @@ void qel::read_back_if_cut(const std::string& file, const std::string& group, bo
   }
   xmdf::Id file_id(id);
   read_back_cut_file(id, file, group, may_begin_afresh);
+}
+
+void qel::end_read_back_files_after_their_data() {
+  // A file read back whole is written past its recorded end by the step the
+  // kill cut short; until its end is moved after that data, no reader can
+  // reach it. This run may write nothing more there (a window that ended
+  // before the kill), so every such file has its end set now, at once,
+  // once every file of the set-up has been read back and no stop of the
+  // set-up can leave one changed.
+  for (const std::string& name : cut_files) {
+    hid_t id = H5I_INVALID_HID;
+    if (xmdf::open_file(name, false, id) < 0) write_failed(name, "/");
+    if (xmdf::end_after_all_data(id) < 0) {
+      xmdf::close_file(id);
+      write_failed(name, "/");
+    }
+    if (xmdf::close_file(id) < 0) write_failed(name, "/");
+  }
+  cut_files.clear();
 }
 
 bool qel::xmdf_file_begun_afresh(const std::string& file) { return fresh_files.count(file) > 0; }

@@ -44,6 +44,16 @@ namespace qel {
 // end of the run (an earlier run's, under this run's names) are removed by
 // finish_fresh_xmdf_files.
 void begin_xmdf_file_afresh(const std::string& file);
+// A pass of writes that adds datasets to a file holding finished ones (a
+// later statistics window) goes to a copy, file + ".new", made at its first
+// write (write_xmdf_file_into_copy, once per pass) and renamed over the file
+// once the pass is whole (replace_xmdf_file_by_copy): a run killed within
+// the pass leaves the file as it was before it. A file begun afresh, or
+// missing, is written as such. remove_stale_xmdf_copy removes a copy a
+// killed run left.
+void write_xmdf_file_into_copy(const std::string& file);
+void replace_xmdf_file_by_copy(const std::string& file);
+void remove_stale_xmdf_copy(const std::string& file);
 void finish_fresh_xmdf_files();
 // Forgets the files of an earlier set-up (a new run's set-up starts clean),
 // those begun afresh and those continued.
@@ -67,6 +77,9 @@ double continue_xmdf_file(const std::string& file, const std::string& group);
 // naming it, and xmdf_file_begun_afresh tells so.
 void read_back_if_cut(const std::string& file, const std::string& group, bool may_begin_afresh = false);
 bool xmdf_file_begun_afresh(const std::string& file);
+// Every file read back so far has its end set after all its data, written
+// to later or not; called once the set-up has read back all its files.
+void end_read_back_files_after_their_data();
 // Whether the step at `time` (h) of the dataset `path` (group + name) of
 // `file` is held there already (see continue_xmdf_file).
 bool xmdf_step_held(std::string_view file, const std::string& path, float time);

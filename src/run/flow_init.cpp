@@ -41,6 +41,8 @@
 #include "run/flow_run.h"
 #include "output/output.h"
 #include "output/statistics.h"
+#include "output/xmdf_output.h"
+#include "wave/output/xmdf_out.h"
 #include "base/card_values.h"
 #include "base/messages.h"
 #include "base/platform.h"
@@ -193,6 +195,11 @@ void module_init() {
   if (SED_DATA::sed_on) PREPARE_SEDIMENT();
   if (SAL_DATA::calc_salinity) SAL_INIT();
   OUTPUT_FILES_INIT();
+  // The wave model's file a coupled run continues is read back with the
+  // flow's, before any series file is touched; then every file read back is
+  // made whole.
+  WAVE_XMDF_CONTINUE();
+  qel::end_read_back_files_after_their_data();
   if (OUTPUT_DATA::obs_on) OBS_CELL_FILES();
   if (OUTPUT_DATA::save_points_on) SAVE_POINT_FILES();
   STRUCT_FLOW_FILES();

@@ -63,6 +63,7 @@ void output_pass() {
     if (STATS_DATA::stat_sed.on) SED_STAT();
     if (STATS_DATA::stat_sal.on) SAL_STAT();
     if (STATS_DATA::stat_wave.on) WAVE_STAT();
+    qel::finish_statistics_writes();
   }
 }
 

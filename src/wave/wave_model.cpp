@@ -122,7 +122,6 @@ void wave_setup() {
   read_spectrum_header();
   allocate_spectral_storage();
   write_spectra_out_header();
-  W::hot_file_found = repeats_written_condition() && qel::file_exists(W::sim_files[19]);
   const int taken = skip_hot_start_spectra();
   open_spectra_files();
 
@@ -176,4 +175,3 @@ int qel::wave::steering_condition() {
   return repeats_written_condition() ? W::hot_conditions : STEER_DATA::steer_count;
 }
 
-bool qel::wave::written_step_stands() { return repeats_written_condition() && W::hot_file_found; }

@@ -16,8 +16,4 @@ bool repeats_written_condition();
 // call); its output time is (count - 1) steering intervals.
 int steering_condition();
 
-// At that first call, the writer's XMDF file was in place: the condition's
-// step stands in it and is not written again; later steps are appended.
-bool written_step_stands();
-
 }  // namespace qel::wave

@@ -1008,6 +1008,26 @@ void deep_datum_beach(const TempDir& dir, double datum, const std::string& hours
                 "\n  WSE_END\nBOUNDARY_END\nEND_PARAMETERS\n");
 }
 
+// Every dataset of the wave model's XMDF file of `continued` equals the one
+// of `whole`: the same times, each once, and the same values.
+void expect_same_wave_file(const TempDir& whole, const TempDir& continued) {
+  namespace h5 = qel::test::h5;
+  const std::string name = "spectra_out.h5";
+  const auto datasets = h5::children(whole.file(name), "/Dataset");
+  ASSERT_FALSE(datasets.empty());
+  EXPECT_EQ(h5::children(continued.file(name), "/Dataset"), datasets);
+  for (const std::string& dataset : datasets) {
+    const std::string path = "/Dataset/" + dataset;
+    EXPECT_EQ(h5::values<double>(continued.file(name), path + "/Times"), h5::values<double>(whole.file(name), path + "/Times"))
+        << dataset;
+    const auto expected = h5::values<float>(whole.file(name), path + "/Values");
+    auto got = h5::values<float>(continued.file(name), path + "/Values");
+    // Rows a cut write grew beyond the listed steps are no steps.
+    got.resize(std::min(got.size(), expected.size()));
+    EXPECT_EQ(got, expected) << dataset;
+  }
+}
+
 }  // namespace
 
 // The wave model takes its depth as the bed's depth below the datum plus the
@@ -1040,4 +1060,68 @@ TEST(CoupledProgram, BeachBelowTheDatumKeepsItsDryLandDryForTheWaves) {
         EXPECT_NEAR(below, at_datum, 0.01f * at_datum) << "column " << i << ", row " << j;
       }
     }
+}
+
+// A coupled run continued in place from its hot start (0.65 h) appends to
+// the wave model's file as to the flow's: each wave and roller dataset
+// takes only the times it lacks, and the file is named in the warning of
+// files holding times after the hot start. Run whole first, the
+// continuation wrote the steps after the hot start a second time. Killed at
+// a write to that file (within a step's arrays, or between datasets), the
+// run continued from its hot start reads the file back and ends with the
+// whole run's file; before, every continuation stopped as the file's end
+// lay short of its data.
+TEST(CoupledProgram, WaveFileIsContinuedAsTheFlowFilesAre) {
+  const std::string outputs = "TIME_LIST_1 1 0 1.5 0.5\nWAVE_OUT_TIMES_LIST 1\nHOT_START_TIME 0.65\n";
+  TempDir whole("whole");
+  inline_case(whole, "1", "1.5", outputs, 4);
+  auto result = run_program(qel_program(), {whole.file("bay.qelcards")}, "", whole.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+
+  {
+    SCOPED_TRACE("run whole, continued in place");
+    TempDir same("same");
+    inline_case(same, "1", "1.5", outputs, 4);
+    result = run_program(qel_program(), {same.file("bay.qelcards")}, "", same.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    std::filesystem::copy_file(same.file("Hot_Start.h5"), same.file("restart.h5"));
+    inline_case(same, "1", "1.5", outputs + "INITIAL_CONDITION_FILE restart.h5\n", 4);
+    result = run_program(qel_program(), {same.file("bay.qelcards")}, "", same.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const size_t warned = result.output.find("WARNING: Output files hold times after the hot start time:");
+    ASSERT_NE(warned, std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("  " + same.file("spectra_out.h5") + ": last time    1.5000 hrs\n", warned),
+              std::string::npos)
+        << result.output;
+    expect_same_wave_file(whole, same);
+  }
+
+  if (!qel::test::full_disk_usable()) GTEST_SKIP() << "no preloaded library here";
+  long long count = 0;
+  {
+    TempDir counted("counted");
+    inline_case(counted, "1", "1.5", outputs, 4);
+    const qel::test::WriteCount writes("spectra_out.h5", counted.file("writes.txt"));
+    ASSERT_EQ(run_program(qel_program(), {counted.file("bay.qelcards")}, "", counted.dir()).exit_status, 0);
+    count = writes.count();
+  }
+  ASSERT_GT(count, 20);
+  // Writes within the last condition (1.5 h, after the hot start written at
+  // 0.6667 h, the step that solved the condition of 1 h), counted back from
+  // the file's last write.
+  for (const long long write : {count - count / 8, count - count / 16, count - 3, count - 1}) {
+    SCOPED_TRACE("killed at write " + std::to_string(write) + " of " + std::to_string(count));
+    TempDir killed("killed" + std::to_string(write));
+    inline_case(killed, "1", "1.5", outputs, 4);
+    {
+      const qel::test::KillAtWrite kill("spectra_out.h5", write);
+      result = run_program(qel_program(), {killed.file("bay.qelcards")}, "", killed.dir());
+      ASSERT_EQ(result.exit_status, -1) << result.output;
+    }
+    std::filesystem::copy_file(killed.file("Hot_Start.h5"), killed.file("restart.h5"));
+    inline_case(killed, "1", "1.5", outputs + "INITIAL_CONDITION_FILE restart.h5\n", 4);
+    result = run_program(qel_program(), {killed.file("bay.qelcards")}, "", killed.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    expect_same_wave_file(whole, killed);
+  }
 }

@@ -122,6 +122,7 @@ struct Layout {
   const char* name;
   std::string version;                   // card line
   std::vector<std::string> files;        // solution files
+  std::vector<std::string> series = {};  // text series beyond the bay's own
 };
 
 const Layout layouts[] = {{"one file", "", {"bay_sol.h5"}},
@@ -508,6 +509,24 @@ void expect_same_hot_start(const RunDir& whole, const RunDir& continued) {
 TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
   if (!qel::test::full_disk_usable()) GTEST_SKIP() << "no preloaded library here";
   const Layout super{"super files", "GLOBAL_SUPER_FILES ON\n", {"bay_sol.h5"}};
+  // A weir and a tide gate on a regular schedule in cell (3, 2): their flow
+  // series are kept open and buffered.
+  const Layout weir{"weir", "WEIR 1 1 9 1.0 2 1 0.8 0.8 -0.5 1\n", {"bay_sol.h5"}, {"bay_weirs_method1.txt"}};
+  const Layout gate{"tide gate",
+                    "TIDE_GATE 1 1 9 1.0 2 0.6 0.6 0.05 -0.5 1\nTIDE_GATE_OPERATION_SCHEDULE 1 3 0 0.105 0.035\n",
+                    {"bay_sol.h5"},
+                    {"bay_tide_gates_method1.txt"}};
+  // Three size classes, the bed composition of cell 3 a line per class.
+  const Layout bed{"bed composition",
+                   "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA WU\nMULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\n"
+                   "BED_LAYERS_MAX_NUMBER 5\nBED_LAYERS_THICKNESS_CONSTANT 0.1\nSEDIMENT_SIZE_CLASS_FRACTIONS 3 1 1 1\n"
+                   "BED_OBS_CELLS_BEGIN\n3\nBED_OBS_CELLS_END\n",
+                   {"bay_sol.h5"},
+                   {"bay_bed.txt"}};
+  // A sediment window (0.1 h to 0.2 h) that ends before the flow window: the
+  // flow window's pass adds its datasets to a file holding a finished window.
+  const Layout sediment{"sediment window", bed.version + "SEDIMENT_STATISTICS 0.1 0.2 0.0333333333333333\n",
+                        {"bay_sol.h5"}};
   struct Row {
     const Layout* layout;
     const char* file;
@@ -526,9 +545,17 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
                       {one, "bay_stat.h5", 1, true},   {one, "bay_stat.h5", 3},       {one, "bay_stat.h5", 30},
                       {one, "bay_stat.h5", 0.25, true}, {one, "bay_stat.h5", 0.5},     {one, "bay_stat.h5", 0, true},
                       {per_group, "bay_stat.h5", 30, true},
+                      // Its next-to-last write: the data is on disk, its end not recorded.
+                      {one, "bay_stat.h5", -1}, {per_group, "bay_stat.h5", -1, true},
                       // The steps of the ASCII dataset files.
                       {&super, "bay_eta.dat", 0.5, true}, {&super, "bay_eta.dat", 0},
-                      {&super, "bay_vel.dat", 0.5, true}};
+                      {&super, "bay_vel.dat", 0.5, true},
+                      // The structures' series, killed after a hot start.
+                      {&weir, "bay_sol.h5", 0.5, true}, {&gate, "bay_sol.h5", 0.75},
+                      // The bed composition cut within the second line of a record.
+                      {&bed, "bay_bed.txt", -4, true},
+                      // The statistics file killed while the flow window is added to it.
+                      {&sediment, "bay_stat.h5.new", -10, true}, {&sediment, "bay_stat.h5.new", -708}};
   const std::vector<std::string> text_datasets = {"bay_eta.dat", "bay_vel.dat"};
   TempDir root;
   // The undisturbed runs, by layout and scheme.
@@ -539,7 +566,8 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
       dir = std::make_unique<RunDir>(root, "whole" + std::to_string(undisturbed_runs.size()));
       write_bay(*dir,
                 layout->version + killed_case_cards("0.4") + (three_level ? "TEMPORAL_SCHEME THREE-LEVEL\n" : ""));
-      EXPECT_EQ(run(*dir).exit_status, 0);
+      const auto result = run(*dir);
+      EXPECT_EQ(result.exit_status, 0) << result.output;
     }
     return *dir;
   };
@@ -579,6 +607,10 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
     expect_same_datasets(whole, killed, "bay_stat.h5");
     for (const char* name : series_files)
       EXPECT_EQ(records(killed.file(name)), records(whole.file(name))) << name;
+    for (const std::string& name : row.layout->series) {
+      ASSERT_FALSE(records(whole.file(name)).empty()) << name;
+      EXPECT_EQ(records(killed.file(name)), records(whole.file(name))) << name;
+    }
     if (row.layout == &super)
       for (const std::string& name : text_datasets)
         EXPECT_TRUE(read_file(killed.file(name)) == read_file(whole.file(name))) << name;
@@ -728,5 +760,53 @@ TEST(AppendingProgram, AsciiDatasetCutInsideAStepIsWrittenAgain) {
       sup.replace(at, cut.file("").size(), whole.file(""));
     EXPECT_EQ(sup, read_file(whole.file("bay_sol.sup")));
     expect_same_output(whole, cut, {"bay_sol.h5"});
+  }
+}
+
+// An ASCII dataset file left empty, or cut within its header (a kill as it
+// was begun), holds no step: the continuation begins it afresh, with a
+// warning naming it, and it ends byte for byte as the whole run's, named
+// once in the super file. The bay with the super files on, levels and
+// currents every 0.0333 h from 0.45 h, a hot start at 0.4 h, run to 0.5 h
+// and continued to 0.6 h; both time schemes. Before, the steps were glued
+// to what the file held, without a header.
+TEST(AppendingProgram, AsciiDatasetWithoutAWholeHeaderIsBegunAfresh) {
+  const std::string from_0_45 = "1 0.45 0.6 0.033333333333333";
+  const std::string super = "GLOBAL_SUPER_FILES ON\n";
+  const struct {
+    const char* name;
+    size_t kept;  // bytes kept of bay_eta.dat
+  } rows[] = {{"emptied", 0}, {"cut to 60 bytes", 60}};
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    const std::string cards = super + "TEMPORAL_SCHEME " + scheme + "\n";
+    TempDir root;
+    const RunDir whole(root, "whole");
+    write_bay(whole, cards + run_cards("0.6", from_0_45, from_0_45));
+    ASSERT_EQ(run(whole).exit_status, 0);
+    int k = 0;
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + ", " + scheme);
+      const RunDir cut(root, "cut" + std::to_string(k++));
+      write_bay(cut, cards + run_cards("0.5", from_0_45, from_0_45) + "HOT_START_TIME 0.4\n");
+      ASSERT_EQ(run(cut).exit_status, 0);
+      std::string text = read_file(cut.file("bay_eta.dat"));
+      text.resize(row.kept);
+      std::ofstream(cut.file("bay_eta.dat"), std::ios::binary) << text;
+
+      write_bay(cut, cards + run_cards("0.6", from_0_45, from_0_45) + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+      const auto continued = run(cut);
+      ASSERT_EQ(continued.exit_status, 0) << continued.output;
+      EXPECT_NE(continued.output.find("WARNING: Output file holds no whole dataset header: " +
+                                      cut.file("bay_eta.dat") + "\n  It holds no step; this run begins it afresh\n"),
+                std::string::npos)
+          << continued.output;
+      for (const char* name : {"bay_eta.dat", "bay_vel.dat"})
+        EXPECT_TRUE(read_file(cut.file(name)) == read_file(whole.file(name))) << name;
+      std::string sup = read_file(cut.file("bay_sol.sup"));
+      for (size_t at = sup.find(cut.file("")); at != std::string::npos; at = sup.find(cut.file(""), at))
+        sup.replace(at, cut.file("").size(), whole.file(""));
+      EXPECT_EQ(sup, read_file(whole.file("bay_sol.sup")));
+      expect_same_output(whole, cut, {"bay_sol.h5"});
+    }
   }
 }

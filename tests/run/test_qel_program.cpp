@@ -73,16 +73,20 @@ TEST(QelProgram, ExampleRunsWithoutAWarning) {
 // A run whose steps land on its end, as the end in hours held in single
 // precision puts it (750 s is 0.20833333 h, which gives 750.00006 s), takes
 // no step past it; one that does not land on it passes it by the last step.
-// On the grid and on a mesh, under both time schemes.
+// A step of 0.1 s is no float: 600 of them summed in single precision fall
+// 3e-4 s short of 60 s, a drift the end allows for, so a minute takes 600
+// steps, not 601. On the grid and on a mesh, under both time schemes.
 TEST(QelProgram, RunEndsWhereItsStepsLandOnItsEnd) {
   const struct {
     const char* duration;
+    const char* step;
     int steps;
     const char* last_time;
-  } cases[] = {{"750 sec", 15, "7.50000E+02"},
-               {"12.5 min", 15, "7.50000E+02"},
-               {"0.2083333333 hrs", 15, "7.50000E+02"},
-               {"760 sec", 16, "8.00000E+02"}};
+  } cases[] = {{"750 sec", "50", 15, "7.50000E+02"},
+               {"12.5 min", "50", 15, "7.50000E+02"},
+               {"0.2083333333 hrs", "50", 15, "7.50000E+02"},
+               {"760 sec", "50", 16, "8.00000E+02"},
+               {"1 min", "0.1", 600, "5.99997E+01"}};
   const std::string tel = "two cells\n0 0 0 2\n1 5 5 10 10 0 0 2 0 0 0 0 0 1.5\n2 15 5 10 10 0 0 0 0 0 0 1 0 2.5\n";
   const std::string mesh = "MESH2D\nE3T 1 1 2 3\nE3T 2 1 3 4\nND 1 0 0 2\nND 2 10 0 2\nND 3 10 10 2\nND 4 0 10 2\n";
   for (const auto& c : cases)
@@ -96,7 +100,8 @@ TEST(QelProgram, RunEndsWhereItsStepsLandOnItsEnd) {
           dir.write("run.tel", tel);
         }
         dir.write("run.qelcards", std::string(on_mesh ? "GRID_FILE mesh.2dm\n" : "") +
-                                      "HYDRO_TIMESTEP 50 sec\nMANNINGS_N_CONSTANT 0.025\nDURATION_RUN " + c.duration +
+                                      "HYDRO_TIMESTEP " + c.step + " sec\nMANNINGS_N_CONSTANT 0.025\nDURATION_RUN " +
+                                      c.duration +
                                       "\n" + scheme + "END_PARAMETERS\n");
         const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
         ASSERT_EQ(result.exit_status, 0) << result.output;

@@ -21,6 +21,8 @@
 #include "base/platform.h"
 #include "coupling/roller.h"
 #include "io/xmdf.h"
+#include "output/appended_files.h"
+#include "wave/output/xmdf_out.h"
 #include "wave/wave_model.h"
 
 namespace {
@@ -45,7 +47,6 @@ namespace R = ROLLER_DATA;
 }  // namespace
 
 void ROL_WRITE() {
-  if (qel::wave::written_step_stands()) return;  // the continued run's writer wrote this step
   const int ni = W::ni_w, nj = W::nj_w, n = ni * nj;
   std::vector<float> energy(static_cast<std::size_t>(n)), magnitude(energy.size()), diss(energy.size()),
       stress(2 * energy.size());
@@ -87,6 +88,10 @@ void ROL_WRITE() {
                            {"Roller_Stress", &stress, true}};
   for (const auto& e : entries) {
     const std::string path = std::string("Dataset/") + e.name;
+    // A continued file holds this step already (the condition solved again
+    // at the start, or a later one the earlier run wrote).
+    if (qel::wave::xmdf_step_held(name, e.name, time)) continue;
+    qel::note_output_received(name);
     hid_t id = -1;
     if (xmdf::open_group(group, e.name, id) < 0) {
       const int status = e.vector ? xmdf::create_vector_dataset(group, e.name, "none", "Hours", 0, id)

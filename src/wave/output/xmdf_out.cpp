@@ -6,7 +6,9 @@
 // The first condition of a run deletes an old file of the name, so a run
 // never appends to the file of an earlier one; each later condition opens
 // the file again and adds one step to every dataset. A coupled run continued
-// from a hot start goes on with its writer's file.
+// from a hot start goes on with its writer's file: each dataset takes only
+// the times it lacks (WAVE_XMDF_CONTINUE), the condition solved again at the
+// start among those it holds.
 //
 // Time of a step, hours. A coupled run: the steering time of the wave run,
 // with the run's reference time written to every dataset. A wave-only run:
@@ -25,12 +27,17 @@
 #include <string>
 
 #include "FLOW_DATA.h"
+#include "HOTSTART_DATA.h"
 #include "STEER_DATA.h"
 #include "WAVE_MODEL_DATA.h"
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
 #include "io/xmdf.h"
+#include "output/appended_files.h"
+#include "output/hotstart.h"
+#include "output/xmdf_output.h"
+#include "wave/input/sim_file.h"
 #include "wave/loop/orientation.h"
 #include "wave/output/output_steps.h"
 #include "wave/wave_io.h"
@@ -156,14 +163,27 @@ double xmdf_step_time(bool& dated, double& julian) {
   return static_cast<double>(W::itms);
 }
 
+bool xmdf_step_held(const std::string& file, const char* name, double time) {
+  return qel::xmdf_step_held(file, std::string("Dataset/") + name, static_cast<float>(time));
+}
+
 }  // namespace qel::wave
+
+void WAVE_XMDF_CONTINUE() {
+  if (!qel::wave::coupled() || HOTSTART_DATA::cold_start || !HOT_CONTINUES_FILES()) return;
+  // The simulation file names the wave model's XMDF file; the wave set-up
+  // reads it again at the first condition.
+  std::string sim;
+  WAVE_SIM_PATH(sim);
+  const std::string& name = W::sim_files[19];
+  if (!qel::file_exists(name)) return;
+  qel::read_back_if_cut(name, "Dataset/");
+  qel::note_appended_file(name, qel::continue_xmdf_file(name, "Dataset/"));
+}
 
 void WAVE_XMDF_OUT() {
   using namespace qel::wave;
   const std::string& name = W::sim_files[19];
-  // A continued run appends to its writer's file, which holds the condition
-  // solved again at the start; in a fresh directory that step starts the file.
-  if (written_step_stands()) return;
   if (W::itms == 1) {
     W::xmdf_first_day = 0.0;
     W::xmdf_steps = 0;
@@ -214,6 +234,10 @@ void WAVE_XMDF_OUT() {
       default: break;
     }
     const std::string path = std::string("Dataset/") + ds.name;
+    // A continued file holds this step already (the condition solved again
+    // at the start, or a later one the earlier run wrote).
+    if (xmdf_step_held(name, ds.name, time)) continue;
+    qel::note_output_received(name);
     hid_t id = -1;
     if (xmdf::open_group(group, ds.name, id) < 0) {
       const int status = ds.vector ? xmdf::create_vector_dataset(group, ds.name, "none", "Hours", 0, id)
