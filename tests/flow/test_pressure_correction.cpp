@@ -271,6 +271,7 @@ TEST_F(PressureCorrectionTest, RestingWaterHasNoSourceInEitherTimeScheme) {
     qel::test::grid_tel_transition();
     qel::test::closed_domain(0.4f);
     for (auto* a : {&u2, &v2, &p2, &h2}) a->allocate(GRID_DATA::ncellsd);
+    flux2.allocate(GRID_DATA::nmaxfaces, GRID_DATA::ncellsd);  // at rest: no older flux
     qel::test::keep_as_previous();
     for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
       p2(i) = p1(i);
