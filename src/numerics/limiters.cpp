@@ -128,24 +128,9 @@ void bj_simple(LimiterFunction limiter, const Array1<float>& phi, Array1<float>&
   bj_simple_axis(limiter, phi, gy(i), i, y_axis, ry);
 }
 
-// Joint and polygon cells: all faces, one factor for both components.
-void bj_general(LimiterFunction limiter, const Array1<float>& phi, Array1<float>& gx, Array1<float>& gy, int i) {
-  using namespace GRID_DATA;
-  float pmax = phi(i), pmin = phi(i);
-  for (int k = 1; k <= ncface(i); ++k) {
-    const float pn = phi(cell2cell(k, i));
-    pmax = std::max(pmax, pn);
-    pmin = std::min(pmin, pn);
-  }
-  float factor = 1.0f;
-  for (int k = 1; k <= ncface(i); ++k)
-    bound_test(limiter, gx(i) * rx(k, i) + gy(i) * ry(k, i), pmax - phi(i), pmin - phi(i), factor);
-  gx(i) = factor * gx(i);
-  gy(i) = factor * gy(i);
-}
-
-// The same test on the offsets (ox, oy) of the points the skewness
-// correction reconstructs, along each face from its middle.
+// One factor for both components, so that the gradient reconstructs, from
+// the cell centre at the offsets (ox, oy) of each face, no value beyond the
+// cell's and its neighbours' range.
 void bj_offsets(LimiterFunction limiter, const Array1<float>& phi, Array1<float>& gx, Array1<float>& gy, int i,
                 const qel::Array2<float>& ox, const qel::Array2<float>& oy) {
   using namespace GRID_DATA;
@@ -160,6 +145,11 @@ void bj_offsets(LimiterFunction limiter, const Array1<float>& phi, Array1<float>
     bound_test(limiter, gx(i) * ox(k, i) + gy(i) * oy(k, i), pmax - phi(i), pmin - phi(i), factor);
   gx(i) = factor * gx(i);
   gy(i) = factor * gy(i);
+}
+
+// Joint and polygon cells: all faces' middles, one factor for both components.
+void bj_general(LimiterFunction limiter, const Array1<float>& phi, Array1<float>& gx, Array1<float>& gy, int i) {
+  bj_offsets(limiter, phi, gx, gy, i, GRID_DATA::rx, GRID_DATA::ry);
 }
 
 // ---- Face-bound limiting ----
