@@ -259,7 +259,16 @@ void RESTART_WRITE_FLOW(hid_t group) {
   flow_fields([&](const char* name, const auto& a) { put(group, name, a); });
 }
 void RESTART_READ_FLOW(hid_t group) {
-  flow_fields([&](const char* name, auto& a) { get(group, name, a); });
+  using FLOW_DATA::flux2;
+  bool older_faces = false;
+  flow_fields([&](const char* name, auto& a) {
+    const bool read = get(group, name, a);
+    if (&a == static_cast<const void*>(&flux2)) older_faces = read;
+  });
+  // A three-level file written without the faces' older fluxes starts them
+  // afresh from the old ones, as after a two-level step (zeros would kick
+  // the faces of depth steps at the first step).
+  if (flux2.allocated() && !older_faces) flux2 = FLOW_DATA::flux1;
 }
 
 void RESTART_WRITE_BOUNDARY(hid_t group) { boundary(group, true); }
