@@ -266,8 +266,7 @@ void RESTART_READ_FLOW(hid_t group) {
     if (&a == static_cast<const void*>(&flux2)) older_faces = read;
   });
   // A three-level file written without the faces' older fluxes starts them
-  // afresh from the old ones, as after a two-level step (zeros would kick
-  // the faces of depth steps at the first step).
+  // afresh from the old ones, as after a two-level step.
   if (flux2.allocated() && !older_faces) flux2 = FLOW_DATA::flux1;
 }
 

@@ -17,6 +17,7 @@
 
 #include "boundary/bnd_file_fixture.h"
 #include "flow/basin_program.h"
+#include "output/h5_read.h"
 
 using namespace qel::test;
 
@@ -529,4 +530,34 @@ TEST(DepthStepProgram, TerracedThreeLevelSeicheContinuesBitForBit) {
   const auto next = run_basin(second, b, cards + "INITIAL_CONDITION_FILE restart.h5\n");
   ASSERT_EQ(next.exit_status, 0) << next.output.substr(next.output.size() > 2000 ? next.output.size() - 2000 : 0);
   expect_same_last_outputs(whole, second, {"Water_Elevation", "Current_Velocity"});
+}
+
+// A three-level hot start written before the faces' older fluxes were kept
+// holds none (nor, older still, the list of its block's fields): it is
+// read, its continuation starts them from the old fluxes, as after a
+// two-level step, and rings on as the whole run does.
+TEST(DepthStepProgram, ThreeLevelHotStartWithoutOlderFaceFluxesContinuesTheSeiche) {
+  TempDir root;
+  const RunDir whole(root, "whole"), second(root, "second");
+  Basin b = seiche_basin(12, 200.0f, terrace);
+  const std::string cards = frictionless + scheme_card(3) + "HYDRO_TIMESTEP 10 sec\nDURATION_RUN 0.5 hrs\n"
+                            "TIME_LIST_1 1 0 0.5 0.25\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n";
+  const auto first = run_basin(whole, b, cards + "HOT_START_TIME 0.25\n");
+  ASSERT_EQ(first.exit_status, 0) << first.output.substr(first.output.size() > 2000 ? first.output.size() - 2000 : 0);
+  std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("restart.h5"));
+  {
+    h5::Handle f(H5Fopen(second.file("restart.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT), H5Fclose);
+    ASSERT_GE(H5Ldelete(f.get(), "/Restart/Flow/flux2", H5P_DEFAULT), 0);
+    ASSERT_GE(H5Ldelete(f.get(), "/Restart/Flow/field_list", H5P_DEFAULT), 0);
+  }
+  b.level = nullptr;
+  const auto next = run_basin(second, b, cards + "INITIAL_CONDITION_FILE restart.h5\n");
+  ASSERT_EQ(next.exit_status, 0) << next.output.substr(next.output.size() > 2000 ? next.output.size() - 2000 : 0);
+  const auto a = dataset_steps(whole, "Water_Elevation"), c = dataset_steps(second, "Water_Elevation");
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(c.empty());
+  ASSERT_EQ(a.back().size(), c.back().size());
+  float largest = 0.0f;
+  for (size_t n = 0; n < a.back().size(); ++n) largest = std::max(largest, std::fabs(a.back()[n] - c.back()[n]));
+  EXPECT_EQ(largest, 0.0f);
 }
