@@ -29,6 +29,7 @@
 #include "base/text_format.h"
 #include "flow/flow_step.h"
 #include "flow/old_level.h"
+#include "structures/structures.h"
 
 namespace {
 
@@ -137,7 +138,8 @@ void FLOW_MASS_BALANCE() {
   if (MET_DATA::rainevap_on) {
     for (int i = 1; i <= ncells; ++i) {
       P += areap(i) * MET_DATA::rain_rate * dt * ramp / 3600.0f;
-      E += areap(i) * MET_DATA::evap_rate * dt * ramp / -3600.0f;
+      // from the water's surface: a wet rubble-mound cell's pores
+      E += areap(i) * STRUCT_WATER_SHARE(i) * MET_DATA::evap_rate * dt * ramp / -3600.0f;
     }
     E += evap_untaken;  // what found no water in a dry cell was not taken
   }

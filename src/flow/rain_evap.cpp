@@ -9,6 +9,7 @@
 #include "flow/flow_parallel.h"
 #include "flow/flow_step.h"
 #include "flow/old_level.h"
+#include "structures/structures.h"
 
 // One step of rain less evaporation (rates in m/hr, ramped) raises the
 // pressure of every cell by 9.81 times the depth of water it brings: the
@@ -22,6 +23,10 @@
 // fills the deficit first); the evaporation that found no water is not
 // taken, and the balance books only what was (evap_untaken, summed in cell
 // order on one thread).
+// Rain falls on the whole of a wet rubble-mound cell, rock and pores, and
+// fills the pores alone (the share of its area that stores water): their
+// level rises by the rain over that share; evaporation leaves the pores'
+// surface and lowers it by its own depth.
 // Velocities are left as they are. A wet cell's evaporation takes no more
 // than the water above its bed (the rest is booked as not taken), and the
 // depth its level took is kept (hrain): under the three-level scheme the
@@ -35,11 +40,15 @@ void FLOW_RAINEVAP() {
   const int ncellsd = GRID_DATA::ncellsd;
   const float depth = ramp * (MET_DATA::rain_rate - MET_DATA::evap_rate) * dt / 3600.0f;
   const float c = 9.81f * depth;
+  // The depth a wet cell's level takes, before evaporation's limit.
+  const auto brought = [&](int i) {
+    return ramp * (MET_DATA::rain_rate / STRUCT_WATER_SHARE(i) - MET_DATA::evap_rate) * dt / 3600.0f;
+  };
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(GRID_DATA::ncells))
   for (int i = 1; i <= ncellsd; ++i) {
     if (i <= ncells && iwet(i) == 1) {
       const float above = static_cast<float>(std::max(qel::flow::level_depth(i), 0.0));
-      const float taken = std::max(depth, -above);
+      const float taken = std::max(brought(i), -above);
       hrain(i) = taken;
       const double level = static_cast<double>(p(i)) + 9.81f * taken + prem(i);
       p(i) = static_cast<float>(level);
@@ -56,7 +65,7 @@ void FLOW_RAINEVAP() {
   evap_untaken = 0.0f;
   for (int i = 1; i <= ncells; ++i) {
     if (iwet(i) == 1) {
-      evap_untaken += (hrain(i) - depth) * GRID_DATA::areap(i);
+      evap_untaken += (hrain(i) - brought(i)) * GRID_DATA::areap(i) * STRUCT_WATER_SHARE(i);
       continue;
     }
     const float lowest = std::min(hdry(i), 0.0f);

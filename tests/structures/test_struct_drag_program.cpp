@@ -248,54 +248,61 @@ TEST(StructDragProgram, StructureChannelsAreTheSameOnOneAndFourThreads) {
 // filling and emptying of the rock as an error of the step (-0.17 % of the
 // water moved). The balance closes under either scheme, and the storage it
 // prints under two levels is that of the written levels, the mound's cells
-// at their porosity.
+// at their porosity. Under rain of 36 mm/h and evaporation of 12 mm/h the
+// same: the rain falls on the whole of a mound cell, rock and pores, and
+// fills its pores, whose level rises by the rain over the porosity, and
+// the evaporation leaves the pores' surface. (The level rose by the rain
+// alone, as in open water, so that the pores took 0.4 of what fell on the
+// rock and the rest was lost, and the balance booked the evaporation over
+// the rock too: it was short by 0.6 of the rain on the mound.)
 TEST(StructDragProgram, TideThroughARubbleMoundKeepsItsWaterInTheBalance) {
   TempDir root;
-  for (const int scheme : {2, 3})
-    for (const int dt : {60, 300}) {
-      const std::string name = std::to_string(scheme) + "_" + std::to_string(dt);
-      SCOPED_TRACE(name);
-      RunDir dir(root, name);
-      dir.write("run.bid", bid_text({{1, 31, 61}}));
-      const auto result = run_basin(
-          dir, channel,
-          mound + "MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE 30.5\nDURATION_RUN 13 hrs\nDURATION_RAMP 0.5 hrs\n" +
-              (scheme == 3 ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "TEMPORAL_SCHEME TWO-LEVEL\n") + "HYDRO_TIMESTEP " +
-              std::to_string(dt) +
-              " sec\nWATER_BALANCE ON\nTIME_LIST_1 1 0 13 13\nWSE_OUT_TIMES_LIST 1\n"
-              "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
-              "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n");
-      ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
-      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
-      const auto balance = last_balance(diag);
-      ASSERT_EQ(balance.cumulative.size(), 5u);
-      // The water the tide moved through the boundary, both ways.
-      double moved = 0.0;
-      {
-        std::istringstream lines(diag);
-        bool first = true;
-        for (std::string line; std::getline(lines, line);)
-          if (line.rfind(" Current ", 0) == 0 && line.find("Percent") == std::string::npos) {
-            std::istringstream v(line.substr(9));
-            double s, e;
-            v >> s >> e;
-            if (!first) moved += std::fabs(e);
-            first = !first;
-          }
-      }
-      ASSERT_GT(moved, 1.0e6);
-      EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-6 * moved) << "of " << moved << " m^3 moved";
-      // Under three levels the printed storage is the time term's, which
-      // holds a share of the last step's change beyond the levels.
-      if (scheme == 3) continue;
-      const auto eta = levels(dir);
-      ASSERT_EQ(eta.size(), 2u);
-      double stored = 0.0;
-      for (int j = 1; j <= 3; ++j)
-        for (int i = 1; i <= 30; ++i) {
-          const size_t c = channel.at(i, j);
-          stored += (i == 15 ? 0.4 : 1.0) * channel.area() * (double(eta[1][c]) - eta[0][c]);
+  for (const bool rain : {false, true})
+    for (const int scheme : {2, 3})
+      for (const int dt : {60, 300}) {
+        const std::string name = std::string(rain ? "rain_" : "") + std::to_string(scheme) + "_" + std::to_string(dt);
+        SCOPED_TRACE(name);
+        RunDir dir(root, name);
+        dir.write("run.bid", bid_text({{1, 31, 61}}));
+        const auto result = run_basin(
+            dir, channel,
+            mound + "MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE 30.5\nDURATION_RUN 13 hrs\nDURATION_RAMP 0.5 hrs\n" +
+                (scheme == 3 ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "TEMPORAL_SCHEME TWO-LEVEL\n") + "HYDRO_TIMESTEP " +
+                std::to_string(dt) + (rain ? " sec\nRAIN_VALUE 0.036 m/hr\nEVAPORATION_VALUE 0.012 m/hr" : " sec") +
+                "\nWATER_BALANCE ON\nTIME_LIST_1 1 0 13 13\nWSE_OUT_TIMES_LIST 1\n"
+                "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+                "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n");
+        ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+        const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+        const auto balance = last_balance(diag);
+        ASSERT_EQ(balance.cumulative.size(), 5u);
+        // The water the tide moved through the boundary, both ways.
+        double moved = 0.0;
+        {
+          std::istringstream lines(diag);
+          bool first = true;
+          for (std::string line; std::getline(lines, line);)
+            if (line.rfind(" Current ", 0) == 0 && line.find("Percent") == std::string::npos) {
+              std::istringstream v(line.substr(9));
+              double s, e;
+              v >> s >> e;
+              if (!first) moved += std::fabs(e);
+              first = !first;
+            }
         }
-      EXPECT_NEAR(balance.cumulative[0], stored, 1e-3 * std::fabs(stored) + 1.0) << "storage printed and written";
-    }
+        ASSERT_GT(moved, 1.0e6);
+        EXPECT_NEAR(balance.cumulative[4], 0.0, 1e-6 * moved) << "of " << moved << " m^3 moved";
+        // Under three levels the printed storage is the time term's, which
+        // holds a share of the last step's change beyond the levels.
+        if (scheme == 3) continue;
+        const auto eta = levels(dir);
+        ASSERT_EQ(eta.size(), 2u);
+        double stored = 0.0;
+        for (int j = 1; j <= 3; ++j)
+          for (int i = 1; i <= 30; ++i) {
+            const size_t c = channel.at(i, j);
+            stored += (i == 15 ? 0.4 : 1.0) * channel.area() * (double(eta[1][c]) - eta[0][c]);
+          }
+        EXPECT_NEAR(balance.cumulative[0], stored, 1e-3 * std::fabs(stored) + 1.0) << "storage printed and written";
+      }
 }
