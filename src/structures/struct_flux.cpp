@@ -409,21 +409,29 @@ void STRUCT_BOUND_PP() {
   }
   // Rubble mound: the solid fraction holds no water, so the storage term of
   // the cell is porosity x area / (g dt); the time derivative of the
-  // pressure-correction system is corrected by the solid part.
+  // pressure-correction system is corrected by the solid part. Its change
+  // of level is the one continuity stores (pressure_correction.cpp): from
+  // the change of the pressures and of the remainders below their last
+  // digits (a two-level step of a three-level run from the sum the time
+  // term kept). Formed from the pressures alone, or as tcoef1 p - tcoef2 p1
+  // + tcoef3 p2, it lost the remainders and the digits the products cancel:
+  // 100 m below the datum a closed basin with a mound across it drifted by
+  // 1.5 to 8 m^3 in 3 h (2e-3 % of the water moved), where it holds its
+  // water to round-off without the mound.
   using namespace FLOW_DATA;
+  using qel::flow::old_pressure, qel::flow::older_pressure, qel::flow::old_remainder, qel::flow::older_remainder;
   for (int m = 1; m <= nrm; ++m) {
     for (int j = rm_ptr(m - 1) + 1; j <= rm_ptr(m); ++j) {
       const int c = rm_cell(j);
       const float f = static_cast<float>(iwet(c)) * GRID_DATA::areap(c) / (9.81f * dt) * (1.0f - rm_poros(m));
-      if (tscheme == 1) {
-        // From the sum the time term kept, as continuity (old_level.h).
-        float change = p(c) - qel::flow::old_pressure(c);
-        if (qel::flow::continues_older_share())
-          change -= tcoef3 * (qel::flow::old_pressure(c) - qel::flow::older_pressure(c));
-        su(c) += change * f;
-      } else {
-        su(c) += (tcoef1 * p(c) - tcoef2 * qel::flow::old_pressure(c) + tcoef3 * qel::flow::older_pressure(c)) * f;
-      }
+      const float rise = (p(c) - old_pressure(c)) + (prem(c) - old_remainder(c));
+      const auto older_rise = [c] {
+        return (old_pressure(c) - older_pressure(c)) + (old_remainder(c) - older_remainder(c));
+      };
+      const float change = tscheme != 1                         ? tcoef1 * rise - tcoef3 * older_rise()
+                           : qel::flow::continues_older_share() ? rise - tcoef3 * older_rise()
+                                                                : rise;
+      su(c) += change * f;
       sp(c) += f;
     }
   }

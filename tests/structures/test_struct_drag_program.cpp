@@ -306,3 +306,34 @@ TEST(StructDragProgram, TideThroughARubbleMoundKeepsItsWaterInTheBalance) {
         EXPECT_NEAR(balance.cumulative[0], stored, 1e-3 * std::fabs(stored) + 1.0) << "storage printed and written";
       }
 }
+
+// The channel closed, with the mound across column 15, released from a
+// level tilted by 0.3 m cos(pi x / L) at the datum and 100 m below it, for
+// 3 h at steps of 60 and 300 s under either scheme: the water balance
+// closes to round-off of the 9e6 and 9e7 m^3 it holds. The mound's
+// correction of continuity formed its cells' change of level from the
+// pressures without the remainders below their last digits (under three
+// levels as tcoef1 p - tcoef2 p1 + tcoef3 p2, whose products cancel), so
+// that 100 m below the datum their water walked by the round-off of a
+// pressure near 1000: 0.78 m^3 in 3 h under three levels at 60 s.
+TEST(StructDragProgram, ClosedChannelWithARubbleMoundKeepsItsWaterAtAnyDatum) {
+  TempDir root;
+  for (const double datum : {0.0, -100.0})
+    for (const int scheme : {2, 3})
+      for (const int dt : {60, 300}) {
+        const std::string name =
+            std::to_string(static_cast<int>(-datum)) + "_" + std::to_string(scheme) + "_" + std::to_string(dt);
+        SCOPED_TRACE(name);
+        RunDir dir(root, name);
+        const Basin b{30, 3, 100.0f, 100.0f, [=](int, int) { return static_cast<float>(3.0 - datum); },
+                      [=](int i, int) { return datum + 0.3 * std::cos(pi * (i - 0.5) / 30.0); }};
+        const auto result = run_basin(dir, b,
+                                      mound + "MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE 30.5\nDURATION_RUN 3 hrs\n" +
+                                          (scheme == 3 ? "TEMPORAL_SCHEME THREE-LEVEL\n" : "TEMPORAL_SCHEME TWO-LEVEL\n") +
+                                          "HYDRO_TIMESTEP " + std::to_string(dt) + " sec\nWATER_BALANCE ON\n");
+        ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+        const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
+        ASSERT_EQ(balance.cumulative.size(), 5u);
+        EXPECT_NEAR(balance.cumulative[4], 0.0, 0.05) << "m^3 of " << 9e4 * (3.0 - datum);
+      }
+}
