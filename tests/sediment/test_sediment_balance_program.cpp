@@ -838,8 +838,12 @@ void write_joint_inlet(const Dir& dir, double datum, const std::string& cards) {
 // beside the channel's front, and they were raised to nothing: sediment
 // made, 0.89 % of what moved on the mesh in 12.5 h, 0.04 % across the
 // joint, with no warning. The gradient is now limited on those cells and a
-// load below nothing is kept (written as 0): each row keeps its sediment
-// within 1e-4 % and its water within 1e-5 %; the bed the joint's run writes
+// load below nothing is kept (written as 0). At 600 s the flow's last
+// iteration left the continuity of the mesh's skewed cells open, which the
+// class rows (continuity taken out of their time term) booked as sediment:
+// -3.4e-4 % under two levels, -1.5e-4 % under three; those rows now hold
+// their content at the stored depths. Each row keeps its sediment within
+// 1e-4 % and its water within 1e-5 % (600 s: 1e-4 %); the bed the joint's run writes
 // holds what its books say the bed took over the solid share, and its salt
 // stays within its inputs. The joint 100 m down starts at its datum.
 TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment) {
@@ -849,14 +853,20 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
     InletCells cells;
     double datum;
     const char* cards;
+    double water = 1e-5;  // percent
   };
-  const char* storm = "HYDRO_TIMESTEP 300\nDURATION_RUN 12.5\n";
+  const char* storm = "DURATION_RUN 12.5\n";
   const char* sand = "SED_TRAN_FORMULATION EXNER\nMORPH_ACCEL_FACTOR 10\n";
-  const Row rows[] = {{"bands, two levels", true, InletCells::bands, 0.0, ""},
-                      {"bands, three levels", true, InletCells::bands, 0.0, "TEMPORAL_SCHEME THREE-LEVEL\n"},
-                      {"triangles, two levels", true, InletCells::triangles, 0.0, ""},
-                      {"joint, two levels", false, InletCells::bands, 0.0, ""},
-                      {"joint, two levels, 100 m down", false, InletCells::bands, -100.0, ""}};
+  // At 600 s the flow's iteration ends at its cap in every step on the
+  // mesh of bands, its water kept to 6.4e-5 %.
+  const Row rows[] = {
+      {"bands, two levels", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 300\n"},
+      {"bands, three levels", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 300\nTEMPORAL_SCHEME THREE-LEVEL\n"},
+      {"bands, two levels, 600 s", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 600\n", 1e-4},
+      {"bands, three levels, 600 s", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 600\nTEMPORAL_SCHEME THREE-LEVEL\n"},
+      {"triangles, two levels", true, InletCells::triangles, 0.0, "HYDRO_TIMESTEP 300\n"},
+      {"joint, two levels", false, InletCells::bands, 0.0, "HYDRO_TIMESTEP 300\n"},
+      {"joint, two levels, 100 m down", false, InletCells::bands, -100.0, "HYDRO_TIMESTEP 300\n"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
@@ -876,7 +886,7 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
     ASSERT_FALSE(percent.empty());
     EXPECT_LT(std::fabs(percent.back()), 1e-4);
     const BalanceReport water = last_balance(diag);
-    EXPECT_LT(std::fabs(water.percent), 1e-5);
+    EXPECT_LT(std::fabs(water.percent), row.water);
     if (row.mesh) continue;
     // The written bed change of every cell (200 m coarse, 100 m fine) over
     // the solid share 0.6 is what the books say eroded and settled.
