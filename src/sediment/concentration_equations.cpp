@@ -49,6 +49,7 @@
 #include "GRID_DATA.h"
 #include "INTERP_LIB.h"
 #include "SED_DATA.h"
+#include "STRUCT_DATA.h"
 #include "base/messages.h"
 #include "flow/old_level.h"
 #include "sediment/sediment.h"
@@ -100,6 +101,35 @@ struct TimeTerm {
   }
 };
 
+// The water the flow's face fluxes leave unaccounted in wet cell i over the
+// step, m^3/s: what the cell stores at the new level (its depth by the new
+// level's weight) less what the time term starts from (`start`, the old
+// depths by their weights, times A/dt), plus what its faces carry out, less
+// the fresh water of the step. The rows take the flow's continuity out of
+// their time term (the faces' coefficients carry C with the flow in and
+// out, the new level's content h C is not formed): where the flow's
+// iteration ends with its cells' continuity open, each row books C times
+// this water as load made or lost. Beside the faces the skewness
+// correction moves, the flow's last iteration can leave it open by some
+// 3 % of the step's storage change at long steps (a mesh of squares and
+// triangles at 600 s: 600 m^3 a step summed cell by cell, which cancel to
+// 1 m^3 over the mesh), and the books of a tidal inlet's sand lost 3.4e-4
+// % at 600 s and 5e-5 % at 300 s. There the new level's sink takes it, so
+// that the row holds its content at the new level whatever the flow's
+// continuity; it is kept below half the sink, so the sink stays one. Other
+// cells, where the flow closes continuity to its round-off, cells that
+// wet, dry or hold a deficit, and runs with structures (whose flows are
+// not all their faces') keep the row as it was.
+double continuity_gap(int i, double new_weight, double new_depth, double start, double a, double fresh) {
+  using namespace STRUCT_DATA;
+  if (FLOW_DATA::iwet(i) != 1 || FLOW_DATA::iwet1(i) != 1 || qel::flow::newly_wet(i) || ntg + nwr + ncv + nrm > 0 ||
+      !sed_beside_skewed_face(i) || new_depth <= 0.0)
+    return 0.0;
+  double out = 0.0;
+  for (int j = 1; j <= GRID_DATA::ncface(i); ++j) out += FLOW_DATA::flux(j, i);
+  return new_weight * new_depth * a - start + out - fresh;
+}
+
 // `older`: the step reads the older level's load (reads_older_load). A step
 // taken on two levels that reads it continues a three-level run: it starts
 // from the content the time term kept, tcoef1 h_old c_old - tcoef3 (h_older
@@ -118,15 +148,25 @@ TimeTerm time_term(int i, int k, bool two_level, bool older) {
   // it: the new level holds that water at load 0.
   const double fresh = qel::flow::fresh_water(i, two_level) * a;
   const double joined = SED_JOINING_LOAD(i, k) * a;
-  if (!older) return {old_depth * a, v_old, 0.0, 0.0, surplus * new_depth * a + fresh, joined};
-  const double older_depth = qel::flow::stored_older_depth(i);
-  const double v_older = load_per_depth_double(older_depth, ctk2(i, k), btk2(i, k));
-  const double exchanged = ctk_exchanged.allocated() ? tcoef3 * ctk_exchanged(i, k) * a : 0.0;
-  if (two_level)  // from the content the time term kept: the old level weighs tcoef1, the new 1
-    return {tcoef1 * old_depth * a, v_old, tcoef3 * older_depth * a, v_older, surplus * new_depth * a + fresh,
-            joined - exchanged};
-  return {tcoef2 * old_depth * a, v_old, tcoef3 * older_depth * a, v_older, tcoef1 * new_depth * a * surplus + fresh,
-          joined - exchanged};
+  TimeTerm t;
+  const double older_depth = older ? qel::flow::stored_older_depth(i) : 0.0;
+  if (!older) {
+    t = {old_depth * a, v_old, 0.0, 0.0, surplus * new_depth * a + fresh, joined};
+  } else {
+    const double v_older = load_per_depth_double(older_depth, ctk2(i, k), btk2(i, k));
+    const double exchanged = ctk_exchanged.allocated() ? tcoef3 * ctk_exchanged(i, k) * a : 0.0;
+    if (two_level) {  // from the content the time term kept: the old level weighs tcoef1, the new 1
+      t = {tcoef1 * old_depth * a, v_old, tcoef3 * older_depth * a, v_older, surplus * new_depth * a + fresh,
+           joined - exchanged};
+    } else {
+      t = {tcoef2 * old_depth * a, v_old, tcoef3 * older_depth * a, v_older, tcoef1 * new_depth * a * surplus + fresh,
+           joined - exchanged};
+    }
+  }
+  const double gap = continuity_gap(i, two_level ? 1.0 : double(tcoef1), new_depth, t.c_old - t.c_older, a, fresh);
+  const double sink = t.c_old - t.c_older + t.c_new;
+  if (gap != 0.0 && sink > 0.0) t.c_new += std::max(gap, -0.5 * sink);
+  return t;
 }
 
 

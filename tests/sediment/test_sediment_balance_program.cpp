@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -699,54 +700,70 @@ TEST(SedimentBalanceProgram, StormShoreIsAlikeOnOneAndFourThreadsAndContinuesFro
 
 namespace {
 
-// The weather of the tidal inlets below: a wind of 25 m/s from the west
-// veering 30 degrees an hour (speed.xys, direction.xys); its cards and
-// those of the sediment, the books and the sea's tide on string 1 of the
-// grid or mesh `grid` (M2 1.0 m, K1 0.25 m at 120 degrees).
+// The weather of the tidal inlets below, a field of 9 x 5 nodes 425 by
+// 200 m apart over x -300 .. 3,100 m, y -100 .. 700 m, hourly for 13 h
+// (weather.txt): a wind of 25 m/s from the west veering 30 degrees an
+// hour, and a low 15 hPa deep (2 km across) passing from west to east
+// along y = 300 m, over the inlets from 3 to 8 h. Its cards, those of the
+// sediment, the books and the sea's tide on string `sea` of the grid
+// cards `grid` (M2 1.0 m, K1 0.25 m at 120 degrees).
 template <class Dir>
-std::string inlet_cards(const Dir& dir, const std::string& grid, double datum) {
-  std::ostringstream speed, direction;
-  speed << "XYS 1 14\n";
-  direction << "XYS 2 14\n";
+std::string inlet_cards(const Dir& dir, const std::string& grid, const std::string& sea, double datum) {
+  constexpr double pi = 3.14159265358979;
+  std::ostringstream field;
+  field.precision(9);
   for (int h = 0; h <= 13; ++h) {
-    speed << h << " 25\n";
-    direction << h << ' ' << 270 + 30 * h << "\n";
+    const double from = (270.0 + 30.0 * h) * pi / 180.0, u = -25.0 * std::sin(from), v = -25.0 * std::cos(from);
+    const double centre = -4000.0 + 1000.0 * h;
+    for (int row = 1; row <= 5; ++row)
+      for (int col = 1; col <= 9; ++col) {
+        const double x = -300.0 + 425.0 * (col - 1) - centre, y = 700.0 - 200.0 * (row - 1) - 300.0;
+        field << u << ' ' << v << ' ' << 101325.0 - 1500.0 * std::exp(-(x * x + y * y) / (2000.0 * 2000.0)) << "\n";
+      }
   }
-  dir.write("speed.xys", speed.str());
-  dir.write("direction.xys", direction.str());
+  dir.write("weather.txt", field.str());
   std::ostringstream offset;
   offset << "    WSE_OFFSET " << datum << "\n";
-  return "QEL_VERSION 1.0\nGRID_FILE " + grid +
-         "\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\n"
-         "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\nAVERAGE_LATITUDE 35\n"
+  return "QEL_VERSION 1.0\n" + grid +
+         "STARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\n"
+         "WIND_PRESSURE_SINGLE_FILE weather.txt\nWIND_PRESSURE_GRID_PARAM 5 9 700 -300 200 425\n"
+         "WIND_PRESSURE_TIME_INCREMENT 1 hrs\nAVERAGE_LATITUDE 35\n"
          "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.12 mm\n"
-         "GLOBAL_SEDIMENT_BALANCE ON\nWATER_BALANCE ON\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n"
+         "GLOBAL_SEDIMENT_BALANCE ON\nWATER_BALANCE ON\nTIME_LIST_1 1 0 12.5 0.5\nMORPH_OUT_TIMES_LIST 1\n"
+         "BOUNDARY_BEGIN\n  CELLSTRING " + sea + "\n  WSE_BEGIN\n"
          "    WSE_CONSTITUENTS TIDAL\n" + (datum != 0.0 ? offset.str() : std::string()) +
          "  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 1.0 0.0\n    CONSTITUENT K1 0.25 120.0\n"
          "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n";
 }
 
-// An inlet on a mesh of 30 x 6 squares of 100 m, in bands of five columns
-// alternately squares and squares cut in two triangles: its nodes 5 m deep
-// at the west side rising to 3 m at 1.2 km, a bar 1.8 m deep to 1.8 km cut
-// by a channel 3 m deep for 150 <= y <= 450 m, then 2.5 m. The west
-// elements hold the tide. mesh.2dm, run.bid and run.qelcards (then `cards`).
+// The bed of the inlet at (x, y), m below the datum: 5 m at the west side
+// rising to 3 m at 1.2 km, a bar 1.8 m deep to 1.8 km cut by a channel
+// 3 m deep for 150 <= y <= 450 m, then 2.5 m.
+double inlet_depth(double x, double y) {
+  if (x <= 1200.0) return 5.0 - 2.0 * x / 1200.0;
+  if (x <= 1800.0) return y >= 150.0 && y <= 450.0 ? 3.0 : 1.8;
+  return 2.5;
+}
+
+enum class InletCells { bands, triangles };
+
+// The inlet on 30 x 6 squares of 100 m: a mesh of squares cut in two
+// triangles (`triangles`), or of bands of five columns
+// alternately squares and squares cut in two (`bands`), its nodes at the
+// inlet's depths. The west elements hold the tide. mesh.2dm, run.bid and
+// run.qelcards (then `cards`).
 template <class Dir>
-void write_mesh_inlet(const Dir& dir, const std::string& cards) {
+void write_inlet(const Dir& dir, InletCells kind, const std::string& cards) {
   const int nx = 30, ny = 6;
-  const auto depth = [](double x, double y) {
-    if (x <= 1200.0) return 5.0 - 2.0 * x / 1200.0;
-    if (x <= 1800.0) return y >= 150.0 && y <= 450.0 ? 3.0 : 1.8;
-    return 2.5;
-  };
+  std::vector<int> west;
   const auto node = [&](int i, int j) { return 1 + i + j * (nx + 1); };
   std::ostringstream mesh;
   mesh << "MESH2D\n";
   int e = 0;
-  std::vector<int> west;
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
-      if ((i / 5) % 2 == 0) {
+      const bool square = kind == InletCells::bands && (i / 5) % 2 == 0;
+      if (square) {
         mesh << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
              << node(i, j + 1) << " 1\n";
       } else {
@@ -757,17 +774,19 @@ void write_mesh_inlet(const Dir& dir, const std::string& cards) {
     }
   for (int j = 0; j <= ny; ++j)
     for (int i = 0; i <= nx; ++i)
-      mesh << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << ' ' << depth(100.0 * i, 100.0 * j) << "\n";
+      mesh << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << ' ' << inlet_depth(100.0 * i, 100.0 * j)
+           << "\n";
   dir.write("mesh.2dm", mesh.str());
   dir.write("run.bid", bid_text({west}));
-  dir.write("run.qelcards", inlet_cards(dir, "mesh.2dm", 0.0) + cards + "END_PARAMETERS\n");
+  dir.write("run.qelcards", inlet_cards(dir, "GRID_FILE mesh.2dm\n", "run.bid 1", 0.0) + cards + "END_PARAMETERS\n");
 }
 
 // An inlet across a refinement joint: a telescoping grid of 6 x 3 cells of
 // 200 m joined 1:2 to 18 x 6 cells of 100 m on the east, its bed 2 m deep
 // with a trench 7 m deep (200 < y < 400 m, 300 < x < 2,700 m) across the
-// joint, all `datum` lower; the west column holds the tide, the east column
-// brings a river of 100 m^3/s. run.tel, run.bid and run.qelcards.
+// joint, all `datum` lower. The west column holds the tide and brings water
+// of 30 ppt, the east column a river of 100 m^3/s of fresh water; the
+// inlet starts at 25 ppt. run.tel, strings.h5 and run.qelcards.
 template <class Dir>
 void write_joint_inlet(const Dir& dir, double datum, const std::string& cards) {
   const auto depth = [&](double x, double y) { return (y > 200.0 && y < 400.0 && x > 300.0 && x < 2700.0 ? 7.0 : 2.0) - datum; };
@@ -794,56 +813,120 @@ void write_joint_inlet(const Dir& dir, double datum, const std::string& cards) {
   dir.write("run.tel", tel.str());
   std::vector<int> river;
   for (int j = 1; j <= 6; ++j) river.push_back(fine(18, j));
-  dir.write("run.bid", bid_text({{coarse(1, 1), coarse(1, 2), coarse(1, 3)}, river}));
+  write_xmdf_groups(dir.file("strings.h5"),
+                    {{"Sea", {coarse(1, 1), coarse(1, 2), coarse(1, 3)}, {},
+                      {{"Sal_Times", {0.0f, 100.0f}}, {"Salinity", {30.0f, 30.0f}}}},
+                     {"River", river, {}, {{"Sal_Times", {0.0f, 100.0f}}, {"Salinity", {0.0f, 0.0f}}}}});
   std::ostringstream level;
-  level << "INITIAL_WATER_LEVEL " << datum << "\n";
-  dir.write("run.qelcards", inlet_cards(dir, "run.tel", datum) + level.str() +
-                                "BOUNDARY_BEGIN\n  CELLSTRING run.bid 2\n  FLUX_BEGIN\n    FLUX_VALUE 100.0\n"
+  level << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND 126\nNC 126\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+  for (int c = 1; c <= 126; ++c) level << datum << "\n";
+  dir.write("ic.dat", level.str() + "ENDDS\n");
+  dir.write("run.qelcards", inlet_cards(dir, "GRID_FILE run.tel\n", "strings.h5 Sea", datum) +
+                                "INITIAL_CONDITION_FILE ic.dat\n" +
+                                "CALC_SALINITY ON\nSALINITY_IC 25\nSED_TRAN_FORMULATION NET\nUSE_AVALANCHING ON\n"
+                                "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 River\n  FLUX_BEGIN\n    FLUX_VALUE 100.0\n"
                                 "  FLUX_END\nBOUNDARY_END\n" + cards + "END_PARAMETERS\n");
 }
 
 }  // namespace
 
-// Tidal inlets under a veering storm wind, on a mesh of bands of squares
-// and triangles and across a refinement joint, where the skewness
-// correction moves face values by the class gradient. Unlimited, that
-// reconstruction passed the loads around a cell, the two-level solve gave
-// loads below nothing beside the channel's front, and they were raised to
-// nothing: sediment made, 0.51 % of what moved on the mesh in 5 h
-// (2.5 % in 12.5 h), 3.1e-4 % across the joint, with no
-// warning. The gradient is now limited on those cells and a load below
-// nothing is kept (written as 0): each row keeps its sediment within
-// 1e-4 % and its water within 1e-5 %.
+// Tidal inlets under a veering storm wind and a passing low, on a mesh of
+// bands of squares and triangles and across a refinement joint (with salt
+// between a fresh river and the sea), where the skewness correction moves
+// face values by the class gradient. Unlimited, that reconstruction passed
+// the loads around a cell, the two-level solve gave loads below nothing
+// beside the channel's front, and they were raised to nothing: sediment
+// made, 0.89 % of what moved on the mesh in 12.5 h, 0.04 % across the
+// joint, with no warning. The gradient is now limited on those cells and a
+// load below nothing is kept (written as 0). At 600 s the flow's last
+// iteration left the continuity of the mesh's skewed cells open, which the
+// class rows (continuity taken out of their time term) booked as sediment:
+// -3.4e-4 % under two levels, -1.5e-4 % under three; those rows now hold
+// their content at the stored depths. Each row keeps its sediment within
+// 1e-4 % and its water within 1e-5 % (600 s: 1e-4 %); the bed the joint's run writes
+// holds what its books say the bed took over the solid share, and its salt
+// stays within its inputs. The joint 100 m down starts at its datum.
 TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment) {
   struct Row {
     const char* name;
-    bool mesh;
+    bool mesh;  // else the joint
+    InletCells cells;
     double datum;
     const char* cards;
+    double water = 1e-5;  // percent
   };
+  const char* storm = "DURATION_RUN 12.5\n";
+  const char* sand = "SED_TRAN_FORMULATION EXNER\nMORPH_ACCEL_FACTOR 10\n";
+  // At 600 s the flow's iteration ends at its cap in every step on the
+  // mesh of bands, its water kept to 6.4e-5 %.
   const Row rows[] = {
-      {"mesh, two levels", true, 0.0, "HYDRO_TIMESTEP 300\nDURATION_RUN 5\nSED_TRAN_FORMULATION EXNER\nMORPH_ACCEL_FACTOR 10\n"},
-      {"mesh, three levels", true, 0.0,
-       "HYDRO_TIMESTEP 300\nDURATION_RUN 5\nSED_TRAN_FORMULATION EXNER\nMORPH_ACCEL_FACTOR 10\nTEMPORAL_SCHEME THREE-LEVEL\n"},
-      {"joint, two levels", false, 0.0, "HYDRO_TIMESTEP 300\nDURATION_RUN 12.5\n"},
-      {"joint, two levels, 100 m down", false, -100.0, "HYDRO_TIMESTEP 300\nDURATION_RUN 12.5\n"}};
+      {"bands, two levels", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 300\n"},
+      {"bands, three levels", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 300\nTEMPORAL_SCHEME THREE-LEVEL\n"},
+      {"bands, two levels, 600 s", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 600\n", 1e-4},
+      {"bands, three levels, 600 s", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 600\nTEMPORAL_SCHEME THREE-LEVEL\n"},
+      {"triangles, two levels", true, InletCells::triangles, 0.0, "HYDRO_TIMESTEP 300\n"},
+      {"joint, two levels", false, InletCells::bands, 0.0, "HYDRO_TIMESTEP 300\n"},
+      {"joint, two levels, 100 m down", false, InletCells::bands, -100.0, "HYDRO_TIMESTEP 300\n"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    if (row.mesh)
-      write_mesh_inlet(dir, row.cards);
-    else
-      write_joint_inlet(dir, row.datum, row.cards);
+    if (row.mesh) {
+      write_inlet(dir, row.cells, storm + std::string(sand) + row.cards);
+    } else {
+      write_joint_inlet(dir, row.datum, storm + std::string(row.cards));
+    }
     const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    EXPECT_EQ(diag.find("WARNING: The sediment iteration"), std::string::npos);
     const auto line = rows_of(diag, " Cumulative ");
     ASSERT_FALSE(line.empty());
-    EXPECT_GT(-line.back()[2], 0.01) << "m^3 eroded";
+    EXPECT_GT(-line.back()[2], 0.1) << "m^3 eroded";
     const auto percent = percents(diag, "Cumulative");
     ASSERT_FALSE(percent.empty());
     EXPECT_LT(std::fabs(percent.back()), 1e-4);
     const BalanceReport water = last_balance(diag);
-    EXPECT_LT(std::fabs(water.percent), 1e-5);
+    EXPECT_LT(std::fabs(water.percent), row.water);
+    if (row.mesh) continue;
+    // The written bed change of every cell (200 m coarse, 100 m fine) over
+    // the solid share 0.6 is what the books say eroded and settled.
+    const auto morph = dataset_steps(dir, "Morphology_Change");
+    ASSERT_EQ(morph.size(), 26u);
+    ASSERT_EQ(morph.back().size(), 126u);
+    double bed = 0.0;
+    for (size_t c = 0; c < 126; ++c) bed += (c < 18 ? 40000.0 : 10000.0) * morph.back()[c];
+    const double booked = (line.back()[2] + line.back()[3]) / 0.6;
+    EXPECT_NEAR(bed, booked, 1e-3 * (std::fabs(line.back()[2]) + line.back()[3]) / 0.6);
+    float low = 1e9f, high = -1e9f;
+    for (const std::string& text : lines_of(result.output)) {
+      float mean = 0.0f, largest = 0.0f, smallest = 0.0f;
+      int at_max = 0, at_min = 0;
+      if (std::sscanf(text.c_str(), "   salavg=%f, salmax(%d)=%f, salmin(%d)=%f", &mean, &at_max, &largest, &at_min,
+                      &smallest) != 5)
+        continue;
+      low = std::min(low, smallest);
+      high = std::max(high, largest);
+    }
+    EXPECT_LT(low, 1.0f) << "the river reached the inlet";
+    EXPECT_GE(low, 0.0f);
+    EXPECT_LE(high, 30.0f);
   }
+}
+
+// The inlet on the mesh of bands, two levels, continued from its hot start
+// at 6.25 h (the low gone by, the wind from the south-east): the last
+// outputs are those of the whole run, to the last bit.
+TEST(SedimentBalanceProgram, InletUnderTheStormContinuesFromItsHotStart) {
+  const std::string cards = "HYDRO_TIMESTEP 300\nDURATION_RUN 12.5\nSED_TRAN_FORMULATION EXNER\nMORPH_ACCEL_FACTOR 10\n"
+                            "WSE_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n";
+  TempDir whole("whole"), second("second");
+  write_inlet(whole, InletCells::bands, cards + "HOT_START_TIME 6.25\n");
+  const auto first = run_program(qel_program(), {whole.file("run.qelcards")}, "", whole.dir());
+  ASSERT_EQ(first.exit_status, 0) << first.output.substr(first.output.size() > 2000 ? first.output.size() - 2000 : 0);
+  std::filesystem::copy_file(whole.file("Hot_Start.h5"), second.file("start.h5"));
+  write_inlet(second, InletCells::bands, cards + "INITIAL_CONDITION_FILE start.h5\n");
+  const auto continued = run_program(qel_program(), {second.file("run.qelcards")}, "", second.dir());
+  ASSERT_EQ(continued.exit_status, 0) << continued.output.substr(continued.output.size() > 2000 ? continued.output.size() - 2000 : 0);
+  expect_same_last_outputs(whole, second,
+                           {"Water_Elevation", "Current_Velocity", "Concentration", "Morphology_Change"});
 }
