@@ -13,7 +13,8 @@
 //
 // Before a file's first snapshot the field is interpolated from a zero
 // snapshot at the time held before the first read (-1 h for a fixed-column
-// file, -windpres_time_inc for fleet and single files). A file that has ended
+// file, -windpres_time_inc for fleet and single files; for the pressure, kept
+// less the ambient on the cells, the ambient). A file that has ended
 // is not read again: its last complete snapshot holds for the rest of the run.
 #include <cmath>
 #include <string>
