@@ -113,7 +113,7 @@ inline qel::Array2<float> wind_grid_u, wind_grid_v;  // (ny, nx) latest wind (or
 inline qel::Array2<float> pres_grid;                 // (ny, nx) latest pressure snapshot read, Pa
 inline qel::Array1<float> wind_u0, wind_v0;  // earlier wind (or stress) snapshot on the cells, grid axes
 inline qel::Array1<float> wind_u1, wind_v1;  // later snapshot
-inline qel::Array1<float> pres0, pres1;      // earlier and later pressure snapshot on the cells, Pa
+inline qel::Array1<float> pres0, pres1;      // earlier and later pressure snapshot on the cells, less patm_amb, Pa
 inline qel::text::LineFile wind_file_unit;   // open wind (or single, or fleet) field file
 inline qel::text::LineFile pres_file_unit;   // open Oceanweather pressure file
 inline bool wind_file_ended = false;  // the wind field file has ended (or failed) and is not read again

@@ -143,11 +143,13 @@ void FLOW_FACE_REFRESH() {
   // difference, a closed circulation that no continuity removes.
   // Under a pressure field on cells whose faces are carried the driving
   // gradient is summed alike from the driving pressure's own faces (the
-  // level's and the atmosphere's over the water density, which at rest
-  // stand at one value), and the atmosphere's gradient is the driving one
-  // less the level's: two gradients summed from their own faces, each
-  // rounded near the level's digits, left their difference in every cell
-  // at rest, a force of 1e-9 m/s^2 that a polygon's own velocity took up.
+  // whole level, remainders included, and the atmosphere's over the water
+  // density, which at rest stand at one value), and the atmosphere's
+  // gradient is the driving one less the level's: two gradients summed from
+  // their own faces, each rounded near the level's digits, left their
+  // difference in every cell at rest, a force of 1e-9 m/s^2 that a
+  // polygon's own velocity took up; the remainders summed apart met the
+  // walls at half their value (ATMOSPHERIC_DRIVING_FACES).
   const float ref = pk_ref;
   const qel::Array1<float>* driving_cells = driving.cells;
   const qel::Array2<float>* driving_faces = driving.faces;
@@ -190,8 +192,8 @@ void FLOW_FACE_REFRESH() {
     dpx(i) = (gx + rx) / areap(i);
     dpy(i) = (gy + ry) / areap(i);
     if (driving_faces != nullptr) {
-      MET_DATA::dpatmx(i) = rho * ((qx + rx) / areap(i) - dpx(i));
-      MET_DATA::dpatmy(i) = rho * ((qy + ry) / areap(i) - dpy(i));
+      MET_DATA::dpatmx(i) = rho * (qx / areap(i) - dpx(i));
+      MET_DATA::dpatmy(i) = rho * (qy / areap(i) - dpy(i));
     }
   }
 }

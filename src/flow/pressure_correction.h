@@ -47,6 +47,7 @@ namespace qel::flow {
 inline float atmospheric_step(int P, int N) {
   if (!MET_DATA::pres_field_on) return 0.0f;
   if (const qel::Array1<float>* heads = qel::met::atmospheric_heads) return (*heads)(N) - (*heads)(P);
+  if (const qel::Array1<float>* a = qel::met::atmospheric_anomaly) return ((*a)(N) - (*a)(P)) / FLOW_DATA::rho_water;
   return (MET_DATA::pressatm(N) - MET_DATA::pressatm(P)) / FLOW_DATA::rho_water;
 }
 inline float driving_gradient_x(int i) {

@@ -436,6 +436,7 @@ void MET_DEFAULT() {
   wind_source_place = station_place = met_place{};
   wind_curve_on = pres_curve_on = windpres_field_on = pres_field_on = false;
   qel::met::atmospheric_heads = nullptr;  // a field's heads belong to its run's grid
+  qel::met::atmospheric_anomaly = nullptr;
   metsta_on = rainevap_on = wind_lagrangian = windpres_xy_on = false;
   rhoa_rhow = 0.0012f;
   anemometer_height = 10.0f;

@@ -69,16 +69,15 @@ void gradient_pass(qel::Array1<float>& gx, qel::Array1<float>& gy) {
 
 }  // namespace
 
-void atmospheric_pressure_gradient(const qel::Array1<float>& pa, qel::Array1<float>& gx, qel::Array1<float>& gy) {
+void atmospheric_pressure_gradient(const qel::Array1<float>& anomaly, qel::Array1<float>& gx, qel::Array1<float>& gy) {
   using namespace GRID_DATA;
   const bool first = !relative.allocated();
   if (!relative.allocated() || relative.size() != ncellsd) relative.allocate(ncellsd);
   if (!at_faces.allocated() || at_faces.size(1) != nmaxfaces || at_faces.size(2) != ncellsd)
     at_faces.allocate(nmaxfaces, ncellsd);
-  const float ambient = MET_DATA::patm_amb;
   const int nd = ncellsd;
 #pragma omp parallel for schedule(static) if (ncells > qel::team_min_cells)
-  for (int i = 1; i <= nd; ++i) relative(i) = pa(i) - ambient;
+  for (int i = 1; i <= nd; ++i) relative(i) = anomaly(i);
   // Without carried faces one pass is the gradient. With them the face
   // values of joint and polygon cells are carried to their offset points
   // with the cell gradient, which a pass takes from the one before: the
@@ -95,7 +94,9 @@ void atmospheric_pressure_gradient(const qel::Array1<float>& pa, qel::Array1<flo
   // Passed with the level's but summed from its own faces, each rounded near
   // the level's digits, it left 1e-9 m/s^2 at rest, 2e-5 m/s there after
   // 12 h.) A new field is taken by the next pass; the face steps the fluxes
-  // see are those of the same heads (atmospheric_heads).
+  // see are those of the same heads (atmospheric_heads), elsewhere of the
+  // same pressures (atmospheric_anomaly).
+  qel::met::atmospheric_anomaly = &relative;
   if (!carried_faces()) {
     qel::met::atmospheric_heads = nullptr;
     gradient_pass(gx, gy);
@@ -121,10 +122,35 @@ qel::met::DrivingFaces ATMOSPHERIC_DRIVING_FACES(const qel::Array1<float>& level
   if (!driving_faces.allocated() || driving_faces.size(1) != nmaxfaces || driving_faces.size(2) != ncellsd)
     driving_faces.allocate(nmaxfaces, ncellsd);
   const float rho = FLOW_DATA::rho_water;
-  const int nd = ncellsd;
-#pragma omp parallel for schedule(static) if (ncells > qel::team_min_cells)
+  // The driving pressure of a cell is its whole level, with the remainder
+  // below p's last digit, plus its head, summed in double and kept less the
+  // middle of the wet cells' values (exact in any order), so that at rest,
+  // where it stands at one value, its float keeps the digits of its
+  // round-off and not those of that value.
+  // - Kept whole, that value (the level's reference and the field's offset
+  //   from the ambient, -0.32 m^2/s^2 under 1010 hPa) rounded each cell's
+  //   driving pressure to 3e-8 m^2/s^2 apart from its neighbours': a force of
+  //   1e-10 to 3e-10 m/s^2 that a triangle's own velocity took up, 2.7e-6 to
+  //   7.3e-6 m/s after 12 h.
+  // - Summed apart from it by a face mean of their own, the remainders met
+  //   the walls at half a wall cell's own (the ghost behind a wall takes
+  //   the cell's p, not its remainder), where the driving pressure's face
+  //   takes the cell's whole value: far from the datum, where p's last digit
+  //   is 6e-5 m^2/s^2, a push of up to 6e-8 m/s^2 on every wall cell, and a
+  //   basin of triangles at -100 m drifted at 2.7e-3 m/s after 12 h.
+  const int n = ncells, nd = ncellsd;
+  auto whole = [&](int i) { return double(level(i)) + FLOW_DATA::prem(i) + heads(i); };
+  double lo = 1.0e30, hi = -1.0e30;
+#pragma omp parallel for schedule(static) reduction(min : lo) reduction(max : hi) if (n > qel::team_min_cells)
+  for (int i = 1; i <= n; ++i) {
+    if (FLOW_DATA::iwet(i) != 1) continue;
+    lo = std::min(lo, whole(i));
+    hi = std::max(hi, whole(i));
+  }
+  const double ref = lo <= hi ? 0.5 * (lo + hi) : 0.0;
+#pragma omp parallel for schedule(static) if (n > qel::team_min_cells)
   for (int i = 1; i <= nd; ++i) {
-    driving(i) = level(i) + heads(i);
+    driving(i) = static_cast<float>(whole(i) - ref);
     carried_x(i) = FLOW_DATA::dpx(i) + MET_DATA::dpatmx(i) / rho;
     carried_y(i) = FLOW_DATA::dpy(i) + MET_DATA::dpatmy(i) / rho;
   }

@@ -106,16 +106,17 @@ void WIND_FLOW_COEFFICIENTS();
 void INTERP_MET2HR(float t, float t0, float t1, float r, int ndim, int n, qel::Array1<float>& out,
                    const qel::Array1<float>& a0, const qel::Array1<float>& a1, qel::Array1<float>* out2 = nullptr,
                    const qel::Array1<float>* b0 = nullptr, const qel::Array1<float>* b1 = nullptr);
-// The atmospheric pressure gradient (gx, gy, Pa/m) of pressure pa (Pa) at
-// every active cell, formed as the water level's gradient is: the face sum
-// of the face pressures over the cell area, a face toward a wall or a dry
-// cell at the cell's own pressure. Where the skewed faces of joint and
+// The atmospheric pressure gradient (gx, gy, Pa/m) of the pressure less the
+// ambient, `anomaly` (Pa, cells and ghosts), at every active cell, formed as
+// the water level's gradient is: the face sum of the face pressures over
+// the cell area, a face toward a wall or a dry cell at the cell's own
+// pressure. Where the skewed faces of joint and
 // polygon cells carry the face values to their offset points with the cell
 // gradient, the pressure is kept, over the water density, for the passes
 // the level's refresh takes (ATMOSPHERIC_DRIVING_FACES), which forms gx, gy
 // (left as they are here, set to 0 at the first call); elsewhere one pass
 // forms them.
-void atmospheric_pressure_gradient(const qel::Array1<float>& pa, qel::Array1<float>& gx, qel::Array1<float>& gy);
+void atmospheric_pressure_gradient(const qel::Array1<float>& anomaly, qel::Array1<float>& gx, qel::Array1<float>& gy);
 namespace qel::met {
 // Where the atmosphere's gradient is formed with the level's (a pressure
 // field on cells whose faces are carried), the pressure less the ambient
@@ -123,6 +124,10 @@ namespace qel::met {
 // see is its difference, as the driving pressure's faces are formed from
 // it. Null elsewhere.
 inline const qel::Array1<float>* atmospheric_heads = nullptr;
+// Elsewhere under a pressure field, the pressure less the ambient (Pa) at
+// the cells and ghosts that the gradient was formed from: the face step the
+// fluxes see is its difference over the water density. Null without one.
+inline const qel::Array1<float>* atmospheric_anomaly = nullptr;
 // The driving pressure's cell values and face values (null when not formed).
 struct DrivingFaces {
   const qel::Array1<float>* cells = nullptr;
@@ -131,8 +136,9 @@ struct DrivingFaces {
 }  // namespace qel::met
 
 // The face values of the driving pressure, the level `level` (the flow's
-// p less its reference, cells and ghosts) and the atmosphere's last pressure
-// given over the water density, taken with each pass of the level's (the
+// p less its reference, cells and ghosts) with its remainders and the
+// atmosphere's last pressure given over the water density, less the middle
+// of the wet cells' values, taken with each pass of the level's (the
 // flow's face refresh, which forms the atmosphere's gradient from them as
 // the driving gradient less the level's): carried to the offset points of
 // joint and polygon cells with the driving gradient as it stands (the

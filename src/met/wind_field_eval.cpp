@@ -13,7 +13,8 @@
 //
 // Before a file's first snapshot the field is interpolated from a zero
 // snapshot at the time held before the first read (-1 h for a fixed-column
-// file, -windpres_time_inc for fleet and single files). A file that has ended
+// file, -windpres_time_inc for fleet and single files; for the pressure, kept
+// less the ambient on the cells, the ambient). A file that has ended
 // is not read again: its last complete snapshot holds for the rest of the run.
 #include <cmath>
 #include <string>
@@ -97,13 +98,31 @@ void wind_to_cells(int n) {
   ROTATE_VECTOR(GRID_DATA::ncellsd, GRID_DATA::ncells, GRID_DATA::grid_angle, wind_u1.data(), wind_v1.data());
 }
 
+// The snapshot's pressures less the ambient, on the field grid (sized with it).
+qel::Array2<float> pres_anomaly_grid;
+
 // The new pressure snapshot carried to every cell, ghost cells included: the
 // gradient's stencils reach into the ghost cells. A cell without a valid
-// node takes the ambient pressure unless DEFAULT_PRESSURE was given.
+// node takes the ambient pressure unless DEFAULT_PRESSURE was given. The
+// cells keep the pressure less the ambient, in the digits of the field's
+// differences: a pressure near 1e5 Pa has 0.0078 Pa as its last digit,
+// 7.8e-7 m of the level that balances it. Interpolated whole, the sums left
+// a few such digits in each cell apart from its neighbours', and the blend
+// in time moved them by one or two from step to step: the rest level of a
+// basin stood 3.2e-6 m off the field's, and was pushed anew each step.
+// (The difference from the ambient is exact, so the undefined mark and the
+// bounds select the same nodes.)
 void pressure_to_cells() {
+  const int ny = wind_grid_ny, nx = wind_grid_nx;
+  const float ambient = patm_amb;
   const float fill = pres_default_given ? pres_default : patm_amb;
-  INTERP_SCAL_CURV2TEL(wind_grid_ny, wind_grid_nx, GRID_DATA::ncellsd, GRID_DATA::ncellsd, wind_cell_idx,
-                       wind_cell_wgt, pres_undef, pres_min, pres_max, fill, pres_grid, pres1);
+  if (!pres_anomaly_grid.allocated() || pres_anomaly_grid.size(1) != ny || pres_anomaly_grid.size(2) != nx)
+    pres_anomaly_grid.allocate(ny, nx);
+  for (int j = 1; j <= nx; ++j)
+    for (int i = 1; i <= ny; ++i) pres_anomaly_grid(i, j) = pres_grid(i, j) - ambient;
+  INTERP_SCAL_CURV2TEL(ny, nx, GRID_DATA::ncellsd, GRID_DATA::ncellsd, wind_cell_idx, wind_cell_wgt,
+                       pres_undef - ambient, pres_min - ambient, pres_max - ambient, fill - ambient,
+                       pres_anomaly_grid, pres1);
 }
 
 // Fixed-column, fleet and daily files: wind snapshots until the later one
@@ -247,12 +266,14 @@ void WINDPRESFIELD_EVAL() {
   }
 
   // 4. Pressure: the field grows from the ambient pressure over the ramp;
-  // its gradient formed as the water level's (pressure_gradient.cpp).
+  // its gradient formed as the water level's (pressure_gradient.cpp) from
+  // the pressure less the ambient, which keeps the field's digits; the
+  // ambient is added for the pressure the run writes.
   if (pres_field_on) {
     INTERP_MET2HR(t, pres_time0, pres_time1, ramp, ncellsd, ncellsd, pressatm, pres0, pres1);
-    const float ambient = (1.0f - ramp) * patm_amb;
+    atmospheric_pressure_gradient(pressatm, dpatmx, dpatmy);
+    const float ambient = patm_amb;
 #pragma omp parallel for schedule(static) if (ncellsd > qel::team_min_cells)
     for (int i = 1; i <= ncellsd; ++i) pressatm(i) += ambient;
-    atmospheric_pressure_gradient(pressatm, dpatmx, dpatmy);
   }
 }

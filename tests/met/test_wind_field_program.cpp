@@ -338,19 +338,24 @@ TEST(WindFieldProgram, UniformWindSetsUpTheSlopeOfItsStressOnOneAndFourThreads) 
 // quads, with and without the island, under 0.07 + 0.07 Pa/m and started at
 // -P/(rho g) at its nodes, stands within 1e-5 m of that level at 12 h (48 h
 // for the quads), on the equator and at 40 N, at steps of 30 to 600 s, under
-// either scheme. The face values of its elements are carried to their offset
-// points with the cell gradient, which each pass takes from the one before:
-// the driving pressure, the level's and the atmosphere's, takes its passes
-// with the level's and is summed from its own faces, so that at rest its
-// gradient is 0 to its own round-off from the first step (5e-8 m/s^2 at the
-// first step: the field's pressures rounded near 1e5 Pa, against a level
-// set from the exact field). The quads are still to 1.5e-6 m/s at 48 h; a
-// triangle keeps up to 6.2e-6 m/s of its own velocity at 12 h, the
-// round-off of its level, about 1e-9 m/s^2, that no face velocity bounds
-// in a polygon. (With the atmosphere's gradient iterated apart the corner
-// triangles kept 1.4e-4 to 2.8e-4 m/s, 88 of 320 elements above 1e-5 m/s,
-// and the quads 1.8e-5 m/s at 48 h; passed with the level's but summed from
-// its own faces, 2.2e-5 m/s.)
+// either scheme, and is still to 1.5e-6 m/s. The face values of its
+// elements are carried to their offset points with the cell gradient, which
+// each pass takes from the one before: the driving pressure, the whole
+// level and the atmosphere's, takes its passes with the level's and is
+// summed from its own faces, so that at rest its gradient is 0 to its own
+// round-off from the first step. A triangle's own velocity, which no face
+// velocity bounds, takes up whatever that leaves: 2.7e-6 to 7.3e-6 m/s after
+// 12 h while the driving pressure was rounded at its value at rest
+// (-0.32 m^2/s^2 under 1010 hPa, a last digit of 3e-8) and the field's
+// pressures near 1e5 Pa (0.0078 Pa); kept less the wet cells' middle, and
+// the pressures less the ambient, 1e-8 to 2.1e-7 m/s. At -100 m, where p's
+// last digit is 6e-5 m^2/s^2, the level's remainders summed apart met the
+// walls at half a wall cell's own and drove the triangles to 2.7e-3 m/s;
+// summed with the level, the basin keeps the seiche its start sets off, the
+// levels at the nodes read to a float at -100 m, near 9e-7 m/s at 12 and
+// 24 h alike. (With the atmosphere's gradient iterated apart the corner
+// triangles kept 1.4e-4 to 2.8e-4 m/s and the quads 1.8e-5 m/s at 48 h;
+// passed with the level's but summed from its own faces, 2.2e-5 m/s.)
 TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAndFourThreads) {
   const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   const double rho_g = 1025.97 * 9.81;
@@ -372,6 +377,7 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
     int step = 300;      // s
     int hours = 12;
     bool island = true;  // on 8 rows
+    double datum = 0.0;  // the rest level at 101000 Pa (on a mesh), m
   };
   const Case cases[] = {
       {"pressure", 4, true, 0.1, 0.0, "0", "TWO-LEVEL", false, true, 1.5e-6f, false},
@@ -394,20 +400,22 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
       {"wind stress", 4, false, 2e-4, 0.0, "0", "TWO-LEVEL", false, true, 1e-5f, false},
       {"wind stress at 30.5 N", 4, false, 2e-4, 0.0, "30.5", "TWO-LEVEL", false, false, 1e-4f, true},
       {"wind stress at 30.5 N from rest", 4, false, 2e-4, 0.0, "30.5", "TWO-LEVEL", true, true, 1e-5f, false},
-      {"triangles from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, true, 8e-6f, false, 3, 300, 12, false},
-      {"triangles at 40 N from rest, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL", true, false, 8e-6f,
+      {"triangles from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, true, 1.5e-6f, false, 3, 300, 12, false},
+      {"triangles at 40 N from rest, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL", true, false, 1.5e-6f,
        false, 3, 300, 12, false},
-      {"triangles at 40 N from rest at 30 s", 8, true, 0.07, 0.07, "40", "TWO-LEVEL", true, false, 8e-6f, false, 3, 30,
-       12, false},
-      {"triangles from rest at 600 s, three levels", 8, true, 0.07, 0.07, "0", "THREE-LEVEL", true, false, 8e-6f,
+      {"triangles at 40 N from rest at 30 s", 8, true, 0.07, 0.07, "40", "TWO-LEVEL", true, false, 1.5e-6f, false, 3,
+       30, 12, false},
+      {"triangles from rest at 600 s, three levels", 8, true, 0.07, 0.07, "0", "THREE-LEVEL", true, false, 1.5e-6f,
        false, 3, 600, 12, false},
-      {"triangles around an island from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 8e-6f, false, 3},
-      {"triangles around an island at 40 N from rest", 8, true, 0.07, 0.07, "40", "TWO-LEVEL", true, true, 8e-6f,
+      {"triangles around an island from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 1.5e-6f, false, 3},
+      {"triangles around an island at 40 N from rest", 8, true, 0.07, 0.07, "40", "TWO-LEVEL", true, true, 1.5e-6f,
        false, 3},
       {"triangles around an island at 40 N from rest at 30 s, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL",
-       true, false, 8e-6f, false, 3, 30},
-      {"triangles around an island from rest at 600 s", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 8e-6f,
+       true, false, 1.5e-6f, false, 3, 30},
+      {"triangles around an island from rest at 600 s", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 1.5e-6f,
        false, 3, 600},
+      {"triangles at -100 m from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, true, 1.5e-6f, false, 3, 300, 12,
+       false, -100.0},
       {"quads around an island from rest for 48 h", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, true, 1.5e-6f, false, 4,
        300, 48},
       {"quads around an island at 40 N from rest for 48 h, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL", true,
@@ -418,7 +426,8 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
     const std::vector<int> land = c.nj == 8 && c.island ? island : std::vector<int>{};
     // A mesh leaves its land out: each element is a water cell at its centroid.
     std::vector<std::pair<double, double>> centroids;
-    const std::string mesh = c.corners > 0 ? mesh_basin_text(20, c.nj, 5.0f, c.corners, 500.0f, land, centroids) : "";
+    const float bed = static_cast<float>(5.0 - c.datum);  // the depth below 0 m a mesh's nodes hold
+    const std::string mesh = c.corners > 0 ? mesh_basin_text(20, c.nj, bed, c.corners, 500.0f, land, centroids) : "";
     const int ncells = c.corners > 0 ? static_cast<int>(centroids.size()) : 20 * c.nj;
     auto inactive = [&](int cell) {
       return c.corners == 0 && std::find(land.begin(), land.end(), cell) != land.end();
@@ -468,10 +477,10 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
       rest_level.precision(9);
       rest_level << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " << nvalues << "\nNC " << nvalues
                  << "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
-      for (int k = 1; k <= nvalues; ++k)
-        rest_level << (c.corners > 0 ? -(pressure_at(500.0 * ((k - 1) % 21), 500.0 * ((k - 1) / 21)) - 101000.0) / rho_g
-                                     : rest_at(k))
-                   << "\n";
+      for (int k = 1; k <= nvalues; ++k) {
+        const double x = 500.0 * ((k - 1) % 21), y = 500.0 * ((k - 1) / 21);
+        rest_level << (c.corners > 0 ? c.datum - (pressure_at(x, y) - 101000.0) / rho_g : rest_at(k)) << "\n";
+      }
       rest_level << "ENDDS\n";
       cards += "INITIAL_CONDITION_FILE ic.dat\n";
     } else {
