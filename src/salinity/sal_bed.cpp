@@ -8,9 +8,9 @@
 // that level less the depth the bed moved, and a cell that wets in the
 // step (its old level is the depth it held dry, over no bed) reads the
 // water continuity gave it over the bed before the move less that depth.
-// Its salinity then went with the water the bed displaced, salt that no
-// book held: a storm shore whose sand moved made and lost up to 2.5e-5 of
-// its salt in 4 h under either scheme, where a fixed bed keeps it to 1e-8.
+// The salt of the water the bed displaced went with that water, into no
+// book: a storm shore whose sand moved made and lost up to 2.5e-5 of its
+// salt in 4 h under either scheme, where a fixed bed keeps it to 1e-8.
 // As the sediment step keeps the load of a column when the bed moves under
 // it, the column keeps its salt: the salt of the displaced water is taken
 // whole into the cell's water, whose salinity rises where the bed rose and
