@@ -600,14 +600,15 @@ TEST(SalRainProgram, DeficitRefilledAfterItsBedMovedKeepsTheSaltItHeld) {
 // on the grid and the mesh, at the datum and 100 m below it. The sediment
 // step moves the bed under the level the flow step left, and the salinity
 // step read the water of that level over the moved bed: the salt of the
-// water the bed displaced went with it, as did that of a cell wetting in
-// the step, whose new water continuity gave over the bed before the move.
-// The salt drifted by up to 1.4e-5 within a step around 0.6 h and by 3e-6
-// to 5e-6 at 0.75 h, under either scheme, where a fixed bed keeps it to
-// 1e-8. Counted from the restart block after the first step, at 0.5 h and
-// at 0.75 h (the run continued from each), the salt, held salt and the
-// three-level share included, now stays within 1e-6 of what the first step
-// left, and the sediment books still close (below 1e-3 %).
+// water the bed displaced went with it (the salt drifted by up to 1.4e-5
+// within a step around 0.6 h, by 2e-6 to 5e-6 at 0.75 h), as did that of
+// a cell wetting in the step, whose new water continuity gave over the bed
+// before the move (4e-8 to 4e-7 more by 1 h), under either scheme; a fixed
+// bed keeps the salt to 1e-8. Counted from the restart block after the
+// first step, at 0.75 h and at 1 h (the run continued from each), the
+// salt, held salt and the three-level share included, now stays within
+// 1e-7 of what the first step left (1e-8 reached), and the sediment books
+// still close (below 1e-3 %).
 TEST(SalRainProgram, StormShoreKeepsItsSaltWhileItsBedMoves) {
   struct Row {
     const char* scheme;
@@ -629,14 +630,14 @@ TEST(SalRainProgram, StormShoreKeepsItsSaltWhileItsBedMoves) {
     std::unique_ptr<TempDir> before;
     double first = 0.0;
     int n = 0;
-    for (const char* hours : {row.first, "0.5", "0.75"}) {
+    for (const char* hours : {row.first, "0.75", "1"}) {
       auto dir = std::make_unique<TempDir>(std::to_string(n++));
       const auto result = run_storm(*dir, row.basin, cards + "DURATION_RUN " + hours + "\nHOT_START_TIME " + hours + "\n",
                                     before ? before->file("Hot_Start.h5") : "");
       ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
       const double salt = storm_salt_over_its_bed(dir->file("Hot_Start.h5"), nullptr, scheme == "THREE-LEVEL");
       if (first == 0.0) first = salt;
-      EXPECT_NEAR(salt, first, 1e-6 * first) << hours << " h";
+      EXPECT_NEAR(salt, first, 1e-7 * first) << hours << " h";
       const std::string diag = read_file(dir->file("QEL_DIAG.txt"));
       const std::string label = "Cumulative Sediment Percent Mass Error:";
       const auto percent = numbers_on(diag, diag.rfind("\n " + label), label);
