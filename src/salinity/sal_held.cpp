@@ -99,14 +99,16 @@ bool held_outside_before(int i) {
 // stored depth (below the bed a deficit) times the salinity, under three
 // levels with the share of the content the time term conserves,
 // h S + tcoef3 (h S - h_old S_old), as the water holds its share of the
-// depth (flow/wetdry.cpp): a uniform salinity stays uniform.
+// depth (flow/wetdry.cpp): a uniform salinity stays uniform. With the salt
+// of the water the step's bed change displaced from under that level
+// (sal_bed.cpp): the salt the previous step left.
 double old_level_salt(int i, bool three_level) {
   double salt = qel::flow::stored_old_depth(i) * (double(sal_old(i)) + sal_old_rem(i));
   if (three_level) {
     const double before = qel::flow::stored_older_depth(i) * (double(sal_old2(i)) + sal_old2_rem(i));
     salt += FLOW_DATA::tcoef3 * (salt - before);
   }
-  return salt;
+  return salt + SAL_OLD_LEVEL_DISPLACED(i, three_level);
 }
 
 // The salt cell i keeps outside its water when it dries or evaporation

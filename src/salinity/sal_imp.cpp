@@ -187,6 +187,10 @@ void storage_terms(qel::Array1<float>& su) {
     // (under both schemes the weight of the old level less the older's).
     const float joined = SAL_JOINING_SALT(i);
     if (joined != 0.0f) su(i) += a * joined;
+    // The salt of the water the step's bed change displaced stays in the
+    // column (sal_bed.cpp).
+    const float displaced = SAL_DISPLACED_SALT(i, s + r, two_level);
+    if (displaced != 0.0f) su(i) += a * displaced;
   }
 }
 

@@ -106,6 +106,20 @@ void SAL_HELD_JOINED();
 // dry now, as two levels write it.
 float SAL_WRITTEN(int i);
 
+// ---- The salt of the water a moving bed displaces (sal_bed.cpp) ----
+// The salt (ppt m) of the water that the step's bed change displaced from
+// under the old level of cell i, wet at that level: the depth the bed moved
+// (up positive) times its old salinity, with the three-level share of the
+// content when `three_level`. 0 for a cell dry at the old level, and
+// without a moving bed.
+double SAL_OLD_LEVEL_DISPLACED(int i, bool three_level);
+// The salt (ppt m) of the water the step's bed change displaced under wet
+// cell i, which its column keeps: that of its old level, or for a cell
+// that wets in the step that of its new water at the salinity s (weighed
+// as the new level is in the time term: 1 when `two_level`, else tcoef1).
+// 0 for a dry cell, and without a moving bed.
+float SAL_DISPLACED_SALT(int i, float s, bool two_level);
+
 // ---- Restart state (sal_restart.cpp) ----
 // The salinity block of a hot-start file's restart group.
 void RESTART_WRITE_SALINITY(hid_t group);

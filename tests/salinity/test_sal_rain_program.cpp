@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -528,9 +529,13 @@ TEST(SalRainProgram, HeldSaltOfWetCellsInAHotStartFileIsNotSalt) {
 namespace {
 
 // The salt the restart block of a storm basin with a moving bed says it
-// holds, ppt m^3 (two levels): a wet cell's depth over its present bed
-// times its salinity, and the salt each cell holds outside its water.
-double storm_salt_over_its_bed(const std::string& hot_file, double* held_outside = nullptr) {
+// holds, ppt m^3: a wet cell's depth over its present bed times its
+// salinity, and the salt each cell holds outside its water. With
+// `three_level`, and unless the last step was taken on two levels, a wet
+// cell also carries the share of its salt the time term conserves,
+// tcoef3 (h S - h_old S_old), its old level over the present bed (the
+// depth it held dry when it has just wetted).
+double storm_salt_over_its_bed(const std::string& hot_file, double* held_outside = nullptr, bool three_level = false) {
   const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
   const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
   const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
@@ -545,6 +550,20 @@ double storm_salt_over_its_bed(const std::string& hot_file, double* held_outside
     if (iwet[c] == 1) outside += 1.0e4 * held[c];
   }
   if (held_outside != nullptr) *held_outside = outside;
+  if (!three_level || h5::values<int>(hot_file, "/Restart/Clock/ndtsteps").at(0) == 1) return salt;
+  const auto iwet1 = h5::values<int>(hot_file, "/Restart/Flow/iwet1");
+  const auto hdry = h5::values<float>(hot_file, "/Restart/Flow/hdry");
+  const auto p1 = h5::values<float>(hot_file, "/Restart/Flow/p1");
+  const auto prem1 = h5::values<float>(hot_file, "/Restart/Flow/prem1");
+  const auto sal1 = h5::values<float>(hot_file, "/Restart/Salinity/sal_old");
+  const auto rem1 = h5::values<float>(hot_file, "/Restart/Salinity/sal_old_rem");
+  const double tcoef3 = h5::values<float>(hot_file, "/Restart/Clock/tcoef3").at(0);
+  for (size_t c = 0; c < iwet.size(); ++c) {
+    if (iwet[c] != 1) continue;
+    const double depth = (double(p[c]) + prem[c]) * level_per_pressure - zb[c];
+    const double old_depth = iwet1[c] == 1 ? (double(p1[c]) + prem1[c]) * level_per_pressure - zb[c] : double(hdry[c]);
+    salt += 1.0e4 * tcoef3 * (depth * (double(sal[c]) + rem[c]) - old_depth * (double(sal1[c]) + rem1[c]));
+  }
   return salt;
 }
 
@@ -575,6 +594,58 @@ TEST(SalRainProgram, DeficitRefilledAfterItsBedMovedKeepsTheSaltItHeld) {
   EXPECT_GT(held[0], 1.0e4) << "wet cells holding salt outside their water at 4,320 s";
   EXPECT_EQ(held[1], 0.0);
   EXPECT_NEAR(salt[1], salt[0], 1e-7 * salt[0]);
+}
+
+// The storm shore under rain with salt from the points and van Rijn's sand,
+// on the grid and the mesh, at the datum and 100 m below it. The sediment
+// step moves the bed under the level the flow step left, and the salinity
+// step read the water of that level over the moved bed: the salt of the
+// water the bed displaced went with it (the salt drifted by up to 1.4e-5
+// within a step around 0.6 h, by 2e-6 to 5e-6 at 0.75 h), as did that of
+// a cell wetting in the step, whose new water continuity gave over the bed
+// before the move (4e-8 to 4e-7 more by 1 h), under either scheme; a fixed
+// bed keeps the salt to 1e-8. Counted from the restart block after the
+// first step, at 0.75 h and at 1 h (the run continued from each), the
+// salt, held salt and the three-level share included, now stays within
+// 1e-7 of what the first step left (1e-8 reached), and the sediment books
+// still close (below 1e-3 %).
+TEST(SalRainProgram, StormShoreKeepsItsSaltWhileItsBedMoves) {
+  struct Row {
+    const char* scheme;
+    StormBasin basin;
+    const char* dt;
+    const char* first;  // hours, the end of the first step
+  };
+  const Row rows[] = {{"TWO-LEVEL", {0.0, true}, "20", "0.005555555555555556"},
+                      {"THREE-LEVEL", {-100.0, true}, "200", "0.05555555555555555"},
+                      {"THREE-LEVEL", {0.0, false}, "40", "0.011111111111111112"},
+                      {"TWO-LEVEL", {-100.0, false}, "40", "0.011111111111111112"}};
+  for (const Row& row : rows) {
+    const std::string scheme = row.scheme;
+    SCOPED_TRACE(scheme + ", " + row.basin.name() + ", dt " + row.dt);
+    const std::string cards = "HYDRO_TIMESTEP " + std::string(row.dt) + "\nTEMPORAL_SCHEME " + scheme +
+                              "\nRAIN_VALUE 0.036\nCALC_SALINITY ON\nSALINITY_IC_ASCII points.txt\n"
+                              "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.15 mm\n"
+                              "GLOBAL_SEDIMENT_BALANCE ON\n";
+    std::unique_ptr<TempDir> before;
+    double first = 0.0;
+    int n = 0;
+    for (const char* hours : {row.first, "0.75", "1"}) {
+      auto dir = std::make_unique<TempDir>(std::to_string(n++));
+      const auto result = run_storm(*dir, row.basin, cards + "DURATION_RUN " + hours + "\nHOT_START_TIME " + hours + "\n",
+                                    before ? before->file("Hot_Start.h5") : "");
+      ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+      const double salt = storm_salt_over_its_bed(dir->file("Hot_Start.h5"), nullptr, scheme == "THREE-LEVEL");
+      if (first == 0.0) first = salt;
+      EXPECT_NEAR(salt, first, 1e-7 * first) << hours << " h";
+      const std::string diag = read_file(dir->file("QEL_DIAG.txt"));
+      const std::string label = "Cumulative Sediment Percent Mass Error:";
+      const auto percent = numbers_on(diag, diag.rfind("\n " + label), label);
+      ASSERT_EQ(percent.size(), 1u) << hours << " h";
+      EXPECT_LT(std::fabs(percent[0]), 1e-3) << hours << " h";
+      before = std::move(dir);
+    }
+  }
 }
 
 // The storm shore under three levels with salt from the points (30, 25 and
