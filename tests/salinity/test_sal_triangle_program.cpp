@@ -207,8 +207,9 @@ TriangleRun run_jittered_estuary(unsigned seed, const std::string& cards) {
 // reach different values, and the inflow's neighbours overshot 30 ppt by
 // 0.01 to 0.15 ppt (30.15 printed, two levels). The gradient is now
 // limited at those points too: under two levels every written and printed
-// value stays within 0..30 ppt; under three levels within the README's few
-// hundredths.
+// value stays within 0..30 ppt; under three levels within 0.05 ppt here
+// (how far the three-level time term carries a fast front past its input:
+// ThreeLevelSalinityPassesTheBoundaryAsTheReadmeSays and the README).
 TEST(SalTriangleProgram, TwoLevelSalinityBesideARiverOnAJitteredMeshStaysWithinItsInputs) {
   for (const unsigned seed : {2u, 4u})
     for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
@@ -240,4 +241,58 @@ TEST(SalTriangleProgram, TwoLevelSalinityBesideARiverOnAJitteredMeshStaysWithinI
         EXPECT_LE(largest, 30.0f + (two_level ? 0.0f : over)) << line;
       }
     }
+}
+
+// The three-level time term weighs the level before last negatively, so a
+// cell a front crosses in a few steps passes the salinity its inflow brings
+// (the README gives the figures). Triangles of 5000 m^2 (40 x 10 cells of
+// 100 m cut in two), 5 to 2 m deep over 4 km, at latitude 30, fresh at the
+// start; the west string's M2 tide of 0.8 m brings 30 ppt after a ramp of
+// 0.5 h; the first flood's front, 1.5 h. Two levels stay within 30 ppt at
+// 300 s; three levels stay within at 60 s (no cell takes in more than about
+// half its water in a step) and pass it by 0.85 ppt in the cells, 0.42 at the
+// written nodes, at 300 s, where the boundary triangles take in about twice
+// their water in a step. A bounded three-level step would fail the last row:
+// the README says what three levels do, and changes with it.
+TEST(SalTriangleProgram, ThreeLevelSalinityPassesTheBoundaryAsTheReadmeSays) {
+  struct Case {
+    const char* scheme;
+    int dt;
+    float cells_above, cells_at_most, written_at_most;
+  };
+  for (const Case c : {Case{"TWO-LEVEL", 300, -1.0f, 30.0f, 30.0001f}, Case{"THREE-LEVEL", 60, -1.0f, 30.0f, 30.0001f},
+                       Case{"THREE-LEVEL", 300, 30.5f, 31.0f, 30.6f}}) {
+    SCOPED_TRACE(std::string(c.scheme) + " at " + std::to_string(c.dt) + " s");
+    TempDir dir;
+    write_tidal_mesh_case(dir, mesh_triangle_text(40, 10, 100.0, [](double x) { return 5.0 - 3.0 * x / 4000.0; }),
+                          triangle_mesh_west(40, 10), 30.0f,
+                          "AVERAGE_LATITUDE 30\nHYDRO_TIMESTEP " + std::to_string(c.dt) +
+                              " sec\nDURATION_RUN 1.5\nTEMPORAL_SCHEME " + c.scheme +
+                              "\nCALC_SALINITY ON\nSALINITY_IC 0\nTIME_LIST_1 1 0 1.5 0.5\nSALT_OUT_TIMES_LIST 1\n");
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    float cells = -1e9f;
+    int lines = 0;
+    for (const std::string& line : lines_of(result.output)) {
+      if (line.rfind("   salavg=", 0) != 0) continue;
+      int at_max = 0, at_min = 0;
+      float mean = 0.0f, largest = 0.0f, smallest = 0.0f;
+      ASSERT_EQ(std::sscanf(line.c_str(), "   salavg=%f, salmax(%d)=%f, salmin(%d)=%f", &mean, &at_max, &largest,
+                            &at_min, &smallest),
+                5)
+          << line;
+      ++lines;
+      cells = std::max(cells, largest);
+      EXPECT_GE(smallest, 0.0f) << line;
+    }
+    EXPECT_EQ(lines, 5400 / c.dt);
+    float written = -1e9f;
+    for (const auto& step : dataset_steps(dir, "Salinity"))
+      for (const float s : step)
+        if (written_wet(s)) written = std::max(written, s);
+    EXPECT_GT(cells, 29.0f) << "the front came in";
+    EXPECT_GT(cells, c.cells_above);
+    EXPECT_LE(cells, c.cells_at_most);
+    EXPECT_LE(written, c.written_at_most);
+  }
 }
