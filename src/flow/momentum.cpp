@@ -189,7 +189,10 @@ void COEFFSOURCESINK_UV(conv_fn W) {
       sv(i) = (-uc * fcor(i) - gy) * hd * A + sv0(i);
       // Bottom friction, implicit in the velocity.
       fric_sink(i) = FRIC_DATA::bslope_fac(i) * FRIC_DATA::cfrict(i) * FRIC_DATA::uelwc(i) * A;
-      sp(i) = spuv0(i) - fric_sink(i);
+      const float lin = qel::flow::friction_linearisation(i);
+      sp(i) = spuv0(i) - fric_sink(i) - lin;
+      su(i) = su(i) + lin * u(i);
+      sv(i) = sv(i) + lin * v(i);
       // Convection and eddy-viscosity diffusion through each face.
       if (exponential) {
         face_weights(i, ncells, ShareExponential{}, W, upwind);

@@ -17,6 +17,7 @@
 #include "INTERP_LIB.h"
 #include "boundary/boundary.h"
 #include "flow/pressure_correction.h"
+#include "flow/momentum.h"
 #include "flow/skew_terms.h"
 #include "flow/flow_parallel.h"
 #include "flow/old_level.h"
@@ -34,7 +35,8 @@ constexpr float skew_weight = 0.2f;       // weight of the explicit skewness sou
 qel::Array2<float> skew_work;
 
 // Step 1: SIMPLEC coefficients and pseudo-velocities from the momentum
-// system (acoef, sp) as it was solved, without its under-relaxation.
+// system (acoef, sp) as it was solved, without its under-relaxation and
+// without the Newton part of its bed friction.
 void simplec_coefficients(float alpha) {
   using GRID_DATA::ncface;
 #pragma omp for schedule(static)
@@ -43,7 +45,10 @@ void simplec_coefficients(float alpha) {
     const int nf = ncface(i);
     const float* acoef_i = nf > 0 ? &acoef(1, i) : nullptr;
     for (int k = 0; k < nf; ++k) S += acoef_i[k];
-    const float aP = std::max(S - sp(i), diagonal_min);
+    // The lagged friction's diagonal: the Newton part of the bed friction
+    // (momentum.h) speeds the velocities' iterations and moves no flux.
+    const float newton = static_cast<float>(iwet(i)) * qel::flow::friction_linearisation(i);
+    const float aP = std::max(S - sp(i) - newton, diagonal_min);
     const float d = static_cast<float>(iwet(i)) * alpha / aP;
     dpcoef(i) = GRID_DATA::areap(i) * d;
     dpratio(i) = S * d;

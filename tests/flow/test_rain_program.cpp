@@ -513,3 +513,36 @@ TEST(RainProgram, RainBeachStepsTakenAgainAreTheSameOnOneAndFourThreads) {
   expect_same_values(values[0], values[1]);
   EXPECT_EQ(restart[0], restart[1]);
 }
+
+// Rain falling on the beach runs off as a sheet at the drying depth, where
+// the bed friction outweighs the time term many times over. With the
+// friction's speed lagged by an outer iteration, the iterations swung about
+// the sheet's velocity and ended between their targets and maxima step
+// after step, and each such step halved the next: on the Cartesian grid
+// 6 h took 79 steps for the card's 72 at 300 s under two levels, and 67
+// for 36 at 600 s under three (30 of them taken again). The run now takes
+// the card's steps, and every step keeps its water.
+TEST(RainProgram, RainBeachTakesTheCardsSteps) {
+  struct Case {
+    const char* scheme;
+    int step;  // s
+  };
+  const Case cases[] = {{"TWO-LEVEL", 300}, {"THREE-LEVEL", 300}, {"THREE-LEVEL", 600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scheme) + ", " + std::to_string(c.step) + " s");
+    TempDir dir;
+    const auto result = run_basin(dir, rain_beach_grid(),
+                                  "HYDRO_TIMESTEP " + std::to_string(c.step) +
+                                      "\nDURATION_RUN 6\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\n"
+                                      "RAIN_VALUE 0.02 m/hr\nWATER_BALANCE ON\nTEMPORAL_SCHEME " +
+                                      c.scheme + "\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    EXPECT_EQ(result.output.find("Time Step Reduced"), std::string::npos);
+    const auto steps = step_balances(read_file(dir.file("QEL_DIAG.txt")));
+    EXPECT_EQ(steps.size(), static_cast<size_t>(6 * 3600 / c.step));
+    for (const auto& step : steps) {
+      ASSERT_EQ(step.size(), 5u);
+      EXPECT_LE(std::fabs(step[4]), 1e-4 * step[3] + 1e-3) << step[3];
+    }
+  }
+}
