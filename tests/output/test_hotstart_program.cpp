@@ -207,8 +207,8 @@ void write_drying_mesh(const RunDir& dir, bool mixed, bool salt, const std::stri
     for (int i = 0; i < nx; ++i) {
       const int a = node(i, j), b = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
       if (mixed && i % 2 == 1) {
-        mesh << "E3T " << ++e << ' ' << a << ' ' << b << ' ' << c << " 1\nE3T " << ++e << ' ' << a << ' ' << c << ' '
-             << d << " 1\n";
+        mesh << "E3T " << ++e << ' ' << a << ' ' << b << ' ' << c << " 1\n";
+        mesh << "E3T " << ++e << ' ' << a << ' ' << c << ' ' << d << " 1\n";
       } else {
         mesh << "E4Q " << ++e << ' ' << a << ' ' << b << ' ' << c << ' ' << d << " 1\n";
         if (i == 0) west.push_back(e);

@@ -171,7 +171,9 @@ TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
       EXPECT_NEAR(held[c], 20.0 * s.depth[c], 20.0 * 1e-7) << "cell " << c + 1 << " holding " << s.depth[c] << " m";
       if (s.depth[c] < 0.0) ++deficits;
     }
-    if (row.deficits) EXPECT_GT(deficits, 0) << "dry cells holding a deficit at 4 h";
+    if (row.deficits) {
+      EXPECT_GT(deficits, 0) << "dry cells holding a deficit at 4 h";
+    }
     const bool three_level = scheme == "THREE-LEVEL";
     const double water = held_water(b, hot) + (three_level ? three_level_share(b, hot) : 0.0);
     EXPECT_NEAR(held_salt(b, hot, three_level), 20.0 * water, 1e-6 * 20.0 * water);
@@ -480,7 +482,9 @@ TEST(SalRainProgram, MeshBasinKeepsItsSaltUnderRainAndWhenEvaporationTakesItsWat
         const size_t k = static_cast<size_t>(e - 1);
         const double depth = (double(p[k]) + prem[k]) * level_per_pressure + 2.0;
         EXPECT_EQ(iwet[k], c.salinity > 0.0 ? 1 : 0) << "element " << e;
-        if (iwet[k] == 1) EXPECT_NEAR(sal[k], c.salinity, 2e-6) << "element " << e;
+        if (iwet[k] == 1) {
+          EXPECT_NEAR(sal[k], c.salinity, 2e-6) << "element " << e;
+        }
         salt += m.area[k] * ((iwet[k] == 1 ? depth * (double(sal[k]) + rem[k]) : 0.0) + held[k]);
       }
       EXPECT_NEAR(salt, 40.0 * area, 1e-6 * 40.0 * area);
