@@ -127,6 +127,29 @@ void face_pressures(const qel::Array1<float>* gradx, const qel::Array1<float>* g
   driving = ATMOSPHERIC_DRIVING_FACES(p_rel, gradx != nullptr && grady != nullptr);
 }
 
+// The remainder below p's last digit at the face between cell i and its
+// neighbour n: their mean, save where the face's level is reconstructed
+// from one wet side (a polygon cell whose skewed faces are corrected,
+// beside a wall's ghost or a dry neighbour, takes its own level and
+// gradient there): then the remainder is that side's own, as the level
+// is. Half a wet triangle's remainder at its wall faces was a step no
+// level made: 100 m below the datum, where p's last digit is 6e-5
+// m^2/s^2, a push of up to 6e-8 m/s^2 on every wall cell, which drove a
+// closed basin of triangles under 1 mm/h of rain to 4.5e-4 m/s in 12 h.
+// A simple cell's face toward a wall or a dry cell takes the cell's p
+// without its gradient and keeps the mean: there it leaves a basin still
+// (at -100 m to 8e-8 m/s after 12 h of rain), and the wall cell's own
+// remainder in its place left a level step in a basin of squares a closed
+// circulation of 5e-6 m^3/s through a face after four hours.
+inline float face_remainder(int i, int n) {
+  using namespace FLOW_DATA;
+  const bool reconstructed = skew_corr && (i <= GRID_DATA::ncellpoly || n <= GRID_DATA::ncellpoly);
+  const bool wet_i = iwet(i) == 1, wet_n = iwet(n) == 1;
+  if (reconstructed && wet_i && !wet_n) return prem(i);
+  if (reconstructed && wet_n && !wet_i) return prem(n);
+  return 0.5f * (prem(i) + prem(n));
+}
+
 }  // namespace qel::flow
 
 void FLOW_FACE_REFRESH() {
@@ -184,7 +207,7 @@ void FLOW_FACE_REFRESH() {
           qx += (qf - (*driving_cells)(i)) * dsx_i[k];
           qy += (qf - (*driving_cells)(i)) * dsy_i[k];
         }
-        const float rk = 0.5f * (prem(i) + prem(nbr[k]));
+        const float rk = qel::flow::face_remainder(i, nbr[k]);
         rx += rk * dsx_i[k];
         ry += rk * dsy_i[k];
       }

@@ -546,3 +546,79 @@ TEST(RainProgram, RainBeachTakesTheCardsSteps) {
     }
   }
 }
+
+// A closed basin of 20 x 8 squares of 500 m, 5 m deep below `datum`, its
+// water at the datum at rest, as a Cartesian grid or a 2dm mesh of the
+// squares each cut into two triangles; 1 mm/h of rain raises it evenly and
+// should move nothing. The ghost cell behind a wall took the wall cell's
+// level but not its remainder below p's last digit, so each wall face met
+// half the wall cell's remainder as a step in the gradient: 100 m below the
+// datum, where that digit is 6e-5 m^2/s^2, a push of up to 6e-8 m/s^2 on
+// every wall cell (the triangles moved at 3.3e-4 to 7.5e-4 m/s after 12 h
+// under either scheme; at the datum 4e-7 m/s). The Cartesian cells, whose
+// wall faces take the cell's level without its gradient, keep 8e-8 m/s.
+TEST(RainProgram, RainOnAClosedBasinFarBelowTheDatumMovesNothing) {
+  struct Case {
+    const char* name;
+    bool triangles;
+    double datum;
+    int step;  // s
+  };
+  const Case cases[] = {
+      {"grid at -100 m", false, -100.0, 300},
+      {"triangles at the datum", true, 0.0, 300},
+      {"triangles at -100 m", true, -100.0, 300},
+      {"triangles at -100 m at 600 s", true, -100.0, 600},
+  };
+  const int ni = 20, nj = 8;
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + scheme);
+      TempDir dir;
+      const std::string cards = "RAIN_VALUE 0.001 m/hr\nMANNINGS_N_CONSTANT 0.025\nHYDRO_TIMESTEP " +
+                                std::to_string(c.step) + "\nDURATION_RUN 12\nHOT_START_TIME 12\nTEMPORAL_SCHEME " +
+                                scheme + "\nTIME_LIST_1 1 0 12 12\nWSE_OUT_TIMES_LIST 1\n";
+      int ncells = ni * nj;
+      ProgramResult result;
+      if (c.triangles) {
+        std::ostringstream mesh;
+        mesh.precision(12);
+        mesh << "MESH2D\n";
+        auto node = [&](int i, int j) { return 1 + i + j * (ni + 1); };
+        int e = 0;
+        for (int j = 0; j < nj; ++j)
+          for (int i = 0; i < ni; ++i) {
+            mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
+            mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
+          }
+        for (int j = 0; j <= nj; ++j)
+          for (int i = 0; i <= ni; ++i)
+            mesh << "ND " << node(i, j) << ' ' << 500 * i << ' ' << 500 * j << ' ' << 5.0 - c.datum << "\n";
+        ncells = e;
+        std::ostringstream level;
+        const int nodes = (ni + 1) * (nj + 1);
+        level << "DATASET\nOBJTYPE \"mesh2d\"\nBEGSCL\nND " << nodes << "\nNC " << nodes
+              << "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+        for (int k = 0; k < nodes; ++k) level << c.datum << "\n";
+        level << "ENDDS\n";
+        dir.write("mesh.2dm", mesh.str());
+        dir.write("ic.dat", level.str());
+        dir.write("run.qelcards", "GRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n"
+                                  "INITIAL_CONDITION_FILE ic.dat\n" + cards + "END_PARAMETERS\n");
+        result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      } else {
+        const double datum = c.datum;
+        const Basin b{ni, nj, 500.0f, 500.0f, [=](int, int) { return static_cast<float>(5.0 - datum); },
+                      [=](int, int) { return datum; }};
+        result = run_basin(dir, b, cards);
+      }
+      ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+      const std::string hot = dir.file("Hot_Start.h5");
+      const auto u = h5::values<float>(hot, "/Restart/Flow/u"), v = h5::values<float>(hot, "/Restart/Flow/v");
+      ASSERT_GE(u.size(), static_cast<size_t>(ncells));
+      float fastest = 0.0f;
+      for (int cell = 0; cell < ncells; ++cell) fastest = std::max(fastest, std::hypot(u[cell], v[cell]));
+      EXPECT_LT(fastest, 1e-6f);
+    }
+  }
+}
