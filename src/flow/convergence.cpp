@@ -9,10 +9,14 @@
 // iteration a step that reached its targets is accepted; one between target
 // and maximum is accepted and the next step halved, when the water its
 // sweeps left unbalanced is round-off, and else taken again with half the
-// step. In the second half of
-// the iterations, every second one, a pair of norms that hardly fell since
-// the last such check counts as converged when both stand within their
-// maxima: the solves have stagnated.
+// step; one above a maximum is taken again with half the step, however far
+// its norms fell from the second iteration's (kept when they fell two to ten
+// times, such a step on a tidal beach under rain, its pressure norm 460
+// times its maximum, carried water uphill onto the beach that had just
+// wetted and left cells half a metre below their beds). In the second half
+// of the iterations, every second one, a pair of norms that hardly fell
+// since the last such check counts as converged when both stand within
+// their maxima: the solves have stagnated.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -92,7 +96,10 @@ void FLOW_CONVERGENCE() {
       explain(4, {fp, fv, rp});
       return;
     }
-    if ((fp >= pres_ratio_max / 5.0f || fv >= vel_ratio_max / 5.0f) && rp > pres_target_res) {
+    // Only a step within its maxima is kept: one that fell some way but
+    // ended above them is failed below, as one that fell further is.
+    if ((fp >= pres_ratio_max / 5.0f || fv >= vel_ratio_max / 5.0f) && rp > pres_target_res &&
+        rp <= pres_max_res && rvel <= vel_max_res) {
       flow_status = accept_and_halve();
       explain(12, {fp, fv, rp});
       return;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -619,6 +620,154 @@ TEST(RainProgram, RainOnAClosedBasinFarBelowTheDatumMovesNothing) {
       float fastest = 0.0f;
       for (int cell = 0; cell < ncells; ++cell) fastest = std::max(fastest, std::hypot(u[cell], v[cell]));
       EXPECT_LT(fastest, 1e-6f);
+    }
+  }
+}
+
+namespace {
+
+// The tidal rain beach: the rain beach's mesh (60 x 30 node cells over 12 x
+// 4 km, columns from 370 m at the west to 92 m at the east, quads in the
+// western 16) with its inner nodes moved by up to a quarter cell and a
+// tenth of its other cells cut along the longer diagonal, drawn from a
+// fixed sequence; an M2 tide of 0.5 m at 30 ppt on the west elements, a
+// river of 100 m^3/s of fresh water through the north-edge triangles
+// between x = 8.4 and 9.36 km, 10 m/s of wind from 225 degrees, 10 mm/h of
+// rain, salinity from 30.
+void write_tidal_rain_beach(const TempDir& dir, const std::string& cards) {
+  constexpr int nx = 60, rows = 30;
+  uint64_t state = 1;
+  const auto draw = [&state] {
+    state = (state * 1103515245u + 12345u) % 2147483648u;
+    return static_cast<double>(state) / 2147483648.0;
+  };
+  std::vector<double> x{0.0};
+  double total = 0.0;
+  for (int i = 0; i < nx; ++i) total += 370.0 * std::pow(92.0 / 370.0, i / (nx - 1.0));
+  for (int i = 0; i < nx; ++i) x.push_back(x.back() + 370.0 * std::pow(92.0 / 370.0, i / (nx - 1.0)) * 12000.0 / total);
+  const double dy = 4000.0 / rows;
+  const auto node = [](int i, int j) { return 1 + i + j * (nx + 1); };
+  std::vector<double> X((nx + 1) * (rows + 1) + 1), Y(X.size());
+  for (int j = 0; j <= rows; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      double xx = x[static_cast<size_t>(i)], yy = dy * j;
+      if (0 < i && i < nx && 0 < j && j < rows) {
+        const double cw = std::min(x[static_cast<size_t>(i)] - x[static_cast<size_t>(i - 1)],
+                                   x[static_cast<size_t>(i + 1)] - x[static_cast<size_t>(i)]);
+        xx += (-0.25 + 0.5 * draw()) * cw;
+        yy += (-0.25 + 0.5 * draw()) * dy;
+      }
+      X[static_cast<size_t>(node(i, j))] = xx;
+      Y[static_cast<size_t>(node(i, j))] = yy;
+    }
+  const auto dist = [&](int p, int q) {
+    return std::hypot(X[static_cast<size_t>(p)] - X[static_cast<size_t>(q)], Y[static_cast<size_t>(p)] - Y[static_cast<size_t>(q)]);
+  };
+  std::ostringstream s;
+  s.precision(10);
+  s << "MESH2D\n";
+  std::vector<int> west, river;
+  int e = 0;
+  for (int j = 0; j < rows; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int a = node(i, j), b = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
+      if (i < 16) {
+        s << "E4Q " << ++e << ' ' << a << ' ' << b << ' ' << c << ' ' << d << " 1\n";
+        if (i == 0) west.push_back(e);
+        continue;
+      }
+      const bool shorter_ac = dist(a, c) <= dist(b, d);
+      const bool longer = draw() < 0.1;
+      if (shorter_ac != longer) {
+        s << "E3T " << ++e << ' ' << a << ' ' << b << ' ' << c << " 1\n";
+        s << "E3T " << ++e << ' ' << a << ' ' << c << ' ' << d << " 1\n";
+      } else {
+        s << "E3T " << ++e << ' ' << a << ' ' << b << ' ' << d << " 1\n";
+        s << "E3T " << ++e << ' ' << b << ' ' << c << ' ' << d << " 1\n";
+      }
+      const double middle = 0.5 * (x[static_cast<size_t>(i)] + x[static_cast<size_t>(i + 1)]);
+      if (j == rows - 1 && middle >= 8400.0 && middle <= 9360.0) river.push_back(e);
+    }
+  for (int j = 0; j <= rows; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const auto n = static_cast<size_t>(node(i, j));
+      s << "ND " << n << ' ' << X[n] << ' ' << Y[n] << ' ' << 10.0 - 11.5 * X[n] / 12000.0 << "\n";
+    }
+  dir.write("mesh.2dm", s.str());
+  write_xmdf_groups(dir.file("strings.h5"),
+                    {{"West", west, {}, {{"Sal_Times", {0.0f, 100.0f}}, {"Salinity", {30.0f, 30.0f}}}},
+                     {"River", river, {}, {{"Sal_Times", {0.0f, 100.0f}}, {"Salinity", {0.0f, 0.0f}}}}});
+  dir.write("speed.xys", "XYS 1 2\n0 10\n100 10\n");
+  dir.write("direction.xys", "XYS 2 2\n0 225\n100 225\n");
+  dir.write("run.qelcards",
+            "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 1 hrs\n"
+            "MANNINGS_N_CONSTANT 0.025\nRAIN_VALUE 0.01 m/hr\nWATER_BALANCE ON\nWIND_SPEED_CURVE speed.xys\n"
+            "WIND_DIRECTION_CURVE direction.xys\nCALC_SALINITY ON\nSALINITY_IC_CONSTANT 30\n" + cards +
+            "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 West\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+            "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
+            "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 River\n  FLUX_BEGIN\n    FLUX_VALUE 100.0\n  FLUX_END\nBOUNDARY_END\n"
+            "END_PARAMETERS\n");
+}
+
+// Each step of the diagnostic file as its last outer iteration left it:
+// whether it was kept (the next step has a later number), and its pressure
+// and largest velocity norms.
+struct StepEnd {
+  int number;
+  bool kept;
+  double rp, rvel;
+};
+std::vector<StepEnd> step_ends(const std::string& diag) {
+  std::vector<StepEnd> steps;
+  for (size_t at = diag.find("ntime="); at != std::string::npos; at = diag.find("ntime=", at + 1)) {
+    std::istringstream line(diag.substr(at + 6, diag.find('\n', at) - at - 6));
+    StepEnd s{};
+    line >> s.number;
+    const size_t next = diag.find('\n', at) + 1;
+    std::istringstream norms(diag.substr(next, diag.find('\n', next) - next));
+    int iteration = 0;
+    double ru = 0.0, rv = 0.0;
+    norms >> iteration >> s.rp >> ru >> rv;
+    s.rvel = std::max(ru, rv);
+    if (!steps.empty()) steps.back().kept = steps.back().number < s.number;
+    s.kept = true;
+    steps.push_back(s);
+  }
+  return steps;
+}
+
+}  // namespace
+
+// A step whose last outer iteration ended above its maximum norms is taken
+// again with half the step, however far its norms fell from the second
+// iteration's. Kept when they fell two to ten times, the second step of the
+// tidal rain beach at 600 s (its pressure norm 0.46 against a maximum of
+// 0.001) carried the water uphill onto the strip that had just wetted and
+// left cells up to half a metre below their beds, and the run went on at
+// steps of 9 s (162 steps in 2 h); their deficits, refilled by rain and
+// fresh water, later wrote salinities of -500 ppt. Both schemes: no step is
+// kept above its maxima, and every step keeps its water to the
+// round-off of its sweeps.
+TEST(RainProgram, StepsAboveTheirMaximaAreTakenAgain) {
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    SCOPED_TRACE(scheme);
+    TempDir dir;
+    write_tidal_rain_beach(dir, std::string("HYDRO_TIMESTEP 600\nDURATION_RUN 0.5\nTEMPORAL_SCHEME ") + scheme + "\n");
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    const auto steps = step_ends(diag);
+    ASSERT_GE(steps.size(), 3u);
+    for (const StepEnd& s : steps) {
+      if (!s.kept) continue;
+      EXPECT_LE(s.rp, 1e-3) << "step " << s.number;
+      EXPECT_LE(s.rvel, 1e-2) << "step " << s.number;
+    }
+    // What the sweeps of a step within its targets leave unbalanced: some
+    // 2e-6 of the water the step moves, here up to 6e5 m^3.
+    for (const auto& step : step_balances(diag)) {
+      ASSERT_EQ(step.size(), 5u);
+      EXPECT_LE(std::fabs(step[4]), 1e-5 * (std::fabs(step[0]) + std::fabs(step[1]) + step[3])) << step[0];
     }
   }
 }
