@@ -401,12 +401,20 @@ Basin rain_beach_grid() {
                [](int i, int) { return 10.0f - 11.5f * (200.0f * static_cast<float>(i) - 100.0f) / 12000.0f; }};
 }
 
-std::string rain_beach_mesh(int rows) {
+// The x of the rain beach mesh's 61 node columns: 60 columns shrinking
+// from 370 m at the west to 92 m at the east over 12 km.
+std::vector<double> rain_beach_columns() {
   constexpr int nx = 60;
   std::vector<double> x{0.0};
   double total = 0.0;
   for (int i = 0; i < nx; ++i) total += 370.0 * std::pow(92.0 / 370.0, i / (nx - 1.0));
   for (int i = 0; i < nx; ++i) x.push_back(x.back() + 370.0 * std::pow(92.0 / 370.0, i / (nx - 1.0)) * 12000.0 / total);
+  return x;
+}
+
+std::string rain_beach_mesh(int rows) {
+  constexpr int nx = 60;
+  const std::vector<double> x = rain_beach_columns();
   auto node = [&](int i, int j) { return 1 + i + j * (nx + 1); };
   std::ostringstream s;
   s.precision(10);
@@ -641,10 +649,7 @@ void write_tidal_rain_beach(const TempDir& dir, const std::string& cards) {
     state = (state * 1103515245u + 12345u) % 2147483648u;
     return static_cast<double>(state) / 2147483648.0;
   };
-  std::vector<double> x{0.0};
-  double total = 0.0;
-  for (int i = 0; i < nx; ++i) total += 370.0 * std::pow(92.0 / 370.0, i / (nx - 1.0));
-  for (int i = 0; i < nx; ++i) x.push_back(x.back() + 370.0 * std::pow(92.0 / 370.0, i / (nx - 1.0)) * 12000.0 / total);
+  const std::vector<double> x = rain_beach_columns();
   const double dy = 4000.0 / rows;
   const auto node = [](int i, int j) { return 1 + i + j * (nx + 1); };
   std::vector<double> X((nx + 1) * (rows + 1) + 1), Y(X.size());
