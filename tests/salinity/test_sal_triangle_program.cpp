@@ -106,7 +106,9 @@ TEST(SalTriangleProgram, TwoLevelSalinityStaysWithinItsInputsUnderWind) {
       ASSERT_GE(uniform.written.size(), 25u);
       for (const auto& step : uniform.written)
         for (const float s : step)
-          if (written_wet(s)) ASSERT_NEAR(s, 20.0f, 2e-6f);
+          if (written_wet(s)) {
+            ASSERT_NEAR(s, 20.0f, 2e-6f);
+          }
     }
 }
 
