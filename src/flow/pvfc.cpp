@@ -115,6 +115,24 @@ void pressure_and_depth() {
   }
 }
 
+// Step 6 for the ghosts of the cross-shore strings where the water leaves:
+// the ghost keeps its own level, moved by its cell's correction, and what
+// that adds below p's last digit in prem, as a wet cell does; its
+// correction is then spent, so that step 6 leaves its p as it stands.
+// Added to a float p alone, 100 m below the datum (p's last digit 6e-5
+// m^2/s^2) the corrections rounded away at every outer iteration, more of
+// them the shorter the step.
+void cross_shore_ghost_levels() {
+  using BND_DATA::cs_bnd;
+  for_each_string_cell(cs_bnd, BND_DATA::n_cs_bnd, [](int c, int f, int g) {
+    if (flux(f, c) <= 0.0f) return;
+    const double level = static_cast<double>(p(g)) + static_cast<double>(pres_relax * pp(g)) + prem(g);
+    p(g) = static_cast<float>(level);
+    prem(g) = static_cast<float>(level - static_cast<double>(p(g)));
+    pp(g) = 0.0f;
+  });
+}
+
 // Clears the correction's gradient, ghosts included, so that the gradient
 // reconstruction reads no earlier correction.
 void gradient_from_zero() {
@@ -154,13 +172,18 @@ void PVFC() {
   {
     correct_velocities_and_fluxes();
     if (skew) skewness_parts();
+#pragma omp single
+    cross_shore_ghost_levels();
     pressure_and_depth();
   }
 
   // 7. The ghosts take their inner cell's pressure: closed sides, flux
   // boundaries (with the depth of that level over the ghost's bed), and
   // cross-shore boundaries where the water does not leave (at an outflow
-  // face the ghost keeps the level its boundary gives it).
+  // face the ghost keeps the level its boundary gives it). A cross-shore
+  // ghost takes its cell's remainder below p's last digit with its p: the
+  // face's remainder is the mean of the two, and half the cell's was a step
+  // no level made.
   for_each_wall([](int c, int g) { p(g) = p(c); });
   for_each_string_cell(flux_bnd, BND_DATA::n_flux_bnd, [](int c, int, int g) {
     p(g) = p(c);
@@ -169,6 +192,7 @@ void PVFC() {
   for_each_string_cell(cs_bnd, BND_DATA::n_cs_bnd, [](int c, int f, int g) {
     if (flux(f, c) > 0.0f) return;
     p(g) = p(c);
+    prem(g) = prem(c);
     h(g) = ghost_depth(c, g);
   });
 }

@@ -962,8 +962,10 @@ namespace {
 // at rest at the datum, a step of 10 s, for `hours`. The wave model's grid is
 // 60 x 100 cells of 5 m over the same bed, 200 m wider on each side: Hs 1 m,
 // Tp 8 s, cos^100 spreading 10 degrees from the beach normal, breaking,
-// radiation stress and the currents, steered every 0.1 h.
-void deep_datum_beach(const TempDir& dir, double datum, const std::string& hours) {
+// radiation stress and the currents, steered every 0.1 h. The step (s) and
+// the time scheme are the card's (none: the default).
+void deep_datum_beach(const TempDir& dir, double datum, const std::string& hours, const std::string& step = "10",
+                      const std::string& scheme = "") {
   constexpr int ni = 60, nj = 20;
   auto depth = [datum](int i) { return 4.95 - (5.0 * i - 5.0) / 50.0 - datum; };
   std::vector<int> offshore, south, north;
@@ -999,7 +1001,8 @@ void deep_datum_beach(const TempDir& dir, double datum, const std::string& hours
   qel::test::write_beach_case(dir.dir(), waves);
   dir.write("case.sim", "QEL       0.0 -200.0 0.0\nOPTS  options.std\nDEP   depth.dat\nSPEC  spectra.eng\n");
   dir.write("beach.qelcards",
-            "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 10 sec\nDURATION_RUN " + hours +
+            "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP " + step + " sec\n" +
+                (scheme.empty() ? "" : "TEMPORAL_SCHEME " + scheme + "\n") + "DURATION_RUN " + hours +
                 " hrs\nAVERAGE_LATITUDE 30.5\nMANNINGS_N_CONSTANT 0.025\nRAMP_DURATION 0.1 hrs\n"
                 "WAVE_SIM_FILE case.sim\nSTEERING_INTERVAL 0.1 hrs\nNUM_THREADS 1\nINITIAL_CONDITION_FILE ic.dat\n"
                 "TIME_LIST_1 1 " + hours + " " + hours + " 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"
@@ -1059,6 +1062,41 @@ TEST(CoupledProgram, BeachBelowTheDatumKeepsItsDryLandDryForTheWaves) {
       } else {
         EXPECT_NEAR(below, at_datum, 0.01f * at_datum) << "column " << i << ", row " << j;
       }
+    }
+}
+
+// The same beach 100 m below the datum keeps the cross-shore current of the
+// beach at the datum at steps of 2 and 10 s under both time schemes. The
+// cross-shore strings' ghosts held their level in a float alone: 100 m
+// down, where p's last digit is 6e-5 m^2/s^2, an outflow ghost's share of
+// each outer iteration's correction rounded away, and an inflow ghost took
+// its cell's p without the remainder below that digit, so that the face
+// between them saw half the cell's remainder as a step. The strings drew
+// water in and sent it out across the offshore boundary: at 0.25 h the
+// mean current through the offshore column was 9.6 to 10.4 mm/s stronger
+// than at the datum at a 2 s step (1.2 to 2.0 at 10 s); at 1 h -13 mm/s
+// against -0.5 (2 s, two levels).
+TEST(CoupledProgram, BeachBelowTheDatumKeepsTheCurrentOfTheBeachAtTheDatum) {
+  namespace h5 = qel::test::h5;
+  constexpr int ni = 60, nj = 20;
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"})
+    for (const char* step : {"2", "10"}) {
+      SCOPED_TRACE(std::string(scheme) + ", step " + step + " s");
+      double offshore[2] = {0.0, 0.0};  // mean x velocity of column 1 at 0.25 h, at the datum and 100 m below
+      for (int k = 0; k < 2; ++k) {
+        const double datum = k == 0 ? 0.0 : -100.0;
+        TempDir dir(std::string(scheme) + "_" + step + "_" + std::to_string(k));
+        deep_datum_beach(dir, datum, "0.25", step, scheme);
+        const auto result = run_program(qel_program(), {dir.file("beach.qelcards")}, "", dir.dir());
+        ASSERT_EQ(result.exit_status, 0) << result.output;
+        const auto velocity = h5::values<float>(dir.file("beach_sol.h5"), "/Simulation/Current_Velocity/Values");
+        ASSERT_GE(velocity.size(), static_cast<std::size_t>(2 * ni * nj));
+        const std::size_t last = velocity.size() - 2 * ni * nj;
+        for (int j = 1; j <= nj; ++j) offshore[k] += velocity[last + 2 * static_cast<std::size_t>((j - 1) * ni)] / nj;
+      }
+      // At the datum -5.4 to -5.8 mm/s (the waves' ramp still settling).
+      EXPECT_LT(offshore[0], -0.004);
+      EXPECT_NEAR(offshore[1], offshore[0], 0.0011);
     }
 }
 
