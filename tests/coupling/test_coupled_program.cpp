@@ -1073,8 +1073,8 @@ TEST(CoupledProgram, BeachBelowTheDatumKeepsItsDryLandDryForTheWaves) {
 // its cell's p without the remainder below that digit, so that the face
 // between them saw half the cell's remainder as a step. The strings drew
 // water in and sent it out across the offshore boundary: at 0.25 h the
-// mean current through the offshore column was 9.6 to 10.4 mm/s stronger
-// than at the datum at a 2 s step (1.2 to 2.0 at 10 s); at 1 h -13 mm/s
+// mean current through the offshore column was 9.7 to 10.0 mm/s stronger
+// than at the datum at a 2 s step (1.4 to 1.9 at 10 s); at 1 h -13 mm/s
 // against -0.5 (2 s, two levels).
 TEST(CoupledProgram, BeachBelowTheDatumKeepsTheCurrentOfTheBeachAtTheDatum) {
   namespace h5 = qel::test::h5;
