@@ -118,7 +118,8 @@ void pressure_and_depth() {
 // Step 6 for the ghosts of the cross-shore strings where the water leaves:
 // the ghost keeps its own level, moved by its cell's correction, and what
 // that adds below p's last digit in prem, as a wet cell does; its
-// correction is then spent, so that step 6 leaves its p as it stands.
+// correction is then spent, so that step 6 leaves its p as it stands (step
+// 7 gives it back its cell's damped correction).
 // Added to a float p alone, 100 m below the datum (p's last digit 6e-5
 // m^2/s^2) the corrections rounded away at every outer iteration, more of
 // them the shorter the step.
@@ -190,7 +191,10 @@ void PVFC() {
     h(g) = ghost_depth(c, g);
   });
   for_each_string_cell(cs_bnd, BND_DATA::n_cs_bnd, [](int c, int f, int g) {
-    if (flux(f, c) > 0.0f) return;
+    if (flux(f, c) > 0.0f) {
+      pp(g) = pp(c);
+      return;
+    }
     p(g) = p(c);
     prem(g) = prem(c);
     h(g) = ghost_depth(c, g);
