@@ -501,6 +501,9 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
       }
       const auto result = run(dir);
       ASSERT_EQ(result.exit_status, 0) << result.output;
+      // The small basin's loops ran on the team.
+      EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"),
+                std::string::npos);
       const Output eta(dir.file("run_sol.h5"), "Water_Elevation");
       const Output vel(dir.file("run_sol.h5"), "Current_Velocity");
       const size_t last = eta.times.size() - 1;
