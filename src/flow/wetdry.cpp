@@ -28,6 +28,7 @@
 
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
+#include "FRIC_DATA.h"
 #include "GRID_DATA.h"
 #include "INTERP_LIB.h"
 #include "base/platform.h"
@@ -180,7 +181,8 @@ void start_wetting_level(int i) {
 // slope (a crest into a polder) can empty in one step, and dried it would
 // cut off what lies beyond (removed as a pond) and be given back the depth
 // it overdrew. An active cell that was dry wets when the highest level that
-// can reach it stands drydep + wet_allowance above its bed, and starts at no
+// can reach it stands half the drying depth higher still (wets_again,
+// wetdry.h), and starts at no
 // lower a level than the one it held (its storage starts from hdry,
 // old_level.h) and no higher than that or its wet neighbours' (the water
 // front moves cell by cell). Mode 1 only dries; a dry cell keeps at
@@ -200,7 +202,7 @@ void depths_and_flags(int mode) {
     const bool active = stepping && i <= ncells;
     const bool was_dry = active && iwet1(i) == 0;
     const double own = qel::flow::level_depth(i);
-    const bool wet = qel::flow::holds_water(was_dry ? wetting_depth(i) : own) ||
+    const bool wet = (was_dry ? qel::flow::wets_again(wetting_depth(i)) : qel::flow::holds_water(own)) ||
                      (active && !was_dry && qel::flow::holds_water(neighbour_depth(i)));
     if (wet && was_dry && mode == 0) start_wetting_level(i);
     const float d = p(i) * gravinv - GRID_DATA::zb(i);
@@ -309,6 +311,15 @@ void flag_dry_neighbours() {
 // mean velocity of its wet neighbours and their mean eddy viscosity (the sums
 // run over all neighbours, dry ones holding no velocity). Five sweeps in cell
 // order, so that a run of newly wetted cells fills from the wet side.
+// Its bed friction, linearised on the speed of the last iterate (uelwc),
+// starts from the larger of that velocity's speed and the speed at which
+// the friction of its depth balances the pull of its bed's slope,
+// sqrt(g h |grad zb| / cfrict): the speed of a sheet running down the bed.
+// The dry cell's own was nought, and the first outer iteration then
+// accelerated it without friction for the whole step: a beach wetting under
+// rain took 1.6 m/s where a sheet of 0.1 m runs at 0.27, its level fell
+// below its bed within the iteration, and the step's iterations swung about
+// it to their cap. The friction of the converged step is unchanged.
 void start_new_cells() {
   using namespace FLOW_DATA;
   const int ncells = GRID_DATA::ncells;
@@ -328,6 +339,13 @@ void start_new_cells() {
       v(i) = sv_ / (nwet + 1.0e-15f) / 1.25f;
       vis(i) = svis / (nwet + 1.0e-15f);
     }
+  }
+  for (int i = 1; i <= ncells; ++i) {
+    if (iwet(i) != 1 || iwet1(i) != 0) continue;
+    const float slope = std::hypot(GRID_DATA::dzbx(i), GRID_DATA::dzby(i));
+    const float cd = FRIC_DATA::cfrict(i);
+    const float sheet = cd > 0.0f ? std::sqrt(9.81f * h(i) * slope / cd) : 0.0f;
+    FRIC_DATA::uelwc(i) = std::max(std::hypot(u(i), v(i)), sheet);
   }
 }
 

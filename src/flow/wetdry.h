@@ -17,6 +17,21 @@ inline constexpr float wet_allowance = 1.0e-4f;
 // end-of-step update both use it.
 inline bool holds_water(double depth) { return depth > static_cast<double>(FLOW_DATA::drydep + wet_allowance); }
 
+// A dry cell wets again when the water that can reach it stands this share
+// of the drying depth above the depth at which a wet cell dries. Without the
+// gap a cell at the drying depth (a rain sheet on a beach: its steady depth
+// lies near drydep over kilometres) went dry, took back a millimetre of rain
+// and wet again, step after step, each time entering the step at the edge
+// of drying, and the outer iterations of those steps ended short of their
+// targets: a rain beach on a mesh halved its step over and over (130 steps
+// for the card's 72 at 300 s), a tidal one 48 times in 12 h.
+inline constexpr float rewet_share = 0.5f;
+
+// The test of whether a dry cell wets again.
+inline bool wets_again(double depth) {
+  return depth > static_cast<double>(FLOW_DATA::drydep + wet_allowance) + rewet_share * FLOW_DATA::drydep;
+}
+
 }  // namespace qel::flow
 
 // Pond removal: every wet cell that no chain of wet cells joins to an open

@@ -10,6 +10,7 @@
 
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
+#include "FRIC_DATA.h"
 #include "GRID_DATA.h"
 #include "STEER_DATA.h"
 #include "boundary/bnd_lists.h"
@@ -26,6 +27,11 @@ inline void flow_on_grid(const std::vector<OpenString>& strings = {}) {
   FLOW_DEFAULTS();
   ALLOCATE_FLOW_ARRAYS();
   FLOW_DATA::mindep = FLOW_DATA::drydep;
+  // The friction a newly wetted cell starts from (no drag until a test sets one).
+  for (auto* a : {&FRIC_DATA::cfrict, &FRIC_DATA::uelwc}) {
+    a->allocate(GRID_DATA::ncellsd);
+    a->fill(0.0f);
+  }
   FACE_WEIGHTS();
   set_open_strings(strings);
   BND_WALL_LIST();

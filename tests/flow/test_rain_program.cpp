@@ -354,7 +354,8 @@ TEST(RainProgram, RainyThreeLevelBeachContinuesBitForBit) {
           triangle_beach_water(hot, three_level) - triangle_beach_water(second.file("restart.h5"), three_level);
       const double booked = balance.cumulative[0] - at_hot.cumulative[0];
       EXPECT_NEAR(change, booked, 6e-4 * (std::fabs(balance.cumulative[0]) + std::fabs(at_hot.cumulative[0])));
-      EXPECT_LT(std::fabs(balance.percent), 1e-4);
+      // What the steps' sweeps leave: +-0.05 m^3 of the 7,000 a step moves.
+      EXPECT_LT(std::fabs(balance.percent), 2e-4);
       continue;
     }
     const Basin b = beach();
@@ -498,8 +499,9 @@ TEST(RainProgram, RainBeachKeepsItsWaterInEveryStep) {
 }
 
 // The rain beach's mesh at 600 s under three levels, whose steps are taken
-// again where they would not keep their water, gives the same datasets and
-// restart state on one thread and on four, its loops on the team.
+// again where they would not keep their water (the first near 1.9 h, as the
+// rain wets the whole beach at once), gives the same datasets and restart
+// state on one thread and on four, its loops on the team.
 TEST(RainProgram, RainBeachStepsTakenAgainAreTheSameOnOneAndFourThreads) {
   TeamOnEveryGrid team;
   std::vector<std::vector<float>> values[2], restart[2];
@@ -508,9 +510,9 @@ TEST(RainProgram, RainBeachStepsTakenAgainAreTheSameOnOneAndFourThreads) {
     dir.write("mesh.2dm", rain_beach_mesh(30));
     dir.write("run.qelcards",
               "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 600\n"
-              "DURATION_RUN 0.5\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\nRAIN_VALUE 0.02 m/hr\n"
-              "WATER_BALANCE ON\nTEMPORAL_SCHEME THREE-LEVEL\nTIME_LIST_1 1 0 0.5 0.25\nWSE_OUT_TIMES_LIST 1\n"
-              "VEL_OUT_TIMES_LIST 1\nHOT_START_TIME 0.5\nNUM_THREADS " +
+              "DURATION_RUN 2\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\nRAIN_VALUE 0.02 m/hr\n"
+              "WATER_BALANCE ON\nTEMPORAL_SCHEME THREE-LEVEL\nTIME_LIST_1 1 0 2 0.5\nWSE_OUT_TIMES_LIST 1\n"
+              "VEL_OUT_TIMES_LIST 1\nHOT_START_TIME 2\nNUM_THREADS " +
                   std::to_string(threads) + "\nEND_PARAMETERS\n");
     const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
@@ -529,26 +531,48 @@ TEST(RainProgram, RainBeachStepsTakenAgainAreTheSameOnOneAndFourThreads) {
 // the sheet's velocity and ended between their targets and maxima step
 // after step, and each such step halved the next: on the Cartesian grid
 // 6 h took 79 steps for the card's 72 at 300 s under two levels, and 67
-// for 36 at 600 s under three (30 of them taken again). The run now takes
-// the card's steps, and every step keeps its water.
+// for 36 at 600 s under three (30 of them taken again). On the mesh the
+// sheet's cells went dry and wet again step after step, each entering its
+// step without friction: 130 steps for 72 under two levels, 116 under
+// three. The runs now take the card's steps (the mesh under two levels
+// halves twice, where the rain wets the whole beach at once and where a
+// strip wets again), and every step keeps its water.
 TEST(RainProgram, RainBeachTakesTheCardsSteps) {
   struct Case {
+    bool mesh;
     const char* scheme;
     int step;  // s
+    int halvings;  // the most allowed
   };
-  const Case cases[] = {{"TWO-LEVEL", 300}, {"THREE-LEVEL", 300}, {"THREE-LEVEL", 600}};
+  const Case cases[] = {{false, "TWO-LEVEL", 300, 0},
+                        {false, "THREE-LEVEL", 300, 0},
+                        {false, "THREE-LEVEL", 600, 0},
+                        {true, "THREE-LEVEL", 300, 0},
+                        {true, "TWO-LEVEL", 300, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.scheme) + ", " + std::to_string(c.step) + " s");
+    SCOPED_TRACE(std::string(c.mesh ? "mesh, " : "grid, ") + c.scheme + ", " + std::to_string(c.step) + " s");
     TempDir dir;
-    const auto result = run_basin(dir, rain_beach_grid(),
-                                  "HYDRO_TIMESTEP " + std::to_string(c.step) +
-                                      "\nDURATION_RUN 6\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\n"
-                                      "RAIN_VALUE 0.02 m/hr\nWATER_BALANCE ON\nTEMPORAL_SCHEME " +
-                                      c.scheme + "\n");
+    const std::string cards = "HYDRO_TIMESTEP " + std::to_string(c.step) +
+                              "\nDURATION_RUN 6\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\n"
+                              "RAIN_VALUE 0.02 m/hr\nWATER_BALANCE ON\nTEMPORAL_SCHEME " +
+                              c.scheme + "\n";
+    ProgramResult result;
+    if (c.mesh) {
+      dir.write("mesh.2dm", rain_beach_mesh(30));
+      dir.write("run.qelcards", "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n" +
+                                    cards + "END_PARAMETERS\n");
+      result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    } else {
+      result = run_basin(dir, rain_beach_grid(), cards);
+    }
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
-    EXPECT_EQ(result.output.find("Time Step Reduced"), std::string::npos);
+    int halvings = 0;
+    for (size_t at = result.output.find("Time Step Reduced"); at != std::string::npos;
+         at = result.output.find("Time Step Reduced", at + 1))
+      ++halvings;
+    EXPECT_LE(halvings, c.halvings);
     const auto steps = step_balances(read_file(dir.file("QEL_DIAG.txt")));
-    EXPECT_EQ(steps.size(), static_cast<size_t>(6 * 3600 / c.step));
+    if (c.halvings == 0) EXPECT_EQ(steps.size(), static_cast<size_t>(6 * 3600 / c.step));
     for (const auto& step : steps) {
       ASSERT_EQ(step.size(), 5u);
       EXPECT_LE(std::fabs(step[4]), 1e-4 * step[3] + 1e-3) << step[3];
@@ -774,5 +798,32 @@ TEST(RainProgram, StepsAboveTheirMaximaAreTakenAgain) {
       ASSERT_EQ(step.size(), 5u);
       EXPECT_LE(std::fabs(step[4]), 1e-5 * (std::fabs(step[0]) + std::fabs(step[1]) + step[3])) << step[0];
     }
+  }
+}
+
+// The tidal rain beach for 12 h at 300 s. Under rain its drying strips went
+// dry and wet again step after step, entering each step without friction
+// at the edge of drying, and the outer iterations ended short of their
+// targets: the run halved its step 48 times under two levels (242 steps
+// for the card's 144) and 32 under three. It now halves as often as the
+// tide alone makes it, give or take a wetting of the beach (5 and 4 times;
+// without the rain 3 and 1), and keeps its water.
+TEST(RainProgram, TidalRainBeachKeepsItsStep) {
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    SCOPED_TRACE(scheme);
+    TempDir dir;
+    write_tidal_rain_beach(dir, std::string("HYDRO_TIMESTEP 300\nDURATION_RUN 12\nTEMPORAL_SCHEME ") + scheme + "\n");
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    int halvings = 0;
+    for (size_t at = result.output.find("Time Step Reduced"); at != std::string::npos;
+         at = result.output.find("Time Step Reduced", at + 1))
+      ++halvings;
+    EXPECT_LE(halvings, 6);
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    EXPECT_LE(step_balances(diag).size(), 160u);
+    const auto balance = last_balance(diag);
+    ASSERT_FALSE(std::isnan(balance.percent));
+    EXPECT_LT(std::fabs(balance.percent), 1e-5);
   }
 }

@@ -106,7 +106,7 @@ TEST(StepChangeProgram, EbbingBeachKeepsItsWaterWhenTheStepChanges) {
     SCOPED_TRACE(std::string(c.solver) + " at " + std::to_string(c.datum) + (c.changes ? ", step changes" : ""));
     const Basin b = beach_at(c.datum);
     TempDir dir;
-    const std::string changing = "HYDRO_MAX_ITERATIONS 6\nPRESSURE_TARGET_RESIDUAL 0.0000005\n";
+    const std::string changing = "HYDRO_MAX_ITERATIONS 6\nPRESSURE_TARGET_RESIDUAL 0.0000003\n";
     const auto result = run_basin(dir, b,
                                   "HYDRO_TIMESTEP 30\nMANNINGS_N_CONSTANT 0.02\nTEMPORAL_SCHEME THREE-LEVEL\n"
                                   "DURATION_RUN 2\nWATER_BALANCE ON\nTIME_LIST_1 1 0 2 2\nWSE_OUT_TIMES_LIST 1\n"

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
+#include "FRIC_DATA.h"
 #include "GRID_DATA.h"
 #include "flow/flow.h"
 #include "flow/wetdry.h"
@@ -184,10 +186,12 @@ TEST(WetDry, DepthTestHoldsWaterAboveTheFilmAndModes) {
 }
 
 // A cell dry at the previous step wets when the highest level that can
-// reach it stands the drying depth and its allowance above its bed: its
-// carried level, the level it holds (bed + hdry), or the level of a face
-// neighbour that was wet and holds water. It then starts no lower than its
-// held level. Before the first step only its own level counts.
+// reach it stands half the drying depth above the drying depth and its
+// allowance over its bed (0.0751 m): its carried level, the level it holds
+// (bed + hdry), or the level of a face neighbour that was wet and holds
+// water. A cell between the two depths stays as it was: a wet one wet, a
+// dry one dry. It then starts no lower than its held level. Before the
+// first step only its own level counts.
 TEST(WetDry, DryCellWetsFromTheHighestLevelThatReachesIt) {
   // Three cells in a row, beds 1 m below the datum but the east one, whose
   // bed stands at `bed`; the west and middle cells hold 1 m of water. The
@@ -207,6 +211,10 @@ TEST(WetDry, DryCellWetsFromTheHighestLevelThatReachesIt) {
       {"wet neighbour above the film", -0.5f, -0.5f, 0.05f, true, 1, 1, -0.45f},
       {"dry neighbour", -0.5f, -0.5f, 0.05f, false, 1, 0, -0.5f},
       {"set-up: own level alone", -0.5f, -0.5f, 0.3f, true, 0, 0, -0.5f},
+      {"held water above the drying depth, below the wetting depth", -1.0f, -0.99f, 0.074f, false, 1, 0, -0.99f},
+      {"held water above the wetting depth", -1.0f, -0.99f, 0.0753f, false, 1, 1, -0.9247f},
+      {"wet neighbour below the wetting depth", -0.07f, -0.07f, 0.05f, true, 1, 0, -0.07f},
+      {"wet neighbour above the wetting depth", -0.076f, -0.076f, 0.05f, true, 1, 1, -0.026f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,6 +312,32 @@ TEST(WetDry, NewlyWettedCellsStartFromTheirNeighbours) {
   EXPECT_NEAR(vis(c4), 0.484375f, 1e-6f);
   EXPECT_EQ(u(c2), 2.5f) << "cells wet before keep their velocity";
   EXPECT_EQ(vis(c1), 9.0f);
+  // Their friction is linearised on that speed (the dry cells' was nought):
+  // on a flat bed there is no faster sheet.
+  EXPECT_NEAR(FRIC_DATA::uelwc(c3), std::hypot(u(c3), v(c3)), 1e-6f);
+  EXPECT_NEAR(FRIC_DATA::uelwc(c4), std::hypot(u(c4), v(c4)), 1e-6f);
+  EXPECT_EQ(FRIC_DATA::uelwc(c2), 0.0f) << "cells wet before keep their friction";
+}
+
+// A cell that wets on a slope starts its friction from the speed at which a
+// sheet of its depth runs down its bed, where that outruns the velocity its
+// neighbours give it: sqrt(g h |grad zb| / cfrict).
+TEST(WetDry, NewlyWettedCellOnASlopeStartsItsFrictionAtTheSheetsSpeed) {
+  grid_from_rows({"xx"});
+  flow_on_grid();
+  narrow_on = true;
+  ponding_on = true;
+  const int west = cell_at(1, 1), east = cell_at(2, 1);
+  iwet1(east) = 0;
+  u(west) = 0.1f;
+  GRID_DATA::dzbx(east) = 3.0e-3f;
+  GRID_DATA::dzby(east) = -4.0e-3f;
+  FRIC_DATA::cfrict(east) = 0.01f;
+  FLOW_WETDRY(0);
+  ASSERT_EQ(iwet(east), 1);
+  const float sheet = std::sqrt(9.81f * h(east) * 5.0e-3f / 0.01f);
+  EXPECT_NEAR(FRIC_DATA::uelwc(east), sheet, 1e-4f * sheet);
+  EXPECT_GT(sheet, std::hypot(u(east), v(east)));
 }
 
 TEST(WetDry, EarlierPassUpdatesOnlyFacesThatChanged) {
