@@ -438,6 +438,23 @@ std::string rain_beach_mesh(int rows) {
   return s.str();
 }
 
+// The closed rain beach under `cards`, on the mesh or on the Cartesian grid.
+ProgramResult run_rain_beach(const TempDir& dir, bool mesh, const std::string& cards) {
+  if (!mesh) return run_basin(dir, rain_beach_grid(), cards);
+  dir.write("mesh.2dm", rain_beach_mesh(30));
+  dir.write("run.qelcards",
+            "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n" + cards + "END_PARAMETERS\n");
+  return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+}
+
+// How many times a run halved its step, as its console says.
+int halvings(const std::string& output) {
+  int n = 0;
+  for (size_t at = output.find("Time Step Reduced"); at != std::string::npos; at = output.find("Time Step Reduced", at + 1))
+    ++n;
+  return n;
+}
+
 // The balance of each step, as its first current line prints it: storage,
 // efflux, evaporation, precipitation, balance.
 std::vector<std::vector<double>> step_balances(const std::string& diag) {
@@ -471,15 +488,7 @@ TEST(RainProgram, RainBeachKeepsItsWaterInEveryStep) {
       const std::string cards = std::string("HYDRO_TIMESTEP ") + c.step + "\nDURATION_RUN 0.5\nDURATION_RAMP 1 hrs\n" +
                                 "MANNINGS_N_CONSTANT 0.025\nRAIN_VALUE 0.02 m/hr\nWATER_BALANCE ON\nTEMPORAL_SCHEME " +
                                 scheme + "\n";
-      ProgramResult result;
-      if (c.mesh) {
-        dir.write("mesh.2dm", rain_beach_mesh(30));
-        dir.write("run.qelcards", "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n" +
-                                      cards + "END_PARAMETERS\n");
-        result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
-      } else {
-        result = run_basin(dir, rain_beach_grid(), cards);
-      }
+      const ProgramResult result = run_rain_beach(dir, c.mesh, cards);
       ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
       const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
       const auto steps = step_balances(diag);
@@ -556,21 +565,9 @@ TEST(RainProgram, RainBeachTakesTheCardsSteps) {
                               "\nDURATION_RUN 6\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\n"
                               "RAIN_VALUE 0.02 m/hr\nWATER_BALANCE ON\nTEMPORAL_SCHEME " +
                               c.scheme + "\n";
-    ProgramResult result;
-    if (c.mesh) {
-      dir.write("mesh.2dm", rain_beach_mesh(30));
-      dir.write("run.qelcards", "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n" +
-                                    cards + "END_PARAMETERS\n");
-      result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
-    } else {
-      result = run_basin(dir, rain_beach_grid(), cards);
-    }
+    const ProgramResult result = run_rain_beach(dir, c.mesh, cards);
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
-    int halvings = 0;
-    for (size_t at = result.output.find("Time Step Reduced"); at != std::string::npos;
-         at = result.output.find("Time Step Reduced", at + 1))
-      ++halvings;
-    EXPECT_LE(halvings, c.halvings);
+    EXPECT_LE(halvings(result.output), c.halvings);
     const auto steps = step_balances(read_file(dir.file("QEL_DIAG.txt")));
     if (c.halvings == 0) EXPECT_EQ(steps.size(), static_cast<size_t>(6 * 3600 / c.step));
     for (const auto& step : steps) {
@@ -815,11 +812,7 @@ TEST(RainProgram, TidalRainBeachKeepsItsStep) {
     write_tidal_rain_beach(dir, std::string("HYDRO_TIMESTEP 300\nDURATION_RUN 12\nTEMPORAL_SCHEME ") + scheme + "\n");
     const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
-    int halvings = 0;
-    for (size_t at = result.output.find("Time Step Reduced"); at != std::string::npos;
-         at = result.output.find("Time Step Reduced", at + 1))
-      ++halvings;
-    EXPECT_LE(halvings, 6);
+    EXPECT_LE(halvings(result.output), 6);
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
     EXPECT_LE(step_balances(diag).size(), 160u);
     const auto balance = last_balance(diag);
