@@ -574,20 +574,24 @@ double storm_salt_over_its_bed(const std::string& hot_file, double* held_outside
 }  // namespace
 
 // The storm shore on the mesh under rain, salt from the points and van
-// Rijn's sand, dt 20 s: cells of column 23 drained below their beds hold
-// the salt their faces carried beyond their water (0.37 ppt m each) while
-// the sand lowers their beds by some 4e-5 m a step. The salinity step
-// follows the step's bed change: the next step read their old level over
-// the moved bed as water, not a deficit, and dropped that salt as they
-// refilled, -6,795 ppt m^3 in the step from 4,320 to 4,340 s (-6.6e-5 of
-// the salt). The step now keeps it to its round-off.
+// Rijn's sand, dt 20 s: cells drained below their beds hold the salt their
+// faces carried beyond their water while the sand moves their beds, and
+// refill in the next step, which keeps that salt to its round-off. (The
+// salinity step follows the step's bed change: the next step read such a
+// cell's old level over the moved bed as water, not a deficit, and dropped
+// the salt as it refilled, -6,795 ppt m^3 in the step from 4,320 to 4,340 s
+// when cells of column 23 still drained 1e-5 m below beds the sand lowered
+// by 4e-5 m a step. Since a dry cell wets again only half a drying depth
+// above where it dries, this shore's cells no longer refill from so small a
+// deficit; SalStep.DeficitRefilledAfterItsBedMovedJoinsItsHeldSalt holds
+// that case.)
 TEST(SalRainProgram, DeficitRefilledAfterItsBedMovedKeepsTheSaltItHeld) {
   const std::string cards = "HYDRO_TIMESTEP 20\nTEMPORAL_SCHEME TWO-LEVEL\nRAIN_VALUE 0.036\nCALC_SALINITY ON\n"
                             "SALINITY_IC_ASCII points.txt\nCALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\n"
                             "SEDIMENT_GRAIN_SIZE 0.15 mm\n";
   double salt[2] = {0.0, 0.0}, held[2] = {0.0, 0.0};
   int n = 0;
-  for (const char* hours : {"1.2", "1.2055555555555556"}) {
+  for (const char* hours : {"0.9", "0.9055555555555556"}) {
     TempDir dir(std::to_string(n));
     const auto result = run_storm(dir, StormBasin{0.0, true},
                                   cards + "DURATION_RUN " + hours + "\nHOT_START_TIME " + hours + "\n");
@@ -595,7 +599,7 @@ TEST(SalRainProgram, DeficitRefilledAfterItsBedMovedKeepsTheSaltItHeld) {
     salt[n] = storm_salt_over_its_bed(dir.file("Hot_Start.h5"), &held[n]);
     ++n;
   }
-  EXPECT_GT(held[0], 1.0e4) << "wet cells holding salt outside their water at 4,320 s";
+  EXPECT_GT(held[0], 1.0e3) << "wet cells holding salt outside their water at 3,240 s";
   EXPECT_EQ(held[1], 0.0);
   EXPECT_NEAR(salt[1], salt[0], 1e-7 * salt[0]);
 }

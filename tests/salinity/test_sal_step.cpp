@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SED_DATA.h"
 #include "base/text_format.h"
 #include "flow/flow.h"
 #include "numerics/conv_schemes.h"
@@ -207,3 +208,37 @@ TEST_F(SalStep, SummaryLineOverTheWetCells) {
 }
 
 }  // namespace
+
+// A cell drained below its bed held salt outside its water at the step
+// before; the sand then lowered its bed below that old level, and it
+// refills now. Whether its old level was a deficit is what the step before
+// saw, over the bed before the move: read over the moved bed, a deficit of
+// 1e-5 m under a bed lowered by 4e-5 m was water, and the salt it held
+// outside its water was dropped as it refilled (-6,800 ppt m^3 in one step
+// of a storm shore under rain). The salt joins its water whole.
+TEST_F(SalStep, DeficitRefilledAfterItsBedMovedJoinsItsHeldSalt) {
+  make_state(3, 1);
+  using namespace FLOW_DATA;
+  const int c = cell(2, 1);
+  const float bed = GRID_DATA::zb(c);
+  SED_DATA::sed_on = true;
+  SED_DATA::zb1.allocate(GRID_DATA::ncellsd);
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) SED_DATA::zb1(i) = GRID_DATA::zb(i);
+  SED_DATA::zb1(c) = bed + 4.0e-5f;  // the bed the step before read
+  for (auto* a : {&hrain, &hrain1}) {
+    a->allocate(GRID_DATA::ncellsd);
+    a->fill(0.0f);
+  }
+  const double old_level = double(SED_DATA::zb1(c)) - 1.0e-5;
+  p1(c) = static_cast<float>(old_level / gravinv);
+  prem1(c) = static_cast<float>(old_level / gravinv - double(p1(c)));
+  p(c) = (bed + 0.5f) / gravinv;
+  prem(c) = 0.0f;
+  iwet(c) = iwet1(c) = 1;
+  sal_held(c) = 7.5f;
+  ASSERT_GT((double(p1(c)) + prem1(c)) * gravinv - bed, 0.0) << "over the moved bed the old level reads as water";
+  EXPECT_FALSE(SAL_WATER_DEFICIT(c));
+  EXPECT_EQ(SAL_JOINING_SALT(c), 7.5f);
+  SED_DATA::sed_on = false;
+  SED_DATA::zb1.deallocate();
+}
