@@ -569,7 +569,9 @@ TEST(RainProgram, RainBeachTakesTheCardsSteps) {
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
     EXPECT_LE(halvings(result.output), c.halvings);
     const auto steps = step_balances(read_file(dir.file("QEL_DIAG.txt")));
-    if (c.halvings == 0) EXPECT_EQ(steps.size(), static_cast<size_t>(6 * 3600 / c.step));
+    if (c.halvings == 0) {
+      EXPECT_EQ(steps.size(), static_cast<size_t>(6 * 3600 / c.step));
+    }
     for (const auto& step : steps) {
       ASSERT_EQ(step.size(), 5u);
       EXPECT_LE(std::fabs(step[4]), 1e-4 * step[3] + 1e-3) << step[3];
