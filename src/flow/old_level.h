@@ -134,6 +134,24 @@ inline bool continues_older_share() { return three_level_run() && FLOW_DATA::nti
 // again after a reduction), read from the restart block alike.
 inline bool history_restarts() { return FLOW_DATA::ndtsteps == 1; }
 
+// The change of pressure continuity stores in the step for wet cell i
+// (m^2/s^2, times A/(9.81 dt) its storage): from the change of the pressure
+// and of the remainder below its last digit since the old level continuity
+// reads, not as a difference of large products (far from the datum that
+// would lose the change). Three levels: tcoef1 times it less tcoef3 times
+// the older change; two levels: the change, from the sum the time term
+// kept when the step continues a three-level run.
+inline float stored_pressure_change(int i) {
+  using namespace FLOW_DATA;
+  const float rise = (p(i) - old_pressure(i)) + (prem(i) - old_remainder(i));
+  const auto older_rise = [i] {
+    return (old_pressure(i) - older_pressure(i)) + (old_remainder(i) - older_remainder(i));
+  };
+  return tscheme != 1              ? tcoef1 * rise - tcoef3 * older_rise()
+         : continues_older_share() ? rise - tcoef3 * older_rise()
+                                   : rise;
+}
+
 // The stored depth at the older level (three-level scheme): the water the
 // cell held then, before the previous step's rain.
 inline double stored_older_depth(int i) { return stored_old_depth(i) - older_depth_rise(i) - older_level_rain(i); }

@@ -142,15 +142,8 @@ void continuity() {
     const int nf = GRID_DATA::ncface(i);
     const float* flux_i = nf > 0 ? &flux(1, i) : nullptr;
     for (int k = 0; k < nf; ++k) out += flux_i[k];
-    const float rise = (p(i) - old_pressure(i)) + (prem(i) - old_remainder(i));
-    const auto older_rise = [i] {
-      return (old_pressure(i) - older_pressure(i)) + (old_remainder(i) - older_remainder(i));
-    };
-    const float change = !two_level             ? tcoef1 * rise - tcoef3 * older_rise()
-                         : continues_older_share() ? rise - tcoef3 * older_rise()
-                                                 : rise;
     sp(i) = two_level ? spp0(i) : tcoef1 * spp0(i);
-    su(i) = change * spp0(i) - out;
+    su(i) = stored_pressure_change(i) * spp0(i) - out;
   }
 }
 

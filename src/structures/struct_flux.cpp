@@ -410,7 +410,7 @@ void STRUCT_BOUND_PP() {
   // Rubble mound: the solid fraction holds no water, so the storage term of
   // the cell is porosity x area / (g dt); the time derivative of the
   // pressure-correction system is corrected by the solid part. Its change
-  // of level is the one continuity stores (pressure_correction.cpp): from
+  // of level is the one continuity stores (stored_pressure_change): from
   // the change of the pressures and of the remainders below their last
   // digits (a two-level step of a three-level run from the sum the time
   // term kept). Formed from the pressures alone, or as tcoef1 p - tcoef2 p1
@@ -419,19 +419,11 @@ void STRUCT_BOUND_PP() {
   // 1.5 to 8 m^3 in 3 h (2e-3 % of the water moved), where it holds its
   // water to round-off without the mound.
   using namespace FLOW_DATA;
-  using qel::flow::old_pressure, qel::flow::older_pressure, qel::flow::old_remainder, qel::flow::older_remainder;
   for (int m = 1; m <= nrm; ++m) {
     for (int j = rm_ptr(m - 1) + 1; j <= rm_ptr(m); ++j) {
       const int c = rm_cell(j);
       const float f = static_cast<float>(iwet(c)) * GRID_DATA::areap(c) / (9.81f * dt) * (1.0f - rm_poros(m));
-      const float rise = (p(c) - old_pressure(c)) + (prem(c) - old_remainder(c));
-      const auto older_rise = [c] {
-        return (old_pressure(c) - older_pressure(c)) + (old_remainder(c) - older_remainder(c));
-      };
-      const float change = tscheme != 1                         ? tcoef1 * rise - tcoef3 * older_rise()
-                           : qel::flow::continues_older_share() ? rise - tcoef3 * older_rise()
-                                                                : rise;
-      su(c) += change * f;
+      su(c) += qel::flow::stored_pressure_change(c) * f;
       sp(c) += f;
     }
   }

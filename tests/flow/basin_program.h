@@ -277,6 +277,14 @@ inline BalanceReport last_balance(const std::string& diag) {
   return r;
 }
 
+// How many times a run halved its step, as its console says.
+inline int halvings(const std::string& output) {
+  int n = 0;
+  for (size_t at = output.find("Time Step Reduced"); at != std::string::npos; at = output.find("Time Step Reduced", at + 1))
+    ++n;
+  return n;
+}
+
 // The outer iterations of each step: the iteration number of the last
 // iteration line the diagnostic file holds after each step line.
 inline std::vector<int> outer_iterations(const std::string& diag) {

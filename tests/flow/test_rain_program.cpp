@@ -447,14 +447,6 @@ ProgramResult run_rain_beach(const TempDir& dir, bool mesh, const std::string& c
   return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
 }
 
-// How many times a run halved its step, as its console says.
-int halvings(const std::string& output) {
-  int n = 0;
-  for (size_t at = output.find("Time Step Reduced"); at != std::string::npos; at = output.find("Time Step Reduced", at + 1))
-    ++n;
-  return n;
-}
-
 // The balance of each step, as its first current line prints it: storage,
 // efflux, evaporation, precipitation, balance.
 std::vector<std::vector<double>> step_balances(const std::string& diag) {

@@ -454,11 +454,7 @@ TEST(WettingProgram, SlowRiseOverTheCrestRunsWithoutStepReductions) {
                                       hours + "\nWSE_OUT_TIMES_LIST 1\nHOT_START_TIME " + hours + "\n" +
                                       overtopping_boundary(dir, b, 0.0, c.hours));
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
-    size_t reductions = 0;
-    for (size_t at = result.output.find("Time Step Reduced"); at != std::string::npos;
-         at = result.output.find("Time Step Reduced", at + 1))
-      ++reductions;
-    EXPECT_LE(reductions, 3u);
+    EXPECT_LE(halvings(result.output), 3);
     const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
     ASSERT_EQ(balance.cumulative.size(), 5u);
     const double storage = balance.cumulative[0];
