@@ -439,23 +439,32 @@ ProgramResult run_storm(const Dir& dir, const StormBasin& s, const std::string& 
   return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
 }
 
-// The salt the restart block says the basin holds, ppt m^3: a wet cell's
-// depth (level with remainder over the bed) times its salinity with its
-// remainder, and what each cell holds outside its water (a dry cell all its
-// salt, a wet one whose water evaporation took in the last step the salt
-// that water held). With `three_level`, and unless the last step was taken
-// on two levels (the count of steps since the step last changed is 1), a
-// wet cell also carries the share of its salt the time term conserves,
-// tcoef3 (h S - h_old S_old); the old level of a cell that has just wetted is
-// the depth it held dry.
-inline double held_salt(const Basin& b, const std::string& hot_file, bool three_level) {
-  const HeldState s = held_state(b, hot_file);
+// The salt a restart block holds over the beds `bed` (m, one per cell of
+// the block) of cells of area `area`, ppt m^3: a wet cell's depth (level
+// with remainder over its bed) times its salinity with its remainder, and
+// what each cell holds outside its water (a dry cell all its salt, a wet
+// one whose water evaporation took or which is a deficit the salt beyond
+// its water). With `three_level`, and unless the last step was taken on two
+// levels (the count of steps since the step last changed is 1), a wet cell
+// also carries the share of its salt the time term conserves, tcoef3 (h S -
+// h_old S_old); the old level of a cell that has just wetted is the depth
+// it held dry. `held_outside`, when given, receives the salt wet cells hold
+// outside their water.
+inline double restart_salt(const std::string& hot_file, const std::vector<double>& bed, double area,
+                           bool three_level, double* held_outside = nullptr) {
+  const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
+  const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
+  const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
   const auto sal = h5::values<float>(hot_file, "/Restart/Salinity/sal");
   const auto rem = h5::values<float>(hot_file, "/Restart/Salinity/sal_rem");
   const auto held = h5::values<float>(hot_file, "/Restart/Salinity/sal_held");
-  double salt = 0.0;
-  for (size_t c = 0; c < s.depth.size(); ++c)
-    salt += b.area() * ((s.wet[c] == 1 ? s.depth[c] * (double(sal[c]) + rem[c]) : 0.0) + double(held[c]));
+  const auto depth = [&](size_t c) { return (double(p[c]) + prem[c]) * level_per_pressure - bed[c]; };
+  double salt = 0.0, outside = 0.0;
+  for (size_t c = 0; c < bed.size(); ++c) {
+    salt += area * ((iwet[c] == 1 ? depth(c) * (double(sal[c]) + rem[c]) : 0.0) + double(held[c]));
+    if (iwet[c] == 1) outside += area * held[c];
+  }
+  if (held_outside != nullptr) *held_outside = outside;
   if (!three_level || h5::values<int>(hot_file, "/Restart/Clock/ndtsteps").at(0) == 1) return salt;
   const auto iwet1 = h5::values<int>(hot_file, "/Restart/Flow/iwet1");
   const auto hdry = h5::values<float>(hot_file, "/Restart/Flow/hdry");
@@ -464,15 +473,22 @@ inline double held_salt(const Basin& b, const std::string& hot_file, bool three_
   const auto sal1 = h5::values<float>(hot_file, "/Restart/Salinity/sal_old");
   const auto rem1 = h5::values<float>(hot_file, "/Restart/Salinity/sal_old_rem");
   const double tcoef3 = h5::values<float>(hot_file, "/Restart/Clock/tcoef3").at(0);
-  for (int j = 1; j <= b.nj; ++j)
-    for (int i = 1; i <= b.ni; ++i) {
-      const size_t c = b.at(i, j);
-      if (s.wet[c] != 1) continue;
-      const double old_depth =
-          iwet1[c] == 1 ? (double(p1[c]) + prem1[c]) * level_per_pressure + b.depth(i, j) : double(hdry[c]);
-      salt += b.area() * tcoef3 * (s.depth[c] * (double(sal[c]) + rem[c]) - old_depth * (double(sal1[c]) + rem1[c]));
-    }
+  for (size_t c = 0; c < bed.size(); ++c) {
+    if (iwet[c] != 1) continue;
+    const double old_depth =
+        iwet1[c] == 1 ? (double(p1[c]) + prem1[c]) * level_per_pressure - bed[c] : double(hdry[c]);
+    salt += area * tcoef3 * (depth(c) * (double(sal[c]) + rem[c]) - old_depth * (double(sal1[c]) + rem1[c]));
+  }
   return salt;
+}
+
+// The salt the restart block says the basin holds, ppt m^3 (restart_salt
+// over the basin's beds).
+inline double held_salt(const Basin& b, const std::string& hot_file, bool three_level) {
+  std::vector<double> bed(static_cast<size_t>(b.ni * b.nj));
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 1; i <= b.ni; ++i) bed[b.at(i, j)] = -double(b.depth(i, j));
+  return restart_salt(hot_file, bed, b.area(), three_level);
 }
 
 // The west column of `b` as a level string whose level rises linearly from

@@ -656,8 +656,8 @@ namespace {
 // fixed sequence; an M2 tide of 0.5 m at 30 ppt on the west elements, a
 // river of 100 m^3/s of fresh water through the north-edge triangles
 // between x = 8.4 and 9.36 km, 10 m/s of wind from 225 degrees, 10 mm/h of
-// rain, salinity from 30.
-void write_tidal_rain_beach(const TempDir& dir, const std::string& cards) {
+// rain, salinity from 30; run under `cards`.
+ProgramResult run_tidal_rain_beach(const TempDir& dir, const std::string& cards) {
   constexpr int nx = 60, rows = 30;
   uint64_t state = 1;
   const auto draw = [&state] {
@@ -727,6 +727,7 @@ void write_tidal_rain_beach(const TempDir& dir, const std::string& cards) {
             "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
             "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 River\n  FLUX_BEGIN\n    FLUX_VALUE 100.0\n  FLUX_END\nBOUNDARY_END\n"
             "END_PARAMETERS\n");
+  return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
 }
 
 // Each step of the diagnostic file as its last outer iteration left it:
@@ -772,8 +773,8 @@ TEST(RainProgram, StepsAboveTheirMaximaAreTakenAgain) {
   for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
     SCOPED_TRACE(scheme);
     TempDir dir;
-    write_tidal_rain_beach(dir, std::string("HYDRO_TIMESTEP 600\nDURATION_RUN 0.5\nTEMPORAL_SCHEME ") + scheme + "\n");
-    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    const auto result =
+        run_tidal_rain_beach(dir, std::string("HYDRO_TIMESTEP 600\nDURATION_RUN 0.5\nTEMPORAL_SCHEME ") + scheme + "\n");
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
     const auto steps = step_ends(diag);
@@ -803,8 +804,8 @@ TEST(RainProgram, TidalRainBeachKeepsItsStep) {
   for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
     SCOPED_TRACE(scheme);
     TempDir dir;
-    write_tidal_rain_beach(dir, std::string("HYDRO_TIMESTEP 300\nDURATION_RUN 12\nTEMPORAL_SCHEME ") + scheme + "\n");
-    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    const auto result =
+        run_tidal_rain_beach(dir, std::string("HYDRO_TIMESTEP 300\nDURATION_RUN 12\nTEMPORAL_SCHEME ") + scheme + "\n");
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
     EXPECT_LE(halvings(result.output), 6);
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));

@@ -533,42 +533,11 @@ TEST(SalRainProgram, HeldSaltOfWetCellsInAHotStartFileIsNotSalt) {
 namespace {
 
 // The salt the restart block of a storm basin with a moving bed says it
-// holds, ppt m^3: a wet cell's depth over its present bed times its
-// salinity, and the salt each cell holds outside its water. With
-// `three_level`, and unless the last step was taken on two levels, a wet
-// cell also carries the share of its salt the time term conserves,
-// tcoef3 (h S - h_old S_old), its old level over the present bed (the
-// depth it held dry when it has just wetted).
+// holds, ppt m^3: restart_salt over the present beds the block holds (the
+// old level too read over them).
 double storm_salt_over_its_bed(const std::string& hot_file, double* held_outside = nullptr, bool three_level = false) {
-  const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
-  const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
-  const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
   const auto zb = h5::values<float>(hot_file, "/Restart/Sediment/zb");
-  const auto sal = h5::values<float>(hot_file, "/Restart/Salinity/sal");
-  const auto rem = h5::values<float>(hot_file, "/Restart/Salinity/sal_rem");
-  const auto held = h5::values<float>(hot_file, "/Restart/Salinity/sal_held");
-  double salt = 0.0, outside = 0.0;
-  for (size_t c = 0; c < iwet.size(); ++c) {
-    const double depth = (double(p[c]) + prem[c]) * level_per_pressure - zb[c];
-    salt += 1.0e4 * ((iwet[c] == 1 ? depth * (double(sal[c]) + rem[c]) : 0.0) + held[c]);
-    if (iwet[c] == 1) outside += 1.0e4 * held[c];
-  }
-  if (held_outside != nullptr) *held_outside = outside;
-  if (!three_level || h5::values<int>(hot_file, "/Restart/Clock/ndtsteps").at(0) == 1) return salt;
-  const auto iwet1 = h5::values<int>(hot_file, "/Restart/Flow/iwet1");
-  const auto hdry = h5::values<float>(hot_file, "/Restart/Flow/hdry");
-  const auto p1 = h5::values<float>(hot_file, "/Restart/Flow/p1");
-  const auto prem1 = h5::values<float>(hot_file, "/Restart/Flow/prem1");
-  const auto sal1 = h5::values<float>(hot_file, "/Restart/Salinity/sal_old");
-  const auto rem1 = h5::values<float>(hot_file, "/Restart/Salinity/sal_old_rem");
-  const double tcoef3 = h5::values<float>(hot_file, "/Restart/Clock/tcoef3").at(0);
-  for (size_t c = 0; c < iwet.size(); ++c) {
-    if (iwet[c] != 1) continue;
-    const double depth = (double(p[c]) + prem[c]) * level_per_pressure - zb[c];
-    const double old_depth = iwet1[c] == 1 ? (double(p1[c]) + prem1[c]) * level_per_pressure - zb[c] : double(hdry[c]);
-    salt += 1.0e4 * tcoef3 * (depth * (double(sal[c]) + rem[c]) - old_depth * (double(sal1[c]) + rem1[c]));
-  }
-  return salt;
+  return restart_salt(hot_file, std::vector<double>(zb.begin(), zb.end()), 1.0e4, three_level, held_outside);
 }
 
 }  // namespace
