@@ -43,19 +43,21 @@ namespace {
 // A record of several lines (one per size class) cut between its lines by
 // the kill: its lines go, with a warning naming the file and the time, so
 // that the record is written again whole rather than held with lines
-// missing.
+// missing. The last record's lines are counted from the end of the file up
+// to a header, a line of another time, or the record's full count: a whole
+// record stays as it is.
 void cut_unfinished_record(const std::string& file, int lines_per_record) {
   double time = std::numeric_limits<double>::quiet_NaN();
   int lines = 0;
   std::uintmax_t bytes = 0;
   for_lines_from_end(file, [&](std::string_view line) {
-    if (line.empty() || line[0] != ' ') return false;
+    if (line.empty() || line[0] != ' ') return true;
     const double t = number_in_line(line);
-    if (std::isnan(t) || (lines > 0 && t != time)) return false;
+    if (std::isnan(t) || (lines > 0 && t != time)) return true;
     time = t;
     ++lines;
     bytes += line.size() + 1;
-    return lines < lines_per_record;
+    return lines == lines_per_record;
   });
   if (lines == 0 || lines >= lines_per_record) return;
   std::error_code ec;

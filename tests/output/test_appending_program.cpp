@@ -11,11 +11,13 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "boundary/bnd_file_fixture.h"
+#include "flow/basin_program.h"
 #include "h5_read.h"
 #include "seiche_case.h"
 #include "support/full_disk.h"
@@ -552,8 +554,10 @@ TEST(AppendingProgram, RunKilledAtAnyWriteIsContinuedToTheUndisturbedFiles) {
                       {&super, "bay_vel.dat", 0.5, true},
                       // The structures' series, killed after a hot start.
                       {&weir, "bay_sol.h5", 0.5, true}, {&gate, "bay_sol.h5", 0.75},
-                      // The bed composition cut within the second line of a record.
-                      {&bed, "bay_bed.txt", -4, true},
+                      // The bed composition cut within the first, the second and the
+                      // third line of a record: the record before it whole, one line of
+                      // the record held, two lines held.
+                      {&bed, "bay_bed.txt", -5}, {&bed, "bay_bed.txt", -4, true}, {&bed, "bay_bed.txt", -3},
                       // The statistics file killed while the flow window is added to it.
                       {&sediment, "bay_stat.h5.new", -10, true}, {&sediment, "bay_stat.h5.new", -708}};
   const std::vector<std::string> text_datasets = {"bay_eta.dat", "bay_vel.dat"};
@@ -807,6 +811,103 @@ TEST(AppendingProgram, AsciiDatasetWithoutAWholeHeaderIsBegunAfresh) {
         sup.replace(at, cut.file("").size(), whole.file(""));
       EXPECT_EQ(sup, read_file(whole.file("bay_sol.sup")));
       expect_same_output(whole, cut, {"bay_sol.h5"});
+    }
+  }
+}
+
+namespace {
+
+// The data lines of every text series a run wrote (observation cells and
+// save points), by file name: a continued run writes its headers again.
+std::map<std::string, std::vector<std::string>> series_records(const RunDir& dir) {
+  std::map<std::string, std::vector<std::string>> found;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.dir())) {
+    const std::string name = entry.path().filename().string();
+    const std::string extension = entry.path().extension().string();
+    if ((extension == ".txt" || extension == ".sp") && name != "QEL_DIAG.txt" && name != "points.txt")
+      found[name] = records(entry.path().string());
+  }
+  return found;
+}
+
+}  // namespace
+
+// The storm basin (24 x 8 cells of 100 m shoaling to a dry east shore, a
+// wind of 25 m/s turning every half hour) with salt, three size classes in
+// five layers and waves of 0.6 m, 6 s, run whole to 1.2 h, and run in place
+// to 0.4 h and continued from its own hot start (one every 0.1 h) to 1.2 h,
+// once or twice on the way: every series file of the continued run, the
+// level and the salt and sediment of the transport cells, the save point
+// and the bed composition (a line per class), holds the whole run's records
+// line for line. Steps of 30, 60 and 120 s, both time schemes, grid and
+// mesh, datum 0 and -100 m, one thread against four on the team. Before,
+// each continuation removed the third class line of the bed file's last
+// record, which was whole, and never wrote it again. A continuation says
+// nothing of the names of the bed's datasets it tries before the hot-start
+// writer's own.
+TEST(AppendingProgram, MultiClassRunContinuedInPlaceHoldsTheWholeRunsSeries) {
+  const qel::test::TeamOnEveryGrid team;
+  struct Row {
+    int step;
+    const char* scheme;
+    qel::test::StormBasin basin;
+    const char* stops;  // the hours the continued run stops at before 1.2 h
+    int threads;        // of the continued run (the whole run takes one)
+  };
+  const Row rows[] = {{30, "TWO-LEVEL", {}, "0.4", 1},
+                      {60, "THREE-LEVEL", {}, "0.4 0.8", 4},
+                      {120, "TWO-LEVEL", {-100.0, false}, "0.4 0.8", 4},
+                      {60, "TWO-LEVEL", {0.0, true}, "0.4 0.8", 1}};
+  const std::string cards =
+      "CALC_SALINITY ON\nSALINITY_IC_ASCII points.txt\nCALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA WU\n"
+      "MULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\nBED_LAYERS_MAX_NUMBER 5\nBED_LAYERS_THICKNESS_CONSTANT 0.1\n"
+      "SEDIMENT_SIZE_CLASS_FRACTIONS 3 1 1 1\nHIDING_EXPOSURE_FORMULA WU\nMORPH_ACCEL_FACTOR 20\n"
+      "CONSTANT_WAVE_HEIGHT 0.6\nCONSTANT_WAVE_PERIOD 6\nTIME_SERIES_INCREMENT 600\n"
+      "ELEV_OBS_CELLS_BEGIN\n20\n23\n100\nELEV_OBS_CELLS_END\n"
+      "Q_TRANS_OBS_CELLS_BEGIN\n20\n50\n100\nQ_TRANS_OBS_CELLS_END\nBED_OBS_CELLS_BEGIN\n50\nBED_OBS_CELLS_END\n"
+      "SAVE_POINT P2 22 2150.0 50.0 HYDRO SEDIMENT SALINITY\nHYDRO_OUTPUT_INTERVAL 0.25\n"
+      "SEDIMENT_OUTPUT_INTERVAL 0.25\nSALINITY_OUTPUT_INTERVAL 900 sec\nHOT_START_INTERVAL 0.1\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.step) + " s, " + row.scheme + ", " + row.basin.name() + ", stops at " +
+                 row.stops + ", " + std::to_string(row.threads) + " threads");
+    const std::string run_cards = cards + "HYDRO_TIMESTEP " + std::to_string(row.step) + " sec\nTEMPORAL_SCHEME " +
+                                  row.scheme + "\n";
+    const auto duration = [](const std::string& hours) { return "DURATION_RUN " + hours + " hrs\n"; };
+    TempDir root;
+    const RunDir whole(root, "whole"), continued(root, "continued");
+    const auto all = qel::test::run_storm(whole, row.basin, run_cards + "NUM_THREADS 1\n" + duration("1.2"));
+    ASSERT_EQ(all.exit_status, 0) << all.output;
+    const std::string threads = "NUM_THREADS " + std::to_string(row.threads) + "\n";
+    std::istringstream stops(row.stops);
+    std::string stop;
+    bool first = true;
+    while (stops >> stop) {
+      const auto part =
+          first ? qel::test::run_storm(continued, row.basin, run_cards + threads + duration(stop))
+                : qel::test::run_storm(continued, row.basin, run_cards + threads + duration(stop),
+                                       continued.file("Hot_Start.h5"));
+      ASSERT_EQ(part.exit_status, 0) << part.output;
+      if (!first) {
+        EXPECT_EQ(part.output.find("Could not open dataset"), std::string::npos) << part.output;
+      }
+      first = false;
+    }
+    const auto last = qel::test::run_storm(continued, row.basin, run_cards + threads + duration("1.2"),
+                                           continued.file("Hot_Start.h5"));
+    ASSERT_EQ(last.exit_status, 0) << last.output;
+    // The hot start holds the bed under the names its writer gives: the
+    // names tried before them say nothing.
+    EXPECT_EQ(last.output.find("Could not open dataset"), std::string::npos) << last.output;
+    const auto expected = series_records(whole);
+    ASSERT_EQ(expected.count("run_bed.txt"), 1u);
+    // The bed composition every step from the start: a line per class.
+    EXPECT_EQ(expected.at("run_bed.txt").size(), 3u * static_cast<size_t>(1.2 * 3600.0 / row.step + 1.0));
+    const auto held = series_records(continued);
+    EXPECT_EQ(held.size(), expected.size());
+    for (const auto& [name, lines] : expected) {
+      ASSERT_EQ(held.count(name), 1u) << name;
+      EXPECT_EQ(held.at(name).size(), lines.size()) << name;
+      EXPECT_EQ(held.at(name), lines) << name;
     }
   }
 }
