@@ -85,8 +85,10 @@ namespace {
 // A value in a message: its free-format field without the padding. A
 // refused value (`refused`) whose seven digits would read back as another
 // number takes nine, so that a value just beyond its bound does not print
-// as the bound.
+// as the bound. A bound of zero is written 0 (the free format writes a zero
+// in its exponent form).
 std::string range_number(float v, bool refused = false) {
+  if (!refused && v == 0.0f) return "0";
   const std::string field = text::free_field(v);
   const auto first = field.find_first_not_of(' ');
   const std::string shown = first == std::string::npos ? field : std::string(trim_right(field.substr(first)));

@@ -21,7 +21,7 @@ inline float tri_area(float xa, float ya, float xb, float yb, float xc, float yc
 
 void WIND_GRID_LOOKUP(int ni, int nj, const qel::Array2<float>& xw, const qel::Array2<float>& yw, int /*nd*/, int n,
                       const qel::Array1<float>& xt, const qel::Array1<float>& yt, qel::Array2<int>& curv2tel_ind,
-                      qel::Array3<float>& curv2tel_w) {
+                      qel::Array3<float>& curv2tel_w, int said) {
   const int nci = ni - 1, ncj = nj - 1;  // cells per direction
   const bool has_cells = nci >= 1 && ncj >= 1;
 
@@ -74,8 +74,10 @@ void WIND_GRID_LOOKUP(int ni, int nj, const qel::Array2<float>& xw, const qel::A
     }
     if (found) continue;
 
-    const std::string where = qel::text::free_line({"  Cell=", t, ", x=", px, "m, y=", py, "m"}).substr(0, 200);
-    DIAG_WARNING("No wind grid cell found for: ", where, "  Using nearest neighbor");
+    if (said < 0 || t <= said) {
+      const std::string where = qel::text::free_line({"  Cell=", t, ", x=", px, "m, y=", py, "m"}).substr(0, 200);
+      DIAG_WARNING("No wind grid cell found for: ", where, "  Using nearest neighbor");
+    }
     if (!has_cells) continue;
     qel::interp::NearestPoint nearest;
     for (int i = 1; i <= nci; ++i)

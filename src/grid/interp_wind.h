@@ -24,6 +24,10 @@
 // allocated and cleared by the caller: curv2tel_ind(2, nd), curv2tel_w(2, 2, nd)
 // with w(a, b, t) the weight of node (i + a - 1, j + b - 1). Entries of a grid
 // with fewer than two nodes in either direction keep what the caller put there.
+// Only the targets up to `said` (all when negative) are warned of: the
+// flow grid's ghost cells, numbered after its cells, lie half a cell beyond
+// its sides, where no user numbered them and a field grid made to cover the
+// grid ends; the cell beside each is warned of when it lies outside too.
 void WIND_GRID_LOOKUP(int ni, int nj, const qel::Array2<float>& xw, const qel::Array2<float>& yw, int nd, int n,
                       const qel::Array1<float>& xt, const qel::Array1<float>& yt, qel::Array2<int>& curv2tel_ind,
-                      qel::Array3<float>& curv2tel_w);
+                      qel::Array3<float>& curv2tel_w, int said = -1);

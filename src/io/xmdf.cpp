@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "io/xmdf_internal.h"
@@ -171,6 +172,84 @@ Id string_type(size_t length) {
   return type;
 }
 
+// a times b, held at the largest value rather than wrapped round.
+unsigned long long times_held(unsigned long long a, unsigned long long b) {
+  if (a != 0 && b > std::numeric_limits<unsigned long long>::max() / a)
+    return std::numeric_limits<unsigned long long>::max();
+  return a * b;
+}
+
+// The bytes an object of the dataspace `space` and the type `type` claims:
+// its extent times the size of its type (0 when they cannot be told).
+unsigned long long claimed_bytes(hid_t space, hid_t type) {
+  const size_t size = H5Tget_size(type);
+  switch (H5Sget_simple_extent_type(space)) {
+    case H5S_SCALAR:
+      return size;
+    case H5S_SIMPLE: {
+      const int rank = H5Sget_simple_extent_ndims(space);
+      hsize_t dims[H5S_MAX_RANK];
+      if (rank < 0 || rank > H5S_MAX_RANK || H5Sget_simple_extent_dims(space, dims, nullptr) < 0) return 0;
+      unsigned long long bytes = size;
+      for (int d = 0; d < rank; ++d) bytes = times_held(bytes, dims[d]);
+      return bytes;
+    }
+    default:
+      return 0;
+  }
+}
+
+// The largest factor by which a dataset's stored bytes grow as they are
+// read: 1 as stored, 1,032 for each pass of deflate (zlib's largest ratio);
+// 0 where the file's length does not bound them (a filter that may expand
+// more, values in external files, a virtual dataset).
+unsigned long long read_expansion(hid_t dset) {
+  Id dcpl(H5Dget_create_plist(dset));
+  if (!dcpl.valid()) return 0;
+  switch (H5Pget_layout(dcpl.get())) {
+    case H5D_COMPACT:
+      return 1;
+    case H5D_CONTIGUOUS:
+      return H5Pget_external_count(dcpl.get()) > 0 ? 0 : 1;
+    case H5D_CHUNKED:
+      break;
+    default:
+      return 0;
+  }
+  const int filters = H5Pget_nfilters(dcpl.get());
+  if (filters < 0) return 0;
+  unsigned long long factor = 1;
+  for (int k = 0; k < filters; ++k) {
+    unsigned flags = 0, config = 0;
+    size_t values = 0;
+    const H5Z_filter_t id = H5Pget_filter2(dcpl.get(), static_cast<unsigned>(k), &flags, &values, nullptr, 0,
+                                           nullptr, &config);
+    if (id == H5Z_FILTER_DEFLATE)
+      factor = times_held(factor, 1032);
+    else if (id != H5Z_FILTER_SHUFFLE && id != H5Z_FILTER_FLETCHER32)
+      return 0;
+  }
+  return factor;
+}
+
+// Whether a dataset, or an attribute (is_attr), claims no more bytes than
+// its file can hold (see find_oversized); `claimed` receives its bytes. An
+// object whose sizes cannot be told is left to its reader.
+bool claim_fits(hid_t obj, bool is_attr, unsigned long long& claimed) {
+  Id space(is_attr ? H5Aget_space(obj) : H5Dget_space(obj));
+  Id type(is_attr ? H5Aget_type(obj) : H5Dget_type(obj));
+  if (!space.valid() || !type.valid()) return true;
+  claimed = claimed_bytes(space.get(), type.get());
+  const unsigned long long factor = is_attr ? 1 : read_expansion(obj);
+  if (factor == 0) return true;
+  // The file's length as the library knows it: its size on disk, or the
+  // end of what this process has placed in it when that lies further.
+  Id file(H5Iget_file_id(obj));
+  hsize_t length = 0;
+  if (!file.valid() || H5Fget_filesize(file.get(), &length) < 0) return true;
+  return claimed <= times_held(length, factor);
+}
+
 // Number of elements of an attribute (is_attr) or a dataset, or -1.
 long long object_elements(hid_t obj, bool is_attr) {
   Id space(is_attr ? H5Aget_space(obj) : H5Dget_space(obj));
@@ -198,6 +277,8 @@ int read_string_object(hid_t obj, hid_t file_type, bool is_attr, std::string& te
   }
   const size_t size = H5Tget_size(file_type);
   if (size == 0) return ERR_READ;
+  unsigned long long claimed = 0;
+  if (!claim_fits(obj, is_attr, claimed)) return ERR_SIZE;
   Id mem = string_type(size);  // one more byte than stored, so a null always ends it
   std::vector<char> buffer(size + 1, '\0');
   const herr_t rc = is_attr ? H5Aread(obj, mem.get(), buffer.data())
@@ -510,6 +591,63 @@ int write_property_string(hid_t group_id, std::string_view name, std::string_vie
   if (!type.valid()) return ERR_WRITE;
   const std::string buffer(text);
   return write_property(group_id, name, 1, type.get(), type.get(), buffer.c_str(), -1);
+}
+
+// ---- Sizes a damaged file claims --------------------------------------------------------------
+
+namespace {
+
+struct OversizedSearch {
+  std::string base;  // the path of the object the search starts at, with a closing "/" unless it is the root
+  OversizedObject* found;
+  std::string object;  // the object whose attributes are being visited
+};
+
+herr_t check_attribute(hid_t location, const char* name, const H5A_info_t*, void* data) {
+  auto& search = *static_cast<OversizedSearch*>(data);
+  Id attr(H5Aopen(location, name, H5P_DEFAULT));
+  unsigned long long claimed = 0;
+  if (!attr.valid() || claim_fits(attr.get(), true, claimed)) return 0;
+  *search.found = {search.object, name, claimed};
+  return 1;
+}
+
+herr_t check_object(hid_t location, const char* name, const H5O_info_t* info, void* data) {
+  auto& search = *static_cast<OversizedSearch*>(data);
+  const std::string own(name);
+  std::string path = own == "." ? search.base : search.base + own;
+  if (!path.empty() && path.back() == '/') path.pop_back();
+  if (info->type == H5O_TYPE_DATASET) {
+    Id dset(H5Dopen2(location, name, H5P_DEFAULT));
+    unsigned long long claimed = 0;
+    if (dset.valid() && !claim_fits(dset.get(), false, claimed)) {
+      *search.found = {path, "", claimed};
+      return 1;
+    }
+  }
+  if (info->num_attrs == 0) return 0;
+  search.object = path;
+  return H5Aiterate_by_name(location, name, H5_INDEX_NAME, H5_ITER_INC, nullptr, check_attribute, data, H5P_DEFAULT) > 0
+             ? 1
+             : 0;
+}
+
+}  // namespace
+
+int find_oversized(hid_t loc, OversizedObject& found) {
+  if (int s = check_location(loc); s != OK) return s;
+  OversizedSearch search{"", &found, ""};
+  const ssize_t length = H5Iget_name(loc, nullptr, 0);
+  if (length > 0) {
+    std::string name(static_cast<size_t>(length) + 1, '\0');
+    H5Iget_name(loc, name.data(), name.size());
+    name.resize(static_cast<size_t>(length));
+    while (!name.empty() && name.front() == '/') name.erase(0, 1);
+    if (!name.empty()) search.base = name + "/";
+  }
+  const herr_t status =
+      H5Ovisit2(loc, H5_INDEX_NAME, H5_ITER_INC, check_object, &search, H5O_INFO_BASIC | H5O_INFO_NUM_ATTRS);
+  return status > 0 ? ERR_SIZE : OK;
 }
 
 // ---- Coordinates ------------------------------------------------------------------------

@@ -47,6 +47,7 @@ inline constexpr int ERR_PROPERTY_TYPE = -4202;    // property not of the asked 
 inline constexpr int ERR_READ = -4203;             // HDF5 read failed
 inline constexpr int ERR_WRITE = -4204;            // HDF5 write failed
 inline constexpr int ERR_NO_ATTRIBUTE = -4205;     // attribute absent (e.g. no reference time)
+inline constexpr int ERR_SIZE = -4206;             // an object claims more bytes than its file can hold
 inline constexpr int ERR_NOT_DATASET = -4304;      // group is no dataset of that kind, or a count does not fit
 inline constexpr int ERR_STEP_RANGE = -4305;       // time step outside 1 .. number of steps
 inline constexpr int ERR_CREATE_DATASET = -4306;   // the dataset group cannot be created
@@ -143,6 +144,8 @@ int property_length(hid_t group_id, std::string_view name, int& count);
 int read_property_float(hid_t group_id, std::string_view name, int count, float* values);
 int read_property_int(hid_t group_id, std::string_view name, int count, int* values);
 int read_property_double(hid_t group_id, std::string_view name, int count, double* values);
+// A string whose stored size is more than the file can hold: ERR_SIZE, before
+// any buffer is sized from it.
 int read_property_string(hid_t group_id, std::string_view name, std::string& text);
 // True in `stored` when the file holds every value of the property: a
 // chunked dataset whose chunks were never written reads back as fill values,
@@ -215,6 +218,26 @@ int read_maxs(hid_t dataset_id, int count, float* maxs);
 // Step k counted from 1; `n` must equal the dataset's number of values.
 int read_scalar_timestep(hid_t dataset_id, int k, int n, float* values);
 int read_vector_timestep(hid_t dataset_id, int k, int n, int ncomp, float* values);
+
+// ---- Sizes a damaged file claims ------------------------------------------------------------
+// The bytes a dataset or attribute claims, its extent times the size of its
+// type, must fit in its file: in the file's length, or for a dataset whose
+// chunks pass through deflate, in the length times deflate's largest
+// expansion (1,032). One damaged byte of a stored size or extent makes a
+// file of kilobytes claim gigabytes, which a reader would allocate and
+// clear before any read failed. A dataset whose stored bytes may grow more
+// on reading (a filter other than deflate, shuffle and the checksum) or lie
+// outside the file (external storage) is not bounded by the file.
+struct OversizedObject {
+  std::string object;              // its path from the root, without the leading "/"
+  std::string attribute;           // the attribute's name; empty for a dataset
+  unsigned long long claimed = 0;  // bytes
+};
+// Every dataset and attribute at and below `loc` (a file or a group) in name
+// order: ERR_SIZE with the first that claims more than its file can hold,
+// OK when none does (or the objects cannot be visited: their readers then
+// say so).
+int find_oversized(hid_t loc, OversizedObject& found);
 
 // ---- Coordinates (the projection kept beside a grid) ------------------------------------
 // The "Coordinates" subgroup of a group. ERR_NO_GROUP when absent.

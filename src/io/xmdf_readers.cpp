@@ -80,12 +80,18 @@ Result read_dataset(const Rules& rules, std::string_view file_in, std::string_vi
   if (xmdf::open_group(ds.file, path, ds.group) < 0) {
     ds.close();
     if (rules.member == Member::Last) {
-      DIAG_WARNING("Could not open dataset from", file_line(file), path_line(path));
+      qel::warn_xmdf_dataset_missing(file, path);
       result.status = kNoDataset;
       result.missing = true;
       return result;
     }
     DIAG_ERROR("Could not open dataset from", file_line(file), path_line(path));
+  }
+  // A damaged extent or type size would have the steps' times (or values)
+  // allocated at a size no file of this length holds.
+  if (xmdf::OversizedObject found; xmdf::find_oversized(ds.group, found) == xmdf::ERR_SIZE) {
+    ds.close();
+    DIAG_ERROR(rules.values_error, file_line(file), path_line(path), qel::oversized_line(found));
   }
 
   if (rules.member == Member::Last) {
@@ -259,8 +265,13 @@ void READ_XMDF_TIME_SERIES(std::string_view file_in, std::string_view group_in, 
   OpenDataset ds;
   int n = 0;
   std::vector<float> temp;
-  bool ok = xmdf::open_file(file, true, ds.file) >= 0 && xmdf::open_group(ds.file, group, ds.group) >= 0 &&
-            xmdf::property_length(ds.group, name, n) >= 0;
+  bool ok = xmdf::open_file(file, true, ds.file) >= 0 && xmdf::open_group(ds.file, group, ds.group) >= 0;
+  if (xmdf::OversizedObject found; ok && xmdf::find_oversized(ds.group, found) == xmdf::ERR_SIZE) {
+    ds.close();
+    DIAG_ERROR("Could not read time series from", file_line(file), qel::text::free_line({"  Group: ", group}),
+               qel::text::free_line({"  Property: ", name}), qel::oversized_line(found));
+  }
+  ok = ok && xmdf::property_length(ds.group, name, n) >= 0;
   if (ok) {
     temp.resize(static_cast<size_t>(std::max(n, 0)));
     ok = xmdf::read_property_float(ds.group, name, n, temp.data()) >= 0;
@@ -272,4 +283,19 @@ void READ_XMDF_TIME_SERIES(std::string_view file_in, std::string_view group_in, 
   count = n;
   values.allocate(std::max(n, 0));
   std::copy(temp.begin(), temp.end(), values.data());
+}
+
+bool qel::xmdf_dataset_present(std::string_view file_in, std::string_view path_in) {
+  const std::string_view file = qel::trim_right(file_in);
+  OpenDataset ds;
+  if (xmdf::open_file(file, true, ds.file) < 0) DIAG_ERROR("Could not open file: ", file);
+  return xmdf::open_group(ds.file, qel::trim_right(path_in), ds.group) >= 0;
+}
+
+void qel::warn_xmdf_dataset_missing(std::string_view file, std::string_view path) {
+  DIAG_WARNING("Could not open dataset from", file_line(qel::trim_right(file)), path_line(qel::trim_right(path)));
+}
+
+std::string qel::oversized_line(const xmdf::OversizedObject& found) {
+  return "  Size claimed: " + std::to_string(found.claimed) + " bytes, more than the file can hold";
 }

@@ -18,8 +18,10 @@
 // After a normal return `status` holds the status of closing the file (0).
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "io/xmdf.h"
 #include "qel_array.h"
 
 // One named single-precision array (property `name` of the group at `group`).
@@ -53,3 +55,19 @@ void READ_XMDF_VECTOR_STEP(std::string_view file, std::string_view path, int k, 
                            qel::Array1<float>& v, int& status);
 void READ_XMDF_VECTOR_LAST(std::string_view file, std::string_view path, int& nsteps, qel::Array1<float>& u,
                            qel::Array1<float>& v, double& reftime, float& time, int& status);
+
+namespace qel {
+
+// Whether the file holds a dataset group at `path`, said to no one: a reader
+// that tries several names for one field asks this first, and says the
+// names it tried (warn_xmdf_dataset_missing) only when none is there. A
+// file that cannot be opened ends the run, as in the readers.
+bool xmdf_dataset_present(std::string_view file, std::string_view path);
+// The warning of a last-step reader that finds no dataset at `path`.
+void warn_xmdf_dataset_missing(std::string_view file, std::string_view path);
+
+// The line that says how many bytes a damaged size of an object claims
+// (xmdf::find_oversized), beside the message naming the file and object.
+std::string oversized_line(const xmdf::OversizedObject& found);
+
+}  // namespace qel

@@ -357,8 +357,10 @@ void WIND_FLOW_COEFFICIENTS() {
   DIAG_MESSAGE(" Calculating wind-to-flow interpolation coefficients");
   wind_cell_idx.fill(0);
   wind_cell_wgt.fill(0.0f);
+  // Every cell, the ghost cells beyond the grid's sides included; only the
+  // grid's own cells are warned of.
   WIND_GRID_LOOKUP(wind_grid_ny, wind_grid_nx, wind_grid_x, wind_grid_y, GRID_DATA::ncellsd, GRID_DATA::ncellsd,
-                   GRID_WORLD_CENTRES().x, GRID_WORLD_CENTRES().y, wind_cell_idx, wind_cell_wgt);
+                   GRID_WORLD_CENTRES().x, GRID_WORLD_CENTRES().y, wind_cell_idx, wind_cell_wgt, GRID_DATA::ncells);
   save_cache();
 }
 

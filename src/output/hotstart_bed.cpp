@@ -8,6 +8,7 @@
 // datasets otherwise, so a solution file does not give a bed.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "GRID_DATA.h"
 #include "HOTSTART_DATA.h"
@@ -25,16 +26,37 @@ using namespace SED_DATA;
 std::string path_of(const std::string& name) { return std::string(qel::trim_right(HOTSTART_DATA::ic_path)) + name; }
 std::string layer_text(int k) { return "(" + std::to_string(k) + ")"; }
 
+std::string ic_file_name() { return std::string(qel::trim_right(HOTSTART_DATA::ic_file)); }
+
 // The last step of the scalar dataset `name` into values; false (after the
 // reader's warning) when the file has none.
 bool read(const std::string& name, qel::Array1<float>& values) {
   int nsteps = 0, status = 0;
   double reftime = 0.0;
   float time = 0.0f;
-  READ_XMDF_SCALAR_LAST(std::string(qel::trim_right(HOTSTART_DATA::ic_file)), path_of(name), nsteps, values, reftime,
-                        time, status);
+  READ_XMDF_SCALAR_LAST(ic_file_name(), path_of(name), nsteps, values, reftime, time, status);
   return status >= 0;
 }
+
+// A field read under one of several names: a name the file lacks is passed
+// over in silence and kept, and the names tried are said, as the reader says
+// a dataset it does not find, only where no name serves and the step's own
+// warning follows (the hot-start writer's names come last in their lists).
+class NameTrials {
+ public:
+  bool try_read(const std::string& name, qel::Array1<float>& values) {
+    if (qel::xmdf_dataset_present(ic_file_name(), path_of(name))) return read(name, values);
+    tried_.push_back(path_of(name));
+    return false;
+  }
+  void say_tried() {
+    for (const std::string& path : tried_) qel::warn_xmdf_dataset_missing(ic_file_name(), path);
+    tried_.clear();
+  }
+
+ private:
+  std::vector<std::string> tried_;
+};
 
 // Bed elevation from "Depth" (positive downward). Only the cells that
 // receive a depth are negated; the others keep their bed. The bed read is
@@ -66,15 +88,17 @@ void read_thicknesses() {
   for (int k = 1; k <= nlay; ++k) {
     for (int i = 1; i <= nd; ++i) field(i) = db(i, k);
     bool found = false;
+    NameTrials names;
     for (const std::string& name : {"Thickness" + layer_text(k), "Thickness " + layer_text(k),
                                     "Thickness_" + layer_text(k)}) {
-      if (!read(name, field)) continue;
+      if (!names.try_read(name, field)) continue;
       DIAG_MESSAGE("Read bed layer thickness: " + path_of(name));
       for (int i = 1; i <= nd; ++i) db(i, k) = field(i);
       found = true;
       break;
     }
     if (found) continue;
+    names.say_tried();
     DIAG_WARNING("Unable to find initial bed layer thickness",
                  "  Setting thickness of layers to maximum thickness except for mixing layer thickness");
     for (int i = 1; i <= nd; ++i) {
@@ -155,7 +179,9 @@ void read_concentrations() {
   const int nd = GRID_DATA::ncellsd;
   qel::Array1<float> field(nd);
   for (int i = 1; i <= nd; ++i) field(i) = Ctk(i, 1);
-  if (read("Concentration", field)) {
+  // The total first, then the classes one by one.
+  NameTrials names;
+  if (names.try_read("Concentration", field)) {
     DIAG_MESSAGE(" Read sediment concentration: " + path_of("Concentration"));
     // The total is split over the classes by the mixing layer's fractions.
     for (int n = 1; n <= nsed; ++n)
@@ -166,7 +192,8 @@ void read_concentrations() {
   }
   for (int n = 1; n <= nsed; ++n) {
     for (int i = 1; i <= nd; ++i) field(i) = Ctk(i, n);
-    if (!read("Concentration_" + std::to_string(n), field)) {
+    if (!names.try_read("Concentration_" + std::to_string(n), field)) {
+      names.say_tried();
       DIAG_WARNING("Unable to find initial sediment concentrations",
                    "   Setting initial sediment concentrations to equilibrium concentration");
       HOTSTART_DATA::ic_conc_missing = true;

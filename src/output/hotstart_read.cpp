@@ -105,12 +105,41 @@ int dataset_values(hid_t file, const std::string& path) {
   return count;
 }
 
+// A dataset or attribute of the file whose extent times type size is more
+// than the file can hold (one damaged byte of a size) ends the run before
+// any reader sizes an array from it: a field of the restart state named by
+// its block and field, anything else by its dataset (the group of a
+// dataset's times and values).
+void check_claimed_sizes(hid_t file) {
+  xmdf::OversizedObject found;
+  if (xmdf::find_oversized(file, found) != xmdf::ERR_SIZE) return;
+  const std::string& path = found.object;
+  const size_t block = path.find('/'), field = path.find('/', block + 1);
+  if (found.attribute.empty() && path.rfind("Restart/", 0) == 0 && block != std::string::npos &&
+      field != std::string::npos && path.find('/', field + 1) == std::string::npos)
+    DIAG_ERROR("The restart state holds a value no run can use", "  File: " + file_name(),
+               "  Block: " + path.substr(block + 1, field - block - 1), "  Field: " + path.substr(field + 1),
+               qel::oversized_line(found));
+  std::string dataset = path;
+  const size_t last = dataset.rfind('/');
+  const std::string own = last == std::string::npos ? dataset : dataset.substr(last + 1);
+  if (found.attribute.empty() && last != std::string::npos &&
+      (own == "Times" || own == "Values" || own == "Mins" || own == "Maxs"))
+    dataset.resize(last);
+  if (!found.attribute.empty())
+    DIAG_ERROR("Problem reading initial condition dataset", "  File: " + file_name(), "  Dataset: " + dataset,
+               "  Attribute: " + found.attribute, qel::oversized_line(found));
+  DIAG_ERROR("Problem reading initial condition dataset", "  File: " + file_name(), "  Dataset: " + dataset,
+             qel::oversized_line(found));
+}
+
 void check_xmdf() {
   hid_t id = H5I_INVALID_HID;
   if (xmdf::open_file(file_name(), true, id) < 0) {
     DIAG_ERROR("Could not open Initial Condition File: ", file_name());
   }
   xmdf::Id file(id);
+  check_claimed_sizes(file.get());
   bool usable = false;
   const auto check = [&](std::string_view name, bool flow_field) {
     const std::string path = dataset_path(name);

@@ -241,13 +241,13 @@ TEST(MetProgram, InputNoRunCanUseEndsTheRun) {
       // Values at their cards.
       {"ANEMOMETER_HEIGHT 0\n", {},
        "ERROR: Value of card out of range:\nANEMOMETER_HEIGHT\n  Value: 0.0000000E+00\n"
-       "  Must be larger than 0.0000000E+00\n"},
+       "  Must be larger than 0\n"},
       {"ANEMOMETER_HEIGHT -10 m\n", {}, "ERROR: Value of card out of range:\nANEMOMETER_HEIGHT\n  Value: -10.00000\n"},
       {"MET_STATION_BEGIN\n  NAME A\n  ANEMOMETER_HEIGHT 0\nMET_STATION_END\n", {},
        "ERROR: Value of card out of range:\nANEMOMETER_HEIGHT\n  Station 1\n  Value: 0.0000000E+00\n"},
       {"WIND_DRAG_COEFFICIENT -0.4\n", {},
        "ERROR: Value of card out of range:\nWIND_DRAG_COEFFICIENT\n  Value: -0.4000000\n"
-       "  Must be at least 0.0000000E+00\n"},
+       "  Must be at least 0\n"},
       {"RAIN 1.5 m/hr\n", {},
        "ERROR: Value of card out of range:\nRAIN\n  Value: 1.500000\n  Range: -1.000000 to 1.000000\n"},
       {"EVAPORATION_VALUE -2\n", {}, "ERROR: Value of card out of range:\nEVAPORATION_VALUE\n  Value: -2.000000\n"},
@@ -285,7 +285,7 @@ TEST(MetProgram, InputNoRunCanUseEndsTheRun) {
        "ERROR: Value of card out of range: ATMOSPHERIC_PRESSURE\n  Value (Pa): 50000\n"},
       // Winds turned round: a negative factor, a negative speed.
       {"WIND_FACTOR -1\n", {},
-       "ERROR: Value of card out of range:\nWIND_FACTOR\n  Value: -1.000000\n  Must be at least 0.0000000E+00\n"},
+       "ERROR: Value of card out of range:\nWIND_FACTOR\n  Value: -1.000000\n  Must be at least 0\n"},
       {"MET_STATION_BEGIN\n  NAME A\n  WIND_VELOCITY_FACTOR -2\nMET_STATION_END\n", {},
        "ERROR: Value of card out of range:\nWIND_VELOCITY_FACTOR\n  Station 1\n  Value: -2.000000\n"},
       {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n",

@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text_format.h"
 #include "met/wind_drag.h"
 #include "output/h5_read.h"
+#include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 #include "support/xmdf_fixture.h"
@@ -572,6 +574,48 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
     if (!c.four_threads) continue;
     ASSERT_EQ(stored[0].size(), stored[1].size());
     EXPECT_EQ(std::memcmp(stored[0].data(), stored[1].data(), stored[0].size() * sizeof(float)), 0);
+  }
+}
+
+// A telescoping grid of 6 x 4 cells of 100 m with a level string along its
+// east side, under a field whose nodes span x from `west` to 600 m: the
+// cells outside the field grid are said, each once, by their numbers; the
+// ghost cells half a cell beyond its sides (the walls' and the string's),
+// which the user never numbered, are not, whatever the field covers.
+// Before, each of the 20 was said as a cell of numbers 25 to 44.
+TEST(WindFieldProgram, CellsOutsideTheFieldGridAreSaidGhostCellsNot) {
+  const struct {
+    const char* what;
+    int west;                        // m
+    std::vector<int> cells;          // the cells said, in the west column
+  } rows[] = {{"the field over every cell", 0, {}}, {"the field short of the west column", 100, {1, 7, 13, 19}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    dir.write("run.tel", qel::test::tel_grid_text(6, 4));
+    dir.write("run.bid", "1\n4\n6 12 18 24\n");
+    const int nx = (600 - row.west) / 100 + 1;
+    std::ostringstream field;
+    for (int k = 0; k <= 2; ++k)
+      for (int n = 0; n < 5 * nx; ++n) field << "3 -1 101300\n";
+    dir.write("field.txt", field.str());
+    dir.write("run.qelcards", "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 1 hrs\nWIND_PRESSURE_SINGLE_FILE field.txt\n"
+                              "WIND_PRESSURE_GRID_PARAM 5 " + std::to_string(nx) + " 400 " + std::to_string(row.west) +
+                              " 100 100\nWIND_PRESSURE_TIME_INCREMENT 1 hrs\n"
+                              "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 0.0\n  WSE_END\n"
+                              "BOUNDARY_END\nEND_PARAMETERS\n");
+    const auto result = run(dir);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    std::string said;
+    for (int cell : row.cells)
+      said += "\nWARNING: No wind grid cell found for:\n" +
+              qel::text::free_line({"  Cell=", cell, ", x=", 50.0f, "m, y=", 50.0f + 100.0f * ((cell - 1) / 6), "m"}) +
+              "\n  Using nearest neighbor\n\n";
+    std::string found;
+    for (size_t at = result.output.find("\nWARNING: No wind grid cell found for:\n"); at != std::string::npos;
+         at = result.output.find("\nWARNING: No wind grid cell found for:\n", at + 1))
+      found += result.output.substr(at, result.output.find("\n\n", at) + 2 - at);
+    EXPECT_EQ(found, said) << result.output;
   }
 }
 

@@ -397,6 +397,63 @@ TEST_F(HotReadBed, FallbacksOfThicknessCompositionAndConcentration) {
   }
 }
 
+// Of the three names of a layer's thickness, and of the total concentration
+// before the class concentrations, the earlier ones are trials: a name the
+// file lacks says nothing where a later one is found (the hot-start writer's
+// layout prints no warning). Where none is found, every name tried is said
+// as the reader says a missing dataset, in the order tried, and then the
+// step's own warning.
+TEST_F(HotReadBed, NamesTriedAreSaidOnlyWhereNoneIsFound) {
+  const auto missing = [&](const std::string& name) {
+    return "\nWARNING: Could not open dataset from\n" + qel::text::free_line({"  File: ", ic_file}) + "\n" +
+           qel::text::free_line({"  Path: ", "Datasets/" + name}) + "\n\n";
+  };
+  // Datasets with their reference time, as the hot-start writer leaves them.
+  const auto field = [](const std::string& name, float value) {
+    return scalar_dataset("Datasets/" + name, {0.0}, {six(value, 0.0f)}, 2461000.5);
+  };
+  const std::vector<qel::test::DatasetFixture> fractions = {field("Fraction_1(1)", 0.25f), field("Fraction_2(1)", 0.75f),
+                                                            field("Fraction_1(2)", 0.5f), field("Fraction_2(2)", 0.5f)};
+  struct Case {
+    const char* what;
+    std::vector<qel::test::DatasetFixture> datasets;  // beside the fractions
+    std::string said;                                  // every reader's and step's warning, whole
+  };
+  const Case cases[] = {
+      {"the hot-start writer's names",
+       {field("Thickness_(1)", 0.1f), field("Thickness_(2)", 0.4f), field("Concentration_1", 1.0f),
+        field("Concentration_2", 2.0f)},
+       ""},
+      {"no thickness of layer 2, no concentration of class 2",
+       {field("Thickness_(1)", 0.1f), field("Concentration_1", 1.0f)},
+       missing("Thickness(2)") + missing("Thickness (2)") + missing("Thickness_(2)") +
+           "\nWARNING: Unable to find initial bed layer thickness\n"
+           "  Setting thickness of layers to maximum thickness except for mixing layer thickness\n\n" +
+           missing("Concentration") + missing("Concentration_2") +
+           "\nWARNING: Unable to find initial sediment concentrations\n"
+           "   Setting initial sediment concentrations to equilibrium concentration\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    classes(2, 2);
+    std::vector<qel::test::DatasetFixture> datasets = fractions;
+    datasets.insert(datasets.end(), c.datasets.begin(), c.datasets.end());
+    datasets.push_back(field("Depth", 3.0f));
+    datasets.push_back(vector_dataset("Datasets/Current_Velocity", {0.0}, {pairs(0.0f, 0.0f)}, 2461000.5));
+    file(datasets);
+    const std::string console = read();
+    // Every warning of the read but that of the level's reference time (the
+    // fixture's level has none), in order: the text from each "WARNING" to
+    // the blank line that ends it.
+    std::string said;
+    for (size_t at = console.find("\nWARNING: "); at != std::string::npos; at = console.find("\nWARNING: ", at + 1)) {
+      const std::string warning = console.substr(at, console.find("\n\n", at) + 2 - at);
+      if (warning.find("Path: Datasets/Water_Elevation") == std::string::npos) said += warning;
+    }
+    EXPECT_EQ(said, c.said) << console;
+  }
+}
+
 // ---- The start from the state read ----
 
 namespace {

@@ -432,6 +432,72 @@ std::function<void(hid_t)> oversized_type(const std::string& path, hid_t base) {
   };
 }
 
+// The dataset at `path` given the one-dimensional extent `extent` without a
+// value written beyond those it held: a chunked dataset of its type whose
+// first chunk holds its old values, the rest never written. One byte of a
+// stored extent turned from 0x00 to 0x20 makes a field of 56 values claim
+// 536,870,968.
+std::function<void(hid_t)> extent_beyond_the_file(const std::string& path, hsize_t extent) {
+  return [=](hid_t fid) {
+    const hid_t old = H5Dopen2(fid, path.c_str(), H5P_DEFAULT);
+    ASSERT_GE(old, 0) << path;
+    const hid_t type = H5Dget_type(old);
+    const hid_t old_space = H5Dget_space(old);
+    const hssize_t n = H5Sget_simple_extent_npoints(old_space);
+    ASSERT_GT(n, 0) << path;
+    std::vector<char> held(static_cast<size_t>(n) * H5Tget_size(type));
+    ASSERT_GE(H5Dread(old, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, held.data()), 0) << path;
+    H5Sclose(old_space);
+    H5Dclose(old);
+    ASSERT_GE(H5Ldelete(fid, path.c_str(), H5P_DEFAULT), 0);
+    const hsize_t dims[1] = {extent}, chunk[1] = {static_cast<hsize_t>(n)};
+    const hid_t space = H5Screate_simple(1, dims, nullptr);
+    const hid_t dcpl = H5Pcreate(H5P_DATASET_CREATE);
+    H5Pset_chunk(dcpl, 1, chunk);
+    const hid_t dset = H5Dcreate2(fid, path.c_str(), type, space, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+    ASSERT_GE(dset, 0) << path;
+    const hid_t first = H5Dget_space(dset);
+    const hsize_t start[1] = {0};
+    H5Sselect_hyperslab(first, H5S_SELECT_SET, start, nullptr, chunk, nullptr);
+    const hid_t memory = H5Screate_simple(1, chunk, nullptr);
+    EXPECT_GE(H5Dwrite(dset, type, memory, first, H5P_DEFAULT, held.data()), 0) << path;
+    H5Sclose(memory);
+    H5Sclose(first);
+    H5Dclose(dset);
+    H5Pclose(dcpl);
+    H5Sclose(space);
+    H5Tclose(type);
+  };
+}
+
+// The file `file` of one scalar dataset group at `path` (four values, one
+// step) whose steps ("Times" and "Values") are given `steps` without a step
+// written beyond the first: the first step reads as it was.
+std::function<void(const qel::test::TempDir&)> steps_beyond_the_file(const std::string& file, const std::string& path,
+                                                                      hsize_t steps) {
+  return [=](const qel::test::TempDir& dir) {
+    qel::test::write_dataset(dir.file(file), qel::test::scalar_dataset(path, {0.0}, {{30.0f, 30.0f, 30.0f, 30.0f}}));
+    const hid_t fid = H5Fopen(dir.file(file).c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+    ASSERT_GE(fid, 0);
+    const hid_t times = H5Dopen2(fid, (path + "/Times").c_str(), H5P_DEFAULT);
+    ASSERT_GE(times, 0);
+    const hid_t values = H5Dopen2(fid, (path + "/Values").c_str(), H5P_DEFAULT);
+    ASSERT_GE(values, 0);
+    const hsize_t dims[2] = {steps, 4};
+    EXPECT_GE(H5Dset_extent(times, dims), 0);
+    EXPECT_GE(H5Dset_extent(values, dims), 0);
+    H5Dclose(values);
+    H5Dclose(times);
+    H5Fclose(fid);
+  };
+}
+
+// The lines of a stop at a damaged size, and the line of the bytes claimed.
+std::vector<std::string> claims(std::vector<std::string> lines, const std::string& claim) {
+  lines.push_back("  Size claimed: " + claim + " bytes, more than the file can hold");
+  return lines;
+}
+
 // `text` with the first `from` replaced by `to`.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
@@ -585,21 +651,21 @@ const std::vector<Case>& corpus() {
 
       // Values no run can use, refused at their card or file.
       {"negative run duration", "DURATION_RUN -5\n", {tel_grid}, nullptr,
-       out_of_range("DURATION_RUN", "-5.000000", "0.0000000E+00 or more")},
+       out_of_range("DURATION_RUN", "-5.000000", "0 or more")},
       {"Manning's n beyond any bed", "MANNINGS_N_CONSTANT 1e5\n", {tel_grid}, nullptr,
-       out_of_range("MANNINGS_N_CONSTANT", "100000.0", "above 0.0000000E+00 to 1.000000")},
+       out_of_range("MANNINGS_N_CONSTANT", "100000.0", "above 0 to 1.000000")},
       {"Manning's n of 0", "MANNINGS_N_CONSTANT 0\n", {tel_grid}, nullptr,
-       out_of_range("MANNINGS_N_CONSTANT", "0.0000000E+00", "above 0.0000000E+00 to 1.000000")},
+       out_of_range("MANNINGS_N_CONSTANT", "0.0000000E+00", "above 0 to 1.000000")},
       {"negative Manning's n", "MANNINGS_N_CONSTANT -0.02\n", {tel_grid}, nullptr,
-       out_of_range("MANNINGS_N_CONSTANT", "-2.0000000E-02", "above 0.0000000E+00 to 1.000000")},
+       out_of_range("MANNINGS_N_CONSTANT", "-2.0000000E-02", "above 0 to 1.000000")},
       {"negative roughness height", "ROUGHNESS_HEIGHT_CONSTANT -2 mm\n", {tel_grid}, nullptr,
-       out_of_range("ROUGHNESS_HEIGHT_CONSTANT", "-2.0000001E-03", "0.0000000E+00 or more")},
+       out_of_range("ROUGHNESS_HEIGHT_CONSTANT", "-2.0000001E-03", "0 or more")},
       {"negative friction coefficient", "BOTTOM_FRICTION_COEF_CONSTANT -0.003\n", {tel_grid}, nullptr,
-       out_of_range("BOTTOM_FRICTION_COEF_CONSTANT", "-3.0000000E-03", "0.0000000E+00 or more")},
+       out_of_range("BOTTOM_FRICTION_COEF_CONSTANT", "-3.0000000E-03", "0 or more")},
       {"negative drying depth", "DRYING_DEPTH -0.1\n", {tel_grid}, nullptr,
-       out_of_range("DRYING_DEPTH", "-0.1000000", "0.0000000E+00 or more")},
+       out_of_range("DRYING_DEPTH", "-0.1000000", "0 or more")},
       {"ramp beyond a million hours", "DURATION_RAMP 1e5\n", {tel_grid}, nullptr,
-       out_of_range("DURATION_RAMP", "100000.0 days", "0.0000000E+00 to 41666.67 days")},
+       out_of_range("DURATION_RAMP", "100000.0 days", "0 to 41666.67 days")},
       // A value that is not a finite number is not read as a value at all.
       {"ramp not a number", "DURATION_RAMP nan\n", {tel_grid}, nullptr,
        {"Could not read value of card:", "DURATION_RAMP"}},
@@ -907,7 +973,7 @@ const std::vector<Case>& corpus() {
        timed + "WIND_PRESSURE_SINGLE_FILE field.txt\n" + field_grid.substr(0, field_grid.find("WIND_PRESSURE_TIME")) +
            "WIND_PRESSURE_TIME_INCREMENT 3.4e38 hrs\n",
        {tel_grid, {"field.txt", "1 2 101000\n1 2 101000\n1 2 101000\n1 2 101000\n"}}, nullptr,
-       out_of_range("WIND_PRESSURE_TIME_INCREMENT", "3.4000000E+38 hrs", "0.0000000E+00 to 100000.0 hrs")},
+       out_of_range("WIND_PRESSURE_TIME_INCREMENT", "3.4000000E+38 hrs", "0 to 100000.0 hrs")},
       {"fleet direction beyond the largest integer",
        timed + "STARTING_DATE_TIME 2010-03-01 00:00:00\nWIND_FLEET_FILE field.txt\n"
                "WIND_GRID_PARAMETERS 2 2 100 -100 200 400\n",
@@ -941,6 +1007,38 @@ const std::vector<Case>& corpus() {
        hot_start(oversized_type("Datasets/Water_Elevation/Times", H5T_IEEE_F64LE)),
        {"Problem reading initial condition dataset", "  File: @restart.h5", "  Dataset: Datasets/Water_Elevation"},
        600},
+
+      // A hot start whose size of a text (one byte of the string type's size
+      // turned from 0x00 to 0x80), or whose extent of a field (one byte from
+      // 0x00 to 0x20), claims more than the file can hold: refused before
+      // anything is allocated, within the memory limit.
+      {"mesh hot start of a field list 2 GiB long", mesh_channel_continued, mesh_channel_files,
+       mesh_channel_hot_start(oversized_type("Restart/Clock/field_list", H5T_C_S1)),
+       claims(unusable_field("Clock", "field_list"), "2147483652"), 600},
+      {"mesh hot start of a checksum 2 GiB long", mesh_channel_continued, mesh_channel_files,
+       mesh_channel_hot_start(oversized_type("Restart/Checksums/Water_Pressure", H5T_C_S1)),
+       claims(unusable_field("Checksums", "Water_Pressure"), "2147483652"), 600},
+      {"channel hot start of a statistics field of 536870968 values",
+       channel_continued + "FLOW_STATISTICS 0 0.25 0.05\n", channel_files,
+       written_hot_start(channel_files, channel_cards + "FLOW_STATISTICS 0 0.25 0.05\nDURATION_RUN 0.25\nHOT_START_TIME 0.25\n",
+                         extent_beyond_the_file("Restart/Statistics/Flow_cur_res_y", 536870968)),
+       claims(unusable_field("Statistics", "Flow_cur_res_y"), "2147483872"), 600},
+      {"channel hot start of level times 536870968 steps", channel_continued, channel_files,
+       channel_hot_start([](hid_t fid) {
+         const hid_t times = H5Dopen2(fid, "Datasets/Water_Elevation/Times", H5P_DEFAULT);
+         ASSERT_GE(times, 0);
+         const hsize_t dims[1] = {536870968};
+         EXPECT_GE(H5Dset_extent(times, dims), 0);
+         H5Dclose(times);
+       }),
+       claims({"Problem reading initial condition dataset", "  File: @restart.h5", "  Dataset: Datasets/Water_Elevation"},
+              "4294967744"),
+       600},
+      // An initial salinity dataset whose steps claim more than its file holds
+      // (its first step whole): before, the run went on from it.
+      {"initial salinity of 536870968 steps", timed + "CALC_SALINITY ON\nSALINITY_IC_DATASET s0.h5 Grid/Salinity\n",
+       {square_grid}, steps_beyond_the_file("s0.h5", "Grid/Salinity", 536870968),
+       claims({"Could not read scalar dataset from", "   File: s0.h5", "   Path: Grid/Salinity"}, "4294967744"), 600},
 
       // Gates and weirs without a value the cards give no default for.
       {"tide gate without distribution coefficients", without_card(gate_only(1), "DISTRIBUTION_COEFFICIENT"),
@@ -996,9 +1094,9 @@ const std::vector<Case>& corpus() {
 
       // A field increment below 0.
       {"field increment of -1 h", single_file_cards("-1 hrs"), {channel_grid, three_snapshots}, nullptr,
-       out_of_range("WIND_PRESSURE_TIME_INCREMENT", "-1.000000 hrs", "0.0000000E+00 to 100000.0 hrs")},
+       out_of_range("WIND_PRESSURE_TIME_INCREMENT", "-1.000000 hrs", "0 to 100000.0 hrs")},
       {"field increment of -1e30 h", single_file_cards("-1e30 hrs"), {channel_grid, three_snapshots}, nullptr,
-       out_of_range("WIND_PRESSURE_TIME_INCREMENT", "-1.0000000E+30 hrs", "0.0000000E+00 to 100000.0 hrs")},
+       out_of_range("WIND_PRESSURE_TIME_INCREMENT", "-1.0000000E+30 hrs", "0 to 100000.0 hrs")},
 
       // Levels, fluxes, morphological factors and inflow rates beyond any
       // run, after their unit.
@@ -1022,15 +1120,15 @@ const std::vector<Case>& corpus() {
        channel_files, nullptr,
        out_of_range("FLUX_CONSTANT", "1.1326739E+08 m^3/s", "-1.0000000E+08 to 1.0000000E+08 m^3/s")},
       {"morphological factor of 1e6", channel_cards + "DURATION_RUN 0.5\nMORPH_ACCEL_FACTOR 1e6\n", channel_files,
-       nullptr, out_of_range("MORPH_ACCEL_FACTOR", "1000000.", "0.0000000E+00 to 10000.00")},
+       nullptr, out_of_range("MORPH_ACCEL_FACTOR", "1000000.", "0 to 10000.00")},
       {"morphological factor of 3e38", channel_cards + "DURATION_RUN 0.5\nMORPH_ACCEL_FACTOR 3e38\n", channel_files,
-       nullptr, out_of_range("MORPH_ACCEL_FACTOR", "3.0000000E+38", "0.0000000E+00 to 10000.00")},
+       nullptr, out_of_range("MORPH_ACCEL_FACTOR", "3.0000000E+38", "0 to 10000.00")},
       {"morphological factor of 1e6 on a mesh", mesh_channel_cards + "DURATION_RUN 0.5\nMORPH_ACCEL_FACTOR 1e6\n",
-       mesh_channel_files, nullptr, out_of_range("MORPH_ACCEL_FACTOR", "1000000.", "0.0000000E+00 to 10000.00")},
+       mesh_channel_files, nullptr, out_of_range("MORPH_ACCEL_FACTOR", "1000000.", "0 to 10000.00")},
       {"sediment inflow of 1e30 kg/m/s",
        replaced(channel_cards, "TRANSPORT_RATE 0.002", "TRANSPORT_RATE 1e30") + "DURATION_RUN 0.5\n", channel_files,
        nullptr,
-       out_of_range("SEDIMENT_INFLOW_TRANSPORT_RATE", "1.0000000E+30 kg/m/s", "0.0000000E+00 to 10000.00 kg/m/s")},
+       out_of_range("SEDIMENT_INFLOW_TRANSPORT_RATE", "1.0000000E+30 kg/m/s", "0 to 10000.00 kg/m/s")},
 
       // Beds, concentrations and ASCII states beyond any run.
       {"sediment hot start with a concentration of 1e30", channel_continued, channel_files,
@@ -1069,7 +1167,7 @@ const std::vector<Case>& corpus() {
        bad_structure_value("Invalid outflow angle at end 1 of culvert 1: -1000001", "OUTFLOW_ANGLES",
                            "  Line 53 of the card file, in the CULVERT_BEGIN block of line 45", "1000000")},
       {"field increment of 6000001 min", single_file_cards("6000001 min"), {channel_grid, three_snapshots}, nullptr,
-       out_of_range("WIND_PRESSURE_TIME_INCREMENT", "100000.023 hrs", "0.0000000E+00 to 100000.0 hrs")},
+       out_of_range("WIND_PRESSURE_TIME_INCREMENT", "100000.023 hrs", "0 to 100000.0 hrs")},
       {"tidal amplitudes in cubic feet a second, whole",
        tidal_block("    AMPLITUDE_UNITS cfs\n    CONSTITUENT M2 0.5 10.0\n"), harmonic_files, nullptr,
        {"Unit conversion error", "   \"To\" and \"from\" units do not match", "    \"To\" Units: m",
