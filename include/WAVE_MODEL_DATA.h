@@ -223,6 +223,7 @@ inline qel::Array3<float> spb;      // forward spectra of the backward-reflectio
 // the segment routines is the grid row), so every segment holds its rows.
 inline qel::Array1<float> sgmr, cpmr, wlmr, hmr, slpr;
 inline qel::Array1<float> dbrk;     // breaking dissipation rate of each segment row, 1/s
+inline qel::Array1<int> brk_deep;  // 1: the row's breaking limit is one of steepness (deep water)
 // Per direction bin: the bin faces theta - dtheta/2 and theta + dtheta/2 and
 // their cosines and sines, (1..6, m).
 inline qel::Array2<float> bin_faces;

@@ -115,6 +115,7 @@ void allocate_grid_storage() {
                   &W::hmr, &W::slpr, &W::dbrk, &W::rus2, &W::rus3, &W::work_t, &W::work_u})
     a->allocate(0, rows + 1);
   W::colstop.allocate(0, rows + 1);
+  W::brk_deep.allocate(0, rows + 1);
   W::xc_march.allocate(0, rows + 1);
   W::yc_march.allocate(0, rows + 1);
   W::colvary.allocate(0, rows + 1);

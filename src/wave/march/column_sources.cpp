@@ -13,6 +13,7 @@
 
 #include "WAVE_MODEL_DATA.h"
 #include "coupling/breaking_dissipation.h"
+#include "wave/march/wavenumbers.h"
 
 namespace W = WAVE_MODEL_DATA;
 
@@ -132,6 +133,40 @@ float REFL_ANGLE(int i, int r) {
   return 0.0f;
 }
 
+namespace {
+
+// The exponential kernel breaks nothing until its fraction of breaking waves
+// passes 0.02, where the rms height is this share of the breaking height (the
+// root of 15.7053 exp(-2.754 / x^1.342) = 0.02), and there its rate jumps to
+// some 0.15 f per second.
+const float onset_share = std::pow(2.754f / std::log(15.7053f / 0.02f), 1.0f / 1.342f);
+
+// The first frequency index of the sea of row r in the column just solved:
+// the frequencies from the trough below the row's largest frequency bin up. A
+// lower peak below that trough (a swell under a young wind sea) is not part of
+// it; without one the sea is the whole row (1).
+int row_sea(int r) {
+  float* e = W::freq_work.data() - 1;  // e[f], f = 1..nfreq
+  int peak = W::nfreq;
+  float best = -1.0f;
+  for (int f = W::nfreq; f >= 1; --f) {
+    float sum = 0.0f;
+    for (int m = W::ith1; m <= W::ith2; ++m) sum += W::ecol(r, f, m);
+    e[f] = sum;
+    if (sum > best) {  // ties keep the higher frequency
+      best = sum;
+      peak = f;
+    }
+  }
+  int first = peak;
+  while (first > 1 && e[first - 1] < e[first]) --first;
+  float below = 0.0f;
+  for (int f = 1; f < first; ++f) below += e[f];
+  return below > 0.0f ? first : 1;
+}
+
+}  // namespace
+
 namespace qel::wave {
 
 void row_breaking(int i, int js, int je) {
@@ -139,14 +174,58 @@ void row_breaking(int i, int js, int je) {
     const int k = r;  // the row values are kept by grid row
     const int code = W::icode(i, r);
     float d = 0.0f;
+    W::brk_deep(k) = 0;
     switch (W::iwvbk) {
       case 1: BREAK_DISS_STEEP(d, code, i, k, r); break;
-      case 2: BREAK_DISS_EXP(d, code, i, k, r); break;
+      case 2:
+        BREAK_DISS_EXP(d, code, i, k, r);
+        if (W::ibackw == 0 && W::twopi / W::wlmr(k) * W::hmr(k) >= W::pi) {
+          // Deep water: the sea is held to its limit once solved (cap_deep_water_seas).
+          W::brk_deep(k) = 1;
+          d = 0.0f;
+        }
+        break;
       case 3: BREAK_DISS_RMS(d, code, i, k, r); break;
       case 4: BREAK_DISS_ERF(d, code, i, k, r); break;
       default: BREAK_DISS_SLOPE(d, code, i, k, r, W::ucur(i, r), W::vcur(i, r)); break;
     }
     W::dbrk(k) = d;
+  }
+}
+
+}  // namespace qel::wave
+
+namespace qel::wave {
+
+void cap_deep_water_seas(int i, int js, int je) {
+  constexpr float grav = 9.806f;
+  for (int r = js; r <= je; ++r) {
+    const int k = r;
+    if (W::brk_deep(k) != 1) continue;
+    W::dissw(i, r) = 0.0f;
+    W::ibrk(i, r) = 0;
+    const float h = W::hmr(k), kw = W::twopi / W::wlmr(k);
+    const float energy = W::etot(r), hrms = std::sqrt(8.0f * energy);
+    float hmax, qb = 0.0f, diss = 0.0f, rate = 0.0f;
+    int flag = 0;
+    BREAK_HEIGHT_MAX(h, W::slpr(k), kw, hmax);
+    BREAK_KERNEL_EXP(hmax, hrms, W::sgmr(k) / W::twopi, qb, diss, flag, rate);
+    if (flag != 1) continue;
+    W::ibrk(i, r) = 1;
+    const float on = onset_share * hmax;
+    const float cx = group_ratio(kw * h) * W::cpmr(k) / W::dxs;
+    const float target = std::max(on * on / 8.0f, energy * cx / (cx + rate));
+    if (!(target < energy)) continue;
+    const int first = row_sea(r);
+    float sea = 0.0f;
+    for (int f = first; f <= W::nfreq; ++f)
+      for (int m = W::ith1; m <= W::ith2; ++m) sea += W::ecol(r, f, m);
+    if (!(sea > 0.0f)) continue;
+    const float scale = std::max(0.0f, target - (energy - sea)) / sea;
+    for (int f = first; f <= W::nfreq; ++f)
+      for (int m = W::ith1; m <= W::ith2; ++m) W::ecol(r, f, m) *= scale;
+    W::etot(r) = energy - sea * (1.0f - scale);
+    W::dissw(i, r) = -grav * cx * (energy - W::etot(r));
   }
 }
 

@@ -18,4 +18,10 @@ namespace qel::wave {
 // The breaking rate of every row of a segment by the formula of iwvbk, in dbrk.
 void row_breaking(int i, int js, int je);
 
+// The rows of a segment whose breaking limit is one of steepness (deep water,
+// as row_breaking marks them), once column i is solved: the kernel weighs the
+// column's own height, and its loss is taken from the sea's frequencies (a
+// swell below them keeps its energy), no lower than where breaking starts.
+void cap_deep_water_seas(int i, int js, int je);
+
 }  // namespace qel::wave

@@ -346,4 +346,6 @@ void WAVE_COLUMN(int i, int ilim) {
     for (int j = 1; j <= nrow; ++j) W::etot(j) += frequency_rowsums[static_cast<std::size_t>(f - 1) * nrow + (j - 1)];
     for (const auto& line : frequency_messages[static_cast<std::size_t>(f - 1)]) qel::wave::screen(line);
   }
+  if (i >= 2)
+    for (const auto& s : segments) qel::wave::cap_deep_water_seas(i, s.js, s.je);
 }
