@@ -199,6 +199,8 @@ namespace qel::wave {
 
 void cap_deep_water_seas(int i, int js, int je) {
   constexpr float grav = 9.806f;
+  const float* e = W::freq_work.data() - 1;  // the row's energy per frequency, as row_sea leaves it
+  auto& cx = W::brk_cx;
   for (int r = js; r <= je; ++r) {
     const int k = r;
     if (W::brk_deep(k) != 1) continue;
@@ -212,20 +214,47 @@ void cap_deep_water_seas(int i, int js, int je) {
     BREAK_KERNEL_EXP(hmax, hrms, W::sgmr(k) / W::twopi, qb, diss, flag, rate);
     if (flag != 1) continue;
     W::ibrk(i, r) = 1;
-    const float on = onset_share * hmax;
-    const float cx = group_ratio(kw * h) * W::cpmr(k) / W::dxs;
-    const float target = std::max(on * on / 8.0f, energy * cx / (cx + rate));
-    if (!(target < energy)) continue;
+    // Each frequency of the sea keeps cx / (cx + D) of its energy over the
+    // column, cx = cg / dx of the frequency, as under a rate D on the diagonal.
     const int first = row_sea(r);
-    float sea = 0.0f;
-    for (int f = first; f <= W::nfreq; ++f)
-      for (int m = W::ith1; m <= W::ith2; ++m) sea += W::ecol(r, f, m);
-    if (!(sea > 0.0f)) continue;
-    const float scale = std::max(0.0f, target - (energy - sea)) / sea;
-    for (int f = first; f <= W::nfreq; ++f)
-      for (int m = W::ith1; m <= W::ith2; ++m) W::ecol(r, f, m) *= scale;
-    W::etot(r) = energy - sea * (1.0f - scale);
-    W::dissw(i, r) = -grav * cx * (energy - W::etot(r));
+    double below = 0.0;
+    for (int f = 1; f < first; ++f) below += e[f];
+    for (int f = first; f <= W::nfreq; ++f) {
+      Dispersion wave;
+      current_free(h, W::twopi * W::freq(f), wave);
+      cx(f) = wave.cg_a / W::dxs;
+    }
+    auto kept = [&](double d) {
+      double sum = below;
+      for (int f = first; f <= W::nfreq; ++f) sum += e[f] * cx(f) / (cx(f) + d);
+      return sum;
+    };
+    // The kernel's rate, or the smaller one that leaves the row at the onset.
+    const double onset = static_cast<double>(onset_share * hmax) * (onset_share * hmax) / 8.0;
+    double d = rate;
+    if (kept(d) < onset && below < onset) {
+      double lo = 0.0, hi = d;
+      for (int n = 0; n < 60; ++n) {
+        const double mid = 0.5 * (lo + hi);
+        (kept(mid) < onset ? hi : lo) = mid;
+      }
+      d = lo;
+    }
+    float sum = 0.0f, sea = 0.0f;
+    for (int f = 1; f <= W::nfreq; ++f) {
+      const float keep = f >= first ? static_cast<float>(cx(f) / (cx(f) + d)) : 1.0f;
+      for (int m = W::ith1; m <= W::ith2; ++m) {
+        float& b = W::ecol(r, f, m);
+        if (f >= first) {
+          b *= keep;
+          sea += b;
+        }
+        sum += b;
+      }
+    }
+    W::etot(r) = sum;
+    // Lost at the rate D from the energy the sea keeps.
+    W::dissw(i, r) = -grav * static_cast<float>(d) * sea;
   }
 }
 
