@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "WAVE_MODEL_DATA.h"
 #include "coupling/breaking_dissipation.h"
@@ -141,28 +143,54 @@ namespace {
 // some 0.15 f per second.
 const float onset_share = std::pow(2.754f / std::log(15.7053f / 0.02f), 1.0f / 1.342f);
 
-// The first frequency index of the sea of row r in the column just solved:
-// the frequencies from the trough below the row's largest frequency bin up. A
-// lower peak below that trough (a swell under a young wind sea) is not part of
-// it; without one the sea is the whole row (1).
-int row_sea(int r) {
+// The spectrum of row r of the column just solved, as its deep-water limit
+// weighs it.
+struct RowSea {
+  int first = 1;       // first frequency of the sea (1: the whole row)
+  float period = 0.0f;  // the row's period, s
+};
+
+// The sea of row r: the frequencies from the trough below the row's largest
+// frequency bin up; a lower peak below that trough (a swell under a young
+// wind sea) is not part of it, and without one the sea is the whole row. The
+// row's period is the longer of its peak period and its energy period
+// Tm-1,0 = sum(E/f) / sum(E), as for the row values of the next column, but
+// with the peak placed between the frequencies by a parabola through the
+// largest bin and its neighbours: a sea whose two top bins hold about the same
+// energy would flip its peak between them from column to column, and its
+// limit with it.
+RowSea row_sea(int r) {
   float* e = W::freq_work.data() - 1;  // e[f], f = 1..nfreq
-  int peak = W::nfreq;
-  float best = -1.0f;
-  for (int f = W::nfreq; f >= 1; --f) {
+  const int nf = W::nfreq;
+  int peak = nf;
+  float best = -1.0f, sum_e = 0.0f, sum_ef = 0.0f;
+  for (int f = nf; f >= 1; --f) {
     float sum = 0.0f;
     for (int m = W::ith1; m <= W::ith2; ++m) sum += W::ecol(r, f, m);
     e[f] = sum;
+    sum_e += sum;
+    sum_ef += sum / W::freq(f);
     if (sum > best) {  // ties keep the higher frequency
       best = sum;
       peak = f;
     }
   }
+  RowSea sea;
   int first = peak;
   while (first > 1 && e[first - 1] < e[first]) --first;
   float below = 0.0f;
   for (int f = 1; f < first; ++f) below += e[f];
-  return below > 0.0f ? first : 1;
+  sea.first = below > 0.0f ? first : 1;
+  float fp = W::freq(peak);
+  if (peak > 1 && peak < nf) {
+    const float curve = e[peak - 1] - 2.0f * e[peak] + e[peak + 1];
+    if (curve < 0.0f) {
+      const float shift = 0.5f * (e[peak - 1] - e[peak + 1]) / curve;  // -1/2 .. 1/2 of a bin
+      fp += shift * (shift > 0.0f ? W::freq(peak + 1) - fp : fp - W::freq(peak - 1));
+    }
+  }
+  sea.period = std::max(1.0f / fp, sum_e > 0.0f ? sum_ef / sum_e : 0.0f);
+  return sea;
 }
 
 }  // namespace
@@ -206,17 +234,20 @@ void cap_deep_water_seas(int i, int js, int je) {
     if (W::brk_deep(k) != 1) continue;
     W::dissw(i, r) = 0.0f;
     W::ibrk(i, r) = 0;
-    const float h = W::hmr(k), kw = W::twopi / W::wlmr(k);
-    const float energy = W::etot(r), hrms = std::sqrt(8.0f * energy);
+    // The kernel on the column's own height and period.
+    const RowSea own = row_sea(r);
+    const float h = W::hmr(k), energy = W::etot(r), hrms = std::sqrt(8.0f * energy);
+    float c, cg, sg, kw;
+    WAVENUMBER_CUR(W::dirrow(r), h, W::ucur(i, r), W::vcur(i, r), W::twopi / own.period, c, cg, sg, kw);
     float hmax, qb = 0.0f, diss = 0.0f, rate = 0.0f;
     int flag = 0;
     BREAK_HEIGHT_MAX(h, W::slpr(k), kw, hmax);
-    BREAK_KERNEL_EXP(hmax, hrms, W::sgmr(k) / W::twopi, qb, diss, flag, rate);
+    BREAK_KERNEL_EXP(hmax, hrms, sg / W::twopi, qb, diss, flag, rate);
     if (flag != 1) continue;
     W::ibrk(i, r) = 1;
     // Each frequency of the sea keeps cx / (cx + D) of its energy over the
     // column, cx = cg / dx of the frequency, as under a rate D on the diagonal.
-    const int first = row_sea(r);
+    const int first = own.first;
     double below = 0.0;
     for (int f = 1; f < first; ++f) below += e[f];
     for (int f = first; f <= W::nfreq; ++f) {
@@ -255,6 +286,11 @@ void cap_deep_water_seas(int i, int js, int je) {
     W::etot(r) = sum;
     // Lost at the rate D from the energy the sea keeps.
     W::dissw(i, r) = -grav * static_cast<float>(d) * sea;
+    if (std::getenv("DBG121") && r == W::nrow / 2) {
+      std::fprintf(stderr, "DBG i %d H %.3f -> %.3f Hprev %.3f T %.2f Trow %.2f hmax %.3f Hon %.3f rate %.3f d %.4f first %d fr:", i, 4*std::sqrt(energy), 4*std::sqrt(sum), W::hrow(r), own.period, W::twopi/W::sgmr(k), hmax, 1.4142f*onset_share*hmax, rate, d, first);
+      for (int f = 1; f <= W::nfreq; ++f) std::fprintf(stderr, " %.2f:%.3g", W::freq(f), e[f]);
+      std::fprintf(stderr, "\n");
+    }
   }
 }
 
