@@ -176,11 +176,7 @@ RowSea row_sea(int r) {
     }
   }
   RowSea sea;
-  int first = peak;
-  while (first > 1 && e[first - 1] < e[first]) --first;
-  float below = 0.0f;
-  for (int f = 1; f < first; ++f) below += e[f];
-  sea.first = below > 0.0f ? first : 1;
+  sea.first = peak;
   float fp = W::freq(peak);
   if (peak > 1 && peak < nf) {
     const float curve = e[peak - 1] - 2.0f * e[peak] + e[peak + 1];
