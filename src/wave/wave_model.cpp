@@ -28,6 +28,7 @@
 #include "wave/input/spectrum_file.h"
 #include "wave/input/structures.h"
 #include "wave/loop/spectrum_loop.h"
+#include "wave/march/column_solvers.h"
 #include "wave/wave_io.h"
 #include "wave/wave_storage.h"
 
@@ -157,6 +158,7 @@ void take_hot_forcing() {
 }  // namespace
 
 void WAVE_MODEL() {
+  qel::wave::largest_team = 1;
   if (qel::wave::coupled() && STEER_DATA::steer_count > 1 && W::setup_done) {
     W::imod = 0;  // a later steering call: nothing is read again
   } else {
@@ -165,6 +167,15 @@ void WAVE_MODEL() {
   }
   settle_breaking_and_stress_options();
   qel::wave::run_wave_conditions();
+  // Under the team setting of the tests a run alone says on the console
+  // which team its columns had, since it writes no thread summary of its own
+  // (the diagnostic file stays the same on any thread count).
+  if (!qel::wave::coupled() && qel::team_min_override >= 0) {
+    qel::wave::screen("    Team Threshold (QEL_TEAM_MIN_CELLS):  " + std::to_string(qel::team_min_override) +
+                          " cells");
+    qel::wave::screen("    Largest Team of the Wave Model:  " + std::to_string(qel::wave::largest_team) +
+                          " threads");
+  }
 }
 
 bool qel::wave::repeats_written_condition() {

@@ -31,7 +31,7 @@ void allocate_spectral_arrays() {
   const int rows = std::max(W::ni_in, W::nj_in);
   W::nfmax = W::nfreq_in + 3;
   const int nd = W::ndir;
-  for (auto* a : {&W::freq, &W::dfreq, &W::freq_work, &W::brk_cx}) a->allocate(1, W::nfmax);
+  for (auto* a : {&W::freq, &W::dfreq, &W::freq_work, &W::brk_cx, &W::brk_share}) a->allocate(1, W::nfmax);
   W::spectrum_energy.allocate(1, W::nfmax, 1, nd);
   for (auto* a : {&W::theta, &W::cth, &W::sth}) a->allocate(1, nd);
   W::wsdir.allocate(0, nd);

@@ -164,6 +164,7 @@ void GSR(int i, int js, int je, int nunk, int& iflag) {
   // unknown and sweep).
   const bool may_share = blocks > 1 && nunk >= qel::wave::gsr_parallel_unknowns && !omp_in_parallel();
   const int team = may_share ? qel::wave::gsr_choice.choose(omp_get_max_threads()) : 1;
+  qel::wave::note_team(team);
   const double t0 = omp_get_wtime();
   float e = 100.0f;
   int sweeps = 0;

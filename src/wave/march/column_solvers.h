@@ -33,4 +33,9 @@ inline qel::TeamChoice gsr_choice{qel::TeamChoice::Ladder::quarters};
 inline constexpr int column_share_min_work_default = 4096;
 inline int column_share_min_work = column_share_min_work_default;
 inline qel::TeamChoice column_choice{qel::TeamChoice::Ladder::quarters};
+// The largest team that shared the frequencies of a column or the sweeps of a
+// solve in the current wave model call (1: every column ran on one thread).
+// A run alone under the team setting of the tests reports it at its end.
+inline int largest_team = 1;
+inline void note_team(int team) { largest_team = team > largest_team ? team : largest_team; }
 }  // namespace qel::wave

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "WAVE_MODEL_DATA.h"
 #include "coupling/breaking_dissipation.h"
@@ -143,23 +141,19 @@ namespace {
 // some 0.15 f per second.
 const float onset_share = std::pow(2.754f / std::log(15.7053f / 0.02f), 1.0f / 1.342f);
 
-// The spectrum of row r of the column just solved, as its deep-water limit
-// weighs it.
-struct RowSea {
-  int first = 1;       // first frequency of the sea (1: the whole row)
-  float period = 0.0f;  // the row's period, s
+// The peak and the period of row r of the column just solved.
+struct RowPeriod {
+  float fp = 0.0f;      // peak frequency, placed between the bins, Hz
+  float period = 0.0f;  // s
 };
 
-// The sea of row r: the frequencies from the trough below the row's largest
-// frequency bin up; a lower peak below that trough (a swell under a young
-// wind sea) is not part of it, and without one the sea is the whole row. The
-// row's period is the longer of its peak period and its energy period
+// The row's period is the longer of its peak period and its energy period
 // Tm-1,0 = sum(E/f) / sum(E), as for the row values of the next column, but
 // with the peak placed between the frequencies by a parabola through the
-// largest bin and its neighbours: a sea whose two top bins hold about the same
-// energy would flip its peak between them from column to column, and its
-// limit with it.
-RowSea row_sea(int r) {
+// largest bin and its neighbours: a sea whose two top bins hold about the
+// same energy would flip its peak between them from column to column, and its
+// limit with it. Leaves the energy per frequency in freq_work.
+RowPeriod row_period_of_column(int r) {
   float* e = W::freq_work.data() - 1;  // e[f], f = 1..nfreq
   const int nf = W::nfreq;
   int peak = nf;
@@ -175,8 +169,6 @@ RowSea row_sea(int r) {
       peak = f;
     }
   }
-  RowSea sea;
-  sea.first = peak;
   float fp = W::freq(peak);
   if (peak > 1 && peak < nf) {
     const float curve = e[peak - 1] - 2.0f * e[peak] + e[peak + 1];
@@ -185,8 +177,7 @@ RowSea row_sea(int r) {
       fp += shift * (shift > 0.0f ? W::freq(peak + 1) - fp : fp - W::freq(peak - 1));
     }
   }
-  sea.period = std::max(1.0f / fp, sum_e > 0.0f ? sum_ef / sum_e : 0.0f);
-  return sea;
+  return {fp, std::max(1.0f / fp, sum_e > 0.0f ? sum_ef / sum_e : 0.0f)};
 }
 
 }  // namespace
@@ -204,7 +195,8 @@ void row_breaking(int i, int js, int je) {
       case 2:
         BREAK_DISS_EXP(d, code, i, k, r);
         if (W::ibackw == 0 && W::twopi / W::wlmr(k) * W::hmr(k) >= W::pi) {
-          // Deep water: the sea is held to its limit once solved (cap_deep_water_seas).
+          // Deep water (k h >= pi: a limit of steepness, 0.88 / k whatever the
+          // depth): the sea is held to its limit once solved (cap_deep_water_seas).
           W::brk_deep(k) = 1;
           d = 0.0f;
         }
@@ -221,17 +213,31 @@ void row_breaking(int i, int js, int je) {
 
 namespace qel::wave {
 
+// The kernel's rate came from the previous column's height and acted on the
+// whole column in one implicit step, where a row keeps cx / (cx + D) of its
+// energy (cx = cg / dx). In deep water D / cx is some 0.19 f^2 dx at the onset
+// (f the row's frequency), so a steep young wind sea lost 20 to 50 % of its
+// energy in one column, by the cell size, fell well under the onset, stopped
+// breaking and grew back, in a saw-tooth; and a swell under it, weighed with
+// it as one row, was stripped with it, which shortened the row's period,
+// lowered its limit and stripped more. Here the kernel weighs the column's own
+// height and period once it is solved; the loss is taken from the sea's peak
+// up, as a rate on the diagonal would take it, and no more than leaves the
+// row where breaking starts: the sea is held at its limit, whatever the cell
+// size, and its forward face (and a swell under it) grows on or keeps its
+// energy.
 void cap_deep_water_seas(int i, int js, int je) {
   constexpr float grav = 9.806f;
-  const float* e = W::freq_work.data() - 1;  // the row's energy per frequency, as row_sea leaves it
+  const float* e = W::freq_work.data() - 1;  // the row's energy per frequency
   auto& cx = W::brk_cx;
+  auto& share = W::brk_share;
   for (int r = js; r <= je; ++r) {
     const int k = r;
     if (W::brk_deep(k) != 1) continue;
     W::dissw(i, r) = 0.0f;
     W::ibrk(i, r) = 0;
     // The kernel on the column's own height and period.
-    const RowSea own = row_sea(r);
+    const RowPeriod own = row_period_of_column(r);
     const float h = W::hmr(k), energy = W::etot(r), hrms = std::sqrt(8.0f * energy);
     float c, cg, sg, kw;
     WAVENUMBER_CUR(W::dirrow(r), h, W::ucur(i, r), W::vcur(i, r), W::twopi / own.period, c, cg, sg, kw);
@@ -241,19 +247,31 @@ void cap_deep_water_seas(int i, int js, int je) {
     BREAK_KERNEL_EXP(hmax, hrms, sg / W::twopi, qb, diss, flag, rate);
     if (flag != 1) continue;
     W::ibrk(i, r) = 1;
-    // Each frequency of the sea keeps cx / (cx + D) of its energy over the
-    // column, cx = cg / dx of the frequency, as under a rate D on the diagonal.
-    const int first = own.first;
+    // The sea's frequencies, from its peak up, keep cx / (cx + w D) of their
+    // energy over the column, cx = cg / dx of the frequency, as under a rate
+    // D on the diagonal; w is 1 above the peak and falls to 0 over the bin
+    // below it, so that the share moves smoothly with the peak. The forward
+    // face below the peak grows on, and a swell below the sea keeps its energy.
     double below = 0.0;
-    for (int f = 1; f < first; ++f) below += e[f];
-    for (int f = first; f <= W::nfreq; ++f) {
-      Dispersion wave;
-      current_free(h, W::twopi * W::freq(f), wave);
-      cx(f) = wave.cg_a / W::dxs;
+    for (int f = 1; f <= W::nfreq; ++f) {
+      float weight = 1.0f;
+      if (W::freq(f) <= own.fp)
+        weight = f < W::nfreq && own.fp < W::freq(f + 1)
+                     ? 1.0f - (own.fp - W::freq(f)) / (W::freq(f + 1) - W::freq(f))
+                     : (W::freq(f) == own.fp ? 1.0f : 0.0f);
+      share(f) = weight;
+      if (weight > 0.0f) {
+        Dispersion wave;
+        current_free(h, W::twopi * W::freq(f), wave);
+        cx(f) = wave.cg_a / W::dxs;
+      } else {
+        below += e[f];
+      }
     }
     auto kept = [&](double d) {
       double sum = below;
-      for (int f = first; f <= W::nfreq; ++f) sum += e[f] * cx(f) / (cx(f) + d);
+      for (int f = 1; f <= W::nfreq; ++f)
+        if (share(f) > 0.0f) sum += e[f] * cx(f) / (cx(f) + share(f) * d);
       return sum;
     };
     // The kernel's rate, or the smaller one that leaves the row at the onset.
@@ -267,26 +285,22 @@ void cap_deep_water_seas(int i, int js, int je) {
       }
       d = lo;
     }
-    float sum = 0.0f, sea = 0.0f;
+    float sum = 0.0f, lost = 0.0f;
     for (int f = 1; f <= W::nfreq; ++f) {
-      const float keep = f >= first ? static_cast<float>(cx(f) / (cx(f) + d)) : 1.0f;
+      const bool sea = share(f) > 0.0f;
+      const float keep = sea ? static_cast<float>(cx(f) / (cx(f) + share(f) * d)) : 1.0f;
       for (int m = W::ith1; m <= W::ith2; ++m) {
         float& b = W::ecol(r, f, m);
-        if (f >= first) {
+        if (sea) {
           b *= keep;
-          sea += b;
+          lost += share(f) * b;
         }
         sum += b;
       }
     }
     W::etot(r) = sum;
-    // Lost at the rate D from the energy the sea keeps.
-    W::dissw(i, r) = -grav * static_cast<float>(d) * sea;
-    if (std::getenv("DBG121") && r == W::nrow / 2) {
-      std::fprintf(stderr, "DBG i %d H %.3f -> %.3f Hprev %.3f T %.2f Trow %.2f hmax %.3f Hon %.3f rate %.3f d %.4f first %d fr:", i, 4*std::sqrt(energy), 4*std::sqrt(sum), W::hrow(r), own.period, W::twopi/W::sgmr(k), hmax, 1.4142f*onset_share*hmax, rate, d, first);
-      for (int f = 1; f <= W::nfreq; ++f) std::fprintf(stderr, " %.2f:%.3g", W::freq(f), e[f]);
-      std::fprintf(stderr, "\n");
-    }
+    // Lost at the rate w D from the energy each frequency keeps.
+    W::dissw(i, r) = -grav * static_cast<float>(d) * lost;
   }
 }
 

@@ -329,6 +329,7 @@ void WAVE_COLUMN(int i, int ilim) {
   const bool worth_threads = work >= qel::wave::column_share_min_work;
   if (independent) {
     const int team = worth_threads ? qel::wave::column_choice.choose(omp_get_max_threads()) : 1;
+    qel::wave::note_team(team);
     const double t0 = omp_get_wtime();
 #pragma omp parallel for schedule(dynamic, 1) num_threads(team) if (team > 1)
     for (int f = 1; f <= nf; ++f) {
