@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ostream>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -268,3 +270,146 @@ TEST(WaveBeachRuns, SwellUnderALocalWindGrowsAtEveryColumn) {
     EXPECT_TRUE(four.period == row.period);
   }
 }
+
+namespace {
+
+// A wind sea in deep water along a uniform fetch: a flat bed under a wind
+// along x, one JONSWAP record (gamma 3.3, cos^s about x, `nfreq` frequencies
+// from 0.04 Hz to `fmax`, 35 bins) or a calm start (hs 0), no diffraction,
+// the wave model's own breaking, `nonln` the nonlinear transfer; the XMDF
+// output on `threads` threads.
+struct DeepSea {
+  float wind, depth, hs, tp, spreading;
+  int nonln;
+  float dx = 50.0f;
+  int ni = 200, nfreq = 25;
+  float fmax = 0.5f;
+};
+
+qel::test::BeachCase deep_sea(const DeepSea& s, int rows, int threads) {
+  qel::test::BeachCase b = swell_under_wind(s.wind, s.depth, s.hs, s.tp, s.spreading, threads);
+  b.ni = s.ni;
+  b.nj = rows;
+  b.dx = s.dx;
+  b.nfreq = s.nfreq;
+  b.fmax = s.fmax;
+  b.options = "0 0 0 0 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 " + std::to_string(s.nonln) + " 0 0 0 0 0 1 " +
+              std::to_string(threads) + " 0 0\n";
+  return b;
+}
+
+// The middle row of a run and what the console said of its team.
+struct DeepRun {
+  MiddleRow row;
+  int team = 0;  // the largest team the wave model reports under the team setting (0: no report)
+};
+
+DeepRun run_deep_sea(const DeepSea& s, int rows, int threads, const std::string& name) {
+  TempDir dir(name);
+  qel::test::write_beach_case(dir.dir(), deep_sea(s, rows, threads));
+  const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 0) << name << "\n" << result.output;
+  DeepRun run;
+  const std::string label = "Largest Team of the Wave Model:";
+  const auto at = result.output.find(label);
+  if (at != std::string::npos) run.team = std::atoi(result.output.c_str() + at + label.size());
+  const auto h = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), "Height");
+  const auto t = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), "Period");
+  if (h.steps.size() != 1 || t.steps.size() != 1) return run;
+  const std::size_t first = static_cast<std::size_t>(rows / 2) * static_cast<std::size_t>(s.ni);
+  for (std::size_t i = first; i < first + static_cast<std::size_t>(s.ni); ++i) {
+    run.row.height.push_back(h.steps[0][i]);
+    run.row.period.push_back(t.steps[0][i]);
+  }
+  return run;
+}
+
+// What a row's end is held against: nothing, the sea grown from calm under a
+// weaker wind (not more than 2 % lower), the same sea in cells of 50 m
+// (within 5 %), or the calm start of its wind and options (not lower).
+enum class Against { nothing, weaker_wind, other_cells, calm_start };
+
+struct DeepRow {
+  const char* name;
+  DeepSea sea;
+  Against against;
+  DeepSea other;
+};
+
+constexpr DeepSea calm(float wind, int nonln) { return {wind, 20.0f, 0.0f, 8.0f, 20.0f, nonln}; }
+
+const DeepRow deep_rows[] = {
+    {"calm_6", calm(6, 1), Against::nothing, {}},
+    {"calm_8", calm(8, 1), Against::weaker_wind, calm(6, 1)},
+    {"calm_10", calm(10, 1), Against::weaker_wind, calm(8, 1)},
+    {"calm_12", calm(12, 1), Against::weaker_wind, calm(10, 1)},
+    {"calm_10_cells_of_20_m", {10, 20, 0, 8, 20, 1, 20.0f, 500}, Against::other_cells, calm(10, 1)},
+    {"calm_10_cells_of_100_m", {10, 20, 0, 8, 20, 1, 100.0f, 100}, Against::other_cells, calm(10, 1)},
+    {"calm_10_over_50_m", {10, 50, 0, 8, 20, 1}, Against::nothing, {}},
+    {"swell_10", {10, 20, 0.5f, 8, 20, 1}, Against::calm_start, calm(10, 1)},
+    {"swell_12", {12, 20, 0.5f, 8, 20, 1}, Against::calm_start, calm(12, 1)},
+    {"sea_of_4_s_10", {10, 20, 0.3f, 4, 4, 1}, Against::calm_start, calm(10, 1)},
+    // Without the transfer: a 4 s sea under 15 m/s, and a near-calm sea of
+    // 30 frequencies to 1 Hz under 10 m/s over 30 m in cells of 100 m.
+    {"sea_of_4_s_15_without_transfer", {15, 20, 0.3f, 4, 4, 0}, Against::calm_start, calm(15, 0)},
+    {"near_calm_10_without_transfer", {10, 30, 0.05f, 2, 4, 0, 100.0f, 200, 30, 1.0f}, Against::nothing, {}},
+};
+
+void PrintTo(const DeepRow& row, std::ostream* out) { *out << row.name; }
+
+class DeepWaterWindSea : public ::testing::TestWithParam<DeepRow> {};
+
+}  // namespace
+
+// Under a steady wind over a uniform fetch of deep water a wind sea grows at
+// every column, with or without the nonlinear transfer; the breaking limit
+// caps it whatever the cell size, and a swell under it keeps its energy. The
+// breaking rate was taken from the previous column's height and jumped at the
+// onset to some 0.15 f per second, which in deep water took 20 to 50 % of a
+// steep young sea in one column, by the cell size; the sea fell well under
+// the onset and grew back in a saw-tooth, and under the transfer ended lower
+// under 12 m/s than under 10 (0.880 against 0.951 m), 1.412 m in cells of
+// 20 m against 0.754 m in cells of 100 m, and a swell under it was stripped
+// with it (0.720 m under 12 m/s). Along the middle row no column falls more
+// than 2 % below the one before or the largest before it.
+//
+// The same row on one and on four threads, under the team setting, writes
+// the same heights and periods to the last bit. With the transfer the
+// frequencies run in order and only the solver's sweeps may share out, in
+// blocks of 16 rows: the 11 rows of the case are one block, so there the
+// threads are compared on 33 rows of the same sea. The wave model says on
+// the console which team its columns had; the four-thread run must have had
+// four.
+TEST_P(DeepWaterWindSea, GrowsAtEveryColumnAndBreaksAtItsLimit) {
+  const qel::test::TeamOnEveryGrid team;
+  const DeepRow& c = GetParam();
+  const DeepRun one = run_deep_sea(c.sea, 11, 1, "one");
+  ASSERT_EQ(one.row.height.size(), static_cast<std::size_t>(c.sea.ni));
+  const auto& h = one.row.height;
+  float highest = h[0];
+  for (std::size_t i = 1; i < h.size(); ++i) {
+    EXPECT_GE(h[i], 0.98f * h[i - 1]) << "column " << i + 1;
+    EXPECT_GE(h[i], 0.98f * highest) << "column " << i + 1 << " against the largest before it, " << highest << " m";
+    highest = std::max(highest, h[i]);
+  }
+  if (c.against != Against::nothing) {
+    const DeepRun other = run_deep_sea(c.other, 11, 1, "other");
+    ASSERT_EQ(other.row.height.size(), static_cast<std::size_t>(c.other.ni));
+    const float end = h.back(), other_end = other.row.height.back();
+    switch (c.against) {
+      case Against::weaker_wind: EXPECT_GE(end, 0.98f * other_end) << "under a weaker wind " << other_end << " m"; break;
+      case Against::other_cells: EXPECT_NEAR(end, other_end, 0.05f * other_end) << "in cells of 50 m"; break;
+      case Against::calm_start: EXPECT_GE(end, other_end) << "the calm start ends at " << other_end << " m"; break;
+      case Against::nothing: break;
+    }
+  }
+  const int rows = c.sea.nonln == 1 ? 33 : 11;
+  const DeepRun base = rows == 11 ? one : run_deep_sea(c.sea, rows, 1, "one_of_33");
+  const DeepRun four = run_deep_sea(c.sea, rows, 4, "four");
+  EXPECT_EQ(four.team, 4) << "the four threads never shared a column";
+  EXPECT_TRUE(four.row.height == base.row.height);
+  EXPECT_TRUE(four.row.period == base.row.period);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaveBeachRuns, DeepWaterWindSea, ::testing::ValuesIn(deep_rows),
+                         [](const ::testing::TestParamInfo<DeepRow>& info) { return std::string(info.param.name); });
