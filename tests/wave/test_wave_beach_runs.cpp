@@ -187,9 +187,12 @@ qel::test::BeachCase swell_under_wind(float wind, float depth, float hs, float t
   return b;
 }
 
-// The heights and the periods written along the middle row.
+// The heights and the periods written along the middle row, and the largest
+// team the wave model reports on the console under the team setting (0: no
+// report).
 struct MiddleRow {
   std::vector<float> height, period;
+  int team = 0;
 };
 
 MiddleRow run_middle_row(const qel::test::BeachCase& b, const std::string& name) {
@@ -198,6 +201,9 @@ MiddleRow run_middle_row(const qel::test::BeachCase& b, const std::string& name)
   const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 0) << name << "\n" << result.output;
   MiddleRow row;
+  const std::string label = "Largest Team of the Wave Model:";
+  const auto at = result.output.find(label);
+  if (at != std::string::npos) row.team = std::atoi(result.output.c_str() + at + label.size());
   const auto h = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), "Height");
   const auto t = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), "Period");
   if (h.steps.size() != 1 || t.steps.size() != 1) return row;
@@ -221,8 +227,11 @@ MiddleRow run_middle_row(const qel::test::BeachCase& b, const std::string& name)
 // saw-tooth. Along the middle row the height now grows at every column, and
 // ends near the swell's energy and that of the same wind grown from a calm
 // start added; the written period stays the peak period; 1 and 4 threads
-// write the same heights.
+// write the same heights, on the team: the frequencies of a column share out
+// among the four, as the wave model's console says (without the team setting
+// the small column's frequencies may all run on one thread).
 TEST(WaveBeachRuns, SwellUnderALocalWindGrowsAtEveryColumn) {
+  const qel::test::TeamOnEveryGrid team;
   struct Case {
     std::string what;
     float wind, depth, hs, tp, spreading;
@@ -266,6 +275,7 @@ TEST(WaveBeachRuns, SwellUnderALocalWindGrowsAtEveryColumn) {
     EXPECT_LT(ratio, 1.8f) << h << " m against " << h0 << " m of swell and " << hw << " m of wind sea";
 
     const MiddleRow four = run_middle_row(swell_under_wind(c.wind, c.depth, c.hs, c.tp, c.spreading, 4), "swell4");
+    EXPECT_EQ(four.team, 4) << "the four threads never shared a column";
     EXPECT_TRUE(four.height == row.height);
     EXPECT_TRUE(four.period == row.period);
   }
@@ -298,30 +308,8 @@ qel::test::BeachCase deep_sea(const DeepSea& s, int rows, int threads) {
   return b;
 }
 
-// The middle row of a run and what the console said of its team.
-struct DeepRun {
-  MiddleRow row;
-  int team = 0;  // the largest team the wave model reports under the team setting (0: no report)
-};
-
-DeepRun run_deep_sea(const DeepSea& s, int rows, int threads, const std::string& name) {
-  TempDir dir(name);
-  qel::test::write_beach_case(dir.dir(), deep_sea(s, rows, threads));
-  const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
-  EXPECT_EQ(result.exit_status, 0) << name << "\n" << result.output;
-  DeepRun run;
-  const std::string label = "Largest Team of the Wave Model:";
-  const auto at = result.output.find(label);
-  if (at != std::string::npos) run.team = std::atoi(result.output.c_str() + at + label.size());
-  const auto h = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), "Height");
-  const auto t = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), "Period");
-  if (h.steps.size() != 1 || t.steps.size() != 1) return run;
-  const std::size_t first = static_cast<std::size_t>(rows / 2) * static_cast<std::size_t>(s.ni);
-  for (std::size_t i = first; i < first + static_cast<std::size_t>(s.ni); ++i) {
-    run.row.height.push_back(h.steps[0][i]);
-    run.row.period.push_back(t.steps[0][i]);
-  }
-  return run;
+MiddleRow run_deep_sea(const DeepSea& s, int rows, int threads, const std::string& name) {
+  return run_middle_row(deep_sea(s, rows, threads), name);
 }
 
 // What a row's end is held against: nothing, the sea grown from calm under a
@@ -383,9 +371,9 @@ class DeepWaterWindSea : public ::testing::TestWithParam<DeepRow> {};
 TEST_P(DeepWaterWindSea, GrowsAtEveryColumnAndBreaksAtItsLimit) {
   const qel::test::TeamOnEveryGrid team;
   const DeepRow& c = GetParam();
-  const DeepRun one = run_deep_sea(c.sea, 11, 1, "one");
-  ASSERT_EQ(one.row.height.size(), static_cast<std::size_t>(c.sea.ni));
-  const auto& h = one.row.height;
+  const MiddleRow one = run_deep_sea(c.sea, 11, 1, "one");
+  ASSERT_EQ(one.height.size(), static_cast<std::size_t>(c.sea.ni));
+  const auto& h = one.height;
   float highest = h[0];
   for (std::size_t i = 1; i < h.size(); ++i) {
     EXPECT_GE(h[i], 0.98f * h[i - 1]) << "column " << i + 1;
@@ -393,9 +381,9 @@ TEST_P(DeepWaterWindSea, GrowsAtEveryColumnAndBreaksAtItsLimit) {
     highest = std::max(highest, h[i]);
   }
   if (c.against != Against::nothing) {
-    const DeepRun other = run_deep_sea(c.other, 11, 1, "other");
-    ASSERT_EQ(other.row.height.size(), static_cast<std::size_t>(c.other.ni));
-    const float end = h.back(), other_end = other.row.height.back();
+    const MiddleRow other = run_deep_sea(c.other, 11, 1, "other");
+    ASSERT_EQ(other.height.size(), static_cast<std::size_t>(c.other.ni));
+    const float end = h.back(), other_end = other.height.back();
     switch (c.against) {
       case Against::weaker_wind: EXPECT_GE(end, 0.98f * other_end) << "under a weaker wind " << other_end << " m"; break;
       case Against::other_cells: EXPECT_NEAR(end, other_end, 0.05f * other_end) << "in cells of 50 m"; break;
@@ -404,11 +392,11 @@ TEST_P(DeepWaterWindSea, GrowsAtEveryColumnAndBreaksAtItsLimit) {
     }
   }
   const int rows = c.sea.nonln == 1 ? 33 : 11;
-  const DeepRun base = rows == 11 ? one : run_deep_sea(c.sea, rows, 1, "one_of_33");
-  const DeepRun four = run_deep_sea(c.sea, rows, 4, "four");
+  const MiddleRow base = rows == 11 ? one : run_deep_sea(c.sea, rows, 1, "one_of_33");
+  const MiddleRow four = run_deep_sea(c.sea, rows, 4, "four");
   EXPECT_EQ(four.team, 4) << "the four threads never shared a column";
-  EXPECT_TRUE(four.row.height == base.row.height);
-  EXPECT_TRUE(four.row.period == base.row.period);
+  EXPECT_TRUE(four.height == base.height);
+  EXPECT_TRUE(four.period == base.period);
 }
 
 INSTANTIATE_TEST_SUITE_P(WaveBeachRuns, DeepWaterWindSea, ::testing::ValuesIn(deep_rows),
