@@ -171,10 +171,8 @@ void WAVE_MODEL() {
   // which team its columns had, since it writes no thread summary of its own
   // (the diagnostic file stays the same on any thread count).
   if (!qel::wave::coupled() && qel::team_min_override >= 0) {
-    qel::wave::screen("    Team Threshold (QEL_TEAM_MIN_CELLS):  " + std::to_string(qel::team_min_override) +
-                          " cells");
-    qel::wave::screen("    Largest Team of the Wave Model:  " + std::to_string(qel::wave::largest_team) +
-                          " threads");
+    qel::wave::screen("    Team Threshold (QEL_TEAM_MIN_CELLS):  " + std::to_string(qel::team_min_override) + " cells");
+    qel::wave::screen("    Largest Team of the Wave Model:  " + std::to_string(qel::wave::largest_team) + " threads");
   }
 }
 
