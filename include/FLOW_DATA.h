@@ -46,6 +46,10 @@ inline qel::Array1<float> uv;           // current speed (m/s)
 inline qel::Array1<float> h, h1;        // total water depth (m)
 inline qel::Array1<float> hdry;         // depth a dry cell holds (m): its depth when it went dry, with rain
 inline qel::Array1<float> hdry1;        // hdry at the previous level
+// What the rain and evaporation a dry cell's held depth took lies below its
+// last digit (m): FLOW_RAINEVAP adds it to the next step's, so that the
+// held depth stays within half a digit of the water it was given.
+inline qel::Array1<float> hdry_rem;
 inline qel::Array2<float> hk;           // water depth at the faces
 inline qel::Array1<float> u, u1;        // x velocity (m/s)
 inline qel::Array1<float> dux, duy;
@@ -76,6 +80,11 @@ inline qel::Array1<float> fcor;         // Coriolis parameter per cell (1/s)
 // Water-balance running totals.
 inline float wb_storage = 0.0f, wb_efflux_bnd = 0.0f, wb_efflux = 0.0f, wb_precip = 0.0f, wb_evap = 0.0f;
 inline float wb_storage_max = 0.0f;
+// What lies of each running total below its last digit (m^3): a total of
+// some 5e4 m^3 keeps steps of 4e-3 m^3, and the rounding of thousands of
+// small steps added up to the error it reports.
+inline float wb_storage_rem = 0.0f, wb_efflux_bnd_rem = 0.0f, wb_efflux_rem = 0.0f, wb_precip_rem = 0.0f,
+             wb_evap_rem = 0.0f;
 inline float wb_moved = 0.0f;  // water that crossed the boundaries and structures, fell and evaporated (m^3)
 inline float evap_untaken = 0.0f;  // evaporation of the step that found no held water (m^3, set by FLOW_RAINEVAP)
 // Rain less evaporation the level of each wet cell took at the end of this

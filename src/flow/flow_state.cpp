@@ -113,6 +113,7 @@ void ALLOCATE_FLOW_ARRAYS() {
   cells(h1);
   cells(hdry);
   cells(hdry1);
+  cells(hdry_rem);
   cells(hrain);
   cells(hrain1);
   cells(prem);
@@ -135,6 +136,7 @@ void ALLOCATE_FLOW_ARRAYS() {
     cells(hwb0);
     wb_storage = wb_efflux_bnd = wb_efflux = wb_precip = wb_evap = 0.0f;
     wb_storage_max = wb_moved = 0.0f;
+    wb_storage_rem = wb_efflux_bnd_rem = wb_efflux_rem = wb_precip_rem = wb_evap_rem = 0.0f;
   }
 
   if (sol_scheme == 0) {

@@ -90,14 +90,17 @@ void FLOW_MASS_BALANCE() {
   const bool two_level = tscheme == 1;
 
   // Storage change and outflow through every face, m^3; the water held.
-  float S = 0.0f, Ef = 0.0f;
+  // Every volume of the step is summed in double: a step's volumes are
+  // some 1e-4 of the totals they join, and summed in single precision over
+  // the cells their rounding was the same order as a step's error.
+  double S = 0.0, Ef = 0.0;
   double held = 0.0;
   for (int i = 1; i <= ncells; ++i) {
-    const float A = areap(i);
+    const double A = areap(i);
     const double now = qel::flow::stored_depth(i);
     S += A * qel::flow::storage_change(i, two_level);
     held += A * now;
-    for (int k = 1; k <= GRID_DATA::ncface(i); ++k) Ef += flux(k, i) * dt;
+    for (int k = 1; k <= GRID_DATA::ncface(i); ++k) Ef += double(flux(k, i)) * dt;
   }
   // A wet rubble-mound cell stores its level's change over the porosity's
   // share of its area, as continuity has it (the rock holds no water):
@@ -109,7 +112,7 @@ void FLOW_MASS_BALANCE() {
       for (int j = rm_ptr(m - 1) + 1; j <= rm_ptr(m); ++j) {
         const int c = rm_cell(j);
         if (iwet(c) != 1) continue;
-        const float solid = (1.0f - rm_poros(m)) * areap(c);
+        const double solid = (1.0f - rm_poros(m)) * areap(c);
         S -= solid * qel::flow::storage_change(c, two_level);
         held -= solid * qel::flow::stored_depth(c);
       }
@@ -117,13 +120,14 @@ void FLOW_MASS_BALANCE() {
   const float least = std::max(1.0e-6f * static_cast<float>(held), 1.0e-10f);
   // Outflow through the open boundaries, and the water that crossed them
   // either way.
-  float Eb = 0.0f, G = 0.0f;
+  double Eb = 0.0;
+  float G = 0.0f;
   for (int s = 1; s <= BND_DATA::n_open_bnd; ++s) {
     const open_bnd_rec& b = BND_DATA::open_bnd(s);
     for (int j = 1; j <= b.nbcells; ++j) {
-      const float F = flux(b.faces(j), b.cells(j)) * dt;
+      const double F = double(flux(b.faces(j), b.cells(j))) * dt;
       Eb += F;
-      G += std::fabs(F);
+      G += static_cast<float>(std::fabs(F));
     }
   }
   // The water the structures passed.
@@ -134,32 +138,42 @@ void FLOW_MASS_BALANCE() {
     for (int n = 1; n <= ncv; ++n) G += std::fabs(cv_q(n)) * dt;
   }
   // Rain and evaporation over the step (rates in m/hr, ramped).
-  float P = 0.0f, E = 0.0f;
+  double P = 0.0, E = 0.0;
   if (MET_DATA::rainevap_on) {
     for (int i = 1; i <= ncells; ++i) {
-      P += areap(i) * MET_DATA::rain_rate * dt * ramp / 3600.0f;
+      P += double(areap(i)) * MET_DATA::rain_rate * dt * ramp / 3600.0;
       // from the water's surface: a wet rubble-mound cell's pores
-      E += areap(i) * STRUCT_WATER_SHARE(i) * MET_DATA::evap_rate * dt * ramp / -3600.0f;
+      E += double(areap(i)) * STRUCT_WATER_SHARE(i) * MET_DATA::evap_rate * dt * ramp / -3600.0;
     }
     E += evap_untaken;  // what found no water in a dry cell was not taken
   }
 
-  wb_storage += S;
-  wb_efflux += Ef;
-  wb_efflux_bnd += Eb;
+  // The running totals keep what lies below their last digit, and the
+  // cumulative balances are formed from the totals with it.
+  const auto add = [](float& total, float& rem, double step) {
+    const double exact = static_cast<double>(total) + rem + step;
+    total = static_cast<float>(exact);
+    rem = static_cast<float>(exact - total);
+    return exact;
+  };
+  const double storage = add(wb_storage, wb_storage_rem, S);
+  const double efflux = add(wb_efflux, wb_efflux_rem, Ef);
+  const double efflux_bnd = add(wb_efflux_bnd, wb_efflux_bnd_rem, Eb);
+  double precip = static_cast<double>(wb_precip) + wb_precip_rem, evap = static_cast<double>(wb_evap) + wb_evap_rem;
   if (MET_DATA::rainevap_on) {
-    wb_precip += P;
-    wb_evap += E;
+    precip = add(wb_precip, wb_precip_rem, P);
+    evap = add(wb_evap, wb_evap_rem, E);
   }
   wb_storage_max = std::max(wb_storage_max, std::fabs(wb_storage));
-  wb_moved += G + P - E;
+  wb_moved += static_cast<float>(G + P - E);
 
   // What rain brought in and evaporation took out is no imbalance.
-  const float Bb = S + Eb - P - E;
-  const float Bf = S + Ef - P - E;
-  const float Cb = wb_storage + wb_efflux_bnd - wb_precip - wb_evap;
-  const float Cf = wb_storage + wb_efflux - wb_precip - wb_evap;
-  const float current = 100.0f * Bb / std::max(std::fabs(S) + std::fabs(Eb) + P - E, least);
+  const float Bb = static_cast<float>(S + Eb - P - E);
+  const float Bf = static_cast<float>(S + Ef - P - E);
+  const float Cb = static_cast<float>(storage + efflux_bnd - precip - evap);
+  const float Cf = static_cast<float>(storage + efflux - precip - evap);
+  const float current =
+      100.0f * Bb / std::max(static_cast<float>(std::fabs(S) + std::fabs(Eb) + P - E), least);
   // The cumulative error in percent of the water the run has moved: the
   // largest change of storage, the water that crossed the boundaries and
   // structures, fell and evaporated, and at least a hundredth of the water
@@ -171,8 +185,8 @@ void FLOW_MASS_BALANCE() {
   qel::write_summary({
       " Water Balance Volumes, cu m",
       "              Storage, Net Efflux, Evaporation, Precipitation, Balance    ",
-      volumes(" Current   ", S, Eb, E, P, Bb),
-      volumes(" Current   ", S, Ef, E, P, Bf),
+      volumes(" Current   ", float(S), float(Eb), float(E), float(P), Bb),
+      volumes(" Current   ", float(S), float(Ef), float(E), float(P), Bf),
       volumes(" Cumulative", wb_storage, wb_efflux_bnd, wb_evap, wb_precip, Cb),
       volumes(" Cumulative", wb_storage, wb_efflux, wb_evap, wb_precip, Cf),
       " Current Water Percent Mass Error: " + std::string(" ") + e103(current),

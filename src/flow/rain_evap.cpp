@@ -66,12 +66,23 @@ void FLOW_RAINEVAP() {
   for (int i = 1; i <= ncells; ++i) {
     if (iwet(i) == 1) {
       evap_untaken += (hrain(i) - brought(i)) * GRID_DATA::areap(i) * STRUCT_WATER_SHARE(i);
+      hdry_rem(i) = 0.0f;
       continue;
     }
+    // The held depth with what lay below its last digit: a step's rain is
+    // some 1e4 times a held depth's last digit, and rounded step after step
+    // the dry cells of a storm shore under 36 mm/h made 0.23 to 0.29 m^3 in
+    // an hour of 2 s steps.
     const float lowest = std::min(hdry(i), 0.0f);
-    const float held = hdry(i) + depth;
-    if (held < lowest) evap_untaken += (lowest - held) * GRID_DATA::areap(i);
-    hdry(i) = std::max(held, lowest);
+    const double held = static_cast<double>(hdry(i)) + hdry_rem(i) + depth;
+    if (held < lowest) {
+      evap_untaken += static_cast<float>(lowest - held) * GRID_DATA::areap(i);
+      hdry(i) = lowest;
+      hdry_rem(i) = 0.0f;
+    } else {
+      hdry(i) = static_cast<float>(held);
+      hdry_rem(i) = static_cast<float>(held - hdry(i));
+    }
   }
 }
 

@@ -51,6 +51,11 @@ void clock_fields(Visit&& visit) {
   visit("wb_precip", wb_precip);
   visit("wb_evap", wb_evap);
   visit("wb_storage_max", wb_storage_max);
+  visit("wb_storage_rem", wb_storage_rem);
+  visit("wb_efflux_bnd_rem", wb_efflux_bnd_rem);
+  visit("wb_efflux_rem", wb_efflux_rem);
+  visit("wb_precip_rem", wb_precip_rem);
+  visit("wb_evap_rem", wb_evap_rem);
   visit("wb_moved", wb_moved);
 }
 
@@ -73,6 +78,7 @@ void flow_fields(Visit&& visit) {
   visit("h", h);
   visit("h1", h1);
   visit("hdry", hdry);
+  visit("hdry_rem", hdry_rem);
   visit("hrain", hrain);
   visit("prem", prem);
   visit("prem1", prem1);

@@ -815,3 +815,71 @@ TEST(RainProgram, TidalRainBeachKeepsItsStep) {
     EXPECT_LT(std::fabs(balance.percent), 1e-5);
   }
 }
+
+namespace {
+
+// The water a run's book says its cells stored since the start, m^3: the
+// cumulative storage of the restart block's clock, with what it keeps below
+// the total's last digit when it keeps it.
+double booked_storage(const std::string& hot_file) {
+  double storage = h5::values<double>(hot_file, "/Restart/Clock/wb_storage").at(0);
+  for (const std::string& name : h5::children(hot_file, "/Restart/Clock"))
+    if (name == "wb_storage_rem") storage += h5::values<double>(hot_file, "/Restart/Clock/wb_storage_rem").at(0);
+  return storage;
+}
+
+// The water the restart block holds with the share the three-level time
+// term carries, m^3.
+double restart_water(const Basin& b, const std::string& hot_file) {
+  return held_water(b, hot_file) + three_level_share(b, hot_file);
+}
+
+}  // namespace
+
+// The storm shore under rain at steps of 2 s: its dry cells took each
+// step's rain into their held depths in single precision, some 1e-4 of
+// the held depth's last digit, rounded away step after step (0.22 to 0.26
+// m^3 made in an hour), and the balance added each step's volumes to its
+// running totals in single precision, whose last digit is 4e-3 m^3 at
+// 5e4 m^3 (its cumulative storage 0.59 m^3 above the water the cells
+// gained on the grid, the rain it booked 0.87 m^3 below what fell): the
+// cumulative error read 2.8e-3 % on the grid and 1.4e-3 to 1.5e-3 % on the
+// mesh, against 0 to 6e-6 % at 20 s. The water gained is counted from the
+// restart blocks of the run and of its first step.
+TEST(RainProgram, StormShoreBooksTheWaterItHoldsAtShortSteps) {
+  struct Row {
+    const char* scheme;
+    StormBasin basin;
+    const char* dt;
+  };
+  const Row rows[] = {{"THREE-LEVEL", {}, "2"},         {"TWO-LEVEL", {}, "2"},
+                      {"THREE-LEVEL", {0.0, true}, "2"}, {"TWO-LEVEL", {0.0, true}, "2"},
+                      {"THREE-LEVEL", {}, "20"},        {"TWO-LEVEL", {0.0, true}, "20"},
+                      {"TWO-LEVEL", {-100.0, false}, "2"}};
+  for (const Row& row : rows) {
+    const std::string scheme = row.scheme;
+    SCOPED_TRACE(scheme + ", " + row.basin.name() + ", dt " + row.dt);
+    const std::string cards = "HYDRO_TIMESTEP " + std::string(row.dt) + "\nTEMPORAL_SCHEME " + scheme +
+                              "\nCALC_SALINITY ON\nSALINITY_IC 20\nWATER_BALANCE ON\nRAIN_VALUE 0.036 m/hr\n";
+    TempDir dir, first("first");
+    const auto result = run_storm(dir, row.basin,
+                                  cards + "DURATION_RUN 1\nTIME_LIST_1 1 0 1 1\nWSE_OUT_TIMES_LIST 1\nHOT_START_TIME 1\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    std::ostringstream one_step;
+    one_step.precision(17);
+    one_step << std::stod(row.dt) / 3600.0;
+    const auto started =
+        run_storm(first, row.basin, cards + "DURATION_RUN " + one_step.str() + "\nHOT_START_TIME " + one_step.str() + "\n");
+    ASSERT_EQ(started.exit_status, 0);
+    const Basin b = row.basin.basin();
+    const std::string hot = dir.file("Hot_Start.h5"), hot1 = first.file("Hot_Start.h5");
+    const double start = restart_water(b, hot1) - booked_storage(hot1);
+    const double gained = restart_water(b, hot) - start;
+    EXPECT_NEAR(booked_storage(hot), gained, 0.05);
+    // What fell: 0.036 m/h over the basin for the half hour after the
+    // ramp's and half the ramp's.
+    EXPECT_NEAR(gained, 0.036 * b.area() * b.cells() * 0.75, 0.001 * gained);
+    const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
+    EXPECT_LE(std::fabs(balance.percent), 1e-4);
+  }
+}
