@@ -876,9 +876,12 @@ TEST(RainProgram, StormShoreBooksTheWaterItHoldsAtShortSteps) {
     const double start = restart_water(b, hot1) - booked_storage(hot1);
     const double gained = restart_water(b, hot) - start;
     EXPECT_NEAR(booked_storage(hot), gained, 0.05);
-    // What fell: 0.036 m/h over the basin for the half hour after the
-    // ramp's and half the ramp's.
-    EXPECT_NEAR(gained, 0.036 * b.area() * b.cells() * 0.75, 0.001 * gained);
+    // What fell: 0.036 m/h over the basin, each step's at the ramp of the
+    // step's end (half a cosine over the first half hour).
+    const double dt = std::stod(row.dt);
+    double ramped = 0.0;  // s
+    for (int n = 1; n * dt <= 3600.0 + 1e-9; ++n) ramped += dt * (n * dt >= 1800.0 ? 1.0 : 0.5 - 0.5 * std::cos(pi * n * dt / 1800.0));
+    EXPECT_NEAR(gained, 0.036 / 3600.0 * b.area() * b.cells() * ramped, 0.05);
     const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
     EXPECT_LE(std::fabs(balance.percent), 1e-4);
   }
