@@ -336,6 +336,7 @@ TEST_F(StepUpdatesTest, CrossDiffusionVanishesForUniformStressesAndIgnoresDryCel
 TEST_F(StepUpdatesTest, WaterBalanceLines) {
   qel::test::keep_as_previous();
   wb_storage = wb_efflux = wb_efflux_bnd = wb_precip = wb_evap = wb_storage_max = wb_moved = 0.0f;
+  wb_storage_rem = wb_efflux_rem = wb_efflux_bnd_rem = wb_precip_rem = wb_evap_rem = 0.0f;
   // Cell 1 (100 m^2, wet) rose by 20 cm; nothing flowed, no rain. The
   // balance reads the level the continuity equation stores. The cumulative
   // error is over the largest storage change, 20 m^3, more than a hundredth
@@ -366,7 +367,7 @@ TEST_F(StepUpdatesTest, WaterBalanceLines) {
   // Nothing moved at all: both errors 0.
   p(1) = p1(1);
   h(1) = h1(1);
-  wb_storage = wb_storage_max = 0.0f;
+  wb_storage = wb_storage_max = wb_storage_rem = 0.0f;
   const size_t mark2 = console.text().size();
   FLOW_MASS_BALANCE();
   const std::string second = console.text().substr(mark2);
@@ -381,6 +382,7 @@ TEST_F(StepUpdatesTest, RainAndEvaporationBalance) {
     SCOPED_TRACE(rain);
     qel::test::keep_as_previous();
     wb_storage = wb_efflux = wb_efflux_bnd = wb_precip = wb_evap = wb_storage_max = 0.0f;
+    wb_storage_rem = wb_efflux_rem = wb_efflux_bnd_rem = wb_precip_rem = wb_evap_rem = 0.0f;
     MET_DATA::rainevap_on = true;
     MET_DATA::rain_rate = rain;
     MET_DATA::evap_rate = evap;
