@@ -71,7 +71,7 @@ void FLOW_RAINEVAP() {
     }
     // The held depth with what lay below its last digit: a step's rain is
     // some 1e4 times a held depth's last digit, and rounded step after step
-    // the dry cells of a storm shore under 36 mm/h made 0.23 to 0.29 m^3 in
+    // the dry cells of a storm shore under 36 mm/h made 0.22 to 0.26 m^3 in
     // an hour of 2 s steps.
     const float lowest = std::min(hdry(i), 0.0f);
     const double held = static_cast<double>(hdry(i)) + hdry_rem(i) + depth;
