@@ -34,6 +34,12 @@ struct met_station_rec {
   float power = 1.0f;         // inverse-distance power of the station weights, 1 to 5
   int smooth_iter = 0;        // smoothing passes of the series
   int smooth_width = 0;       // smoothing window in samples (odd)
+  // Where the card file describes the station (for messages): its begin card
+  // as written and its line, and the factor card that scales its speeds.
+  std::string block_card;
+  int block_line = 0;
+  std::string factor_card;
+  int factor_line = 0;
 };
 
 namespace MET_DATA {
@@ -130,5 +136,8 @@ struct met_place {
   int line = 0;
 };
 inline met_place wind_source_place, station_place;
+// The cards that scale the speeds of the wind curve (line 0 when not given),
+// for the start-up's check of the scaled speeds.
+inline met_place wind_factor_place, anemometer_place;
 
 }  // namespace MET_DATA

@@ -450,4 +450,40 @@ std::string read_card_unit_word(std::string_view default_unit) {
   return read_value_card(card_unit(), default_unit).unit;
 }
 
+namespace {
+
+// The words said so far and the opening of the card file they belong to.
+struct UnknownBlockCards {
+  int openings = -1;
+  std::set<std::string, std::less<>> said;
+};
+
+UnknownBlockCards& unknown_block_cards() {
+  static UnknownBlockCards cards;
+  return cards;
+}
+
+}  // namespace
+
+bool first_unknown_block_card(std::string_view word) {
+  UnknownBlockCards& u = unknown_block_cards();
+  const int openings = card_unit().openings();
+  if (u.openings != openings) {
+    u.said.clear();
+    u.openings = openings;
+  }
+  return u.said.emplace(trim_right(card_word(word))).second;
+}
+
+std::string block_line_place(int line, std::string_view block, int block_line) {
+  return "  Line " + std::to_string(line) + " of the card file, in the " + std::string(trim_right(block)) +
+         " block of line " + std::to_string(block_line);
+}
+
+void unknown_block_card(std::string_view word, int line, std::string_view block, int block_line) {
+  if (!first_unknown_block_card(word)) return;
+  DIAG_WARNING("Card " + std::string(trim_right(card_word(word))) + " not found",
+               block_line_place(line, block, block_line));
+}
+
 }  // namespace qel

@@ -112,6 +112,21 @@ void check_card_between(std::string_view card, float value, float low, float hig
 // -no_card_limit as "up to y".
 inline constexpr float no_card_limit = std::numeric_limits<float>::max();
 
+// ---- Words a block does not take ---------------------------------------------------
+// A block reads its lines to its end card and hands each first word to its
+// reader. A word no reader of the block takes (a slipped letter, a card of
+// another block) would be dropped unseen and its value with it: it is said,
+// once per word of the card file read (at the first line it stands on),
+// "Card <word> not found" and the place line below, on the console and in
+// the diagnostic file. The block goes on with its next line.
+void unknown_block_card(std::string_view word, int line, std::string_view block, int block_line);
+// True the first time `word` is met as a word no block takes in the card
+// file open on card_unit(), and from then on false (for the blocks whose
+// warning has its own first lines).
+bool first_unknown_block_card(std::string_view word);
+// "  Line <line> of the card file, in the <block> block of line <block_line>".
+std::string block_line_place(int line, std::string_view block, int block_line);
+
 }  // namespace qel
 
 // Card form: word, number, optional unit word. The number is converted from

@@ -28,6 +28,7 @@ void LineFile::open_text(std::string text, std::string_view name) {
   if (text_.rfind("\xEF\xBB\xBF", 0) == 0) text_.erase(0, 3);
   name_ = std::string(name);
   open_ = true;
+  ++openings_;
   index_records();
 }
 

@@ -31,6 +31,9 @@ class LineFile {
   void close();
   bool is_open() const { return open_; }
   const std::string& name() const { return name_; }
+  // How many times this file has been opened: what is said once per file
+  // read (a word a block does not take) is said again when it is read anew.
+  int openings() const { return openings_; }
 
   // Reads the next record into `record`. At the end of the file (or when the
   // file is not open) returns false, sets eof() and leaves `record` empty.
@@ -74,6 +77,7 @@ class LineFile {
   bool at_eof_ = false;
   bool open_ = false;
   std::string name_;
+  int openings_ = 0;
   ContinuationGuard guard_ = nullptr;
 
   void index_records();

@@ -8,9 +8,11 @@
 #include "BND_DATA.h"
 #include "RUN_DATA.h"
 #include "base/card_values.h"
+#include "base/input_bounds.h"
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/strings.h"
+#include "base/text_format.h"
 #include "base/text_list.h"
 #include "boundary/bnd_add.h"
 #include "boundary/parent_runs.h"
@@ -109,6 +111,7 @@ void add_flux(const bnd_block_work& w) {
   r.flux_type = w.flux_type;
   if (w.flux_type == 1) {
     r.qconst = w.qconst;
+    r.value_card = w.flux_value_card;
   } else {
     file_or_string(r.flux_file, r.flux_path, w.flux_file, w.flux_path, w);
   }
@@ -157,7 +160,24 @@ void add_tidal(const bnd_block_work& w) {
   }
 }
 
+// A constant level is imposed with its offset: the two together must be a
+// level (input_bounds.h). A level given by a curve is checked point by point
+// when the curve is read.
+void check_level_with_offset(const bnd_block_work& w) {
+  if (!qel::trim_right(w.wse_file).empty()) return;
+  const double level = static_cast<double>(w.wse_const) + w.wse_offset;
+  if (qel::bounds::within(level, qel::bounds::level)) return;
+  const std::string range = qel::text::short_real(qel::bounds::level);
+  DIAG_ERROR("Water level and its offset out of range",
+             "  " + w.wse_const_card + " " + qel::text::short_real(w.wse_const) + " m and " + w.wse_offset_card +
+                 " " + qel::text::short_real(w.wse_offset) + " m",
+             "  Boundary block on line " + std::to_string(w.begin_line) + " of the card file",
+             "  Level with its offset: " + qel::text::short_real(level) + " m",
+             "  Range: -" + range + " to " + range + " m");
+}
+
 void add_wse(const bnd_block_work& w) {
+  check_level_with_offset(w);
   BND_ADD_WSE();
   wse_bnd_rec& r = wse_bnd(n_wse_bnd);
   fill_string(r, w);
@@ -256,10 +276,20 @@ void add_tdb_wsevel(const bnd_block_work& w) {
 
 // The lines of the block up to BOUNDARY_END, each handed to its sub-block
 // reader or taken here.
+//
+// A boundary's salinity lines stand in its block: SALINITY_BLOCK (SALT_BLOCK,
+// SAL_BLOCK) up to SALINITY_END (SALT_END, SAL_END). They belong to the
+// salinity of the boundary, which comes from the string's own series, and
+// are passed over without a word; every other word no reader takes is said.
 void read_block_lines(bnd_block_work& w) {
+  bool salinity_lines = false;
   bnd::read_block_lines("BOUNDARY_BEGIN", w.begin_line, {"BOUNDARY_END"}, false, [&](const std::string& word) {
     using bnd::is_one_of;
-    if (is_one_of(word, {"NAME"})) {
+    if (is_one_of(word, {"SALINITY_BLOCK", "SALT_BLOCK", "SAL_BLOCK"})) {
+      salinity_lines = true;
+    } else if (is_one_of(word, {"SALINITY_END", "SALT_END", "SAL_END"})) {
+      salinity_lines = false;
+    } else if (is_one_of(word, {"NAME"})) {
       w.name = bnd::read_text(word, 100);
     } else if (is_one_of(word, {"CELLSTRING", "NODESTRING"})) {
       READ_BOUNDARY_ID_FILE(RUN_DATA::flow_path, w.bid_file, w.bid_path, w.id);
@@ -293,9 +323,9 @@ void read_block_lines(bnd_block_work& w) {
     } else if (is_one_of(word, {"TIDAL_DATABASE_BEGIN", "DATABASE_BEGIN"})) {
       BND_BLOCK_TIDAL_DATABASE(word, w);
       w.tdb_seen = true;
+    } else if (!salinity_lines && !is_one_of(word, {"SALINITY_CURVE", "SALINITY_CONSTANT"})) {
+      bnd::unknown_word(word, "BOUNDARY_BEGIN", w.begin_line);
     }
-    // SALINITY_BLOCK, SALT_BLOCK, SAL_BLOCK and every other word: ignored;
-    // the salinity lines of a boundary are read as lines of this block.
   });
 }
 

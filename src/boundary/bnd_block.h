@@ -11,7 +11,15 @@
 //
 // Every block and sub-block is read to its own end card, however long it is;
 // a card file that ends first, or a BOUNDARY_END inside a sub-block, stops
-// the run naming the missing end card and the line of its begin card.
+// the run naming the missing end card and the line of its begin card. A word
+// that no reader of the block or sub-block takes (a slipped letter would
+// otherwise drop its value unseen) is said once per word, with its line and
+// the block's; the salinity lines of a boundary are passed over.
+//
+// Bounds (input_bounds.h): a constant flux and a level at their cards, a
+// level with its offset when the block ends, a flux per cell times the
+// string's cells and the values of every flux and level series as read when
+// the boundaries are set up.
 #pragma once
 
 #include <array>
@@ -39,6 +47,7 @@ struct bnd_block_work {
   // FLUX sub-block
   int flux_type = 2;
   float qconst = 0.0f;
+  std::string flux_value_card;  // the card of a constant flux, as written
   int flux_units = 0;
   std::string flux_file, flux_path;
   bool inflow_given = false;
@@ -48,6 +57,7 @@ struct bnd_block_work {
 
   // WSE sub-block
   float wse_const = 0.0f, wse_offset = 0.0f;
+  std::string wse_const_card, wse_offset_card;  // the cards that gave them, as written
   float dwse_east = 0.0f, dwse_north = 0.0f;  // as on the card
   std::string wse_file, wse_path;      // also the output file of a nested boundary
   int wse_interp_order = 2;
@@ -187,6 +197,11 @@ void read_block_lines(std::string_view begin, int begin_line, std::initializer_l
 
 // The end card that belongs to a begin card: "_BEGIN" becomes "_END".
 std::string end_card_of(std::string_view begin);
+
+// A word of the line just read that no reader of the block opened by `begin`
+// on line `begin_line` takes: said once per word of the card file, naming
+// the word, its line and the block (qel::unknown_block_card).
+void unknown_word(std::string_view word, std::string_view begin, int begin_line);
 
 // Card values, read from the card's own line through the shared card-value
 // reader; a missing or unreadable value ends the run naming the card.

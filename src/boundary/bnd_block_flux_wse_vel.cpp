@@ -67,7 +67,7 @@ int flux_units_code(std::string_view units) {
 void BND_BLOCK_FLUX(std::string_view begin, bnd_block_work& w) {
   w.kind = 0;
   std::string units = "m^3/s/cell";
-  std::string value_card;  // the card of a constant flux
+  std::string& value_card = w.flux_value_card;  // the card of a constant flux
   const int begin_line = qel::card_unit().line_number();
   bnd::read_block_lines(begin, begin_line, {"FLUX_BOUNDARY_END", "FLUX_END"}, true, [&](const std::string& word) {
     if (is_one_of(word, {"FLUX_CONSTANT", "FLUX_VALUE", "VALUE"})) {
@@ -95,6 +95,8 @@ void BND_BLOCK_FLUX(std::string_view begin, bnd_block_work& w) {
       w.flux_tsmooth_iter = clamped(bnd::read_int(word), 0, 3);
     } else if (is_one_of(word, {"TIME_SMOOTH_WIDTH"})) {
       w.flux_tsmooth_width = clamped(bnd::read_int(word), 0, 9);
+    } else {
+      bnd::unknown_word(word, begin, begin_line);
     }
   });
   if (w.kind == 0) DIAG_ERROR("Input flux data must be specified for flux block");
@@ -117,6 +119,7 @@ void BND_BLOCK_WSE(std::string_view begin, bnd_block_work& w) {
       READ_VALUE_WITH_UNIT(qel::card_unit(), "m", "m", w.wse_const, status);
       const float bound = static_cast<float>(qel::bounds::level);
       qel::check_card_range(word, w.wse_const, -bound, bound, "m");
+      w.wse_const_card = word;
       w.kind = 3;
       w.nodal = false;
       w.wse_interp_order = 0;
@@ -147,7 +150,11 @@ void BND_BLOCK_WSE(std::string_view begin, bnd_block_work& w) {
     } else if (is_space_smooth_width(word)) {
       w.wse_ssmooth_width = even_width(bnd::read_int(word));
     } else if (is_one_of(word, {"WSE_OFFSET", "OFFSET_WSE", "OFFSET"})) {
+      // An offset raises every level of the boundary: it is a level itself.
       READ_VALUE_WITH_UNIT(qel::card_unit(), "m", "m", w.wse_offset, status);
+      const float bound = static_cast<float>(qel::bounds::level);
+      qel::check_card_range(word, w.wse_offset, -bound, bound, "m");
+      w.wse_offset_card = word;
     } else if (is_one_of(word, {"WSE_ADJUSTMENT", "ADJUSTMENT", "WIND_WAVE_CORRECTION", "WIND_WAVE_ADJUSTMENT",
                                 "CORRECTION"})) {
       READ_ON_OFF_CARD(qel::card_unit(), w.wind_corr, status);
@@ -170,6 +177,8 @@ void BND_BLOCK_WSE(std::string_view begin, bnd_block_work& w) {
         DIAG_ERROR("Invalid value for card WSE_CONSTITUENTS", "  Valid options are:", "    TIDAL_CONSTITUENTS",
                    "    HARMONIC_CONSTITUENTS", "    TIDAL_DATABASE");
       }
+    } else {
+      bnd::unknown_word(word, begin, begin_line);
     }
   });
 }
@@ -204,6 +213,8 @@ void BND_BLOCK_VEL(std::string_view begin, bnd_block_work& w) {
       if (!is_one_of(bnd::read_text(word, 40), {"TIDAL_DATABASE"}))
         DIAG_ERROR("Invalid value for card VEL_CONSTITUENTS", "  Only valid options is:", "    TIDAL_DATABASE");
       w.kind = 9;
+    } else {
+      bnd::unknown_word(word, begin, begin_line);
     }
   });
 }

@@ -73,6 +73,10 @@ void bnd::missing_end_card(std::string_view begin, int begin_line, bool boundary
   DIAG_ERROR(first, second, "  The card file ends first");
 }
 
+void bnd::unknown_word(std::string_view word, std::string_view begin, int begin_line) {
+  qel::unknown_block_card(word, qel::card_unit().line_number(), begin, begin_line);
+}
+
 int bnd::read_int(std::string_view card) {
   int value = 0;
   qel::read_card_value(card, value);

@@ -106,6 +106,8 @@ void BND_BLOCK_TIDAL(std::string_view begin, bnd_block_work& w) {
       bnd::read_name_and_reals(word, 6, name, amplitude, phase);
       const int j = bnd::constituent_index(lines, name);
       if (j >= 0) bnd::list_constituent(lines, j, amplitude, phase);
+    } else {
+      bnd::unknown_word(word, begin, begin_line);
     }
   });
 
@@ -140,6 +142,8 @@ void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
       bnd::read_reals(word, c[0], c[1], c[2]);
       components.push_back(c);
       component_card = word;
+    } else {
+      bnd::unknown_word(word, begin, begin_line);
     }
   });
 
@@ -197,6 +201,8 @@ void BND_BLOCK_PARENT(std::string_view begin, bnd_block_work& w) {
     } else if (is_one_of(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
       HPROJ_BLOCK(qel::card_unit(), w.parent_proj);
       w.parent_proj_given = true;
+    } else {
+      bnd::unknown_word(word, begin, begin_line);
     }
   });
 }
@@ -228,6 +234,8 @@ void BND_BLOCK_TIDAL_DATABASE(std::string_view begin, bnd_block_work& w) {
       w.db_ssmooth_iter = bnd::read_int(word);
     } else if (bnd::is_space_smooth_width(word)) {
       w.db_ssmooth_width = bnd::even_width(bnd::read_int(word));
+    } else {
+      bnd::unknown_word(word, begin, begin_line);
     }
   });
 }

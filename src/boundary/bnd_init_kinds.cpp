@@ -10,13 +10,16 @@
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "base/input_bounds.h"
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/series_smooth.h"
+#include "base/text_format.h"
 #include "boundary/bnd_block.h"
 #include "boundary/bnd_init.h"
 #include "boundary/bnd_series.h"
 #include "boundary/bnd_strings.h"
+#include "grid/cell_maps.h"
 
 using namespace BND_DATA;
 
@@ -52,6 +55,48 @@ void warn_series_span(const char* what, const std::string& file, const std::stri
                  "  Last time: " + fixed_text(times(ntimes), 2) + " hrs",
                  "  Run ends:  " + fixed_text(FLOW_DATA::duration, 2) + " hrs",
                  "  The boundary holds the last value of the series from then on");
+}
+
+// A boundary series as read, after its unit and with its offset, against
+// the bound of its quantity (input_bounds.h): a level or a discharge beyond
+// any on earth is a unit or a column mistaken, or a damaged file, and would
+// only make the flow diverge with no file named. `factor` turns the file's
+// values into the unit of `unit` (`how` says how, when it is not 1), and
+// `offset` is added after it. The first value out of range ends the run,
+// naming the file, the point and its time.
+void check_series_bound(const char* what, const std::string& file, const std::string& path,
+                        const qel::Array1<float>& times, int ntimes, const float* values, double factor,
+                        double offset, double bound, const char* unit, const std::string& how,
+                        const std::string& entry = {}) {
+  for (int t = 1; t <= ntimes; ++t) {
+    const double value = static_cast<double>(values[t - 1]) * factor + offset;
+    if (qel::bounds::within(value, bound)) continue;
+    const std::string trimmed(qel::trim_right(path));
+    const std::string path_line = "  Path: " + trimmed;
+    const std::string range = qel::text::short_real(bound);
+    DIAG_ERROR(std::string(what) + " out of range", "  File: " + std::string(qel::trim_right(file)),
+               trimmed.empty() ? OptText() : OptText(path_line), entry.empty() ? OptText() : OptText(entry),
+               "  Point " + std::to_string(t) + " at " + qel::text::short_real(times(t)) +
+                   " hrs: " + qel::text::short_real(value) + " " + unit,
+               how.empty() ? OptText() : OptText(how), "  Range: -" + range + " to " + range + " " + unit);
+  }
+}
+
+// How a level of a series becomes the boundary's: with its offset, when it has one.
+std::string with_offset(float offset) {
+  return offset == 0.0f ? std::string() : "  The value with the water level offset of " +
+                                              qel::text::short_real(offset) + " m";
+}
+
+// Each entry's levels of a series of one level per boundary cell.
+void check_level_entries(const bnd_string_rec& r, const std::string& file, const std::string& path,
+                         const qel::Array1<float>& times, int ntimes, const qel::Array2<float>& values,
+                         float offset) {
+  for (int j = 1; j <= r.nbcells; ++j)
+    check_series_bound("Water level", file, path, times, ntimes, values.column(j), 1.0, offset,
+                       qel::bounds::level, "m", with_offset(offset),
+                       "  Boundary cell " + std::to_string(j) + " of the string, grid cell " +
+                           std::to_string(GRID_INPUT_CELL(r.cells(j))));
 }
 
 void resolve_string(bnd_string_rec& r) {
@@ -164,13 +209,31 @@ void BND_INIT_FLUX() {
     }
     // The flux becomes cubic metres per second for the whole string.
     const float f = bnd_flux_factor(r.units, r.nbcells);
+    const std::string cells = "the string's " + std::to_string(r.nbcells) + " cells";
+    const std::string how = r.units == 0   ? "  The value per cell times " + cells
+                            : r.units == 2 ? std::string("  The value in ft^3/s")
+                            : r.units == 3 ? "  The value in ft^3/s per cell times " + cells
+                                           : std::string();
     if (r.flux_type == 2) {
       READ_FLUX_BND_SERIES(r.flux_file, r.flux_path, r.ntimes, r.times, r.values);
+      check_series_bound("Boundary flux", r.flux_file, r.flux_path, r.times, r.ntimes, r.values.data(), f, 0.0,
+                         qel::bounds::flux, "m^3/s", how);
       warn_series_span("Flux", r.flux_file, r.flux_path, r.times, r.ntimes);
       r.interp_order = clamped_order(r.interp_order, r.ntimes);
       smooth_in_time(r.tsmooth_iter, r.tsmooth_width, r.ntimes, r.values.data());
       for (int t = 1; t <= r.ntimes; ++t) r.values(t) *= f;
     } else {
+      // Bounded at its card for one cell; per cell, only the string's cells
+      // give the discharge.
+      const double total = static_cast<double>(r.qconst) * f;
+      if (!qel::bounds::within(total, qel::bounds::flux)) {
+        const std::string range = qel::text::short_real(qel::bounds::flux);
+        DIAG_ERROR("Value of card out of range: ", r.value_card,
+                   "  Boundary block on line " + std::to_string(r.card_line) + " of the card file, cell string " +
+                       std::string(qel::trim_right(r.bid_file)) + " " + std::string(qel::trim_right(r.bid_path)),
+                   "  Value: " + qel::text::short_real(total) + " m^3/s", how.empty() ? OptText() : OptText(how),
+                   "  Range: -" + range + " to " + range + " m^3/s");
+      }
       r.qconst *= f;
     }
   }
@@ -235,6 +298,8 @@ void BND_INIT_WSE() {
     // Without a series file the boundary holds its constant level.
     if (!qel::trim_right(r.wse_file).empty()) {
       READ_WSE_BND_SERIES(r.wse_file, r.wse_path, r.ntimes, r.times, r.values);
+      check_series_bound("Water level", r.wse_file, r.wse_path, r.times, r.ntimes, r.values.data(), 1.0, r.offset,
+                         qel::bounds::level, "m", with_offset(r.offset));
       warn_series_span("Water level", r.wse_file, r.wse_path, r.times, r.ntimes);
       r.interp_order = clamped_order(r.interp_order, r.ntimes);
       smooth_in_time(r.tsmooth_iter, r.tsmooth_width, r.ntimes, r.values.data());
@@ -253,6 +318,7 @@ void BND_INIT_MULTI_WSE() {
     mwse_bnd_rec& r = mwse_bnd(i);
     resolve_string(r);
     READ_MULTI_WSE_BND_SERIES(r.wse_file, r.wse_path, r.nbcells, r.cells, r.ntimes, r.times, r.values);
+    check_level_entries(r, r.wse_file, r.wse_path, r.times, r.ntimes, r.values, r.offset);
     warn_series_span("Water level", r.wse_file, r.wse_path, r.times, r.ntimes);
     // Along the string first, then in time.
     smooth_along_string(r.ssmooth_iter, r.ssmooth_width, r.ntimes, r.nbcells, r.values);
@@ -269,6 +335,7 @@ void BND_INIT_MULTI_WSEVEL() {
     resolve_string(r);
     const int nb = r.nbcells;
     READ_MULTI_WSE_BND_SERIES(r.wse_file, r.wse_path, nb, r.cells, r.ntimes, r.times, r.values);
+    check_level_entries(r, r.wse_file, r.wse_path, r.times, r.ntimes, r.values, r.offset);
     READ_MULTI_WSEVEL_BND_SERIES(r.vel_file, r.vel_path, nb, r.cells, r.vel_ntimes, r.vel_times, r.u_values,
                                  r.v_values);
     warn_series_span("Water level", r.wse_file, r.wse_path, r.times, r.ntimes);

@@ -127,7 +127,12 @@ void BND_READ_TIDAL() {
     std::string line;
     qel::card_unit().read(line);
     const std::string name = word.size() > 18 ? word.substr(18, 6) : std::string();
-    if (name.empty() || bnd::is_comment(word)) continue;
+    if (word.empty() || bnd::is_comment(word)) continue;
+    // A word too short to name a constituent names no line of the block.
+    if (name.empty()) {
+      bnd::unknown_word(word, begin, begin_line);
+      continue;
+    }
     const int j = bnd::constituent_index(lines, name);
     if (j < 0) continue;
     float amplitude = 0.0f, phase = 0.0f;

@@ -193,16 +193,24 @@ const GridCard grid_cards[] = {
 
 // Reads a projection block: for each of at most block_max_lines lines, its
 // first word (cut to the card-word length) is handed to `line` unless it is a
-// comment. `line` returns false at the block's end card. The end of the file,
-// or a line that cannot be read, ends the block too.
-void read_block(LineFile& unit, const std::function<bool(const std::string& word)>& line) {
+// comment. `line` returns false at the block's end card, and `taken` false
+// when it takes no such word: a block of the run's card file then says so
+// (a parent run's card file, read for nesting, is that run's to report). The
+// end of the file, or a line that cannot be read, ends the block too.
+void read_block(LineFile& unit, const std::function<bool(const std::string& word, bool& taken)>& line) {
+  std::string begin;
+  qel::text::read_list(unit.current(), begin);
+  begin = qel::card_word(begin);
+  const int begin_line = unit.line_number();
   for (int n = 1; n <= block_max_lines; ++n) {
     std::string word;
     const ListStatus s = qel::text::read_list(unit, word);
     if (s == ListStatus::end_of_file || s == ListStatus::unreadable) return;
     word = std::string(qel::trim_right(qel::card_word(word)));
-    if (!word.empty() && (word[0] == '!' || word[0] == '#')) continue;
-    if (!line(word)) return;
+    if (word.empty() || word[0] == '!' || word[0] == '#') continue;
+    bool taken = true;
+    if (!line(word, taken)) return;
+    if (!taken && &unit == &qel::card_unit()) qel::unknown_block_card(word, unit.line_number(), begin, begin_line);
   }
 }
 
@@ -244,7 +252,7 @@ void GRID_CARDS(std::string_view card, bool& found) {
 
 void HPROJ_BLOCK(qel::text::LineFile& unit, proj_rec& proj) {
   using namespace GRID_DATA;
-  read_block(unit, [&](const std::string& word) {
+  read_block(unit, [&](const std::string& word, bool& taken) {
     if (is_one_of(word, {"COORDINATE_DATUM", "HORIZONTAL_DATUM", "DATUM"})) {
       const int i = match_name(hdatum_names, 0, 2, text_value(unit, word), hdatum_width);
       if (i >= 0) proj.hdatum = i;
@@ -264,6 +272,8 @@ void HPROJ_BLOCK(qel::text::LineFile& unit, proj_rec& proj) {
       return false;
     } else if (is_one_of(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
       DIAG_ERROR("Found a horizontal projection block within another ", "  horizontal projection block");
+    } else {
+      taken = false;
     }
     return true;
   });
@@ -271,7 +281,7 @@ void HPROJ_BLOCK(qel::text::LineFile& unit, proj_rec& proj) {
 
 void VPROJ_BLOCK(qel::text::LineFile& unit, proj_rec& proj) {
   using namespace GRID_DATA;
-  read_block(unit, [&](const std::string& word) {
+  read_block(unit, [&](const std::string& word, bool& taken) {
     if (is_one_of(word, {"DATUM", "VERTICAL_DATUM"})) {
       const std::string value = text_value(unit, word);
       const int i = match_name(vdatum_names, 0, 9, value, vdatum_width);
@@ -292,6 +302,8 @@ void VPROJ_BLOCK(qel::text::LineFile& unit, proj_rec& proj) {
       return false;
     } else if (is_one_of(word, {"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
       DIAG_ERROR("Found a vertical projection block within another ", "  vertical projection block");
+    } else {
+      taken = false;
     }
     return true;
   });

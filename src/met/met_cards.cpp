@@ -6,8 +6,8 @@
 // from; the data files are read at start-up by MET_INIT.
 //
 // A block is read to its end card, however long it is. Comment lines are
-// passed over; a word the block does not know is warned about (naming the
-// word and the block) and skipped; a projection block inside any of the four
+// passed over; a word the block does not know is warned about once (naming
+// the word, its line and the block) and skipped; a projection block inside any of the four
 // fills the one projection of the meteorological coordinates. The card file
 // ending inside a block ends the block with a warning naming its begin line.
 //
@@ -258,10 +258,12 @@ bool common_card(std::string_view card) {
     // A negative factor would turn every wind round.
     wind_factor = real_value(card);
     qel::check_card_at_least(card, wind_factor, 0.0f);
+    wind_factor_place = {std::string(card), qel::card_unit().line_number()};
   } else if (card == "ANEMOMETER_HEIGHT") {
     // The wind is carried to 10 m by (10 / height)^(1/7).
     anemometer_height = qel::read_card_unit_value("m", "m");
     qel::check_card_above(card, anemometer_height, 0.0f);
+    anemometer_place = {std::string(card), qel::card_unit().line_number()};
   } else {
     return false;
   }
@@ -272,10 +274,14 @@ bool common_card(std::string_view card) {
 
 // Reads the lines after a begin card up to one of `end_words`. Each line's
 // first word goes to `line` (blank and comment lines passed over), which
-// returns false for a word the block does not know.
+// returns false for a word the block does not know: said once per word, with
+// its line and the block's begin card as written.
 void read_block(std::string_view begin_word, Words end_words, const std::function<bool(const std::string&)>& line) {
   qel::text::LineFile& unit = qel::card_unit();
   const int begin_line = unit.line_number();
+  std::string written;
+  qel::text::read_list(unit.current(), written);
+  written = std::string(qel::trim_right(qel::card_word(written)));
   std::string record;
   for (;;) {
     if (!unit.read(record)) {
@@ -291,8 +297,9 @@ void read_block(std::string_view begin_word, Words end_words, const std::functio
     if (is_one_of(word, end_words)) return;
     if (is_one_of(word, hproj_cards)) {
       HPROJ_BLOCK(unit, MET_DATA::met_proj);
-    } else if (!line(word)) {
-      DIAG_WARNING("Card " + word + " not found in block " + std::string(begin_word));
+    } else if (!line(word) && qel::first_unknown_block_card(word)) {
+      DIAG_WARNING("Card " + word + " not found in block " + std::string(begin_word),
+                   qel::block_line_place(unit.line_number(), written, begin_line));
     }
   }
 }
@@ -380,6 +387,12 @@ void MET_STATION_BLOCK() {
   ++nmetsta;
   met_station.resize_keep(nmetsta);
   met_station(nmetsta) = met_station_rec{};
+  {
+    met_station_rec& s = met_station(nmetsta);
+    qel::text::read_list(qel::card_unit().current(), s.block_card);
+    s.block_card = std::string(qel::trim_right(qel::card_word(s.block_card)));
+    s.block_line = qel::card_unit().line_number();
+  }
   read_block("MET_STATION_BEGIN", station_end_cards, [](const std::string& card) {
     met_station_rec& s = met_station(nmetsta);
     if (is_one_of(card, {"NAME", "STATION_NAME"})) {
@@ -412,6 +425,8 @@ void MET_STATION_BLOCK() {
     } else if (is_one_of(card, factor_cards)) {
       s.wind_factor = real_value(card);
       qel::check_card_at_least(card, s.wind_factor, 0.0f, "Station " + std::to_string(nmetsta));
+      s.factor_card = card;
+      s.factor_line = qel::card_unit().line_number();
     } else if (card == "ANEMOMETER_HEIGHT") {
       s.anemometer_height = qel::read_card_unit_value("m", "m");
       qel::check_card_above(card, s.anemometer_height, 0.0f, "Station " + std::to_string(nmetsta));
@@ -434,6 +449,7 @@ void MET_DEFAULT() {
   register_met_card_words();
   wind_source_given = pressure_source_given = met_source{};
   wind_source_place = station_place = met_place{};
+  wind_factor_place = anemometer_place = met_place{};
   wind_curve_on = pres_curve_on = windpres_field_on = pres_field_on = false;
   qel::met::atmospheric_heads = nullptr;  // a field's heads belong to its run's grid
   qel::met::atmospheric_anomaly = nullptr;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,7 +170,8 @@ void check_pressure_values(const std::string& file, const std::vector<float>& ti
 // (100 m/s), which no surface wind reaches, is most likely a unit or a
 // column mistaken and is warned of once per file (the run goes on with it).
 void check_wind_speeds(const std::string& file, const std::string& direction_file, const std::vector<float>& times,
-                       const std::vector<float>& speeds, const std::vector<float>& directions) {
+                       const std::vector<float>& speeds, const std::vector<float>& directions,
+                       std::set<std::string>* warned = nullptr) {
   const auto point = [&](size_t k, float value, const char* unit) {
     return "  Point " + std::to_string(k + 1) + " at " + qel::text::short_real(times[k]) +
            " hrs: " + qel::text::short_real(value) + " " + unit;
@@ -188,14 +190,71 @@ void check_wind_speeds(const std::string& file, const std::string& direction_fil
     if (!qel::bounds::within(directions[k], qel::bounds::angle))
       DIAG_ERROR("Wind direction out of range", "  File: " + direction_file, point(k, directions[k], "deg"),
                  "  Range: -1000000 to 1000000 deg");
+  // Said once per file: stations that share a file share its speeds.
+  if (warned != nullptr && warned->count(file) > 0) return;
   for (size_t k = 0; k < speeds.size(); ++k) {
     if (speeds[k] <= MET_DATA::wind_max) continue;
+    if (warned != nullptr) warned->insert(file);
     DIAG_WARNING("Wind speed above " + qel::text::short_real(MET_DATA::wind_max) +
                      " m/s in a meteorological time series: " + file,
                  "  Value " + qel::text::short_real(speeds[k]) + " m/s at " + qel::text::short_real(times[k]) + " hrs",
                  "  No surface wind blows so hard: check the values and their unit");
     return;
   }
+}
+
+// The speeds of a wind series as the forcing takes them, times `scale`
+// (the factor and height cards `scaled_by` names), against the bound of a
+// wind (input_bounds.h): a factor of a thousand, or a height of a
+// micrometre, makes a storm of a breeze and drives the flow to divergence
+// with no card named. The first speed beyond the bound ends the run.
+void check_scaled_wind_speeds(const std::string& file, const std::vector<float>& times,
+                              const std::vector<float>& speeds, float scale, const std::string& scaled_by) {
+  for (size_t k = 0; k < speeds.size(); ++k) {
+    const float scaled = speeds[k] * scale;
+    if (scaled <= qel::bounds::wind_speed) continue;
+    DIAG_ERROR("Wind speed out of range", "  File: " + file,
+               "  Point " + std::to_string(k + 1) + " at " + qel::text::short_real(times[k]) +
+                   " hrs: " + qel::text::short_real(speeds[k]) + " m/s, scaled to " + qel::text::short_real(scaled) +
+                   " m/s",
+               scaled_by, "  Range: 0 to " + qel::text::short_real(qel::bounds::wind_speed) + " m/s");
+  }
+}
+
+std::string on_line(const MET_DATA::met_place& at) {
+  return " on line " + std::to_string(at.line) + " of the card file";
+}
+
+// The cards that scale the wind curve's speeds, as a message line.
+std::string curve_scaling_cards(float scale) {
+  using namespace MET_DATA;
+  std::string by = "  Scaled by " + qel::text::short_real(scale) + ":";
+  if (wind_factor_place.line > 0)
+    by += " " + wind_factor_place.card + " " + qel::text::short_real(wind_factor) + on_line(wind_factor_place);
+  if (wind_factor_place.line > 0 && anemometer_place.line > 0) by += ",";
+  if (anemometer_place.line > 0)
+    by += " " + anemometer_place.card + " " + qel::text::short_real(anemometer_height) + " m" +
+          on_line(anemometer_place);
+  return by;
+}
+
+// A station's speeds are scaled by its own factor alone.
+std::string station_scaling_card(const met_station_rec& st) {
+  return "  Scaled by " + st.factor_card + " " + qel::text::short_real(st.wind_factor) + " on line " +
+         std::to_string(st.factor_line) + " of the card file, in the " + st.block_card + " block of line " +
+         std::to_string(st.block_line);
+}
+
+// A station is placed by COORDINATES, or by latitude and longitude; one
+// placed by neither would stand at the initial value meaning none.
+void check_station_position(const met_station_rec& st) {
+  const bool xy = st.xsta != -999.0f || st.ysta != -999.0f;
+  const bool has_lat = st.lat != -999.0f, has_lon = st.lon != -999.0f;
+  if (xy || (has_lat && has_lon)) return;
+  const char* missing = has_lat ? "LONGITUDE" : has_lon ? "LATITUDE" : "COORDINATES";
+  const std::string block = st.block_card.empty() ? std::string("MET_STATION_BEGIN") : st.block_card;
+  DIAG_ERROR(std::string("Missing card: ") + missing,
+             "  In the " + block + " block of line " + std::to_string(st.block_line));
 }
 
 // The wind curve gives the one wind of every cell, so the stations' wind is
@@ -239,6 +298,7 @@ void WIND_CURVE_READ() {
   check_wind_speeds(speed_file, ext == "xys" ? input_file(wind_path) : speed_file, times, speeds, directions);
   nwind_curve = static_cast<int>(times.size());
   const float scale = std::pow(10.0f / anemometer_height, 1.0f / 7.0f) * wind_factor;
+  check_scaled_wind_speeds(speed_file, times, speeds, scale, curve_scaling_cards(scale));
   met_wind_components(nwind_curve, scale, speeds, directions);
   wind_curve_times = std::move(times);
   wind_curve_useries = std::move(speeds);
@@ -284,7 +344,8 @@ void station_positions() {
   std::vector<float> lon, lat;
   for (int s = 1; s <= nmetsta; ++s) {
     const met_station_rec& st = met_station(s);
-    if (st.lon == -999.0f && st.lat == -999.0f) continue;
+    // Given by COORDINATES, or not placed at all (said once the series are read).
+    if (st.lon == -999.0f || st.lat == -999.0f) continue;
     geographic.push_back(s);
     lon.push_back(st.lon);
     lat.push_back(st.lat);
@@ -360,6 +421,7 @@ void station_weights() {
 void MET_STATION_READ() {
   using namespace MET_DATA;
   station_positions();
+  std::set<std::string> warned;
   for (int s = 1; s <= nmetsta; ++s) {
     met_station_rec& st = met_station(s);
     station_series(st);
@@ -367,7 +429,10 @@ void MET_STATION_READ() {
     // (those drop them as read) blow calm.
     for (int k = 0; k < st.ntimes; ++k)
       if (st.usta[k] < -90.0f || st.vsta[k] < -900.0f) st.usta[k] = 0.0f;
-    check_wind_speeds(st.file, FILE_EXTENSION(st.file) == "xys" ? st.path : st.file, st.times, st.usta, st.vsta);
+    check_wind_speeds(st.file, FILE_EXTENSION(st.file) == "xys" ? st.path : st.file, st.times, st.usta, st.vsta,
+                      &warned);
+    if (st.wind_factor != 1.0f)
+      check_scaled_wind_speeds(st.file, st.times, st.usta, st.wind_factor, station_scaling_card(st));
     met_wind_components(st.ntimes, st.wind_factor, st.usta, st.vsta);
     if (st.smooth_iter >= 1 && st.smooth_width >= 2) {
       SMOOTH_SERIES(st.smooth_iter, st.smooth_width, st.ntimes, st.usta.data());
@@ -375,6 +440,7 @@ void MET_STATION_READ() {
     }
     st.hint = 1;
   }
+  for (int s = 1; s <= nmetsta; ++s) check_station_position(met_station(s));
   station_weights();
 }
 

@@ -94,6 +94,10 @@ void SAVE_POINT_LINE() {
 
 void SAVE_POINT_BLOCK() {
   qel::text::LineFile& file = qel::card_unit();
+  const int begin_line = file.line_number();
+  std::string begin;
+  qel::text::read_list(file.current(), begin);
+  begin = std::string(qel::trim_right(qel::card_word(begin)));
   // A block without NAME or COORDINATES gives a blank name and the origin.
   std::string name;
   int cell = 0;
@@ -134,11 +138,14 @@ void SAVE_POINT_BLOCK() {
       read_words(cursor, words);
     } else if (w == "SAVE_POINT_END" || w == "SAVEPOINT_END") {
       break;
-    } else {
+    } else if (qel::first_unknown_block_card(word)) {
+      // Said once per word of the card file, with the line it stands on, on
+      // the console and in the diagnostic file.
       std::string padded = word;
       padded.resize(qel::card_word_length, ' ');
-      qel::console_write_line(qel::text::free_line({"WARNING: Card ", padded, " not found in save point block"}));
-      qel::console_write_line(qel::text::free_line({"  Check input QEL Card File. Skipping card."}));
+      qel::write_summary({qel::text::free_line({"WARNING: Card ", padded, " not found in save point block"}),
+                          qel::text::free_line({"  Check input QEL Card File. Skipping card."}),
+                          qel::text::free_line({qel::block_line_place(file.line_number(), begin, begin_line)})});
     }
   }
   SAVE_POINT_GROUPS(name, cell, x, y, words);

@@ -62,12 +62,13 @@ std::string first_word(const std::string& record) {
 }
 
 // Reads the lines of a block up to one of its end words, handing every
-// other word to `line`. Comment lines are skipped. The end of the card file
-// (or END_PARAMETERS, left for the card loop) ends the block with a warning
-// naming the line of its begin card.
+// other word to `line`, which returns false for a word it does not take:
+// that word is said once, with its line and the block's. Comment lines are
+// skipped. The end of the card file (or END_PARAMETERS, left for the card
+// loop) ends the block with a warning naming the line of its begin card.
 template <std::size_t N>
 void read_block(std::string_view begin_word, const char* const (&end_words)[N],
-                const std::function<void(const std::string&)>& line) {
+                const std::function<bool(const std::string&)>& line) {
   qel::text::LineFile& unit = qel::card_unit();
   const int begin_line = unit.line_number();
   auto cut_short = [&] {
@@ -88,12 +89,10 @@ void read_block(std::string_view begin_word, const char* const (&end_words)[N],
       cut_short();
       return;
     }
-    line(word);
+    if (!line(word) && qel::first_unknown_block_card(word))
+      DIAG_WARNING("Invalid Card: " + word, "  Found in block: " + std::string(begin_word),
+                   qel::block_line_place(unit.line_number(), begin_word, begin_line));
   }
-}
-
-void unknown_block_word(const std::string& word, std::string_view block) {
-  DIAG_WARNING("Invalid Card: " + word, "  Found in block: " + std::string(block));
 }
 
 // The two block words of a salinity curve or constant.
@@ -127,9 +126,8 @@ void boundary_block() {
   SAL_ADD_BND();
   DIAG_WARNING("Block SALINITY_BOUNDARY_BEGIN is read and not used", series_note);
   sal_bnd_rec& rec = sal_bnd(nsal_bnd);
-  read_block("SALINITY_BOUNDARY_BEGIN", boundary_end_words, [&](const std::string& word) {
-    if (!curve_or_constant(word, rec.file, rec.path, rec.val)) unknown_block_word(word, "SALINITY_BOUNDARY_BEGIN");
-  });
+  read_block("SALINITY_BOUNDARY_BEGIN", boundary_end_words,
+             [&](const std::string& word) { return curve_or_constant(word, rec.file, rec.path, rec.val); });
 }
 
 }  // namespace
@@ -192,10 +190,8 @@ void SAL_CARD(std::string_view card_in, bool& found) {
 
 void SAL_BLOCK(int& kind, std::string& file, std::string& path, float& value) {
   read_block("SALINITY", block_end_words, [&](const std::string& word) {
-    if (!curve_or_constant(word, file, path, value)) {
-      unknown_block_word(word, "SALINITY");
-      return;
-    }
+    if (!curve_or_constant(word, file, path, value)) return false;
     kind = word == "SALINITY_CURVE" ? 2 : 1;
+    return true;
   });
 }

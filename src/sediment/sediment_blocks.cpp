@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "GRID_DATA.h"
 #include "RUN_DATA.h"
@@ -151,8 +152,9 @@ constexpr std::string_view class_begin = "SEDIMENT_SIZE_CLASS_BEGIN", class_end 
 constexpr std::string_view layer_begin = "BED_LAYER_BEGIN", layer_end = "BED_LAYER_END";
 
 // Reads the lines of a block up to its end word; each line's first word,
-// unless the line is blank or a comment, goes to `line`.
-void read_block(std::string_view end_word, const std::function<void(const std::string&)>& line) {
+// unless the line is blank or a comment, goes to `line` with the line of the
+// block's begin card.
+void read_block(std::string_view end_word, const std::function<void(const std::string&, int)>& line) {
   qel::text::LineFile& unit = qel::card_unit();
   const int begin_line = unit.line_number();
   auto missing_end = [&]() {
@@ -168,7 +170,7 @@ void read_block(std::string_view end_word, const std::function<void(const std::s
     if (word[0] == '!' || word[0] == '#') continue;
     if (word == end_word) return;
     if (word == class_begin || word == layer_begin) missing_end();
-    line(word);
+    line(word, begin_line);
   }
 }
 
@@ -199,7 +201,17 @@ int soulsby_or_wu(const std::string& word, int soulsby, int wu) {
   return 0;
 }
 
-void size_class_line(const std::string& word, SED_DATA::sed_class_rec& c) {
+// A word a block does not take: its own lines, then where it stands; said
+// once per word of the card file.
+void unknown_word(const std::string& word, std::string_view block, int begin_line,
+                  const std::vector<std::string>& lines) {
+  if (!qel::first_unknown_block_card(word)) return;
+  std::vector<std::string> all = lines;
+  all.push_back(qel::block_line_place(qel::card_unit().line_number(), block, begin_line));
+  qel::warning_lines(all);
+}
+
+void size_class_line(const std::string& word, SED_DATA::sed_class_rec& c, int begin_line) {
   if (word == "NAME") {
     std::string name;
     qel::read_card_value(word, name);
@@ -241,13 +253,13 @@ void size_class_line(const std::string& word, SED_DATA::sed_class_rec& c) {
     c.tau_crit = qel::read_card_unit_value("Pa", "Pa");
     c.crit_form = 2;
   } else {
-    DIAG_WARNING("Invalid Card: ", word, "  Found in block: ", "    SEDIMENT_SIZE_CLASS_BEGIN");
+    unknown_word(word, class_begin, begin_line, {"Invalid Card: ", word, "  Found in block: ", "    SEDIMENT_SIZE_CLASS_BEGIN"});
   }
 }
 
 // ---- Bed-layer block -------------------------------------------------------------------
 
-void bed_layer_line(const std::string& word, int& layer) {
+void bed_layer_line(const std::string& word, int& layer, int begin_line) {
   using namespace SED_DATA;
   auto grow_to = [](int l) {
     if (nlay < l) {
@@ -310,8 +322,9 @@ void bed_layer_line(const std::string& word, int& layer) {
     e.path = path;
     e.given = true;
   } else {
-    DIAG_WARNING("Invalid Card: ", qel::text::free_line({"  ", word}), qel::text::free_line({"Found in block:"}),
-                 qel::text::free_line({"  BED_LAYER_BEGIN"}));
+    unknown_word(word, layer_begin, begin_line,
+                 {"Invalid Card: ", qel::text::free_line({"  ", word}), qel::text::free_line({"Found in block:"}),
+                  qel::text::free_line({"  BED_LAYER_BEGIN"})});
   }
 }
 
@@ -322,7 +335,7 @@ void READ_SIZE_CLASS_BLOCK() {
   nsed = std::max(nsed, 0) + 1;
   GROW_SIZE_CLASSES();
   const int k = nsed;
-  read_block(class_end, [&](const std::string& word) { size_class_line(word, sed_class(k)); });
+  read_block(class_end, [&](const std::string& word, int begin_line) { size_class_line(word, sed_class(k), begin_line); });
   if (sed_class(k).diameter < 0.0f) DIAG_ERROR("No characteristic grain size specified for sediment size class");
 
   // Selection sort from fine to coarse; whole records move, so each class
@@ -343,7 +356,7 @@ void READ_BED_LAYER_BLOCK() {
     nlay = layer;
     GROW_BED_LAYERS();
   }
-  read_block(layer_end, [&](const std::string& word) { bed_layer_line(word, layer); });
+  read_block(layer_end, [&](const std::string& word, int begin_line) { bed_layer_line(word, layer, begin_line); });
   if (bed_layer(layer).specified)
     DIAG_ERROR("Problem specify sediment bed layers", qel::text::free_line({"Bed layer ", layer, " already specified"}));
   bed_layer(layer).specified = true;

@@ -734,7 +734,14 @@ void inflow_rate_card(std::string_view card) {
   sed_inflow_rate = not_negative(card, transport_rate_value(card));
   qel::check_card_range(card, sed_inflow_rate, 0.0f, static_cast<float>(qel::bounds::sediment_inflow), "kg/m/s");
 }
-void inflow_fac_card(std::string_view card) { sed_inflow_fac = not_negative(card, real_value(card)); }
+// The loading factor multiplies the capacity of the inflow as the
+// morphological factor multiplies the bed change: beyond ten thousand it
+// loads the water with sediment no flow carries.
+void inflow_fac_card(std::string_view card) {
+  const float f = not_negative(card, real_value(card));
+  qel::check_card_range(card, f, 0.0f, static_cast<float>(qel::bounds::morph_factor));
+  sed_inflow_fac = f;
+}
 
 void source_cs_card(std::string_view card) {
   std::string name;

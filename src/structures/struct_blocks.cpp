@@ -7,12 +7,13 @@
 // goes on to the following lines (never to a line that begins with a card
 // word). Blocks are read to their end card; blank lines and comment lines
 // ("!", "#") are passed over; a word the block does not know is reported as
-// a warning and skipped. A value list needs the counts of its block before
-// it (NUMBER_... before everything, NUM_CELL_... before the cell values,
-// NUM_CONTROL_ELEMENT before the schedule values) and METH needs the
-// orientations, from which it derives the side directions: anything out of
-// that order ends the run. At the end of a block with structures the cards
-// they cannot do without must have been given.
+// a warning (once per word of the card file) and skipped. A value list needs
+// the counts of its block before it (NUMBER_... before everything,
+// NUM_CELL_... before the cell values, NUM_CONTROL_ELEMENT before the
+// schedule values) and METH needs the orientations, from which it derives
+// the side directions: anything out of that order ends the run. At the end
+// of a block with structures the cards they cannot do without must have
+// been given.
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
@@ -58,11 +59,7 @@ bool read_block(std::string_view begin, int width, std::string_view end_word, On
   return false;
 }
 
-void unknown_card(const card_place& at) {
-  DIAG_WARNING("Card " + at.card + " not found",
-               "  Line " + std::to_string(at.line) + " of the card file, in the " + at.block + " block of line " +
-                   std::to_string(at.block_line));
-}
+void unknown_card(const card_place& at) { qel::unknown_block_card(at.card, at.line, at.block, at.block_line); }
 
 void ended_early(std::string_view begin, std::string_view end_word, int begin_line) {
   DIAG_WARNING("Missing card: " + std::string(end_word),

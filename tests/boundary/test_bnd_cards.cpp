@@ -146,6 +146,11 @@ TEST_F(BoundaryCards, OldFormTidalLines) {
   EXPECT_NE(console.text().find("WARNING: Tidal constituent named twice: M2\n  on line 43 of the card file\n"),
             std::string::npos)
       << console.text();
+  // A word too short to name a constituent is said, with its line.
+  EXPECT_NE(console.text().find("WARNING: Card SHORT_WORD not found\n"
+                                "  Line 40 of the card file, in the TIDAL_CONSTITUENTS_BEGIN block of line 1\n"),
+            std::string::npos)
+      << console.text();
   // Year 0 (no start date read): neutral factors and arguments.
   EXPECT_EQ(r.nodal_f(1), 1.0f);
   EXPECT_EQ(r.eq_arg(1), 0.0f);

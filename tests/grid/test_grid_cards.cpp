@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -304,6 +305,39 @@ TEST_F(GridCardsTest, HorizontalBlockWordsAndPrefixRules) {
     unit.read(next);
     EXPECT_EQ(next, "AFTER") << c.line;
   }
+}
+
+// A word no projection block takes is said once per word of the card file,
+// with its line and the block's; a parent run's card file, read for nesting
+// through another unit, is that run's to report.
+TEST_F(GridCardsTest, UnknownWordsOfTheCardFileBlocksAreSaid) {
+  EXPECT_TRUE(qel::test::read_cards_through("GRID_ANGLE 30\nHORIZONTAL_PROJECTION_BEGIN\n  DATUM NAD83\n"
+                                            "  SPHEROID CLARKE_1866\n  SPHEROID GRS80\nHORIZONTAL_PROJECTION_END\n"
+                                            "VERT_PROJ_BEGIN\n  OFSET 1.5\nVERT_PROJ_END\n",
+                                            GRID_CARDS)
+                  .empty());
+  EXPECT_EQ(grid_proj.hdatum, 1);
+  const std::string text = diag.text();
+  EXPECT_NE(text.find("\nWARNING: Card SPHEROID not found\n"
+                      "  Line 4 of the card file, in the HORIZONTAL_PROJECTION_BEGIN block of line 2\n\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("Card SPHEROID"), text.rfind("Card SPHEROID")) << text;
+  EXPECT_NE(text.find("\nWARNING: Card OFSET not found\n"
+                      "  Line 8 of the card file, in the VERT_PROJ_BEGIN block of line 7\n\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(console.text().find("WARNING: Card OFSET not found\n"), std::string::npos);
+
+  fresh_module();
+  std::filesystem::remove(RUN_DATA::diag_file);
+  LineFile parent_cards;
+  parent_cards.open_text("HORIZONTAL_PROJECTION_BEGIN\nSPHEROID CLARKE_1866\nHORIZONTAL_PROJECTION_END\n");
+  std::string begin;
+  parent_cards.read(begin);
+  proj_rec p{};
+  HPROJ_BLOCK(parent_cards, p);
+  EXPECT_EQ(diag.text(), "");
 }
 
 TEST_F(GridCardsTest, BlockWithoutEndCardStopsAfterTenLines) {

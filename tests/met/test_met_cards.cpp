@@ -430,12 +430,23 @@ TEST_F(MetCardTest, StationPositionAndFileCards) {
   EXPECT_EQ(met_proj.hunits, before.hunits);
 }
 
+// An unknown word is said once per word of the card file, with its line and
+// the block's begin card as written.
 TEST_F(MetCardTest, UnknownWordInABlockIsWarnedAndSkipped) {
-  EXPECT_TRUE(read_met_cards("MET_STATION_BEGIN\nNAME A\nPOWER 2\nCOORDINATES 1 2\nMET_STATION_END\n").empty());
+  EXPECT_TRUE(read_met_cards("MET_STATION_BEGIN\nNAME A\nPOWER 2\nCOORDINATES 1 2\nMET_STATION_END\n"
+                             "MET_STA_BEGIN\nPOWER 3\nSPEED 4\nMET_STA_END\n")
+                  .empty());
   EXPECT_FLOAT_EQ(met_station(1).xsta, 1.0f);
-  const std::string warning = "\nWARNING: Card POWER not found in block MET_STATION_BEGIN\n\n";
-  EXPECT_NE(diag.text().find(warning), std::string::npos) << diag.text();
-  EXPECT_NE(console.text().find(warning), std::string::npos) << console.text();
+  for (const std::string warning :
+       {"\nWARNING: Card POWER not found in block MET_STATION_BEGIN\n"
+        "  Line 3 of the card file, in the MET_STATION_BEGIN block of line 1\n\n",
+        "\nWARNING: Card SPEED not found in block MET_STATION_BEGIN\n"
+        "  Line 8 of the card file, in the MET_STA_BEGIN block of line 6\n\n"}) {
+    EXPECT_NE(diag.text().find(warning), std::string::npos) << diag.text();
+    EXPECT_NE(console.text().find(warning), std::string::npos) << console.text();
+  }
+  const std::string text = diag.text();
+  EXPECT_EQ(text.find("Card POWER"), text.rfind("Card POWER")) << text;
 }
 
 TEST_F(MetCardTest, CardFileEndingInsideABlockEndsItWithAWarning) {

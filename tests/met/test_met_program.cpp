@@ -89,7 +89,8 @@ TEST(MetProgram, UnknownWordInAStationBlockIsWarned) {
   qel::test::TempDir dir;
   const auto result =
       run_program(qel_program(), {example_with(dir, "MET_STATION_BEGIN\n  NAME A\n  SPEED 3\nMET_STATION_END\n")});
-  const std::string warning = "WARNING: Card SPEED not found in block MET_STATION_BEGIN\n";
+  const std::string warning = "WARNING: Card SPEED not found in block MET_STATION_BEGIN\n"
+                              "  Line 6 of the card file, in the MET_STATION_BEGIN block of line 4\n";
   EXPECT_NE(result.output.find(warning), std::string::npos) << result.output;
   EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(warning), std::string::npos);
 }

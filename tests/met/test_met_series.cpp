@@ -209,6 +209,7 @@ TEST_F(MetSeriesTest, InitAllocatesWhatTheForcingNeeds) {
       MET_DATA::met_station.allocate(1);
       MET_DATA::met_station(1).file = "s.xys";
       MET_DATA::met_station(1).path = "d.xys";
+      MET_DATA::met_station(1).xsta = MET_DATA::met_station(1).ysta = 0.0f;  // a station stands somewhere
     } else {
       MET_DATA::wind_curve_on = true;
       MET_DATA::wind_file = "s.xys";
@@ -259,6 +260,7 @@ TEST_F(MetSeriesTest, XmdfStationAndCurveSeries) {
   met_station_rec& st = MET_DATA::met_station(1);
   st.file = "met.h5";
   st.path = "Met/Buoy";
+  st.xsta = st.ysta = 0.0f;
   st.anemometer_height = 20.0f;
   MET_STATION_READ();
   ASSERT_EQ(st.ntimes, 3);

@@ -580,16 +580,18 @@ TEST_F(OutputCards, SavePointBlockNameIsCutTo34Characters) {
 }
 
 TEST_F(OutputCards, SavePointBlockEndsAfterTenLinesAndWarnsOfUnknownCards) {
-  std::string block = "SAVE_POINT_BEGIN\nGROUPS WAVES\nDEPTH 4\n";
-  for (int i = 0; i < 8; ++i) block += "! line\n";
+  std::string block = "SAVE_POINT_BEGIN\nGROUPS WAVES\nDEPTH 4\nDEPTH 5\n";
+  for (int i = 0; i < 7; ++i) block += "! line\n";
   block += "SAVE_POINT_END\n";
   const std::string console = run_cards(diag, block + "END_PARAMETERS\n");
   EXPECT_EQ(save_point_group(4).npoints, 1);
-  // The end card, after the tenth line, goes back to the card reader.
-  EXPECT_EQ(console,
-            " WARNING: Card DEPTH                                 not found in save point block\n"
-            "   Check input QEL Card File. Skipping card.\n"
-            " SAVE_POINT_END not found\n");
-  // The block warning goes to the screen only.
-  EXPECT_EQ(diag.text(), " SAVE_POINT_END not found\n");
+  // The end card, after the tenth line, goes back to the card reader. An
+  // unknown word is said once, with its line, on the screen and in the
+  // diagnostic file.
+  const std::string warning =
+      " WARNING: Card DEPTH                                 not found in save point block\n"
+      "   Check input QEL Card File. Skipping card.\n"
+      "   Line 3 of the card file, in the SAVE_POINT_BEGIN block of line 1\n";
+  EXPECT_EQ(console, warning + " SAVE_POINT_END not found\n");
+  EXPECT_EQ(diag.text(), warning + " SAVE_POINT_END not found\n");
 }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -585,6 +586,43 @@ std::string channel_with_level(const std::string& level) {
          level + "\n  WSE_END\nBOUNDARY_END\n";
 }
 
+// The same channel with the lines `wse` in the WSE sub-block of its east
+// column.
+std::string channel_with_wse(const std::string& wse) {
+  return channel_cards + "DURATION_RUN 0.5\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 2\n  WSE_BEGIN\n" + wse +
+         "  WSE_END\nBOUNDARY_END\n";
+}
+// The sediment channel fed through its west column by the curve `file` in
+// `units`.
+std::string channel_flux_curve(const std::string& file, const std::string& units = "m^3/s") {
+  return replaced(channel_cards, "FLUX_CONSTANT 5.0 m^3/s", "FLUX_CURVE " + file + "\n    FLUX_UNITS " + units) +
+         "DURATION_RUN 0.5\n";
+}
+// A boundary series of `value` at 0 and 100 h: an XYS curve, or a TSD
+// series dated the start of a run that begins on 1 March 2020 (`dated`).
+std::pair<std::string, std::string> xys_series(const std::string& name, const std::string& value) {
+  return {name, "XYS 1 2\n0 " + value + "\n100 " + value + "\n"};
+}
+std::pair<std::string, std::string> tsd_series(const std::string& name, const std::string& value) {
+  return {name, "TIME_SERIES\nQ \"q\" 2 2 \"03/01/2020 00:00:00\"\n0 " + value + "\n360000 " + value + "\n"};
+}
+const std::string dated = "STARTING_DATE_TIME 2020-03-01 00:00:00\n";
+// A boundary series value beyond its bound: the message from its first line.
+std::vector<std::string> bad_series_value(const std::string& what, const std::string& file, const std::string& point,
+                                          const std::string& how, const std::string& range) {
+  std::vector<std::string> lines = {what + " out of range", "  File: " + file, "  " + point};
+  if (!how.empty()) lines.push_back("  " + how);
+  lines.push_back("  Range: " + range);
+  return lines;
+}
+const std::string flux_range = "-1e+08 to 1e+08 m^3/s", level_range = "-10000 to 10000 m";
+// The sediment channel taking in sediment at the capacity times `factor`.
+std::string channel_loading(const std::string& factor) {
+  return replaced(replaced(channel_cards, "SEDIMENT_INFLOW_BC INFLOW_RATE", "SEDIMENT_INFLOW_BC CAPACITY"),
+                  "LOADING_FACTOR 1\n", "LOADING_FACTOR " + factor + "\n") +
+         "DURATION_RUN 0.5\n";
+}
+
 // An ASCII initial condition of the two cells: a level and a current at
 // 0.05 h, cell 1's given.
 std::pair<std::string, std::string> ascii_state(const std::string& level, const std::string& current) {
@@ -1130,6 +1168,80 @@ const std::vector<Case>& corpus() {
        nullptr,
        out_of_range("SEDIMENT_INFLOW_TRANSPORT_RATE", "1.0000000E+30 kg/m/s", "0 to 10000.00 kg/m/s")},
 
+      // Boundary series beyond a level or a discharge as read, after their
+      // unit and with their offset; offsets, levels with their offsets and
+      // fluxes per cell times the string's cells.
+      {"flux curve of 1e9 m^3/s", channel_flux_curve("q.xys"), with(channel_files, xys_series("q.xys", "1e9")),
+       nullptr, bad_series_value("Boundary flux", "q.xys", "Point 1 at 0 hrs: 1e+09 m^3/s", "", flux_range)},
+      {"flux series of 1e30 m^3/s", dated + channel_flux_curve("q.tsd"),
+       with(channel_files, tsd_series("q.tsd", "1e30")), nullptr,
+       bad_series_value("Boundary flux", "q.tsd", "Point 1 at 0 hrs: 1e+30 m^3/s", "", flux_range)},
+      {"flux curve of 4e7 m^3/s a cell", channel_flux_curve("q.xys", "m^3/s/cell"),
+       with(channel_files, xys_series("q.xys", "4e7")), nullptr,
+       bad_series_value("Boundary flux", "q.xys", "Point 1 at 0 hrs: 1.2e+08 m^3/s",
+                        "The value per cell times the string's 3 cells", flux_range)},
+      {"level curve of 20001 m", channel_with_wse("    WSE_CURVE h.xys\n"),
+       with(channel_level_files, xys_series("h.xys", "20001")), nullptr,
+       bad_series_value("Water level", "h.xys", "Point 1 at 0 hrs: 20001 m", "", level_range)},
+      {"level series of 1e30 m", dated + channel_with_wse("    WSE_CURVE h.tsd\n"),
+       with(channel_level_files, tsd_series("h.tsd", "1e30")), nullptr,
+       bad_series_value("Water level", "h.tsd", "Point 1 at 0 hrs: 1e+30 m", "", level_range)},
+      {"level curve of 9000 m with an offset of 2000 m", channel_with_wse("    WSE_CURVE h.xys\n    WSE_OFFSET 2000\n"),
+       with(channel_level_files, xys_series("h.xys", "9000")), nullptr,
+       bad_series_value("Water level", "h.xys", "Point 1 at 0 hrs: 11000 m",
+                        "The value with the water level offset of 2000 m", level_range)},
+      {"level offset of 20001 m", channel_with_wse("    WSE_CONSTANT 0.3\n    WSE_OFFSET 20001\n"),
+       channel_level_files, nullptr, out_of_range("WSE_OFFSET", "20001.00 m", "-10000.00 to 10000.00 m")},
+      {"level offset of 1e30 m", channel_with_wse("    WSE_OFFSET 1e30\n    WSE_CONSTANT 0.3\n"),
+       channel_level_files, nullptr, out_of_range("WSE_OFFSET", "1.0000000E+30 m", "-10000.00 to 10000.00 m")},
+      {"level of 6000 m with an offset of 6000 m", channel_with_wse("    WSE_CONSTANT 6000\n    OFFSET 6000\n"),
+       channel_level_files, nullptr,
+       {"Water level and its offset out of range", "  WSE_CONSTANT 6000 m and OFFSET 6000 m",
+        "  Boundary block on line 17 of the card file", "  Level with its offset: 12000 m",
+        "  Range: -10000 to 10000 m"}},
+      {"flux of 9e7 m^3/s a cell on three cells",
+       replaced(channel_cards, "5.0 m^3/s", "9e7 m^3/s/cell") + "DURATION_RUN 0.5\n", channel_files, nullptr,
+       {"Value of card out of range:", "FLUX_CONSTANT",
+        "  Boundary block on line 9 of the card file, cell string run.bid 1", "  Value: 2.7e+08 m^3/s",
+        "  The value per cell times the string's 3 cells", "  Range: -1e+08 to 1e+08 m^3/s"}},
+
+      // Factors that scale a bounded value: the wind speed as the forcing
+      // takes it, the capacity loading of the inflow.
+      {"wind curve of 10 m/s by a factor of 1000",
+       closed_channel + "WIND_SPEED_CURVE speed1.xys\nWIND_DIRECTION_CURVE dir1.xys\nWIND_FACTOR 1000\n",
+       with(station_curves("10", "270", "10", "270"), channel_grid), nullptr,
+       {"Wind speed out of range", "  File: @speed1.xys", "  Point 1 at 0 hrs: 10 m/s, scaled to 10000 m/s",
+        "  Scaled by 1000: WIND_FACTOR 1000 on line 8 of the card file", "  Range: 0 to 200 m/s"}},
+      {"wind curve of 10 m/s by a factor of 1e30",
+       closed_channel + "WIND_VELOCITY_FACTOR 1e30\nWIND_SPEED_CURVE speed1.xys\nWIND_DIRECTION_CURVE dir1.xys\n",
+       with(station_curves("10", "270", "10", "270"), channel_grid), nullptr,
+       {"Wind speed out of range", "  File: @speed1.xys", "  Point 1 at 0 hrs: 10 m/s, scaled to 1e+31 m/s",
+        "  Scaled by 1e+30: WIND_VELOCITY_FACTOR 1e+30 on line 6 of the card file"}},
+      {"wind curve of 10 m/s measured 1e-30 m up",
+       closed_channel + "WIND_SPEED_CURVE speed1.xys\nWIND_DIRECTION_CURVE dir1.xys\nANEMOMETER_HEIGHT 1e-30\n",
+       with(station_curves("10", "270", "10", "270"), channel_grid), nullptr,
+       {"Wind speed out of range", "  File: @speed1.xys", "  Point 1 at 0 hrs: 10 m/s, scaled to 268269.719 m/s",
+        "  Scaled by 26826.9707: ANEMOMETER_HEIGHT 1e-30 m on line 8 of the card file"}},
+      {"station wind of 10 m/s by a factor of 1000",
+       replaced(closed_channel + station_cards, "  POWER_PARAMETER 2\n", "  POWER_PARAMETER 2\n  WIND_FACTOR 1000\n"),
+       with(station_curves("10", "270", "10", "270"), channel_grid), nullptr,
+       {"Wind speed out of range", "  File: @speed2.xys", "  Point 1 at 0 hrs: 10 m/s, scaled to 10000 m/s",
+        "  Scaled by WIND_FACTOR 1000 on line 18 of the card file, in the MET_STATION_BEGIN block of line 12",
+        "  Range: 0 to 200 m/s"}},
+      {"capacity loading factor of 1e30", channel_loading("1e30"), channel_files, nullptr,
+       {"Value of card out of range:", "SEDIMENT_INFLOW_LOADING_FACTOR", "  Value: 1.0000000E+30"}},
+      {"capacity loading factor of 1e6", channel_loading("1e6"), channel_files, nullptr,
+       {"Value of card out of range:", "SEDIMENT_INFLOW_LOADING_FACTOR", "  Value: 1000000."}},
+
+      // A station placed nowhere.
+      {"station without its coordinates", closed_channel + replaced(station_cards, "  COORDINATES 900 250\n", ""),
+       with(station_curves("10", "270", "10", "270"), channel_grid), nullptr,
+       {"Missing card: COORDINATES", "  In the MET_STATION_BEGIN block of line 12"}},
+      {"station of a latitude alone",
+       closed_channel + replaced(station_cards, "  COORDINATES 900 250\n", "  LATITUDE 27\n"),
+       with(station_curves("10", "270", "10", "270"), channel_grid), nullptr,
+       {"Missing card: LONGITUDE", "  In the MET_STATION_BEGIN block of line 12"}},
+
       // Beds, concentrations and ASCII states beyond any run.
       {"sediment hot start with a concentration of 1e30", channel_continued, channel_files,
        channel_hot_start(set_dataset_value("Datasets/Concentration", 1, 0, 1e30f)),
@@ -1207,6 +1319,15 @@ const std::string storm_cards =
     "  COORDINATE_SYSTEM UTM\n  COORDINATE_ZONE 17\n  HORIZONTAL_UNITS METERS\nHORIZONTAL_PROJECTION_END\n"
     "AVERAGE_LATITUDE 27\nGRID_ORIGIN_X 500000\nGRID_ORIGIN_Y 2986000\n"
     "OCEANWEATHER_WIND_FILE storm.win\nOCEANWEATHER_PRES_FILE storm.pre\n";
+// The same grid without the wind files, and the cards that read it.
+const std::string utm_grid_cards =
+    cartesian_cards +
+    "HORIZONTAL_PROJECTION_BEGIN\n  HORIZONTAL_DATUM NAD83\n  COORDINATE_SYSTEM UTM\n  COORDINATE_ZONE 17\n"
+    "  HORIZONTAL_UNITS METERS\nHORIZONTAL_PROJECTION_END\nAVERAGE_LATITUDE 27\nGRID_ORIGIN_X 500000\n"
+    "GRID_ORIGIN_Y 2986000\n";
+void utm_grid(const qel::test::TempDir& dir) {
+  qel::test::write_grid_file(dir.file("g.h5"), qel::test::uniform_grid(6, 4, 100.0f, 100.0f, [](int, int) { return 5.0f; }));
+}
 std::function<void(const qel::test::TempDir&)> storm_files(bool pressure, int nan_snapshot) {
   return [=](const qel::test::TempDir& dir) {
     qel::test::write_grid_file(dir.file("g.h5"),
@@ -1289,6 +1410,11 @@ const std::vector<WarningCase>& warnings() {
       // A field increment of 0 holds the last snapshot read.
       {"field increment of 0 h", single_file_cards("0 hrs"), {channel_grid, three_snapshots}, nullptr,
        {"End of Meteorologic Single File Reached"}, true},
+      // Two stations that share one speed file are told of it once.
+      {"two stations sharing a speed file of 150 m/s", closed_channel + replaced(station_cards, "speed2.xys", "speed1.xys"),
+       with(station_curves("150", "270", "10", "270"), channel_grid), nullptr,
+       {"Wind speed above 100 m/s in a meteorological time series: @speed1.xys", "  Value 150 m/s at 0 hrs",
+        "  No surface wind blows so hard: check the values and their unit"}},
   };
   return cases;
 }
@@ -1521,6 +1647,41 @@ const std::vector<EdgeCase>& edge_cases() {
       {"flux of -1e8 m^3/s",
        one_long_ramped_step(replaced(channel_cards, "5.0 m^3/s", "-1e8 m^3/s") + "DURATION_RUN 0.5\n"), channel_files,
        nullptr, nullptr},
+      // Series, offsets and fluxes per cell at those bounds after their
+      // units; a loading factor and scaled winds at theirs; stations
+      // placed by latitude and longitude.
+      {"flux curve of 1e8 m^3/s", one_long_ramped_step(channel_flux_curve("q.xys")),
+       with(channel_files, xys_series("q.xys", "1e8")), nullptr, nullptr},
+      {"flux series of -1e8 m^3/s", one_long_ramped_step(dated + channel_flux_curve("q.tsd")),
+       with(channel_files, tsd_series("q.tsd", "-1e8")), nullptr, nullptr},
+      {"flux of 3e7 m^3/s a cell on three cells",
+       one_long_ramped_step(replaced(channel_cards, "5.0 m^3/s", "3e7 m^3/s/cell") + "DURATION_RUN 0.5\n"),
+       channel_files, nullptr, nullptr},
+      {"level curve of 10000 m", one_long_ramped_step(channel_with_wse("    WSE_CURVE h.xys\n")),
+       with(channel_level_files, xys_series("h.xys", "10000")), nullptr, nullptr},
+      {"level series of -10000 m", one_long_ramped_step(dated + channel_with_wse("    WSE_CURVE h.tsd\n")),
+       with(channel_level_files, tsd_series("h.tsd", "-10000")), nullptr, nullptr},
+      {"level curve of 9000 m with an offset of 1000 m",
+       one_long_ramped_step(channel_with_wse("    WSE_CURVE h.xys\n    WSE_OFFSET 1000\n")),
+       with(channel_level_files, xys_series("h.xys", "9000")), nullptr, nullptr},
+      {"level of 5000 m with an offset of 5000 m",
+       one_long_ramped_step(channel_with_wse("    WSE_CONSTANT 5000\n    WSE_OFFSET 5000\n")), channel_level_files,
+       nullptr, nullptr},
+      {"capacity loading factor of 1e4", channel_loading("1e4"), channel_files, nullptr, nullptr},
+      {"wind curve of 10 m/s by a factor of 20",
+       closed_channel + "WIND_SPEED_CURVE speed1.xys\nWIND_DIRECTION_CURVE dir1.xys\nWIND_FACTOR 20\n",
+       with(station_curves("10", "270", "10", "270"), channel_grid), nullptr, nullptr},
+      {"wind curve of 10 m/s measured 1 mm up",
+       closed_channel + "WIND_SPEED_CURVE speed1.xys\nWIND_DIRECTION_CURVE dir1.xys\nANEMOMETER_HEIGHT 0.001\n",
+       with(station_curves("10", "270", "10", "270"), channel_grid), nullptr, nullptr},
+      {"station wind of 10 m/s by a factor of 20",
+       replaced(closed_channel + station_cards, "  POWER_PARAMETER 2\n", "  POWER_PARAMETER 2\n  WIND_FACTOR 20\n"),
+       with(station_curves("10", "270", "10", "270"), channel_grid), nullptr, nullptr},
+      {"stations placed by latitude and longitude",
+       utm_grid_cards + "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 0.5\nRAMP_DURATION 0.25 hrs\n" +
+           replaced(replaced(station_cards, "  COORDINATES 100 100\n", "  LATITUDE_LONGITUDE 27.001 80.999\n"),
+                    "  COORDINATES 900 250\n", "  LATITUDE 27.003\n  LONGITUDE 80.995\n"),
+       station_curves("10", "270", "10", "270"), utm_grid, nullptr},
   };
   return cases;
 }
@@ -1597,5 +1758,125 @@ TEST(BadInputCorpus, GateAndWeirWithEveryCardPassTheirFlows) {
       EXPECT_NEAR(last[0], s.flow, 5e-8);
     }
     EXPECT_EQ(written[0], written[1]);
+  }
+}
+
+namespace {
+
+// The channel fed by 5 m^3/s through its west column (`flux` more lines of
+// its FLUX sub-block from line 9 on) and driven on its east column by the
+// lines `east` of its second boundary block (from line 13 on, when `flux`
+// is empty).
+std::string tide_channel(const std::string& flux, const std::string& east) {
+  return "HYDRO_TIMESTEP 300 sec\nDURATION_RUN 0.5\nDURATION_RAMP 0.25 hrs\nMANNINGS_N_CONSTANT 0.025\n"
+         "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  FLUX_BEGIN\n    FLUX_CONSTANT 5.0 m^3/s\n" +
+         flux + "  FLUX_END\nBOUNDARY_END\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 2\n" + east + "BOUNDARY_END\n";
+}
+// A tide of two constituents in centimetres and radians (lines 13 to 18;
+// read in metres, they still make a tide the channel carries), and two
+// harmonic components (lines 13 to 16).
+const std::string two_constituents =
+    "  TIDAL_CONSTITUENTS_BEGIN\n    AMPLITUDE_UNITS cm\n    PHASE_UNITS rad\n    CONSTITUENT M2 0.45 0.17\n"
+    "    CONSTITUENT K1 0.1 3.3\n  TIDAL_CONSTITUENTS_END\n";
+const std::string two_components =
+    "  HARMONIC_BEGIN\n    HARMONIC 28.9841 0.45 10.0\n    HARMONIC 15.0 0.3 -45.0\n  HARMONIC_END\n";
+
+// `text` with each of its lines that `lines` holds made a comment: the run
+// without them, every other line where it stood.
+std::string commented(std::string text, const std::string& lines) {
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) text = replaced(text, line + "\n", "!" + line + "\n");
+  return text;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A word that no reader of a boundary block or sub-block takes is said once,
+// with its line and the block's, and the run is the one without it: its
+// solution, its summary and every other line of its diagnostic file. The
+// salinity lines of a boundary are passed over without a word.
+TEST(BadInputCorpus, WordsABoundaryBlockDoesNotTakeAreSaidOnce) {
+  struct WordCase {
+    std::string name;
+    std::string cards;                 // with the word
+    std::string lines;                 // its lines, made comments in the run without it
+    std::vector<std::string> warning;  // from "WARNING: " on; none for lines passed over
+  };
+  const auto place = [](int line, const std::string& block, int block_line) {
+    return "  Line " + std::to_string(line) + " of the card file, in the " + block + " block of line " +
+           std::to_string(block_line);
+  };
+  const WordCase cases[] = {
+      {"amplitude unit", tide_channel("", replaced(two_constituents, "UNITS cm", "UNIT cm")),
+       "    AMPLITUDE_UNIT cm\n",
+       {"Card AMPLITUDE_UNIT not found", place(14, "TIDAL_CONSTITUENTS_BEGIN", 13)}},
+      {"constituent", tide_channel("", replaced(two_constituents, "CONSTITUENT K1", "CONSTITUEN K1")),
+       "    CONSTITUEN K1 0.1 3.3\n", {"Card CONSTITUEN not found", place(17, "TIDAL_CONSTITUENTS_BEGIN", 13)}},
+      {"the same word twice", tide_channel("", replaced(replaced(two_constituents, "CONSTITUENT K1", "CONSTITUEN K1"),
+                                                        "CONSTITUENT M2", "CONSTITUEN M2")),
+       "    CONSTITUEN M2 0.45 0.17\n    CONSTITUEN K1 0.1 3.3\n",
+       {"Card CONSTITUEN not found", place(16, "TIDAL_CONSTITUENTS_BEGIN", 13)}},
+      {"harmonic component", tide_channel("", replaced(two_components, "HARMONIC 15.0", "HARMONIK 15.0")),
+       "    HARMONIK 15.0 0.3 -45.0\n", {"Card HARMONIK not found", place(15, "HARMONIC_BEGIN", 13)}},
+      {"inflow direction", tide_channel("    INFLOW_DIRECTON 45\n", two_constituents), "    INFLOW_DIRECTON 45\n",
+       {"Card INFLOW_DIRECTON not found", place(9, "FLUX_BEGIN", 7)}},
+      {"level offset", tide_channel("", "  WSE_BEGIN\n    WSE_OFSET 1.0\n  WSE_END\n" + two_constituents),
+       "    WSE_OFSET 1.0\n", {"Card WSE_OFSET not found", place(14, "WSE_BEGIN", 13)}},
+      {"constant level", tide_channel("", "  WSE_BEGIN\n    WSE_CONSTNT 0.3\n  WSE_END\n"), "    WSE_CONSTNT 0.3\n",
+       {"Card WSE_CONSTNT not found", place(14, "WSE_BEGIN", 13)}},
+      {"boundary block", tide_channel("", "  DESCRIPTION ocean side\n" + two_constituents),
+       "  DESCRIPTION ocean side\n", {"Card DESCRIPTION not found", place(13, "BOUNDARY_BEGIN", 11)}},
+      {"salinity lines",
+       tide_channel("", "  SALINITY_BLOCK\n    SALINITY_CURVE sal.xys\n    SALINITY_VALUE 30.0\n  SALINITY_END\n" +
+                            two_constituents),
+       "  SALINITY_BLOCK\n    SALINITY_CURVE sal.xys\n    SALINITY_VALUE 30.0\n  SALINITY_END\n", {}},
+  };
+  const std::string output = "TIME_LIST_1 1 0 100 0.05\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n";
+  for (const WordCase& c : cases) {
+    for (const auto& [scheme, scheme_card] : schemes) {
+      SCOPED_TRACE(c.name + ", " + scheme);
+      qel::test::TempDir dir;
+      std::string diag[2], console[2], files[2];
+      std::vector<float> solution[2];
+      for (int k = 0; k < 2; ++k) {
+        // The same folder for both runs: the diagnostic files name it alike.
+        for (const std::string& name : names_in(dir)) std::filesystem::remove_all(dir.path() / name);
+        write_case(dir, k == 0 ? c.cards : commented(c.cards, c.lines), channel_level_files, nullptr,
+                   scheme_card + output);
+        const std::vector<std::string> inputs = names_in(dir);
+        const auto result = run_in(dir);
+        ASSERT_EQ(result.exit_status, 0) << result.output;
+        console[k] = result.output;
+        diag[k] = read_file(dir.file("QEL_DIAG.txt"));
+        for (const char* path : {"/Simulation/Water_Elevation/Values", "/Simulation/Current_Velocity/Values"}) {
+          const auto values = qel::test::h5::values<float>(dir.file("run_sol.h5"), path);
+          solution[k].insert(solution[k].end(), values.begin(), values.end());
+        }
+        // The text files the run wrote.
+        for (const std::string& name : names_in(dir))
+          if (std::find(inputs.begin(), inputs.end(), name) == inputs.end() && name.find(".h5") == std::string::npos &&
+              name != "QEL_DIAG.txt")
+            files[k] += name + "\n" + read_file(dir.file(name));
+      }
+      EXPECT_FALSE(solution[0].empty());
+      EXPECT_TRUE(solution[0] == solution[1]);
+      EXPECT_EQ(files[0], files[1]);
+      EXPECT_EQ(count_of(diag[0], "WARNING: Card "), c.warning.empty() ? 0u : 1u) << diag[0];
+      EXPECT_EQ(count_of(console[0], "WARNING: Card "), c.warning.empty() ? 0u : 1u) << console[0];
+      std::string said = diag[0];
+      if (!c.warning.empty()) {
+        const std::string warning = expected_text("\nWARNING: ", c.warning, dir) + "\n";
+        EXPECT_EQ(count_of(console[0], warning), 1u) << console[0];
+        EXPECT_EQ(count_of(said, warning), 1u) << said;
+        if (said.find(warning) != std::string::npos) said.erase(said.find(warning), warning.size());
+      }
+      EXPECT_EQ(qel::test::without_clock_lines(said), qel::test::without_clock_lines(diag[1]));
+    }
   }
 }

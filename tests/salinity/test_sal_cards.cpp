@@ -156,7 +156,8 @@ TEST_F(SalCards, BoundaryBlocksAndCellStringsAreReadWarnedAndKept) {
                    "\"Sal_Times\" and \"Salinity\" of each open boundary's cell-string group\n"),
             std::string::npos);
   EXPECT_NE(d.find("WARNING: Block SALINITY_BOUNDARY_BEGIN is read and not used"), std::string::npos);
-  EXPECT_NE(d.find("WARNING: Invalid Card: SALINITY_FACTOR\n  Found in block: SALINITY_BOUNDARY_BEGIN\n"),
+  EXPECT_NE(d.find("WARNING: Invalid Card: SALINITY_FACTOR\n  Found in block: SALINITY_BOUNDARY_BEGIN\n"
+                   "  Line 8 of the card file, in the SALINITY_BOUNDARY_BEGIN block of line 2\n"),
             std::string::npos);
 }
 

@@ -65,11 +65,16 @@ TEST_F(SedimentBlocks, DiameterLimitsAndTheLastSpecificationWins) {
   EXPECT_EQ(sed_class(1).diam_spec, 1);
 }
 
+// An unknown word is said once per word of the card file, naming its line.
 TEST_F(SedimentBlocks, UnknownWordsWarnAndAreSkipped) {
-  read_sediment_cards(size_class("  DIAMETER 0.2\n  COLOUR red\n") + bed_layer_block("  POROSITY 0.3\n"));
+  read_sediment_cards(size_class("  DIAMETER 0.2\n  COLOUR red\n") + bed_layer_block("  POROSITY 0.3\n") +
+                      size_class("  COLOUR blue\n  DIAMETER 0.4\n"));
   const std::string text = diag.text();
-  EXPECT_THAT(text, HasSubstr("WARNING: Invalid Card:\nCOLOUR\n  Found in block:\n    SEDIMENT_SIZE_CLASS_BEGIN\n"));
-  EXPECT_THAT(text, HasSubstr("WARNING: Invalid Card:\n   POROSITY\n Found in block:\n   BED_LAYER_BEGIN\n"));
+  EXPECT_THAT(text, HasSubstr("WARNING: Invalid Card:\nCOLOUR\n  Found in block:\n    SEDIMENT_SIZE_CLASS_BEGIN\n"
+                              "  Line 3 of the card file, in the SEDIMENT_SIZE_CLASS_BEGIN block of line 1\n"));
+  EXPECT_THAT(text, HasSubstr("WARNING: Invalid Card:\n   POROSITY\n Found in block:\n   BED_LAYER_BEGIN\n"
+                              "  Line 6 of the card file, in the BED_LAYER_BEGIN block of line 5\n"));
+  EXPECT_EQ(text.find("COLOUR"), text.rfind("COLOUR")) << text;
   EXPECT_TRUE(bed_layer(1).specified);
 }
 

@@ -150,6 +150,7 @@ TEST_F(StructBlocks, CommentLinesUnknownWordsAndBlankLinesInEveryBlock) {
       "  # datasets\n"
       "  RUBBLE_MOUND_DATASET rm.h5 Rubble/Mound\n"
       "  ROCK_SIZE 0.5\n"
+      "  CREST 0.5\n"
       "RUBBLE_MOUND_END\n");
   EXPECT_TRUE(left.empty());
   EXPECT_EQ(ntg, 1);
@@ -161,6 +162,9 @@ TEST_F(StructBlocks, CommentLinesUnknownWordsAndBlankLinesInEveryBlock) {
   expect_warning("Card CREST not found\n  Line 28 of the card file, in the WEIR_BEGIN block of line 22\n");
   expect_warning("Card SLOPE not found\n  Line 41 of the card file, in the CULVERT_BEGIN block of line 34\n");
   expect_warning("Card ROCK_SIZE not found\n  Line 46 of the card file, in the RUBBLE_MOUND_BEGIN block of line 43\n");
+  // A word is said once, at its first line.
+  const std::string said = console.text();
+  EXPECT_EQ(said.find("Card CREST not found"), said.rfind("Card CREST not found")) << said;
   // No console wait: nothing asked for a key.
   EXPECT_EQ(console.text().find("Press any key"), std::string::npos);
 }
