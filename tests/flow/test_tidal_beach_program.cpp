@@ -40,10 +40,9 @@ std::string tidal_beach_cards(const std::string& scheme, double datum, bool rain
        "DURATION_RAMP 0.5 hrs\nMANNINGS_N_CONSTANT 0.025\nTEMPORAL_SCHEME "
     << scheme << "\nWATER_BALANCE ON\n"
     << (rain ? "RAIN_VALUE 0.01\n" : "") << extra
-    << "BOUNDARY_BEGIN\n  NODESTRING mesh.2dm 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
-       "  WSE_OFFSET "
+    << "BOUNDARY_BEGIN\n  NODESTRING mesh.2dm 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n    WSE_OFFSET "
     << datum
-    << "\n  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.8 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
+    << "\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.8 0.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
        "END_PARAMETERS\n";
   return s.str();
 }
