@@ -34,21 +34,21 @@ void FULL2ACT_VEC(const qel::Array2<float>& src, qel::Array1<float>& dstx, qel::
   }
 }
 
+bool CELL_WRITTEN_WET(int a) { return FLOW_DATA::iwet(a) == 1 && FLOW_DATA::eta(a) != kFillValue; }
+
 void ACT2FULL_SCAL(const qel::Array1<float>& src, qel::Array1<float>& dst, int mode) {
-  using FLOW_DATA::iwet;
   using GRID_DATA::full2act;
   const int nfull = GRID_DATA::ncellsfull;
   for (int f = 1; f <= nfull; ++f) dst(f) = kFillValue;
   for (int f = 1; f <= nfull; ++f) {
     const int a = full2act(f);
     if (a == 0) continue;
-    if (mode == 1 || iwet(a) == 1) dst(f) = src(a);
+    if (mode == 1 || CELL_WRITTEN_WET(a)) dst(f) = src(a);
   }
 }
 
 void ACT2FULL_VEC(const qel::Array1<float>& srcx, const qel::Array1<float>& srcy, qel::Array2<float>& dst,
                   int mode) {
-  using FLOW_DATA::iwet;
   using GRID_DATA::full2act;
   const int nfull = GRID_DATA::ncellsfull;
   for (int f = 1; f <= nfull; ++f) {
@@ -58,7 +58,7 @@ void ACT2FULL_VEC(const qel::Array1<float>& srcx, const qel::Array1<float>& srcy
   for (int f = 1; f <= nfull; ++f) {
     const int a = full2act(f);
     if (a == 0) continue;
-    if (mode == 1 || iwet(a) == 1) {
+    if (mode == 1 || CELL_WRITTEN_WET(a)) {
       dst(1, f) = srcx(a);
       dst(2, f) = srcy(a);
     }

@@ -18,10 +18,18 @@ void FULL2ACT_SCAL(const qel::Array1<float>& src, qel::Array1<float>& dst);
 // input cell go to dstx and dsty.
 void FULL2ACT_VEC(const qel::Array2<float>& src, qel::Array1<float>& dstx, qel::Array1<float>& dsty);
 
+// Whether active cell a is written as wet: wet (FLOW_DATA::iwet(a) = 1)
+// and its level written (FLOW_DATA::eta(a) not -999.0). A cell whose water
+// fell to its film during the step keeps its wet flag until the next
+// wetting pass, but the step's end (VELFACE_ETA) writes its level dry; the
+// datasets of the wet cells write it dry with its level, where they wrote
+// a salinity and a current over no water. Its state is kept.
+bool CELL_WRITTEN_WET(int a);
+
 // Active-cell values onto the input grid for writing: every input cell gets
 // the fill value -999.0, then each active cell its value. In mode 1 every
-// active cell is written; in any other mode only the wet ones
-// (FLOW_DATA::iwet(a) = 1), dry cells keep -999.0.
+// active cell is written; in any other mode only the cells written as wet
+// (CELL_WRITTEN_WET), other cells keep -999.0.
 void ACT2FULL_SCAL(const qel::Array1<float>& src, qel::Array1<float>& dst, int mode);
 
 // The same for two components into dst(2, ncellsfull).

@@ -5,6 +5,7 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "grid/cell_maps.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ void CELL2NODE_SCAL(const qel::Array1<float>& src, qel::Array1<float>& dst, int 
       const float w = cell2node_wt(m, j);
       if (iopt == 1) {
         sum += w * src(c);
-      } else if (c <= ncells && FLOW_DATA::iwet(c) == 1) {
+      } else if (c <= ncells && CELL_WRITTEN_WET(c)) {
         sum += w * src(c);
         wsum += w;
       }
@@ -123,7 +124,7 @@ void CELL2NODE_VEC(const qel::Array1<float>& srcx, const qel::Array1<float>& src
     for (int m = 1; m <= nncell(j); ++m) {
       const int c = node2cell(m, j);
       const float w = cell2node_wt(m, j);
-      if (iopt == 1 || (c <= ncells && FLOW_DATA::iwet(c) == 1)) {
+      if (iopt == 1 || (c <= ncells && CELL_WRITTEN_WET(c))) {
         sx += w * srcx(c);
         sy += w * srcy(c);
         wsum += w;

@@ -32,8 +32,8 @@ void CELL2NODE_COEF_MOM(int nnodes, const qel::Array1<int>& nncell, int nncellma
 
 // Node values of a cell field src (ncellsd) into dst (nnodes). iopt 1: the
 // weighted sum over every cell around the node. Any other iopt: the weighted
-// mean over the active wet cells only, -999 where their weights sum to no
-// more than 1e-5 (a node among dry cells).
+// mean over the active cells written as wet only (CELL_WRITTEN_WET), -999
+// where their weights sum to no more than 1e-5 (a node among dry cells).
 void CELL2NODE_SCAL(const qel::Array1<float>& src, qel::Array1<float>& dst, int iopt);
 
 // The same for a vector: dst(1, j), dst(2, j) the two components.

@@ -243,13 +243,12 @@ void write_morph(bool& written) {
 // ---- Group 6: salinity (no progress line of its own) -------------------------------------
 
 // A salinity below zero (the salt a held deficit owes, left over the water
-// rain put into it) stays in the state; it is written as zero. A cell that
-// holds no water under three levels writes the salt over the water it
-// would hold dry (SAL_WRITTEN); its state stays.
+// rain put into it) stays in the state; it is written as zero. A cell whose
+// water fell to its film in the step is written dry (CELL_WRITTEN_WET); its
+// state stays.
 void write_salt() {
-  const int n = GRID_DATA::ncells, nd = GRID_DATA::ncellsd;
-  for (int i = 1; i <= n; ++i) s1(i) = SAL_WRITTEN(i);
-  for (int i = n + 1; i <= nd; ++i) s1(i) = std::max(SAL_DATA::sal(i), 0.0f);
+  const int nd = GRID_DATA::ncellsd;
+  for (int i = 1; i <= nd; ++i) s1(i) = std::max(SAL_DATA::sal(i), 0.0f);
   GroupWriter(grp_salt).scalar("Salinity", s1, "ppt", wet);
 }
 

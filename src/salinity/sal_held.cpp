@@ -198,16 +198,3 @@ void SAL_HELD_JOINED() {
   for (int i = 1; i <= GRID_DATA::ncells; ++i)
     if (FLOW_DATA::iwet(i) == 1 && !evaporated_dry(i) && !SAL_WATER_DEFICIT(i)) sal_held(i) = 0.0f;
 }
-
-float SAL_WRITTEN(int i) {
-  float s = sal(i);
-  if (FLOW_DATA::iwet(i) == 1 && sal_reads_older_level() && !qel::flow::holds_water(qel::flow::level_depth(i))) {
-    const double h = qel::flow::stored_depth(i), h_old = qel::flow::stored_old_depth(i);
-    const double now = h * (double(sal(i)) + sal_rem(i)), before = h_old * (double(sal_old(i)) + sal_old_rem(i));
-    const double t3 = FLOW_DATA::tcoef3;
-    const double water = h + t3 * (h - h_old);
-    const double salt = now + t3 * (now - before) + sal_held(i);
-    if (water > 0.0) s = static_cast<float>(salt / water);
-  }
-  return std::max(s, 0.0f);
-}

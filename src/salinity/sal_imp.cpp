@@ -64,26 +64,35 @@ namespace {
 // The residual of the step's last sweep as a fraction of its first's.
 constexpr float sal_change_fraction = 1.0e-6f;
 
-// The limiter of the salinity gradient. On the cells of a mesh the
-// deferred corrections reconstruct face values from it (the skewness
-// correction moves each face value along the face); unlimited, the
-// reconstruction passed the values around the cell, and salinity on a
-// triangle mesh under a turning wind went outside its inputs (19.97..30.20
-// ppt where the water held 20 and the boundary brought 30). There the
-// gradient is limited so that the reconstruction stays within the cell and
-// its neighbours (Barth-Jespersen), unless the card's limiter already acts
-// on mesh cells (BJ, BJV, LCD, LCDV). Other grids keep the card's. The
-// skewness correction takes a face value not at the face's middle but at
-// the point along the face before (or beyond) it (rpx, rpy): on a jittered
-// mesh a gradient bounded at the middles still reached past the neighbours
-// there, and the cells beside a river let in along the edge went up to
-// 0.15 ppt over the sea's 30. On mesh cells the gradient is bounded at
-// those points as well (BJLIM_ALONG_FACES).
-int gradient_limiter() {
+// The salinity gradient the deferred corrections read. On the cells whose
+// faces the skewness correction moves (every cell of a mesh, the joint
+// cells of a telescoping grid) they reconstruct face values from it;
+// unlimited, the reconstruction passed the values around the cell, and
+// salinity on a triangle mesh under a turning wind went outside its inputs
+// (19.97..30.20 ppt where the water held 20 and the boundary brought 30),
+// as it did beside a refinement joint (the first 100 m cells of a bank
+// beside the 200 m cells of an estuary held up to 30.79 ppt where the sea
+// brought 30). There the gradient is limited so that the reconstruction
+// stays within the cell and its neighbours (Barth-Jespersen), as the class
+// gradients are, unless the card's limiter already acts on such cells (BJ,
+// BJV, LCD, LCDV). Other cells keep the card's. The skewness correction
+// takes a face value not at the face's middle but at the point along the
+// face before (or beyond) it (rpx, rpy): on a jittered mesh a gradient
+// bounded at the middles still reached past the neighbours there, and the
+// cells beside a river let in along the edge went up to 0.15 ppt over the
+// sea's 30. On mesh cells the gradient is bounded at those points as well
+// (BJLIM_ALONG_FACES).
+void salinity_gradient() {
   const int card = DER_LIB::ilimiter;
-  if (GRID_DATA::ncellpoly == 0) return card;
   constexpr int barth_jespersen = 5;
-  return card >= barth_jespersen && card <= 8 ? card : barth_jespersen;
+  const bool bounded = card >= barth_jespersen && card <= 8;
+  if (GRID_DATA::ncellpoly > 0) {
+    DER_GRAD_EVAL(DER_LIB::der_op_wet, bounded ? card : barth_jespersen, sal, dsalx, dsaly);
+    if (FLOW_DATA::skew_corr) BJLIM_ALONG_FACES(PHI_BJ, sal, dsalx, dsaly);
+    return;
+  }
+  DER_GRAD_EVAL(DER_LIB::der_op_wet, card, sal, dsalx, dsaly);
+  if (!bounded && GRID_DATA::igridtype != 2 && GRID_DATA::ncelljoint > 0) BJLIM_JOINTS(PHI_BJ, sal, dsalx, dsaly);
 }
 
 // The deferred correction of the advection scheme into su: the neighbour
@@ -98,8 +107,7 @@ void deferred_correction() {
     if (nvd != nullptr) DEFCORGAMMA(nvd, sal, su);
     return;
   }
-  DER_GRAD_EVAL(DER_LIB::der_op_wet, gradient_limiter(), sal, dsalx, dsaly);
-  if (GRID_DATA::ncellpoly > 0 && FLOW_DATA::skew_corr) BJLIM_ALONG_FACES(PHI_BJ, sal, dsalx, dsaly);
+  salinity_gradient();
   if (scheme == 5) {
     DEFCORHLPAGRAD(sal, dsalx, dsaly, su);
   } else if (nvd != nullptr) {

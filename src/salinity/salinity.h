@@ -97,15 +97,6 @@ void SAL_DEFICIT_ROWS_INIT();
 // excepted).
 void SAL_HELD_JOINED();
 
-// The salinity written for cell i, not below zero: its salinity, save for a
-// cell wet under three levels that holds no water (its depth fell to its
-// film in the step, its level written as dry). Its salinity is then the
-// ratio of two three-level contents of almost no water, which strayed
-// outside the inputs (36.1 ppt written on a shore whose water held 20 to
-// 30): it is written as the salt over the water it would hold were it to
-// dry now, as two levels write it.
-float SAL_WRITTEN(int i);
-
 // ---- The salt of the water a moving bed displaces (sal_bed.cpp) ----
 // The salt (ppt m) of the water that the step's bed change displaced from
 // under the old level of cell i, wet at that level: the depth the bed moved

@@ -440,18 +440,18 @@ ProgramResult run_storm(const Dir& dir, const StormBasin& s, const std::string& 
 }
 
 // The salt a restart block holds over the beds `bed` (m, one per cell of
-// the block) of cells of area `area`, ppt m^3: a wet cell's depth (level
-// with remainder over its bed) times its salinity with its remainder, and
-// what each cell holds outside its water (a dry cell all its salt, a wet
-// one whose water evaporation took or which is a deficit the salt beyond
-// its water). With `three_level`, and unless the last step was taken on two
-// levels (the count of steps since the step last changed is 1), a wet cell
-// also carries the share of its salt the time term conserves, tcoef3 (h S -
-// h_old S_old); the old level of a cell that has just wetted is the depth
-// it held dry. `held_outside`, when given, receives the salt wet cells hold
-// outside their water.
-inline double restart_salt(const std::string& hot_file, const std::vector<double>& bed, double area,
-                           bool three_level, double* held_outside = nullptr) {
+// the block) of cells of the areas `area` (m^2, in the same order), ppt
+// m^3: a wet cell's depth (level with remainder over its bed) times its
+// salinity with its remainder, and what each cell holds outside its water
+// (a dry cell all its salt, a wet one whose water evaporation took or which
+// is a deficit the salt beyond its water). With `three_level`, and unless
+// the last step was taken on two levels (the count of steps since the step
+// last changed is 1), a wet cell also carries the share of its salt the
+// time term conserves, tcoef3 (h S - h_old S_old); the old level of a cell
+// that has just wetted is the depth it held dry. `held_outside`, when
+// given, receives the salt wet cells hold outside their water.
+inline double restart_salt(const std::string& hot_file, const std::vector<double>& bed,
+                           const std::vector<double>& area, bool three_level, double* held_outside = nullptr) {
   const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
   const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
   const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
@@ -461,8 +461,8 @@ inline double restart_salt(const std::string& hot_file, const std::vector<double
   const auto depth = [&](size_t c) { return (double(p[c]) + prem[c]) * level_per_pressure - bed[c]; };
   double salt = 0.0, outside = 0.0;
   for (size_t c = 0; c < bed.size(); ++c) {
-    salt += area * ((iwet[c] == 1 ? depth(c) * (double(sal[c]) + rem[c]) : 0.0) + double(held[c]));
-    if (iwet[c] == 1) outside += area * held[c];
+    salt += area[c] * ((iwet[c] == 1 ? depth(c) * (double(sal[c]) + rem[c]) : 0.0) + double(held[c]));
+    if (iwet[c] == 1) outside += area[c] * held[c];
   }
   if (held_outside != nullptr) *held_outside = outside;
   if (!three_level || h5::values<int>(hot_file, "/Restart/Clock/ndtsteps").at(0) == 1) return salt;
@@ -477,9 +477,15 @@ inline double restart_salt(const std::string& hot_file, const std::vector<double
     if (iwet[c] != 1) continue;
     const double old_depth =
         iwet1[c] == 1 ? (double(p1[c]) + prem1[c]) * level_per_pressure - bed[c] : double(hdry[c]);
-    salt += area * tcoef3 * (depth(c) * (double(sal[c]) + rem[c]) - old_depth * (double(sal1[c]) + rem1[c]));
+    salt += area[c] * tcoef3 * (depth(c) * (double(sal[c]) + rem[c]) - old_depth * (double(sal1[c]) + rem1[c]));
   }
   return salt;
+}
+
+// The same over cells of one area.
+inline double restart_salt(const std::string& hot_file, const std::vector<double>& bed, double area,
+                           bool three_level, double* held_outside = nullptr) {
+  return restart_salt(hot_file, bed, std::vector<double>(bed.size(), area), three_level, held_outside);
 }
 
 // The salt the restart block says the basin holds, ppt m^3 (restart_salt

@@ -62,14 +62,19 @@ TEST(CellMaps, ActiveToFullFillsInactiveAndDryCells) {
   FLOW_DATA::iwet.allocate(GRID_DATA::ncellsd);
   FLOW_DATA::iwet.fill(1);
   FLOW_DATA::iwet(2) = 0;  // active 2 = input 3 is dry
+  // Active 4 = input 5 is wet by its flag, but its water fell to its film
+  // in the step and its level is written dry.
+  FLOW_DATA::eta.allocate(GRID_DATA::ncellsd);
+  FLOW_DATA::eta.fill(0.5f);
+  FLOW_DATA::eta(4) = -999.0f;
   struct Case {
     int mode;
     std::vector<float> expected;
   };
   const std::vector<Case> cases = {
-      {1, {1, -999, 3, 4, 5, 6}},     // every active cell, dry or wet
-      {2, {1, -999, -999, 4, 5, 6}},  // wet cells only
-      {0, {1, -999, -999, 4, 5, 6}},  // any mode other than 1 is wet-only
+      {1, {1, -999, 3, 4, 5, 6}},        // every active cell, dry or wet
+      {2, {1, -999, -999, 4, -999, 6}},  // cells written wet only
+      {0, {1, -999, -999, 4, -999, 6}},  // any mode other than 1 is wet-only
   };
   for (const auto& c : cases) {
     Array1<float> dst(6);
@@ -86,6 +91,7 @@ TEST(CellMaps, ActiveToFullFillsInactiveAndDryCells) {
     }
   }
   FLOW_DATA::iwet.deallocate();
+  FLOW_DATA::eta.deallocate();
 }
 
 TEST(CellMaps, EmptyInputGridTouchesNothing) {

@@ -23,6 +23,8 @@ class NodeMaps : public ::testing::Test {
     INTERP_WEIGHTS_INIT();
     FLOW_DATA::iwet.allocate(GRID_DATA::ncellsd);
     FLOW_DATA::iwet.fill(1);
+    FLOW_DATA::eta.allocate(GRID_DATA::ncellsd);
+    FLOW_DATA::eta.fill(0.5f);
     src.allocate(GRID_DATA::ncellsd);
     src(1) = 10.0f;
     src(2) = 20.0f;
@@ -51,7 +53,13 @@ TEST_F(NodeMaps, NodeValuesByWetness) {
   CELL2NODE_SCAL(src, dst, 1);
   EXPECT_NEAR(dst(2), 26.0f, 1e-4);
   EXPECT_FLOAT_EQ(dst(1), 10.0f);
-  // Triangle 3 dry: node 2 takes cells 1 and 2 renormalised (1/3, 2/3).
+  // Triangle 3 wet by its flag, its level written dry (its water fell to
+  // its film in the step), then dry: either way node 2 takes cells 1 and 2
+  // renormalised (1/3, 2/3).
+  FLOW_DATA::eta(3) = -999.0f;
+  CELL2NODE_SCAL(src, dst, 0);
+  EXPECT_NEAR(dst(2), 10.0f / 0.6f, 1e-4);
+  FLOW_DATA::eta(3) = 0.5f;
   FLOW_DATA::iwet(3) = 0;
   CELL2NODE_SCAL(src, dst, 0);
   EXPECT_NEAR(dst(2), 10.0f / 0.6f, 1e-4);
@@ -103,6 +111,8 @@ TEST(NodeMapsOrphan, NodeWithoutCells) {
   INTERP_WEIGHTS_INIT();
   FLOW_DATA::iwet.allocate(GRID_DATA::ncellsd);
   FLOW_DATA::iwet.fill(1);
+  FLOW_DATA::eta.allocate(GRID_DATA::ncellsd);
+  FLOW_DATA::eta.fill(0.5f);
   qel::Array1<float> src(GRID_DATA::ncellsd), dst(GRID_DATA::nnodes);
   src.fill(3.0f);
   CELL2NODE_SCAL(src, dst, 1);

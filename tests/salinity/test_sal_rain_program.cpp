@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "boundary/mesh_kinds_fixture.h"
 #include "flow/basin_program.h"
+#include "sediment/inlet_case.h"
 
 using namespace qel::test;
 
@@ -625,14 +627,104 @@ TEST(SalRainProgram, StormShoreKeepsItsSaltWhileItsBedMoves) {
   }
 }
 
+// The bed holds no salt, and a column keeps its salt as its bed moves: a
+// uniform salinity then changes by about S dz_b / h where the sand moves,
+// more with the morphological factor and in shallow water, which the
+// README gives. The storm shore at 20 ppt, no rain, van Rijn's load of 0.15
+// mm sand, 4 h: the salinity written at the wet cells stays within the
+// README's figures at factors 1, 10 and 50 (19.995..20.005, 19.95..20.04,
+// 19.75..20.20 ppt), on the grid and the mesh of squares, under either
+// scheme, at steps of 20 and 200 s, and the salt held at 4 h (the restart
+// block over its beds) is what the first step left, to 1e-7. On the inlet
+// of triangles (NET load, avalanching, the sea bringing 30 ppt over water
+// of 25, dt 600 s, factor 10) two levels write within 0..30 ppt and the
+// README's allowance above the sea's (30.0006 ppt).
+TEST(SalRainProgram, UniformSalinityOverAMovingBedStaysWithinTheReadmesFigures) {
+  struct Row {
+    int factor;
+    const char* scheme;
+    StormBasin basin;
+    const char* dt;
+    const char* first;  // hours, the end of the first step
+    float within;       // ppt of 20
+  };
+  const Row rows[] = {{1, "TWO-LEVEL", {0.0, false}, "20", "0.005555555555555556", 0.005f},
+                      {10, "TWO-LEVEL", {0.0, false}, "20", "0.005555555555555556", 0.05f},
+                      {50, "TWO-LEVEL", {0.0, false}, "20", "0.005555555555555556", 0.25f},
+                      {1, "THREE-LEVEL", {0.0, true}, "200", "0.05555555555555555", 0.005f},
+                      {10, "THREE-LEVEL", {0.0, false}, "200", "0.05555555555555555", 0.05f},
+                      {10, "TWO-LEVEL", {-100.0, true}, "200", "0.05555555555555555", 0.05f},
+                      {10, "THREE-LEVEL", {0.0, true}, "20", "0.005555555555555556", 0.05f},
+                      {50, "THREE-LEVEL", {-100.0, true}, "200", "0.05555555555555555", 0.25f}};
+  for (const Row& row : rows) {
+    const std::string scheme = row.scheme;
+    SCOPED_TRACE("factor " + std::to_string(row.factor) + ", " + scheme + ", " + row.basin.name() + ", dt " + row.dt);
+    const std::string cards = "HYDRO_TIMESTEP " + std::string(row.dt) + "\nTEMPORAL_SCHEME " + scheme +
+                              "\nCALC_SALINITY ON\nSALINITY_IC 20\nCALC_SEDIMENT_TRANSPORT ON\n"
+                              "TRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.15 mm\nMORPH_ACCEL_FACTOR " +
+                              std::to_string(row.factor) + "\n";
+    double first = 0.0;
+    int n = 0;
+    for (const char* hours : {row.first, "4"}) {
+      TempDir dir(std::to_string(n++));
+      const auto result = run_storm(dir, row.basin,
+                                    cards + "DURATION_RUN " + hours + "\nHOT_START_TIME " + hours +
+                                        "\nTIME_LIST_1 1 0 4 0.25\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n"
+                                        "MORPH_OUT_TIMES_LIST 1\n");
+      ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+      const double salt = storm_salt_over_its_bed(dir.file("Hot_Start.h5"), nullptr, scheme == "THREE-LEVEL");
+      if (first == 0.0) first = salt;
+      EXPECT_NEAR(salt, first, 1e-7 * first) << hours << " h";
+      if (n == 1) continue;
+      const auto salinity = dataset_steps(dir, "Salinity");
+      const auto level = levels(dir);
+      ASSERT_EQ(salinity.size(), 17u);
+      float lowest = 20.0f, highest = 20.0f, moved = 0.0f;
+      for (size_t t = 0; t < salinity.size(); ++t)
+        for (size_t c = 0; c < salinity[t].size(); ++c)
+          if (written_wet(level[t][c])) {
+            lowest = std::min(lowest, salinity[t][c]);
+            highest = std::max(highest, salinity[t][c]);
+          }
+      for (const float dz : dataset_steps(dir, "Morphology_Change").back()) moved = std::max(moved, std::fabs(dz));
+      std::printf("factor %d %s %s dt %s: %.5f .. %.5f, bed %.4f m\n", row.factor, row.scheme, row.basin.name().c_str(),
+                  row.dt, lowest, highest, moved);
+      EXPECT_GE(lowest, 20.0f - row.within);
+      EXPECT_LE(highest, 20.0f + row.within);
+    }
+  }
+  {
+    SCOPED_TRACE("inlet of triangles, factor 10");
+    TempDir dir;
+    write_inlet(dir, InletCells::triangles,
+                "HYDRO_TIMESTEP 600\nDURATION_RUN 12.5\nSED_TRAN_FORMULATION NET\nUSE_AVALANCHING ON\n"
+                "MORPH_ACCEL_FACTOR 10\nCALC_SALINITY ON\nSALINITY_IC 25\nSALT_OUT_TIMES_LIST 1\n"
+                "WSE_OUT_TIMES_LIST 1\n",
+                true);
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    float lowest = 1e9f, highest = -1e9f;
+    for (const auto& step : dataset_steps(dir, "Salinity"))
+      for (const float s : step)
+        if (written_wet(s)) {
+          lowest = std::min(lowest, s);
+          highest = std::max(highest, s);
+        }
+    std::printf("inlet: %.6f .. %.6f\n", lowest, highest);
+    EXPECT_GT(highest, 29.0f) << "the sea came in";
+    EXPECT_GE(lowest, 0.0f);
+    EXPECT_LE(highest, 30.0006f);
+  }
+}
+
 // The storm shore under three levels with salt from the points (30, 25 and
 // 20 ppt): a cell whose depth fell to its film in the step stays wet until
 // the next wetting pass, its level written as dry, and its salinity, the
 // ratio of two three-level contents of almost no water, was written up to
-// 36.14 ppt at 1.5 h (two levels wrote 17.5 to 23.9 there). Such a cell now
-// writes the salt over the water it would hold dry: every cell written as
-// dry writes a salinity within 0..30 ppt, on the grid and the mesh, at
-// either datum.
+// 36.14 ppt at 1.5 h (two levels wrote 17.5 to 23.9 there). Such a cell is
+// now written dry in the salinity too, as in every dataset of the wet cells
+// (LagoonWritesItsDryCellsDryInEveryDataset): every cell written as dry
+// writes -999, on the grid and the mesh, at either datum.
 TEST(SalRainProgram, ThreeLevelShoreWritesItsDryCellsWithinTheInputs) {
   for (const StormBasin& basin : {StormBasin{0.0, false}, StormBasin{-100.0, false}, StormBasin{0.0, true}}) {
     SCOPED_TRACE(basin.name());
@@ -649,11 +741,156 @@ TEST(SalRainProgram, ThreeLevelShoreWritesItsDryCellsWithinTheInputs) {
     int dry = 0;
     for (size_t t = 0; t < salinity.size(); ++t)
       for (size_t c = 0; c < salinity[t].size(); ++c) {
-        if (written_wet(level[t][c]) || !written_wet(salinity[t][c])) continue;
+        if (written_wet(level[t][c])) continue;
         ++dry;
-        EXPECT_GE(salinity[t][c], 0.0f) << "output " << t << " cell " << c + 1;
-        EXPECT_LE(salinity[t][c], 30.0f + 1e-4f) << "output " << t << " cell " << c + 1;
+        EXPECT_EQ(salinity[t][c], dry_level) << "output " << t << " cell " << c + 1;
       }
-    EXPECT_GT(dry, 0) << "cells written as dry with a salinity";
+    EXPECT_GT(dry, 0) << "cells written as dry";
+  }
+}
+
+namespace {
+
+enum class LagoonGrid { telescoping, cartesian, mesh };
+
+// A closed lagoon 3 km long and 600 m wide of 30 x 6 cells of 100 m, its bed
+// 1.2 sin(pi x / 3 km) - 0.3 m deep (its shores 0.3 m above the datum), all
+// `datum` lower, the level at the datum from a file; a telescoping grid, a
+// Cartesian grid, or a mesh of bands of five columns alternately squares
+// and squares cut in two (its nodes at the bed's depths). Salinity from six
+// points along the middle, 35 - 10 x / 3 km ppt; rain 10 mm/h and
+// evaporation 4 mm/h; latitude 28; a field of wind and pressure (9 x 5
+// nodes, hourly): a wind from the west veering 30 degrees an hour, rising
+// to `wind` m/s by 1.6 h, and a low 15 hPa deep passing from west to east.
+// Every output a quarter of an hour; `cards` after these.
+template <class Dir>
+ProgramResult run_lagoon(const Dir& dir, LagoonGrid grid, double datum, double wind, const std::string& cards) {
+  const auto depth = [=](double x) { return 1.2 * std::sin(pi * x / 3000.0) - 0.3 - datum; };
+  std::ostringstream field;
+  field.precision(9);
+  for (int h = 0; h <= 13; ++h) {
+    const double from = (270.0 + 30.0 * h) * pi / 180.0, speed = std::min(wind, wind * h / 1.6);
+    const double centre = -4000.0 + 1000.0 * h;
+    for (int row = 1; row <= 5; ++row)
+      for (int col = 1; col <= 9; ++col) {
+        const double x = -300.0 + 425.0 * (col - 1) - centre, y = 700.0 - 200.0 * (row - 1) - 300.0;
+        field << -speed * std::sin(from) << ' ' << -speed * std::cos(from) << ' '
+              << 101325.0 - 1500.0 * std::exp(-(x * x + y * y) / (2000.0 * 2000.0)) << "\n";
+      }
+  }
+  dir.write("weather.txt", field.str());
+  std::ostringstream points;
+  points << "x y salinity\n";
+  for (int k = 0; k < 6; ++k) points << 250 + 500 * k << " 300 " << 35.0 - 10.0 * (250 + 500 * k) / 3000.0 << "\n";
+  dir.write("points.txt", points.str());
+  const std::string all = "STARTING_DATE_TIME 2011-07-21 00:00:00\nMANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE 28\n"
+                          "WIND_PRESSURE_SINGLE_FILE weather.txt\nWIND_PRESSURE_GRID_PARAM 5 9 700 -300 200 425\n"
+                          "WIND_PRESSURE_TIME_INCREMENT 1 hrs\nRAIN_VALUE 0.01 m/hr\nEVAPORATION_VALUE 0.004 m/hr\n"
+                          "CALC_SALINITY ON\nSALINITY_IC_ASCII points.txt\nTIME_LIST_1 1 0 100 0.25\n"
+                          "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n"
+                          "INITIAL_CONDITION_FILE ic.dat\n" + cards;
+  if (grid == LagoonGrid::cartesian) {
+    const Basin b{30, 6, 100.0f, 100.0f, [=](int i, int) { return static_cast<float>(depth(100.0 * i - 50.0)); },
+                  [=](int, int) { return datum; }};
+    return run_basin(dir, b, all);
+  }
+  const int points_written = grid == LagoonGrid::mesh ? 31 * 7 : 180;
+  std::ostringstream level;
+  level << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " << points_written << "\nNC " << points_written
+        << "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+  for (int c = 1; c <= points_written; ++c) level << datum << "\n";
+  dir.write("ic.dat", level.str() + "ENDDS\n");
+  if (grid == LagoonGrid::telescoping) {
+    dir.write("run.tel", tel_grid_text(30, 6, [=](int i) { return depth(100.0 * i - 50.0); }));
+    dir.write("run.qelcards", "GRID_FILE run.tel\n" + all + "END_PARAMETERS\n");
+  } else {
+    const auto node = [](int i, int j) { return 1 + i + j * 31; };
+    std::ostringstream mesh;
+    mesh << "MESH2D\n";
+    int e = 0;
+    for (int j = 0; j < 6; ++j)
+      for (int i = 0; i < 30; ++i)
+        if ((i / 5) % 2 == 0) {
+          mesh << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
+               << node(i, j + 1) << " 1\n";
+        } else {
+          mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
+          mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
+        }
+    mesh.precision(12);
+    for (int j = 0; j <= 6; ++j)
+      for (int i = 0; i <= 30; ++i)
+        mesh << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << ' ' << depth(100.0 * i) << "\n";
+    dir.write("mesh.2dm", mesh.str());
+    dir.write("run.qelcards", "GRID_FILE mesh.2dm\n" + all + "END_PARAMETERS\n");
+  }
+  return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+}
+
+}  // namespace
+
+// A cell whose water fell to its film in a step keeps its wet flag until
+// the next wetting pass, and its level is written dry (-999); the datasets
+// written over the wet cells wrote it by its flag: a shore cell of the
+// lagoon under rain, evaporation and the storm wrote a salinity of 110 ppt
+// and a current of 0 where its level was written dry (49 times in 12 h),
+// and on the mesh such cells entered the node means (54 and 56 ppt at
+// nodes with a written level, whose level mixed in the cell's -999). A cell
+// written dry is now written dry in every dataset of the wet cells, the
+// state keeping its salt and load: at every output no cell or node written
+// at -999 in the level holds anything else in the salinity, the current,
+// the concentration or the transport, and none holds -999 where the level
+// is written. On the telescoping grid (two levels, dt 300 s), the Cartesian
+// grid 100 m down with sand (dt 300 s), and the mesh (three levels, dt 120
+// s, sand at a morphological factor of 10, a wind of 25 m/s).
+TEST(SalRainProgram, LagoonWritesItsDryCellsDryInEveryDataset) {
+  struct Row {
+    const char* name;
+    LagoonGrid grid;
+    double datum, wind;
+    const char* cards;
+  };
+  const std::string sand = "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.15 mm\n"
+                           "SED_OUT_TIMES_LIST 1\n";
+  const Row rows[] = {{"telescoping grid", LagoonGrid::telescoping, 0.0, 20.0, "HYDRO_TIMESTEP 300\n"},
+                      {"Cartesian grid, 100 m down, sand", LagoonGrid::cartesian, -100.0, 20.0, "HYDRO_TIMESTEP 300\n"},
+                      {"mesh, three levels, sand", LagoonGrid::mesh, 0.0, 25.0,
+                       "HYDRO_TIMESTEP 120\nTEMPORAL_SCHEME THREE-LEVEL\nMORPH_ACCEL_FACTOR 10\n"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const bool with_sand = row.grid != LagoonGrid::telescoping;
+    const auto result =
+        run_lagoon(dir, row.grid, row.datum, row.wind, "DURATION_RUN 12\n" + std::string(row.cards) + (with_sand ? sand : ""));
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const auto level = levels(dir);
+    ASSERT_EQ(level.size(), 49u);
+    struct Written {
+      const char* name;
+      size_t components;
+    };
+    std::vector<Written> datasets = {{"Salinity", 1}, {"Current_Velocity", 2}};
+    if (with_sand) datasets.insert(datasets.end(), {{"Concentration", 1}, {"Total_Sediment_Transport", 2}});
+    int dry = 0;
+    for (const Written& d : datasets) {
+      SCOPED_TRACE(d.name);
+      const auto values = dataset_steps(dir, d.name);
+      ASSERT_EQ(values.size(), level.size());
+      int unlike = 0;
+      for (size_t t = 0; t < level.size(); ++t) {
+        ASSERT_EQ(values[t].size(), d.components * level[t].size());
+        for (size_t c = 0; c < level[t].size(); ++c) {
+          if (!written_wet(level[t][c])) ++dry;
+          for (size_t k = 0; k < d.components; ++k)
+            if (written_wet(level[t][c]) != written_wet(values[t][d.components * c + k])) {
+              if (++unlike <= 3)
+                ADD_FAILURE() << "output " << t << " point " << c + 1 << ": level " << level[t][c] << ", "
+                              << values[t][d.components * c + k];
+            }
+        }
+      }
+      EXPECT_EQ(unlike, 0);
+    }
+    EXPECT_GT(dry, 0) << "shore points written dry";
   }
 }

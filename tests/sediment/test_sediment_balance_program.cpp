@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +16,8 @@
 
 #include "boundary/bnd_file_fixture.h"
 #include "flow/basin_program.h"
+#include "sediment/inlet_case.h"
+#include "support/jittered_mesh.h"
 
 using namespace qel::test;
 
@@ -700,87 +703,6 @@ TEST(SedimentBalanceProgram, StormShoreIsAlikeOnOneAndFourThreadsAndContinuesFro
 
 namespace {
 
-// The weather of the tidal inlets below, a field of 9 x 5 nodes 425 by
-// 200 m apart over x -300 .. 3,100 m, y -100 .. 700 m, hourly for 13 h
-// (weather.txt): a wind of 25 m/s from the west veering 30 degrees an
-// hour, and a low 15 hPa deep (2 km across) passing from west to east
-// along y = 300 m, over the inlets from 3 to 8 h. Its cards, those of the
-// sediment, the books and the sea's tide on string `sea` of the grid
-// cards `grid` (M2 1.0 m, K1 0.25 m at 120 degrees).
-template <class Dir>
-std::string inlet_cards(const Dir& dir, const std::string& grid, const std::string& sea, double datum) {
-  constexpr double pi = 3.14159265358979;
-  std::ostringstream field;
-  field.precision(9);
-  for (int h = 0; h <= 13; ++h) {
-    const double from = (270.0 + 30.0 * h) * pi / 180.0, u = -25.0 * std::sin(from), v = -25.0 * std::cos(from);
-    const double centre = -4000.0 + 1000.0 * h;
-    for (int row = 1; row <= 5; ++row)
-      for (int col = 1; col <= 9; ++col) {
-        const double x = -300.0 + 425.0 * (col - 1) - centre, y = 700.0 - 200.0 * (row - 1) - 300.0;
-        field << u << ' ' << v << ' ' << 101325.0 - 1500.0 * std::exp(-(x * x + y * y) / (2000.0 * 2000.0)) << "\n";
-      }
-  }
-  dir.write("weather.txt", field.str());
-  std::ostringstream offset;
-  offset << "    WSE_OFFSET " << datum << "\n";
-  return "QEL_VERSION 1.0\n" + grid +
-         "STARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\n"
-         "WIND_PRESSURE_SINGLE_FILE weather.txt\nWIND_PRESSURE_GRID_PARAM 5 9 700 -300 200 425\n"
-         "WIND_PRESSURE_TIME_INCREMENT 1 hrs\nAVERAGE_LATITUDE 35\n"
-         "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.12 mm\n"
-         "GLOBAL_SEDIMENT_BALANCE ON\nWATER_BALANCE ON\nTIME_LIST_1 1 0 12.5 0.5\nMORPH_OUT_TIMES_LIST 1\n"
-         "BOUNDARY_BEGIN\n  CELLSTRING " + sea + "\n  WSE_BEGIN\n"
-         "    WSE_CONSTITUENTS TIDAL\n" + (datum != 0.0 ? offset.str() : std::string()) +
-         "  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 1.0 0.0\n    CONSTITUENT K1 0.25 120.0\n"
-         "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n";
-}
-
-// The bed of the inlet at (x, y), m below the datum: 5 m at the west side
-// rising to 3 m at 1.2 km, a bar 1.8 m deep to 1.8 km cut by a channel
-// 3 m deep for 150 <= y <= 450 m, then 2.5 m.
-double inlet_depth(double x, double y) {
-  if (x <= 1200.0) return 5.0 - 2.0 * x / 1200.0;
-  if (x <= 1800.0) return y >= 150.0 && y <= 450.0 ? 3.0 : 1.8;
-  return 2.5;
-}
-
-enum class InletCells { bands, triangles };
-
-// The inlet on 30 x 6 squares of 100 m: a mesh of squares cut in two
-// triangles (`triangles`), or of bands of five columns
-// alternately squares and squares cut in two (`bands`), its nodes at the
-// inlet's depths. The west elements hold the tide. mesh.2dm, run.bid and
-// run.qelcards (then `cards`).
-template <class Dir>
-void write_inlet(const Dir& dir, InletCells kind, const std::string& cards) {
-  const int nx = 30, ny = 6;
-  std::vector<int> west;
-  const auto node = [&](int i, int j) { return 1 + i + j * (nx + 1); };
-  std::ostringstream mesh;
-  mesh << "MESH2D\n";
-  int e = 0;
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      const bool square = kind == InletCells::bands && (i / 5) % 2 == 0;
-      if (square) {
-        mesh << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
-             << node(i, j + 1) << " 1\n";
-      } else {
-        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
-        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
-      }
-      if (i == 0) west.push_back(e);
-    }
-  for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i)
-      mesh << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << ' ' << inlet_depth(100.0 * i, 100.0 * j)
-           << "\n";
-  dir.write("mesh.2dm", mesh.str());
-  dir.write("run.bid", bid_text({west}));
-  dir.write("run.qelcards", inlet_cards(dir, "GRID_FILE mesh.2dm\n", "run.bid 1", 0.0) + cards + "END_PARAMETERS\n");
-}
-
 // An inlet across a refinement joint: a telescoping grid of 6 x 3 cells of
 // 200 m joined 1:2 to 18 x 6 cells of 100 m on the east, its bed 2 m deep
 // with a trench 7 m deep (200 < y < 400 m, 300 < x < 2,700 m) across the
@@ -828,6 +750,56 @@ void write_joint_inlet(const Dir& dir, double datum, const std::string& cards) {
                                 "  FLUX_END\nBOUNDARY_END\n" + cards + "END_PARAMETERS\n");
 }
 
+// A tidal flat on a jittered mesh, 12 x 4 km: 60 x 30 columns graded 4:1
+// from coarse in the west to fine in the east, every inner node moved by up
+// to a quarter of the local spacing (pattern `seed`), squares in the west
+// 40 %, triangles to the east with a tenth of the diagonals flipped (3,120
+// elements); the bed 3 m deep at the west side rising to 0.5 m in the
+// east, all `datum` lower, the level starting at the datum. A wind rising
+// from 5 to 22 m/s in the first hour from 270 degrees turning to 240; rain
+// of 10 mm/h; salinity 30 ppt; van Rijn's load of 0.12 mm sand at a
+// morphological factor of 10; a ramp of 1 h; the water and sediment books.
+// Unless `closed`, the west elements hold an M2 tide of 0.8 m bringing 30
+// ppt. mesh.2dm, ic.dat, the curves, strings.h5 and run.qelcards (then
+// `cards`).
+constexpr unsigned jittered_seed = 7;
+
+JitteredMesh tidal_flat_mesh(double datum) {
+  return jittered_mesh(60, 30, 12000.0, 4000.0, 0.4, 0.1, jittered_seed,
+                       [=](double x) { return 3.0 - 2.5 * x / 12000.0 - datum; });
+}
+
+template <class Dir>
+void write_tidal_flat(const Dir& dir, double datum, bool closed, const std::string& cards) {
+  const JitteredMesh m = tidal_flat_mesh(datum);
+  dir.write("mesh.2dm", m.text);
+  std::ostringstream level;
+  const int nodes = 61 * 31;
+  level << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " << nodes << "\nNC " << nodes
+        << "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+  for (int c = 1; c <= nodes; ++c) level << datum << "\n";
+  dir.write("ic.dat", level.str() + "ENDDS\n");
+  dir.write("speed.xys", "XYS 1 3\n0 5\n1 22\n100 22\n");
+  dir.write("direction.xys", "XYS 2 3\n0 270\n1 240\n100 240\n");
+  std::string all =
+      "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nDURATION_RAMP 1 hrs\n"
+      "MANNINGS_N_CONSTANT 0.025\nINITIAL_CONDITION_FILE ic.dat\nWIND_SPEED_CURVE speed.xys\n"
+      "WIND_DIRECTION_CURVE direction.xys\nRAIN_VALUE 0.01 m/hr\nCALC_SALINITY ON\nSALINITY_IC_CONSTANT 30\n"
+      "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\nSEDIMENT_GRAIN_SIZE 0.12 mm\n"
+      "MORPH_ACCEL_FACTOR 10\nGLOBAL_SEDIMENT_BALANCE ON\nWATER_BALANCE ON\n" + cards;
+  if (!closed) {
+    write_xmdf_groups(dir.file("strings.h5"),
+                      {{"West", m.west, {}, {{"Sal_Times", {0.0f, 100.0f}}, {"Salinity", {30.0f, 30.0f}}}}});
+    std::ostringstream offset;
+    offset << "    WSE_OFFSET " << datum << "\n";
+    all += "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 West\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n" +
+           (datum != 0.0 ? offset.str() : std::string()) +
+           "  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.8 0.0\n  TIDAL_CONSTITUENTS_END\n"
+           "BOUNDARY_END\n";
+  }
+  dir.write("run.qelcards", all + "END_PARAMETERS\n");
+}
+
 }  // namespace
 
 // Tidal inlets under a veering storm wind and a passing low, on a mesh of
@@ -854,6 +826,7 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
     double datum;
     const char* cards;
     double water = 1e-5;  // percent
+    bool flat = false;    // the tidal flat on a jittered mesh
   };
   const char* storm = "DURATION_RUN 12.5\n";
   const char* sand = "SED_TRAN_FORMULATION EXNER\nMORPH_ACCEL_FACTOR 10\n";
@@ -866,11 +839,23 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
       {"bands, three levels, 600 s", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 600\nTEMPORAL_SCHEME THREE-LEVEL\n"},
       {"triangles, two levels", true, InletCells::triangles, 0.0, "HYDRO_TIMESTEP 300\n"},
       {"joint, two levels", false, InletCells::bands, 0.0, "HYDRO_TIMESTEP 300\n"},
-      {"joint, two levels, 100 m down", false, InletCells::bands, -100.0, "HYDRO_TIMESTEP 300\n"}};
+      {"joint, two levels, 100 m down", false, InletCells::bands, -100.0, "HYDRO_TIMESTEP 300\n"},
+      {"jittered flat, three levels, 600 s", true, InletCells::triangles, 0.0,
+       "HYDRO_TIMESTEP 600\nTEMPORAL_SCHEME THREE-LEVEL\n", 1e-5, true},
+      {"jittered flat, three levels, 600 s, 100 m down", true, InletCells::triangles, -100.0,
+       "HYDRO_TIMESTEP 600\nTEMPORAL_SCHEME THREE-LEVEL\n", 1e-5, true},
+      {"jittered flat, three levels, 300 s", true, InletCells::triangles, 0.0,
+       "HYDRO_TIMESTEP 300\nTEMPORAL_SCHEME THREE-LEVEL\n", 1e-5, true},
+      {"jittered flat, three levels, 60 s", true, InletCells::triangles, 0.0,
+       "HYDRO_TIMESTEP 60\nTEMPORAL_SCHEME THREE-LEVEL\n", 1e-5, true},
+      {"jittered flat, two levels, 600 s, 100 m down", true, InletCells::triangles, -100.0, "HYDRO_TIMESTEP 600\n",
+       1e-5, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
-    if (row.mesh) {
+    if (row.flat) {
+      write_tidal_flat(dir, row.datum, false, std::string("DURATION_RUN 6\n") + row.cards);
+    } else if (row.mesh) {
       write_inlet(dir, row.cells, storm + std::string(sand) + row.cards);
     } else {
       write_joint_inlet(dir, row.datum, storm + std::string(row.cards));
@@ -910,6 +895,78 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
     EXPECT_LT(low, 1.0f) << "the river reached the inlet";
     EXPECT_GE(low, 0.0f);
     EXPECT_LE(high, 30.0f);
+  }
+}
+
+// The balance forms its erosion and deposition from each cell's bed change,
+// so the books would close with a wrong bed change too: here the restart
+// blocks count it. The tidal flat on the jittered mesh closed, under the
+// wind and the rain, salt and a morphological factor of 10, 6 h: from the
+// first step to the end the load of the water (at the stored depths, with
+// the held loads and the three-level share) changes by minus the bed's
+// change over the factor, to 1e-6 of the bed that moved (the sum of the
+// cells' changes over the factor), under both schemes, at 300 and 600 s,
+// at the datum and 100 m below it; one thread and four on the team keep the
+// same restart block.
+TEST(SedimentBalanceProgram, ClosedJitteredFlatsLoadFollowsItsBedChange) {
+  const qel::test::TeamOnEveryGrid team;
+  struct Row {
+    const char* scheme;
+    int dt;
+    double datum;
+    bool threads;  // also on four threads
+  };
+  const Row rows[] = {{"TWO-LEVEL", 300, 0.0, true},
+                      {"THREE-LEVEL", 600, -100.0, false},
+                      {"THREE-LEVEL", 300, 0.0, false},
+                      {"TWO-LEVEL", 600, -100.0, false}};
+  const double factor = 10.0, grains = 0.6 * 2650.0;  // kg in a cubic metre of bed
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.scheme) + ", dt " + std::to_string(row.dt) + ", datum " + std::to_string(row.datum));
+    const bool three_level = std::string(row.scheme) == "THREE-LEVEL";
+    const std::vector<double> area = tidal_flat_mesh(row.datum).area;
+    const std::string cards = "HYDRO_TIMESTEP " + std::to_string(row.dt) + "\nTEMPORAL_SCHEME " + row.scheme + "\n";
+    struct Held {
+      double load = 0.0, bed = 0.0;  // kg; the bed's rise since the start times its grains
+      std::vector<float> rise;       // of each cell, m
+    };
+    Held held[2];
+    std::map<std::string, std::vector<double>> restart[2];
+    int n = 0;
+    for (const double hours : {row.dt / 3600.0, 6.0}) {
+      for (const int threads : {1, 4}) {
+        if (threads == 4 && (!row.threads || n == 0)) continue;
+        TempDir dir(std::to_string(n) + "_" + std::to_string(threads));
+        std::ostringstream end;
+        end.precision(17);
+        end << "DURATION_RUN " << hours << "\nHOT_START_TIME " << hours << "\nNUM_THREADS " << threads << "\n";
+        write_tidal_flat(dir, row.datum, true, cards + end.str());
+        const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+        ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+        const std::string hot = dir.file("Hot_Start.h5");
+        if (n == 1) restart[threads == 1 ? 0 : 1] = restart_fields(hot, {"Flow", "Sediment", "Salinity"});
+        if (threads == 4) continue;
+        Held& h = held[n];
+        h.load = sediment_held(area, hot, three_level, &h.bed);
+        h.load -= h.bed;
+        const auto zb = h5::values<float>(hot, "/Restart/Sediment/zb");
+        const auto zb0 = h5::values<float>(hot, "/Restart/Sediment/zb0");
+        for (size_t c = 0; c < area.size(); ++c) h.rise.push_back(zb[c] - zb0[c]);
+      }
+      ++n;
+    }
+    double moved = 0.0;
+    for (size_t c = 0; c < area.size(); ++c)
+      moved += area[c] * std::fabs(double(held[1].rise[c]) - held[0].rise[c]) * grains / factor;
+    EXPECT_GT(moved, 1.0e4) << "kg of grains moved";
+    const double gap = (held[1].load - held[0].load) + (held[1].bed - held[0].bed) / factor;
+    std::printf("%s dt %d datum %g: gap %.3e of %.4e kg moved: %.3e\n", row.scheme, row.dt, row.datum, gap, moved,
+                gap / moved);
+    EXPECT_NEAR(gap, 0.0, 1e-6 * moved);
+    if (row.threads) {
+      EXPECT_FALSE(restart[0].empty());
+      EXPECT_EQ(restart[0], restart[1]);
+    }
   }
 }
 
