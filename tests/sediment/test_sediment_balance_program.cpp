@@ -900,10 +900,11 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
 // wind and the rain, salt and a morphological factor of 10, 6 h: from the
 // first step to the end the load of the water (at the stored depths, with
 // the held loads and the three-level share) changes by minus the bed's
-// change over the factor, to 1e-6 of the bed that moved (the sum of the
-// cells' changes over the factor), under both schemes, at 300 and 600 s,
-// at the datum and 100 m below it; one thread and four on the team keep the
-// same restart block.
+// change over the factor, to 2e-6 of the bed that moved (the sum of the
+// cells' net changes between the two blocks over the factor, less than
+// what the steps moved; 1.6e-7 to 1.4e-6 reached), under both schemes, at
+// 300 and 600 s, at the datum and 100 m below it; one thread and four on
+// the team keep the same restart block.
 TEST(SedimentBalanceProgram, ClosedJitteredFlatsLoadFollowsItsBedChange) {
   const qel::test::TeamOnEveryGrid team;
   struct Row {
@@ -924,7 +925,7 @@ TEST(SedimentBalanceProgram, ClosedJitteredFlatsLoadFollowsItsBedChange) {
     const std::string cards = "HYDRO_TIMESTEP " + std::to_string(row.dt) + "\nTEMPORAL_SCHEME " + row.scheme + "\n";
     struct Held {
       double load = 0.0, bed = 0.0;  // kg; the bed's rise since the start times its grains
-      std::vector<float> rise;       // of each cell, m
+      std::vector<double> rise;      // of each cell, m
     };
     Held held[2];
     std::map<std::string, std::vector<double>> restart[2];
@@ -947,16 +948,17 @@ TEST(SedimentBalanceProgram, ClosedJitteredFlatsLoadFollowsItsBedChange) {
         h.load -= h.bed;
         const auto zb = h5::values<float>(hot, "/Restart/Sediment/zb");
         const auto zb0 = h5::values<float>(hot, "/Restart/Sediment/zb0");
-        for (size_t c = 0; c < area.size(); ++c) h.rise.push_back(zb[c] - zb0[c]);
+        const auto zbr = h5::values<float>(hot, "/Restart/Sediment/zbr");
+        for (size_t c = 0; c < area.size(); ++c) h.rise.push_back((double(zb[c]) - zb0[c]) + zbr[c]);
       }
       ++n;
     }
     double moved = 0.0;
     for (size_t c = 0; c < area.size(); ++c)
-      moved += area[c] * std::fabs(double(held[1].rise[c]) - held[0].rise[c]) * grains / factor;
-    EXPECT_GT(moved, 500.0) << "kg of grains moved";
+      moved += area[c] * std::fabs(held[1].rise[c] - held[0].rise[c]) * grains / factor;
+    EXPECT_GT(moved, 100.0) << "kg of grains moved";
     const double gap = (held[1].load - held[0].load) + (held[1].bed - held[0].bed) / factor;
-    EXPECT_NEAR(gap, 0.0, 1e-6 * moved);
+    EXPECT_NEAR(gap, 0.0, 2e-6 * moved);
     if (row.threads) {
       EXPECT_FALSE(restart[0].empty());
       EXPECT_EQ(restart[0], restart[1]);
