@@ -10,8 +10,10 @@
 // class rows ended far above their tolerance (at the cap, or with a
 // residual that stopped falling) on what its final loads took, so that the
 // step conserves sediment however the iteration ended; those steps are
-// counted for the end of the run. A class is solved through a contiguous
-// copy of its column.
+// counted for the end of the run. Beneath a column holding a deficit and
+// beside a face the skewness correction moves, the bed takes what the
+// final loads took in every step (bed_takes_load). A class is solved
+// through a contiguous copy of its column.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -81,8 +83,10 @@ bool holds_deficit(int i) {
 std::vector<int> deficit_cells;
 
 // The cells with a face whose value the skewness correction moves (an
-// offset along the face on either side), found once.
+// offset along the face on either side), found once; `skewed_faces` when
+// there is any.
 qel::Array1<int> skewed_cell;
+bool skewed_faces = false;
 
 void list_deficit_cells() {
   deficit_cells.clear();
@@ -104,6 +108,7 @@ void prepare_columns() {
   for (auto* a : {&conc, &conc_x, &conc_y, &cap_kept, &eq_kept}) a->allocate(ncd);
   skewed_cell.allocate(ncd);
   skewed_cell.fill(0);
+  skewed_faces = false;
   if (FLOW_DATA::skew_corr)
     for (int i = 1; i <= GRID_DATA::ncells; ++i)
       for (int k = 1; k <= GRID_DATA::ncface(i); ++k) {
@@ -113,6 +118,7 @@ void prepare_columns() {
         if (nb >= 1 && nb <= GRID_DATA::ncells && kb >= 1 &&
             (std::fabs(GRID_DATA::rpx(kb, nb)) > tol || std::fabs(GRID_DATA::rpy(kb, nb)) > tol))
           skewed_cell(i) = 1;
+        skewed_faces = skewed_faces || skewed_cell(i) == 1;
       }
   taken.allocate(ncd, nsed);
   deficit_cells.reserve(static_cast<size_t>(GRID_DATA::ncells));
@@ -287,18 +293,35 @@ void exchange_taken(int k) {
   }
 }
 
+// The beds that take what their column's final load took in every step,
+// whatever the rows' residual: beneath a column holding a deficit
+// (holds_deficit), and beside a face the skewness correction moves
+// (skewed_cell). There the class gradient the correction reads is limited
+// (class_gradients), and the outer iteration stops once the norm of the
+// rows' residual is within the class tolerance, where the part of it that
+// all the rows share, the load of the whole water, is still what the
+// tolerance leaves undecided: each relaxed class solve takes that part down
+// to a fifth, a pass at a time, and it keeps its sign from step to step
+// while the load rises or falls with the tide. The bed took the exchange
+// the rows booked, not what the loads took: a tidal flat on a jittered mesh
+// of squares and triangles made 2.6e-4 % of what moved under three levels
+// at 600 s, its steps within that tolerance one by one (the card's
+// gradient, unlimited, kept the residual above it a pass longer). Its bed
+// now takes what its loads took and the books close to their round-off.
+bool bed_takes_load(int i) { return holds_deficit(i) || skewed_cell(i) == 1; }
+
 // A step whose class rows ended far above their tolerance keeps its
 // sediment: its bed change is closed on what the final loads took. So is
-// the bed beneath a column holding a deficit (deficit_cells) in every
-// step; with `only_deficits` (the other rows reached their tolerance) the
-// other cells keep the exchange their rows hold, as the bed change without
-// a deficit takes it.
-void close_on_loads_taken(bool only_deficits) {
+// the bed beneath every cell of bed_takes_load in every step; with
+// `only_those` (the other rows reached their tolerance) the other cells
+// keep the exchange their rows hold, as the bed change of such a step
+// takes it.
+void close_on_loads_taken(bool only_those) {
   for (int k = 1; k <= nsed; ++k) exchange_taken(k);
-  if (only_deficits) {
+  if (only_those) {
     const int n = GRID_DATA::ncells;
     for (int i = 1; i <= n; ++i)
-      if (FLOW_DATA::iwet(i) == 1 && !holds_deficit(i))
+      if (FLOW_DATA::iwet(i) == 1 && !bed_takes_load(i))
         for (int k = 1; k <= nsed; ++k) taken(i, k) = alphat(i) * wsfall(k) * (Ctkstar(i, k) - Ctk(i, k));
   }
   if (single_size) {
@@ -384,11 +407,12 @@ int SED_OUTER_ITERATION() {
   // A step at the cap, or whose residual stopped falling far above the
   // tolerance (the outer iteration counts a residual that moves by no more
   // than a hundredth as settled), closes its bed change on what its loads
-  // took and is counted; the others keep the bed change of their exchange.
+  // took and is counted; the others keep the bed change of their exchange,
+  // save beneath a deficit and beside a skewed face (bed_takes_load).
   const bool capped = iter > sed_maxiter;
   const bool stalled = !capped && Ctk_res > far_above_tolerance * ctk_tol;
   closed = false;
-  if (capped || stalled || !deficit_cells.empty()) {
+  if (capped || stalled || !deficit_cells.empty() || skewed_faces) {
     close_on_loads_taken(!(capped || stalled));
   } else if (!single_size) {
     BEDCHANGESORT_CLOSE();

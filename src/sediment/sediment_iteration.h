@@ -54,7 +54,10 @@ bool sed_beside_skewed_face(int i);
 // their tolerance (stalled, or at the cap): per wet cell and class, the load
 // per unit area and time its water took from the bed as its final load
 // says (the rows' exchange less their imbalance), on which the step's bed
-// change was closed. nullptr for a step whose rows reached their tolerance.
+// change was closed; for a step whose rows reached their tolerance and
+// that has a column holding a deficit or a face the skewness correction
+// moves, the same beneath those cells and the rows' exchange elsewhere.
+// nullptr for the other steps.
 const qel::Array2<float>* sed_closing_exchange();
 
 // The iterations of one step: every class assembled, corrected, bounded,
@@ -63,7 +66,9 @@ const qel::Array2<float>* sed_closing_exchange();
 // the step's bed change on the class loads (BEDCHANGESORT_CLOSE); a step
 // whose class rows end far above their tolerance closes it on what its final
 // loads took, and is counted in SED_DATA::sed_unconverged_steps (at the cap)
-// or sed_stalled_steps (its residual no longer falling). Progress lines on
+// or sed_stalled_steps (its residual no longer falling); beneath a column
+// holding a deficit and beside a face the skewness correction moves, every
+// step closes it on what the final loads took. Progress lines on
 // the console. Returns the count of the last iteration, sed_maxiter + 1 when
 // it did not converge. A failed class solve writes the debug output and
 // ends the run.

@@ -817,8 +817,14 @@ void write_tidal_flat(const Dir& dir, double datum, bool closed, const std::stri
 // 1e-4 % and its water within 1e-5 % (600 s: 1e-4 %); the bed the joint's run writes
 // holds what its books say the bed took over the solid share, and its salt
 // stays within its inputs. The joint 100 m down starts at its datum. The
-// tidal flat of a jittered mesh under rain and salt (three levels at 300 s,
-// two levels at 600 s 100 m down) keeps its sediment within 1e-4 % too.
+// tidal flat of a jittered mesh under rain and salt, both schemes at 300
+// and 600 s, at the datum and 100 m below it, keeps its sediment within
+// 1e-5 %: the class solves settled with their rows open by what their
+// tolerance leaves undecided, of one sign step after step under three
+// levels at 600 s, and the bed took the exchange the rows booked, not what
+// the loads took (2.6e-4 % made, and 3.7e-5 to 6.2e-5 % in the other
+// rows); its bed is now closed on what the loads took. Its runs on one
+// thread and on four keep the same restart block.
 TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment) {
   struct Row {
     const char* name;
@@ -828,6 +834,8 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
     const char* cards;
     double water = 1e-5;  // percent
     bool flat = false;    // the tidal flat on a jittered mesh
+    bool threads = false;  // also on four threads on the team, to the same restart block
+    double sediment = 1e-4;  // percent
   };
   const char* storm = "DURATION_RUN 12.5\n";
   const char* sand = "SED_TRAN_FORMULATION EXNER\nMORPH_ACCEL_FACTOR 10\n";
@@ -841,16 +849,30 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
       {"triangles, two levels", true, InletCells::triangles, 0.0, "HYDRO_TIMESTEP 300\n"},
       {"joint, two levels", false, InletCells::bands, 0.0, "HYDRO_TIMESTEP 300\n"},
       {"joint, two levels, 100 m down", false, InletCells::bands, -100.0, "HYDRO_TIMESTEP 300\n"},
-      // The flow's water on the jittered flat: 1.3e-5 % at 300 s.
+      // The flow's water on the jittered flat: 1.3e-5 % at 300 s. Its books
+      // end within 2.2e-5 % at these steps, and a bed changed by a millionth
+      // of what it exchanges moves them by some 1e-5 % (closing the bed on
+      // the loads moved the three-level row at 600 s from 7.8e-7 to
+      // -1.2e-5 %, the two-level one from 2.2e-5 to 1.4e-5 %): 3e-5 at the
+      // rows added. Its sediment closes to 3e-6 %: 1e-5 at these rows.
       {"jittered flat, three levels, 300 s", true, InletCells::triangles, 0.0,
-       "HYDRO_TIMESTEP 300\nTEMPORAL_SCHEME THREE-LEVEL\n", 2e-5, true},
+       "HYDRO_TIMESTEP 300\nTEMPORAL_SCHEME THREE-LEVEL\n", 2e-5, true, false, 1e-5},
       {"jittered flat, two levels, 600 s, 100 m down", true, InletCells::triangles, -100.0, "HYDRO_TIMESTEP 600\n",
-       1e-5, true}};
+       1e-5, true, false, 1e-5},
+      {"jittered flat, three levels, 600 s", true, InletCells::triangles, 0.0,
+       "HYDRO_TIMESTEP 600\nTEMPORAL_SCHEME THREE-LEVEL\n", 3e-5, true, true, 1e-5},
+      {"jittered flat, three levels, 600 s, 100 m down", true, InletCells::triangles, -100.0,
+       "HYDRO_TIMESTEP 600\nTEMPORAL_SCHEME THREE-LEVEL\n", 3e-5, true, false, 1e-5},
+      {"jittered flat, three levels, 300 s, 100 m down", true, InletCells::triangles, -100.0,
+       "HYDRO_TIMESTEP 300\nTEMPORAL_SCHEME THREE-LEVEL\n", 3e-5, true, false, 1e-5},
+      {"jittered flat, two levels, 600 s", true, InletCells::triangles, 0.0, "HYDRO_TIMESTEP 600\n", 3e-5, true,
+       false, 1e-5}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
     if (row.flat) {
-      write_tidal_flat(dir, row.datum, false, std::string("DURATION_RUN 6\n") + row.cards);
+      write_tidal_flat(dir, row.datum, false,
+                       std::string("DURATION_RUN 6\n") + (row.threads ? "HOT_START_TIME 6\nNUM_THREADS 1\n" : "") + row.cards);
     } else if (row.mesh) {
       write_inlet(dir, row.cells, storm + std::string(sand) + row.cards);
     } else {
@@ -865,9 +887,20 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
     EXPECT_GT(-line.back()[2], 0.1) << "m^3 eroded";
     const auto percent = percents(diag, "Cumulative");
     ASSERT_FALSE(percent.empty());
-    EXPECT_LT(std::fabs(percent.back()), 1e-4);
+    EXPECT_LT(std::fabs(percent.back()), row.sediment);
     const BalanceReport water = last_balance(diag);
     EXPECT_LT(std::fabs(water.percent), row.water);
+    if (row.threads) {
+      const TeamOnEveryGrid team;
+      TempDir four("four");
+      write_tidal_flat(four, row.datum, false,
+                       std::string("DURATION_RUN 6\nHOT_START_TIME 6\nNUM_THREADS 4\n") + row.cards);
+      const auto on_four = run_program(qel_program(), {four.file("run.qelcards")}, "", four.dir());
+      ASSERT_EQ(on_four.exit_status, 0) << on_four.output.substr(on_four.output.size() > 2000 ? on_four.output.size() - 2000 : 0);
+      const auto one = restart_fields(dir.file("Hot_Start.h5"), {"Flow", "Sediment", "Salinity"});
+      EXPECT_FALSE(one.empty());
+      EXPECT_EQ(one, restart_fields(four.file("Hot_Start.h5"), {"Flow", "Sediment", "Salinity"}));
+    }
     if (row.mesh) continue;
     // The written bed change of every cell (200 m coarse, 100 m fine) over
     // the solid share 0.6 is what the books say eroded and settled.
