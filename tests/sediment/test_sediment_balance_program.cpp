@@ -933,11 +933,15 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
 // wind and the rain, salt and a morphological factor of 10, 6 h: from the
 // first step to the end the load of the water (at the stored depths, with
 // the held loads and the three-level share) changes by minus the bed's
-// change over the factor, to 2e-6 of the bed that moved (the sum of the
+// change over the factor, to 1e-7 of the bed that moved (the sum of the
 // cells' net changes between the two blocks over the factor, less than
-// what the steps moved; 1.6e-7 to 1.4e-6 reached), under both schemes, at
-// 300 and 600 s, at the datum and 100 m below it; one thread and four on
-// the team keep the same restart block.
+// what the steps moved; 4e-9 to 4e-8 reached), under both schemes, at 300
+// and 600 s, at the datum and 100 m below it; one thread and four on the
+// team keep the same restart block. The cells' areas are those of the
+// nodes in single precision, as the program holds them (over the file's
+// digits the count closed to 1.4e-6 only). Where the bed took the exchange
+// the class rows booked, not what the loads took, the count closed to
+// 3.6e-8 to 6.8e-7.
 TEST(SedimentBalanceProgram, ClosedJitteredFlatsLoadFollowsItsBedChange) {
   const qel::test::TeamOnEveryGrid team;
   struct Row {
@@ -991,7 +995,7 @@ TEST(SedimentBalanceProgram, ClosedJitteredFlatsLoadFollowsItsBedChange) {
       moved += area[c] * std::fabs(held[1].rise[c] - held[0].rise[c]) * grains / factor;
     EXPECT_GT(moved, 100.0) << "kg of grains moved";
     const double gap = (held[1].load - held[0].load) + (held[1].bed - held[0].bed) / factor;
-    EXPECT_NEAR(gap, 0.0, 2e-6 * moved);
+    EXPECT_NEAR(gap, 0.0, 1e-7 * moved);
     if (row.threads) {
       EXPECT_FALSE(restart[0].empty());
       EXPECT_EQ(restart[0], restart[1]);

@@ -18,10 +18,14 @@ namespace qel::test {
 // length are squares, the others squares cut in two triangles, a share
 // `flipped` of them along the other diagonal. The nodes take depth(x) at
 // their column line's unjittered x.
+// The areas are those of the nodes as the program holds them, in single
+// precision: from the file's digits a 12 km mesh moves a node by up to a
+// millimetre, its element's area by up to 1e-5, and a count of what the
+// cells hold over areas of other digits closes no better than that.
 struct JitteredMesh {
   std::string text;           // the 2dm file
   std::vector<int> west;      // the elements on the west side, south to north
-  std::vector<double> area;   // of every element, m^2
+  std::vector<double> area;   // of every element, m^2 (nodes in single precision)
   int elements() const { return static_cast<int>(area.size()); }
 };
 
@@ -45,13 +49,15 @@ inline JitteredMesh jittered_mesh(int nx, int ny, double length, double width, d
       x[node(i, j) - 1] = xs[i] + (i > 0 && i < nx ? 0.25 * hx * noise() : 0.0);
       y[node(i, j) - 1] = dy * j + (j > 0 && j < ny ? 0.25 * dy * noise() : 0.0);
     }
-  // Twice the signed area of the polygon of nodes `n`.
+  // Twice the signed area of the polygon of nodes `n`, at the nodes in
+  // single precision.
+  const auto held = [](double v) { return double(static_cast<float>(v)); };
   const auto twice_area = [&](std::initializer_list<int> n) {
     const std::vector<int> c(n);
     double a = 0.0;
     for (size_t k = 0; k < c.size(); ++k) {
       const size_t l = (k + 1) % c.size();
-      a += x[c[k] - 1] * y[c[l] - 1] - x[c[l] - 1] * y[c[k] - 1];
+      a += held(x[c[k] - 1]) * held(y[c[l] - 1]) - held(x[c[l] - 1]) * held(y[c[k] - 1]);
     }
     return a;
   };
