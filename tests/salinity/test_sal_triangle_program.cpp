@@ -11,6 +11,7 @@
 
 #include "boundary/bnd_file_fixture.h"
 #include "flow/basin_program.h"
+#include "support/jittered_mesh.h"
 #include "support/mesh_fixtures.h"
 #include "support/tidal_mesh_case.h"
 
@@ -127,56 +128,16 @@ namespace {
 TriangleRun run_jittered_estuary(unsigned seed, const std::string& cards) {
   const int nx = 50, ny = 20;
   const double length = 12000.0, width = 4000.0;
-  std::vector<double> xs(nx + 1, 0.0), weight(nx);
-  double total = 0.0;
-  for (int i = 0; i < nx; ++i) total += weight[i] = 4.0 - 3.0 * (i + 0.5) / nx;
-  for (int i = 0; i < nx; ++i) xs[i + 1] = xs[i] + length * weight[i] / total;
-  unsigned state = seed * 2654435761u + 12345u;
-  const auto noise = [&] {  // -1..1
-    state = state * 1664525u + 1013904223u;
-    return ((state >> 8) & 0xFFFFFFu) / double(0x800000) - 1.0;
-  };
-  const auto node = [&](int i, int j) { return 1 + i + j * (nx + 1); };
-  std::vector<double> x((nx + 1) * (ny + 1)), y(x.size());
-  const double dy = width / ny;
-  for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i) {
-      const double hx = i < nx ? xs[i + 1] - xs[i] : xs[i] - xs[i - 1];
-      x[node(i, j) - 1] = xs[i] + (i > 0 && i < nx ? 0.25 * hx * noise() : 0.0);
-      y[node(i, j) - 1] = dy * j + (j > 0 && j < ny ? 0.25 * dy * noise() : 0.0);
-    }
-  std::ostringstream mesh;
-  mesh << "MESH2D\n";
-  int e = 0;
-  std::vector<int> west, river;
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      int north = 0, west_element = 0;
-      if (i < 0.4 * nx) {
-        mesh << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
-             << node(i, j + 1) << " 1\n";
-        north = west_element = e;
-      } else if (noise() > 0.6) {
-        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i, j + 1) << " 1\n";
-        west_element = e;
-        mesh << "E3T " << ++e << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
-        north = e;
-      } else {
-        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
-        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
-        north = west_element = e;
-      }
-      if (i == 0) west.push_back(west_element);
-      const double middle = 0.5 * (xs[i] + xs[i + 1]);
-      if (j == ny - 1 && middle >= 8400.0 && middle <= 9360.0) river.push_back(north);
-    }
-  mesh.precision(10);
-  for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i)
-      mesh << "ND " << node(i, j) << ' ' << x[node(i, j) - 1] << ' ' << y[node(i, j) - 1] << ' '
-           << 10.0 - 9.0 * xs[i] / length << "\n";
+  const JitteredMesh mesh = jittered_mesh(nx, ny, length, width, 0.4, 0.2, seed,
+                                          [=](double x) { return 10.0 - 9.0 * x / length; }, true);
+  const std::vector<int>& west = mesh.west;
+  std::vector<int> river;
+  for (int i = 0; i < nx; ++i) {
+    const double middle = 0.5 * (mesh.lines[i] + mesh.lines[i + 1]);
+    if (middle >= 8400.0 && middle <= 9360.0) river.push_back(mesh.north[i]);
+  }
   TempDir dir;
-  dir.write("mesh.2dm", mesh.str());
+  dir.write("mesh.2dm", mesh.text);
   dir.write("speed.xys", "XYS 1 2\n0 10\n100 10\n");
   dir.write("direction.xys", "XYS 2 2\n0 225\n100 225\n");
   write_xmdf_groups(dir.file("strings.h5"),

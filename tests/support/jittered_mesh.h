@@ -15,9 +15,10 @@ namespace qel::test {
 // linearly from 4 to 1 (relative) from west to east; every inner node moved
 // by up to a quarter of the local spacing in x and y (a fixed pseudo-random
 // pattern of `seed`). Columns whose east edge lies within `quads` of the
-// length are squares, the others squares cut in two triangles, a share
-// `flipped` of them along the other diagonal. The nodes take depth(x) at
-// their column line's unjittered x.
+// length are squares (or, with `quads_by_count`, the first `quads` of the
+// columns), the others squares cut in two triangles, a share `flipped` of
+// them along the other diagonal. The nodes take depth(x) at their column
+// line's unjittered x.
 // The areas are those of the nodes as the program holds them, in single
 // precision: from the file's digits a 12 km mesh moves a node by up to a
 // millimetre, its element's area by up to 1e-5, and a count of what the
@@ -25,12 +26,15 @@ namespace qel::test {
 struct JitteredMesh {
   std::string text;           // the 2dm file
   std::vector<int> west;      // the elements on the west side, south to north
+  std::vector<int> north;     // the elements on the north side, west to east
+  std::vector<double> lines;  // the column lines' unjittered x, west to east
   std::vector<double> area;   // of every element, m^2 (nodes in single precision)
   int elements() const { return static_cast<int>(area.size()); }
 };
 
 inline JitteredMesh jittered_mesh(int nx, int ny, double length, double width, double quads, double flipped,
-                                  unsigned seed, const std::function<double(double)>& depth) {
+                                  unsigned seed, const std::function<double(double)>& depth,
+                                  bool quads_by_count = false) {
   std::vector<double> xs(static_cast<size_t>(nx) + 1, 0.0), weight(static_cast<size_t>(nx));
   double total = 0.0;
   for (int i = 0; i < nx; ++i) total += weight[i] = 4.0 - 3.0 * (i + 0.5) / nx;
@@ -68,26 +72,29 @@ inline JitteredMesh jittered_mesh(int nx, int ny, double length, double width, d
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
       const int sw = node(i, j), se = node(i + 1, j), ne = node(i + 1, j + 1), nw = node(i, j + 1);
-      int west_element = 0;
-      if (xs[i + 1] <= quads * length + 1e-6) {
+      int west_element = 0, north_element = 0;
+      if (quads_by_count ? i < quads * nx : xs[i + 1] <= quads * length + 1e-6) {
         mesh << "E4Q " << ++e << ' ' << sw << ' ' << se << ' ' << ne << ' ' << nw << " 1\n";
         m.area.push_back(0.5 * twice_area({sw, se, ne, nw}));
-        west_element = e;
+        west_element = north_element = e;
       } else if (noise() > 1.0 - 2.0 * flipped) {
         mesh << "E3T " << ++e << ' ' << sw << ' ' << se << ' ' << nw << " 1\n";
         m.area.push_back(0.5 * twice_area({sw, se, nw}));
         west_element = e;
         mesh << "E3T " << ++e << ' ' << se << ' ' << ne << ' ' << nw << " 1\n";
         m.area.push_back(0.5 * twice_area({se, ne, nw}));
+        north_element = e;
       } else {
         mesh << "E3T " << ++e << ' ' << sw << ' ' << se << ' ' << ne << " 1\n";
         m.area.push_back(0.5 * twice_area({sw, se, ne}));
         mesh << "E3T " << ++e << ' ' << sw << ' ' << ne << ' ' << nw << " 1\n";
         m.area.push_back(0.5 * twice_area({sw, ne, nw}));
-        west_element = e;
+        west_element = north_element = e;
       }
       if (i == 0) m.west.push_back(west_element);
+      if (j == ny - 1) m.north.push_back(north_element);
     }
+  m.lines = xs;
   mesh.precision(10);
   for (int j = 0; j <= ny; ++j)
     for (int i = 0; i <= nx; ++i)
