@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boundary/mesh_kinds_fixture.h"
@@ -69,6 +70,20 @@ SaltRun run_salt(const Basin& b, const std::string& cards, double hours,
   for (size_t c = 0; c < s.depth.size(); ++c)
     if (s.wet[c] != 1 && s.depth[c] > 0.0) run.held_salinity.push_back(held[c] / s.depth[c]);
   return run;
+}
+
+// The least and largest salinity written in the cells written wet (a
+// level above the no-data value), over every output; `start` when none.
+std::pair<float, float> wet_salinity_range(const std::vector<std::vector<float>>& salinity,
+                                           const std::vector<std::vector<float>>& level, float start) {
+  float lowest = start, highest = start;
+  for (size_t t = 0; t < salinity.size(); ++t)
+    for (size_t c = 0; c < salinity[t].size(); ++c)
+      if (written_wet(level[t][c])) {
+        lowest = std::min(lowest, salinity[t][c]);
+        highest = std::max(highest, salinity[t][c]);
+      }
+  return {lowest, highest};
 }
 
 }  // namespace
@@ -150,13 +165,7 @@ TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
     const auto salinity = dataset_steps(dir, "Salinity");
     const auto level = levels(dir);
     ASSERT_EQ(salinity.size(), 9u);
-    float lowest = 20.0f, highest = 20.0f;
-    for (size_t t = 0; t < salinity.size(); ++t)
-      for (size_t c = 0; c < salinity[t].size(); ++c)
-        if (written_wet(level[t][c])) {
-          lowest = std::min(lowest, salinity[t][c]);
-          highest = std::max(highest, salinity[t][c]);
-        }
+    const auto [lowest, highest] = wet_salinity_range(salinity, level, 20.0f);
     EXPECT_NEAR(lowest, 20.0, 2e-6);
     EXPECT_NEAR(highest, 20.0, 2e-6);
     // Each dry cell holds its water at 20 ppt, a deficit too (to the 1e-7 m
@@ -675,13 +684,7 @@ TEST(SalRainProgram, StormShoreKeepsItsSaltWhileItsBedMoves) {
       const auto salinity = dataset_steps(dir, "Salinity");
       const auto level = levels(dir);
       ASSERT_EQ(salinity.size(), 17u);
-      float lowest = 20.0f, highest = 20.0f;
-      for (size_t t = 0; t < salinity.size(); ++t)
-        for (size_t c = 0; c < salinity[t].size(); ++c)
-          if (written_wet(level[t][c])) {
-            lowest = std::min(lowest, salinity[t][c]);
-            highest = std::max(highest, salinity[t][c]);
-          }
+      const auto [lowest, highest] = wet_salinity_range(salinity, level, 20.0f);
       EXPECT_GE(lowest, 20.0f - row.within);
       EXPECT_LE(highest, 20.0f + row.within);
     }
