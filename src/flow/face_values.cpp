@@ -81,19 +81,39 @@ float overfall_depth(int i, int n, float face_bed, float interpolated) {
 //   both its faces into a weir's crest cell and cut the flows it and a gate
 //   pass by 4 to 18 %.
 // Shared as the face-momentum form shares the face, wholly where it stands
-// wholly.
-float series_face_level(int i, int n, int k, float free, float pf, float pc) {
+// wholly: the form's share at the face (0 where the interpolated level
+// stands) and the share of the step from i to n that falls between i and
+// the face. Whatever drives the face takes that one form: under a pressure
+// field the driving pressure (the level with its remainder, and the
+// atmosphere's head) takes its series level on its own cell values, so that
+// where it stands at one value, at the inverse barometer, its face stands
+// there too, steps and shores included. (The level's series level beside
+// the atmosphere's interpolated face, or its plain gradient on a grid, left
+// a basin started at -P/(rho g) a force wherever the bed stepped: an
+// odd-even mode of 6.7e-2 m/s along the rows of a mesh of quads over a
+// shelf, 0.10 m/s on triangles, and on a grid a force with a curl along
+// the shore, 6.5e-4 m/s after 12 h and growing.)
+struct SeriesFace {
+  float share = 0.0f;
+  float toward = 0.0f;
+};
+SeriesFace series_face(int i, int n, int k, float free) {
   using namespace FLOW_DATA;
-  if (n < 1 || n > GRID_DATA::ncells) return pf;
+  if (n < 1 || n > GRID_DATA::ncells) return {};
   if (qel::flow::structure_drag(i, n)) {
-    if (free > 0.0f || STRUCT_DATA::sp_struct(i) > 0.0f) return pf;
+    if (free > 0.0f || STRUCT_DATA::sp_struct(i) > 0.0f) return {};
   } else if (!(free < 1.0f)) {
-    return pf;
+    return {};
   }
   const float share = qel::flow::contrast_shares(i, n).momentum;
-  if (!(share > 0.0f)) return pf;
-  const float toward = qel::flow::series_level_share(i, n, INTERP_LIB::fintp(k, i));
-  return pf + share * (pc + toward * (p(n) - p(i)) - pf);
+  if (!(share > 0.0f)) return {};
+  return {share, qel::flow::series_level_share(i, n, INTERP_LIB::fintp(k, i))};
+}
+
+// The face value `pf` of a head that stands at `pc` in i and steps by
+// `step` from i to n, moved to the series level by the form's share.
+inline float series_face_level(const SeriesFace& s, float pf, float pc, float step) {
+  return pf + s.share * (pc + s.toward * step - pf);
 }
 
 }  // namespace
@@ -164,15 +184,17 @@ void FLOW_FACE_REFRESH() {
   // that their digits survive: the face fluxes step across each face by
   // p + prem, and a momentum that saw p alone would be driven by the
   // difference, a closed circulation that no continuity removes.
-  // Under a pressure field on cells whose faces are carried the driving
-  // gradient is summed alike from the driving pressure's own faces (the
-  // whole level, remainders included, and the atmosphere's over the water
-  // density, which at rest stand at one value), and the atmosphere's
-  // gradient is the driving one less the level's: two gradients summed from
-  // their own faces, each rounded near the level's digits, left their
-  // difference in every cell at rest, a force of 1e-9 m/s^2 that a
-  // polygon's own velocity took up; the remainders summed apart met the
-  // walls at half their value (ATMOSPHERIC_DRIVING_FACES).
+  // Under a pressure field the driving gradient is summed alike from the
+  // driving pressure's own faces (the whole level, remainders included, and
+  // the atmosphere's over the water density, which at rest stand at one
+  // value), with the fall's level and the series level of the level's, and
+  // the atmosphere's gradient is the driving one less the level's: two
+  // gradients summed from their own faces, each rounded near the level's
+  // digits, left their difference in every cell at rest, a force of 1e-9
+  // m/s^2 that a polygon's own velocity took up; the remainders summed
+  // apart met the walls at half their value (ATMOSPHERIC_DRIVING_FACES).
+  // On every grid: where the bed steps, the level's face takes its series
+  // level, and a gradient of the atmosphere's own faces did not follow it.
   const float ref = pk_ref;
   const qel::Array1<float>* driving_cells = driving.cells;
   const qel::Array2<float>* driving_faces = driving.faces;
@@ -199,13 +221,21 @@ void FLOW_FACE_REFRESH() {
         const qel::flow::Fall fall = qel::flow::fall_face(i, nbr[k]);
         if (fall.free > 0.0f)
           pf += fall.free * ((fall.upper == i ? pc - qel::flow::fall_to_edge(fall) : pc) - pf);
-        pf = series_face_level(i, nbr[k], k + 1, fall.free, pf, pc);
+        const SeriesFace series = series_face(i, nbr[k], k + 1, fall.free);
+        const float pfall = pf;
+        if (series.share > 0.0f) pf = series_face_level(series, pf, pc, p(nbr[k]) - p(i));
         gx += (pf - pc) * dsx_i[k];
         gy += (pf - pc) * dsy_i[k];
         if (driving_faces != nullptr) {
-          const float qf = (*driving_faces)(k + 1, i) + (pf - pk_i[k]);
-          qx += (qf - (*driving_cells)(i)) * dsx_i[k];
-          qy += (qf - (*driving_cells)(i)) * dsy_i[k];
+          // The driving pressure takes the fall's level as the level does,
+          // and the series level on its own cell values: at rest, where it
+          // stands at one value, its face stands there too, however the
+          // level and the atmosphere's head step across the face.
+          const float qc = (*driving_cells)(i);
+          float qf = (*driving_faces)(k + 1, i) + (pfall - pk_i[k]);
+          if (series.share > 0.0f) qf = series_face_level(series, qf, qc, (*driving_cells)(nbr[k]) - qc);
+          qx += (qf - qc) * dsx_i[k];
+          qy += (qf - qc) * dsy_i[k];
         }
         const float rk = qel::flow::face_remainder(i, nbr[k]);
         rx += rk * dsx_i[k];

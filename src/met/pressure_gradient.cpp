@@ -5,11 +5,13 @@
 // it, the water level's and the atmosphere's. The level's gradient of a cell
 // is the face sum of its face pressures over the cell area (Gauss), each face
 // pressure interpolated from the two cells beside it, a face toward a wall or
-// a dry cell taking the cell's own (FLOW_FACE_REFRESH). Formed alike, the
-// atmosphere's gradient is that of the level -P/(rho g) to the last digit in
-// every wet cell, walls, islands and dry shores included, and the face fluxes
-// see the pressure step across each face with the level's (level_step): a
-// basin under any pressure field comes to rest at that level. (A gradient
+// a dry cell taking the cell's own (FLOW_FACE_REFRESH). Formed alike, from
+// the faces of the driving pressure, the level and the atmosphere's head
+// together, the atmosphere's gradient is that of the level -P/(rho g) to the
+// last digit in every wet cell, walls, islands, dry shores and depth steps
+// included, and the face fluxes see the pressure step across each face with
+// the level's (level_step): a basin under any pressure field comes to rest
+// at that level. (A gradient
 // taken by another operator beside walls and dry cells, and then smoothed,
 // is not a gradient of anything the water can stand at: a basin stood
 // 1.0558 times steeper across each wall cell's inner face, and water went
@@ -78,16 +80,18 @@ void atmospheric_pressure_gradient(const qel::Array1<float>& anomaly, qel::Array
   const int nd = ncellsd;
 #pragma omp parallel for schedule(static) if (ncells > qel::team_min_cells)
   for (int i = 1; i <= nd; ++i) relative(i) = anomaly(i);
-  // Without carried faces one pass is the gradient. With them the face
-  // values of joint and polygon cells are carried to their offset points
-  // with the cell gradient, which a pass takes from the one before: the
-  // level's takes one pass with each refresh of the face values, from the
-  // gradient it had. The driving pressure, the level's and the
-  // atmosphere's, takes its pass there too (ATMOSPHERIC_DRIVING_FACES),
-  // carried with the driving gradient as it stands, from none at the start,
+  // The driving pressure, the level's and the atmosphere's, takes a pass
+  // with each refresh of the level's face values (ATMOSPHERIC_DRIVING_FACES),
   // and the refresh keeps the atmosphere's gradient as the driving one less
   // the level's: at rest the driving pressure stands at one value, and its
-  // gradient is 0 to its own round-off from the first step. (Iterated here
+  // gradient is 0 to its own round-off, beside depth steps too, where the
+  // level's faces take their series level (FLOW_FACE_REFRESH). Without
+  // carried faces one pass here is the gradient the step starts from. With
+  // them the face values of joint and polygon cells are carried to their
+  // offset points with the cell gradient, which a pass takes from the one
+  // before: the level's takes one pass with each refresh of the face
+  // values, from the gradient it had, and the driving pressure's is carried
+  // with the driving gradient as it stands, from none at the start. (Iterated here
   // until it stood, the atmosphere's gradient was ahead of the level's at
   // every wall face of a mesh at the first steps, a force no level balances:
   // a basin of triangles started at rest kept 1.45e-4 m/s in its corners.
@@ -97,6 +101,10 @@ void atmospheric_pressure_gradient(const qel::Array1<float>& anomaly, qel::Array
   // see are those of the same heads (atmospheric_heads), elsewhere of the
   // same pressures (atmospheric_anomaly).
   qel::met::atmospheric_anomaly = &relative;
+  if (!heads.allocated() || heads.size() != ncellsd) heads.allocate(ncellsd);
+  const float rho = FLOW_DATA::rho_water;
+#pragma omp parallel for schedule(static) if (ncells > qel::team_min_cells)
+  for (int i = 1; i <= nd; ++i) heads(i) = relative(i) / rho;
   if (!carried_faces()) {
     qel::met::atmospheric_heads = nullptr;
     gradient_pass(gx, gy);
@@ -106,16 +114,12 @@ void atmospheric_pressure_gradient(const qel::Array1<float>& anomaly, qel::Array
     gx.fill(0.0f);
     gy.fill(0.0f);
   }
-  if (!heads.allocated() || heads.size() != ncellsd) heads.allocate(ncellsd);
-  const float rho = FLOW_DATA::rho_water;
-#pragma omp parallel for schedule(static) if (ncells > qel::team_min_cells)
-  for (int i = 1; i <= nd; ++i) heads(i) = relative(i) / rho;
   qel::met::atmospheric_heads = &heads;
 }
 
 qel::met::DrivingFaces ATMOSPHERIC_DRIVING_FACES(const qel::Array1<float>& level, bool carried) {
   using namespace GRID_DATA;
-  if (!MET_DATA::pres_field_on || !heads.allocated() || !carried_faces()) return {};
+  if (!MET_DATA::pres_field_on || !heads.allocated()) return {};
   if (!driving.allocated() || driving.size() != ncellsd) {
     for (qel::Array1<float>* a : {&driving, &carried_x, &carried_y}) a->allocate(ncellsd);
   }

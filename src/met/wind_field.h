@@ -110,12 +110,12 @@ void INTERP_MET2HR(float t, float t0, float t1, float r, int ndim, int n, qel::A
 // ambient, `anomaly` (Pa, cells and ghosts), at every active cell, formed as
 // the water level's gradient is: the face sum of the face pressures over
 // the cell area, a face toward a wall or a dry cell at the cell's own
-// pressure. Where the skewed faces of joint and
-// polygon cells carry the face values to their offset points with the cell
-// gradient, the pressure is kept, over the water density, for the passes
+// pressure. The pressure is kept, over the water density, for the passes
 // the level's refresh takes (ATMOSPHERIC_DRIVING_FACES), which forms gx, gy
-// (left as they are here, set to 0 at the first call); elsewhere one pass
-// forms them.
+// as the driving gradient less the level's. Where the skewed faces of joint
+// and polygon cells carry the face values to their offset points with the
+// cell gradient, gx, gy are left as they are here (set to 0 at the first
+// call); elsewhere one pass forms them for the step's first iteration.
 void atmospheric_pressure_gradient(const qel::Array1<float>& anomaly, qel::Array1<float>& gx, qel::Array1<float>& gy);
 namespace qel::met {
 // Where the atmosphere's gradient is formed with the level's (a pressure
@@ -143,5 +143,5 @@ struct DrivingFaces {
 // the driving gradient less the level's): carried to the offset points of
 // joint and polygon cells with the driving gradient as it stands (the
 // level's plus the atmosphere's) when `carried`, as the level's are with its
-// own. Nothing (null) without a pressure field or without carried faces.
+// own. Nothing (null) without a pressure field.
 qel::met::DrivingFaces ATMOSPHERIC_DRIVING_FACES(const qel::Array1<float>& level, bool carried);

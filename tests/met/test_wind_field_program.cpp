@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/text_format.h"
+#include "flow/basin_program.h"
 #include "met/wind_drag.h"
 #include "output/h5_read.h"
 #include "support/grid_fixtures.h"
@@ -42,7 +43,7 @@ namespace {
 // `cards`.
 template <class Dir>
 void write_basin(const Dir& dir, int ni, int nj, float depth, const std::string& cards, float size = 100.0f,
-                 const std::vector<int>& land = {}) {
+                 const std::vector<int>& land = {}, const std::vector<float>& depths = {}) {
   qel::test::GridFixture grid;
   grid.coords_i.clear();
   grid.coords_j.clear();
@@ -50,7 +51,7 @@ void write_basin(const Dir& dir, int ni, int nj, float depth, const std::string&
   for (int j = 1; j <= nj; ++j) grid.coords_j.push_back(size * j);
   grid.cell_types = std::vector<int>(static_cast<size_t>(ni * nj), 1);
   for (int c : land) grid.cell_types[static_cast<size_t>(c - 1)] = 0;
-  grid.depth = std::vector<float>(static_cast<size_t>(ni * nj), depth);
+  grid.depth = depths.empty() ? std::vector<float>(static_cast<size_t>(ni * nj), depth) : depths;
   qel::test::write_grid_file(dir.file("run_grid.h5"), grid);
   dir.write("run.qelcards", "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\n"
                             "GRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
@@ -60,12 +61,14 @@ void write_basin(const Dir& dir, int ni, int nj, float depth, const std::string&
 }
 
 // The same basin as the text of a 2dm mesh of ni x nj squares of `size` m,
-// `depth` m deep, each square a quad (corners 4) or cut into two triangles
-// along its south-west / north-east diagonal (corners 3), the squares `land`
-// (numbered as the cells of the grid) left out; `centroids` takes the
-// centroid of each element in the order of the mesh.
+// `depth` m deep (or `node_depth` of the node column from 0), each square a
+// quad (corners 4) or cut into two triangles along its south-west /
+// north-east diagonal (corners 3), the squares `land` (numbered as the cells
+// of the grid) left out; `centroids` takes the centroid of each element in
+// the order of the mesh.
 std::string mesh_basin_text(int ni, int nj, float depth, int corners, float size, const std::vector<int>& land,
-                            std::vector<std::pair<double, double>>& centroids) {
+                            std::vector<std::pair<double, double>>& centroids,
+                            const std::function<float(int)>& node_depth = nullptr) {
   std::ostringstream mesh;
   mesh.precision(12);
   mesh << "MESH2D\n";
@@ -88,7 +91,9 @@ std::string mesh_basin_text(int ni, int nj, float depth, int corners, float size
       }
     }
   for (int j = 0; j <= nj; ++j)
-    for (int i = 0; i <= ni; ++i) mesh << "ND " << node(i, j) << ' ' << size * i << ' ' << size * j << ' ' << depth << "\n";
+    for (int i = 0; i <= ni; ++i)
+      mesh << "ND " << node(i, j) << ' ' << size * i << ' ' << size * j << ' ' << (node_depth ? node_depth(i) : depth)
+           << "\n";
   return mesh.str();
 }
 
@@ -358,12 +363,40 @@ TEST(WindFieldProgram, UniformWindSetsUpTheSlopeOfItsStressOnOneAndFourThreads) 
 // 24 h alike. (With the atmosphere's gradient iterated apart the corner
 // triangles kept 1.4e-4 to 2.8e-4 m/s and the quads 1.8e-5 m/s at 48 h;
 // passed with the level's but summed from its own faces, 2.2e-5 m/s.)
+//
+// Over depth steps, where the faces take the face-momentum form and the
+// cells' gradients the level its series puts at the face: the mesh over a
+// shelf (its elements 5, 4, 2.25, 1 and 0.5 m deep), as quads and as
+// triangles, under the field and a tenth of it, at 0 and -100 m; the grid's
+// shore to dry land, its island high land; a single step from 10 to 4 m.
+// Started at -P/(rho g), each stands within 1e-5 m of it, still to 1.5e-6
+// m/s (the triangles at -100 m to 3e-6: the levels their start reads at the
+// nodes, floats 100 m below the datum, set off a current over the 0.5 m
+// shelf some three times the flat basin's 8.7e-7 m/s, and nothing grows
+// it), and the shore's level steps across its columns 14 to 17 are the
+// field's to 0.1 %; ramped in over an hour, the shore's eddies fall from
+// 12 h on. (The level's series level beside the atmosphere's interpolated
+// face: the quads 6.7e-2 m/s in an odd-even mode along the rows, the
+// triangles 0.10 m/s, the shore 6.5e-4 m/s and growing, its steps 1.8 %
+// off the field's, the single step 3.4e-6 m/s; ramped in, the shore's
+// eddies grew to 1.4e-3 m/s at 36 h.) A uniform stress keeps the form's
+// gain over the steps: the shelf quads below 1e-2 m/s (with the interpolated
+// level, an odd-even mode of 8e-2 m/s), the shore's set-up steps across
+// columns 14 to 16 the balance to 1 %. Each closed basin keeps its water to
+// the round-off of the balance's sums.
 TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAndFourThreads) {
   const qel::test::TeamOnEveryGrid team;  // the loops of a small grid on the threads too
   const double rho_g = 1025.97 * 9.81;
   std::vector<int> island;
   for (int j = 3; j <= 5; ++j)
     for (int i = 8; i <= 12; ++i) island.push_back(i + 20 * (j - 1));
+  // The bed: 5 m deep; a shelf (a mesh whose node columns stand 5 m deep to
+  // 7 km, 3 m at 7.5 km, 1.5 m at 8 km and 0.5 m beyond, so that its
+  // elements step 5 -> 4 -> 2.25 -> 1 -> 0.5 m, all wet); a shore (columns
+  // 15 to 17 of the grid 3, 1.5 and 0.5 m deep, land 1 m above the datum from
+  // column 18, the island land 2 m above it); a single step, 10 m deep in
+  // the western half and 4 m in the eastern.
+  enum class Bed { flat, shelf, shore, step };
   struct Case {
     const char* name;
     int nj;              // 4, or 8 around the island
@@ -374,12 +407,15 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
     bool at_rest;        // started at the rest level, the forcing whole, else ramped from rest at 0 m
     bool four_threads;
     float speed;         // the largest speed left at the end, m/s
-    bool falling;        // and it is below 0.8 times that half way
+    bool falling;        // and it is below 0.8 times that half way (or at falls_from)
     int corners = 0;     // a mesh of triangles (3) or quads (4), else the grid
     int step = 300;      // s
     int hours = 12;
-    bool island = true;  // on 8 rows
-    double datum = 0.0;  // the rest level at 101000 Pa (on a mesh), m
+    bool island = true;  // on 8 rows (on the shore, its high land)
+    double datum = 0.0;  // the rest level at 101000 Pa, m
+    Bed bed = Bed::flat;
+    int ramp = 3;        // hours, of a run ramped from rest
+    int falls_from = 0;  // the hour its largest speed falls from (0: half way)
   };
   const Case cases[] = {
       {"pressure", 4, true, 0.1, 0.0, "0", "TWO-LEVEL", false, true, 1.5e-6f, false},
@@ -422,17 +458,76 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
        300, 48},
       {"quads around an island at 40 N from rest for 48 h, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL", true,
        false, 1.5e-6f, false, 4, 300, 48},
+      // Over depth steps.
+      {"shelf quads from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, true, 1.5e-6f, false, 4, 300, 12, false,
+       0.0, Bed::shelf},
+      {"shelf triangles from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 1.5e-6f, false, 3, 300, 12,
+       false, 0.0, Bed::shelf},
+      {"shelf quads at 40 N under a tenth of the field from rest at 600 s, three levels", 8, true, 0.007, 0.007, "40",
+       "THREE-LEVEL", true, false, 1.5e-6f, false, 4, 600, 12, false, 0.0, Bed::shelf},
+      {"shelf triangles at 40 N under a tenth of the field from rest at 30 s", 8, true, 0.007, 0.007, "40",
+       "TWO-LEVEL", true, false, 1.5e-6f, false, 3, 30, 12, false, 0.0, Bed::shelf},
+      {"shelf triangles at 40 N from rest at 600 s, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL", true,
+       false, 1.5e-6f, false, 3, 600, 12, false, 0.0, Bed::shelf},
+      {"shelf quads at 40 N at -100 m under a tenth of the field from rest, three levels", 8, true, 0.007, 0.007, "40",
+       "THREE-LEVEL", true, false, 1.5e-6f, false, 4, 300, 12, false, -100.0, Bed::shelf},
+      {"shelf triangles at -100 m from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 3e-6f, false, 3, 300,
+       12, false, -100.0, Bed::shelf},
+      {"shelf triangles at 40 N at -100 m under a tenth of the field from rest, three levels", 8, true, 0.007, 0.007,
+       "40", "THREE-LEVEL", true, false, 3e-6f, false, 3, 300, 12, false, -100.0, Bed::shelf},
+      {"shore from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, true, 1.5e-6f, false, 0, 300, 12, true, 0.0,
+       Bed::shore},
+      {"shore at 40 N from rest at 600 s, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL", true, false, 1.5e-6f,
+       false, 0, 600, 12, true, 0.0, Bed::shore},
+      {"shore from rest at 30 s", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 1.5e-6f, false, 0, 30, 12, true,
+       0.0, Bed::shore},
+      {"shore at 40 N at -100 m from rest", 8, true, 0.07, 0.07, "40", "TWO-LEVEL", true, false, 1.5e-6f, false, 0, 300,
+       12, true, -100.0, Bed::shore},
+      {"shore ramped in over an hour", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", false, false, 3e-4f, true, 0, 300, 36,
+       true, 0.0, Bed::shore, 1, 12},
+      {"shore ramped in over an hour at 40 N, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL", false, false,
+       3e-4f, true, 0, 300, 36, true, 0.0, Bed::shore, 1, 12},
+      {"a step from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 1.5e-6f, false, 0, 300, 12, false, 0.0,
+       Bed::step},
+      {"a step from rest at 600 s, three levels", 8, true, 0.07, 0.07, "0", "THREE-LEVEL", true, false, 1.5e-6f, false,
+       0, 600, 12, false, 0.0, Bed::step},
+      {"wind stress over the shelf quads", 8, false, 2e-4, 0.0, "0", "TWO-LEVEL", false, false, 1e-2f, false, 4, 300, 12,
+       false, 0.0, Bed::shelf, 1},
+      {"wind stress onto the shore", 8, false, 2e-4, 0.0, "0", "TWO-LEVEL", false, false, 1e-2f, false, 0, 300, 24,
+       true, 0.0, Bed::shore, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<int> land = c.nj == 8 && c.island ? island : std::vector<int>{};
+    const bool shore = c.bed == Bed::shore;
+    // A grid's island is left out, but on the shore, where it is high land.
+    const std::vector<int> land = c.nj == 8 && c.island && !shore ? island : std::vector<int>{};
     // A mesh leaves its land out: each element is a water cell at its centroid.
     std::vector<std::pair<double, double>> centroids;
+    const auto shelf_node = [&](int column) -> float {
+      return static_cast<float>((column <= 14 ? 5.0 : column == 15 ? 3.0 : column == 16 ? 1.5 : 0.5) - c.datum);
+    };
     const float bed = static_cast<float>(5.0 - c.datum);  // the depth below 0 m a mesh's nodes hold
-    const std::string mesh = c.corners > 0 ? mesh_basin_text(20, c.nj, bed, c.corners, 500.0f, land, centroids) : "";
+    const std::string mesh =
+        c.corners > 0 ? mesh_basin_text(20, c.nj, bed, c.corners, 500.0f, land, centroids,
+                                        c.bed == Bed::shelf ? std::function<float(int)>(shelf_node) : nullptr)
+                      : "";
     const int ncells = c.corners > 0 ? static_cast<int>(centroids.size()) : 20 * c.nj;
+    // The depth below the datum of grid cell `cell` (land less than 0).
+    auto cell_depth = [&](int cell) {
+      const int col = (cell - 1) % 20 + 1, row = (cell - 1) / 20 + 1;
+      double depth = 5.0;
+      if (shore) {
+        depth = col == 15 ? 3.0 : col == 16 ? 1.5 : col == 17 ? 0.5 : col >= 18 ? -1.0 : 5.0;
+        if (c.island && col >= 8 && col <= 12 && row >= 3 && row <= 5) depth = -2.0;
+      } else if (c.bed == Bed::step) {
+        depth = col <= 10 ? 10.0 : 4.0;
+      }
+      return depth;
+    };
+    std::vector<float> depths;
+    for (int cell = 1; cell <= 20 * c.nj; ++cell) depths.push_back(static_cast<float>(cell_depth(cell) - c.datum));
     auto inactive = [&](int cell) {
-      return c.corners == 0 && std::find(land.begin(), land.end(), cell) != land.end();
+      return c.corners == 0 && (std::find(land.begin(), land.end(), cell) != land.end() || cell_depth(cell) < 0.0);
     };
     auto centre_x = [&](int cell) {
       return c.corners > 0 ? centroids.at(cell - 1).first : 500.0 * ((cell - 1) % 20) + 250.0;
@@ -444,8 +539,8 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
     // at rest under the pressure or the stress (at the stress's balance).
     auto pressure_at = [&](double x, double y) { return 101000.0 + c.gx * (x - 5000.0) + c.gy * (y - 2000.0); };
     auto rest_at = [&](int cell) {
-      return c.pressure ? -(pressure_at(centre_x(cell), centre_y(cell)) - 101000.0) / rho_g
-                        : c.gx / (9.81 * 5.0) * (centre_x(cell) - 5000.0);
+      return c.datum + (c.pressure ? -(pressure_at(centre_x(cell), centre_y(cell)) - 101000.0) / rho_g
+                                   : c.gx / (9.81 * 5.0) * (centre_x(cell) - 5000.0));
     };
     // The 2 x 2 field nodes at x = -1000 and 11000 m, in two rows from the
     // top of the grid param card down.
@@ -469,24 +564,25 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
                                    : "STRESS_PRESSURE_SINGLE_FILE field.txt\nSTRESS_PRESSURE_GRID_PARAMETERS 2 2 " +
                                          grid_param + "STRESS_PRESSURE_TIME_INCREMENT 1 hrs\n";
     cards += "HYDRO_TIMESTEP " + std::to_string(c.step) + " sec\nDURATION_RUN " + std::to_string(c.hours) +
-             " hrs\nAVERAGE_LATITUDE " + std::string(c.latitude) +
-             "\nTEMPORAL_SCHEME " + c.scheme + "\n";
+             " hrs\nAVERAGE_LATITUDE " + std::string(c.latitude) + "\nTEMPORAL_SCHEME " + c.scheme +
+             "\nHOT_START_TIME " + std::to_string(c.hours) + "\nWATER_BALANCE ON\n";
     std::ostringstream rest_level;
-    if (c.corners > 0) cards += "HOT_START_TIME " + std::to_string(c.hours) + "\n";
     if (c.at_rest) {
-      // On a mesh the level at the nodes, -P/(rho g) there.
+      // On a mesh the level at the nodes, -P/(rho g) there; land at its bed.
       const int nvalues = c.corners > 0 ? 21 * (c.nj + 1) : 20 * c.nj;
       rest_level.precision(9);
       rest_level << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " << nvalues << "\nNC " << nvalues
                  << "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
       for (int k = 1; k <= nvalues; ++k) {
         const double x = 500.0 * ((k - 1) % 21), y = 500.0 * ((k - 1) / 21);
-        rest_level << (c.corners > 0 ? c.datum - (pressure_at(x, y) - 101000.0) / rho_g : rest_at(k)) << "\n";
+        rest_level << (c.corners > 0 ? c.datum - (pressure_at(x, y) - 101000.0) / rho_g
+                                     : std::max(rest_at(k), c.datum - cell_depth(k)))
+                   << "\n";
       }
       rest_level << "ENDDS\n";
       cards += "INITIAL_CONDITION_FILE ic.dat\n";
     } else {
-      cards += "RAMP_DURATION 3 hrs\n";
+      cards += "RAMP_DURATION " + std::to_string(c.ramp) + " hrs\n";
     }
     std::vector<float> stored[2];
     for (const int threads : {1, 4}) {
@@ -499,32 +595,40 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
       if (c.corners > 0) {
         write_mesh_basin(dir, mesh, all);
       } else {
-        write_basin(dir, 20, c.nj, 5.0f, all, 500.0f, land);
+        write_basin(dir, 20, c.nj, 5.0f, all, 500.0f, land, depths);
       }
       const auto result = run(dir);
       ASSERT_EQ(result.exit_status, 0) << result.output;
       // The small basin's loops ran on the team.
-      EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"),
-                std::string::npos);
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      EXPECT_NE(diag.find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"), std::string::npos);
+      // The closed basin keeps its water, to the round-off of the balance's
+      // sums (up to 1.1e-6 % on the grid).
+      const qel::test::BalanceReport balance = qel::test::last_balance(diag);
+      EXPECT_LT(std::fabs(balance.percent), 1e-5);
       const Output eta(dir.file("run_sol.h5"), "Water_Elevation");
       const Output vel(dir.file("run_sol.h5"), "Current_Velocity");
       const size_t last = eta.times.size() - 1;
       ASSERT_DOUBLE_EQ(eta.times[last], c.hours);
       ASSERT_DOUBLE_EQ(eta.times[last / 2], 0.5 * c.hours);
       ASSERT_EQ(eta.ncells, c.corners > 0 ? 21 * (c.nj + 1) : ncells);
-      // A mesh writes its solution at the nodes: the elements' own levels
-      // and currents at the end are those of the restart block.
-      std::vector<float> hot_u, hot_v, hot_level;
-      if (c.corners > 0) {
+      // The cells' own levels and currents at the end are those of the
+      // restart block (a mesh writes its solution at the nodes), the levels
+      // with their remainders, as the grid's output does not keep them 100 m
+      // below the datum. A grid with cells left out keeps its output levels.
+      std::vector<float> hot_u, hot_v, hot_p, hot_prem;
+      const bool hot_levels = c.corners > 0 || land.empty();
+      if (hot_levels) {
         const std::string hot = dir.file("Hot_Start.h5");
         hot_u = h5::values<float>(hot, "/Restart/Flow/u");
         hot_v = h5::values<float>(hot, "/Restart/Flow/v");
-        const auto p = h5::values<float>(hot, "/Restart/Flow/p"), prem = h5::values<float>(hot, "/Restart/Flow/prem");
-        ASSERT_GE(p.size(), static_cast<size_t>(ncells));
-        for (int cell = 1; cell <= ncells; ++cell)
-          hot_level.push_back(static_cast<float>((double(p[cell - 1]) + prem[cell - 1]) / 9.81));
+        hot_p = h5::values<float>(hot, "/Restart/Flow/p");
+        hot_prem = h5::values<float>(hot, "/Restart/Flow/prem");
+        ASSERT_GE(hot_p.size(), static_cast<size_t>(ncells));
       }
-      auto level_at = [&](int cell) { return c.corners > 0 ? double(hot_level.at(cell - 1)) : eta.at(last, cell); };
+      auto level_at = [&](int cell) {
+        return hot_levels ? (double(hot_p.at(cell - 1)) + hot_prem.at(cell - 1)) / 9.81 : eta.at(last, cell);
+      };
       if (c.nj == 4) {
         // Each column's step to the next against the balance: gx * 500 /
         // (rho g) under the pressure, to 0.1 % at every column; gx * 500 /
@@ -540,6 +644,24 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
             const double tolerance = c.pressure || wall ? 0.001 : 0.005;
             EXPECT_NEAR((eta.at(last, cell) - eta.at(last, cell + 1)) / step, expected, tolerance)
                 << "row " << row + 1 << " col " << col;
+          }
+      }
+      if (shore) {
+        // The steps across the shore's columns 14 to 17: the field's,
+        // gx * 500 / (rho g), to 0.1 %, under the pressure; under the
+        // stress, those across columns 14 to 16 the balance to 1 %: the
+        // stress over g times the half cells' lengths over their depths.
+        for (int row = 0; row < c.nj; ++row)
+          for (int col = 14; col < (c.pressure ? 17 : 16); ++col) {
+            const int cell = 20 * row + col;
+            const double rise = level_at(cell + 1) - level_at(cell);
+            if (c.pressure) {
+              EXPECT_NEAR(-rise / (c.gx * 500.0 / rho_g), 1.0, 0.001) << "row " << row + 1 << " col " << col;
+            } else {
+              auto depth = [&](int k) { return level_at(k) - c.datum + cell_depth(k); };
+              const double balance = c.gx / 9.81 * 250.0 * (1.0 / depth(cell) + 1.0 / depth(cell + 1));
+              EXPECT_NEAR(rise / balance, 1.0, 0.01) << "row " << row + 1 << " col " << col;
+            }
           }
       }
       if (c.pressure) {
@@ -564,11 +686,12 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
       };
       EXPECT_LT(largest_speed(last), c.speed);
       if (c.falling) {
-        EXPECT_LT(largest_speed(last), 0.8f * largest_speed(last / 2));
+        const size_t from = c.falls_from > 0 ? static_cast<size_t>(2 * c.falls_from) : last / 2;
+        EXPECT_LT(largest_speed(last), 0.8f * largest_speed(from));
       }
       std::vector<float>& kept = stored[threads == 1 ? 0 : 1];
       kept = eta.values;
-      const std::vector<float>* parts[] = {&vel.values, &hot_u, &hot_v, &hot_level};
+      const std::vector<float>* parts[] = {&vel.values, &hot_u, &hot_v, &hot_p, &hot_prem};
       for (const std::vector<float>* v : parts) kept.insert(kept.end(), v->begin(), v->end());
     }
     if (!c.four_threads) continue;
