@@ -128,12 +128,14 @@ std::vector<double> east_discharges(const RunDir& dir, const Basin& b, int i) {
 // decays slowly, 3 h, and 4 h at steps of 30 and 60 s, where the flow
 // still swings by 8 % at 2 h and by 1 % at 4 h):
 // - the flow through it is nearly the same at steps of 30 to 600 s under
-//   either scheme (within 2 %: the mound 46.9 to 47.0 m^3/s, the gate 114.7
-//   to 115.2, the weir 45.8 to 46.6 on 3 rows) and the flow its drag allows
-//   (the 1-D law below: the mound 0.99 of it, the gate 0.93, the weir 0.74;
-//   the law takes each cell's slope at its upstream level, and over the
-//   weir, where the depth halves within the cell, the model's cell stands
-//   at its middle level, whose drag passes less);
+//   either scheme (within 2 %: the mound 46.6 to 47.1 m^3/s, the gate 114.7
+//   to 115.2, the weir 45.8 to 46.7 on 3 rows) and the flow its drag allows:
+//   against the test's own 1-D law (drag_law: each cell's slope taken at its
+//   upstream level), the mound 0.985 to 0.996 of it, the gate 0.925 to
+//   0.929, the weir 0.735 to 0.750 (over the weir, where the depth halves
+//   within the cell, the model's cell stands at its middle level, whose drag
+//   passes less). Each flow is held within 1 % of those ratios' middle (the
+//   weir within 2 %), so that a drag 3 % off is seen;
 // - each row's discharge through every east face from the first column
 //   past the drag to column 27 is within 10 % of the column's mean, and at
 //   latitude 0, where the held levels do not lean across the channel, on
@@ -156,7 +158,8 @@ TEST(StructDragProgram, ResistanceStructuresPassTheFlowTheirDragAllowsAtEverySte
     const char* name;
     std::string cards;
     double law;        // m^3/s
-    double low, high;  // of the flow over the law
+    double ratio;      // the flow over the law, the middle of those of every step and scheme
+    double tolerance;  // of the flow over that
     int rows;
     const char* latitude;
     std::vector<int> steps;  // s
@@ -165,12 +168,12 @@ TEST(StructDragProgram, ResistanceStructuresPassTheFlowTheirDragAllowsAtEverySte
   const std::vector<int> every{30, 60, 120, 300, 600};
   const double mound_law = drag_law("mound"), gate_law = drag_law("gate"), weir_law = drag_law("weir");
   const Case cases[] = {
-      {"mound", mound, mound_law, 0.95, 1.05, 3, "30.5", every, 17, 27},
-      {"gate", gate, gate_law, 0.9, 1.0, 3, "30.5", every, 18, 27},
-      {"weir", weir_of(3), weir_law, 0.7, 0.8, 3, "30.5", every, 18, 27},
-      {"mound9", mound_of(9), 3.0 * mound_law, 0.95, 1.05, 9, "30.5", every, 17, 27},
-      {"gate9", gate_of(9), 3.0 * gate_law, 0.9, 1.0, 9, "30.5", every, 18, 27},
-      {"mound9_lat0", mound_of(9), 3.0 * mound_law, 0.95, 1.05, 9, "0", {30, 600}, 1, 29},
+      {"mound", mound, mound_law, 0.9905, 0.01, 3, "30.5", every, 17, 27},
+      {"gate", gate, gate_law, 0.9269, 0.01, 3, "30.5", every, 18, 27},
+      {"weir", weir_of(3), weir_law, 0.7422, 0.02, 3, "30.5", every, 18, 27},
+      {"mound9", mound_of(9), 3.0 * mound_law, 0.9908, 0.01, 9, "30.5", every, 17, 27},
+      {"gate9", gate_of(9), 3.0 * gate_law, 0.9268, 0.01, 9, "30.5", every, 18, 27},
+      {"mound9_lat0", mound_of(9), 3.0 * mound_law, 0.9884, 0.01, 9, "0", {30, 600}, 1, 29},
   };
   TempDir root;
   for (const Case& k : cases) {
@@ -187,8 +190,7 @@ TEST(StructDragProgram, ResistanceStructuresPassTheFlowTheirDragAllowsAtEverySte
         ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
         const double q = column_flow(dir, b, 5);
         for (int i : {10, 25}) EXPECT_NEAR(column_flow(dir, b, i) / q, 1.0, 0.03) << "column " << i;
-        EXPECT_GE(q / k.law, k.low) << q << " m^3/s against " << k.law;
-        EXPECT_LE(q / k.law, k.high) << q << " m^3/s against " << k.law;
+        EXPECT_NEAR(q / k.law / k.ratio, 1.0, k.tolerance) << q << " m^3/s against " << k.law;
         flows.push_back(q);
         double least = 1e9, most = -1e9;  // of the rows' shares
         for (int i = k.first; i <= k.last; ++i) {
