@@ -27,6 +27,20 @@ qel::Array1<float> p_rel;
 // the atmosphere's gradient is formed with the level's (null elsewhere).
 qel::met::DrivingFaces driving;
 
+// Per face (k, i), 1 where the face may take a form of its own in the
+// refresh (decide_face_forms), 0 where it takes the interpolated level;
+// per cell, 1 where any of its faces may.
+qel::Array2<unsigned char> face_form;
+qel::Array1<unsigned char> cell_form;
+
+// Per cell, 1 where a resistance structure's drag may stand (decide_face_forms).
+qel::Array1<unsigned char> drag;
+
+// Whether a polygon cell's face level is reconstructed from its one wet
+// side anywhere on the grid (the skewness correction on a mesh): elsewhere
+// every face's remainder is the mean (face_remainder).
+bool one_sided_faces = false;
+
 // The face depth between cells i and n, given its depth below the
 // interpolated face level. Where the lower of the two levels stands no
 // higher than the higher of the two beds (water falls from one cell into
@@ -44,12 +58,13 @@ qel::met::DrivingFaces driving;
 // land that falls half a metre per cell dried just before a step taken on
 // two levels, that step kept the shortfall (3e-5 of the water) until it
 // started from the sum the time term kept (old_level.h). Both sides of a
-// face form the same depth.
-float overfall_depth(int i, int n, float face_bed, float interpolated) {
+// face form the same depth. `li` and `zi` are cell i's level (with its
+// remainder) and bed, formed once for all its faces.
+inline float overfall_depth(double li, double zi, int n, float face_bed, float interpolated) {
   using namespace FLOW_DATA;
   if (n < 1 || n > GRID_DATA::ncells) return interpolated;
-  const double li = (double(p(i)) + prem(i)) * gravinv, ln = (double(p(n)) + prem(n)) * gravinv;
-  const double zi = GRID_DATA::zb(i), zn = GRID_DATA::zb(n);
+  const double ln = (double(p(n)) + prem(n)) * gravinv;
+  const double zn = GRID_DATA::zb(n);
   if (std::min(li, ln) >= std::max(zi, zn) + drydep) return interpolated;
   const double low = std::min(li, ln) - std::max(zi, zn);
   const double bed = li > ln ? zi : ln > li ? zn : std::max(zi, zn);
@@ -163,14 +178,134 @@ void face_pressures(const qel::Array1<float>* gradx, const qel::Array1<float>* g
 // circulation of 5e-6 m^3/s through a face after four hours.
 inline float face_remainder(int i, int n) {
   using namespace FLOW_DATA;
-  const bool reconstructed = skew_corr && (i <= GRID_DATA::ncellpoly || n <= GRID_DATA::ncellpoly);
+  if (!one_sided_faces) return 0.5f * (prem(i) + prem(n));
+  const bool reconstructed = i <= GRID_DATA::ncellpoly || n <= GRID_DATA::ncellpoly;
   const bool wet_i = iwet(i) == 1, wet_n = iwet(n) == 1;
   if (reconstructed && wet_i && !wet_n) return prem(i);
   if (reconstructed && wet_n && !wet_i) return prem(n);
   return 0.5f * (prem(i) + prem(n));
 }
 
+void decide_face_forms() {
+  using namespace GRID_DATA;
+  const int n = ncells;
+  if (!face_form.allocated() || face_form.size(1) != nmaxfaces || face_form.size(2) != n)
+    face_form.allocate(nmaxfaces, n);
+  one_sided_faces = FLOW_DATA::skew_corr && ncellpoly > 0;
+  // The cells a resistance structure's drag may stand in: those of a gate,
+  // a weir or a rubble mound and every cell beside them.
+  const bool structures = STRUCT_DATA::sp_struct.allocated();
+  if (structures) {
+    using namespace STRUCT_DATA;
+    if (!drag.allocated() || drag.size() != ncellsd) drag.allocate(ncellsd);
+    drag.fill(0);
+    auto mark = [&](int c) {
+      drag(c) = 1;
+      for (int k = 1; k <= ncface(c); ++k) drag(cell2cell(k, c)) = 1;
+    };
+    if (ntg > 0)
+      for (int j = 1; j <= tg_ptr(ntg); ++j) mark(tg_cell(j));
+    if (nwr > 0)
+      for (int j = 1; j <= wr_ptr(nwr); ++j) mark(wr_cell(j));
+    if (nrm > 0)
+      for (int j = 1; j <= rm_ptr(nrm); ++j) mark(rm_cell(j));
+  }
+  if (!cell_form.allocated() || cell_form.size() != n) cell_form.allocate(n);
+#pragma omp parallel for schedule(static) if (qel::flow::in_parallel(n))
+  for (int i = 1; i <= n; ++i) {
+    const int nf = ncface(i);
+    const int* nbr = &cell2cell(1, i);
+    unsigned char* form_i = &face_form(1, i);
+    const float zi = zb(i);
+    const bool drag_i = structures && drag(i) != 0;
+    unsigned char any = 0;
+    for (int k = 0; k < nf; ++k) {
+      const int nb = nbr[k];
+      const bool interior = nb >= 1 && nb <= n;
+      form_i[k] = interior && (zi != zb(nb) || drag_i || (structures && drag(nb) != 0)) ? 1 : 0;
+      any |= form_i[k];
+    }
+    cell_form(i) = any;
+  }
+}
+
 }  // namespace qel::flow
+
+namespace {
+
+// The face depths of cell i and its Gauss gradients, the level's and under
+// a pressure field the driving pressure's (FLOW_FACE_REFRESH). `Plain`: no
+// face of the cell takes a form of its own, no pressure field drives it and
+// every face's remainder is the mean, the cells of a flat bed, which pay
+// nothing for the forms.
+template <bool Plain>
+inline void refresh_cell(int i, float ref, const qel::met::DrivingFaces& driving_now) {
+  using namespace FLOW_DATA;
+  using namespace GRID_DATA;
+  const qel::Array1<float>* driving_cells = driving_now.cells;
+  const qel::Array2<float>* driving_faces = Plain ? nullptr : driving_now.faces;
+  float gx = 0.0f, gy = 0.0f, rx = 0.0f, ry = 0.0f, qx = 0.0f, qy = 0.0f;
+  // The cell's face columns through plain pointers (a column is contiguous).
+  const int nf = ncface(i);
+  if (nf > 0) {
+    const float* pk_i = &pk(1, i);
+    const float* zbk_i = &zbk(1, i);
+    const float* dsx_i = &dsx(1, i);
+    const float* dsy_i = &dsy(1, i);
+    const int* nbr = &cell2cell(1, i);
+    const unsigned char* form_i = &face_form(1, i);
+    float* hk_i = &hk(1, i);
+    const float pc = p(i) - ref;
+    const double li = (double(p(i)) + prem(i)) * gravinv, zi = zb(i);
+    for (int k = 0; k < nf; ++k) {
+      hk_i[k] = std::max(mindep, overfall_depth(li, zi, nbr[k], zbk_i[k],
+                                                static_cast<float>((double(pk_i[k]) + ref) * gravinv - zbk_i[k])));
+      float pf = pk_i[k];
+      if constexpr (Plain) {
+        gx += (pf - pc) * dsx_i[k];
+        gy += (pf - pc) * dsy_i[k];
+        const float rk = 0.5f * (prem(i) + prem(nbr[k]));
+        rx += rk * dsx_i[k];
+        ry += rk * dsy_i[k];
+        continue;
+      }
+      SeriesFace series;
+      if (form_i[k] != 0) {
+        // Over a free fall the upper cell sees the edge's level at the
+        // face, the lower its own (step_faces.h).
+        const qel::flow::Fall fall = qel::flow::fall_face(i, nbr[k]);
+        if (fall.free > 0.0f) pf += fall.free * ((fall.upper == i ? pc - qel::flow::fall_to_edge(fall) : pc) - pf);
+        series = series_face(i, nbr[k], k + 1, fall.free);
+      }
+      const float pfall = pf;
+      if (series.share > 0.0f) pf = series_face_level(series, pf, pc, p(nbr[k]) - p(i));
+      gx += (pf - pc) * dsx_i[k];
+      gy += (pf - pc) * dsy_i[k];
+      if (driving_faces != nullptr) {
+        // The driving pressure takes the fall's level as the level does,
+        // and the series level on its own cell values: at rest, where it
+        // stands at one value, its face stands there too, however the
+        // level and the atmosphere's head step across the face.
+        const float qc = (*driving_cells)(i);
+        float qf = (*driving_faces)(k + 1, i) + (pfall - pk_i[k]);
+        if (series.share > 0.0f) qf = series_face_level(series, qf, qc, (*driving_cells)(nbr[k]) - qc);
+        qx += (qf - qc) * dsx_i[k];
+        qy += (qf - qc) * dsy_i[k];
+      }
+      const float rk = qel::flow::face_remainder(i, nbr[k]);
+      rx += rk * dsx_i[k];
+      ry += rk * dsy_i[k];
+    }
+  }
+  dpx(i) = (gx + rx) / areap(i);
+  dpy(i) = (gy + ry) / areap(i);
+  if (driving_faces != nullptr) {
+    MET_DATA::dpatmx(i) = rho_water * (qx / areap(i) - dpx(i));
+    MET_DATA::dpatmy(i) = rho_water * (qy / areap(i) - dpy(i));
+  }
+}
+
+}  // namespace
 
 void FLOW_FACE_REFRESH() {
   using namespace FLOW_DATA;
@@ -196,63 +331,21 @@ void FLOW_FACE_REFRESH() {
   // On every grid: where the bed steps, the level's face takes its series
   // level, and a gradient of the atmosphere's own faces did not follow it.
   const float ref = pk_ref;
-  const qel::Array1<float>* driving_cells = driving.cells;
-  const qel::Array2<float>* driving_faces = driving.faces;
-  const float rho = rho_water;
+  const qel::met::DrivingFaces driving_now = driving;
+  const bool general = driving_now.faces != nullptr || one_sided_faces;
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
   for (int i = 1; i <= ncells; ++i) {
-    float gx = 0.0f, gy = 0.0f, rx = 0.0f, ry = 0.0f, qx = 0.0f, qy = 0.0f;
-    // The cell's face columns through plain pointers (a column is contiguous).
-    const int nf = ncface(i);
-    if (nf > 0) {
-      const float* pk_i = &pk(1, i);
-      const float* zbk_i = &zbk(1, i);
-      const float* dsx_i = &dsx(1, i);
-      const float* dsy_i = &dsy(1, i);
-      const int* nbr = &cell2cell(1, i);
-      float* hk_i = &hk(1, i);
-      const float pc = p(i) - ref;
-      for (int k = 0; k < nf; ++k) {
-        hk_i[k] = std::max(mindep, overfall_depth(i, nbr[k], zbk_i[k],
-                                                  static_cast<float>((double(pk_i[k]) + ref) * gravinv - zbk_i[k])));
-        // Over a free fall the upper cell sees the edge's level at the face,
-        // the lower its own (step_faces.h).
-        float pf = pk_i[k];
-        const qel::flow::Fall fall = qel::flow::fall_face(i, nbr[k]);
-        if (fall.free > 0.0f)
-          pf += fall.free * ((fall.upper == i ? pc - qel::flow::fall_to_edge(fall) : pc) - pf);
-        const SeriesFace series = series_face(i, nbr[k], k + 1, fall.free);
-        const float pfall = pf;
-        if (series.share > 0.0f) pf = series_face_level(series, pf, pc, p(nbr[k]) - p(i));
-        gx += (pf - pc) * dsx_i[k];
-        gy += (pf - pc) * dsy_i[k];
-        if (driving_faces != nullptr) {
-          // The driving pressure takes the fall's level as the level does,
-          // and the series level on its own cell values: at rest, where it
-          // stands at one value, its face stands there too, however the
-          // level and the atmosphere's head step across the face.
-          const float qc = (*driving_cells)(i);
-          float qf = (*driving_faces)(k + 1, i) + (pfall - pk_i[k]);
-          if (series.share > 0.0f) qf = series_face_level(series, qf, qc, (*driving_cells)(nbr[k]) - qc);
-          qx += (qf - qc) * dsx_i[k];
-          qy += (qf - qc) * dsy_i[k];
-        }
-        const float rk = qel::flow::face_remainder(i, nbr[k]);
-        rx += rk * dsx_i[k];
-        ry += rk * dsy_i[k];
-      }
-    }
-    dpx(i) = (gx + rx) / areap(i);
-    dpy(i) = (gy + ry) / areap(i);
-    if (driving_faces != nullptr) {
-      MET_DATA::dpatmx(i) = rho * (qx / areap(i) - dpx(i));
-      MET_DATA::dpatmy(i) = rho * (qy / areap(i) - dpy(i));
+    if (!general && cell_form(i) == 0) {
+      refresh_cell<true>(i, ref, driving_now);
+    } else {
+      refresh_cell<false>(i, ref, driving_now);
     }
   }
 }
 
 void FLOW_GRAD_INTERP() {
   using namespace FLOW_DATA;
+  qel::flow::decide_face_forms();
   DER_GRADVEC_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, u, v, dux, duy, dvx, dvy);
   if (DER_LIB::ilimiter > 0) DER_LIMIT(p, DER_LIB::ilimiter, dpx, dpy);
   qel::flow::face_pressures(&dpx, &dpy);

@@ -56,11 +56,13 @@ std::string step_line() {
 }
 
 // Preamble 1 to 5: boundary values, wetting and drying with the operator of
-// wet cells, the wave fields, the meteorological forcing, the step line.
+// wet cells (and the faces that may take a form of their own), the wave
+// fields, the meteorological forcing, the step line.
 void preamble() {
   BND_EVAL();
   FLOW_WETDRY(0);
   DER_WETDRY_UPDATE();
+  qel::flow::decide_face_forms();  // from this step's beds
   if (STEER_DATA::wave_on) WAVE_WETDRY();
   if (MET_DATA::wind_curve_on) WIND_CURVE_EVAL();
   if (MET_DATA::pres_curve_on) PRESSURE_CURVE_EVAL();

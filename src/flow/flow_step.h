@@ -70,6 +70,13 @@ namespace qel::flow {
 inline constexpr double step_water_round_off = 1.0e-6;
 bool step_keeps_its_water();
 void face_pressures(const qel::Array1<float>* gradx = nullptr, const qel::Array1<float>* grady = nullptr);
+// Decides, from the beds and the cells a resistance structure's drag may
+// stand in, which faces may take a form of their own in the face refresh (a
+// free fall or the face-momentum form's series level): the faces between two
+// beds apart or beside such a cell. The others take the interpolated level
+// and pay nothing for the forms. Once per step (the beds move only between
+// steps) and at set-up, before the face refresh.
+void decide_face_forms();
 
 // The linear solve the flow step calls; SOLVE in a run. Tests replace it to
 // replay residual norms.
