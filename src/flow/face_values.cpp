@@ -330,6 +330,11 @@ void FLOW_FACE_REFRESH() {
   // apart met the walls at half their value (ATMOSPHERIC_DRIVING_FACES).
   // On every grid: where the bed steps, the level's face takes its series
   // level, and a gradient of the atmosphere's own faces did not follow it.
+  // The faces' forms are decided with each step's beds (decide_face_forms);
+  // a refresh on a grid they were not decided for decides them first.
+  if (!face_form.allocated() || face_form.size(1) != nmaxfaces || face_form.size(2) != ncells ||
+      !cell_form.allocated() || cell_form.size() != ncells)
+    qel::flow::decide_face_forms();
   const float ref = pk_ref;
   const qel::met::DrivingFaces driving_now = driving;
   const bool general = driving_now.faces != nullptr || one_sided_faces;

@@ -75,7 +75,8 @@ void face_pressures(const qel::Array1<float>* gradx = nullptr, const qel::Array1
 // free fall or the face-momentum form's series level): the faces between two
 // beds apart or beside such a cell. The others take the interpolated level
 // and pay nothing for the forms. Once per step (the beds move only between
-// steps) and at set-up, before the face refresh.
+// steps) and at set-up, before the face refresh; a refresh on a grid they
+// were not decided for decides them itself.
 void decide_face_forms();
 
 // The linear solve the flow step calls; SOLVE in a run. Tests replace it to

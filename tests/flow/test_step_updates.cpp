@@ -296,6 +296,7 @@ TEST_F(StepUpdatesTest, FaceRefreshFloorsFaceDepthsAndTakesTheFaceSumGradient) {
   for (int i = 1; i <= GRID_DATA::ncellsd; ++i) p(i) = 9.81f * 0.01f * GRID_DATA::x(i);
   qel::flow::face_pressures();
   pk(1, 6) = 9.81f * (GRID_DATA::zbk(1, 6) - 2.0f) - pk_ref;
+  qel::flow::decide_face_forms();
   FLOW_FACE_REFRESH();
   EXPECT_EQ(hk(1, 6), mindep);
   // Cell 7 (all faces regular): the gradient of the tilted level, exactly.

@@ -42,6 +42,7 @@ inline void set_level(const std::function<float(float, float)>& level) {
   // The face pressures about the reference of this level (an earlier
   // state's reference would shift every face depth).
   qel::flow::face_pressures();
+  qel::flow::decide_face_forms();  // from these beds, as each step does
   FLOW_FACE_REFRESH();
 }
 
