@@ -48,10 +48,18 @@ void explain(int code, std::initializer_list<float> values) {
 // is kept, and the next step halved, only when it keeps its water; one whose
 // sweeps left more than round-off unbalanced is taken again with half the
 // step (kept, a rain beach at 600 s lost 126 m^3 of the 40,000 that fell in
-// one step, to the end of the run).
+// one step, to the end of the run). At the smallest step, where halving
+// again would end the run as divergent, such a step is kept (its norms are
+// within their maxima), and the diagnostic file says when and how much water
+// it left unbalanced.
 int accept_and_halve() {
   if (!dt_reduce_on) return 0;
-  return qel::flow::step_keeps_its_water() ? 3 : 0;
+  double unbalanced = 0.0;
+  if (qel::flow::step_keeps_its_water(&unbalanced)) return 3;
+  if (!qel::flow::step_at_its_limit()) return 0;
+  qel::write_diag_line("Step kept at the smallest time step with its water unbalanced: at " +
+                       qel::text::short_real(timehrs) + " hrs, " + qel::text::short_real(unbalanced) + " m^3");
+  return 3;
 }
 
 }  // namespace

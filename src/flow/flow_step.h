@@ -60,16 +60,26 @@ namespace qel::flow {
 // digits of a level's change, and the rounding of face values of the whole
 // pressure would drive the momentum with differences no level shows.
 // FLOW_FACE_REFRESH follows it.
+void face_pressures(const qel::Array1<float>* gradx = nullptr, const qel::Array1<float>* grady = nullptr);
+
 // Whether the water the outer iterations of the step leave unbalanced (the
 // change of what the cells store, before the step's rain, and what left
 // through the faces, summed in double) is within step_water_round_off of the
 // water the step moved (each cell's change and each face's passage taken
 // whole). A step whose continuity holds leaves some 1e-8 of it; a step
 // accepted with its solves short of their targets may leave far more, which
-// no later step gives back (mass_balance.cpp).
+// no later step gives back (mass_balance.cpp). `unbalanced`, when given,
+// receives that water, m^3 (what the cells gained beyond what their faces
+// brought).
 inline constexpr double step_water_round_off = 1.0e-6;
-bool step_keeps_its_water();
-void face_pressures(const qel::Array1<float>* gradx = nullptr, const qel::Array1<float>* grady = nullptr);
+bool step_keeps_its_water(double* unbalanced = nullptr);
+
+// Whether halving the step once more would take it to the limit of the step
+// reduction, 1/256 of the input step, at which the run ends (FLOW_RECALCULATE):
+// the step is dt0/128 or shorter.
+inline constexpr float step_limit_fraction = 0.00390625f;  // 1/256
+bool step_at_its_limit();
+
 // Decides, from the beds and the cells a resistance structure's drag may
 // stand in, which faces may take a form of their own in the face refresh (a
 // free fall or the face-momentum form's series level): the faces between two

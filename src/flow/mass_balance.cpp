@@ -55,7 +55,7 @@ float storage_change_before_rain(int i, bool two_level) {
   return tcoef1 * depth_rise(i) - tcoef3 * older_depth_rise(i);
 }
 
-bool step_keeps_its_water() {
+bool step_keeps_its_water(double* unbalanced) {
   using GRID_DATA::areap;
   const int ncells = GRID_DATA::ncells;
   const bool two_level = tscheme == 1;
@@ -79,6 +79,7 @@ bool step_keeps_its_water() {
         change -= double(1.0f - rm_poros(m)) * areap(c) * storage_change_before_rain(c, two_level);
       }
   }
+  if (unbalanced != nullptr) *unbalanced = change + out;
   return std::fabs(change + out) <= step_water_round_off * moved;
 }
 

@@ -33,8 +33,6 @@ namespace {
 
 using namespace FLOW_DATA;
 
-constexpr float limit_fraction = 0.00390625f;  // 1/256 of the input step
-
 // The flow fields of the old level, the correction cleared.
 void restore_flow() {
   const int nmaxfaces = GRID_DATA::nmaxfaces;
@@ -76,6 +74,10 @@ void restore_sediment() {
 
 }  // namespace
 
+bool qel::flow::step_at_its_limit() {
+  return dt0 * step_limit_fraction >= dt0 / std::pow(2.0f, static_cast<float>(ndtred + 1));
+}
+
 void FLOW_RECALCULATE() {
   qel::solver::factor_reuse_forget();  // no factor of the failed attempt is used again
   // 1 to 3: the halved step and the clock.
@@ -88,7 +90,7 @@ void FLOW_RECALCULATE() {
   timehrs = timesec / 3600.0f;
 
   // 4. The limit.
-  if (dt0 * limit_fraction >= step) {
+  if (dt0 * qel::flow::step_limit_fraction >= step) {
     DEBUG_OUTPUT();
     DIAG_ERROR("Model is divergent", "  Please check model setup and restart run");
   }

@@ -299,3 +299,57 @@ TEST_F(StepReductionTest, NanScanReportsEveryNaNOfEveryCell) {
   // The later cell comes after the earlier one.
   EXPECT_LT(written.rfind("acoef(k,i)=NaN"), written.find("sp(i)=NaN"));
 }
+
+// A step whose outer iterations end between their targets and their maxima
+// and whose water does not close is taken again with half the step; at the
+// smallest step (dt0/128), where halving again would end the run as
+// divergent, it is kept, status 3, and the diagnostic file gives the time
+// and the water left unbalanced. A step above its maxima fails as before,
+// and a step that keeps its water is kept at any step.
+TEST_F(StepReductionTest, StepFailingOnlyItsWaterIsKeptAtTheSmallestStep) {
+  struct Case {
+    const char* name;
+    int ndtred;
+    float rp, rvel;
+    bool unbalanced;
+    int status;
+    bool line;
+  };
+  const Case cases[] = {
+      {"water unbalanced at dt0/128", 7, 5e-4f, 5e-3f, true, 3, true},
+      {"water unbalanced at dt0/64", 6, 5e-4f, 5e-3f, true, 0, false},
+      {"water kept at dt0/64", 6, 5e-4f, 5e-3f, false, 3, false},
+      {"above the pressure maximum at dt0/128", 7, 2e-3f, 5e-3f, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    ndtred = c.ndtred;
+    dt = dt0 / static_cast<float>(1 << c.ndtred);
+    tscheme = 1;
+    timesec = 3600.0f;
+    timehrs = 1.0f;
+    // One cell 1 cm higher than its old level and no face flux: 1 m^3
+    // (100 m^2) made in the step.
+    if (c.unbalanced) p(5) = p1(5) + 9.81f * 0.01f;
+    // The second iteration's norms, then the last iteration's, between the
+    // targets and the maxima and a fiftieth of the second's.
+    iter = 2;
+    resnorm(1) = 50.0f * c.rp;
+    resnorm(2) = resnorm(3) = 50.0f * c.rvel;
+    FLOW_CONVERGENCE();
+    iter = maxiter;
+    resnorm(1) = c.rp;
+    resnorm(2) = resnorm(3) = c.rvel;
+    const size_t mark = diag.text().size();
+    FLOW_CONVERGENCE();
+    EXPECT_EQ(flow_status, c.status);
+    const std::string written = diag.text().substr(mark);
+    const std::string line = "Step kept at the smallest time step with its water unbalanced: at 1 hrs, ";
+    const size_t at = written.find(line);
+    ASSERT_EQ(at != std::string::npos, c.line) << written;
+    if (c.line) {
+      EXPECT_NEAR(std::stod(written.substr(at + line.size())), 1.0, 1e-3) << written;
+    }
+  }
+}
