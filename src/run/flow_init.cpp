@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "coupling/steering.h"
 #include "flow/flow.h"
 #include "flow/friction.h"
+#include "flow/old_level.h"
 #include "grid/face_interp.h"
 #include "grid/geometry_2dm.h"
 #include "grid/geometry_cart.h"
@@ -263,6 +265,17 @@ void warn_of_a_dry_start() {
                                                                                         : GRID_DATA::grid_file)));
 }
 
+// The water a dry cell of level `level_depth` m over its bed holds: that
+// depth, or none where the level lies below the bed.
+float starting_held_depth(int i) { return static_cast<float>(std::max(qel::flow::level_depth(i), 0.0)); }
+
+// Every dry active cell holds the water its level gives it.
+void hold_starting_water() {
+  using namespace FLOW_DATA;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i)
+    if (iwet(i) == 0) hdry(i) = starting_held_depth(i);
+}
+
 // 10 to 15. The first wet/dry state and the first face values, fluxes,
 // friction and eddy viscosity.
 void first_state() {
@@ -284,16 +297,20 @@ void first_state() {
   }
 
   for (int i = 1; i <= ncellsd; ++i) iwet1(i) = iwet(i);
-  // The dry cells of the initial state hold the depth the pass gave them.
-  for (int i = 1; i <= ncells; ++i)
-    if (iwet(i) == 0) hdry(i) = h(i);
+  // The dry cells of the initial state hold the water their level gives
+  // them (none where it lies below the bed), not the film the pass gives
+  // their depth: held as the film, that water was made when the cell wetted
+  // (a closed basin dry under rain ended the film deeper than its rain).
+  hold_starting_water();
   for (int i = 1; i <= ncellsd; ++i) hdry1(i) = hdry(i);
   // Water-surface elevation; -999 marks a dry cell.
   for (int i = 1; i <= ncellsd; ++i) {
     eta(i) = static_cast<float>(iwet(i)) * p(i) * gravinv - static_cast<float>(1 - iwet(i)) * 999.0f;
   }
   if (water_balance_on) {
-    for (int i = 1; i <= ncellsd; ++i) hwb0(i) = h(i) > mindep ? h(i) : mindep;
+    // The water each cell holds at the start: a wet cell its depth, a dry
+    // one what it holds.
+    for (int i = 1; i <= ncellsd; ++i) hwb0(i) = i <= ncells && iwet(i) == 0 ? hdry(i) : h(i);
   }
 
   // Bed slopes and face bed elevations.
@@ -417,9 +434,12 @@ void FLOW_INIT() {
   // the one the writing run held at the end of its step, before its copy to
   // the previous level, which follows as in that run.
   if (HOTSTART_DATA::restart_read) {
-    // A file without the held depths gives every dry cell the film.
-    FLOW_DATA::hdry.fill(FLOW_DATA::mindep);
+    // A file without the held depths: its dry cells hold the water their
+    // level gives them, as at a start from levels.
+    FLOW_DATA::hdry.fill(std::numeric_limits<float>::quiet_NaN());
     RESTART_READ(std::string(qel::trim_right(HOTSTART_DATA::ic_file)));
+    for (int i = 1; i <= GRID_DATA::ncellsd; ++i)
+      if (std::isnan(FLOW_DATA::hdry(i))) FLOW_DATA::hdry(i) = i <= GRID_DATA::ncells ? starting_held_depth(i) : 0.0f;
     DER_WETDRY_UPDATE();
     FLOW_UPDATE();
   }

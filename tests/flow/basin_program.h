@@ -138,7 +138,7 @@ inline double water(const Basin& b, const std::vector<float>& level) {
 }
 
 // The water a basin holds at one output, counted from the level dataset: a
-// wet cell its depth, a dry one (level -999) the film of `film` m it keeps.
+// wet cell its depth, a dry one (level -999) the `film` m it holds.
 inline double water_with_film(const Basin& b, const std::vector<float>& level, double film) {
   double v = 0.0;
   for (int j = 1; j <= b.nj; ++j)
@@ -223,8 +223,8 @@ inline double three_level_share(const Basin& b, const std::string& hot_file) {
 
 // The water a basin holds at the start, counted as the restart block counts
 // it: the model's level is 9.81 x the level read, in single precision, over
-// the bed; a cell whose level lies less than `drydep` above its bed holds
-// the film `drydep`.
+// the bed; a cell whose level lies less than `drydep` above its bed is dry
+// and holds what its level gives it (none below its bed).
 inline double starting_water(const Basin& b, float drydep = 0.05f) {
   double v = 0.0;
   for (int j = 1; j <= b.nj; ++j)
@@ -232,7 +232,8 @@ inline double starting_water(const Basin& b, float drydep = 0.05f) {
       const float p = 9.81f * static_cast<float>(b.level(i, j));
       const float zb = -b.depth(i, j);
       const bool wet = p * static_cast<float>(level_per_pressure) - zb >= drydep;
-      v += b.area() * (wet ? static_cast<double>(p) * level_per_pressure - zb : drydep);
+      const double depth = static_cast<double>(p) * level_per_pressure - zb;
+      v += b.area() * (wet ? depth : std::max(depth, 0.0));
     }
   return v;
 }

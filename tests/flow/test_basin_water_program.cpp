@@ -143,8 +143,8 @@ TEST(BasinWaterProgram, ClosedBasinKeepsItsWaterAtAnyDatum) {
 }
 
 // A dam break on a dry flat bed without friction: 1 m of water west of the
-// dam at x = 500 m, none east. Wetting must not create water (every dry cell
-// keeps its film of 0.05 m), and the wave runs out as the Ritter solution
+// dam at x = 500 m, none east. Wetting must not create water (a dry cell,
+// its level below its bed, holds none), and the wave runs out as the Ritter solution
 // says: h = (2 c0 - (x - 500)/t)^2 / 9g behind a front at 500 + 2 c0 t.
 TEST(BasinWaterProgram, DamBreakKeepsItsWaterAndFollowsRitter) {
   const Basin b{100, 3, 10.0f, 10.0f, [](int, int) { return 0.0f; },
@@ -159,7 +159,7 @@ TEST(BasinWaterProgram, DamBreakKeepsItsWaterAndFollowsRitter) {
   const auto hours = output_hours(dir);
   ASSERT_EQ(out.size(), 7u);
   ASSERT_EQ(hours.size(), 7u);
-  const double film = 0.05, start = 15000.0 + 150 * 100.0 * film;
+  const double film = 0.0, start = 15000.0;
   EXPECT_NEAR(water_with_film(b, out.front(), film), start, 1e-6 * start);
   const double c0 = std::sqrt(9.81);
   for (size_t k = 1; k < out.size(); ++k) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +92,164 @@ TEST(RainProgram, BothSchemesStoreWhatFellLessWhatEvaporated) {
         EXPECT_GE(change, fell - printed);
       }
     }
+  }
+}
+
+namespace {
+
+// A closed basin of 20 x 20 squares of 100 m, its level at `datum` at rest,
+// the bed of each column `bed(x)` m above the datum at the column's west
+// (x) and east (x + 100 m) sides: on a Cartesian grid the cell's bed is the
+// mean of the two; on a 2dm mesh of quads the nodes of each side stand
+// there and a cell takes the mean of its corners.
+struct ClosedBasin {
+  bool mesh;
+  double datum;
+  std::function<double(double x)> bed;
+  Basin basin() const {
+    const double d = datum;
+    const auto z = bed;
+    return Basin{20, 20, 100.0f, 100.0f,
+                 [=](int i, int) { return static_cast<float>(-d - 0.5 * (z(100.0 * (i - 1)) + z(100.0 * i))); },
+                 [=](int, int) { return d; }};
+  }
+  std::string name() const { return std::string(mesh ? "mesh" : "grid") + " at " + std::to_string(datum) + " m"; }
+};
+
+// Runs the closed basin under `cards`, from its level at rest or, when
+// `start` is given, from that hot-start file.
+template <class Dir>
+ProgramResult run_closed_basin(const Dir& dir, const ClosedBasin& c, const std::string& cards,
+                               const std::string& start = "") {
+  Basin b = c.basin();
+  std::string initial;
+  if (!start.empty()) {
+    std::filesystem::copy_file(start, dir.file("start.h5"), std::filesystem::copy_options::overwrite_existing);
+    b.level = nullptr;
+    initial = "INITIAL_CONDITION_FILE start.h5\n";
+  }
+  if (!c.mesh) return run_basin(dir, b, cards + initial);
+  const double d = c.datum;
+  const auto z = c.bed;
+  dir.write("mesh.2dm", mesh_quad_text(20, 20, 100.0, [=](double x) { return -d - z(x); }));
+  if (start.empty()) {
+    dir.write("ic.dat", ascii_level(Basin{21, 21, 100.0f, 100.0f, b.depth, b.level}));
+    initial = "INITIAL_CONDITION_FILE ic.dat\n";
+  }
+  dir.write("run.qelcards", "GRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n" + cards + initial +
+                                "END_PARAMETERS\n");
+  return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+}
+
+// 20 mm/h of rain under a ramp of 1 h on the closed basin, salt at 20 ppt.
+std::string closed_basin_rain(const std::string& scheme, int step, double hours) {
+  std::ostringstream s;
+  s.precision(10);
+  s << "HYDRO_TIMESTEP " << step << "\nTEMPORAL_SCHEME " << scheme << "\nDURATION_RUN " << hours
+    << "\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\nRAIN_VALUE 0.02 m/hr\nWATER_BALANCE ON\n"
+       "CALC_SALINITY ON\nSALINITY_IC 20\nTIME_LIST_1 1 0 "
+    << hours << " " << hours << "\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n";
+  return s.str();
+}
+
+// What fell on the closed basin by `hours` at steps of `step` s, as a depth:
+// each step brings 20 mm/h times the ramp at its end.
+double rain_on_closed_basin(int step, double hours) {
+  double fell = 0.0;
+  for (int n = 1; n * step <= hours * 3600.0 + 1e-6; ++n) {
+    const double t = n * step / 3600.0;
+    fell += 0.02 * (0.5 - 0.5 * std::cos(pi * std::min(t, 1.0))) * step / 3600.0;
+  }
+  return fell;
+}
+
+// The water the restart block holds, with the three-level time term's share.
+double closed_basin_water(const Basin& b, const std::string& hot, bool three_level) {
+  return held_water(b, hot) + (three_level ? three_level_share(b, hot) : 0.0);
+}
+
+}  // namespace
+
+// Land dry at the start holds the water its level gives it, none where the
+// level lies below its bed: it held the film, the drying depth of 0.05 m,
+// which became water when the land wetted. A closed basin of dry land under
+// 110.8 mm of rain ended every cell 160.8 mm deep, the balance reading 0 %;
+// with its western half 2 m deep it ended 100,033 m^3 above its water and
+// the rain. Now the dry basin ends at the depth of the rain the balance
+// booked, within 1 mm, in every cell, on the grid and the mesh, under both
+// schemes, at 300 and 600 s, at the datum and 100 m below; the half-dry one
+// holds its water and the rain, its salt (none in the rain, none on the dry
+// land) kept, and continues from its hot start at 3 h as the whole run.
+TEST(RainProgram, DryLandHoldsTheWaterOfItsLevelNotTheFilm) {
+  const auto dry = [](double) { return 1.0; };
+  const auto half = [](double x) { return x < 1000.0 ? -2.0 : 0.0; };
+  for (const bool mesh : {false, true})
+    for (const double datum : {0.0, -100.0})
+      for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"})
+        for (const int step : {300, 600}) {
+          const ClosedBasin c{mesh, datum, dry};
+          SCOPED_TRACE("dry " + c.name() + ", " + scheme + ", " + std::to_string(step) + " s");
+          TempDir dir;
+          const auto result = run_closed_basin(dir, c, closed_basin_rain(scheme, step, 6.0) + "HOT_START_TIME 6\n");
+          ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+          const Basin b = c.basin();
+          const auto balance = last_balance(read_file(dir.file("QEL_DIAG.txt")));
+          ASSERT_EQ(balance.cumulative.size(), 5u);
+          const double booked = balance.cumulative[3] / (b.area() * b.cells());
+          EXPECT_NEAR(booked, rain_on_closed_basin(step, 6.0), 1e-4);
+          const auto held = held_state(b, dir.file("Hot_Start.h5"));
+          for (int j = 1; j <= b.nj; ++j)
+            for (int i = 1; i <= b.ni; ++i) ASSERT_NEAR(held.depth[b.at(i, j)], booked, 1e-3) << i << " " << j;
+        }
+  for (const bool mesh : {false, true})
+    for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+      const ClosedBasin c{mesh, 0.0, half};
+      SCOPED_TRACE("half-dry " + c.name() + ", " + scheme);
+      const bool three_level = std::string(scheme) == "THREE-LEVEL";
+      TempDir root;
+      const RunDir whole(root, "whole"), second(root, "second");
+      const auto result = run_closed_basin(whole, c, closed_basin_rain(scheme, 300, 6.0) + "HOT_START_TIME 3\n");
+      ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+      const auto next = run_closed_basin(second, c, closed_basin_rain(scheme, 300, 6.0) + "HOT_START_TIME 6\n",
+                                         whole.file("Hot_Start.h5"));
+      ASSERT_EQ(next.exit_status, 0) << next.output.substr(next.output.size() > 2000 ? next.output.size() - 2000 : 0);
+      expect_same_last_outputs(whole, second, {"Water_Elevation", "Salinity"});
+      const Basin b = c.basin();
+      const std::string hot = second.file("Hot_Start.h5");
+      const double start = starting_water(b);
+      const double fell = rain_on_closed_basin(300, 6.0) * b.area() * b.cells();
+      EXPECT_NEAR(closed_basin_water(b, hot, three_level) - start, fell, 1e-6 * start);
+      EXPECT_NEAR(held_salt(b, hot, three_level), 20.0 * start, 1e-6 * 20.0 * start);
+    }
+}
+
+// A hot-start file whose restart block holds no held depths (written before
+// the block kept them): its dry cells hold the water their level gives them,
+// as at a start from levels, not the film. The dry basin written after its
+// first step (its rain then some 3e-5 m) and continued from such a file
+// ends at the depth of its rain.
+TEST(RainProgram, HotStartWithoutHeldDepthsGivesDryLandItsLevelsWater) {
+  for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
+    SCOPED_TRACE(scheme);
+    const ClosedBasin c{false, 0.0, [](double) { return 1.0; }};
+    TempDir root;
+    const RunDir first(root, "first"), second(root, "second");
+    const auto result = run_closed_basin(first, c, closed_basin_rain(scheme, 300, 300.0 / 3600.0) +
+                                                       "HOT_START_TIME 0.0833333333\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    {
+      h5::Handle f(H5Fopen(first.file("Hot_Start.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT), H5Fclose);
+      ASSERT_GE(H5Ldelete(f.get(), "/Restart/Flow/hdry", H5P_DEFAULT), 0);
+      ASSERT_GE(H5Ldelete(f.get(), "/Restart/Flow/field_list", H5P_DEFAULT), 0);
+    }
+    const auto next = run_closed_basin(second, c, closed_basin_rain(scheme, 300, 6.0) + "HOT_START_TIME 6\n",
+                                       first.file("Hot_Start.h5"));
+    ASSERT_EQ(next.exit_status, 0) << next.output.substr(next.output.size() > 2000 ? next.output.size() - 2000 : 0);
+    const Basin b = c.basin();
+    const double fell = rain_on_closed_basin(300, 6.0);
+    const auto held = held_state(b, second.file("Hot_Start.h5"));
+    for (int j = 1; j <= b.nj; ++j)
+      for (int i = 1; i <= b.ni; ++i) ASSERT_NEAR(held.depth[b.at(i, j)], fell, 1e-3) << i << " " << j;
   }
 }
 
