@@ -106,6 +106,9 @@ inline std::string mindep_card;  // the minimum-depth card word read (empty: non
 inline float drydep = 0.05f;
 inline float drydep1 = 0.25f;
 inline float drydep2 = 0.1f;
+// The run has warned that the narrow-cell sweeps dried a cell deeper than
+// drydep1 (once a run).
+inline bool narrow_dry_warned = false;
 inline bool wave_flux_on = false;
 inline bool roller_flux_on = false;
 inline bool volcorr_on = false;

@@ -21,6 +21,7 @@ void FLOW_DEFAULTS() {
   drydep = 0.05f;
   drydep1 = 0.25f;
   drydep2 = 0.1f;
+  narrow_dry_warned = false;
   wave_flux_on = false;
   roller_flux_on = false;
   volcorr_on = false;

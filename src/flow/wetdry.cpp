@@ -25,13 +25,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "BND_DATA.h"
 #include "FLOW_DATA.h"
 #include "FRIC_DATA.h"
 #include "GRID_DATA.h"
 #include "INTERP_LIB.h"
+#include "base/messages.h"
 #include "base/platform.h"
+#include "base/text_format.h"
 #include "flow/eddy_viscosity.h"
 #include "flow/flow.h"
 #include "flow/old_level.h"
@@ -247,7 +250,12 @@ int dry_cells_without_wet_neighbour() {
 // two-cell-wide strips shallower than drydep2 go too. On the north-south
 // axis only the northern cell of a two-cell strip is tested; the southern one
 // follows through the first test once its partner is dry.
-int dry_narrow_cells() {
+//
+// Deep water too goes when it is one cell wide: a channel of one cell whose
+// every cell is tens of metres deep dries end by end through the first test.
+// The first cell deeper than drydep1 the sweeps dry is kept in `deep` (0:
+// none) for the warning of dry_isolated_cells.
+int dry_narrow_cells(int& deep) {
   using namespace GRID_DATA;
   using FLOW_DATA::drydep1;
   using FLOW_DATA::drydep2;
@@ -277,9 +285,25 @@ int dry_narrow_cells() {
     if (dead_end || one_cell || two_cell) {
       iwet(i) = 0;
       ++dried;
+      if (deep == 0 && h(i) > drydep1) deep = i;
     }
   }
   return dried;
+}
+
+// The modeller is told, once a run, that the narrow-cell sweeps dried water
+// deeper than the one-cell drying depth, naming the first such cell and the
+// card that keeps one-cell-wide channels wet: a channel one cell wide is
+// otherwise written dry, whatever its depth, and the run says nothing.
+void warn_of_deep_cell_dried(int i) {
+  using namespace GRID_DATA;
+  if (FLOW_DATA::narrow_dry_warned) return;
+  FLOW_DATA::narrow_dry_warned = true;
+  const std::string id = std::to_string(act2full.allocated() && act2full.size() >= i ? act2full(i) : i);
+  DIAG_WARNING("Water deeper than the one-cell drying depth was dried as too narrow to flow",
+               "  First cell: " + id + " (x = " + qel::text::short_real(x(i)) + ", y = " +
+                   qel::text::short_real(y(i)) + "), " + qel::text::short_real(FLOW_DATA::h(i)) + " m deep",
+               "  One-cell-wide channels stay wet with the card ONE_CELL_WIDE_CHANNELS ON");
 }
 
 // 4. Sweeps until one dries nothing.
@@ -288,8 +312,10 @@ void dry_isolated_cells() {
     while (dry_cells_without_wet_neighbour() > 0) {
     }
   } else {
-    while (dry_narrow_cells() > 0) {
+    int deep = 0;
+    while (dry_narrow_cells(deep) > 0) {
     }
+    if (deep > 0) warn_of_deep_cell_dried(deep);
   }
 }
 

@@ -576,3 +576,54 @@ TEST(WettingProgram, OvertoppingInflowConvergesAsTheStepFalls) {
   EXPECT_LT(std::abs(inflow[1] - inflow[2]), std::abs(inflow[2] - inflow[3]));
   EXPECT_NEAR(inflow[0], inflow[1], 0.02 * inflow[1]);
 }
+
+// A channel one cell wide, however deep, dries end by end through the
+// narrow-cell tests (a cell with one wet neighbour dries whatever its depth)
+// unless one-cell-wide channels are allowed: 40 x 1 and 1 x 40 cells of
+// 250 m, 10 m deep, were written dry everywhere with exit 0 and no message.
+// The run goes on as before, and warns once, naming the first cell deeper
+// than the one-cell drying depth that the sweeps dried and the card that
+// keeps such channels wet; a channel whose first five cells are 0.2 m deep
+// names its sixth. A channel two cells wide stays wet and says nothing.
+TEST(WettingProgram, DeepChannelOneCellWideIsDriedWithAWarning) {
+  struct Case {
+    const char* name;
+    int ni, nj;
+    int shallow;  // cells 0.2 m deep at the channel's start
+    const char* first;  // the cell named, or nullptr: no warning
+  };
+  const Case cases[] = {{"40 x 1", 40, 1, 0, "1"},
+                        {"1 x 40", 1, 40, 0, "1"},
+                        {"40 x 1, five shallow cells first", 40, 1, 5, "6"},
+                        {"40 x 2", 40, 2, 0, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int shallow = c.shallow;
+    const Basin b{c.ni, c.nj, 250.0f, 250.0f,
+                  [=](int i, int j) { return std::max(i, j) <= shallow ? 0.2f : 10.0f; }};
+    TempDir dir;
+    const auto result = run_basin(dir, b,
+                                  "HYDRO_TIMESTEP 60\nDURATION_RUN 0.05\nMANNINGS_N_CONSTANT 0.025\n"
+                                  "TIME_LIST_1 1 0 0.05 0.05\nWSE_OUT_TIMES_LIST 1\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    const std::string warning = "WARNING: Water deeper than the one-cell drying depth was dried as too narrow to flow\n";
+    size_t count = 0;
+    for (size_t at = diag.find(warning); at != std::string::npos; at = diag.find(warning, at + 1)) ++count;
+    const auto out = levels(dir);
+    ASSERT_EQ(out.size(), 2u);
+    if (c.first == nullptr) {
+      EXPECT_EQ(count, 0u);
+      for (const float eta : out.back()) EXPECT_TRUE(written_wet(eta));
+      continue;
+    }
+    EXPECT_EQ(count, 1u) << diag;
+    const size_t at = diag.find(warning);
+    ASSERT_NE(at, std::string::npos);
+    const std::string rest = diag.substr(at + warning.size());
+    EXPECT_EQ(rest.rfind(std::string("  First cell: ") + c.first + " (", 0), 0u) << rest;
+    EXPECT_NE(rest.find("ONE_CELL_WIDE_CHANNELS"), std::string::npos) << rest;
+    // As before: the channel is written dry.
+    for (const float eta : out.back()) EXPECT_FALSE(written_wet(eta));
+  }
+}
