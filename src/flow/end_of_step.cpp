@@ -49,10 +49,20 @@ void VELFACE_ETA() {
   const bool limited = ncellpoly == 0;
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
   for (int i = 1; i <= ncells; ++i) {
-    // A cell that no longer holds water (its depth fell to its film during
-    // the step) counts as dry here, though its flag changes only at the next
-    // wetting pass, which makes the same test.
-    if (iwet(i) == 1 && qel::flow::holds_water(qel::flow::level_depth(i))) {
+    // A cell that does not hold water (its depth fell below the drying depth
+    // during the step, or it has not yet filled to it) is written dry and
+    // set at rest, though its flag changes only at the next wetting pass.
+    // One still filling, that a wet neighbour's water reaches (it stays wet
+    // at that pass), keeps its velocity: a cell filling behind a front over
+    // dry land holds less than the drying depth for a step or two (it
+    // starts from the water it held dry, often none), and set at rest at the
+    // end of each of them it took the water in from rest again, step after
+    // step, and held the front back.
+    const double depth = qel::flow::level_depth(i);
+    if (iwet(i) == 1 && !qel::flow::holds_water(depth) && depth > qel::flow::stored_old_depth(i) &&
+        qel::flow::fed_by_a_neighbour(i)) {
+      eta(i) = dry_level;
+    } else if (iwet(i) == 1 && qel::flow::holds_water(depth)) {
       // Cartesian and telescoping cells: the cell velocity within what
       // its faces carry, which keeps the advected momentum bounded.
       if (limited) qel::flow::within_face_range(i, u(i), v(i));

@@ -121,24 +121,27 @@ double neighbour_depth(int i) {
   return std::isinf(level) ? 0.0 : std::max(0.0, level * FLOW_DATA::gravinv - GRID_DATA::zb(i));
 }
 
-// The depth above the bed of dry cell i of the highest level that can
-// reach it: the level it held when it went dry (zb + hdry), the level of
-// any face neighbour that was wet and holds water, and, beside such a
-// neighbour only, its carried level (the mean of its neighbours' that the
-// pressure correction carries into it). A carried level alone can lie below
-// the bed plus drydep beside a neighbour that stands well above it (a mean
-// over a high and a low neighbour) or over the water the cell keeps (a pond
-// test dried it). Away from the water it says nothing: over land that falls
-// away the correction carries one level across the whole dry region, metres
-// above beds no water reaches, and each of those cells would wet at once.
-// A cell on an open boundary keeps its carried level, which the boundary's
-// level reaches through its ghost.
-double wetting_depth(int i) {
+// Whether dry cell i wets: when the highest level that can reach it holds
+// water over its bed. That is the level it held when it went dry (zb +
+// hdry), the level of any face neighbour that was wet and holds water, and,
+// beside such a neighbour only, its carried level (the mean of its
+// neighbours' that the pressure correction carries into it). A carried
+// level alone can lie below the bed plus drydep beside a neighbour that
+// stands well above it (a mean over a high and a low neighbour) or over the
+// water the cell keeps (a pond test dried it). Away from the water it says
+// nothing: over land that falls away the correction carries one level
+// across the whole dry region, metres above beds no water reaches, and each
+// of those cells would wet at once. A cell on an open boundary keeps its
+// carried level, which the boundary's level reaches through its ghost.
+// A cell whose only water is its own (no wet neighbour's level stands over
+// its bed, none on an open boundary) wets from its held depth alone
+// (wets_again, wetdry.h).
+bool dry_cell_wets(int i) {
   using namespace FLOW_DATA;
   const double held = hdry(i);
   const double beside = neighbour_depth(i);
-  if (beside <= 0.0 && open_side(i) == 0) return held;
-  return std::max({qel::flow::level_depth(i), held, beside});
+  if (beside <= 0.0 && open_side(i) == 0) return qel::flow::wets_again(held);
+  return qel::flow::holds_water(std::max({qel::flow::level_depth(i), held, beside}));
 }
 
 // The pressure a cell that wets starts from: its carried level, but no
@@ -184,11 +187,11 @@ void start_wetting_level(int i) {
 // slope (a crest into a polder) can empty in one step, and dried it would
 // cut off what lies beyond (removed as a pond) and be given back the depth
 // it overdrew. An active cell that was dry wets when the highest level that
-// can reach it stands half the drying depth higher still (wets_again,
-// wetdry.h), and starts at no
-// lower a level than the one it held (its storage starts from hdry,
-// old_level.h) and no higher than that or its wet neighbours' (the water
-// front moves cell by cell). Mode 1 only dries; a dry cell keeps at
+// can reach it holds water too, or, when its only water is its own, when
+// that stands half the drying depth higher still (dry_cell_wets), and
+// starts at no lower a level than the one it held (its storage starts from
+// hdry, old_level.h) and no higher than that or its wet neighbours' (the
+// water front moves cell by cell). Mode 1 only dries; a dry cell keeps at
 // least the minimum depth. The flags of the previous step (iwet1) decide
 // which cells were dry, so every cell reads neighbours no other iteration
 // writes: a cell whose level this loop may raise was dry, and a dry
@@ -205,7 +208,7 @@ void depths_and_flags(int mode) {
     const bool active = stepping && i <= ncells;
     const bool was_dry = active && iwet1(i) == 0;
     const double own = qel::flow::level_depth(i);
-    const bool wet = (was_dry ? qel::flow::wets_again(wetting_depth(i)) : qel::flow::holds_water(own)) ||
+    const bool wet = (was_dry ? dry_cell_wets(i) : qel::flow::holds_water(own)) ||
                      (active && !was_dry && qel::flow::holds_water(neighbour_depth(i)));
     if (wet && was_dry && mode == 0) start_wetting_level(i);
     const float d = p(i) * gravinv - GRID_DATA::zb(i);
@@ -436,6 +439,16 @@ void close_dry_faces() {
 }
 
 }  // namespace
+
+bool qel::flow::fed_by_a_neighbour(int i) {
+  using namespace FLOW_DATA;
+  for (int k = 1; k <= ncface(i); ++k) {
+    const int n = cell2cell(k, i);
+    if (n < 1 || iwet(n) != 1 || !holds_water(level_depth(n))) continue;
+    if (holds_water((static_cast<double>(p(n)) + prem(n)) * gravinv - GRID_DATA::zb(i))) return true;
+  }
+  return false;
+}
 
 void FLOW_WETDRY(int mode) {
   qel::solver::factor_reuse_forget();  // the systems of other wet cells

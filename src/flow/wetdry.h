@@ -17,17 +17,28 @@ inline constexpr float wet_allowance = 1.0e-4f;
 // end-of-step update both use it.
 inline bool holds_water(double depth) { return depth > static_cast<double>(FLOW_DATA::drydep + wet_allowance); }
 
-// A dry cell wets again when the water that can reach it stands this share
-// of the drying depth above the depth at which a wet cell dries. Without the
-// gap a cell at the drying depth (a rain sheet on a beach: its steady depth
-// lies near drydep over kilometres) went dry, took back a millimetre of rain
-// and wet again, step after step, each time entering the step at the edge
-// of drying, and the outer iterations of those steps ended short of their
-// targets: a rain beach on a mesh halved its step over and over (130 steps
-// for the card's 72 at 300 s), a tidal one 48 times in 12 h.
+// Whether a wet neighbour of cell i that holds water stands with its level
+// drydep + wet_allowance above the bed of i (the flags and levels as they
+// stand): the water that keeps a cell wet though its own depth fell below
+// the drying depth, or has not yet reached it.
+bool fed_by_a_neighbour(int i);
+
+// A dry cell whose only water is its own (no wet neighbour's level stands
+// over its bed, and it lies on no open boundary) wets again when that water
+// stands this share of the drying depth above the depth at which a wet cell
+// dries; one that a wet neighbour's water reaches wets at the drying depth
+// (holds_water), so a flood over dry land is not held back. Without the gap
+// rain held on dry land (its steady depth near drydep over kilometres of a
+// rain beach) went dry, took back a millimetre of rain and wet again, step
+// after step, each time entering the step at the edge of drying, and the
+// outer iterations of those steps ended short of their targets: the tidal
+// rain beach at 300 s halved its step 19 times in 12 h under two levels
+// (173 steps for the card's 144), 13 under three, against 5 and 2 with it.
+// "Only its own" is decided on the levels in double (level_depth), so alike
+// at any datum.
 inline constexpr float rewet_share = 0.5f;
 
-// The test of whether a dry cell wets again.
+// The test of whether a dry cell holding only its own water wets again.
 inline bool wets_again(double depth) {
   return depth > static_cast<double>(FLOW_DATA::drydep + wet_allowance) + rewet_share * FLOW_DATA::drydep;
 }

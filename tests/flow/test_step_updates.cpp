@@ -189,6 +189,45 @@ TEST_F(StepUpdatesTest, EndOfStepResetsCellsDriedDuringTheStep) {
   EXPECT_EQ(iwet(8), 1);
 }
 
+// A cell dry at the previous step holding no water, now wet and filling
+// from its neighbours (1 m deep at level 0 beside it) but still short of
+// the drying depth, keeps its velocity and is written dry: set at rest at
+// the end of each step it filled in, a front over dry land took its water
+// in from rest again step after step. Without a wet neighbour's water over
+// its bed it is set at rest, as is one that drained to the same depth.
+TEST_F(StepUpdatesTest, EndOfStepKeepsTheVelocityOfACellFillingFromItsNeighbours) {
+  struct Case {
+    const char* name;
+    bool neighbours_wet;
+    float old_depth;  // m; the cell dry at the previous step holding it when below 0.05
+    float kept;
+  };
+  const Case cases[] = {{"filling beside wet neighbours", true, 0.0f, 0.3f},
+                        {"filling beside dry neighbours", false, 0.0f, 0.0f},
+                        {"drained beside wet neighbours", true, 1.0f, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qel::test::closed_domain(0.0f);
+    qel::test::keep_as_previous();
+    const float bed = GRID_DATA::zb(8);
+    if (c.old_depth < 0.05f) {
+      iwet1(8) = 0;
+      hdry1(8) = c.old_depth;
+    } else {
+      p1(8) = 9.81f * (bed + c.old_depth);
+    }
+    for (int k = 1; k <= ncface(8); ++k)
+      if (!c.neighbours_wet && cell2cell(k, 8) <= ncells) iwet(cell2cell(k, 8)) = 0;
+    p(8) = 9.81f * (bed + 0.03f);
+    prem(8) = 0.0f;
+    u(8) = 0.3f;
+    VELFACE_ETA();
+    EXPECT_EQ(eta(8), -999.0f);
+    EXPECT_EQ(u(8), c.kept);
+    EXPECT_EQ(iwet(8), 1);
+  }
+}
+
 TEST(EndOfStep, MeshVelocitiesAreNotLimited) {
   qel::test::TempDir dir;
   qel::ConsoleCapture console;

@@ -186,12 +186,15 @@ TEST(WetDry, DepthTestHoldsWaterAboveTheFilmAndModes) {
 }
 
 // A cell dry at the previous step wets when the highest level that can
-// reach it stands half the drying depth above the drying depth and its
-// allowance over its bed (0.0751 m): its carried level, the level it holds
-// (bed + hdry), or the level of a face neighbour that was wet and holds
-// water. A cell between the two depths stays as it was: a wet one wet, a
-// dry one dry. It then starts no lower than its held level. Before the
-// first step only its own level counts.
+// reach it stands the drying depth and its allowance over its bed (0.0501
+// m): its carried level, the level it holds (bed + hdry), or the level of a
+// face neighbour that was wet and holds water. A cell whose only water is
+// its own (no wet neighbour's level over its bed) wets only when that
+// stands half the drying depth higher (0.0751 m): held between the two it
+// stays dry. (A wet neighbour's water 0.0502 m over a dry cell's bed left
+// it dry while the gap held for every dry cell, and a flood over dry land
+// came late.) It then starts no lower than its held level. Before the first
+// step only its own level counts.
 TEST(WetDry, DryCellWetsFromTheHighestLevelThatReachesIt) {
   // Three cells in a row, beds 1 m below the datum but the east one, whose
   // bed stands at `bed`; the west and middle cells hold 1 m of water. The
@@ -213,8 +216,14 @@ TEST(WetDry, DryCellWetsFromTheHighestLevelThatReachesIt) {
       {"set-up: own level alone", -0.5f, -0.5f, 0.3f, true, 0, 0, -0.5f},
       {"held water above the drying depth, below the wetting depth", -1.0f, -0.99f, 0.074f, false, 1, 0, -0.99f},
       {"held water above the wetting depth", -1.0f, -0.99f, 0.0753f, false, 1, 1, -0.9247f},
-      {"wet neighbour below the wetting depth", -0.07f, -0.07f, 0.05f, true, 1, 0, -0.07f},
-      {"wet neighbour above the wetting depth", -0.076f, -0.076f, 0.05f, true, 1, 1, -0.026f},
+      {"wet neighbour 0.07 m over its bed", -0.07f, -0.07f, 0.05f, true, 1, 1, -0.02f},
+      {"wet neighbour 0.076 m over its bed", -0.076f, -0.076f, 0.05f, true, 1, 1, -0.026f},
+      {"wet neighbour 0.0502 m over its bed, nothing held", -0.0502f, -0.0502f, 0.0f, true, 1, 1, -0.0502f},
+      {"wet neighbour 0.05 m over its bed, nothing held", -0.05f, -0.05f, 0.0f, true, 1, 0, -0.05f},
+      {"own water between the two depths beside a wet neighbour below its bed", 0.1f, 0.1f, 0.06f, true, 1, 0,
+       0.1f},
+      {"own water above the wetting depth beside a wet neighbour below its bed", 0.1f, 0.1f, 0.0753f, true, 1, 1,
+       0.1753f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

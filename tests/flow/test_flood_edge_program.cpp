@@ -1,0 +1,368 @@
+// Floods over dry land run by the qel program: where the wet edge stands.
+// A dry cell that a wet neighbour's water reaches wets at the drying depth
+// (0.0501 m over its bed); while every dry cell waited for half a drying
+// depth more (0.0751 m), each wet edge over dry land stood 25 mm deeper and
+// came later: Ritter's front at 120 s stood 10 to 20 m short, a polder
+// behind a dike flooded 80 to 320 m less far, a river's plain held 10 to 15 %
+// fewer flooded cells as the flood spread, a tide over a flat lagged its
+// static shoreline by 10 to 80 m more, a long wave ran up a cell less high
+// under two levels.
+//
+// The cases are a dam break onto a dry flat bed (Ritter), a sea rising over
+// a dike into a polder, a river flood onto its plain, a tide over a plane
+// flat (a Cartesian grid and a 2dm mesh of quads) and a long wave running up
+// a beach, under both schemes, at the datum and 100 m below it. Each wet
+// edge must stand within a cell of the figures the wetting at the drying
+// depth gave before the gap (the references below, measured so; the dike
+// within ten), whatever the datum.
+//
+// The land starts holding a sheet of water the drying depth deep: dry (it
+// does not hold more than the drying depth), and holding that water. The
+// build the references come from counted the film of the drying depth as
+// the water of every dry cell; this one counts what its level gives it
+// (none where the level lies below the bed), which holds the fronts back
+// by the water the film made (Ritter's front at 120 s 375 m against 415 at
+// 1 s; see the README). With the sheet both count the same water, so the
+// rows measure the wetting alone. The longer rows run at the datum only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flow/basin_program.h"
+#include "support/mesh_fixtures.h"
+
+using namespace qel::test;
+
+namespace {
+
+constexpr double drying_depth = 0.05;  // m, the default
+
+// The level a cell starts from: the sea's (the datum) or, on land above
+// it, a sheet of the drying depth over the bed `z` (m above the datum).
+double starting_level(double z, double datum) { return datum + std::max(0.0, z + drying_depth); }
+
+// A file of cell strings (.bid), each a list of cell ids; its cards name
+// string k as "CELLSTRING <name> k".
+template <class Dir>
+void write_strings(const Dir& dir, const std::string& name, const std::vector<std::vector<int>>& strings) {
+  std::ostringstream s;
+  s << strings.size() << "\n";
+  for (const auto& ids : strings) {
+    s << ids.size() << "\n";
+    for (const int id : ids) s << id << "\n";
+  }
+  dir.write(name, s.str());
+}
+
+// The cells of column i of an ni x nj grid (or of a mesh of squares
+// numbered alike), south to north.
+std::vector<int> column(int i, int ni, int nj) {
+  std::vector<int> ids;
+  for (int j = 1; j <= nj; ++j) ids.push_back(i + ni * (j - 1));
+  return ids;
+}
+
+std::string scheme_card(const char* scheme) { return std::string("TEMPORAL_SCHEME ") + scheme + "\n"; }
+
+// The step, the run's hours, the forcing's ramp (hours) and an output of
+// the levels every `every` hours.
+std::string clock(const std::string& dt, double hours, double every, double ramp = 0.0) {
+  std::ostringstream s;
+  s.precision(10);
+  s << "HYDRO_TIMESTEP " << dt << "\nDURATION_RUN " << hours << "\nDURATION_RAMP " << ramp << " hrs\nTIME_LIST_1 1 0 "
+    << hours << " " << every << "\nWSE_OUT_TIMES_LIST 1\n";
+  return s.str();
+}
+
+std::string number(double x) {
+  std::ostringstream s;
+  s.precision(10);
+  s << x;
+  return s.str();
+}
+
+// One row: the step, the scheme, and the reference figure.
+struct Row {
+  const char* dt;
+  const char* scheme;
+  double reference;
+};
+
+// The datums each row runs at.
+constexpr double datums[] = {0.0, -100.0};
+
+std::string trace(const Row& r, double datum) {
+  return std::string(r.dt) + " s, " + r.scheme + ", datum " + number(datum);
+}
+
+const std::string frictionless = "BOTTOM_FRICTION_COEF_CONSTANT 0\nUSE_WALL_FRICTION OFF\n";
+
+}  // namespace
+
+// Ritter's dam break: 600 x 3 cells of 5 m on a flat bed, 1 m of water
+// west of x = 1,500 m, frictionless; the wet tip at 120 s, m from the dam
+// (Ritter puts the front at 752 m, his depth of 0.05 m at 500 m).
+TEST(FloodEdgeProgram, RitterFrontOverADryBed) {
+  const Row rows[] = {{"0.5", "TWO-LEVEL", 400.0}, {"1", "TWO-LEVEL", 415.0},
+                      {"0.5", "THREE-LEVEL", 370.0}, {"1", "THREE-LEVEL", 390.0}};
+  for (const Row& r : rows)
+    for (const double datum : datums) {
+      SCOPED_TRACE(trace(r, datum));
+      const Basin b{600, 3, 5.0f, 5.0f, [=](int, int) { return static_cast<float>(-datum); },
+                    [=](int i, int) { return i <= 300 ? datum + 1.0 : starting_level(0.0, datum); }};
+      TempDir dir;
+      const auto result = run_basin(dir, b, frictionless + scheme_card(r.scheme) + clock(r.dt, 120.0 / 3600.0, 120.0 / 3600.0));
+      ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+      const auto out = levels(dir);
+      ASSERT_EQ(out.size(), 2u);
+      int tip = 0;
+      for (int i = 1; i <= b.ni; ++i)
+        if (written_wet(out.back()[b.at(i, 2)])) tip = i;
+      const double front = 5.0 * tip - 1500.0;
+      EXPECT_NEAR(front, r.reference, 5.0);
+    }
+}
+
+namespace {
+
+// The dike: 320 x 3 cells of 10 m; the sea 4 m deep to x = 900 m, rising to
+// 1 m deep at 1 km, a face of 1:20 to a crest 1 m above the datum (1,040 to
+// 1,060 m), a face of 1:25 down to a polder 0.2 m above it; bed m above the
+// datum at x.
+double dike_bed(double x) {
+  if (x < 1000.0) return -4.0 + 3.0 * std::max(0.0, x - 900.0) / 100.0;
+  if (x < 1040.0) return -1.0 + 2.0 * (x - 1000.0) / 40.0;
+  if (x < 1060.0) return 1.0;
+  if (x < 1080.0) return 1.0 - 0.8 * (x - 1060.0) / 20.0;
+  return 0.2;
+}
+
+}  // namespace
+
+// The sea rises over a dike into a dry polder: the west column held at
+// 0.5 m to 1 h, then rising to 1.5 m at 3 h, no ramp; Manning's n 0.02.
+// How far the polder is flooded at 3 h, m beyond the dike's landward toe
+// (x = 1,080 m), within ten cells of the reference: the flood crosses some
+// 1,400 m of polder in 40 minutes, its front cells filling from the water
+// behind them, and a cell kept moving while it fills (end_of_step.cpp)
+// carries it 40 to 70 m on at 5 s under two levels; the run halves its step
+// a dozen times at 20 s, and its starting levels read from a dataset
+// instead of this text file move the front by 30 to 50 m. With the gap it fell 270 to 320 m short at 5 s and 80 m at
+// 20 s. At 5 s the rows run at the datum only (2,160 steps). Not a row: three levels at 20 s, whose run halves its
+// step 19 times and whose polder floods 1,230 m against 1,340 m before the
+// steps above their maximum norms or short of their water were taken again
+// (1,210 m with the gap).
+TEST(FloodEdgeProgram, SeaOverADikeFloodsThePolder) {
+  const Row rows[] = {{"5", "TWO-LEVEL", 1410.0}, {"5", "THREE-LEVEL", 1610.0}, {"20", "TWO-LEVEL", 1180.0}};
+  for (const Row& r : rows)
+    for (const double datum : datums) {
+      if (std::string(r.dt) == "5" && datum != 0.0) continue;
+      SCOPED_TRACE(trace(r, datum));
+      const auto centre = [](int i) { return 10.0 * (i - 0.5); };
+      const Basin b{320, 3, 10.0f, 10.0f, [=](int i, int) { return static_cast<float>(-dike_bed(centre(i)) - datum); },
+                    [=](int i, int) { return starting_level(dike_bed(centre(i)), datum); }};
+      TempDir dir;
+      write_strings(dir, "west.bid", {column(1, b.ni, b.nj)});
+      dir.write("sea.xys", "XYS 1 4\n0 " + number(datum + 0.5) + "\n1 " + number(datum + 0.5) + "\n3 " +
+                               number(datum + 1.5) + "\n100 " + number(datum + 1.5) + "\n");
+      const auto result =
+          run_basin(dir, b,
+                    "MANNINGS_N_CONSTANT 0.02\n" + scheme_card(r.scheme) + clock(r.dt, 3.0, 3.0) +
+                        "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  WSE_BEGIN\n    WSE_CURVE sea.xys\n  WSE_END\n"
+                        "BOUNDARY_END\n");
+      ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+      const auto out = levels(dir);
+      ASSERT_EQ(out.size(), 2u);
+      double flooded = 0.0;
+      for (int i = 1; i <= b.ni; ++i)
+        if (centre(i) > 1080.0 && written_wet(out.back()[b.at(i, 2)])) flooded = centre(i) + 5.0 - 1080.0;
+      EXPECT_NEAR(flooded, r.reference, 100.0);
+    }
+}
+
+namespace {
+
+// The river: 60 x 21 cells of 50 m, a channel of the middle three rows 0.9
+// m below the datum at the east end, between plains 0.1 m above it, all
+// rising 1/5,000 upstream (west) and the plains 1/2,000 away from the
+// channel; bed m above the datum of cell (i, j).
+double river_bed(int i, int j) {
+  const double up = (60 - (i - 0.5)) * 50.0 / 5000.0;
+  const int off = std::abs(j - 11);
+  return off <= 1 ? -0.9 + up : 0.1 + up + (off - 1) * 50.0 / 2000.0;
+}
+
+}  // namespace
+
+// A river flood onto its plain: 20 m^3/s into the channel's west end to
+// 2 h, rising to 300 m^3/s at 5 h; the east column held at the datum;
+// Manning's n 0.03. How many plain cells are flooded at 2.75 h, as the
+// flood spreads over the plain (the run stops there; the flood's peak
+// comes at 5 h), within four cells of the reference.
+TEST(FloodEdgeProgram, RiverFloodSpreadsOverItsPlain) {
+  const Row rows[] = {{"60", "TWO-LEVEL", 468.0}, {"60", "THREE-LEVEL", 454.0},
+                      {"300", "TWO-LEVEL", 350.0}, {"300", "THREE-LEVEL", 326.0}};
+  for (const Row& r : rows)
+    for (const double datum : datums) {
+      SCOPED_TRACE(trace(r, datum));
+      const Basin b{60, 21, 50.0f, 50.0f, [=](int i, int j) { return static_cast<float>(-river_bed(i, j) - datum); },
+                    [=](int i, int j) { return starting_level(river_bed(i, j), datum); }};
+      TempDir dir;
+      write_strings(dir, "river.bid", {{1 + 60 * 9, 1 + 60 * 10, 1 + 60 * 11}, column(60, b.ni, b.nj)});
+      dir.write("flow.xys", "XYS 1 4\n0 20\n2 20\n5 300\n10 20\n");
+      dir.write("sea.xys", "XYS 2 2\n0 " + number(datum) + "\n100 " + number(datum) + "\n");
+      const auto result =
+          run_basin(dir, b,
+                    "MANNINGS_N_CONSTANT 0.03\n" + scheme_card(r.scheme) + clock(r.dt, 2.75, 2.75) +
+                        "BOUNDARY_BEGIN\n  CELLSTRING river.bid 1\n  FLUX_BEGIN\n    FLUX_CURVE flow.xys\n  FLUX_END\n"
+                        "BOUNDARY_END\nBOUNDARY_BEGIN\n  CELLSTRING river.bid 2\n  WSE_BEGIN\n    WSE_CURVE sea.xys\n"
+                        "  WSE_END\nBOUNDARY_END\n");
+      ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+      const auto out = levels(dir);
+      ASSERT_EQ(out.size(), 2u);
+      int flooded = 0;
+      for (int j = 1; j <= b.nj; ++j)
+        for (int i = 1; i <= b.ni; ++i)
+          if (river_bed(i, j) > 0.0 && written_wet(out.back()[b.at(i, j)])) ++flooded;
+      EXPECT_NEAR(flooded, r.reference, 4.0);
+    }
+}
+
+namespace {
+
+// The tidal flat: 100 x 3 cells of 100 m, the bed from 5 m deep at the west
+// side to 2 m above the datum at 10 km (a 2dm mesh of quads: its nodes at
+// those depths); an M2 tide of 1 m on the west column after a ramp of 1 h,
+// Manning's n 0.025, 25 h. The mean distance by which the wet edge of the
+// middle row (on the mesh, the farthest wet node of the second row of
+// nodes) trails the static shoreline of the level at the west end, over
+// the outputs (every 0.05 h) of the second flood.
+double flat_bed(double x) { return -5.0 + 7.0 * x / 10000.0; }
+
+double flood_lag(bool mesh, const std::string& dt, const char* scheme, double datum) {
+  TempDir dir(mesh ? "mesh" : "grid");
+  const int ni = 100, nj = 3;
+  write_strings(dir, "west.bid", {column(1, ni, nj)});
+  const std::string cards = "MANNINGS_N_CONSTANT 0.025\n" + scheme_card(scheme) + clock(dt, 25.0, 0.05, 1.0) +
+                            "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n"
+                            "    WSE_OFFSET " + number(datum) +
+                            "\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 1.0 0\n"
+                            "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n";
+  // The cells (or nodes) of the row whose edge is read: x of each, and the
+  // value index of each in the level dataset.
+  std::vector<double> x;
+  std::vector<size_t> index;
+  ProgramResult result;
+  if (!mesh) {
+    const Basin b{ni, nj, 100.0f, 100.0f, [=](int i, int) { return static_cast<float>(-flat_bed(100.0 * (i - 0.5)) - datum); },
+                  [=](int i, int) { return starting_level(flat_bed(100.0 * (i - 0.5)), datum); }};
+    result = run_basin(dir, b, cards);
+    for (int i = 1; i <= ni; ++i) {
+      x.push_back(100.0 * i);  // the cell's east side
+      index.push_back(b.at(i, 2));
+    }
+  } else {
+    dir.write("mesh.2dm", mesh_quad_text(ni, nj, 100.0, [=](double xn) { return -flat_bed(xn) - datum; }));
+    const Basin nodes{ni + 1, nj + 1, 100.0f, 100.0f, [](int, int) { return 0.0f; },
+                      [=](int i, int) { return starting_level(flat_bed(100.0 * (i - 1)), datum); }};
+    dir.write("ic.dat", ascii_level(nodes));
+    dir.write("run.qelcards", "GRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nINITIAL_CONDITION_FILE ic.dat\n" +
+                                  cards + "END_PARAMETERS\n");
+    result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    for (int i = 1; i <= ni + 1; ++i) {
+      x.push_back(100.0 * (i - 1));
+      index.push_back(nodes.at(i, 2));
+    }
+  }
+  EXPECT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+  if (result.exit_status != 0) return NAN;
+  const auto out = levels(dir);
+  const auto hours = output_hours(dir);
+  if (out.size() < 3 || out.size() != hours.size()) return NAN;
+  // The level at the west end, its rate of rise (centred, one-sided at the
+  // ends), and the edge, at each output.
+  const size_t n = out.size();
+  std::vector<double> west(n), edge(n, 0.0);
+  for (size_t k = 0; k < n; ++k) {
+    west[k] = out[k][index[0]] - datum;
+    for (size_t c = 0; c < x.size(); ++c)
+      if (written_wet(out[k][index[c]])) edge[k] = x[c];
+  }
+  double sum = 0.0;
+  int count = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t a = k == 0 ? 0 : k - 1, z = k + 1 == n ? k : k + 1;
+    const double rise = (west[z] - west[a]) / (hours[z] - hours[a]);
+    if (hours[k] < 12.42 || rise <= 0.0) continue;
+    sum += (5.0 + west[k]) * 10000.0 / 7.0 - edge[k];
+    ++count;
+  }
+  return count > 0 ? sum / count : NAN;
+}
+
+}  // namespace
+
+// A tide over a plane flat: the flooding edge's lag behind the static
+// shoreline, within 10 m of the reference (a tenth of a cell: the mean over
+// some 120 outputs). At 60 s the references are taken at the datum only (a
+// run of 1,500 steps).
+TEST(FloodEdgeProgram, TideFloodsAFlat) {
+  struct FlatRow {
+    bool mesh;
+    Row row;
+  };
+  const FlatRow rows[] = {{false, {"60", "TWO-LEVEL", 156.92}},  {false, {"60", "THREE-LEVEL", 166.24}},
+                          {false, {"300", "TWO-LEVEL", 186.62}}, {false, {"300", "THREE-LEVEL", 208.99}},
+                          {false, {"600", "TWO-LEVEL", 261.78}}, {false, {"600", "THREE-LEVEL", 330.21}},
+                          {true, {"60", "TWO-LEVEL", 157.70}},   {true, {"60", "THREE-LEVEL", 167.03}},
+                          {true, {"300", "TWO-LEVEL", 189.25}},  {true, {"300", "THREE-LEVEL", 216.88}},
+                          {true, {"600", "TWO-LEVEL", 261.78}},  {true, {"600", "THREE-LEVEL", 330.21}}};
+  for (const FlatRow& f : rows)
+    for (const double datum : datums) {
+      if (std::string(f.row.dt) == "60" && datum != 0.0) continue;
+      SCOPED_TRACE(std::string(f.mesh ? "mesh, " : "grid, ") + trace(f.row, datum));
+      EXPECT_NEAR(flood_lag(f.mesh, f.row.dt, f.row.scheme, datum), f.row.reference, 10.0);
+    }
+}
+
+// A long wave runs up a plane beach: 232 x 3 cells of 25 m, the bed from
+// 10 m deep at the west side rising 1/500 (1.6 m above the datum at the
+// east), frictionless; the west column held at 0.5 m cos(2 pi t / 4,229 s)
+// after a ramp of two periods, six periods at 30 s. The highest bed a wet
+// cell of the middle row stands on after the ramp (the run-up R of the
+// standing wave is 0.977 m; a cell's bed rises 0.05 m): the reference cell.
+TEST(FloodEdgeProgram, LongWaveRunsUpABeach) {
+  const Row rows[] = {{"30", "TWO-LEVEL", 0.975}, {"30", "THREE-LEVEL", 0.975}};
+  const double period = 4229.0;
+  for (const Row& r : rows)
+    for (const double datum : datums) {
+      SCOPED_TRACE(trace(r, datum));
+      const auto bed = [](int i) { return -10.0 + 25.0 * (i - 0.5) / 500.0; };
+      const Basin b{232, 3, 25.0f, 25.0f, [=](int i, int) { return static_cast<float>(-bed(i) - datum); },
+                    [=](int i, int) { return starting_level(bed(i), datum); }};
+      TempDir dir;
+      write_strings(dir, "west.bid", {column(1, b.ni, b.nj)});
+      const auto result = run_basin(dir, b,
+                                    frictionless + scheme_card(r.scheme) +
+                                        clock(r.dt, 6.0 * period / 3600.0, 60.0 / 3600.0, 2.0 * period / 3600.0) +
+                                        "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  WSE_BEGIN\n"
+                                        "    WSE_CONSTITUENTS HARMONIC\n    WSE_OFFSET " + number(datum) +
+                                        "\n  WSE_END\n  HARMONIC_BEGIN\n    HARMONIC " + number(360.0 / (period / 3600.0)) +
+                                        " 0.5 0.0\n  HARMONIC_END\nBOUNDARY_END\n");
+      ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+      const auto out = levels(dir);
+      const auto hours = output_hours(dir);
+      ASSERT_EQ(out.size(), hours.size());
+      double highest = -1e30;
+      for (size_t k = 0; k < out.size(); ++k) {
+        if (hours[k] * 3600.0 <= 2.0 * period) continue;
+        for (int i = 1; i <= b.ni; ++i)
+          if (written_wet(out[k][b.at(i, 2)])) highest = std::max(highest, bed(i));
+      }
+      EXPECT_NEAR(highest, r.reference, 0.01);
+    }
+}
