@@ -33,7 +33,8 @@ bool fed_by_a_neighbour(int i);
 // after step, each time entering the step at the edge of drying, and the
 // outer iterations of those steps ended short of their targets: the tidal
 // rain beach at 300 s halved its step 19 times in 12 h under two levels
-// (173 steps for the card's 144), 13 under three, against 5 and 2 with it.
+// (173 steps for the card's 144), 13 under three, against 5 and 3 with it
+// (149 and 148 steps).
 // "Only its own" is decided on the levels in double (level_depth), so alike
 // at any datum.
 inline constexpr float rewet_share = 0.5f;

@@ -695,8 +695,8 @@ TEST(RainProgram, RainBeachStepsTakenAgainAreTheSameOnOneAndFourThreads) {
 // sheet's cells went dry and wet again step after step, each entering its
 // step without friction: 130 steps for 72 under two levels, 116 under
 // three. The runs now take the card's steps (the mesh under two levels
-// halves twice, where the rain wets the whole beach at once and where a
-// strip wets again), and every step keeps its water.
+// halves once, where the rain wets the whole beach at once), and every
+// step keeps its water.
 TEST(RainProgram, RainBeachTakesTheCardsSteps) {
   struct Case {
     bool mesh;
@@ -957,8 +957,10 @@ TEST(RainProgram, StepsAboveTheirMaximaAreTakenAgain) {
 // at the edge of drying, and the outer iterations ended short of their
 // targets: the run halved its step 48 times under two levels (242 steps
 // for the card's 144) and 32 under three. It now halves as often as the
-// tide alone makes it, give or take a wetting of the beach (5 and 4 times;
-// without the rain 3 and 1), and keeps its water.
+// tide alone makes it, give or take a wetting of the beach (5 and 3 times,
+// 149 and 148 steps; without the rain 3 and 0), and keeps its water. The
+// gap left for a dry cell holding only its own rain keeps these steps: a
+// cell that a wet neighbour's water reaches wets at the drying depth.
 TEST(RainProgram, TidalRainBeachKeepsItsStep) {
   for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
     SCOPED_TRACE(scheme);
