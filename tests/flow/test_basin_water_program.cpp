@@ -153,7 +153,8 @@ TEST(BasinWaterProgram, DamBreakKeepsItsWaterAndFollowsRitter) {
   const auto result = run_basin(dir, b,
                                 "HYDRO_TIMESTEP 0.5\nDURATION_RUN 0.0166667\nBOTTOM_FRICTION_COEF_CONSTANT 0\n"
                                 "USE_WALL_FRICTION OFF\nWATER_PONDING ON\n"
-                                "TIME_LIST_1 1 0 0.0166667 0.00277778\nWSE_OUT_TIMES_LIST 1\n");
+                                "TIME_LIST_1 1 0 0.0166667 0.00277778\nWSE_OUT_TIMES_LIST 1\n"
+                                "HOT_START_TIME 0.0166667\n");
   ASSERT_EQ(result.exit_status, 0) << result.output;
   const auto out = levels(dir);
   const auto hours = output_hours(dir);
@@ -165,7 +166,18 @@ TEST(BasinWaterProgram, DamBreakKeepsItsWaterAndFollowsRitter) {
   for (size_t k = 1; k < out.size(); ++k) {
     const double t = 3600.0 * hours[k];
     SCOPED_TRACE(t);
-    EXPECT_NEAR(water_with_film(b, out[k], film) / start, 1.0, 1e-5);
+    // The levels written count the water of the cells written wet. The
+    // cells at the tip still filling to the drying depth from their wet
+    // neighbours are written dry and hold up to that depth (before such a
+    // cell wetted at the drying depth it waited for half a drying depth
+    // more, and the written water read the whole to 1e-5).
+    int filling = 0;
+    for (int i = 1; i <= b.ni; ++i)
+      for (int j = 1; j <= b.nj; ++j)
+        if (!written_wet(out[k][b.at(i, j)]) && 10.0 * (i - 0.5) <= 500.0 + 2.0 * c0 * t) ++filling;
+    const double unwritten = start - water_with_film(b, out[k], film);
+    EXPECT_GE(unwritten, -1e-5 * start);
+    EXPECT_LE(unwritten, 1e-5 * start + 0.0501 * b.area() * filling) << filling;
     // Nothing beyond the front tip but the film (to round-off: a cell just
     // wet holds the drying depth).
     const double tip = 500.0 + 2.0 * c0 * t;
@@ -189,6 +201,8 @@ TEST(BasinWaterProgram, DamBreakKeepsItsWaterAndFollowsRitter) {
       EXPECT_NEAR(10.0 * (last - 0.5) - 500.0, ritter, 0.2 * ritter);
     }
   }
+  // All of it, the filling cells' included, as the restart block holds it.
+  EXPECT_NEAR(held_water(b, dir.file("Hot_Start.h5")) / start, 1.0, 1e-6);
 }
 
 // A closed basin with a sloping beach, started from a tilted level: the

@@ -659,9 +659,12 @@ TEST(RainProgram, RainBeachKeepsItsWaterInEveryStep) {
 }
 
 // The rain beach's mesh at 600 s under three levels, whose steps are taken
-// again where they would not keep their water (the first near 1.9 h, as the
-// rain wets the whole beach at once), gives the same datasets and restart
-// state on one thread and on four, its loops on the team.
+// again where they would not keep their water, gives the same datasets and
+// restart state on one thread and on four, its loops on the team. Over 6 h:
+// in the first 2 h it took a step again (near 1.9 h, as the rain wets the
+// whole beach at once) while a dry cell that its neighbours' water reached
+// waited for half a drying depth more; wetting at the drying depth, it
+// takes none again there (it halves 6 times in 6 h).
 TEST(RainProgram, RainBeachStepsTakenAgainAreTheSameOnOneAndFourThreads) {
   TeamOnEveryGrid team;
   std::vector<std::vector<float>> values[2], restart[2];
@@ -670,9 +673,9 @@ TEST(RainProgram, RainBeachStepsTakenAgainAreTheSameOnOneAndFourThreads) {
     dir.write("mesh.2dm", rain_beach_mesh(30));
     dir.write("run.qelcards",
               "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 600\n"
-              "DURATION_RUN 2\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\nRAIN_VALUE 0.02 m/hr\n"
-              "WATER_BALANCE ON\nTEMPORAL_SCHEME THREE-LEVEL\nTIME_LIST_1 1 0 2 0.5\nWSE_OUT_TIMES_LIST 1\n"
-              "VEL_OUT_TIMES_LIST 1\nHOT_START_TIME 2\nNUM_THREADS " +
+              "DURATION_RUN 6\nDURATION_RAMP 1 hrs\nMANNINGS_N_CONSTANT 0.025\nRAIN_VALUE 0.02 m/hr\n"
+              "WATER_BALANCE ON\nTEMPORAL_SCHEME THREE-LEVEL\nTIME_LIST_1 1 0 6 0.5\nWSE_OUT_TIMES_LIST 1\n"
+              "VEL_OUT_TIMES_LIST 1\nHOT_START_TIME 6\nNUM_THREADS " +
                   std::to_string(threads) + "\nEND_PARAMETERS\n");
     const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);

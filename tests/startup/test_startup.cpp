@@ -31,6 +31,7 @@
 #include "base/messages.h"
 #include "coupling/steering.h"
 #include "flow/flow.h"
+#include "flow/old_level.h"
 #include "grid/face_interp.h"
 #include "numerics/der_settings.h"
 #include "run/flow_init.h"
@@ -340,7 +341,7 @@ void prepare_state() {
 // is dry; the wet-cell gradient operator is refreshed after each pass; the
 // previous-level flags copy the flags of every cell, ghosts included; dry
 // cells start with a water-surface elevation of -999; the water-balance
-// depth is the depth raised to the minimum depth.
+// depth is a wet cell's depth and the water a dry cell's level gives it.
 TEST(StartupSteps, WetDryStateElevationsAndWaterBalanceDepth) {
   struct Case {
     std::string name;
@@ -399,8 +400,17 @@ TEST(StartupSteps, WetDryStateElevationsAndWaterBalanceDepth) {
         EXPECT_EQ(DER_LIB::der_op_wet.nstenx(i), 0) << "cell " << i;
         EXPECT_EQ(DER_LIB::der_op_wet.nsteny(i), 0) << "cell " << i;
       }
+      // The water each cell holds at the start: a wet cell (or a ghost) its
+      // depth, a dry active cell the water its level gives it, none where
+      // the level lies below its bed (held as the minimum depth, that film
+      // was water made when the cell wetted).
       if (water_balance_on) {
-        EXPECT_EQ(hwb0(i), std::max(0.01f * static_cast<float>(i), 0.05f)) << "cell " << i;
+        const bool dry = i <= GRID_DATA::ncells && iwet(i) == 0;
+        const float held = static_cast<float>(std::max(qel::flow::level_depth(i), 0.0));
+        EXPECT_EQ(hwb0(i), dry ? held : 0.01f * static_cast<float>(i)) << "cell " << i;
+        if (dry) {
+          EXPECT_EQ(hdry(i), held) << "cell " << i;
+        }
       }
     }
     water_balance_on = false;
