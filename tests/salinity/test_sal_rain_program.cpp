@@ -238,10 +238,11 @@ double start_salt(const ContentCase& c) {
   double salt = 0.0;
   for (int j = 1; j <= b.nj; ++j)
     for (int i = 1; i <= b.ni; ++i) {
-      // A cell starting less than 0.05 m deep holds that film, as starting_water counts.
+      // A cell starting dry holds the water its level gives it, none where
+      // the level lies below its bed, as starting_water counts.
       const float p = 9.81f * static_cast<float>(b.level(i, j));
-      const bool wet = p * static_cast<float>(level_per_pressure) + b.depth(i, j) >= 0.05f;
-      salt += b.area() * (wet ? static_cast<double>(p) * level_per_pressure + b.depth(i, j) : 0.05) * c.salinity(i, j);
+      const double depth = static_cast<double>(p) * level_per_pressure + b.depth(i, j);
+      salt += b.area() * std::max(depth, 0.0) * c.salinity(i, j);
     }
   return salt;
 }
@@ -563,14 +564,18 @@ double storm_salt_over_its_bed(const std::string& hot_file, double* held_outside
 // by 4e-5 m a step. Since a dry cell wets again only half a drying depth
 // above where it dries, this shore's cells no longer refill from so small a
 // deficit; SalStep.DeficitRefilledAfterItsBedMovedJoinsItsHeldSalt holds
-// that case.)
+// that case. Since a cell that its neighbours' water reaches wets at the
+// drying depth, the wet cells of this shore hold a deficit of salt outside
+// their water from 2,960 s, some -690 ppt m^3 at 3,280 s, and none from the
+// step after; before, at 3,240 s, they held more than +1e3 and none the
+// step after.)
 TEST(SalRainProgram, DeficitRefilledAfterItsBedMovedKeepsTheSaltItHeld) {
   const std::string cards = "HYDRO_TIMESTEP 20\nTEMPORAL_SCHEME TWO-LEVEL\nRAIN_VALUE 0.036\nCALC_SALINITY ON\n"
                             "SALINITY_IC_ASCII points.txt\nCALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\n"
                             "SEDIMENT_GRAIN_SIZE 0.15 mm\n";
   double salt[2] = {0.0, 0.0}, held[2] = {0.0, 0.0};
   int n = 0;
-  for (const char* hours : {"0.9", "0.9055555555555556"}) {
+  for (const char* hours : {"0.9111111111111111", "0.9166666666666666"}) {
     TempDir dir(std::to_string(n));
     const auto result = run_storm(dir, StormBasin{0.0, true},
                                   cards + "DURATION_RUN " + hours + "\nHOT_START_TIME " + hours + "\n");
@@ -578,7 +583,7 @@ TEST(SalRainProgram, DeficitRefilledAfterItsBedMovedKeepsTheSaltItHeld) {
     salt[n] = storm_salt_over_its_bed(dir.file("Hot_Start.h5"), &held[n]);
     ++n;
   }
-  EXPECT_GT(held[0], 1.0e3) << "wet cells holding salt outside their water at 3,240 s";
+  EXPECT_GT(std::fabs(held[0]), 500.0) << "wet cells holding salt outside their water at 3,280 s";
   EXPECT_EQ(held[1], 0.0);
   EXPECT_NEAR(salt[1], salt[0], 1e-7 * salt[0]);
 }

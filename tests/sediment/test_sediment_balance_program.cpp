@@ -281,12 +281,14 @@ TEST(SedimentBalanceProgram, LoadHeldOverAnEvaporatedCellJoinsItsWaterWhenItWets
                      std::string("TEMPORAL_SCHEME ") + scheme +
                          "\nHYDRO_TIMESTEP 10\nDURATION_RUN 0.25\nSEDIMENT_GRAIN_SIZE 0.2 mm\n"
                          "TOTAL_LOAD_CORR_FACTOR_CONSTANT 1\nEVAPORATION_VALUE 0.5 m/hr\nHOT_START_TIME 0.25\n");
-    // At the start a cell holds its depth of water at 0.5 kg/m^3, a dry one its film.
+    // At the start a cell holds its depth of water at 0.5 kg/m^3, a dry one
+    // the water its level gives it (none where the level lies below its
+    // bed), not the film.
     double start = 0.0;
     for (int j = 1; j <= b.nj; ++j)
       for (int i = 1; i <= b.ni; ++i) {
         const double depth = b.level(i, j) + b.depth(i, j);
-        start += b.area() * 0.5 * (depth >= 0.05 ? depth : 0.05);
+        start += b.area() * 0.5 * std::max(depth, 0.0);
       }
     const double end = sediment_held(cell_areas(b), dir.file("Hot_Start.h5"), std::string(scheme) == "THREE-LEVEL");
     EXPECT_NEAR(end, start, 1e-6 * start);
