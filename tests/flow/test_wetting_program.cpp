@@ -538,17 +538,23 @@ TEST(WettingProgram, StormOnAWettingShoreKeepsItsWater) {
 // 3.5 m step, carried the mean level's depth times the mean of a slow deep
 // velocity and a fast shallow one, several times the water that crossed,
 // and the crest's level rose until its pressure held the excess back. The
-// polder's inflow at 4 h (the restart block less the film it started with)
+// polder's inflow at 4 h (the restart block less what it started with)
 // went 63,700 / 89,600 / 101,500 / 87,600 m^3 at 0.5 / 1 / 3 / 10 s: the
 // face where the water leaves the crest, drawn by the whole metre of the
 // fall, passed what the step's friction and length allowed, not what the
 // crest delivers over its edge. Now the crest cell stands no higher than
 // the sea, and the inflow converges as the step falls, between a rough
 // crest passing critical flow at its landward edge (about 63,000 m^3) and
-// a frictionless weir (about 184,000 m^3).
+// a frictionless weir (about 184,000 m^3): 67,100 / 67,600 / 68,300 /
+// 69,800 m^3 since the polder starts holding no film and its cells that
+// the flood reaches wet at the drying depth.
 TEST(WettingProgram, OvertoppingInflowConvergesAsTheStepFalls) {
   const Basin b = overtopping(3, 0.0);
-  const double film = 28 * 3 * b.area() * 0.05;
+  // What the polder holds at the start: the water its level gives it (none
+  // where the level lies below its bed; it was counted as the film).
+  double start = 0.0;
+  for (int j = 1; j <= b.nj; ++j)
+    for (int i = 33; i <= b.ni; ++i) start += b.area() * std::max(b.level(i, j) + b.depth(i, j), 0.0);
   std::vector<double> inflow;
   for (const char* dt : {"0.5", "1", "3", "10"}) {
     SCOPED_TRACE(std::string(dt) + " s");
@@ -567,7 +573,7 @@ TEST(WettingProgram, OvertoppingInflowConvergesAsTheStepFalls) {
     double polder = 0.0;
     for (int j = 1; j <= b.nj; ++j)
       for (int i = 33; i <= b.ni; ++i) polder += b.area() * held.depth[b.at(i, j)];
-    inflow.push_back(polder - film);
+    inflow.push_back(polder - start);
     EXPECT_GT(inflow.back(), 63000.0);
     EXPECT_LT(inflow.back(), 184000.0);
   }
