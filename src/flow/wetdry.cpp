@@ -93,14 +93,15 @@ int wet_sum_beyond(int i, int dir) {
 }
 
 // The highest level, as pressure p + prem in double, of a face neighbour of
-// cell i that was wet and holds water: water that stands there flows into
-// i. -infinity when there is none.
-double neighbour_pressure(int i) {
+// cell i that was wet (by the flags `wet`: the previous step's unless
+// given) and holds water: water that stands there flows into i. -infinity
+// when there is none.
+double neighbour_pressure(int i, const qel::Array1<int>& wet = FLOW_DATA::iwet1) {
   using namespace FLOW_DATA;
   double level = -std::numeric_limits<double>::infinity();
   for (int k = 1; k <= ncface(i); ++k) {
     const int n = cell2cell(k, i);
-    if (n < 1 || iwet1(n) != 1 || !qel::flow::holds_water(qel::flow::level_depth(n))) continue;
+    if (n < 1 || wet(n) != 1 || !qel::flow::holds_water(qel::flow::level_depth(n))) continue;
     level = std::max(level, static_cast<double>(p(n)) + prem(n));
   }
   return level;
@@ -116,8 +117,8 @@ bool wet_active_neighbour(int i) {
 }
 
 // The depth above the bed of cell i of that level; 0 when there is none.
-double neighbour_depth(int i) {
-  const double level = neighbour_pressure(i);
+double neighbour_depth(int i, const qel::Array1<int>& wet = FLOW_DATA::iwet1) {
+  const double level = neighbour_pressure(i, wet);
   return std::isinf(level) ? 0.0 : std::max(0.0, level * FLOW_DATA::gravinv - GRID_DATA::zb(i));
 }
 
@@ -440,15 +441,7 @@ void close_dry_faces() {
 
 }  // namespace
 
-bool qel::flow::fed_by_a_neighbour(int i) {
-  using namespace FLOW_DATA;
-  for (int k = 1; k <= ncface(i); ++k) {
-    const int n = cell2cell(k, i);
-    if (n < 1 || iwet(n) != 1 || !holds_water(level_depth(n))) continue;
-    if (holds_water((static_cast<double>(p(n)) + prem(n)) * gravinv - GRID_DATA::zb(i))) return true;
-  }
-  return false;
-}
+bool qel::flow::fed_by_a_neighbour(int i) { return holds_water(neighbour_depth(i, FLOW_DATA::iwet)); }
 
 void FLOW_WETDRY(int mode) {
   qel::solver::factor_reuse_forget();  // the systems of other wet cells
