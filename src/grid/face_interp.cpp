@@ -38,6 +38,7 @@ inline float rectangle_weight(int k, int i) {
 struct Gradients {
   const qel::Array1<float>* x = nullptr;
   const qel::Array1<float>* y = nullptr;
+  bool linear = false;  // the polygon faces of a linear field exact (INTERP_SCAL_CELL2FACE)
   bool given() const { return x != nullptr; }
 };
 
@@ -88,8 +89,28 @@ inline float joint_correction(int i, int k, float F, const qel::Array1<float>& p
   return clamp_between(v, phi(i), phi(n));
 }
 
+// The cell whose gradient carries wet cell c's value to a face toward a
+// wall or a dry cell where the face values keep a linear field exact: c,
+// or c's one wet neighbour where it has only one. The faces of such a cell
+// (a triangle in the corner of two walls) give its Gauss gradient only the
+// part along the normal of its one wet face; carried with its own gradient,
+// the rest was never formed, and stood as it was at the start.
+inline int carrying_cell(int c) {
+  using namespace GRID_DATA;
+  using FLOW_DATA::iwet;
+  int wet = 0, only = c;
+  for (int k = 1; k <= ncface(c); ++k) {
+    const int n = cell2cell(k, c);
+    if (iwet(n) != 1) continue;
+    ++wet;
+    only = n;
+  }
+  return wet == 1 && only <= ncells ? only : c;
+}
+
 // Skewness correction of a polygon cell's face: the gradients along the face
-// from both wet sides (clamped), or the whole offset from the one wet side.
+// from both wet sides (clamped, unless the face values keep a linear field
+// exact), or the whole offset from the one wet side.
 inline float polygon_correction(int i, int k, float F, const qel::Array1<float>& phi, const Gradients& g) {
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
@@ -100,12 +121,18 @@ inline float polygon_correction(int i, int k, float F, const qel::Array1<float>&
   const auto& gy = *g.y;
   const bool wet_i = iwet(i) == 1;
   const bool wet_n = iwet(n) == 1;
-  if (wet_i && wet_n)
-    return clamp_between(F + (1.0f - w) * (gx(i) * rpx(k, i) + gy(i) * rpy(k, i)) +
-                             w * (gx(n) * rpx(kb, n) + gy(n) * rpy(kb, n)),
-                         phi(i), phi(n));
-  if (wet_i) return F + gx(i) * rx(k, i) + gy(i) * ry(k, i);
-  if (wet_n) return F + gx(n) * rx(kb, n) + gy(n) * ry(kb, n);
+  if (wet_i && wet_n) {
+    const float v = F + (1.0f - w) * (gx(i) * rpx(k, i) + gy(i) * rpy(k, i)) + w * (gx(n) * rpx(kb, n) + gy(n) * rpy(kb, n));
+    return g.linear ? v : clamp_between(v, phi(i), phi(n));
+  }
+  if (wet_i) {
+    const int c = g.linear ? carrying_cell(i) : i;
+    return F + gx(c) * rx(k, i) + gy(c) * ry(k, i);
+  }
+  if (wet_n) {
+    const int c = g.linear ? carrying_cell(n) : n;
+    return F + gx(c) * rx(kb, n) + gy(c) * ry(kb, n);
+  }
   return F;
 }
 
@@ -227,8 +254,8 @@ void INTERP_SCAL_CELL2FACE(const qel::Array1<float>& phi, int iopt, qel::Array2<
 }
 
 void INTERP_SCAL_CELL2FACE(const qel::Array1<float>& phi, int iopt, const qel::Array1<float>* dphix,
-                           const qel::Array1<float>* dphiy, qel::Array2<float>& phik) {
-  cell2face(phi, iopt, phik, dphix && dphiy ? Gradients{dphix, dphiy} : Gradients{});
+                           const qel::Array1<float>* dphiy, qel::Array2<float>& phik, bool linear) {
+  cell2face(phi, iopt, phik, dphix && dphiy ? Gradients{dphix, dphiy, linear} : Gradients{});
 }
 
 float COSINE_TAPER(float t, float T) {

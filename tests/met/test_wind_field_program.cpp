@@ -63,12 +63,13 @@ void write_basin(const Dir& dir, int ni, int nj, float depth, const std::string&
 // The same basin as the text of a 2dm mesh of ni x nj squares of `size` m,
 // `depth` m deep (or `node_depth` of the node column from 0), each square a
 // quad (corners 4) or cut into two triangles along its south-west /
-// north-east diagonal (corners 3), the squares `land` (numbered as the cells
-// of the grid) left out; `centroids` takes the centroid of each element in
-// the order of the mesh.
+// north-east diagonal (corners 3; the squares `crossed` along the other), the
+// squares `land` (numbered as the cells of the grid) left out; `centroids`
+// takes the centroid of each element in the order of the mesh.
 std::string mesh_basin_text(int ni, int nj, float depth, int corners, float size, const std::vector<int>& land,
                             std::vector<std::pair<double, double>>& centroids,
-                            const std::function<float(int)>& node_depth = nullptr) {
+                            const std::function<float(int)>& node_depth = nullptr,
+                            const std::vector<int>& crossed = {}) {
   std::ostringstream mesh;
   mesh.precision(12);
   mesh << "MESH2D\n";
@@ -83,6 +84,11 @@ std::string mesh_basin_text(int ni, int nj, float depth, int corners, float size
         mesh << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
              << node(i, j + 1) << " 1\n";
         centroids.emplace_back(x + 0.5 * size, y + 0.5 * size);
+      } else if (std::find(crossed.begin(), crossed.end(), 1 + i + ni * j) != crossed.end()) {
+        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i, j + 1) << " 1\n";
+        mesh << "E3T " << ++e << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
+        centroids.emplace_back(x + size / 3.0, y + size / 3.0);
+        centroids.emplace_back(x + 2.0 * size / 3.0, y + 2.0 * size / 3.0);
       } else {
         mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
         mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
@@ -301,6 +307,106 @@ TEST(WindFieldProgram, UniformWindSetsUpTheSlopeOfItsStressOnOneAndFourThreads) 
   }
   ASSERT_EQ(wse[0].size(), wse[1].size());
   EXPECT_EQ(std::memcmp(wse[0].data(), wse[1].data(), wse[0].size() * sizeof(float)), 0);
+
+  // A closed mesh of 60 x 3 squares of 500 m, 10 m deep, under 20 m/s from
+  // the west, started at its set-up, tau / (g h) (x - 15 km), the wind whole,
+  // 12 h: the basin stands still at its set-up, as triangles (the squares cut
+  // south-west / north-east, so that a triangle in the south-eastern and the
+  // north-western corner has two wall faces, or those two squares cut the
+  // other way) and as quads, on the equator and at 30.5 N, at 0 and 100 m
+  // below the datum. Every element below 2e-3 m/s, every face below 5 m^3/s
+  // (the quads keep 5e-4 m/s and 2.3 m^3/s from the start's departure from
+  // the discrete balance), the slope of the levels between 10 and 20 km
+  // tau / (g h) to 0.1 %. The Gauss gradient of a corner triangle is formed
+  // by one face: carried to its wall faces with its own gradient, the part
+  // along that face was never formed, and the corner triangles ran at 0.38
+  // m/s with loops of up to 283 m^3/s through the faces of the basin's ends;
+  // with no triangle of two walls, the face between the corner triangle and
+  // its neighbour, the line of their centres along the level's contours,
+  // was clamped to the cells' level, 0.24 m/s and 259 m^3/s.
+  const double cd = WIND_DRAG_CD(20.0f), tau = 0.0012 * cd * 20.0 * 20.0, slope = tau / (9.81 * 10.0);
+  struct MeshCase {
+    const char* name;
+    int corners;
+    bool crossed;  // the corner squares with two walls' triangles cut the other way
+    const char* latitude;
+    const char* scheme;
+    int step;      // s
+    double datum;  // m
+    bool four_threads;
+  };
+  const MeshCase mesh_cases[] = {
+      {"triangles at 30.5 N", 3, false, "30.5", "TWO-LEVEL", 300, 0.0, true},
+      {"triangles cut the other way in two corners at 30.5 N", 3, true, "30.5", "TWO-LEVEL", 300, 0.0, false},
+      {"quads at 30.5 N", 4, false, "30.5", "TWO-LEVEL", 300, 0.0, false},
+      {"triangles at -100 m, three levels", 3, false, "0", "THREE-LEVEL", 300, -100.0, false},
+      {"triangles cut the other way in two corners at -100 m at 600 s", 3, true, "0", "TWO-LEVEL", 600, -100.0, false},
+      {"quads at -100 m at 30 s, three levels", 4, false, "0", "THREE-LEVEL", 30, -100.0, false},
+      {"triangles at 30.5 N at 30 s, three levels", 3, false, "30.5", "THREE-LEVEL", 30, 0.0, false},
+      {"triangles cut the other way in two corners at 30.5 N at 600 s, three levels", 3, true, "30.5", "THREE-LEVEL",
+       600, 0.0, false},
+  };
+  for (const MeshCase& c : mesh_cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<double, double>> centroids;
+    const std::vector<int> crossed = c.crossed ? std::vector<int>{60, 121} : std::vector<int>{};
+    const std::string mesh =
+        mesh_basin_text(60, 3, static_cast<float>(10.0 - c.datum), c.corners, 500.0f, {}, centroids, nullptr, crossed);
+    const int n = static_cast<int>(centroids.size());
+    std::ostringstream level;
+    level.precision(9);
+    level << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND 244\nNC 244\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+    for (int k = 0; k < 244; ++k) level << c.datum + slope * (500.0 * (k % 61) - 15000.0) << "\n";
+    level << "ENDDS\n";
+    std::vector<float> stored[2];
+    for (const int threads : {1, 4}) {
+      if (threads == 4 && !c.four_threads) break;
+      SCOPED_TRACE(threads);
+      TempDir dir;
+      dir.write("speed.xys", "XYS 1 2\n0 20\n200 20\n");
+      dir.write("direction.xys", "XYS 2 2\n0 270\n200 270\n");
+      dir.write("ic.dat", level.str());
+      write_mesh_basin(dir, mesh,
+                       "NUM_THREADS " + std::to_string(threads) + "\nWIND_SPEED_CURVE speed.xys\n"
+                           "WIND_DIRECTION_CURVE direction.xys\nINITIAL_CONDITION_FILE ic.dat\n"
+                           "MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE " + std::string(c.latitude) +
+                           "\nTEMPORAL_SCHEME " + c.scheme + "\nHYDRO_TIMESTEP " + std::to_string(c.step) +
+                           " sec\nDURATION_RUN 12 hrs\nHOT_START_TIME 12\nWATER_BALANCE ON\n");
+      const auto result = run(dir);
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      EXPECT_NE(diag.find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"), std::string::npos);
+      EXPECT_LT(std::fabs(qel::test::last_balance(diag).percent), 1e-5);
+      const std::string hot = dir.file("Hot_Start.h5");
+      const auto u = h5::values<float>(hot, "/Restart/Flow/u"), v = h5::values<float>(hot, "/Restart/Flow/v");
+      const auto p = h5::values<float>(hot, "/Restart/Flow/p"), prem = h5::values<float>(hot, "/Restart/Flow/prem");
+      const auto flux = h5::values<float>(hot, "/Restart/Flow/flux");
+      ASSERT_GE(p.size(), static_cast<size_t>(n));
+      float fastest = 0.0f, largest = 0.0f;
+      for (int i = 0; i < n; ++i) fastest = std::max(fastest, std::hypot(u[i], v[i]));
+      for (const float q : flux) largest = std::max(largest, std::fabs(q));
+      EXPECT_LT(fastest, 2e-3f);
+      EXPECT_LT(largest, 5.0f);
+      // Least-squares slope of the elements' levels between 10 and 20 km.
+      double sx = 0, sy = 0, sxx = 0, sxy = 0, m = 0;
+      for (int i = 0; i < n; ++i) {
+        const double x = centroids[i].first;
+        if (x < 10000.0 || x > 20000.0) continue;
+        const double y = (double(p[i]) + prem[i]) / 9.81;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+        m += 1;
+      }
+      EXPECT_NEAR((m * sxy - sx * sy) / (m * sxx - sx * sx) / slope, 1.0, 0.001);
+      std::vector<float>& kept = stored[threads == 1 ? 0 : 1];
+      for (const std::vector<float>* part : {&u, &v, &p, &prem, &flux}) kept.insert(kept.end(), part->begin(), part->end());
+    }
+    if (!c.four_threads) continue;
+    ASSERT_EQ(stored[0].size(), stored[1].size());
+    EXPECT_EQ(std::memcmp(stored[0].data(), stored[1].data(), stored[0].size() * sizeof(float)), 0);
+  }
 }
 
 // Closed basins of 500 m cells, 5 m deep, under a uniform atmospheric
