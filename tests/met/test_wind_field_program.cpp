@@ -476,12 +476,10 @@ TEST(WindFieldProgram, UniformWindSetsUpTheSlopeOfItsStressOnOneAndFourThreads) 
 // triangles, under the field and a tenth of it, at 0 and -100 m; the grid's
 // shore to dry land, its island high land; a single step from 10 to 4 m.
 // Started at -P/(rho g), each stands within 1e-5 m of it, still to 1.5e-6
-// m/s (the triangles at -100 m to 3e-6: the levels their start reads at the
-// nodes, floats 100 m below the datum, set off a current over the 0.5 m
-// shelf some three times the flat basin's 8.7e-7 m/s, and nothing grows
-// it), and the shore's level steps across its columns 14 to 17 are the
-// field's to 0.1 %; ramped in over an hour, the shore's eddies fall from
-// 12 h on. (The level's series level beside the atmosphere's interpolated
+// m/s (the triangles at -100 m keep 1.1e-6 m/s from their start, the levels
+// read at the nodes as floats 100 m below the datum), and the shore's level
+// steps across its columns 14 to 17 are the field's to 0.1 %; ramped in
+// over an hour, the shore's eddies fall from 12 h on. (The level's series level beside the atmosphere's interpolated
 // face: the quads 6.7e-2 m/s in an odd-even mode along the rows, the
 // triangles 0.10 m/s, the shore 6.5e-4 m/s and growing, its steps 1.8 %
 // off the field's, the single step 3.4e-6 m/s; ramped in, the shore's
@@ -577,10 +575,10 @@ TEST(WindFieldProgram, UniformForcingSetsAClosedBasinAtRestWallsIncludedOnOneAnd
        false, 1.5e-6f, false, 3, 600, 12, false, 0.0, Bed::shelf},
       {"shelf quads at 40 N at -100 m under a tenth of the field from rest, three levels", 8, true, 0.007, 0.007, "40",
        "THREE-LEVEL", true, false, 1.5e-6f, false, 4, 300, 12, false, -100.0, Bed::shelf},
-      {"shelf triangles at -100 m from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 3e-6f, false, 3, 300,
+      {"shelf triangles at -100 m from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, false, 1.5e-6f, false, 3, 300,
        12, false, -100.0, Bed::shelf},
       {"shelf triangles at 40 N at -100 m under a tenth of the field from rest, three levels", 8, true, 0.007, 0.007,
-       "40", "THREE-LEVEL", true, false, 3e-6f, false, 3, 300, 12, false, -100.0, Bed::shelf},
+       "40", "THREE-LEVEL", true, false, 1.5e-6f, false, 3, 300, 12, false, -100.0, Bed::shelf},
       {"shore from rest", 8, true, 0.07, 0.07, "0", "TWO-LEVEL", true, true, 1.5e-6f, false, 0, 300, 12, true, 0.0,
        Bed::shore},
       {"shore at 40 N from rest at 600 s, three levels", 8, true, 0.07, 0.07, "40", "THREE-LEVEL", true, false, 1.5e-6f,
