@@ -156,7 +156,7 @@ void face_pressures(const qel::Array1<float>* gradx, const qel::Array1<float>* g
   const float ref = pk_ref;
 #pragma omp parallel for schedule(static) if (qel::flow::in_parallel(ncells))
   for (int i = 1; i <= ncellsd; ++i) p_rel(i) = p(i) - ref;
-  INTERP_SCAL_CELL2FACE(p_rel, 1, gradx, grady, pk, true);
+  qel::linear_face_values(p_rel, 1, gradx, grady, pk);
   // The driving pressure's faces with the level's, carried as the level's
   // are: the face refresh forms the atmosphere's gradient from them.
   driving = ATMOSPHERIC_DRIVING_FACES(p_rel, gradx != nullptr && grady != nullptr);

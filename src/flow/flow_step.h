@@ -55,7 +55,8 @@ void FLOW_CROSSDIFF();
 namespace qel::flow {
 
 // The face pressures pk of the cell pressures p (the interpolation of
-// INTERP_SCAL_CELL2FACE, option 1, with the gradients when given), formed
+// INTERP_SCAL_CELL2FACE, option 1, with the gradients when given, its
+// polygon faces keeping a linear field exact: qel::linear_face_values), formed
 // about a reference pk_ref near the water: far from the datum p keeps few
 // digits of a level's change, and the rounding of face values of the whole
 // pressure would drive the momentum with differences no level shows.

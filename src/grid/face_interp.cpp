@@ -38,7 +38,7 @@ inline float rectangle_weight(int k, int i) {
 struct Gradients {
   const qel::Array1<float>* x = nullptr;
   const qel::Array1<float>* y = nullptr;
-  bool linear = false;  // the polygon faces of a linear field exact (INTERP_SCAL_CELL2FACE)
+  bool linear = false;  // the polygon faces of a linear field exact (qel::linear_face_values)
   bool given() const { return x != nullptr; }
 };
 
@@ -254,8 +254,13 @@ void INTERP_SCAL_CELL2FACE(const qel::Array1<float>& phi, int iopt, qel::Array2<
 }
 
 void INTERP_SCAL_CELL2FACE(const qel::Array1<float>& phi, int iopt, const qel::Array1<float>* dphix,
-                           const qel::Array1<float>* dphiy, qel::Array2<float>& phik, bool linear) {
-  cell2face(phi, iopt, phik, dphix && dphiy ? Gradients{dphix, dphiy, linear} : Gradients{});
+                           const qel::Array1<float>* dphiy, qel::Array2<float>& phik) {
+  cell2face(phi, iopt, phik, dphix && dphiy ? Gradients{dphix, dphiy} : Gradients{});
+}
+
+void qel::linear_face_values(const qel::Array1<float>& phi, int iopt, const qel::Array1<float>* dphix,
+                             const qel::Array1<float>* dphiy, qel::Array2<float>& phik) {
+  cell2face(phi, iopt, phik, dphix && dphiy ? Gradients{dphix, dphiy, true} : Gradients{});
 }
 
 float COSINE_TAPER(float t, float T) {

@@ -44,15 +44,21 @@ void INTERP_SCAL_CELL2FACE(const qel::Array1<float>& phi, int iopt, qel::Array2<
 void INTERP_SCAL_CELL2FACE(const qel::Array1<float>& phi, int iopt, qel::Array2<float>& phik,
                            const qel::Array1<float>& dphix, const qel::Array1<float>& dphiy);
 // The same with the gradients passed by pointer (both null: no gradients).
-// With `linear` the face values of polygon cells keep a linear field exact,
-// as the Gauss gradient of a driving pressure must for a uniform force to
-// be balanced by a uniform slope: the value between two wet cells is not
-// clamped between theirs (where the line between the centres runs along
-// the slope and the face's middle lies off it, the clamp held the face at
-// the cells' level), and a cell with a single wet neighbour carries its
-// value to its wall and dry faces with that neighbour's gradient.
 void INTERP_SCAL_CELL2FACE(const qel::Array1<float>& phi, int iopt, const qel::Array1<float>* dphix,
-                           const qel::Array1<float>* dphiy, qel::Array2<float>& phik, bool linear = false);
+                           const qel::Array1<float>* dphiy, qel::Array2<float>& phik);
+
+namespace qel {
+// INTERP_SCAL_CELL2FACE (the pointer form) whose face values of polygon
+// cells keep a linear field exact, as the Gauss gradient of a driving
+// pressure must for a uniform force to be balanced by a uniform slope: the
+// value between two wet cells is not clamped between theirs (where the line
+// between the centres runs along the slope and the face's middle lies off
+// it, the clamp held the face at the cells' level), and a cell with a single
+// wet neighbour carries its value to its wall and dry faces with that
+// neighbour's gradient. The level's and the driving pressure's faces.
+void linear_face_values(const qel::Array1<float>& phi, int iopt, const qel::Array1<float>* dphix,
+                        const qel::Array1<float>* dphiy, qel::Array2<float>& phik);
+}  // namespace qel
 
 // 0.5 + 0.5 cos(pi min(t, T) / T): 1 at t = 0, falling to 0 at t >= T.
 float COSINE_TAPER(float t, float T);

@@ -158,7 +158,6 @@ qel::met::DrivingFaces ATMOSPHERIC_DRIVING_FACES(const qel::Array1<float>& level
     carried_x(i) = FLOW_DATA::dpx(i) + MET_DATA::dpatmx(i) / rho;
     carried_y(i) = FLOW_DATA::dpy(i) + MET_DATA::dpatmy(i) / rho;
   }
-  INTERP_SCAL_CELL2FACE(driving, 1, carried ? &carried_x : nullptr, carried ? &carried_y : nullptr, driving_faces,
-                        true);
+  qel::linear_face_values(driving, 1, carried ? &carried_x : nullptr, carried ? &carried_y : nullptr, driving_faces);
   return {&driving, &driving_faces};
 }
