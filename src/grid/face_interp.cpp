@@ -89,28 +89,72 @@ inline float joint_correction(int i, int k, float F, const qel::Array1<float>& p
   return clamp_between(v, phi(i), phi(n));
 }
 
-// The cell whose gradient carries wet cell c's value to a face toward a
-// wall or a dry cell where the face values keep a linear field exact: c,
-// or c's one wet neighbour where it has only one. The faces of such a cell
-// (a triangle in the corner of two walls) give its Gauss gradient only the
-// part along the normal of its one wet face; carried with its own gradient,
-// the rest was never formed, and stood as it was at the start.
-inline int carrying_cell(int c) {
+// What a wet cell's neighbours hold, for the face values of a linear field
+// (qel::linear_face_values).
+struct Surroundings {
+  bool beside_dry = false;  // a dry cell of the grid among its neighbours
+  int wet = 0;              // its wet neighbours, ghosts included
+  int only = 0;             // the last of them
+  float lo = 0.0f, hi = 0.0f;  // the range of its own value and its wet grid neighbours'
+};
+
+inline Surroundings surroundings(int c, const qel::Array1<float>& phi) {
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
-  int wet = 0, only = c;
+  Surroundings s;
+  s.lo = s.hi = phi(c);
   for (int k = 1; k <= ncface(c); ++k) {
     const int n = cell2cell(k, c);
-    if (iwet(n) != 1) continue;
-    ++wet;
-    only = n;
+    if (n < 1) continue;
+    const bool wet = iwet(n) == 1;
+    if (wet) {
+      ++s.wet;
+      s.only = n;
+    }
+    if (n > ncells) continue;
+    if (!wet) {
+      s.beside_dry = true;
+      continue;
+    }
+    s.lo = std::min(s.lo, phi(n));
+    s.hi = std::max(s.hi, phi(n));
   }
-  return wet == 1 && only <= ncells ? only : c;
+  return s;
+}
+
+// The cell whose gradient carries wet cell c's value to a wall face where
+// the face values keep a linear field exact: c's one wet neighbour where it
+// has only one and no dry neighbour, else c. The faces of such a cell (a
+// triangle in the corner of two walls) give its Gauss gradient only the
+// part along the normal of its one wet face; carried with its own gradient,
+// the rest was never formed, and stood as it was at the start. Beside a dry
+// cell the level is no plane its neighbour's gradient describes.
+inline int carrying_cell(int c, const qel::Array1<float>& phi) {
+  const Surroundings s = surroundings(c, phi);
+  return s.wet == 1 && !s.beside_dry && s.only <= GRID_DATA::ncells ? s.only : c;
+}
+
+// The bounds of the value between wet cells i and n across face k of i
+// where the face values keep a linear field exact: the range of the two
+// cells and their wet neighbours. A plane's value at the face's middle lies
+// within it, where the line between the centres runs along the contours and
+// the middle lies off it, which the two cells' own range cut to their
+// level. Kept to the two cells' range beside a dry cell (the level there is
+// no plane) and on a face whose skewness terms are limited.
+inline void linear_bounds(int i, int k, int n, const qel::Array1<float>& phi, float& lo, float& hi) {
+  lo = std::min(phi(i), phi(n));
+  hi = std::max(phi(i), phi(n));
+  if (FLOW_DATA::skew_share.allocated() && FLOW_DATA::skew_share(k, i) < 1.0f) return;
+  const Surroundings si = surroundings(i, phi);
+  // A ghost's value stands for its boundary's: its cell's surroundings serve.
+  const Surroundings sn = n <= GRID_DATA::ncells ? surroundings(n, phi) : si;
+  if (si.beside_dry || sn.beside_dry) return;
+  lo = std::min({lo, si.lo, sn.lo});
+  hi = std::max({hi, si.hi, sn.hi});
 }
 
 // Skewness correction of a polygon cell's face: the gradients along the face
-// from both wet sides (clamped, unless the face values keep a linear field
-// exact), or the whole offset from the one wet side.
+// from both wet sides (clamped), or the whole offset from the one wet side.
 inline float polygon_correction(int i, int k, float F, const qel::Array1<float>& phi, const Gradients& g) {
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
@@ -123,14 +167,20 @@ inline float polygon_correction(int i, int k, float F, const qel::Array1<float>&
   const bool wet_n = iwet(n) == 1;
   if (wet_i && wet_n) {
     const float v = F + (1.0f - w) * (gx(i) * rpx(k, i) + gy(i) * rpy(k, i)) + w * (gx(n) * rpx(kb, n) + gy(n) * rpy(kb, n));
-    return g.linear ? v : clamp_between(v, phi(i), phi(n));
+    if (!g.linear) return clamp_between(v, phi(i), phi(n));
+    float lo, hi;
+    linear_bounds(i, k, n, phi, lo, hi);
+    return std::min(std::max(v, lo), hi);
   }
+  // A wall face (a ghost that is not wet) of a linear field's cell is
+  // carried with its carrying cell's gradient; a face toward a dry cell of
+  // the grid with the cell's own.
   if (wet_i) {
-    const int c = g.linear ? carrying_cell(i) : i;
+    const int c = g.linear && n > ncells ? carrying_cell(i, phi) : i;
     return F + gx(c) * rx(k, i) + gy(c) * ry(k, i);
   }
   if (wet_n) {
-    const int c = g.linear ? carrying_cell(n) : n;
+    const int c = g.linear && i > ncells ? carrying_cell(n, phi) : n;
     return F + gx(c) * rx(kb, n) + gy(c) * ry(kb, n);
   }
   return F;

@@ -51,10 +51,12 @@ namespace qel {
 // INTERP_SCAL_CELL2FACE (the pointer form) whose face values of polygon
 // cells keep a linear field exact, as the Gauss gradient of a driving
 // pressure must for a uniform force to be balanced by a uniform slope: the
-// value between two wet cells is not clamped between theirs (where the line
-// between the centres runs along the slope and the face's middle lies off
-// it, the clamp held the face at the cells' level), and a cell with a single
-// wet neighbour carries its value to its wall and dry faces with that
+// value between two wet cells is bounded by the range of the two cells and
+// their wet neighbours (where the line between the centres runs along the
+// slope and the face's middle lies off it, the two cells' range held the
+// face at their level), the two cells' range kept beside a dry cell and on a
+// face whose skewness terms are limited; and a cell with a single wet
+// neighbour and no dry one carries its value to its wall faces with that
 // neighbour's gradient. The level's and the driving pressure's faces.
 void linear_face_values(const qel::Array1<float>& phi, int iopt, const qel::Array1<float>* dphix,
                         const qel::Array1<float>* dphiy, qel::Array2<float>& phik);

@@ -838,16 +838,23 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
     bool flat = false;    // the tidal flat on a jittered mesh
     bool threads = false;  // also on four threads on the team, to the same restart block
     double sediment = 1e-4;  // percent
+    double eroded = 0.1;     // m^3: the least the run must move
   };
   const char* storm = "DURATION_RUN 12.5\n";
   const char* sand = "SED_TRAN_FORMULATION EXNER\nMORPH_ACCEL_FACTOR 10\n";
   // At 600 s the flow's iteration ends at its cap in every step on the
-  // mesh of bands, its water kept to 6.4e-5 %.
+  // mesh of bands, its water kept to 6.4e-5 %. The bands' inlet erodes
+  // 0.015 to 0.025 m^3: its south-eastern corner, a triangle between two
+  // walls, ran at 0.48 m/s while the level's face values left its gradient
+  // unformed along its one wet face, and took nearly all of the 0.13 m^3
+  // these rows once eroded.
   const Row rows[] = {
-      {"bands, two levels", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 300\n"},
-      {"bands, three levels", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 300\nTEMPORAL_SCHEME THREE-LEVEL\n"},
-      {"bands, two levels, 600 s", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 600\n", 1e-4},
-      {"bands, three levels, 600 s", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 600\nTEMPORAL_SCHEME THREE-LEVEL\n"},
+      {"bands, two levels", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 300\n", 1e-5, false, false, 1e-4, 5e-3},
+      {"bands, three levels", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 300\nTEMPORAL_SCHEME THREE-LEVEL\n", 1e-5,
+       false, false, 1e-4, 5e-3},
+      {"bands, two levels, 600 s", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 600\n", 1e-4, false, false, 1e-4, 5e-3},
+      {"bands, three levels, 600 s", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 600\nTEMPORAL_SCHEME THREE-LEVEL\n",
+       1e-5, false, false, 1e-4, 5e-3},
       {"triangles, two levels", true, InletCells::triangles, 0.0, "HYDRO_TIMESTEP 300\n"},
       {"joint, two levels", false, InletCells::bands, 0.0, "HYDRO_TIMESTEP 300\n"},
       {"joint, two levels, 100 m down", false, InletCells::bands, -100.0, "HYDRO_TIMESTEP 300\n"},
@@ -859,8 +866,10 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
       // rows added. Its sediment closes to 3e-6 %: 1e-5 at these rows.
       {"jittered flat, three levels, 300 s", true, InletCells::triangles, 0.0,
        "HYDRO_TIMESTEP 300\nTEMPORAL_SCHEME THREE-LEVEL\n", 2e-5, true, false, 1e-5},
+      // Two levels at 600 s: 1.2e-5 to 1.4e-5 % at either datum, as the
+      // face values of the level fall (the bar of its twin at the datum).
       {"jittered flat, two levels, 600 s, 100 m down", true, InletCells::triangles, -100.0, "HYDRO_TIMESTEP 600\n",
-       1e-5, true, false, 1e-5},
+       3e-5, true, false, 1e-5},
       {"jittered flat, three levels, 600 s", true, InletCells::triangles, 0.0,
        "HYDRO_TIMESTEP 600\nTEMPORAL_SCHEME THREE-LEVEL\n", 3e-5, true, true, 1e-5},
       {"jittered flat, three levels, 600 s, 100 m down", true, InletCells::triangles, -100.0,
@@ -886,7 +895,7 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
     EXPECT_EQ(diag.find("WARNING: The sediment iteration"), std::string::npos);
     const auto line = rows_of(diag, " Cumulative ");
     ASSERT_FALSE(line.empty());
-    EXPECT_GT(-line.back()[2], 0.1) << "m^3 eroded";
+    EXPECT_GT(-line.back()[2], row.eroded) << "m^3 eroded";
     const auto percent = percents(diag, "Cumulative");
     ASSERT_FALSE(percent.empty());
     EXPECT_LT(std::fabs(percent.back()), row.sediment);
