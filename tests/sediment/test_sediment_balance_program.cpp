@@ -952,7 +952,13 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
 // nodes in single precision, as the program holds them (over the file's
 // digits the count closed to 1.4e-6 only). Where the bed took the exchange
 // the class rows booked, not what the loads took, the count closed to
-// 3.6e-8 to 6.8e-7.
+// 3.6e-8 to 6.8e-7 (here 1.1e-7 to 1.6e-6). Under two levels at 600 s the
+// bed moves 22 kg of grains between the blocks: the flat's south-eastern
+// corner, a triangle between two walls, ran at 0.38 m/s while the level's
+// face values left its gradient unformed along its one wet face, and moved
+// nearly all of the 229 kg counted there before. At 100 m below the datum
+// the count's round-off (3e-6 kg) is then as large as that fault's share,
+// so the two-level row there runs at 300 s, and the 600 s row at the datum.
 TEST(SedimentBalanceProgram, ClosedJitteredFlatsLoadFollowsItsBedChange) {
   const qel::test::TeamOnEveryGrid team;
   struct Row {
@@ -960,11 +966,13 @@ TEST(SedimentBalanceProgram, ClosedJitteredFlatsLoadFollowsItsBedChange) {
     int dt;
     double datum;
     bool threads;  // also on four threads
+    double least = 100.0;  // kg of grains the bed must move
   };
   const Row rows[] = {{"TWO-LEVEL", 300, 0.0, true},
                       {"THREE-LEVEL", 600, -100.0, false},
                       {"THREE-LEVEL", 300, 0.0, false},
-                      {"TWO-LEVEL", 600, -100.0, false}};
+                      {"TWO-LEVEL", 300, -100.0, false},
+                      {"TWO-LEVEL", 600, 0.0, false, 10.0}};
   const double factor = 10.0, grains = 0.6 * 2650.0;  // kg in a cubic metre of bed
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.scheme) + ", dt " + std::to_string(row.dt) + ", datum " + std::to_string(row.datum));
@@ -1004,7 +1012,7 @@ TEST(SedimentBalanceProgram, ClosedJitteredFlatsLoadFollowsItsBedChange) {
     double moved = 0.0;
     for (size_t c = 0; c < area.size(); ++c)
       moved += area[c] * std::fabs(held[1].rise[c] - held[0].rise[c]) * grains / factor;
-    EXPECT_GT(moved, 100.0) << "kg of grains moved";
+    EXPECT_GT(moved, row.least) << "kg of grains moved";
     const double gap = (held[1].load - held[0].load) + (held[1].bed - held[0].bed) / factor;
     EXPECT_NEAR(gap, 0.0, 1e-7 * moved);
     if (row.threads) {
