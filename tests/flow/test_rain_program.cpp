@@ -960,8 +960,8 @@ TEST(RainProgram, StepsAboveTheirMaximaAreTakenAgain) {
 // at the edge of drying, and the outer iterations ended short of their
 // targets: the run halved its step 48 times under two levels (242 steps
 // for the card's 144) and 32 under three. It now halves as often as the
-// tide alone makes it, give or take a wetting of the beach (5 and 3 times,
-// 149 and 148 steps; without the rain 3 and 0), and keeps its water. The
+// tide alone makes it, give or take a wetting of the beach (5 and 2 times,
+// 150 and 146 steps; without the rain 5 and 0), and keeps its water. The
 // gap left for a dry cell holding only its own rain keeps these steps: a
 // cell that a wet neighbour's water reaches wets at the drying depth.
 TEST(RainProgram, TidalRainBeachKeepsItsStep) {
