@@ -98,6 +98,10 @@ struct Surroundings {
   float lo = 0.0f, hi = 0.0f;  // the range of its own value and its wet grid neighbours'
 };
 
+// Each cell's surroundings for the call of qel::linear_face_values in hand,
+// formed once in a pass of their own before the polygon faces read them.
+qel::Array1<Surroundings> around;
+
 inline Surroundings surroundings(int c, const qel::Array1<float>& phi) {
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
@@ -129,8 +133,8 @@ inline Surroundings surroundings(int c, const qel::Array1<float>& phi) {
 // part along the normal of its one wet face; carried with its own gradient,
 // the rest was never formed, and stood as it was at the start. Beside a dry
 // cell the level is no plane its neighbour's gradient describes.
-inline int carrying_cell(int c, const qel::Array1<float>& phi) {
-  const Surroundings s = surroundings(c, phi);
+inline int carrying_cell(int c) {
+  const Surroundings& s = around(c);
   return s.wet == 1 && !s.beside_dry && s.only <= GRID_DATA::ncells ? s.only : c;
 }
 
@@ -145,9 +149,9 @@ inline void linear_bounds(int i, int k, int n, const qel::Array1<float>& phi, fl
   lo = std::min(phi(i), phi(n));
   hi = std::max(phi(i), phi(n));
   if (FLOW_DATA::skew_share.allocated() && FLOW_DATA::skew_share(k, i) < 1.0f) return;
-  const Surroundings si = surroundings(i, phi);
+  const Surroundings& si = around(i);
   // A ghost's value stands for its boundary's: its cell's surroundings serve.
-  const Surroundings sn = n <= GRID_DATA::ncells ? surroundings(n, phi) : si;
+  const Surroundings& sn = n <= GRID_DATA::ncells ? around(n) : si;
   if (si.beside_dry || sn.beside_dry) return;
   lo = std::min({lo, si.lo, sn.lo});
   hi = std::max({hi, si.hi, sn.hi});
@@ -176,11 +180,11 @@ inline float polygon_correction(int i, int k, float F, const qel::Array1<float>&
   // carried with its carrying cell's gradient; a face toward a dry cell of
   // the grid with the cell's own.
   if (wet_i) {
-    const int c = g.linear && n > ncells ? carrying_cell(i, phi) : i;
+    const int c = g.linear && n > ncells ? carrying_cell(i) : i;
     return F + gx(c) * rx(k, i) + gy(c) * ry(k, i);
   }
   if (wet_n) {
-    const int c = g.linear && i > ncells ? carrying_cell(n, phi) : n;
+    const int c = g.linear && i > ncells ? carrying_cell(n) : n;
     return F + gx(c) * rx(kb, n) + gy(c) * ry(kb, n);
   }
   return F;
@@ -226,6 +230,8 @@ void cell2face(const qel::Array1<float>& phi, int iopt, qel::Array2<float>& phik
   const int ncells_ = ncells;
   const int njoint = correct ? ncelljoint : 0;
   const int npoly = correct ? ncellpoly : 0;
+  const bool linear = npoly > 0 && g.linear;
+  if (linear && (!around.allocated() || around.size() != ncells_)) around.allocate(ncells_);
   // Each face is owned by one cell, so both of its entries are written by one
   // iteration: no two iterations write the same entry.
 #pragma omp parallel if (GRID_DATA::ncells > qel::team_min_cells)
@@ -245,6 +251,10 @@ void cell2face(const qel::Array1<float>& phi, int iopt, qel::Array2<float>& phik
         const int k = face_own(j, i);
         store_face(phik, k, i, joint_correction(i, k, phik(k, i), phi, g));
       }
+    }
+    if (linear) {
+#pragma omp for schedule(static)
+      for (int c = 1; c <= ncells_; ++c) around(c) = surroundings(c, phi);
     }
 #pragma omp for schedule(static)
     for (int i = 1; i <= npoly; ++i)
