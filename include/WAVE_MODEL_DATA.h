@@ -223,8 +223,8 @@ inline qel::Array3<float> spb;      // forward spectra of the backward-reflectio
 // the segment routines is the grid row), so every segment holds its rows.
 inline qel::Array1<float> sgmr, cpmr, wlmr, hmr, slpr;
 inline qel::Array1<float> dbrk;     // breaking dissipation rate of each segment row, 1/s
-inline qel::Array1<int> brk_deep;  // 1: the row's breaking limit is one of steepness (deep water)
-inline qel::Array1<float> brk_cx, brk_share;  // per frequency of the row held to its limit: cg / dx (1/s) and its share of the rate
+inline qel::Array1<int> brk_limit;  // 1: the row is held to its breaking limit once solved (forward march)
+inline qel::Array1<float> brk_period;  // the period of the limit a row's sea stood near at the last solved column, s (0: none)
 // Per direction bin: the bin faces theta - dtheta/2 and theta + dtheta/2 and
 // their cosines and sines, (1..6, m).
 inline qel::Array2<float> bin_faces;

@@ -31,7 +31,7 @@ void allocate_spectral_arrays() {
   const int rows = std::max(W::ni_in, W::nj_in);
   W::nfmax = W::nfreq_in + 3;
   const int nd = W::ndir;
-  for (auto* a : {&W::freq, &W::dfreq, &W::freq_work, &W::brk_cx, &W::brk_share}) a->allocate(1, W::nfmax);
+  for (auto* a : {&W::freq, &W::dfreq, &W::freq_work}) a->allocate(1, W::nfmax);
   W::spectrum_energy.allocate(1, W::nfmax, 1, nd);
   for (auto* a : {&W::theta, &W::cth, &W::sth}) a->allocate(1, nd);
   W::wsdir.allocate(0, nd);
@@ -115,7 +115,8 @@ void allocate_grid_storage() {
                   &W::hmr, &W::slpr, &W::dbrk, &W::rus2, &W::rus3, &W::work_t, &W::work_u})
     a->allocate(0, rows + 1);
   W::colstop.allocate(0, rows + 1);
-  W::brk_deep.allocate(0, rows + 1);
+  W::brk_limit.allocate(0, rows + 1);
+  W::brk_period.allocate(0, rows + 1);
   W::xc_march.allocate(0, rows + 1);
   W::yc_march.allocate(0, rows + 1);
   W::colvary.allocate(0, rows + 1);

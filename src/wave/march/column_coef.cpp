@@ -314,6 +314,23 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
                    std::max(cyT, 0.0f) + std::max(-cyB, 0.0f) + std::max(ctp, 0.0f) + std::max(-ctm, 0.0f) +
                    2.0f * dthd;
       if (inner) diag += dxd;
+      // The gains (wind growth, a transfer into the bin) take from the
+      // diagonal what the bin's losses and its outflow put there. Taken
+      // whole, a gain near them leaves the diagonal near nothing and the bin
+      // grows without bound across the column, and a larger one turns it
+      // negative and the column keeps no growth at all (the result limiter
+      // falls back to the incoming action). Beyond half of them the rest of
+      // the gain acts on the incoming action instead: the growth over the
+      // column then rises steadily with the gain.
+      float explicit_gain = 0.0f;
+      const float gain = bin + std::max(nl, 0.0f);
+      if (gain > 0.0f) {
+        const float held = diag + gain;  // the losses and the outflow
+        if (gain > 0.5f * held) {
+          explicit_gain = gain - 0.5f * held;
+          diag = 0.5f * held;
+        }
+      }
       w.acf(1, n) = diag;
       w.jcf(1, n) = n;
       // 8. Couplings.
@@ -331,6 +348,7 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
       } else {
         w.rhs(n) = std::max(cxL, 0.0f) * action;
         if (inner) w.rhs(n) += dxd * action;
+        if (explicit_gain > 0.0f) w.rhs(n) += explicit_gain * action;
       }
     }
     if (r == js) edge_row(w, i, r, k, nb, nunk, true);

@@ -141,63 +141,65 @@ namespace {
 // some 0.15 f per second.
 const float onset_share = std::pow(2.754f / std::log(15.7053f / 0.02f), 1.0f / 1.342f);
 
-// The peak and the period of row r of the column just solved.
-struct RowPeriod {
-  float fp = 0.0f;      // peak frequency, placed between the bins, Hz
-  float period = 0.0f;  // s
-};
+// The share of frequency f of a sea peaking at fp that its limit takes from:
+// all from the peak up, none below 0.8 of it, so that the forward face below
+// the peak (and a swell under the sea) grows on or keeps its energy.
+float sea_share(float f, float fp) { return std::clamp((f / fp - 0.8f) / 0.2f, 0.0f, 1.0f); }
 
-// The row's period is the longer of its peak period and its energy period
-// Tm-1,0 = sum(E/f) / sum(E), as for the row values of the next column, but
-// with the peak placed between the frequencies by a parabola through the
-// largest bin and its neighbours: a sea whose two top bins hold about the
-// same energy would flip its peak between them from column to column, and its
-// limit with it. Leaves the energy per frequency in freq_work.
+// A row whose sea stands within this share of the height where breaking
+// starts keeps the period of its limit for the next column.
+constexpr float near_limit = 0.9f;
+
+}  // namespace
+
+namespace qel::wave {
+
+// The period of the sea is its energy period Tm-1,0 = sum(E/f) / sum(E),
+// which moves smoothly as the sea grows: its forward face raises it long
+// before a lower frequency bin holds the most energy. Its peak frequency is
+// the mean of the frequencies weighed by the fourth power of their energy,
+// which moves smoothly too, also when a second maximum overtakes the first
+// (the largest bin alone jumps then). Leaves the energy per frequency in
+// freq_work.
 RowPeriod row_period_of_column(int r) {
   float* e = W::freq_work.data() - 1;  // e[f], f = 1..nfreq
   const int nf = W::nfreq;
-  int peak = nf;
-  float best = -1.0f, sum_e = 0.0f, sum_ef = 0.0f;
-  for (int f = nf; f >= 1; --f) {
+  float largest = 0.0f, sum_e = 0.0f, sum_ef = 0.0f;
+  for (int f = 1; f <= nf; ++f) {
     float sum = 0.0f;
     for (int m = W::ith1; m <= W::ith2; ++m) sum += W::ecol(r, f, m);
     e[f] = sum;
     sum_e += sum;
     sum_ef += sum / W::freq(f);
-    if (sum > best) {  // ties keep the higher frequency
-      best = sum;
-      peak = f;
-    }
+    largest = std::max(largest, sum);
   }
-  float fp = W::freq(peak);
-  if (peak > 1 && peak < nf) {
-    const float curve = e[peak - 1] - 2.0f * e[peak] + e[peak + 1];
-    if (curve < 0.0f) {
-      const float shift = 0.5f * (e[peak - 1] - e[peak + 1]) / curve;  // -1/2 .. 1/2 of a bin
-      fp += shift * (shift > 0.0f ? W::freq(peak + 1) - fp : fp - W::freq(peak - 1));
-    }
+  if (!(largest > 0.0f)) return {W::freq(nf), 1.0f / W::freq(nf)};
+  float w_sum = 0.0f, wf_sum = 0.0f;
+  for (int f = 1; f <= nf; ++f) {
+    const float x = e[f] / largest, w = (x * x) * (x * x);
+    w_sum += w;
+    wf_sum += w * W::freq(f);
   }
-  return {fp, std::max(1.0f / fp, sum_e > 0.0f ? sum_ef / sum_e : 0.0f)};
+  return {wf_sum / w_sum, sum_ef / sum_e};
 }
-
-}  // namespace
-
-namespace qel::wave {
 
 void row_breaking(int i, int js, int je) {
   for (int r = js; r <= je; ++r) {
     const int k = r;  // the row values are kept by grid row
     const int code = W::icode(i, r);
     float d = 0.0f;
-    W::brk_deep(k) = 0;
+    W::brk_limit(k) = 0;
     switch (W::iwvbk) {
       case 1: BREAK_DISS_STEEP(d, code, i, k, r); break;
       case 2:
         BREAK_DISS_EXP(d, code, i, k, r);
-        if (W::ibackw == 0 && W::twopi / W::wlmr(k) * W::hmr(k) >= W::pi) {
-          // Deep water (k h >= pi: a limit of steepness, 0.88 / k whatever the
-          // depth): the sea is held to its limit once solved (cap_deep_water_seas).
-          W::brk_deep(k) = 1;
+        if (W::ibackw == 0 && (W::twopi / W::wlmr(k) * W::hmr(k) >= 0.5f * W::pi || W::slpr(k) <= 0.0f)) {
+          // Where steepness sets the limit (k h >= pi/2 for the row's period:
+          // the depth lowers the limit 0.88 / k by 1 % or less), or the bed
+          // does not rise under the row, the sea is held to its limit once
+          // solved (hold_seas_to_limit). A row that breaks by depth on a
+          // rising bed, a beach, keeps the kernel as written.
+          W::brk_limit(k) = 1;
           d = 0.0f;
         }
         break;
@@ -209,98 +211,85 @@ void row_breaking(int i, int js, int je) {
   }
 }
 
-}  // namespace qel::wave
-
-namespace qel::wave {
-
 // The kernel's rate came from the previous column's height and acted on the
 // whole column in one implicit step, where a row keeps cx / (cx + D) of its
-// energy (cx = cg / dx). In deep water D / cx is some 0.19 f^2 dx at the onset
-// (f the row's frequency), so a steep young wind sea lost 20 to 50 % of its
-// energy in one column, by the cell size, fell well under the onset, stopped
-// breaking and grew back, in a saw-tooth; and a swell under it, weighed with
-// it as one row, was stripped with it, which shortened the row's period,
-// lowered its limit and stripped more. Here the kernel weighs the column's own
-// height and period once it is solved; the loss is taken from the sea's peak
-// up, as a rate on the diagonal would take it, and no more than leaves the
-// row where breaking starts: the sea is held at its limit, whatever the cell
-// size, and its forward face (and a swell under it) grows on or keeps its
-// energy.
-void cap_deep_water_seas(int i, int js, int je) {
+// energy (cx = cg / dx). At the onset D / cx is some 0.19 f^2 dx in deep
+// water, so a steep young wind sea lost 20 to 50 % of its energy in one
+// column, by the cell size, fell well under the onset, stopped breaking and
+// grew back, in a saw-tooth; and a swell under it, weighed with it as one
+// row, was stripped with it. Here the kernel weighs the column's own height
+// against the limit of its own period once it is solved, and takes its loss
+// from the sea's peak up, one share of each frequency, no more than leaves
+// the row where breaking starts: the sea is held at its limit, whatever the
+// cell size, while its forward face grows on under the wind, lengthens its
+// period and raises its limit.
+//
+// The loss shortens the sea a little (its energy period rises as the energy
+// above its peak goes), so that the next column would weigh a longer period
+// and a higher limit, keep its energy, and the one after the shorter one
+// again: a sea held to its limit would rise and fall from column to column.
+// A row whose sea stands near its limit therefore keeps the period of its
+// limit for the next column, and the limit there is the higher of the limits
+// of that period and of the sea's own (both at the next column's depth and
+// current).
+void hold_seas_to_limit(int i, int js, int je) {
   constexpr float grav = 9.806f;
   const float* e = W::freq_work.data() - 1;  // the row's energy per frequency
-  auto& cx = W::brk_cx;
-  auto& share = W::brk_share;
   for (int r = js; r <= je; ++r) {
     const int k = r;
-    if (W::brk_deep(k) != 1) continue;
+    const float held_period = W::brk_period(k);
+    W::brk_period(k) = 0.0f;
+    if (W::brk_limit(k) != 1) continue;
     W::dissw(i, r) = 0.0f;
     W::ibrk(i, r) = 0;
-    // The kernel on the column's own height and period.
     const RowPeriod own = row_period_of_column(r);
     const float h = W::hmr(k), energy = W::etot(r), hrms = std::sqrt(8.0f * energy);
-    float c, cg, sg, kw;
-    WAVENUMBER_CUR(W::dirrow(r), h, W::ucur(i, r), W::vcur(i, r), W::twopi / own.period, c, cg, sg, kw);
-    float hmax, qb = 0.0f, diss = 0.0f, rate = 0.0f;
+    struct Limit {
+      float period, hmax, cg, f;
+    };
+    auto limit_of = [&](float period) {
+      float c, cg, sg, kw, hmax;
+      WAVENUMBER_CUR(W::dirrow(r), h, W::ucur(i, r), W::vcur(i, r), W::twopi / period, c, cg, sg, kw);
+      BREAK_HEIGHT_MAX(h, W::slpr(k), kw, hmax);
+      return Limit{period, hmax, cg, sg / W::twopi};
+    };
+    Limit limit = limit_of(own.period);
+    if (held_period > 0.0f) {
+      const Limit held = limit_of(held_period);
+      if (held.hmax > limit.hmax) limit = held;
+    }
+    float qb = 0.0f, diss = 0.0f, rate = 0.0f;
     int flag = 0;
-    BREAK_HEIGHT_MAX(h, W::slpr(k), kw, hmax);
-    BREAK_KERNEL_EXP(hmax, hrms, sg / W::twopi, qb, diss, flag, rate);
+    BREAK_KERNEL_EXP(limit.hmax, hrms, limit.f, qb, diss, flag, rate);
+    const float onset_height = onset_share * limit.hmax;  // rms
+    if (hrms >= near_limit * onset_height) W::brk_period(k) = limit.period;
     if (flag != 1) continue;
     W::ibrk(i, r) = 1;
-    // The sea's frequencies, from its peak up, keep cx / (cx + w D) of their
-    // energy over the column, cx = cg / dx of the frequency, as under a rate
-    // D on the diagonal; w is 1 above the peak and falls to 0 over the bin
-    // below it, so that the share moves smoothly with the peak. The forward
-    // face below the peak grows on, and a swell below the sea keeps its energy.
-    double below = 0.0;
+    double sea = 0.0;
+    for (int f = 1; f <= W::nfreq; ++f) sea += sea_share(W::freq(f), own.fp) * e[f];
+    if (!(sea > 0.0)) continue;
+    // The kernel's share of the sea over the column (a rate D on the diagonal
+    // keeps cx / (cx + D), cx = cg / dx), or the smaller one that leaves the
+    // row where breaking starts.
+    const double cx = limit.cg / W::dxs;
+    const double onset = static_cast<double>(onset_height) * onset_height / 8.0;
+    const double share = std::min({rate / (cx + rate), std::max(0.0, (energy - onset) / sea), 1.0});
+    float sum = 0.0f;
+    double lost = 0.0;
     for (int f = 1; f <= W::nfreq; ++f) {
-      float weight = 1.0f;
-      if (W::freq(f) <= own.fp)
-        weight = f < W::nfreq && own.fp < W::freq(f + 1)
-                     ? 1.0f - (own.fp - W::freq(f)) / (W::freq(f + 1) - W::freq(f))
-                     : (W::freq(f) == own.fp ? 1.0f : 0.0f);
-      share(f) = weight;
-      if (weight > 0.0f) {
-        Dispersion wave;
-        current_free(h, W::twopi * W::freq(f), wave);
-        cx(f) = wave.cg_a / W::dxs;
-      } else {
-        below += e[f];
-      }
-    }
-    auto kept = [&](double d) {
-      double sum = below;
-      for (int f = 1; f <= W::nfreq; ++f)
-        if (share(f) > 0.0f) sum += e[f] * cx(f) / (cx(f) + share(f) * d);
-      return sum;
-    };
-    // The kernel's rate, or the smaller one that leaves the row at the onset.
-    const double onset = static_cast<double>(onset_share * hmax) * (onset_share * hmax) / 8.0;
-    double d = rate;
-    if (kept(d) < onset && below < onset) {
-      double lo = 0.0, hi = d;
-      for (int n = 0; n < 60; ++n) {
-        const double mid = 0.5 * (lo + hi);
-        (kept(mid) < onset ? hi : lo) = mid;
-      }
-      d = lo;
-    }
-    float sum = 0.0f, lost = 0.0f;
-    for (int f = 1; f <= W::nfreq; ++f) {
-      const bool sea = share(f) > 0.0f;
-      const float keep = sea ? static_cast<float>(cx(f) / (cx(f) + share(f) * d)) : 1.0f;
+      const float cut = static_cast<float>(share) * sea_share(W::freq(f), own.fp);
       for (int m = W::ith1; m <= W::ith2; ++m) {
         float& b = W::ecol(r, f, m);
-        if (sea) {
-          b *= keep;
-          lost += share(f) * b;
+        if (cut > 0.0f) {
+          lost += cut * b;
+          b *= 1.0f - cut;
         }
         sum += b;
       }
     }
     W::etot(r) = sum;
-    // Lost at the rate w D from the energy each frequency keeps.
-    W::dissw(i, r) = -grav * static_cast<float>(d) * lost;
+    // The energy lost over the column, per second of its travel across it.
+    W::dissw(i, r) = -grav * static_cast<float>(cx * lost);
   }
 }
 

@@ -15,13 +15,22 @@ float REFL_ANGLE(int i, int r);
 
 namespace qel::wave {
 
+// The peak frequency and the period of the sea of row r of the column just
+// solved (the period of its breaking limit).
+struct RowPeriod {
+  float fp = 0.0f;      // peak frequency, between the bins, Hz
+  float period = 0.0f;  // energy period Tm-1,0, s
+};
+RowPeriod row_period_of_column(int r);
+
 // The breaking rate of every row of a segment by the formula of iwvbk, in dbrk.
 void row_breaking(int i, int js, int je);
 
-// The rows of a segment whose breaking limit is one of steepness (deep water,
-// as row_breaking marks them), once column i is solved: the kernel weighs the
-// column's own height, and its loss is taken from the sea's frequencies (a
-// swell below them keeps its energy), no lower than where breaking starts.
-void cap_deep_water_seas(int i, int js, int je);
+// The rows of a segment that row_breaking marks as held to their limit (where
+// steepness sets it, or the bed does not rise), once column i is solved: the
+// kernel weighs the column's own height against the limit of its sea's
+// period, and its loss is taken from the sea's peak up (the forward face and
+// a swell below keep their energy), no lower than where breaking starts.
+void hold_seas_to_limit(int i, int js, int je);
 
 }  // namespace qel::wave

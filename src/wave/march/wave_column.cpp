@@ -348,5 +348,5 @@ void WAVE_COLUMN(int i, int ilim) {
     for (const auto& line : frequency_messages[static_cast<std::size_t>(f - 1)]) qel::wave::screen(line);
   }
   if (i >= 2)
-    for (const auto& s : segments) qel::wave::cap_deep_water_seas(i, s.js, s.je);
+    for (const auto& s : segments) qel::wave::hold_seas_to_limit(i, s.js, s.je);
 }

@@ -17,6 +17,7 @@
 #include "base/text_format.h"
 #include "coupling/breaking_formulas.h"
 #include "wave/loop/orientation.h"
+#include "wave/march/column_sources.h"
 #include "wave/march/march_steps.h"
 #include "wave/march/wave_column.h"
 #include "wave/march/wavenumbers.h"
@@ -50,6 +51,15 @@ void save_spectra(int c) {
     save(n + std::abs(W::kout), W::nest_i[n - 1], W::nest_j[n - 1]);
 }
 
+// The wave number, in the direction of bin b, of the period of row j's own
+// sea in column c (its energy period, as its limit in the column weighs it).
+float own_wavenumber(int c, int j, int b) {
+  const float period = qel::wave::row_period_of_column(j).period;
+  float cp, cg, sg, k;
+  WAVENUMBER_CUR(W::theta(b), W::dep(c, j), W::ucur(c, j), W::vcur(c, j), W::twopi / period, cp, cg, sg, k);
+  return k;
+}
+
 // Step 14: the height of every wet row, limited by depth-induced breaking; a
 // cell close to a dry cell is flagged as breaking.
 void heights(int c, ColumnHeights& col) {
@@ -67,6 +77,14 @@ void heights(int c, ColumnHeights& col) {
           0.5f * (W::depn(c, j) + W::depn(c, j + 1) - W::depn(c + 1, j) - W::depn(c + 1, j + 1)) / W::dxc(c);
       float hmax;
       BREAK_HEIGHT_MAX(W::dep(c, j), sx, k, hmax);
+      if (h / 1.4142135f >= 1.01f * hmax) {
+        // The limit of the input's peak frequency, or of the row's own sea
+        // where that is higher: a wind sea grown longer than the input's
+        // peak breaks at the steepness of its own waves.
+        float own_max;
+        BREAK_HEIGHT_MAX(W::dep(c, j), sx, own_wavenumber(c, j, b), own_max);
+        hmax = std::max(hmax, own_max);
+      }
       if (h / 1.4142135f >= 1.01f * hmax) {
         const float scale = (1.4142135f * hmax / h) * (1.4142135f * hmax / h);
         for (int f = 1; f <= W::nfreq; ++f)
@@ -350,6 +368,7 @@ void WAVE_MARCH(int& ndeep) {
   }
   for (auto* a : {&W::rus1, &W::rus2, &W::rus3}) a->fill(W::hs_in);
   W::noskip = 0;
+  W::brk_period.fill(0.0f);
   W::nstep = 1;
   W::ibackw = 0;
   qel::wave::index_runup_cells();
