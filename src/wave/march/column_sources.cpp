@@ -147,8 +147,10 @@ const float onset_share = std::pow(2.754f / std::log(15.7053f / 0.02f), 1.0f / 1
 float sea_share(float f, float fp) { return std::clamp((f / fp - 0.8f) / 0.2f, 0.0f, 1.0f); }
 
 // A row whose sea stands within this share of the height where breaking
-// starts keeps the period of its limit for the next column.
-constexpr float near_limit = 0.9f;
+// starts keeps the period of its limit for the next column (a young sea grown
+// from a calm start, whose period shortens as it outgrows the start, stands
+// well below the limit of the longer period it leaves).
+constexpr float near_limit = 0.8f;
 
 }  // namespace
 
