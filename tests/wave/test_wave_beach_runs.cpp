@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <ostream>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -195,9 +197,11 @@ struct MiddleRow {
   int team = 0;
 };
 
-MiddleRow run_middle_row(const qel::test::BeachCase& b, const std::string& name) {
+MiddleRow run_middle_row(const qel::test::BeachCase& b, const std::string& name,
+                         const std::function<void(const TempDir&)>& edit = {}) {
   TempDir dir(name);
   qel::test::write_beach_case(dir.dir(), b);
+  if (edit) edit(dir);
   const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 0) << name << "\n" << result.output;
   MiddleRow row;
@@ -401,3 +405,86 @@ TEST_P(DeepWaterWindSea, GrowsAtEveryColumnAndBreaksAtItsLimit) {
 
 INSTANTIATE_TEST_SUITE_P(WaveBeachRuns, DeepWaterWindSea, ::testing::ValuesIn(deep_rows),
                          [](const ::testing::TestParamInfo<DeepRow>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A wind sea raised from calm as a modeller writes it from a wind alone: the
+// record of the spectrum file gives no peak frequency (0), so the prepared
+// spectrum's peak is the seed the wave model lays above the wind-sea
+// frequency, some 0.36 Hz.
+MiddleRow run_wind_alone(const DeepSea& s, const std::string& name) {
+  return run_middle_row(deep_sea(s, 11, 1), name, [&](const TempDir& dir) {
+    std::vector<std::string> lines;
+    std::istringstream text(read_file(dir.file("spectra.eng")));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u);
+    lines[2] = "1 " + std::to_string(s.wind) + " 0 0 0";  // the record: wind along x, no peak
+    std::string out;
+    for (const auto& line : lines) out += line + "\n";
+    dir.write("spectra.eng", out);
+  });
+}
+
+// The height `km` kilometres down the fetch (the column whose far side lies there).
+float at_km(const MiddleRow& row, const DeepSea& s, float km) {
+  const std::size_t i = static_cast<std::size_t>(std::lround(1000.0f * km / s.dx)) - 1;
+  return row.height[std::min(i, row.height.size() - 1)];
+}
+
+}  // namespace
+
+// A wind sea held to its breaking limit keeps growing with the fetch and the
+// wind: the limit is one of steepness on the sea's own period, which
+// lengthens as the sea grows. Calm starts over 20 km:
+// - The march's height limit weighed the input spectrum's peak frequency,
+//   here the seed above the wind-sea frequency: every sea stopped at 2.325 m
+//   (0.88 / k at 0.36 Hz in deep water) whatever the wind, 15 and 20 m/s over
+//   20 m alike from 10 km on; it now weighs the sea's own period where its
+//   limit is higher.
+// - Over 5 m the sea's limit is set by steepness too (k h >= pi/2), but the
+//   kernel as written took its rate from the previous column: 19 falls, to
+//   0.50 of the column before, under 15 m/s in cells of 100 m.
+// - Frequencies to 1 Hz in cells of 100 m, with and without the transfer,
+//   and 250 m cells under 25 m/s: a wind gain near a bin's losses and
+//   outflow left the diagonal near nothing and threw the sea into its top
+//   bins, which the whitecapping then cut back (with the transfer under
+//   15 m/s 5 falls, to 0.38 of the column before; without it under 20 m/s
+//   4, to 0.27; in the cells of 250 m 4, to 0.44), and a larger gain turned
+//   the diagonal negative, where the column kept no growth at all.
+// Along the middle row no column falls more than 2 % below the one before or
+// the largest before it, each row ends higher at 20 km than at 10 km, and the
+// stronger wind is higher at 5, 10 and 20 km.
+TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
+  struct Row {
+    std::string what;
+    DeepSea sea;
+    int weaker = -1;  // the row of the weaker wind
+  };
+  const std::vector<Row> rows = {
+      {"15 m/s over 20 m", {15, 20, 0, 8, 20, 1, 50.0f, 400}},
+      {"20 m/s over 20 m", {20, 20, 0, 8, 20, 1, 50.0f, 400}, 0},
+      {"15 m/s over 5 m in cells of 100 m", {15, 5, 0, 8, 20, 1, 100.0f, 200}},
+      {"15 m/s to 1 Hz in cells of 100 m", {15, 20, 0, 8, 20, 1, 100.0f, 200, 30, 1.0f}},
+      {"20 m/s to 1 Hz in cells of 100 m without the transfer", {20, 20, 0, 8, 20, 0, 100.0f, 200, 30, 1.0f}},
+      {"25 m/s in cells of 250 m", {25, 20, 0, 8, 20, 1, 250.0f, 80}},
+  };
+  std::vector<MiddleRow> runs;
+  for (const auto& c : rows) {
+    SCOPED_TRACE(c.what);
+    runs.push_back(run_wind_alone(c.sea, "fetch"));
+    const auto& h = runs.back().height;
+    ASSERT_EQ(h.size(), static_cast<std::size_t>(c.sea.ni));
+    float highest = h[0];
+    for (std::size_t i = 1; i < h.size(); ++i) {
+      EXPECT_GE(h[i], 0.98f * h[i - 1]) << "column " << i + 1;
+      EXPECT_GE(h[i], 0.98f * highest) << "column " << i + 1 << " against the largest before it, " << highest << " m";
+      highest = std::max(highest, h[i]);
+    }
+    EXPECT_GT(at_km(runs.back(), c.sea, 20.0f), 1.01f * at_km(runs.back(), c.sea, 10.0f));
+    if (c.weaker < 0) continue;
+    for (float km : {5.0f, 10.0f, 20.0f}) {
+      EXPECT_GT(at_km(runs.back(), c.sea, km), 1.01f * at_km(runs[c.weaker], rows[c.weaker].sea, km))
+          << "at " << km << " km against " << rows[c.weaker].what;
+    }
+  }
+}
