@@ -43,6 +43,8 @@
 // its water's plus sal_held.
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
@@ -51,6 +53,7 @@
 #include "flow/old_level.h"
 #include "flow/wetdry.h"
 #include "salinity/salinity.h"
+#include "structures/structures.h"
 
 using namespace SAL_DATA;
 
@@ -170,7 +173,23 @@ float SAL_JOINING_SALT(int i) {
   return outside_salt(i);
 }
 
-void SAL_HELD_DEFICIT(int i, double salt) { sal_held(i) = static_cast<float>(double(outside_salt(i)) + salt); }
+bool SAL_HELD_ROW(int i) {
+  if (SAL_WATER_DEFICIT(i)) return true;
+  return FLOW_DATA::iwet(i) == 1 && !evaporated_dry(i) && qel::flow::stored_old_depth(i) <= 0.0;
+}
+
+void SAL_HELD_DEFICIT(int i, double salt) {
+  if (SAL_WATER_DEFICIT(i)) {
+    sal_held(i) = static_cast<float>(double(outside_salt(i)) + salt);
+    return;
+  }
+  // Water again: the imbalance joins it (with what the cell held outside
+  // its water, which its row took in, SAL_JOINING_SALT).
+  const double s = double(sal(i)) + sal_rem(i) + salt / qel::flow::stored_depth(i);
+  sal(i) = static_cast<float>(s);
+  sal_rem(i) = static_cast<float>(s - sal(i));
+  sal_held(i) = 0.0f;
+}
 
 void SAL_HELD_UPDATE() {
   using FLOW_DATA::hdry;
@@ -178,6 +197,12 @@ void SAL_HELD_UPDATE() {
   using FLOW_DATA::iwet1;
   const bool older = sal_old2.allocated();
   const bool three_level = sal_reads_older_level();
+  // The bound of the salt cells hold starts from the field the first step
+  // starts from (SAL_HELD_BOUND).
+  if (sal_bound < 0.0f) {
+    sal_bound = 0.0f;
+    for (int i = 1; i <= GRID_DATA::ncells; ++i) sal_bound = std::max(sal_bound, sal(i));
+  }
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     if (iwet(i) == 0 && iwet1(i) == 1) {
       // A cell that dried keeps the salt of its old level, and what it held
@@ -197,4 +222,163 @@ void SAL_HELD_UPDATE() {
 void SAL_HELD_JOINED() {
   for (int i = 1; i <= GRID_DATA::ncells; ++i)
     if (FLOW_DATA::iwet(i) == 1 && !evaporated_dry(i) && !SAL_WATER_DEFICIT(i)) sal_held(i) = 0.0f;
+}
+
+// ---- The bound of the salt a cell holds ----
+//
+// A cell's salinity stays within [0, sal_bound], its water's held salt over
+// its held water included: between nothing and sal_bound times its water,
+// and for a deficit (water below nothing) between sal_bound times the
+// deficit and nothing. Rain beyond evaporation concentrates nothing, so no
+// water may grow saltier than the saltiest input. The held salt broke it:
+// a deficit holds the salt its faces carried away beyond its water at its
+// own salinity, and takes in whatever salinity refills it, so that a
+// deficit of 0.6 m at 10 ppt refilled at 30 ppt held 20 ppt m over no
+// water, which joined whole the 7 mm the cell then held (1009 ppt in a
+// closed lagoon of triangles, 95 ppt written beside it where the inputs
+// brought 34.67); a deficit that rain filled held its salt below nothing
+// over water (-316 ppt as it wetted). The neighbours hold the rest of that
+// salt: the water the deficit passed on beyond its own, or the refilling
+// water's. So after each step's sweeps the salt of every cell holding
+// salt over held water (dry, or a deficit), or wet from it in the step (it
+// wetted, or took the salt it held outside its water), that lies outside
+// its bound goes to its neighbours within their room to theirs: first the
+// cells across its faces, by their room, then the cells beyond them, ring
+// by ring. Salt that no cell has room for stays (it is never dropped). The
+// salt of a column evaporation emptied is left alone. Everything else is
+// the solve's: a wet cell's salinity, a mix of its old one and its
+// neighbours', stays within its inputs (the moving bed's allowance aside,
+// sal_bed.cpp). One thread, in cell order: the cells are few and the
+// result does not depend on the team.
+
+namespace {
+
+qel::Array1<int> bound_seen;       // the search that last reached a cell
+std::vector<int> bound_ring, bound_next;
+int bound_search = 0;
+
+// The area whose water holds cell i's salt, m^2.
+double salt_area(int i) { return double(GRID_DATA::areap(i)) * STRUCT_WATER_SHARE(i); }
+
+// A wet cell whose salinity is its water's alone (no salt held outside it).
+bool plain_wet(int i) {
+  return FLOW_DATA::iwet(i) == 1 && !evaporated_dry(i) && !SAL_WATER_DEFICIT(i);
+}
+
+// The water of cell i at the new level (m, a deficit below 0) and the salt
+// it holds (ppt m): a plain wet cell's water times its salinity; a deficit's
+// with the salt held outside it; a dry cell's held salt over its held depth.
+double held_water(int i) { return qel::flow::stored_depth(i); }
+double held_salt(int i) {
+  if (FLOW_DATA::iwet(i) == 0) return sal_held(i);
+  const double water = held_water(i) * (double(sal(i)) + sal_rem(i));
+  return plain_wet(i) ? water : water + sal_held(i);
+}
+
+// The bounds of the salt cell i may hold, ppt m.
+double salt_floor(int i) { return std::min(0.0, double(sal_bound) * held_water(i)); }
+double salt_ceiling(int i) { return std::max(0.0, double(sal_bound) * held_water(i)); }
+
+// Salt (ppt m^3) added to cell i: to a plain wet cell's salinity (with what
+// lies below its last digit), else to what it holds outside its water.
+// Returns what was added, the held salt being single precision.
+double add_salt(int i, double amount) {
+  const double per_area = amount / salt_area(i);
+  if (plain_wet(i)) {
+    const double s = double(sal(i)) + sal_rem(i) + per_area / held_water(i);
+    sal(i) = static_cast<float>(s);
+    sal_rem(i) = static_cast<float>(s - sal(i));
+    return amount;
+  }
+  const float before = sal_held(i);
+  sal_held(i) = static_cast<float>(double(before) + per_area);
+  return (double(sal_held(i)) - before) * salt_area(i);
+}
+
+// Cell i holds salt over held water, or took its start from it this step.
+bool holds_held_salt(int i) {
+  using FLOW_DATA::iwet;
+  if (iwet(i) == 0) return FLOW_DATA::hdry(i) != 0.0f;  // not salt evaporation left over no water
+  if (SAL_WATER_DEFICIT(i)) return true;
+  if (evaporated_dry(i)) return false;
+  return qel::flow::newly_wet(i) || held_outside_before(i);
+}
+
+// A cell that may take salt from another: active, and not a column whose
+// water evaporation took (its salt is left as evaporation left it).
+bool takes_salt(int i) { return i <= GRID_DATA::ncells && !evaporated_dry(i); }
+
+// Room of cell i for salt of the sign of `excess` (ppt m^3, not below 0).
+double room(int i, double excess) {
+  const double salt = held_salt(i);
+  const double r = excess > 0.0 ? salt_ceiling(i) - salt : salt - salt_floor(i);
+  return std::max(r, 0.0) * salt_area(i);
+}
+
+// The next ring: the cells across the faces of the ring's cells not yet
+// reached by this search.
+void next_ring() {
+  bound_next.clear();
+  for (const int c : bound_ring)
+    for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
+      const int nb = GRID_DATA::cell2cell(k, c);
+      if (!takes_salt(nb) || bound_seen(nb) == bound_search) continue;
+      bound_seen(nb) = bound_search;
+      bound_next.push_back(nb);
+    }
+  bound_ring.swap(bound_next);
+}
+
+// Gives `excess` (ppt m^3; negative: salt taken) from cell i to the cells
+// around it within their room, ring by ring; returns what none took.
+double spread(int i, double excess) {
+  ++bound_search;
+  bound_seen(i) = bound_search;
+  bound_ring.assign(1, i);
+  next_ring();
+  while (!bound_ring.empty() && excess != 0.0) {
+    double total = 0.0;
+    for (const int c : bound_ring) total += room(c, excess);
+    if (total > 0.0) {
+      const double share = std::min(1.0, std::abs(excess) / total);
+      double given = 0.0;
+      for (const int c : bound_ring) {
+        const double r = room(c, excess);
+        if (r > 0.0) given += add_salt(c, std::copysign(r * share, excess));
+      }
+      excess -= given;
+      if (share < 1.0) break;
+    }
+    next_ring();
+  }
+  return excess;
+}
+
+}  // namespace
+
+void SAL_HELD_BOUND_INIT() {
+  bound_seen.allocate(GRID_DATA::ncellsd);
+  bound_seen.fill(0);
+  bound_search = 0;
+  bound_ring.reserve(static_cast<size_t>(GRID_DATA::ncells));
+  bound_next.reserve(static_cast<size_t>(GRID_DATA::ncells));
+  sal_bound = -1.0f;
+}
+
+void SAL_HELD_BOUND() {
+  const int n = GRID_DATA::ncells;
+  // The bound: the start's field, every boundary's value, and a column
+  // that evaporation beyond rain concentrated while it kept its water.
+  for (int b = 1; b <= nsal_bnd; ++b) sal_bound = std::max(sal_bound, sal_bnd(b).val);
+  for (int i = 1; i <= n; ++i)
+    if (FLOW_DATA::hrain(i) < 0.0f && plain_wet(i) && !holds_held_salt(i)) sal_bound = std::max(sal_bound, sal(i));
+  for (int i = 1; i <= n; ++i) {
+    if (!holds_held_salt(i)) continue;
+    const double salt = held_salt(i);
+    const double kept = std::clamp(salt, salt_floor(i), salt_ceiling(i));
+    if (kept == salt) continue;
+    const double excess = (salt - kept) * salt_area(i);
+    const double left = spread(i, excess);
+    add_salt(i, left - excess);
+  }
 }

@@ -210,12 +210,13 @@ void storage_terms(qel::Array1<float>& su) {
 // salinities is the salt its faces brought beyond it.
 std::vector<int> deficit_cells;
 qel::Array2<float> deficit_faces;
+std::vector<double> deficit_salt;  // each row's imbalance over the step, ppt m
 
 void hold_deficit_rows() {
   using FLOW_DATA::acoef;
   deficit_cells.clear();
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
-    if (!SAL_WATER_DEFICIT(i)) continue;
+    if (!SAL_HELD_ROW(i)) continue;
     deficit_cells.push_back(i);
     const int j = static_cast<int>(deficit_cells.size());
     for (int k = 1; k <= GRID_DATA::ncface(i); ++k) {
@@ -235,6 +236,10 @@ void clear_deficit_rows() {
 // the cell's water.
 void book_deficit_rows() {
   using FLOW_DATA::su;
+  // Every imbalance at the salinities the sweeps left, before any is booked:
+  // a held row whose water is above its bed again takes its imbalance into
+  // its salinity, which its held neighbours' imbalances must not read.
+  deficit_salt.clear();
   for (size_t j = 1; j <= deficit_cells.size(); ++j) {
     const int i = deficit_cells[j - 1];
     double imbalance = su(i);
@@ -243,8 +248,9 @@ void book_deficit_rows() {
       imbalance += double(deficit_faces(k, static_cast<int>(j))) *
                    ((double(sal(nb)) - sal(i)) + (double(sal_rem(nb)) - sal_rem(i)));
     }
-    SAL_HELD_DEFICIT(i, imbalance * FLOW_DATA::dt / (GRID_DATA::areap(i) * STRUCT_WATER_SHARE(i)));
+    deficit_salt.push_back(imbalance * FLOW_DATA::dt / (GRID_DATA::areap(i) * STRUCT_WATER_SHARE(i)));
   }
+  for (size_t j = 0; j < deficit_cells.size(); ++j) SAL_HELD_DEFICIT(deficit_cells[j], deficit_salt[j]);
 }
 
 // The right side of the rows at the present salinities, without their face
@@ -262,6 +268,8 @@ void right_sides() {
 void SAL_DEFICIT_ROWS_INIT() {
   deficit_cells.clear();
   deficit_cells.reserve(static_cast<size_t>(GRID_DATA::ncells));
+  deficit_salt.clear();
+  deficit_salt.reserve(static_cast<size_t>(GRID_DATA::ncells));
   deficit_faces.allocate(GRID_DATA::nmaxfaces, GRID_DATA::ncells);
 }
 
@@ -310,6 +318,7 @@ void SAL_IMP() {
     book_deficit_rows();
   }
   SAL_HELD_JOINED();
+  SAL_HELD_BOUND();
   FLOW_DATA::flow_status = flow_status;
   const std::string line = sal_sweep_line(n, resnorm(5));
   if (n % 10 != 0) qel::console_write_line(line);
@@ -317,8 +326,12 @@ void SAL_IMP() {
   SAL_DIAG_STATS();
 }
 
+// The summary ranges over the cells written wet (CELL_WRITTEN_WET), as the
+// datasets do: a cell the flow keeps wet while it fills to the drying depth
+// is written dry, and its salinity, its held salt over a few millimetres of
+// water, is no salinity of the field (taken over every wet cell the line
+// read up to 1009 ppt where the files held at most 76).
 void SAL_DIAG_STATS() {
-  using FLOW_DATA::iwet;
   using qel::text::wide::fmt_f;
   using qel::text::wide::fmt_i;
   int nwet = 0;
@@ -326,7 +339,7 @@ void SAL_DIAG_STATS() {
   float smax = -1.0e6f, smin = 1.0e6f;
   int imax = 1, imin = 1;
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
-    if (iwet(i) != 1) continue;
+    if (!CELL_WRITTEN_WET(i)) continue;
     ++nwet;
     sum += sal(i);
     if (sal(i) > smax) {
@@ -338,10 +351,10 @@ void SAL_DIAG_STATS() {
       imin = i;
     }
   }
-  const float mean = sum / static_cast<float>(nwet > 1 ? nwet : 1);
-  const std::string line = "   salavg=" + fmt_f(mean, 6, 3) + ", salmax(" + fmt_i(GRID_INPUT_CELL(imax), 6) +
-                           ")=" + fmt_f(smax, 6, 3) + ", salmin(" + fmt_i(GRID_INPUT_CELL(imin), 6) +
-                           ")=" + fmt_f(smin, 6, 3);
+  std::string line = "   salavg, salmax, salmin: no cell written wet";
+  if (nwet > 0)
+    line = "   salavg=" + fmt_f(sum / static_cast<float>(nwet), 6, 3) + ", salmax(" + fmt_i(GRID_INPUT_CELL(imax), 6) +
+           ")=" + fmt_f(smax, 6, 3) + ", salmin(" + fmt_i(GRID_INPUT_CELL(imin), 6) + ")=" + fmt_f(smin, 6, 3);
   qel::console_write_line(line);
   qel::write_diag_line(line);
 }

@@ -225,6 +225,7 @@ void SAL_INIT() {
   for (int b = 1; b <= nsal_bnd; ++b) sal_bnd(b).cellval.allocate(std::max(sal_bnd(b).ncells, 0));
   start_from_field();
   SAL_DEFICIT_ROWS_INIT();
+  SAL_HELD_BOUND_INIT();
 }
 
 void SAL_IC_SCATTER() {

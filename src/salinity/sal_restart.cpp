@@ -2,7 +2,8 @@
 // salinity step reads of earlier steps. The salinity of the step just made
 // (ghost cells included) and of the step before it, with what each holds
 // below its last digit, which the end-of-step update moves to the previous
-// and second previous levels, the salt in the water of dry cells, the series
+// and second previous levels, the salt in the water of dry cells, the highest
+// salinity the inputs have brought (the bound of the salt cells hold), the series
 // interval each boundary had reached, the residual of the last solve (a
 // statistics sample at the restart reads it), and the salinity gradient of
 // the last sweep: on cells whose gradient carries a lagged term (mesh and
@@ -25,6 +26,7 @@ void RESTART_WRITE_SALINITY(hid_t group) {
   qel::restart::put(group, "sal_rem", sal_rem);
   qel::restart::put(group, "sal_old_rem", sal_old_rem);
   qel::restart::put(group, "sal_held", sal_held);
+  qel::restart::put(group, "sal_bound", sal_bound);
   qel::restart::put(group, "rsal", rsal);
   qel::restart::put(group, "dsalx", dsalx);
   qel::restart::put(group, "dsaly", dsaly);
@@ -40,6 +42,8 @@ void RESTART_READ_SALINITY(hid_t group) {
   qel::restart::get(group, "sal_rem", sal_rem);
   qel::restart::get(group, "sal_old_rem", sal_old_rem);
   qel::restart::get(group, "sal_held", sal_held);
+  // A file without it: the first step takes it from the field read.
+  if (!qel::restart::get(group, "sal_bound", sal_bound)) sal_bound = -1.0f;
   qel::restart::get(group, "rsal", rsal);
   qel::restart::get(group, "dsalx", dsalx);
   qel::restart::get(group, "dsaly", dsaly);

@@ -85,9 +85,14 @@ float SAL_JOINING_SALT(int i);  // held salt a wet cell takes whole into its wat
 // one whose water evaporation took): its salinity is held, and the salt
 // its faces bring beyond it is held outside its water.
 bool SAL_WATER_DEFICIT(int i);
-// After the step's sweeps, for a deficit cell: the salt it holds outside its
-// water, what it held there when the step began (and did not take into its
-// water) and `salt` (ppt m), its row's imbalance over the step.
+// A wet cell whose water is a deficit at either level (not one whose water
+// evaporation took): its row weighs its salinity by nothing or less, so it
+// is held out of the sweeps at its salinity (sal_imp.cpp).
+bool SAL_HELD_ROW(int i);
+// After the step's sweeps, for a held row: `salt` (ppt m), its imbalance over
+// the step, and what it held outside its water when the step began (and did
+// not take into its water). A deficit holds them outside its water; a cell
+// whose water is above its bed again takes them into it.
 void SAL_HELD_DEFICIT(int i, double salt);
 // Sizes, with the grid, what the salinity step keeps of the rows of the
 // deficit cells it holds out of its sweeps (sal_imp.cpp).
@@ -96,6 +101,15 @@ void SAL_DEFICIT_ROWS_INIT();
 // of a cell whose water evaporation took in the step, and of a deficit,
 // excepted).
 void SAL_HELD_JOINED();
+
+// After the step's sweeps: the salt of every cell that holds salt over held
+// water (dry cells, deficits) or took its start from it (a cell that wets,
+// or whose water takes the salt it held outside it) kept within
+// [0, sal_bound] times its water; what lies outside goes to its neighbours,
+// within their room to that bound, the nearest first.
+void SAL_HELD_BOUND();
+// Sizes, with the grid, what SAL_HELD_BOUND keeps of the cells it searches.
+void SAL_HELD_BOUND_INIT();
 
 // ---- The salt of the water a moving bed displaces (sal_bed.cpp) ----
 // The salt (ppt m) of the water that the step's bed change displaced from

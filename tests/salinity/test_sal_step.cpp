@@ -201,10 +201,16 @@ TEST_F(SalStep, SummaryLineOverTheWetCells) {
   const std::string wet = "   salavg= 5.000, salmax(     2)= 7.000, salmin(     4)= 3.000\n";
   EXPECT_EQ(console.text(), wet);
   EXPECT_EQ(diag.text(), wet);
-  const size_t from = console.text().size();
+  // A cell kept wet while it fills to the drying depth is written dry, and
+  // so left out (its level is written as the no-data value).
+  size_t from = console.text().size();
+  FLOW_DATA::eta(2) = -999.0f;
+  SAL_DIAG_STATS();
+  EXPECT_EQ(console.text().substr(from), "   salavg= 4.500, salmax(     3)= 7.000, salmin(     4)= 3.000\n");
+  from = console.text().size();
   for (int i = 1; i <= 6; ++i) FLOW_DATA::iwet(i) = 0;
   SAL_DIAG_STATS();
-  EXPECT_EQ(console.text().substr(from), "   salavg= 0.000, salmax(     1)= -1000000.000, salmin(     1)= 1000000.000\n");
+  EXPECT_EQ(console.text().substr(from), "   salavg, salmax, salmin: no cell written wet\n");
 }
 
 }  // namespace
