@@ -88,10 +88,16 @@ std::vector<int> deficit_cells;
 qel::Array1<int> skewed_cell;
 bool skewed_faces = false;
 
+// A cell wets in the step (its bed takes what its load took).
+bool cells_wetting = false;
+
 void list_deficit_cells() {
   deficit_cells.clear();
-  for (int i = 1; i <= GRID_DATA::ncells; ++i)
+  cells_wetting = false;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     if (holds_deficit(i)) deficit_cells.push_back(i);
+    cells_wetting = cells_wetting || qel::flow::newly_wet(i);
+  }
 }
 
 void hold_deficit_rows() {
@@ -308,7 +314,16 @@ void exchange_taken(int k) {
 // at 600 s, its steps within that tolerance one by one (the card's
 // gradient, unlimited, kept the residual above it a pass longer). Its bed
 // now takes what its loads took and the books close to their round-off.
-bool bed_takes_load(int i) { return holds_deficit(i) || skewed_cell(i) == 1; }
+//
+// So does the bed beneath a cell that wets in the step (newly_wet): its
+// time term starts from the few centimetres its held water had, which the
+// load its faces bring outweighs many times over, and its row's residual
+// at the class tolerance is a load the books do not hold. On a barrier
+// island's flats (a joint grid, three classes, rain, drying flats behind
+// the inlet) the cells that wetted at 11.6 and 12 h left 4.8e-5 m^3 unbooked
+// in three steps, the run 3.2e-3 % of what moved (9.9e-6 % when their beds
+// take what their loads took).
+bool bed_takes_load(int i) { return holds_deficit(i) || skewed_cell(i) == 1 || qel::flow::newly_wet(i); }
 
 // A step whose class rows ended far above their tolerance keeps its
 // sediment: its bed change is closed on what the final loads took. So is
@@ -408,11 +423,12 @@ int SED_OUTER_ITERATION() {
   // tolerance (the outer iteration counts a residual that moves by no more
   // than a hundredth as settled), closes its bed change on what its loads
   // took and is counted; the others keep the bed change of their exchange,
-  // save beneath a deficit and beside a skewed face (bed_takes_load).
+  // save beneath a deficit, a cell that wets and beside a skewed face
+  // (bed_takes_load).
   const bool capped = iter > sed_maxiter;
   const bool stalled = !capped && Ctk_res > far_above_tolerance * ctk_tol;
   closed = false;
-  if (capped || stalled || !deficit_cells.empty() || skewed_faces) {
+  if (capped || stalled || !deficit_cells.empty() || cells_wetting || skewed_faces) {
     close_on_loads_taken(!(capped || stalled));
   } else if (!single_size) {
     BEDCHANGESORT_CLOSE();
