@@ -132,6 +132,14 @@ void start_from(int i, double s, bool older) {
   }
 }
 
+// The weight of the new level's salt in what the step's time term keeps:
+// tcoef1 in a step taken on three levels (the content it conserves is
+// tcoef1 h S - tcoef3 h_old S_old), 1 in a step on two.
+double new_level_weight() {
+  const bool two_level = FLOW_DATA::tscheme == 1 || !sal_old2.allocated();
+  return two_level ? 1.0 : double(FLOW_DATA::tcoef1);
+}
+
 }  // namespace
 
 void SAL_HELD_START() {
@@ -184,8 +192,9 @@ void SAL_HELD_DEFICIT(int i, double salt) {
     return;
   }
   // Water again: the imbalance joins it (with what the cell held outside
-  // its water, which its row took in, SAL_JOINING_SALT).
-  const double s = double(sal(i)) + sal_rem(i) + salt / qel::flow::stored_depth(i);
+  // its water, which its row took in, SAL_JOINING_SALT), weighed as the
+  // time term weighs the new level.
+  const double s = double(sal(i)) + sal_rem(i) + salt / (new_level_weight() * qel::flow::stored_depth(i));
   sal(i) = static_cast<float>(s);
   sal_rem(i) = static_cast<float>(s - sal(i));
   sal_held(i) = 0.0f;
@@ -253,6 +262,9 @@ void SAL_HELD_JOINED() {
 
 namespace {
 
+// The relative round-off within which a cell's salt counts as within its bound.
+constexpr double round_off = 1.0e-6;
+
 qel::Array1<int> bound_seen;       // the search that last reached a cell
 std::vector<int> bound_ring, bound_next;
 int bound_search = 0;
@@ -285,7 +297,7 @@ double salt_ceiling(int i) { return std::max(0.0, double(sal_bound) * held_water
 double add_salt(int i, double amount) {
   const double per_area = amount / salt_area(i);
   if (plain_wet(i)) {
-    const double s = double(sal(i)) + sal_rem(i) + per_area / held_water(i);
+    const double s = double(sal(i)) + sal_rem(i) + per_area / (new_level_weight() * held_water(i));
     sal(i) = static_cast<float>(s);
     sal_rem(i) = static_cast<float>(s - sal(i));
     return amount;
@@ -374,9 +386,13 @@ void SAL_HELD_BOUND() {
     if (FLOW_DATA::hrain(i) < 0.0f && plain_wet(i) && !holds_held_salt(i)) sal_bound = std::max(sal_bound, sal(i));
   for (int i = 1; i <= n; ++i) {
     if (!holds_held_salt(i)) continue;
+    // Within the bound to the round-off of single precision (held salt and
+    // held depth each keep about seven digits): moved, that noise would
+    // carry a uniform salinity off its value in the shallow cells taking it.
     const double salt = held_salt(i);
+    const double noise = round_off * double(sal_bound) * std::fabs(held_water(i));
+    if (salt >= salt_floor(i) - noise && salt <= salt_ceiling(i) + noise) continue;
     const double kept = std::clamp(salt, salt_floor(i), salt_ceiling(i));
-    if (kept == salt) continue;
     const double excess = (salt - kept) * salt_area(i);
     const double left = spread(i, excess);
     add_salt(i, left - excess);
