@@ -1,0 +1,276 @@
+// Salinity held within its inputs where cells drain, dry and wet under rain
+// and evaporation, through the qel program: a closed lagoon of triangles
+// whose corners drain below their beds in a storm. Counted from the restart
+// block (a wet cell's salt is its depth times its salinity plus what it
+// holds outside its water, a dry cell's the salt its held water keeps) and
+// from the written datasets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flow/basin_program.h"
+#include "support/grid_fixtures.h"
+#include "support/mesh_fixtures.h"
+
+using namespace qel::test;
+
+namespace {
+
+enum class Cells { triangles, quads, telescoping };
+
+constexpr double lagoon_length = 3000.0;
+// The saltiest water put in: the scatter point at x = 100 m.
+const double top_salinity = std::round((35.0 - 10.0 * 100.0 / lagoon_length) * 100.0) / 100.0;  // 34.67 ppt
+// The moving bed's allowance (README): about S dz_b / h, some 0.003 ppt at a
+// morphological factor of 10; taken at 0.01.
+constexpr double bed_allowance = 0.01;
+
+double lagoon_depth(double x) { return 1.2 * std::sin(pi * x / lagoon_length) - 0.3; }
+
+// The closed lagoon 3 km x 600 m of 30 x 6 squares of 100 m (cut in two,
+// or not, or a telescoping grid), 0.9 m deep in the middle and its ends
+// 0.3 m above the datum; the level at the datum from an ASCII file; the
+// salinity from six points (x 100, 1500, 2900 m; y 100, 500 m) at 35 - 10 x
+// / 3 km ppt; rain 10 mm/h and evaporation 4 mm/h (unless `cards` says
+// otherwise); latitude 28; a wind-and-pressure field of 9 x 5 nodes,
+// hourly, a wind from the west veering 30 degrees an hour to 25 m/s and a
+// low of 15 hPa passing east; van Rijn's load of 0.08 mm sand at a
+// morphological factor of 10 with `sand`; two levels at 300 s unless
+// `cards` says otherwise (a later card replaces an earlier); output every
+// half hour; the restart block at the end (`hours`).
+template <class Dir>
+ProgramResult run_lagoon(const Dir& dir, Cells cells, double hours, bool sand, const std::string& cards,
+                         bool on_team = false) {
+  std::ostringstream field;
+  field.precision(9);
+  for (int k = 0; k < 16; ++k) {
+    const double from = (270.0 - 30.0 * k) * pi / 180.0, speed = 25.0 * std::min(1.0, k / 2.0 + 0.2);
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 9; ++col) {
+        const double x = -500.0 + 500.0 * col;
+        field << -speed * std::sin(from) << ' ' << -speed * std::cos(from) << ' '
+              << 101300.0 - 1500.0 * std::exp(-(x - 600.0 * k) * (x - 600.0 * k) / 2e6) << "\n";
+      }
+  }
+  dir.write("field.txt", field.str());
+  std::ostringstream points;
+  points << "x y salinity\n";
+  for (const int x : {100, 1500, 2900})
+    for (const int y : {100, 500}) points << x << ' ' << y << ' ' << std::round((35.0 - 10.0 * x / lagoon_length) * 100.0) / 100.0 << "\n";
+  dir.write("points.txt", points.str());
+  std::string grid;
+  int written = 180;
+  if (cells == Cells::telescoping) {
+    dir.write("run.tel", tel_grid_text(30, 6, [](int i) { return lagoon_depth(100.0 * i - 50.0); }));
+    grid = "TELESCOPING run.tel\n";
+  } else {
+    const auto node_depth = [](double x) { return lagoon_depth(x); };
+    dir.write("mesh.2dm", cells == Cells::triangles ? mesh_triangle_text(30, 6, 100.0, node_depth)
+                                                    : mesh_quad_text(30, 6, 100.0, node_depth));
+    grid = "GRID_FILE mesh.2dm\n";
+    written = 31 * 7;
+  }
+  std::ostringstream level;
+  level << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " << written << "\nNC " << written
+        << "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+  for (int c = 0; c < written; ++c) level << "0\n";
+  dir.write("ic.dat", level.str() + "ENDDS\n");
+  std::ostringstream hh;
+  hh.precision(17);
+  hh << hours;
+  const std::string h = hh.str();
+  const std::string all =
+      "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n" + grid +
+      "MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE 28\nINITIAL_CONDITION_FILE ic.dat\n"
+      "HYDRO_TIMESTEP 300 sec\nTEMPORAL_SCHEME TWO-LEVEL\nRAIN_VALUE 0.01 m/hr\nEVAPORATION_VALUE 0.004 m/hr\n"
+      "DURATION_RUN " + h + " hrs\nDURATION_RAMP 1 hrs\nTIME_LIST_1 1 0 " + h + " 0.5\nWSE_OUT_TIMES_LIST 1\n"
+      "SALT_OUT_TIMES_LIST 1\nHOT_START_TIME " + h + "\nCALC_SALINITY ON\nSALINITY_IC_ASCII points.txt\n"
+      "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 5 9 1100 -500 400 500\n"
+      "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n" +
+      (sand ? "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\nSED_TRAN_FORMULATION NET\n"
+              "SEDIMENT_GRAIN_SIZE 0.08 mm\nMORPH_ACCEL_FACTOR 10\n"
+            : "") +
+      (on_team ? "NUM_THREADS 4\n" : "") + cards + "END_PARAMETERS\n";
+  dir.write("run.qelcards", all);
+  if (!on_team) return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  const TeamOnEveryGrid team;
+  return run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+}
+
+// The beds of the cells as the program forms them: a mesh cell's the mean
+// of its nodes' (single precision, in node order), a grid cell's its own.
+std::vector<double> lagoon_beds(Cells cells) {
+  std::vector<double> bed;
+  const auto at = [](int i) { return -static_cast<float>(lagoon_depth(100.0 * i)); };
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < 30; ++i) {
+      if (cells == Cells::telescoping) {
+        bed.push_back(-static_cast<float>(lagoon_depth(100.0 * (i + 1) - 50.0)));
+      } else if (cells == Cells::quads) {
+        bed.push_back(static_cast<float>((((at(i) + at(i + 1)) + at(i + 1)) + at(i)) / 4.0f));
+      } else {  // the south-east triangle (nodes i, i + 1, i + 1), then the north-west one (i, i + 1, i)
+        bed.push_back(static_cast<float>(((at(i) + at(i + 1)) + at(i + 1)) / 3.0f));
+        bed.push_back(static_cast<float>(((at(i) + at(i + 1)) + at(i)) / 3.0f));
+      }
+    }
+  return bed;
+}
+
+struct LagoonState {
+  double salt = 0.0;
+  double lowest = 1e30, highest = -1e30;  // every cell's salinity, held salt over held water included
+  int cell_lowest = 0, cell_highest = 0;
+  double outside = 0.0;  // the most salt a cell holds outside [0, S (its water)], ppt m
+};
+
+// The salt of the restart block (with the three-level share) and the range
+// of every cell's salinity: a wet cell's (with what it holds outside its
+// water over its water), a dry cell's held salt over its held depth, over
+// the cells holding a millimetre of water or a deficit of one; and the most
+// salt any cell holds beyond [0, top_salinity] times its water. The salt a
+// cell holds is single precision: where a film of a fraction of a
+// millimetre holds it, its last digits are a salinity of 1e-4 ppt.
+LagoonState lagoon_state(const std::string& hot, Cells cells, bool sand, bool three_level) {
+  std::vector<double> bed = lagoon_beds(cells);
+  if (sand) {
+    const auto zb = h5::values<float>(hot, "/Restart/Sediment/zb");
+    for (size_t c = 0; c < bed.size(); ++c) bed[c] = zb[c];
+  }
+  const double area = cells == Cells::triangles ? 5000.0 : 10000.0;
+  LagoonState s;
+  s.salt = restart_salt(hot, bed, area, three_level);
+  const auto iwet = h5::values<int>(hot, "/Restart/Flow/iwet");
+  const auto p = h5::values<float>(hot, "/Restart/Flow/p");
+  const auto prem = h5::values<float>(hot, "/Restart/Flow/prem");
+  const auto hdry = h5::values<float>(hot, "/Restart/Flow/hdry");
+  const auto sal = h5::values<float>(hot, "/Restart/Salinity/sal");
+  const auto rem = h5::values<float>(hot, "/Restart/Salinity/sal_rem");
+  const auto held = h5::values<float>(hot, "/Restart/Salinity/sal_held");
+  for (size_t c = 0; c < bed.size(); ++c) {
+    const double water = iwet[c] == 1 ? (double(p[c]) + prem[c]) * level_per_pressure - bed[c] : double(hdry[c]);
+    const double salt = (iwet[c] == 1 ? water * (double(sal[c]) + rem[c]) : 0.0) + held[c];
+    const double ceiling = std::max(0.0, (top_salinity + bed_allowance) * water);
+    const double floor = std::min(0.0, (top_salinity + bed_allowance) * water);
+    s.outside = std::max({s.outside, salt - ceiling, floor - salt});
+    if (std::fabs(water) < 1e-3) continue;
+    const double salinity = salt / water;
+    if (salinity < s.lowest) s.lowest = salinity, s.cell_lowest = static_cast<int>(c) + 1;
+    if (salinity > s.highest) s.highest = salinity, s.cell_highest = static_cast<int>(c) + 1;
+  }
+  return s;
+}
+
+}  // namespace
+
+// Rain beyond evaporation concentrates nothing, so no water of the lagoon may
+// grow saltier than the 34.67 ppt put in, nor fresher than rain. Its corner
+// triangles drained below their beds in the storm: a deficit held the salt
+// its faces carried away at its own salinity and took in whatever salinity
+// refilled it, and that salt joined whole the few millimetres the cell held
+// next (1009 ppt in a cell kept wet at 10.94 h, 95.4 ppt in cell 359 at 11 h,
+// 76.4 ppt written at a node), while deficits that rain filled held their
+// salt below nothing over water (down to -2022 ppt at 12 h). Now every cell
+// stays within the inputs, the bound to the moving bed's allowance, in
+// the restart block and in every dataset, on triangles, quads and a
+// telescoping grid, under both schemes, at 120 to 600 s, with and without
+// evaporation and sand. The salt counted from the restart blocks after the
+// first step and at the end drifts by up to 2.7e-6 of itself (the build
+// before, which broke the bound, by up to 2.3e-6 on these rows).
+TEST(SalBoundProgram, LagoonUnderRainStaysWithinItsInputs) {
+  struct Row {
+    const char* name;
+    Cells cells;
+    bool sand;
+    const char* cards;
+  };
+  const Row rows[] = {
+      {"triangles, two levels, 300 s", Cells::triangles, true, ""},
+      {"triangles, two levels, 600 s", Cells::triangles, true, "HYDRO_TIMESTEP 600 sec\n"},
+      {"triangles, three levels, 120 s", Cells::triangles, true,
+       "HYDRO_TIMESTEP 120 sec\nTEMPORAL_SCHEME THREE-LEVEL\n"},
+      {"triangles, rain alone, no sand", Cells::triangles, false, "EVAPORATION_VALUE 0 m/hr\n"},
+      {"quads", Cells::quads, true, ""},
+      {"telescoping grid", Cells::telescoping, true, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const double step = std::string(row.cards).find("600") != std::string::npos   ? 600.0
+                        : std::string(row.cards).find("120") != std::string::npos ? 120.0
+                                                                                  : 300.0;
+    TempDir first("first"), whole("whole");
+    const auto a = run_lagoon(first, row.cells, step / 3600.0, row.sand, row.cards);
+    ASSERT_EQ(a.exit_status, 0) << a.output.substr(a.output.size() > 2000 ? a.output.size() - 2000 : 0);
+    const auto b = run_lagoon(whole, row.cells, 12.0, row.sand, row.cards);
+    ASSERT_EQ(b.exit_status, 0) << b.output.substr(b.output.size() > 2000 ? b.output.size() - 2000 : 0);
+    const bool three_level = std::string(row.cards).find("THREE-LEVEL") != std::string::npos;
+    const LagoonState start = lagoon_state(first.file("Hot_Start.h5"), row.cells, row.sand, three_level);
+    const LagoonState end = lagoon_state(whole.file("Hot_Start.h5"), row.cells, row.sand, three_level);
+    // To the round-off of the held salt moved between cells in single
+    // precision (1e-7 ppt m, 1e-4 ppt over a millimetre).
+    EXPECT_LT(end.outside, 1e-6);
+    EXPECT_GE(end.lowest, -1e-4) << "cell " << end.cell_lowest;
+    EXPECT_LE(end.highest, top_salinity + bed_allowance) << "cell " << end.cell_highest;
+    EXPECT_NEAR(end.salt, start.salt, 3e-6 * start.salt);
+    const auto level = levels(whole);
+    const auto salinity = dataset_steps(whole, "Salinity");
+    ASSERT_EQ(salinity.size(), 25u);
+    float lowest = 1e30f, highest = -1e30f;
+    for (size_t t = 0; t < salinity.size(); ++t)
+      for (size_t c = 0; c < salinity[t].size(); ++c)
+        if (written_wet(level[t][c])) {
+          lowest = std::min(lowest, salinity[t][c]);
+          highest = std::max(highest, salinity[t][c]);
+        }
+    EXPECT_GE(lowest, 0.0f);
+    EXPECT_LE(highest, top_salinity + bed_allowance);
+  }
+}
+
+// The console's line ranges over the cells written wet, as the datasets:
+// over every wet cell it read 1009.2 and -316.2 ppt on the lagoon, cells
+// kept wet while they fill to the drying depth and written dry. At the end
+// of the run it equals the range of the last output over the cells the
+// restart block holds wet at a level not written dry. The same run on four
+// threads, the loops on the team, holds the same restart block.
+TEST(SalBoundProgram, ConsoleLineRangesOverTheCellsWrittenWet) {
+  TempDir one("one"), four("four");
+  const auto a = run_lagoon(one, Cells::triangles, 12.0, true, "");
+  ASSERT_EQ(a.exit_status, 0) << a.output.substr(a.output.size() > 2000 ? a.output.size() - 2000 : 0);
+  const auto level = levels(one).back();
+  const auto iwet = h5::values<int>(one.file("Hot_Start.h5"), "/Restart/Flow/iwet");
+  const auto eta = h5::values<float>(one.file("Hot_Start.h5"), "/Restart/Flow/eta");
+  const auto sal = h5::values<float>(one.file("Hot_Start.h5"), "/Restart/Salinity/sal");
+  float lowest = 1e6f, highest = -1e6f;
+  int wet = 0;
+  for (size_t c = 0; c < 360; ++c)
+    if (iwet[c] == 1 && eta[c] != -999.0f) {
+      ++wet;
+      lowest = std::min(lowest, sal[c]);
+      highest = std::max(highest, sal[c]);
+    }
+  ASSERT_GT(wet, 0);
+  const std::string diag = read_file(one.file("QEL_DIAG.txt"));
+  const std::string last = diag.substr(diag.rfind("   salavg="));
+  float mean = 0.0f, largest = 0.0f, least = 0.0f;
+  int at_max = 0, at_min = 0;
+  ASSERT_EQ(std::sscanf(last.c_str(), "   salavg=%f, salmax(%d)=%f, salmin(%d)=%f", &mean, &at_max, &largest, &at_min,
+                        &least),
+            5)
+      << last.substr(0, 100);
+  EXPECT_NEAR(largest, highest, 1e-3);
+  EXPECT_NEAR(least, lowest, 1e-3);
+  EXPECT_LE(largest, top_salinity + bed_allowance);
+
+  const auto b = run_lagoon(four, Cells::triangles, 12.0, true, "", true);
+  ASSERT_EQ(b.exit_status, 0) << b.output.substr(b.output.size() > 2000 ? b.output.size() - 2000 : 0);
+  for (const char* name : {"/Restart/Salinity/sal", "/Restart/Salinity/sal_held", "/Restart/Flow/p",
+                           "/Restart/Sediment/Ctk"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(h5::values<float>(one.file("Hot_Start.h5"), name), h5::values<float>(four.file("Hot_Start.h5"), name));
+  }
+}
