@@ -18,8 +18,8 @@
 // salt from its neighbours without holding any (a storm shore wrote 32.8
 // ppt in water of 20 ppt). When it wets, the deficit's salt over the
 // deficit is its old salinity. Rain filling a deficit while the cell is dry
-// leaves a salt below nothing over water: its salinity is below nothing,
-// kept so (the salt is the deficit's), and written as nothing.
+// leaves a salt below nothing over water, which the bound below hands to
+// the cells around it.
 //
 // Evaporation takes water, not salt. A wet cell whose water evaporation
 // took in the step (to less than a thousandth of the step's evaporation)
@@ -30,7 +30,8 @@
 //
 // A wet cell whose water ends the step at or below its bed (it passed on
 // more than it held; the flow keeps such a cell wet while a neighbour's
-// level stands over it) has no water for a salinity either: its row, whose
+// level stands over it), or began it there, has no water for a salinity
+// either: its row, whose
 // storage and outflow then weigh its salinity by nothing or less, made the
 // sweeps diverge (a storm shore on a mesh 100 m below the datum wrote
 // 7e12 ppt). Its salinity is held as it was (sal_imp.cpp), and what its

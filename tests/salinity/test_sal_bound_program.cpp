@@ -268,6 +268,8 @@ TEST(SalBoundProgram, ConsoleLineRangesOverTheCellsWrittenWet) {
 
   const auto b = run_lagoon(four, Cells::triangles, 12.0, true, "", true);
   ASSERT_EQ(b.exit_status, 0) << b.output.substr(b.output.size() > 2000 ? b.output.size() - 2000 : 0);
+  ASSERT_NE(read_file(four.file("QEL_DIAG.txt")).find("Team Threshold (QEL_TEAM_MIN_CELLS):  0 cells"),
+            std::string::npos);
   for (const char* name : {"/Restart/Salinity/sal", "/Restart/Salinity/sal_held", "/Restart/Flow/p",
                            "/Restart/Sediment/Ctk"}) {
     SCOPED_TRACE(name);
