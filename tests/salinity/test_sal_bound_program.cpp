@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "flow/basin_program.h"
+#include "support/veering_storm.h"
 #include "support/grid_fixtures.h"
 #include "support/mesh_fixtures.h"
 
@@ -46,18 +47,7 @@ double lagoon_depth(double x) { return 1.2 * std::sin(pi * x / lagoon_length) - 
 template <class Dir>
 ProgramResult run_lagoon(const Dir& dir, Cells cells, double hours, bool sand, const std::string& cards,
                          bool on_team = false) {
-  std::ostringstream field;
-  field.precision(9);
-  for (int k = 0; k < 16; ++k) {
-    const double from = (270.0 - 30.0 * k) * pi / 180.0, speed = 25.0 * std::min(1.0, k / 2.0 + 0.2);
-    for (int row = 0; row < 5; ++row)
-      for (int col = 0; col < 9; ++col) {
-        const double x = -500.0 + 500.0 * col;
-        field << -speed * std::sin(from) << ' ' << -speed * std::cos(from) << ' '
-              << 101300.0 - 1500.0 * std::exp(-(x - 600.0 * k) * (x - 600.0 * k) / 2e6) << "\n";
-      }
-  }
-  dir.write("field.txt", field.str());
+  dir.write("field.txt", veering_storm_field());
   std::ostringstream points;
   points << "x y salinity\n";
   for (const int x : {100, 1500, 2900})
@@ -89,9 +79,8 @@ ProgramResult run_lagoon(const Dir& dir, Cells cells, double hours, bool sand, c
       "MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE 28\nINITIAL_CONDITION_FILE ic.dat\n"
       "HYDRO_TIMESTEP 300 sec\nTEMPORAL_SCHEME TWO-LEVEL\nRAIN_VALUE 0.01 m/hr\nEVAPORATION_VALUE 0.004 m/hr\n"
       "DURATION_RUN " + h + " hrs\nDURATION_RAMP 1 hrs\nTIME_LIST_1 1 0 " + h + " 0.5\nWSE_OUT_TIMES_LIST 1\n"
-      "SALT_OUT_TIMES_LIST 1\nHOT_START_TIME " + h + "\nCALC_SALINITY ON\nSALINITY_IC_ASCII points.txt\n"
-      "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 5 9 1100 -500 400 500\n"
-      "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n" +
+      "SALT_OUT_TIMES_LIST 1\nHOT_START_TIME " + h + "\nCALC_SALINITY ON\nSALINITY_IC_ASCII points.txt\n" +
+      veering_storm_cards +
       (sand ? "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\nSED_TRAN_FORMULATION NET\n"
               "SEDIMENT_GRAIN_SIZE 0.08 mm\nMORPH_ACCEL_FACTOR 10\n"
             : "") +

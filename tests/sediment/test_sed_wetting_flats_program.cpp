@@ -13,6 +13,7 @@
 
 #include "boundary/bnd_file_fixture.h"
 #include "flow/basin_program.h"
+#include "support/veering_storm.h"
 #include "sediment/sediment_balance_text.h"
 
 using namespace qel::test;
@@ -94,18 +95,7 @@ ProgramResult run_island(const Dir& dir, const std::string& cards) {
     if (cells[k].x - cells[k].size / 2 < 1e-6) west.push_back(static_cast<int>(k) + 1);
   write_xmdf_groups(dir.file("strings.h5"),
                     {{"West", west, {}, {{"Sal_Times", {0.0f, 60.0f}}, {"Salinity", {30.0f, 30.0f}}}}});
-  std::ostringstream field;
-  field.precision(9);
-  for (int k = 0; k < 16; ++k) {
-    const double from = (270.0 - 30.0 * k) * pi / 180.0, speed = 25.0 * std::min(1.0, k / 2.0 + 0.2);
-    for (int row = 0; row < 5; ++row)
-      for (int col = 0; col < 9; ++col) {
-        const double x = -500.0 + 500.0 * col;
-        field << -speed * std::sin(from) << ' ' << -speed * std::cos(from) << ' '
-              << 101300.0 - 1500.0 * std::exp(-(x - 600.0 * k) * (x - 600.0 * k) / 2e6) << "\n";
-      }
-  }
-  dir.write("field.txt", field.str());
+  dir.write("field.txt", veering_storm_field());
   dir.write("run.qelcards",
             "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nTELESCOPING run.tel\n"
             "MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE 35\nWATER_BALANCE ON\nTEMPORAL_SCHEME TWO-LEVEL\n"
@@ -113,9 +103,8 @@ ProgramResult run_island(const Dir& dir, const std::string& cards) {
             "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 West\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
             "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 1.2 0.0\n    CONSTITUENT K1 0.3 120.0\n"
             "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
-            "RAIN_VALUE 0.010 m/hr\nCALC_SALINITY ON\nSALINITY_IC 22\n"
-            "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 5 9 1100 -500 400 500\n"
-            "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n"
+            "RAIN_VALUE 0.010 m/hr\nCALC_SALINITY ON\nSALINITY_IC 22\n" +
+                std::string(veering_storm_cards) +
             "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\nSED_TRAN_FORMULATION NET\n"
             "SEDIMENT_GRAIN_SIZE 0.15 mm\nMULTIPLE_GRAIN_SIZES 3 0.08 0.15 0.4\n"
             "SEDIMENT_SIZE_CLASS_FRACTIONS 3 0.3 0.4 0.3\nBED_LAYERS_MAX_NUMBER 5\n"
