@@ -43,10 +43,11 @@ double lagoon_depth(double x) { return 1.2 * std::sin(pi * x / lagoon_length) - 
 // low of 15 hPa passing east; van Rijn's load of 0.08 mm sand at a
 // morphological factor of 10 with `sand`; two levels at 300 s unless
 // `cards` says otherwise (a later card replaces an earlier); output every
-// half hour; the restart block at the end (`hours`).
+// half hour; the restart block at the end (`hours`). The bed and the level
+// all `datum` lower.
 template <class Dir>
 ProgramResult run_lagoon(const Dir& dir, Cells cells, double hours, bool sand, const std::string& cards,
-                         bool on_team = false) {
+                         bool on_team = false, double datum = 0.0) {
   dir.write("field.txt", veering_storm_field());
   std::ostringstream points;
   points << "x y salinity\n";
@@ -56,10 +57,10 @@ ProgramResult run_lagoon(const Dir& dir, Cells cells, double hours, bool sand, c
   std::string grid;
   int written = 180;
   if (cells == Cells::telescoping) {
-    dir.write("run.tel", tel_grid_text(30, 6, [](int i) { return lagoon_depth(100.0 * i - 50.0); }));
+    dir.write("run.tel", tel_grid_text(30, 6, [=](int i) { return lagoon_depth(100.0 * i - 50.0) - datum; }));
     grid = "TELESCOPING run.tel\n";
   } else {
-    const auto node_depth = [](double x) { return lagoon_depth(x); };
+    const auto node_depth = [=](double x) { return lagoon_depth(x) - datum; };
     dir.write("mesh.2dm", cells == Cells::triangles ? mesh_triangle_text(30, 6, 100.0, node_depth)
                                                     : mesh_quad_text(30, 6, 100.0, node_depth));
     grid = "GRID_FILE mesh.2dm\n";
@@ -68,7 +69,7 @@ ProgramResult run_lagoon(const Dir& dir, Cells cells, double hours, bool sand, c
   std::ostringstream level;
   level << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " << written << "\nNC " << written
         << "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
-  for (int c = 0; c < written; ++c) level << "0\n";
+  for (int c = 0; c < written; ++c) level << datum << "\n";
   dir.write("ic.dat", level.str() + "ENDDS\n");
   std::ostringstream hh;
   hh.precision(17);
@@ -124,8 +125,9 @@ struct LagoonState {
 // salt any cell holds beyond [0, top_salinity] times its water. The salt a
 // cell holds is single precision: where a film of a fraction of a
 // millimetre holds it, its last digits are a salinity of 1e-4 ppt.
-LagoonState lagoon_state(const std::string& hot, Cells cells, bool sand, bool three_level) {
+LagoonState lagoon_state(const std::string& hot, Cells cells, bool sand, bool three_level, double datum) {
   std::vector<double> bed = lagoon_beds(cells);
+  for (double& b : bed) b += datum;
   if (sand) {
     const auto zb = h5::values<float>(hot, "/Restart/Sediment/zb");
     for (size_t c = 0; c < bed.size(); ++c) bed[c] = zb[c];
@@ -167,15 +169,23 @@ LagoonState lagoon_state(const std::string& hot, Cells cells, bool sand, bool th
 // stays within the inputs, the bound to the moving bed's allowance, in
 // the restart block and in every dataset, on triangles, quads and a
 // telescoping grid, under both schemes, at 120 to 600 s, with and without
-// evaporation and sand. The salt counted from the restart blocks after the
-// first step and at the end drifts by up to 2.7e-6 of itself (the build
-// before, which broke the bound, by up to 2.3e-6 on these rows).
+// evaporation and sand, at the datum and 100 m below it. The salt counted
+// from the restart blocks after the first step and at the end drifts by up
+// to 2.7e-6 of itself (the build before, which broke the bound, by up to
+// 2.3e-6 on these rows). That drift is the water's: step by step the salt
+// changes by the water the flow leaves unbalanced in each wet cell times
+// the cell's salinity (the water balance's current line sums that water,
+// some 1e-2 m^3 a step, while one cell draining below its bed holds up to
+// 13 m^3 of it), and wanders with it by up to 1.1e-6 of itself within the
+// 12 h, as much before the bound as after; the salt the bound moves
+// between cells stays within 1e-10 of itself.
 TEST(SalBoundProgram, LagoonUnderRainStaysWithinItsInputs) {
   struct Row {
     const char* name;
     Cells cells;
     bool sand;
     const char* cards;
+    double datum = 0.0;
   };
   const Row rows[] = {
       {"triangles, two levels, 300 s", Cells::triangles, true, ""},
@@ -185,6 +195,7 @@ TEST(SalBoundProgram, LagoonUnderRainStaysWithinItsInputs) {
       {"triangles, rain alone, no sand", Cells::triangles, false, "EVAPORATION_VALUE 0 m/hr\n"},
       {"quads", Cells::quads, true, ""},
       {"telescoping grid", Cells::telescoping, true, ""},
+      {"triangles 100 m below the datum", Cells::triangles, true, "", -100.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -192,13 +203,13 @@ TEST(SalBoundProgram, LagoonUnderRainStaysWithinItsInputs) {
                         : std::string(row.cards).find("120") != std::string::npos ? 120.0
                                                                                   : 300.0;
     TempDir first("first"), whole("whole");
-    const auto a = run_lagoon(first, row.cells, step / 3600.0, row.sand, row.cards);
+    const auto a = run_lagoon(first, row.cells, step / 3600.0, row.sand, row.cards, false, row.datum);
     ASSERT_EQ(a.exit_status, 0) << a.output.substr(a.output.size() > 2000 ? a.output.size() - 2000 : 0);
-    const auto b = run_lagoon(whole, row.cells, 12.0, row.sand, row.cards);
+    const auto b = run_lagoon(whole, row.cells, 12.0, row.sand, row.cards, false, row.datum);
     ASSERT_EQ(b.exit_status, 0) << b.output.substr(b.output.size() > 2000 ? b.output.size() - 2000 : 0);
     const bool three_level = std::string(row.cards).find("THREE-LEVEL") != std::string::npos;
-    const LagoonState start = lagoon_state(first.file("Hot_Start.h5"), row.cells, row.sand, three_level);
-    const LagoonState end = lagoon_state(whole.file("Hot_Start.h5"), row.cells, row.sand, three_level);
+    const LagoonState start = lagoon_state(first.file("Hot_Start.h5"), row.cells, row.sand, three_level, row.datum);
+    const LagoonState end = lagoon_state(whole.file("Hot_Start.h5"), row.cells, row.sand, three_level, row.datum);
     // To the round-off of the held salt moved between cells in single
     // precision (1e-7 ppt m, 1e-4 ppt over a millimetre).
     EXPECT_LT(end.outside, 1e-6);
