@@ -200,7 +200,9 @@ unsigned long long claimed_bytes(hid_t space, hid_t type) {
 }
 
 // The largest factor by which a dataset's stored bytes grow as they are
-// read: 1 as stored, 1,032 for each pass of deflate (zlib's largest ratio);
+// read: 1 as stored, 1,032 through deflate (zlib's largest ratio; a
+// pipeline that deflates twice is counted once: no writer deflates its
+// deflated bytes again, and counted per pass the bound would be no bound);
 // 0 where the file's length does not bound them (a filter that may expand
 // more, values in external files, a virtual dataset).
 unsigned long long read_expansion(hid_t dset) {
@@ -225,15 +227,66 @@ unsigned long long read_expansion(hid_t dset) {
     const H5Z_filter_t id = H5Pget_filter2(dcpl.get(), static_cast<unsigned>(k), &flags, &values, nullptr, 0,
                                            nullptr, &config);
     if (id == H5Z_FILTER_DEFLATE)
-      factor = times_held(factor, 1032);
+      factor = 1032;
     else if (id != H5Z_FILTER_SHUFFLE && id != H5Z_FILTER_FLETCHER32)
       return 0;
   }
   return factor;
 }
 
+// Whether every filter of a dataset's pipeline can be read back by this
+// build (a filter of another tool, lzf say, is not in the library).
+bool filters_decodable(hid_t dset) {
+  Id dcpl(H5Dget_create_plist(dset));
+  if (!dcpl.valid()) return false;
+  const int filters = H5Pget_nfilters(dcpl.get());
+  if (filters < 0) return false;
+  for (int k = 0; k < filters; ++k) {
+    unsigned flags = 0, config = 0, info = 0;
+    size_t values = 0;
+    const H5Z_filter_t id = H5Pget_filter2(dcpl.get(), static_cast<unsigned>(k), &flags, &values, nullptr, 0,
+                                           nullptr, &config);
+    if (id < 0 || H5Zfilter_avail(id) <= 0 || H5Zget_filter_info(id, &info) < 0 ||
+        (info & H5Z_FILTER_CONFIG_DECODE_ENABLED) == 0)
+      return false;
+  }
+  return true;
+}
+
+// The chunks the extent of a chunked dataset needs (0 when it is not
+// chunked, -1 when its layout cannot be told).
+long long chunks_needed(hid_t dset) {
+  Id dcpl(H5Dget_create_plist(dset));
+  if (!dcpl.valid()) return -1;
+  const H5D_layout_t layout = H5Pget_layout(dcpl.get());
+  if (layout < 0) return -1;
+  if (layout != H5D_CHUNKED) return 0;
+  Id space(H5Dget_space(dset));
+  const int rank = space.valid() ? H5Sget_simple_extent_ndims(space.get()) : -1;
+  if (rank < 0 || rank > H5S_MAX_RANK) return -1;
+  hsize_t dims[H5S_MAX_RANK], chunk[H5S_MAX_RANK];
+  if (H5Sget_simple_extent_dims(space.get(), dims, nullptr) < 0 || H5Pget_chunk(dcpl.get(), rank, chunk) != rank)
+    return -1;
+  unsigned long long needed = 1;
+  for (int d = 0; d < rank; ++d) {
+    if (chunk[d] == 0) return -1;
+    needed = times_held(needed, (dims[d] + chunk[d] - 1) / chunk[d]);
+  }
+  return needed > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+             ? std::numeric_limits<long long>::max()
+             : static_cast<long long>(needed);
+}
+
+// The length of the file an object lies in, as the library knows it: its
+// size on disk, or the end of what this process has placed in it when that
+// lies further. False when it cannot be told.
+bool file_length(hid_t obj, hsize_t& length) {
+  Id file(H5Iget_file_id(obj));
+  return file.valid() && H5Fget_filesize(file.get(), &length) >= 0;
+}
+
 // Whether a dataset, or an attribute (is_attr), claims no more bytes than
-// its file can hold (see find_oversized); `claimed` receives its bytes. An
+// its file can hold (see stored_shape); `claimed` receives its bytes. An
 // object whose sizes cannot be told is left to its reader.
 bool claim_fits(hid_t obj, bool is_attr, unsigned long long& claimed) {
   Id space(is_attr ? H5Aget_space(obj) : H5Dget_space(obj));
@@ -241,12 +294,8 @@ bool claim_fits(hid_t obj, bool is_attr, unsigned long long& claimed) {
   if (!space.valid() || !type.valid()) return true;
   claimed = claimed_bytes(space.get(), type.get());
   const unsigned long long factor = is_attr ? 1 : read_expansion(obj);
-  if (factor == 0) return true;
-  // The file's length as the library knows it: its size on disk, or the
-  // end of what this process has placed in it when that lies further.
-  Id file(H5Iget_file_id(obj));
   hsize_t length = 0;
-  if (!file.valid() || H5Fget_filesize(file.get(), &length) < 0) return true;
+  if (factor == 0 || !file_length(obj, length)) return true;
   return claimed <= times_held(length, factor);
 }
 
@@ -595,59 +644,37 @@ int write_property_string(hid_t group_id, std::string_view name, std::string_vie
 
 // ---- Sizes a damaged file claims --------------------------------------------------------------
 
-namespace {
-
-struct OversizedSearch {
-  std::string base;  // the path of the object the search starts at, with a closing "/" unless it is the root
-  OversizedObject* found;
-  std::string object;  // the object whose attributes are being visited
-};
-
-herr_t check_attribute(hid_t location, const char* name, const H5A_info_t*, void* data) {
-  auto& search = *static_cast<OversizedSearch*>(data);
-  Id attr(H5Aopen(location, name, H5P_DEFAULT));
-  unsigned long long claimed = 0;
-  if (!attr.valid() || claim_fits(attr.get(), true, claimed)) return 0;
-  *search.found = {search.object, name, claimed};
-  return 1;
-}
-
-herr_t check_object(hid_t location, const char* name, const H5O_info_t* info, void* data) {
-  auto& search = *static_cast<OversizedSearch*>(data);
-  const std::string own(name);
-  std::string path = own == "." ? search.base : search.base + own;
-  if (!path.empty() && path.back() == '/') path.pop_back();
-  if (info->type == H5O_TYPE_DATASET) {
-    Id dset(H5Dopen2(location, name, H5P_DEFAULT));
-    unsigned long long claimed = 0;
-    if (dset.valid() && !claim_fits(dset.get(), false, claimed)) {
-      *search.found = {path, "", claimed};
-      return 1;
-    }
-  }
-  if (info->num_attrs == 0) return 0;
-  search.object = path;
-  return H5Aiterate_by_name(location, name, H5_INDEX_NAME, H5_ITER_INC, nullptr, check_attribute, data, H5P_DEFAULT) > 0
-             ? 1
-             : 0;
-}
-
-}  // namespace
-
-int find_oversized(hid_t loc, OversizedObject& found) {
+int stored_shape(hid_t loc, std::string_view name, StoredShape& shape) {
   if (int s = check_location(loc); s != OK) return s;
-  OversizedSearch search{"", &found, ""};
-  const ssize_t length = H5Iget_name(loc, nullptr, 0);
-  if (length > 0) {
-    std::string name(static_cast<size_t>(length) + 1, '\0');
-    H5Iget_name(loc, name.data(), name.size());
-    name.resize(static_cast<size_t>(length));
-    while (!name.empty() && name.front() == '/') name.erase(0, 1);
-    if (!name.empty()) search.base = name + "/";
-  }
-  const herr_t status =
-      H5Ovisit2(loc, H5_INDEX_NAME, H5_ITER_INC, check_object, &search, H5O_INFO_BASIC | H5O_INFO_NUM_ATTRS);
-  return status > 0 ? ERR_SIZE : OK;
+  const std::string n(name);
+  if (n.empty() || H5Lexists(loc, n.c_str(), H5P_DEFAULT) <= 0) return ERR_NO_PROPERTY;
+  Id dset(H5Dopen2(loc, n.c_str(), H5P_DEFAULT));
+  if (!dset.valid()) return ERR_READ;
+  Id space(H5Dget_space(dset.get()));
+  Id type(H5Dget_type(dset.get()));
+  if (!space.valid() || !type.valid() || H5Tget_size(type.get()) == 0) return ERR_READ;
+  const hssize_t elements = H5Sget_simple_extent_npoints(space.get());
+  const long long chunks = chunks_needed(dset.get());
+  hsize_t length = 0;
+  if (elements < 0 || chunks < 0 || !file_length(dset.get(), length)) return ERR_READ;
+  StoredShape s;
+  s.elements = static_cast<long long>(elements);
+  s.bounded = read_expansion(dset.get()) != 0;
+  s.fits = claim_fits(dset.get(), false, s.claimed);
+  s.decodable = filters_decodable(dset.get());
+  s.chunks = chunks;
+  s.chunks_fit = static_cast<unsigned long long>(chunks) <= length / 8;
+  shape = s;
+  return OK;
+}
+
+int attribute_claim(hid_t loc, const char* name, unsigned long long& claimed) {
+  if (int s = check_location(loc); s != OK) return s;
+  Id attr = open_attribute(loc, name);
+  unsigned long long bytes = 0;
+  if (!attr.valid() || claim_fits(attr.get(), true, bytes)) return OK;
+  claimed = bytes;
+  return ERR_SIZE;
 }
 
 // ---- Coordinates ------------------------------------------------------------------------

@@ -223,21 +223,39 @@ int read_vector_timestep(hid_t dataset_id, int k, int n, int ncomp, float* value
 // The bytes a dataset or attribute claims, its extent times the size of its
 // type, must fit in its file: in the file's length, or for a dataset whose
 // chunks pass through deflate, in the length times deflate's largest
-// expansion (1,032). One damaged byte of a stored size or extent makes a
-// file of kilobytes claim gigabytes, which a reader would allocate and
-// clear before any read failed. A dataset whose stored bytes may grow more
-// on reading (a filter other than deflate, shuffle and the checksum) or lie
-// outside the file (external storage) is not bounded by the file.
-struct OversizedObject {
-  std::string object;              // its path from the root, without the leading "/"
-  std::string attribute;           // the attribute's name; empty for a dataset
-  unsigned long long claimed = 0;  // bytes
+// expansion (1,032; a pipeline that deflates twice is counted once, as no
+// writer packs deflated bytes again). One damaged byte of a stored size or
+// extent makes a file of kilobytes claim gigabytes, which a reader would
+// allocate and clear before any read failed. A dataset whose stored bytes
+// may grow more on reading (a filter other than deflate, shuffle and the
+// checksum) or lie outside the file (external storage) is not bounded by the
+// file. Its chunks are bounded too: every chunk the file stores takes at
+// least the 8 bytes of its address in the file's index, and the library
+// visits each chunk of a read one by one, so an extent of a million
+// one-value chunks in a file of kilobytes takes half a minute and gigabytes
+// to read before any value fails.
+//
+// Only what a reader reads is looked at, by name: opening every object of a
+// file reaches objects no reader needs, and the library itself dies on
+// some damaged ones (an attribute whose type size was set to 0).
+struct StoredShape {
+  long long elements = 0;          // the values its extent holds
+  unsigned long long claimed = 0;  // bytes: the elements times the size of its type
+  bool fits = true;                // the claim within what the file can hold (or not bounded by it)
+  bool bounded = true;             // the file's length bounds the claim (no filter that may expand more)
+  bool decodable = true;           // every filter of its pipeline can be read back by this build
+  long long chunks = 0;            // the chunks its extent needs (0 when not chunked)
+  bool chunks_fit = true;          // no more chunks than the file can hold
 };
-// Every dataset and attribute at and below `loc` (a file or a group) in name
-// order: ERR_SIZE with the first that claims more than its file can hold,
-// OK when none does (or the objects cannot be visited: their readers then
-// say so).
-int find_oversized(hid_t loc, OversizedObject& found);
+// The shape of the dataset at `name` below `loc` (a file or group), told
+// from its header alone: no value is read. ERR_NO_PROPERTY when there is no
+// object of that name; ERR_READ when there is one whose type, extent or
+// storage cannot be told (a damaged header).
+int stored_shape(hid_t loc, std::string_view name, StoredShape& shape);
+// ERR_SIZE, with its bytes in `claimed`, when the attribute `name` of `loc`
+// claims more than its file can hold; OK when it fits, is absent or its size
+// cannot be told (its reader then fails).
+int attribute_claim(hid_t loc, const char* name, unsigned long long& claimed);
 
 // ---- Coordinates (the projection kept beside a grid) ------------------------------------
 // The "Coordinates" subgroup of a group. ERR_NO_GROUP when absent.

@@ -89,9 +89,9 @@ Result read_dataset(const Rules& rules, std::string_view file_in, std::string_vi
   }
   // A damaged extent or type size would have the steps' times (or values)
   // allocated at a size no file of this length holds.
-  if (xmdf::OversizedObject found; xmdf::find_oversized(ds.group, found) == xmdf::ERR_SIZE) {
+  if (const std::string line = qel::series_size_line(ds.group); !line.empty()) {
     ds.close();
-    DIAG_ERROR(rules.values_error, file_line(file), path_line(path), qel::oversized_line(found));
+    DIAG_ERROR(rules.values_error, file_line(file), path_line(path), line);
   }
 
   if (rules.member == Member::Last) {
@@ -266,10 +266,11 @@ void READ_XMDF_TIME_SERIES(std::string_view file_in, std::string_view group_in, 
   int n = 0;
   std::vector<float> temp;
   bool ok = xmdf::open_file(file, true, ds.file) >= 0 && xmdf::open_group(ds.file, group, ds.group) >= 0;
-  if (xmdf::OversizedObject found; ok && xmdf::find_oversized(ds.group, found) == xmdf::ERR_SIZE) {
+  if (xmdf::StoredShape shape; ok && xmdf::stored_shape(ds.group, name, shape) == xmdf::OK &&
+                                 !qel::size_line(shape).empty()) {
     ds.close();
     DIAG_ERROR("Could not read time series from", file_line(file), qel::text::free_line({"  Group: ", group}),
-               qel::text::free_line({"  Property: ", name}), qel::oversized_line(found));
+               qel::text::free_line({"  Property: ", name}), qel::size_line(shape));
   }
   ok = ok && xmdf::property_length(ds.group, name, n) >= 0;
   if (ok) {
@@ -296,6 +297,18 @@ void qel::warn_xmdf_dataset_missing(std::string_view file, std::string_view path
   DIAG_WARNING("Could not open dataset from", file_line(qel::trim_right(file)), path_line(qel::trim_right(path)));
 }
 
-std::string qel::oversized_line(const xmdf::OversizedObject& found) {
-  return "  Size claimed: " + std::to_string(found.claimed) + " bytes, more than the file can hold";
+std::string qel::size_line(const xmdf::StoredShape& shape) {
+  if (!shape.fits)
+    return "  Size claimed: " + std::to_string(shape.claimed) + " bytes, more than the file can hold";
+  if (!shape.chunks_fit) return "  Chunks: " + std::to_string(shape.chunks) + ", more than the file can hold";
+  return {};
+}
+
+std::string qel::series_size_line(hid_t group) {
+  for (const char* name : {"Times", "Values"}) {
+    xmdf::StoredShape shape;
+    if (xmdf::stored_shape(group, name, shape) != xmdf::OK) continue;
+    if (std::string line = size_line(shape); !line.empty()) return line;
+  }
+  return {};
 }

@@ -66,8 +66,13 @@ bool xmdf_dataset_present(std::string_view file, std::string_view path);
 // The warning of a last-step reader that finds no dataset at `path`.
 void warn_xmdf_dataset_missing(std::string_view file, std::string_view path);
 
-// The line that says how many bytes a damaged size of an object claims
-// (xmdf::find_oversized), beside the message naming the file and object.
-std::string oversized_line(const xmdf::OversizedObject& found);
+// The line that says what of a damaged size the file cannot hold: the bytes
+// its extent and type claim, or the chunks its extent needs
+// (xmdf::stored_shape), beside the message naming the file and object;
+// empty when the object fits its file.
+std::string size_line(const xmdf::StoredShape& shape);
+// The same for the first of a dataset group's times and values (the two a
+// dataset reader reads) that the file cannot hold.
+std::string series_size_line(hid_t group);
 
 }  // namespace qel

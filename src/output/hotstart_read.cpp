@@ -105,32 +105,56 @@ int dataset_values(hid_t file, const std::string& path) {
   return count;
 }
 
-// A dataset or attribute of the file whose extent times type size is more
-// than the file can hold (one damaged byte of a size) ends the run before
-// any reader sizes an array from it: a field of the restart state named by
-// its block and field, anything else by its dataset (the group of a
-// dataset's times and values).
+// Whether a reader of this run may take the dataset `name` of the file: the
+// levels, the pressure and the currents, the salinity and the bed of the
+// modules that are on, and every dataset whose checksum the restart group
+// keeps (each read whole to tell an edited file).
+bool taken_by_a_reader(const std::string& name, const std::vector<std::string>& checksummed) {
+  const auto one_of = [&](std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  const auto starts = [&](std::string_view prefix) { return name.rfind(prefix, 0) == 0; };
+  if (std::find(std::begin(h5_level_names), std::end(h5_level_names), name) != std::end(h5_level_names) ||
+      one_of({"Water_Pressure", "Current_Velocity", "u", "v"}))
+    return true;
+  if (SAL_DATA::calc_salinity && name == "Salinity") return true;
+  if (SED_DATA::sed_on && (one_of({"Depth", "D35", "D50", "D90"}) || starts("Concentration") ||
+                           starts("Thickness") || starts("Fraction_")))
+    return true;
+  return std::find(checksummed.begin(), checksummed.end(), name) != checksummed.end();
+}
+
+// A dataset a reader takes whose times or values claim more than the file
+// can hold (one damaged byte of a size or an extent), or whose text of its
+// kind does, ends the run before any reader sizes an array from it, naming
+// the dataset. Only those are looked at, by name: nothing a reader does not
+// open is opened (the library dies on some damaged objects, an attribute
+// whose type size is 0 among them). The restart fields are checked with
+// their block (RESTART_CHECK_VALUES).
 void check_claimed_sizes(hid_t file) {
-  xmdf::OversizedObject found;
-  if (xmdf::find_oversized(file, found) != xmdf::ERR_SIZE) return;
-  const std::string& path = found.object;
-  const size_t block = path.find('/'), field = path.find('/', block + 1);
-  if (found.attribute.empty() && path.rfind("Restart/", 0) == 0 && block != std::string::npos &&
-      field != std::string::npos && path.find('/', field + 1) == std::string::npos)
-    DIAG_ERROR("The restart state holds a value no run can use", "  File: " + file_name(),
-               "  Block: " + path.substr(block + 1, field - block - 1), "  Field: " + path.substr(field + 1),
-               qel::oversized_line(found));
-  std::string dataset = path;
-  const size_t last = dataset.rfind('/');
-  const std::string own = last == std::string::npos ? dataset : dataset.substr(last + 1);
-  if (found.attribute.empty() && last != std::string::npos &&
-      (own == "Times" || own == "Values" || own == "Mins" || own == "Maxs"))
-    dataset.resize(last);
-  if (!found.attribute.empty())
-    DIAG_ERROR("Problem reading initial condition dataset", "  File: " + file_name(), "  Dataset: " + dataset,
-               "  Attribute: " + found.attribute, qel::oversized_line(found));
-  DIAG_ERROR("Problem reading initial condition dataset", "  File: " + file_name(), "  Dataset: " + dataset,
-             qel::oversized_line(found));
+  const std::string group_path(qel::trim_right(ic_path));
+  hid_t id = H5I_INVALID_HID;
+  if (xmdf::open_group(file, group_path.empty() ? "/" : group_path, id) < 0) return;
+  xmdf::Id group(id);
+  std::vector<std::string> names, checksummed;
+  if (xmdf::child_names(group.get(), names) < 0) return;
+  if (xmdf::open_group(file, "Restart/Checksums", id) >= 0) {
+    xmdf::Id sums(id);
+    xmdf::child_names(sums.get(), checksummed);
+  }
+  for (const std::string& name : names) {
+    if (!taken_by_a_reader(name, checksummed)) continue;
+    const std::string path = dataset_path(name);
+    if (xmdf::open_group(file, path, id) < 0) continue;
+    xmdf::Id dataset(id);
+    if (const std::string line = qel::series_size_line(dataset.get()); !line.empty())
+      DIAG_ERROR("Problem reading initial condition dataset", "  File: " + file_name(), "  Dataset: " + path, line);
+    unsigned long long claimed = 0;
+    if (xmdf::attribute_claim(dataset.get(), "Grouptype", claimed) == xmdf::ERR_SIZE)
+      DIAG_ERROR("Problem reading initial condition dataset", "  File: " + file_name(), "  Dataset: " + path,
+                 "  Attribute: Grouptype",
+                 "  Size claimed: " + std::to_string(claimed) + " bytes, more than the file can hold");
+  }
 }
 
 void check_xmdf() {

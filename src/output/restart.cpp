@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -14,12 +15,14 @@
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "HOTSTART_DATA.h"
+#include "SED_DATA.h"
 #include "base/input_bounds.h"
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/time_lib.h"
 #include "coupling/steering_restart.h"
 #include "io/xmdf.h"
+#include "io/xmdf_readers.h"
 #include "sediment/sediment.h"
 #include "salinity/salinity.h"
 
@@ -75,13 +78,52 @@ void write_grid(hid_t group) {
     throw std::runtime_error("centre_checksum");
 }
 
-// The file RESTART_READ is reading, for the message of a state that does not fit.
-std::string reading_file;
+// The name of the file an object lies in, and the last part of the path of
+// a group (the block), for messages.
+std::string file_of(hid_t obj) {
+  const ssize_t length = H5Fget_name(obj, nullptr, 0);
+  if (length <= 0) return {};
+  std::string name(static_cast<size_t>(length) + 1, '\0');
+  H5Fget_name(obj, name.data(), name.size());
+  name.resize(static_cast<size_t>(length));
+  return name;
+}
+std::string block_of(hid_t group) {
+  const ssize_t length = H5Iget_name(group, nullptr, 0);
+  if (length <= 0) return {};
+  std::string name(static_cast<size_t>(length) + 1, '\0');
+  H5Iget_name(group, name.data(), name.size());
+  name.resize(static_cast<size_t>(length));
+  return name.substr(name.rfind('/') + 1);
+}
 
-[[noreturn]] void misfit(std::string_view name) {
+[[noreturn]] void misfit(hid_t group, std::string_view name) {
   DIAG_ERROR("The restart state does not fit this run: ", std::string(name),
              "  Start the run from the datasets of another file, or from a file written by this set-up",
-             "  File: " + reading_file);
+             "  File: " + file_of(group));
+}
+
+[[noreturn]] void unusable(std::string_view file, std::string_view block, std::string_view field,
+                           const std::string& why = {}) {
+  DIAG_ERROR("The restart state holds a value no run can use", "  File: " + std::string(file),
+             "  Block: " + std::string(block), "  Field: " + std::string(field), why.empty() ? OptText() : OptText(why));
+}
+
+// The stored shape of the field `name` of a block, before anything of it is
+// read; none when the block has no such field. A field the block holds
+// whose type or extent cannot be told (a damaged header: a field there is
+// no field absent), one stored through a filter this build cannot read, or
+// one that claims more bytes or chunks than its file can hold ends the run,
+// naming the file, the block and the field.
+std::optional<xmdf::StoredShape> field_shape(hid_t group, const std::string& name) {
+  xmdf::StoredShape shape;
+  const int status = xmdf::stored_shape(group, name, shape);
+  if (status == xmdf::ERR_NO_PROPERTY) return std::nullopt;
+  const std::string file = file_of(group), block = block_of(group);
+  if (status < 0) unusable(file, block, name, "  Its type or extent cannot be read");
+  if (!shape.decodable) unusable(file, block, name, "  Stored through a filter this build cannot read");
+  if (const std::string line = qel::size_line(shape); !line.empty()) unusable(file, block, name, line);
+  return shape;
 }
 
 // ---- Checksums of the datasets beside the group ----
@@ -216,14 +258,12 @@ bool RESTART_READ(std::string_view file) {
   hid_t top = H5I_INVALID_HID;
   if (xmdf::open_group(file_id.get(), group_name, top) < 0) return false;
   xmdf::Id top_id(top);
-  reading_file = std::string(file);
   for (const restart_block_rec& block : blocks) {
     hid_t g = H5I_INVALID_HID;
     if (xmdf::open_group(top, block.name, g) < 0) continue;
     xmdf::Id g_id(g);
     block.read(g);
   }
-  reading_file.clear();
   return true;
 }
 
@@ -258,6 +298,25 @@ double value_bound(std::string_view block, std::string_view field) {
   return restart_real;
 }
 
+// The most values a field of a block holds on this run's grid: one per face
+// of every cell (the flow's face fields) or one per size class in every
+// bed layer of every cell (the bed composition, of at least five layers
+// with several classes), and never fewer than a thousand (the counts of
+// strings and series). A field beyond it is read by no block: a damaged
+// extent, which a field of one-value chunks or a deflated one would have
+// read at a cost of seconds to minutes and gigabytes. The fields of the
+// wave grid are not bounded so (-1): the wave grid is made later.
+long long most_values(std::string_view block, std::string_view field) {
+  if (block == "Steering")
+    for (std::string_view name :
+         {"wtotdepth", "weta", "wu", "wv", "wdepth", "wdepth0", "rol_e2_start", "wave_forcing"})
+      if (field == name) return -1;
+  long long per_cell = std::max(GRID_DATA::nmaxfaces, 1);
+  if (SED_DATA::sed_on)
+    per_cell = std::max(per_cell, static_cast<long long>(std::max(SED_DATA::nsed, 1)) * std::max(SED_DATA::nlay, 5));
+  return std::max(1000LL, per_cell * std::max(GRID_DATA::ncellsd, 1));
+}
+
 // One real of the clock block; false when it is absent.
 bool clock_value(hid_t clock, const char* name, double& value) {
   int count = 0;
@@ -271,12 +330,10 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
   hid_t top = H5I_INVALID_HID;
   if (xmdf::open_group(file_id, group_name, top) < 0) return;
   xmdf::Id top_id(top);
-  const auto unusable = [&](const char* block, const std::string& field) {
-    DIAG_ERROR("The restart state holds a value no run can use", "  File: " + std::string(file),
-               "  Block: " + std::string(block), "  Field: " + field);
-  };
-  // Every real of every block finite, within single precision and, for the
-  // levels and velocities of the flow, within what a run can reach.
+  const auto refuse = [&](const char* block, const std::string& field) { unusable(file, block, field); };
+  // Every field of every block of a shape a run writes, and every real of
+  // it finite, within single precision and, for the levels and velocities
+  // of the flow, within what a run can reach.
   for (const restart_block_rec& block : blocks) {
     hid_t g = H5I_INVALID_HID;
     if (xmdf::open_group(top, block.name, g) < 0) continue;
@@ -285,8 +342,16 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
     std::vector<std::string> names;
     if (xmdf::child_names(g, names) < 0) continue;
     for (const std::string& name : names) {
-      int count = 0;
-      if (xmdf::property_length(g, name, count) < 0 || count <= 0) continue;
+      const std::optional<xmdf::StoredShape> shape = field_shape(g, name);
+      if (!shape) refuse(block.name, name);  // a link to nothing
+      const long long most = most_values(block.name, name);
+      if (most >= 0 && shape->elements > most)
+        unusable(file, block.name, name,
+                 "  Values: " + std::to_string(shape->elements) + ", more than a field of this grid holds");
+      if (most < 0 && !shape->bounded)
+        unusable(file, block.name, name, "  Stored through a filter the file's length does not bound");
+      if (shape->elements <= 0 || shape->elements > std::numeric_limits<int>::max()) continue;
+      const int count = static_cast<int>(shape->elements);
       std::vector<double> values(static_cast<size_t>(count));
       if (xmdf::read_property_double(g, name, count, values.data()) < 0) {
         // Not real: an integer or a text, else a field no reader can take (a
@@ -295,12 +360,23 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
         std::string text;
         if (xmdf::read_property_int(g, name, count, integers.data()) < 0 &&
             xmdf::read_property_string(g, name, text) < 0)
-          unusable(block.name, name);
+          refuse(block.name, name);
         continue;
       }
       const double bound = value_bound(block.name, name);
       for (double v : values)
-        if (!std::isfinite(v) || std::fabs(v) > bound) unusable(block.name, name);
+        if (!std::isfinite(v) || std::fabs(v) > bound) refuse(block.name, name);
+    }
+  }
+  // The checksums of the datasets, texts read whole to tell an edited file.
+  {
+    hid_t g = H5I_INVALID_HID;
+    if (xmdf::open_group(top, checksum_block, g) >= 0) {
+      xmdf::Id g_id(g);
+      std::vector<std::string> names;
+      if (xmdf::child_names(g, names) >= 0)
+        for (const std::string& name : names)
+          if (!field_shape(g, name)) refuse(checksum_block, name);
     }
   }
   // The clock: step counts that can grow, a step that moves the clock on.
@@ -318,32 +394,32 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
     return value;
   };
   const int ntime = steps("ntime");
-  if (ntime < 0 || ntime > count_limit) unusable("Clock", "ntime");
-  if (steps("ndtsteps") > count_limit) unusable("Clock", "ndtsteps");
+  if (ntime < 0 || ntime > count_limit) refuse("Clock", "ntime");
+  if (steps("ndtsteps") > count_limit) refuse("Clock", "ndtsteps");
   // The halvings of the step in force: 0 to 7, the eighth ends the run.
   int ndtred = 0;
   const bool has_ndtred = xmdf::property_length(clock, "ndtred", count) >= 0 && count == 1 &&
                           xmdf::read_property_int(clock, "ndtred", 1, &ndtred) >= 0;
-  if (has_ndtred && (ndtred < 0 || ndtred > 7)) unusable("Clock", "ndtred");
+  if (has_ndtred && (ndtred < 0 || ndtred > 7)) refuse("Clock", "ndtred");
   // A step of the run that wrote the file: positive and at most its input
   // step (the card step for a file that does not keep it), which the
   // reductions only ever halve: every state a run writes holds the input
   // step divided by 2 to the power of its halvings.
   double dt = 1.0;
   const bool has_dt = clock_value(clock, "dt", dt);
-  if (has_dt && !(dt > 0.0)) unusable("Clock", "dt");
+  if (has_dt && !(dt > 0.0)) refuse("Clock", "dt");
   double dt0 = static_cast<double>(FLOW_DATA::dt0);
   const bool has_dt0 = clock_value(clock, "dt0", dt0);
-  if (has_dt && dt > dt0 * (1.0 + 1.0e-6)) unusable("Clock", "dt");
+  if (has_dt && dt > dt0 * (1.0 + 1.0e-6)) refuse("Clock", "dt");
   const float file_step = static_cast<float>(dt), file_input_step = static_cast<float>(dt0);
   if (has_dt && has_dt0 && has_ndtred && file_step != file_input_step / std::pow(2.0f, static_cast<float>(ndtred)))
-    unusable("Clock", "dt");
+    refuse("Clock", "dt");
   // The clock runs in single precision: a time from which the run's input
   // step no longer moves it on would never reach the end of the run
   // (time_lib.h).
   double timesec = 0.0;
   const bool has_timesec = clock_value(clock, "timesec", timesec);
-  if (has_timesec && !time_clock_moves(static_cast<float>(timesec), FLOW_DATA::dt0)) unusable("Clock", "timesec");
+  if (has_timesec && !time_clock_moves(static_cast<float>(timesec), FLOW_DATA::dt0)) refuse("Clock", "timesec");
   // A reduced step the run goes on with (the file's input step is the
   // card's) must move the clock on from the time the run starts at: the
   // file's, or the one the cards give.
@@ -357,12 +433,12 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
   double timehrs = 0.0;
   if (has_timesec && clock_value(clock, "timehrs", timehrs) &&
       !(std::fabs(timehrs - timesec / 3600.0) <= dt / 3600.0 + 1.0e-6 * std::fabs(timesec / 3600.0)))
-    unusable("Clock", "timehrs");
+    refuse("Clock", "timehrs");
   // The weighting of the three-level scheme: not set (-1, the two-level
   // scheme) or a weight from 0 to 1.
   double weight = -1.0;
   if (clock_value(clock, "impl_weight", weight) && weight != -1.0 && !(weight >= 0.0 && weight <= 1.0))
-    unusable("Clock", "impl_weight");
+    refuse("Clock", "impl_weight");
 }
 
 void RESTART_CHECK_GRID(hid_t file_id, std::string_view file) {
@@ -391,12 +467,13 @@ void check(int status, std::string_view name) {
   if (status < 0) throw std::runtime_error(std::string(name));
 }
 
-// The stored length of a property; -1 when absent. A stored length that
-// differs from the asked one ends the run.
+// Whether the block holds the property, of the asked length: a stored
+// length that differs ends the run, as does a field whose shape no run
+// wrote (field_shape), before anything of it is read.
 bool present(hid_t group, std::string_view name, std::size_t n) {
-  int count = 0;
-  if (xmdf::property_length(group, name, count) < 0) return false;
-  if (static_cast<std::size_t>(count) != n) misfit(name);
+  const std::optional<xmdf::StoredShape> shape = field_shape(group, std::string(name));
+  if (!shape) return false;
+  if (shape->elements < 0 || static_cast<unsigned long long>(shape->elements) != n) misfit(group, name);
   return true;
 }
 
@@ -428,22 +505,22 @@ bool get(hid_t group, std::string_view name, bool& value) {
 }
 bool get(hid_t group, std::string_view name, double& value) {
   if (!present(group, name, 1)) return false;
-  if (xmdf::read_property_double(group, name, 1, &value) < 0) misfit(name);
+  if (xmdf::read_property_double(group, name, 1, &value) < 0) misfit(group, name);
   return true;
 }
 bool get(hid_t group, std::string_view name, float* values, std::size_t n) {
   if (!present(group, name, n)) return false;
-  if (xmdf::read_property_float(group, name, static_cast<int>(n), values) < 0) misfit(name);
+  if (xmdf::read_property_float(group, name, static_cast<int>(n), values) < 0) misfit(group, name);
   return true;
 }
 bool get(hid_t group, std::string_view name, int* values, std::size_t n) {
   if (!present(group, name, n)) return false;
-  if (xmdf::read_property_int(group, name, static_cast<int>(n), values) < 0) misfit(name);
+  if (xmdf::read_property_int(group, name, static_cast<int>(n), values) < 0) misfit(group, name);
   return true;
 }
 bool get(hid_t group, std::string_view name, double* values, std::size_t n) {
   if (!present(group, name, n)) return false;
-  if (xmdf::read_property_double(group, name, static_cast<int>(n), values) < 0) misfit(name);
+  if (xmdf::read_property_double(group, name, static_cast<int>(n), values) < 0) misfit(group, name);
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <hdf5.h>
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -65,6 +66,29 @@ inline bool exists(const std::string& file, std::string path) {
     if (H5Lexists(f.get(), head.c_str(), H5P_DEFAULT) <= 0) return false;
   }
   return true;
+}
+
+// Every dataset of numbers in the file (integers or reals, read as double),
+// by path: two runs that wrote the same values hold the same map.
+inline std::map<std::string, std::vector<double>> numeric_datasets(const std::string& file) {
+  std::vector<std::string> paths;
+  {
+    Handle f = open_file(file);
+    const auto visit = [](hid_t, const char* name, const H5O_info_t* info, void* data) -> herr_t {
+      if (info->type == H5O_TYPE_DATASET) static_cast<std::vector<std::string>*>(data)->push_back(name);
+      return 0;
+    };
+    H5Ovisit2(f.get(), H5_INDEX_NAME, H5_ITER_INC, visit, &paths, H5O_INFO_BASIC);
+  }
+  std::map<std::string, std::vector<double>> out;
+  for (const std::string& path : paths) {
+    Handle f = open_file(file);
+    Handle d(H5Dopen2(f.get(), path.c_str(), H5P_DEFAULT), H5Dclose);
+    Handle t(H5Dget_type(d.get()), H5Tclose);
+    const H5T_class_t cls = H5Tget_class(t.get());
+    if (cls == H5T_INTEGER || cls == H5T_FLOAT) out[path] = values<double>(file, path);
+  }
+  return out;
 }
 
 // The names of the members of the group at `path`, in name order.

@@ -29,6 +29,7 @@
 #include "support/xmdf_fixture.h"
 #include "met/wind_field_fixture.h"
 #include "support/mesh_fixtures.h"
+#include "output/h5_patch.h"
 #include "output/h5_read.h"
 
 using qel::test::qel_program;
@@ -320,6 +321,19 @@ std::vector<std::string> unusable_field(const std::string& block, const std::str
           "  Field: " + field};
 }
 
+// A field of the restart state whose header cannot be read, and a field
+// the stop names for the line given.
+std::vector<std::string> unreadable_field(const std::string& block, const std::string& field) {
+  std::vector<std::string> lines = unusable_field(block, field);
+  lines.push_back("  Its type or extent cannot be read");
+  return lines;
+}
+std::vector<std::string> unusable_field(const std::string& block, const std::string& field, const std::string& why) {
+  std::vector<std::string> lines = unusable_field(block, field);
+  lines.push_back(why);
+  return lines;
+}
+
 // The hours of the card whose clock in seconds (3600 times the hours in
 // single precision, as a run's end and start are formed) lies nearest to
 // `seconds`, written so that they read back as the same float.
@@ -490,6 +504,87 @@ std::function<void(const qel::test::TempDir&)> steps_beyond_the_file(const std::
     H5Dclose(values);
     H5Dclose(times);
     H5Fclose(fid);
+  };
+}
+
+// `make`, then the byte at the offset `where` finds in "restart.h5" (with
+// the file closed) set to `value`: one byte of a stored header damaged.
+std::function<void(const qel::test::TempDir&)> patched(std::function<void(const qel::test::TempDir&)> make,
+                                                        std::function<std::uint64_t(const std::string&)> where,
+                                                        unsigned char value, const std::string& name = "restart.h5") {
+  return [=](const qel::test::TempDir& dir) {
+    make(dir);
+    const std::string file = dir.file(name);
+    qel::test::h5::patch_byte(file, where(file), value);
+  };
+}
+// The byte of the size of the type of attribute `name` of the object at
+// `path` (set to 0, a type of no size), and the byte of the rank of its
+// dataspace (set from 0 to 2: two extents read from what follows).
+std::function<std::uint64_t(const std::string&)> attribute_type_size(const std::string& path, const std::string& name) {
+  return [=](const std::string& file) { return qel::test::h5::attribute_bytes(file, path, name).type + 4; };
+}
+std::function<std::uint64_t(const std::string&)> attribute_rank(const std::string& path, const std::string& name) {
+  return [=](const std::string& file) { return qel::test::h5::attribute_bytes(file, path, name).space + 1; };
+}
+// The top byte of the first extent of the dataset at `path`: set to 0x80,
+// an extent of 2^63 or more, which the library cannot open.
+std::function<std::uint64_t(const std::string&)> top_extent_byte(const std::string& path) {
+  return [=](const std::string& file) { return qel::test::h5::first_extent(file, path) + 7; };
+}
+
+// A filter this build does not have: the test registers it (passing bytes
+// through) to write a field through it.
+constexpr H5Z_filter_t foreign_filter = 32000;
+size_t pass_through(unsigned, size_t, const unsigned[], size_t nbytes, size_t*, void**) { return nbytes; }
+void register_foreign_filter() {
+  static const H5Z_class2_t filter = {H5Z_CLASS_T_VERS, foreign_filter, 1, 1, "foreign", nullptr, nullptr,
+                                      pass_through};
+  if (H5Zfilter_avail(foreign_filter) <= 0) H5Zregister(&filter);
+}
+
+// The restart field at `path` made again as a chunked field of `extent`
+// values in chunks of `chunk` (0: its own extent, one chunk), through
+// deflate (`deflate`) or the foreign filter, of which only the first chunk
+// (its old values first) is written: what a writer of another tool, or a
+// damaged extent, leaves.
+std::function<void(hid_t)> remade_field(const std::string& path, hsize_t extent, hsize_t chunk, bool deflate) {
+  return [=](hid_t fid) {
+    const hid_t old = H5Dopen2(fid, path.c_str(), H5P_DEFAULT);
+    ASSERT_GE(old, 0) << path;
+    const hid_t type = H5Dget_type(old);
+    const hid_t old_space = H5Dget_space(old);
+    const size_t n = static_cast<size_t>(H5Sget_simple_extent_npoints(old_space));
+    std::vector<char> first(static_cast<size_t>(chunk > 0 ? chunk : n) * H5Tget_size(type), 0);
+    std::vector<char> held(n * H5Tget_size(type));
+    ASSERT_GE(H5Dread(old, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, held.data()), 0) << path;
+    std::copy_n(held.begin(), std::min(held.size(), first.size()), first.begin());
+    H5Sclose(old_space);
+    H5Dclose(old);
+    ASSERT_GE(H5Ldelete(fid, path.c_str(), H5P_DEFAULT), 0);
+    const hsize_t dims[1] = {extent > 0 ? extent : n}, chunks[1] = {chunk > 0 ? chunk : n};
+    const hid_t space = H5Screate_simple(1, dims, nullptr);
+    const hid_t dcpl = H5Pcreate(H5P_DATASET_CREATE);
+    H5Pset_chunk(dcpl, 1, chunks);
+    if (deflate) {
+      H5Pset_deflate(dcpl, 9);
+    } else {
+      register_foreign_filter();
+      H5Pset_filter(dcpl, foreign_filter, H5Z_FLAG_MANDATORY, 0, nullptr);
+    }
+    const hid_t dset = H5Dcreate2(fid, path.c_str(), type, space, H5P_DEFAULT, dcpl, H5P_DEFAULT);
+    ASSERT_GE(dset, 0) << path;
+    const hid_t file_space = H5Dget_space(dset);
+    const hsize_t start[1] = {0};
+    H5Sselect_hyperslab(file_space, H5S_SELECT_SET, start, nullptr, chunks, nullptr);
+    const hid_t memory = H5Screate_simple(1, chunks, nullptr);
+    EXPECT_GE(H5Dwrite(dset, type, memory, file_space, H5P_DEFAULT, first.data()), 0) << path;
+    H5Sclose(memory);
+    H5Sclose(file_space);
+    H5Dclose(dset);
+    H5Pclose(dcpl);
+    H5Sclose(space);
+    H5Tclose(type);
   };
 }
 
@@ -1045,6 +1140,34 @@ const std::vector<Case>& corpus() {
        hot_start(oversized_type("Datasets/Water_Elevation/Times", H5T_IEEE_F64LE)),
        {"Problem reading initial condition dataset", "  File: @restart.h5", "  Dataset: Datasets/Water_Elevation"},
        600},
+
+      // A restart field whose extent (its top byte turned to 0x80) the
+      // library cannot open is no field absent: it was read as absent, the
+      // clock starting again at 0 h or the state taken from the datasets.
+      {"hot start of a clock time of an extent past 2^63", continued_cards, {tel_grid},
+       patched(hot_start(unchanged), top_extent_byte("Restart/Clock/timesec"), 0x80),
+       unreadable_field("Clock", "timesec")},
+      {"hot start of a step count of an extent past 2^63", continued_cards, {tel_grid},
+       patched(hot_start(unchanged), top_extent_byte("Restart/Clock/ntime"), 0x80), unreadable_field("Clock", "ntime")},
+      {"mesh hot start of pressures of an extent past 2^63", mesh_channel_continued, mesh_channel_files,
+       patched(mesh_channel_hot_start(unchanged), top_extent_byte("Restart/Flow/p"), 0x80),
+       unreadable_field("Flow", "p")},
+      {"channel hot start of total-load factors of an extent past 2^63", channel_continued, channel_files,
+       patched(channel_hot_start(unchanged), top_extent_byte("Restart/Sediment/btk"), 0x80),
+       unreadable_field("Sediment", "btk")},
+      // A restart field within the bytes its file can hold that no run
+      // wrote: a million one-value chunks (30 s and 2 GB before), 13 million
+      // deflated values (17 s and 1 GB), values through a filter this build
+      // does not have. Refused before any read.
+      {"mesh hot start of a clock field of a million one-value chunks", mesh_channel_continued, mesh_channel_files,
+       mesh_channel_hot_start(remade_field("Restart/Clock/iter", 1000000, 1, true)),
+       unusable_field("Clock", "iter", "  Chunks: 1000000, more than the file can hold"), 600},
+      {"channel hot start of a clock field of 13 million deflated values", channel_continued, channel_files,
+       channel_hot_start(remade_field("Restart/Clock/iter", 13000000, 1000000, true)),
+       unusable_field("Clock", "iter", "  Values: 13000000, more than a field of this grid holds"), 600},
+      {"hot start of pressures through a filter this build does not have", continued_cards, {tel_grid},
+       hot_start(remade_field("Restart/Flow/p", 0, 0, false)),
+       unusable_field("Flow", "p", "  Stored through a filter this build cannot read"), 600},
 
       // A hot start whose size of a text (one byte of the string type's size
       // turned from 0x00 to 0x80), or whose extent of a field (one byte from
@@ -1616,6 +1739,45 @@ std::string one_long_ramped_step(const std::string& cards) {
                   "DURATION_RAMP 100 hrs");
 }
 
+// The check that the run wrote the same values into every dataset of
+// `output` as the run of the cards it read, changed by `cards`, on the files
+// `files` and those `make` makes (a file without the damage, a station
+// placed), in a directory of its own; and that it said `said` when given.
+std::function<void(const qel::test::TempDir&, const std::string&)> same_as_run_of(
+    std::function<std::string(const std::string&)> cards, std::vector<std::pair<std::string, std::string>> files,
+    std::function<void(const qel::test::TempDir&)> make, std::string output, std::string said = {}) {
+  return [=](const qel::test::TempDir& dir, const std::string& console) {
+    if (!said.empty()) EXPECT_NE(console.find(expected_text("\nWARNING: ", {said}, dir)), std::string::npos) << console;
+    qel::test::TempDir other("reference");
+    other.write("run.qelcards", cards(read_file(dir.file("run.qelcards"))));
+    for (const auto& [name, text] : files) other.write(name, text);
+    if (make) make(other);
+    const auto result = run_in(other);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const auto a = qel::test::h5::numeric_datasets(dir.file(output));
+    const auto b = qel::test::h5::numeric_datasets(other.file(output));
+    EXPECT_GE(a.size(), 10u);
+    EXPECT_EQ(a, b);
+  };
+}
+std::string unchanged_cards(const std::string& cards) { return cards; }
+
+// A hot start of the two cells and of the mesh channel (whose datasets lie
+// on the mesh's nodes) continued to the end of its run, writing its own.
+const std::string continued_to_the_end = continued_cards + "HOT_START_TIME 1\n";
+const std::string mesh_continued_to_the_end = mesh_channel_continued + "HOT_START_TIME 0.5\n";
+// A grid file "g.h5" whose Manning's n is a dataset (0.025 in every cell,
+// with a reference time) and the cards of a run on it that writes a hot
+// start at its end.
+void manning_grid(const qel::test::TempDir& dir) {
+  qel::test::write_grid_file(dir.file("g.h5"), qel::test::GridFixture{});
+  qel::test::write_dataset(dir.file("g.h5"), qel::test::scalar_dataset("MyGrid/Datasets/Manning", {0.0},
+                                                                       {std::vector<float>(6, 0.025f)}, 2455000.5));
+}
+const std::string manning_grid_cards =
+    cartesian_cards + "MANNINGS_N_DATASET g.h5 MyGrid/Datasets/Manning\nHYDRO_TIMESTEP 60\nDURATION_RUN 0.1\n"
+                      "HOT_START_TIME 0.1\n";
+
 const std::vector<EdgeCase>& edge_cases() {
   static const std::vector<EdgeCase> cases = {
       // A hot start taken while the step was halved three or four times goes
@@ -1694,6 +1856,28 @@ const std::vector<EdgeCase>& edge_cases() {
       {"station wind of 10 m/s by a factor of 20",
        replaced(closed_channel + station_cards, "  POWER_PARAMETER 2\n", "  POWER_PARAMETER 2\n  WIND_FACTOR 20\n"),
        with(station_curves("10", "270", "10", "270"), channel_grid), nullptr, nullptr},
+      // One damaged attribute no reader reads (a type of no size, a rank of
+      // 2 where none was), in a hot start or a dataset file: the run goes on
+      // as from the undamaged file (it died in the library, signal 11,
+      // opening every attribute of the file to check its size). The
+      // reference time is read: its warning is said.
+      {"hot start whose level's data location has a type of no size", continued_to_the_end, {tel_grid},
+       patched(hot_start(unchanged), attribute_type_size("Datasets/Water_Elevation", "DataLocation"), 0),
+       same_as_run_of(unchanged_cards, {tel_grid}, hot_start(unchanged), "Hot_Start.h5")},
+      {"hot start whose level's reference time has a rank of 2", continued_to_the_end, {tel_grid},
+       patched(hot_start(unchanged), attribute_rank("Datasets/Water_Elevation", "Reftime"), 2),
+       same_as_run_of(unchanged_cards, {tel_grid}, hot_start(unchanged), "Hot_Start.h5",
+                      "Could not read reference time from")},
+      {"mesh hot start whose currents' data location has a type of no size", mesh_continued_to_the_end,
+       mesh_channel_files,
+       patched(mesh_channel_hot_start(unchanged), attribute_type_size("Datasets/Current_Velocity", "DataLocationI"), 0),
+       same_as_run_of(unchanged_cards, mesh_channel_files, mesh_channel_hot_start(unchanged), "Hot_Start.h5")},
+      {"Manning's n dataset whose compression has a type of no size", manning_grid_cards, {},
+       patched(manning_grid, attribute_type_size("MyGrid/Datasets/Manning", "DatasetCompression"), 0, "g.h5"),
+       same_as_run_of(unchanged_cards, {}, manning_grid, "Hot_Start.h5")},
+      {"Manning's n dataset whose reference time has a type of no size", manning_grid_cards, {},
+       patched(manning_grid, attribute_type_size("MyGrid/Datasets/Manning", "Reftime"), 0, "g.h5"),
+       same_as_run_of(unchanged_cards, {}, manning_grid, "Hot_Start.h5")},
       {"stations placed by latitude and longitude",
        utm_grid_cards + "HYDRO_TIMESTEP 600 sec\nDURATION_RUN 0.5\nRAMP_DURATION 0.25 hrs\n" +
            replaced(replaced(station_cards, "  COORDINATES 100 100\n", "  LATITUDE_LONGITUDE 27.001 80.999\n"),
