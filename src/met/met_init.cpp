@@ -246,11 +246,15 @@ std::string station_scaling_card(const met_station_rec& st) {
 }
 
 // A station is placed by COORDINATES, or by latitude and longitude; one
-// placed by neither would stand at the initial value meaning none.
+// placed by neither would stand at the initial value meaning none. A lone
+// station needs no place: its wind is the wind of every cell wherever it
+// stands. Half a place (a latitude without its longitude) is a card left
+// out, alone or not.
 void check_station_position(const met_station_rec& st) {
   const bool xy = st.xsta != -999.0f || st.ysta != -999.0f;
   const bool has_lat = st.lat != -999.0f, has_lon = st.lon != -999.0f;
   if (xy || (has_lat && has_lon)) return;
+  if (MET_DATA::nmetsta == 1 && !has_lat && !has_lon) return;
   const char* missing = has_lat ? "LONGITUDE" : has_lon ? "LATITUDE" : "COORDINATES";
   const std::string block = st.block_card.empty() ? std::string("MET_STATION_BEGIN") : st.block_card;
   DIAG_ERROR(std::string("Missing card: ") + missing,
@@ -391,8 +395,14 @@ void station_series(met_station_rec& st) {
 void station_weights() {
   using namespace MET_DATA;
   const int ncells = GRID_DATA::ncells;
-  const grid_world_centres centre = GRID_WORLD_CENTRES();
   metsta_wgt.allocate(ncells, nmetsta);
+  // A lone station weighs 1 everywhere (its weight over their sum), which a
+  // far station's power of its distance, flushed to zero, would make 0 / 0.
+  if (nmetsta == 1) {
+    metsta_wgt.fill(1.0f);
+    return;
+  }
+  const grid_world_centres centre = GRID_WORLD_CENTRES();
   for (int i = 1; i <= ncells; ++i) {
     float sum = 0.0f;
     int at_cell = 0;

@@ -1766,6 +1766,13 @@ std::string unchanged_cards(const std::string& cards) { return cards; }
 // on the mesh's nodes) continued to the end of its run, writing its own.
 const std::string continued_to_the_end = continued_cards + "HOT_START_TIME 1\n";
 const std::string mesh_continued_to_the_end = mesh_channel_continued + "HOT_START_TIME 0.5\n";
+// A lone meteorological station over the closed channel, or over the mesh,
+// without a position; and the cards that place it at (100, 100).
+const std::string lone_station = "MET_STATION_BEGIN\n  NAME One\n  WIND_SPEED_CURVE speed1.xys\n"
+                                 "  WIND_DIRECTION_CURVE dir1.xys\nMET_STATION_END\nHOT_START_TIME 0.5\n";
+std::string station_placed(const std::string& cards) {
+  return replaced(cards, "  NAME One\n", "  NAME One\n  COORDINATES 100 100\n");
+}
 // A grid file "g.h5" whose Manning's n is a dataset (0.025 in every cell,
 // with a reference time) and the cards of a run on it that writes a hot
 // start at its end.
@@ -1856,6 +1863,16 @@ const std::vector<EdgeCase>& edge_cases() {
       {"station wind of 10 m/s by a factor of 20",
        replaced(closed_channel + station_cards, "  POWER_PARAMETER 2\n", "  POWER_PARAMETER 2\n  WIND_FACTOR 20\n"),
        with(station_curves("10", "270", "10", "270"), channel_grid), nullptr, nullptr},
+      // A lone station needs no position: its weight is 1 wherever it stands.
+      {"lone station without a position", closed_channel + lone_station,
+       with(station_curves("10", "270", "10", "270"), channel_grid), nullptr,
+       same_as_run_of(station_placed, with(station_curves("10", "270", "10", "270"), channel_grid), nullptr,
+                      "Hot_Start.h5")},
+      {"lone station without a position over a mesh",
+       "GRID_FILE mesh.2dm\nHYDRO_TIMESTEP 300 sec\nDURATION_RUN 0.5\nMANNINGS_N_CONSTANT 0.025\n" + lone_station,
+       with(station_curves("10", "270", "10", "270"), mesh_channel_files[0]), nullptr,
+       same_as_run_of(station_placed, with(station_curves("10", "270", "10", "270"), mesh_channel_files[0]), nullptr,
+                      "Hot_Start.h5")},
       // One damaged attribute no reader reads (a type of no size, a rank of
       // 2 where none was), in a hot start or a dataset file: the run goes on
       // as from the undamaged file (it died in the library, signal 11,
