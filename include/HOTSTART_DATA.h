@@ -32,6 +32,11 @@ inline bool restart_read = false;
 // group holds it; 0 otherwise (the step before the start is then taken to be
 // the card step).
 inline float step_before_start = 0.0f;
+// Whether the flow block of the restart group read carries the mark that
+// its dry cells' held depths are the water they hold (written since the
+// mark was); an unmarked file's dry cells hold the water of their written
+// level instead (see FLOW_INIT).
+inline bool restart_held_water = false;
 // The schedule of this run's writes: set at the first step; the single time
 // written, the multiples of the interval passed so far, the files written.
 inline bool hot_schedule_set = false;

@@ -261,11 +261,20 @@ void RESTART_READ_CLOCK(hid_t group) {
   card_settings_hold(group);
 }
 
+// The mark of a flow block whose held depths are the water its dry cells
+// hold. Older builds wrote none (an older one no held depths at all, then
+// the film of the drying depth in every dry cell): their held depths are not
+// water this run can take.
+constexpr const char* held_water_mark = "held_water";
+
 void RESTART_WRITE_FLOW(hid_t group) {
   flow_fields([&](const char* name, const auto& a) { put(group, name, a); });
+  put(group, held_water_mark, 1);
 }
 void RESTART_READ_FLOW(hid_t group) {
   using FLOW_DATA::flux2;
+  int mark = 0;
+  HOTSTART_DATA::restart_held_water = get(group, held_water_mark, mark) && mark == 1;
   bool older_faces = false;
   flow_fields([&](const char* name, auto& a) {
     const bool read = get(group, name, a);

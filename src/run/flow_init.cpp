@@ -276,6 +276,36 @@ void hold_starting_water() {
     if (iwet(i) == 0) hdry(i) = starting_held_depth(i);
 }
 
+// The water the dry cells of a restart block hold. A block that carries
+// the mark of held water gives each its held depth. One of an older build
+// does not: its held depths (none at all, or the film of the drying depth
+// in every dry cell) and the level it carries over dry land are not water,
+// nor is that level where a held depth is missing.
+// Its dry cells hold the water of the level the file writes for them, as at
+// a start from levels: none where it writes them dry, which it does for
+// every dry cell. The run's water then starts from what the cells hold: the
+// balance books each step's change from it. A wet cell without a held
+// depth keeps the depth its level gives it, a ghost none. The salt and the
+// sediment in the water of dry cells, where the file holds none, are those
+// of the water they now hold.
+void hold_restart_water() {
+  using namespace FLOW_DATA;
+  const bool marked = HOTSTART_DATA::restart_held_water;
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+    if (i > GRID_DATA::ncells) {
+      if (std::isnan(hdry(i))) hdry(i) = 0.0f;
+    } else if (iwet(i) == 0 && (!marked || std::isnan(hdry(i)))) {
+      hdry(i) = eta(i) == -999.0f ? 0.0f : static_cast<float>(std::max(double(eta(i)) - GRID_DATA::zb(i), 0.0));
+      hdry_rem(i) = 0.0f;
+    } else if (std::isnan(hdry(i))) {
+      hdry(i) = starting_held_depth(i);
+    }
+  }
+  if (SAL_DATA::calc_salinity && GRID_DATA::ncells > 0 && std::isnan(SAL_DATA::sal_held(1))) SAL_HELD_START();
+  if (SED_DATA::sed_on && GRID_DATA::ncells > 0 && SED_DATA::nsed > 0 && std::isnan(SED_DATA::ctk_held(1, 1)))
+    SED_HELD_START();
+}
+
 // 10 to 15. The first wet/dry state and the first face values, fluxes,
 // friction and eddy viscosity.
 void first_state() {
@@ -434,12 +464,12 @@ void FLOW_INIT() {
   // the one the writing run held at the end of its step, before its copy to
   // the previous level, which follows as in that run.
   if (HOTSTART_DATA::restart_read) {
-    // A file without the held depths: its dry cells hold the water their
-    // level gives them, as at a start from levels.
-    FLOW_DATA::hdry.fill(std::numeric_limits<float>::quiet_NaN());
+    constexpr float unread = std::numeric_limits<float>::quiet_NaN();
+    FLOW_DATA::hdry.fill(unread);
+    if (SAL_DATA::calc_salinity) SAL_DATA::sal_held.fill(unread);
+    if (SED_DATA::sed_on) SED_DATA::ctk_held.fill(unread);
     RESTART_READ(std::string(qel::trim_right(HOTSTART_DATA::ic_file)));
-    for (int i = 1; i <= GRID_DATA::ncellsd; ++i)
-      if (std::isnan(FLOW_DATA::hdry(i))) FLOW_DATA::hdry(i) = i <= GRID_DATA::ncells ? starting_held_depth(i) : 0.0f;
+    hold_restart_water();
     DER_WETDRY_UPDATE();
     FLOW_UPDATE();
   }

@@ -366,3 +366,222 @@ TEST(FloodEdgeProgram, LongWaveRunsUpABeach) {
       EXPECT_NEAR(highest, r.reference, 0.01);
     }
 }
+
+namespace {
+
+// A short dike: 100 x 3 cells of 10 m (or a 2dm mesh of those squares,
+// each node at the bed of its x): the sea 4 m deep to x = 200 m, rising to
+// 1 m deep at 300 m, a face of 1:20 to a crest 1 m above the datum (340 to
+// 360 m), a face of 1:25 down to a polder 0.2 m above it, the level at the
+// datum everywhere at the start; the west column held at 0.5 m to 0.1 h,
+// then rising to 1.5 m at 0.5 h; Manning's n 0.02. The sea comes over the
+// crest at 0.3 h, and the polder floods from 0.4 h on.
+double short_dike_bed(double x) {
+  if (x < 200.0) return -4.0;
+  if (x < 300.0) return -4.0 + 3.0 * (x - 200.0) / 100.0;
+  if (x < 340.0) return -1.0 + 2.0 * (x - 300.0) / 40.0;
+  if (x < 360.0) return 1.0;
+  if (x < 380.0) return 1.0 - 0.8 * (x - 360.0) / 20.0;
+  return 0.2;
+}
+constexpr int dike_ni = 100, dike_nj = 3;
+double dike_centre(int i) { return 10.0 * (i - 0.5); }
+
+// Writes the dike's grid (or mesh), the sea's curve and the card file of a
+// run with `cards` into `dir`: from the datum's level, or from the file
+// "restart.h5" when `continued`.
+template <class Dir>
+void write_dike(const Dir& dir, bool mesh, double datum, const std::string& cards, bool continued) {
+  write_strings(dir, "west.bid", {column(1, dike_ni, dike_nj)});
+  dir.write("sea.xys", "XYS 1 4\n0 " + number(datum + 0.5) + "\n0.1 " + number(datum + 0.5) + "\n0.5 " +
+                           number(datum + 1.5) + "\n100 " + number(datum + 1.5) + "\n");
+  std::string all = "MANNINGS_N_CONSTANT 0.02\nDURATION_RAMP 0 hrs\nWATER_BALANCE ON\n"
+                    "BOUNDARY_BEGIN\n  CELLSTRING west.bid 1\n  WSE_BEGIN\n    WSE_CURVE sea.xys\n  WSE_END\n"
+                    "BOUNDARY_END\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n" + cards;
+  // The level at the datum, at the cells of the grid or the nodes of the mesh.
+  const Basin level{mesh ? dike_ni + 1 : dike_ni, mesh ? dike_nj + 1 : dike_nj, 10.0f, 10.0f,
+                    [](int, int) { return 0.0f; }, [=](int, int) { return datum; }};
+  if (!continued) dir.write("ic.dat", ascii_level(level));
+  all += continued ? "INITIAL_CONDITION_FILE restart.h5\n" : "INITIAL_CONDITION_FILE ic.dat\n";
+  if (mesh) {
+    dir.write("mesh.2dm", mesh_quad_text(dike_ni, dike_nj, 10.0, [=](double x) { return -short_dike_bed(x) - datum; }));
+    all = "GRID_FILE mesh.2dm\n" + all;
+  } else {
+    write_grid_file(dir.file("run_grid.h5"),
+                    uniform_grid(dike_ni, dike_nj, 10.0f, 10.0f, [=](int i, int) {
+                      return static_cast<float>(-short_dike_bed(dike_centre(i)) - datum);
+                    }));
+    all = "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\nGRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n" + all;
+  }
+  dir.write("run.qelcards", all + "END_PARAMETERS\n");
+}
+
+// The bed of the dike's cell (i, j) as the model holds it: a cell's bed on
+// the grid, the mean of its nodes' beds on the mesh.
+double dike_cell_bed(bool mesh, int i, double datum) {
+  if (!mesh) return static_cast<double>(static_cast<float>(short_dike_bed(dike_centre(i)) + datum));
+  return 0.5 * (short_dike_bed(10.0 * (i - 1)) + short_dike_bed(10.0 * i)) + datum;
+}
+
+// What the restart block of a hot start says the dike's cells hold, m each:
+// a wet cell its level (p with its remainder) over its bed, a dry one its
+// held depth, or nothing where `dry_holds_none`.
+std::vector<double> dike_held(const std::string& hot, bool mesh, double datum, bool dry_holds_none) {
+  const auto iwet = h5::values<int>(hot, "/Restart/Flow/iwet");
+  const auto p = h5::values<float>(hot, "/Restart/Flow/p");
+  const auto prem = h5::values<float>(hot, "/Restart/Flow/prem");
+  const auto hdry = h5::values<float>(hot, "/Restart/Flow/hdry");
+  std::vector<double> held;
+  for (int j = 1; j <= dike_nj; ++j)
+    for (int i = 1; i <= dike_ni; ++i) {
+      const size_t c = static_cast<size_t>(i - 1 + dike_ni * (j - 1));
+      held.push_back(iwet[c] == 1 ? (double(p[c]) + prem[c]) * level_per_pressure - dike_cell_bed(mesh, i, datum)
+                                  : dry_holds_none ? 0.0 : double(hdry[c]));
+    }
+  return held;
+}
+double total(const std::vector<double>& held) {
+  double v = 0.0;
+  for (double d : held) v += 100.0 * d;
+  return v;
+}
+// The polder's water per metre of dike, m^2 (its cells beyond x = 380 m).
+double polder_water(const std::vector<double>& held) {
+  double v = 0.0;
+  for (int j = 1; j <= dike_nj; ++j)
+    for (int i = 1; i <= dike_ni; ++i)
+      if (dike_centre(i) > 380.0) v += 100.0 * held[static_cast<size_t>(i - 1 + dike_ni * (j - 1))];
+  return v / (10.0 * dike_nj);
+}
+// The balance's running storage and boundary outflow a hot start keeps, m^3.
+double kept(const std::string& hot, const std::string& name) {
+  return double(h5::values<float>(hot, "/Restart/Clock/" + name).at(0)) +
+         h5::values<float>(hot, "/Restart/Clock/" + name + "_rem").at(0);
+}
+
+// A hot start edited into what an older build wrote: no mark of held water
+// in its flow block (nor the mark's name in the block's list of fields),
+// and either no held depths at all or the film of the drying depth (0.05 m)
+// held in every dry cell.
+void as_an_older_build_wrote(const std::string& file, bool film) {
+  h5::Handle f(H5Fopen(file.c_str(), H5F_ACC_RDWR, H5P_DEFAULT), H5Fclose);
+  std::vector<std::string> gone = {"held_water"};
+  if (film) {
+    const auto iwet = h5::values<int>(file, "/Restart/Flow/iwet");
+    h5::Handle d(H5Dopen2(f.get(), "/Restart/Flow/hdry", H5P_DEFAULT), H5Dclose);
+    std::vector<float> hdry(iwet.size());
+    ASSERT_GE(H5Dread(d.get(), H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, hdry.data()), 0);
+    for (size_t c = 0; c < hdry.size(); ++c)
+      if (iwet[c] == 0) hdry[c] = 0.05f;
+    ASSERT_GE(H5Dwrite(d.get(), H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, hdry.data()), 0);
+  } else {
+    gone.push_back("hdry");
+  }
+  // The block's list of fields without the names gone.
+  std::string list;
+  {
+    h5::Handle d(H5Dopen2(f.get(), "/Restart/Flow/field_list", H5P_DEFAULT), H5Dclose);
+    h5::Handle t(H5Dget_type(d.get()), H5Tclose);
+    list.assign(H5Tget_size(t.get()), '\0');
+    ASSERT_GE(H5Dread(d.get(), t.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, list.data()), 0);
+    list.resize(list.find('\0') == std::string::npos ? list.size() : list.find('\0'));
+  }
+  std::istringstream words(list);
+  std::string kept_names;
+  for (std::string w; words >> w;)
+    if (std::find(gone.begin(), gone.end(), w) == gone.end()) kept_names += (kept_names.empty() ? "" : " ") + w;
+  for (const std::string& name : gone)
+    if (H5Lexists(f.get(), ("/Restart/Flow/" + name).c_str(), H5P_DEFAULT) > 0)
+      ASSERT_GE(H5Ldelete(f.get(), ("/Restart/Flow/" + name).c_str(), H5P_DEFAULT), 0);
+  ASSERT_GE(H5Ldelete(f.get(), "/Restart/Flow/field_list", H5P_DEFAULT), 0);
+  h5::Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
+  H5Tset_size(type.get(), kept_names.size() + 1);
+  const hsize_t one[1] = {1};
+  h5::Handle space(H5Screate_simple(1, one, nullptr), H5Sclose);
+  h5::Handle d(H5Dcreate2(f.get(), "/Restart/Flow/field_list", type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT,
+                          H5P_DEFAULT),
+               H5Dclose);
+  ASSERT_GE(H5Dwrite(d.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, kept_names.c_str()), 0);
+}
+
+}  // namespace
+
+// A hot start written by an older build continued: its dry cells held the
+// level the file carries over dry land, or the film of the drying depth, as
+// water, which the balance did not show: the dike's polder, written at
+// 0.45 h as it begins to flood and continued to 0.6 h (10 s), held 6.6 %
+// more water than from this build's own file when the file had no held
+// depths and 7.3 % more with the film, 714 and 795 m^3 that the balance's
+// storage did not book. Now such a file's dry cells hold the water
+// of their written level, none where it writes them dry, and the water
+// starts from what the cells hold, wet ones their depth: its continuation
+// (under two levels, whose time term holds no share beyond the levels)
+// stores what its balance books, to 1e-6, and its polder holds the water of
+// this build's continuation within 1 %, its balance error no larger. This
+// build's file continues bit for bit, and one thread gives what four give
+// on the team.
+TEST(FloodEdgeProgram, HotStartOfAnOlderBuildHoldsNoWaterOnDryLand) {
+  struct DikeRow {
+    bool mesh;
+    Row row;
+    double datum;
+  };
+  const DikeRow rows[] = {{false, {"5", "TWO-LEVEL", 0.0}, 0.0},    {false, {"10", "TWO-LEVEL", 0.0}, 0.0},
+                          {false, {"20", "TWO-LEVEL", 0.0}, 0.0},   {false, {"20", "TWO-LEVEL", 0.0}, -100.0},
+                          {false, {"10", "THREE-LEVEL", 0.0}, 0.0}, {true, {"10", "TWO-LEVEL", 0.0}, 0.0}};
+  for (const DikeRow& d : rows) {
+    SCOPED_TRACE(std::string(d.mesh ? "mesh, " : "grid, ") + trace(d.row, d.datum));
+    const bool first_row = &d == &rows[1];
+    const std::string scheme = scheme_card(d.row.scheme) + "HYDRO_TIMESTEP " + d.row.dt + "\n";
+    TempDir root;
+    const RunDir writer(root, "writer");
+    write_dike(writer, d.mesh, d.datum, scheme + "DURATION_RUN 0.45\nHOT_START_TIME 0.45\n", false);
+    const auto written = run_program(qel_program(), {writer.file("run.qelcards")}, "", writer.dir());
+    ASSERT_EQ(written.exit_status, 0) << written.output.substr(written.output.size() > 2000 ? written.output.size() - 2000 : 0);
+    const std::string start = writer.file("Hot_Start.h5");
+    EXPECT_TRUE(h5::exists(start, "/Restart/Flow/held_water"));  // this build's mark
+    struct Continued {
+      const char* name;
+      int older;  // 0 this build's file, 1 without held depths, 2 with the film
+      double polder = 0.0, percent = 0.0;
+    };
+    Continued runs[] = {{"this build's file", 0}, {"without held depths", 1}, {"with the film", 2}};
+    for (Continued& c : runs) {
+      SCOPED_TRACE(c.name);
+      const RunDir dir(root, std::to_string(c.older));
+      std::filesystem::copy_file(start, dir.file("restart.h5"));
+      if (c.older > 0) as_an_older_build_wrote(dir.file("restart.h5"), c.older == 2);
+      write_dike(dir, d.mesh, d.datum, scheme + "DURATION_RUN 0.6\nHOT_START_TIME 0.6\n", true);
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+      const std::string end = dir.file("Hot_Start.h5");
+      const std::vector<double> at_end = dike_held(end, d.mesh, d.datum, false);
+      const double from = total(dike_held(start, d.mesh, d.datum, c.older > 0)), to = total(at_end);
+      if (std::string(d.row.scheme) == "TWO-LEVEL")
+        EXPECT_NEAR(to - from, kept(end, "wb_storage") - kept(start, "wb_storage"), 1e-6 * to);
+      c.polder = polder_water(at_end);
+      c.percent = last_balance(read_file(dir.file("QEL_DIAG.txt"))).percent;
+      if (c.older == 2 && first_row) {
+        // The same continuation with its loops on four threads.
+        const TeamOnEveryGrid team;
+        const RunDir four(root, "four");
+        std::filesystem::copy_file(dir.file("restart.h5"), four.file("restart.h5"));
+        write_dike(four, d.mesh, d.datum, scheme + "DURATION_RUN 0.6\nHOT_START_TIME 0.6\nNUM_THREADS 4\n", true);
+        const auto on_four = run_program(qel_program(), {four.file("run.qelcards")}, "", four.dir());
+        ASSERT_EQ(on_four.exit_status, 0);
+        EXPECT_EQ(h5::numeric_datasets(four.file("Hot_Start.h5")), h5::numeric_datasets(end));
+      }
+    }
+    for (const Continued& c : runs) {
+      EXPECT_NEAR(c.polder, runs[0].polder, 0.01 * runs[0].polder) << c.name;
+      EXPECT_LE(std::fabs(c.percent), std::fabs(runs[0].percent) + 1e-6) << c.name;
+    }
+    if (first_row) {
+      // This build's file continues as the whole run goes on.
+      const RunDir whole(root, "whole");
+      write_dike(whole, d.mesh, d.datum, scheme + "DURATION_RUN 0.6\nHOT_START_TIME 0.6\n", false);
+      ASSERT_EQ(run_program(qel_program(), {whole.file("run.qelcards")}, "", whole.dir()).exit_status, 0);
+      EXPECT_EQ(h5::numeric_datasets(whole.file("Hot_Start.h5")), h5::numeric_datasets(root.file("0/Hot_Start.h5")));
+    }
+  }
+}

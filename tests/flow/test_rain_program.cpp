@@ -223,11 +223,14 @@ TEST(RainProgram, DryLandHoldsTheWaterOfItsLevelNotTheFilm) {
     }
 }
 
-// A hot-start file whose restart block holds no held depths (written before
-// the block kept them): its dry cells hold the water their level gives them,
-// as at a start from levels, not the film. The dry basin written after its
-// first step (its rain then some 3e-5 m) and continued from such a file
-// ends at the depth of its rain.
+// A hot-start file whose restart block holds no held depths (written by a
+// build before the block kept them, and without the mark of held water):
+// its dry cells hold the water of the level the file writes for them, none
+// where it writes them dry, not the film nor the level it carries over dry
+// land. The dry basin written after its first step (its rain then some
+// 3e-5 m, held by its dry cells) and continued from such a file ends at the
+// depth of the rain that fell after it, to 2e-6 m (it ended at the depth of
+// all its rain, to 1e-3 m, when its dry cells held their carried level).
 TEST(RainProgram, HotStartWithoutHeldDepthsGivesDryLandItsLevelsWater) {
   for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
     SCOPED_TRACE(scheme);
@@ -240,16 +243,17 @@ TEST(RainProgram, HotStartWithoutHeldDepthsGivesDryLandItsLevelsWater) {
     {
       h5::Handle f(H5Fopen(first.file("Hot_Start.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT), H5Fclose);
       ASSERT_GE(H5Ldelete(f.get(), "/Restart/Flow/hdry", H5P_DEFAULT), 0);
+      ASSERT_GE(H5Ldelete(f.get(), "/Restart/Flow/held_water", H5P_DEFAULT), 0);
       ASSERT_GE(H5Ldelete(f.get(), "/Restart/Flow/field_list", H5P_DEFAULT), 0);
     }
     const auto next = run_closed_basin(second, c, closed_basin_rain(scheme, 300, 6.0) + "HOT_START_TIME 6\n",
                                        first.file("Hot_Start.h5"));
     ASSERT_EQ(next.exit_status, 0) << next.output.substr(next.output.size() > 2000 ? next.output.size() - 2000 : 0);
     const Basin b = c.basin();
-    const double fell = rain_on_closed_basin(300, 6.0);
+    const double fell = rain_on_closed_basin(300, 6.0) - rain_on_closed_basin(300, 300.0 / 3600.0);
     const auto held = held_state(b, second.file("Hot_Start.h5"));
     for (int j = 1; j <= b.nj; ++j)
-      for (int i = 1; i <= b.ni; ++i) ASSERT_NEAR(held.depth[b.at(i, j)], fell, 1e-3) << i << " " << j;
+      for (int i = 1; i <= b.ni; ++i) ASSERT_NEAR(held.depth[b.at(i, j)], fell, 2e-6) << i << " " << j;
   }
 }
 
