@@ -105,6 +105,7 @@ struct bnd_string_rec {
   qel::Array1<int> cells;    // (nbcells) active cells in string order
   qel::Array1<int> faces;    // (nbcells) open face of each cell
   int card_line = 0;         // card-file line of the block or card that made the record (for messages)
+  bool in_block = false;     // made by a BOUNDARY_BEGIN block (else by a one-line card)
 };
 
 // Kind 1: a discharge spread over the boundary cells.

@@ -99,11 +99,11 @@ std::string range_number(float v, bool refused = false) {
 }
 
 [[noreturn]] void card_out_of_range(std::string_view card, float value, const std::string& range,
-                                    std::string_view unit = {}) {
+                                    std::string_view unit = {}, std::string_view place = {}) {
   const std::string after = unit.empty() ? std::string() : " " + std::string(unit);
-  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)),
-             "  Value: " + range_number(value, true) + after,
-             "  Range: " + range + after);
+  const std::string value_line = "  Value: " + range_number(value, true) + after, range_line = "  Range: " + range + after;
+  if (place.empty()) DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), value_line, range_line);
+  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), place, value_line, range_line);
 }
 
 // The upper end of a range: none when it is the largest float.
@@ -111,11 +111,15 @@ std::string upper_end(float high) { return high == no_card_limit ? " or more" : 
 
 }  // namespace
 
-void check_card_range(std::string_view card, float value, float low, float high, std::string_view unit) {
+void check_card_range(std::string_view card, float value, float low, float high, std::string_view unit,
+                      std::string_view place) {
   if (value >= low && value <= high) return;
   card_out_of_range(card, value,
-                    low == -no_card_limit ? "up to " + range_number(high) : range_number(low) + upper_end(high), unit);
+                    low == -no_card_limit ? "up to " + range_number(high) : range_number(low) + upper_end(high), unit,
+                    place);
 }
+
+std::string card_line_place() { return "  Line " + std::to_string(card_unit().line_number()) + " of the card file"; }
 
 void check_card_above(std::string_view card, float value, float low, float high) {
   if (value > low && value <= high) return;

@@ -94,9 +94,13 @@ std::string read_card_unit_word(std::string_view default_unit);
 
 // A value with a physical range is checked where it becomes model state: a
 // value outside [low, high] ends the run, "Value of card out of range: ", the
-// card word, the value and the range, each followed by `unit` when one is
-// given (the unit a value read with a unit word was converted to).
-void check_card_range(std::string_view card, float value, float low, float high, std::string_view unit = {});
+// card word, `place` when not empty (where the card stands), the value and
+// the range, each followed by `unit` when one is given (the unit a value
+// read with a unit word was converted to).
+void check_card_range(std::string_view card, float value, float low, float high, std::string_view unit = {},
+                      std::string_view place = {});
+// "  Line <line> of the card file": the line of the card just read.
+std::string card_line_place();
 // A value that must exceed `low` (a height, a Schmidt number), or that must
 // not fall below it (a coefficient that may be 0): otherwise the run ends,
 // "Value of card out of range: ", the card word, `place` when not empty (the

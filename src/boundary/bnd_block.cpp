@@ -90,6 +90,7 @@ void fill_string(bnd_string_rec& rec, const bnd_block_work& w) {
   rec.bid_file = w.bid_file;
   rec.bid_path = w.bid_path;
   rec.card_line = w.begin_line;
+  rec.in_block = true;
 }
 
 // A file left blank by the sub-blocks is the boundary ID file, the path its ID text.
@@ -165,7 +166,8 @@ void add_tidal(const bnd_block_work& w) {
 // when the curve is read.
 void check_level_with_offset(const bnd_block_work& w) {
   if (!qel::trim_right(w.wse_file).empty()) return;
-  const double level = static_cast<double>(w.wse_const) + w.wse_offset;
+  // In single precision, as the boundary adds them.
+  const float level = w.wse_const + w.wse_offset;
   if (qel::bounds::within(level, qel::bounds::level)) return;
   const std::string range = qel::text::short_real(qel::bounds::level);
   DIAG_ERROR("Water level and its offset out of range",

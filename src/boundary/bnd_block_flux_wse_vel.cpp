@@ -153,7 +153,8 @@ void BND_BLOCK_WSE(std::string_view begin, bnd_block_work& w) {
       // An offset raises every level of the boundary: it is a level itself.
       READ_VALUE_WITH_UNIT(qel::card_unit(), "m", "m", w.wse_offset, status);
       const float bound = static_cast<float>(qel::bounds::level);
-      qel::check_card_range(word, w.wse_offset, -bound, bound, "m");
+      qel::check_card_range(word, w.wse_offset, -bound, bound, "m",
+                            qel::block_line_place(qel::card_unit().line_number(), begin, begin_line));
       w.wse_offset_card = word;
     } else if (is_one_of(word, {"WSE_ADJUSTMENT", "ADJUSTMENT", "WIND_WAVE_CORRECTION", "WIND_WAVE_ADJUSTMENT",
                                 "CORRECTION"})) {

@@ -57,24 +57,33 @@ void warn_series_span(const char* what, const std::string& file, const std::stri
                  "  The boundary holds the last value of the series from then on");
 }
 
+// Where a boundary was defined, for its messages: its block, or the
+// one-line card that made it.
+std::string defined_at(const bnd_string_rec& r) {
+  return std::string(r.in_block ? "  Boundary block on line " : "  Boundary defined on line ") +
+         std::to_string(r.card_line) + " of the card file";
+}
+
 // A boundary series as read, after its unit and with its offset, against
 // the bound of its quantity (input_bounds.h): a level or a discharge beyond
 // any on earth is a unit or a column mistaken, or a damaged file, and would
 // only make the flow diverge with no file named. `factor` turns the file's
 // values into the unit of `unit` (`how` says how, when it is not 1), and
-// `offset` is added after it. The first value out of range ends the run,
-// naming the file, the point and its time.
-void check_series_bound(const char* what, const std::string& file, const std::string& path,
-                        const qel::Array1<float>& times, int ntimes, const float* values, double factor,
-                        double offset, double bound, const char* unit, const std::string& how,
-                        const std::string& entry = {}) {
+// `offset` is added after it, each in single precision as the boundary
+// forms its values: a level of 9999.9 m with an offset of 0.1 m is the
+// boundary's 10000 m. The first value out of range ends the run, naming the
+// boundary, the file, the point and its time, and the value to the digits
+// that show it beyond the bound.
+void check_series_bound(const char* what, const bnd_string_rec& r, const std::string& file, const std::string& path,
+                        const qel::Array1<float>& times, int ntimes, const float* values, float factor, float offset,
+                        double bound, const char* unit, const std::string& how, const std::string& entry = {}) {
   for (int t = 1; t <= ntimes; ++t) {
-    const double value = static_cast<double>(values[t - 1]) * factor + offset;
+    const float value = values[t - 1] * factor + offset;
     if (qel::bounds::within(value, bound)) continue;
     const std::string trimmed(qel::trim_right(path));
     const std::string path_line = "  Path: " + trimmed;
     const std::string range = qel::text::short_real(bound);
-    DIAG_ERROR(std::string(what) + " out of range", "  File: " + std::string(qel::trim_right(file)),
+    DIAG_ERROR(std::string(what) + " out of range", defined_at(r), "  File: " + std::string(qel::trim_right(file)),
                trimmed.empty() ? OptText() : OptText(path_line), entry.empty() ? OptText() : OptText(entry),
                "  Point " + std::to_string(t) + " at " + qel::text::short_real(times(t)) +
                    " hrs: " + qel::text::short_real(value) + " " + unit,
@@ -93,7 +102,7 @@ void check_level_entries(const bnd_string_rec& r, const std::string& file, const
                          const qel::Array1<float>& times, int ntimes, const qel::Array2<float>& values,
                          float offset) {
   for (int j = 1; j <= r.nbcells; ++j)
-    check_series_bound("Water level", file, path, times, ntimes, values.column(j), 1.0, offset,
+    check_series_bound("Water level", r, file, path, times, ntimes, values.column(j), 1.0f, offset,
                        qel::bounds::level, "m", with_offset(offset),
                        "  Boundary cell " + std::to_string(j) + " of the string, grid cell " +
                            std::to_string(GRID_INPUT_CELL(r.cells(j))));
@@ -216,7 +225,7 @@ void BND_INIT_FLUX() {
                                            : std::string();
     if (r.flux_type == 2) {
       READ_FLUX_BND_SERIES(r.flux_file, r.flux_path, r.ntimes, r.times, r.values);
-      check_series_bound("Boundary flux", r.flux_file, r.flux_path, r.times, r.ntimes, r.values.data(), f, 0.0,
+      check_series_bound("Boundary flux", r, r.flux_file, r.flux_path, r.times, r.ntimes, r.values.data(), f, 0.0f,
                          qel::bounds::flux, "m^3/s", how);
       warn_series_span("Flux", r.flux_file, r.flux_path, r.times, r.ntimes);
       r.interp_order = clamped_order(r.interp_order, r.ntimes);
@@ -298,7 +307,7 @@ void BND_INIT_WSE() {
     // Without a series file the boundary holds its constant level.
     if (!qel::trim_right(r.wse_file).empty()) {
       READ_WSE_BND_SERIES(r.wse_file, r.wse_path, r.ntimes, r.times, r.values);
-      check_series_bound("Water level", r.wse_file, r.wse_path, r.times, r.ntimes, r.values.data(), 1.0, r.offset,
+      check_series_bound("Water level", r, r.wse_file, r.wse_path, r.times, r.ntimes, r.values.data(), 1.0f, r.offset,
                          qel::bounds::level, "m", with_offset(r.offset));
       warn_series_span("Water level", r.wse_file, r.wse_path, r.times, r.ntimes);
       r.interp_order = clamped_order(r.interp_order, r.ntimes);

@@ -82,6 +82,15 @@ void record(int g, int j, const qel::Array1<float>& values) {
 
 bool due(const obs_group_rec& grp) { return grp.on && qel::series_due(grp.increment); }
 
+// The files a continued run takes up once the restart state is read: each
+// with its header and the lines of one record.
+struct continued_file_rec {
+  std::string file;
+  std::vector<std::string> header;
+  int lines_per_record;
+};
+std::vector<continued_file_rec> continued_files;
+
 }  // namespace
 
 void OBS_CELL_LIST(int g) {
@@ -154,7 +163,8 @@ void OBS_CELL_FILES() {
 
   // Headers: a cold start writes the files anew (each once it writes there),
   // a continued run adds a header to each and takes the records its files
-  // lack.
+  // lack (OBS_CELL_CONTINUE_FILES).
+  continued_files.clear();
   for (int g = 1; g <= nobs_groups; ++g) {
     const obs_group_rec& grp = obs_group(g);
     if (!grp.on) continue;
@@ -167,12 +177,7 @@ void OBS_CELL_FILES() {
         continue;
       }
       // The bed composition's record is a line per size class.
-      const int lines_per_record = g == 4 ? SED_DATA::nsed : 1;
-      if (qel::file_exists(grp.files(j)))
-        qel::note_appended_file(grp.files(j), qel::continue_series_file(grp.files(j), lines_per_record));
-      TextOutput out(grp.files(j), TextOutput::Mode::append);
-      for (const std::string& line : header) out.line(line);
-      out.close();
+      continued_files.push_back({grp.files(j), header, g == 4 ? SED_DATA::nsed : 1});
     }
   }
 
@@ -182,6 +187,17 @@ void OBS_CELL_FILES() {
     if (!grp.on) continue;
     for (int k = 1; k <= grp.nobs; ++k) grp.obs_cells(k) = GRID_ACTIVE_CELL(grp.obs_cells(k));
   }
+}
+
+void OBS_CELL_CONTINUE_FILES() {
+  for (const continued_file_rec& f : continued_files) {
+    if (qel::file_exists(f.file))
+      qel::note_appended_file(f.file, qel::continue_series_file(f.file, f.lines_per_record));
+    TextOutput out(f.file, TextOutput::Mode::append);
+    for (const std::string& line : f.header) out.line(line);
+    out.close();
+  }
+  continued_files.clear();
 }
 
 void WRITE_OBS_CELLS() {

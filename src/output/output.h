@@ -19,11 +19,19 @@ void OUTPUT_LIST_CARD(std::string_view card, int group);
 // Names the output files, resolves the groups' time lists and the dataset
 // switches, deletes earlier files of a cold start, writes the cell areas.
 void OUTPUT_FILES_INIT();
-// Completes the observation groups and writes the headers of their files.
+// Completes the observation groups and writes the headers of their files
+// (a cold start's, with their first records).
 void OBS_CELL_FILES();
 // Completes the save-point groups, writes the index and the data-file
-// headers, and moves every point to the active cell nearest to it.
+// headers of a cold start, and moves every point to the active cell nearest
+// to it.
 void SAVE_POINT_FILES();
+// A run continued from an initial-condition file takes up the observation
+// and save-point files of the earlier run (their last records, a further
+// header, the files it lacks) once the file's restart state is read: a
+// state that does not fit the run stops it with every file as it was.
+void OBS_CELL_CONTINUE_FILES();
+void SAVE_POINT_CONTINUE_FILES();
 void OUTPUT_PRINT();
 
 // The output pass of one model time.

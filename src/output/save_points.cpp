@@ -230,7 +230,7 @@ void SAVE_POINT_FILES() {
   // 3 and 4. The index (a cold start only) and the headers: a cold start
   // writes every file of the groups in use anew, each (and the index) once
   // this run writes its first record; a continued run keeps the earlier
-  // files and only starts the missing ones.
+  // files and only starts the missing ones (SAVE_POINT_CONTINUE_FILES).
   const bool cold = HOTSTART_DATA::cold_start;
   std::vector<std::string> index = {"QEL_FLOW_SAVE_PTS_FILENAMES", key("SAVE_POINT_LABEL") + quoted_label()};
   for (int g = 1; g <= nsp_groups; ++g) {
@@ -238,17 +238,7 @@ void SAVE_POINT_FILES() {
     if (!grp.on) continue;
     for (int j = 1; j <= grp.nvars; ++j) {
       index.push_back(qel::text::fmt_a(grp.files(j) + std::string(200, ' '), 200));
-      if (cold) {
-        qel::begin_text_file_afresh(grp.files(j), header_lines(grp.npoints, g, j));
-        continue;
-      }
-      if (qel::file_exists(grp.files(j))) {
-        qel::note_appended_file(grp.files(j), qel::continue_series_file(grp.files(j)));
-        continue;
-      }
-      TextOutput out(grp.files(j), TextOutput::Mode::rewrite);
-      SAVE_POINT_HEADER(out, grp.npoints, g, j);
-      out.close();
+      if (cold) qel::begin_text_file_afresh(grp.files(j), header_lines(grp.npoints, g, j));
     }
   }
   if (cold) qel::begin_text_file_afresh(prefix + ".spx", index);
@@ -277,6 +267,23 @@ void SAVE_POINT_FILES() {
                      "  Distance to the nearest cell centre:" + qel::text::wide::fmt_f(distance, 14, 2) + " m",
                      "  Recorded at cell " + std::to_string(nearest_grid));
       grp.cells(k) = nearest;
+    }
+  }
+}
+
+void SAVE_POINT_CONTINUE_FILES() {
+  if (HOTSTART_DATA::cold_start) return;
+  for (int g = 1; g <= nsp_groups; ++g) {
+    const save_point_group_rec& grp = save_point_group(g);
+    if (!grp.on) continue;
+    for (int j = 1; j <= grp.nvars; ++j) {
+      if (qel::file_exists(grp.files(j))) {
+        qel::note_appended_file(grp.files(j), qel::continue_series_file(grp.files(j)));
+        continue;
+      }
+      TextOutput out(grp.files(j), TextOutput::Mode::rewrite);
+      SAVE_POINT_HEADER(out, grp.npoints, g, j);
+      out.close();
     }
   }
 }

@@ -441,6 +441,12 @@ void FLOW_INIT() {
   // 8. Initial condition.
   if (!HOTSTART_DATA::cold_start) {
     HOT_READ();
+    // The series files of the earlier run are taken up once its restart
+    // state is read: one that does not fit this run stops it before any
+    // file is touched.
+    if (OUTPUT_DATA::obs_on) OBS_CELL_CONTINUE_FILES();
+    if (OUTPUT_DATA::save_points_on) SAVE_POINT_CONTINUE_FILES();
+    STRUCT_FLOW_CONTINUE_FILES();
     HOT_INIT();
     FLOW_UPDATE();
   }

@@ -739,7 +739,7 @@ void inflow_rate_card(std::string_view card) {
 // loads the water with sediment no flow carries.
 void inflow_fac_card(std::string_view card) {
   const float f = not_negative(card, real_value(card));
-  qel::check_card_range(card, f, 0.0f, static_cast<float>(qel::bounds::morph_factor));
+  qel::check_card_range(card, f, 0.0f, static_cast<float>(qel::bounds::morph_factor), {}, qel::card_line_place());
   sed_inflow_fac = f;
 }
 

@@ -120,8 +120,9 @@ void series_record(bool gates, int method, float q) {
 
 }  // namespace
 
-void STRUCT_FLOW_FILES() {
-  flow_series_continued.fill(false);
+void STRUCT_FLOW_FILES() { flow_series_continued.fill(false); }
+
+void STRUCT_FLOW_CONTINUE_FILES() {
   if (HOTSTART_DATA::cold_start) return;
   for (const bool gates : {true, false})
     for (int method = 1; method <= 2; ++method) {

@@ -55,10 +55,13 @@ void STRUCT_FACE_FLUX();
 // the linear response to the end's own solved correction. Called with the
 // solved correction, before the flows are recomputed.
 void STRUCT_PASSED_FLOW();
-// At set-up, after the output files: a run continued from a hot start
-// notes the gate and weir series files of the earlier run it will append
-// to, and the last time each holds (a cold start writes them afresh).
+// At set-up, after the output files: no series file is continued yet (a
+// cold start writes them afresh).
 void STRUCT_FLOW_FILES();
+// A run continued from a hot start, once the file's restart state is read:
+// notes the gate and weir series files of the earlier run it will append
+// to, and the last time each holds.
+void STRUCT_FLOW_CONTINUE_FILES();
 // At the end of every flow step: the flow through every structure reported.
 // The cells beside a through-flow structure keep the velocities their
 // momentum gave them: the structure's flow enters their momentum as its jet

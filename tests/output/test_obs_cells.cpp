@@ -46,6 +46,8 @@ class ObsCells : public ::testing::Test {
     qel::test::run_cards(diag, cards + "END_PARAMETERS\n");
     OUTPUT_FILES_INIT();
     OBS_CELL_FILES();
+    // A continued run takes up the earlier files once its restart state is read.
+    OBS_CELL_CONTINUE_FILES();
     // The headers of a cold start, written here as at the end of a run
     // without records.
     qel::finish_fresh_text_files();

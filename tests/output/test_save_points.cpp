@@ -56,6 +56,8 @@ class SavePoints : public ::testing::Test {
   std::string files() {
     qel::ConsoleCapture capture;
     SAVE_POINT_FILES();
+    // A continued run takes up the earlier files once its restart state is read.
+    SAVE_POINT_CONTINUE_FILES();
     // The index and headers of a cold start, written here as at the end of
     // a run without records.
     qel::finish_fresh_text_files();

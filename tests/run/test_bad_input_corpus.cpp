@@ -82,6 +82,11 @@ std::function<void(const qel::test::TempDir&)> huge_unwritten_grid(int ni, int n
 std::vector<std::string> out_of_range(const std::string& card, const std::string& value, const std::string& range) {
   return {"Value of card out of range:", card, "  Value: " + value, "  Range: " + range};
 }
+// The same, naming where the card stands.
+std::vector<std::string> placed_out_of_range(const std::string& card, const std::string& place,
+                                             const std::string& value, const std::string& range) {
+  return {"Value of card out of range:", card, place, "  Value: " + value, "  Range: " + range};
+}
 
 // A time step and a duration, for the cases refused as the run is set up.
 const std::string timed = "HYDRO_TIMESTEP 60\nDURATION_RUN 1\n";
@@ -607,6 +612,36 @@ std::string without_card(const std::string& text, const std::string& card) {
   return text.substr(0, at + 1) + text.substr(text.find('\n', at + 1) + 1);
 }
 
+// The sediment channel with three size classes and observation cells of
+// every group: the run that writes a hot start at 0.25 h and its series
+// files (copied beside "restart.h5"), and the cards that continue it to 0.5
+// h with two classes, a state that does not fit.
+std::string three_class_cards(const std::string& classes) {
+  return replaced(channel_cards, "SEDIMENT_GRAIN_SIZE 0.2\n", classes + "BED_LAYERS_MAX_NUMBER 5\n") +
+         "ELEV_OBS_CELLS_BEGIN\n5\nELEV_OBS_CELLS_END\nFLOW_OBS_CELLS_BEGIN\n5\nFLOW_OBS_CELLS_END\n"
+         "Q_TRANS_OBS_CELLS_BEGIN\n5\nQ_TRANS_OBS_CELLS_END\nBED_OBS_CELLS_BEGIN\n5\nBED_OBS_CELLS_END\n";
+}
+const std::string three_classes = "MULTIPLE_GRAIN_SIZES 3 0.1 0.2 0.4\nSEDIMENT_SIZE_CLASS_FRACTIONS 3 1 1 1\n";
+const std::string two_classes = "MULTIPLE_GRAIN_SIZES 2 0.1 0.2\nSEDIMENT_SIZE_CLASS_FRACTIONS 2 1 1\n";
+void three_class_hot_start(const qel::test::TempDir& dir) {
+  const std::filesystem::path writer = dir.path() / "writer";
+  std::filesystem::create_directories(writer);
+  for (const auto& [name, text] : channel_files) std::ofstream((writer / name).string()) << text;
+  std::ofstream((writer / "run.qelcards").string())
+      << three_class_cards(three_classes) << "DURATION_RUN 0.25\nHOT_START_TIME 0.25\nEND_PARAMETERS\n";
+  const auto written = run_program(qel_program(), {(writer / "run.qelcards").string()}, "", writer.string() + "/");
+  ASSERT_EQ(written.exit_status, 0) << written.output;
+  std::filesystem::copy_file(writer / "Hot_Start.h5", dir.file("restart.h5"));
+  int series = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(writer))
+    if (entry.path().extension() == ".txt" && entry.path().filename() != "QEL_DIAG.txt") {
+      std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename());
+      ++series;
+    }
+  EXPECT_EQ(series, 11);
+  std::filesystem::remove_all(writer);
+}
+
 // The structure channel with only its tide gate (method `method`), or only
 // its weir on cell 9 (orientation 2, type 1, coefficients 0.6 0.6, crest
 // -1 m), in steps of `step`; each block opens on line 17.
@@ -703,9 +738,11 @@ std::pair<std::string, std::string> tsd_series(const std::string& name, const st
 }
 const std::string dated = "STARTING_DATE_TIME 2020-03-01 00:00:00\n";
 // A boundary series value beyond its bound: the message from its first line.
-std::vector<std::string> bad_series_value(const std::string& what, const std::string& file, const std::string& point,
-                                          const std::string& how, const std::string& range) {
-  std::vector<std::string> lines = {what + " out of range", "  File: " + file, "  " + point};
+std::vector<std::string> bad_series_value(const std::string& what, int block_line, const std::string& file,
+                                          const std::string& point, const std::string& how, const std::string& range) {
+  std::vector<std::string> lines = {what + " out of range",
+                                    "  Boundary block on line " + std::to_string(block_line) + " of the card file",
+                                    "  File: " + file, "  " + point};
   if (!how.empty()) lines.push_back("  " + how);
   lines.push_back("  Range: " + range);
   return lines;
@@ -1155,6 +1192,15 @@ const std::vector<Case>& corpus() {
       {"channel hot start of total-load factors of an extent past 2^63", channel_continued, channel_files,
        patched(channel_hot_start(unchanged), top_extent_byte("Restart/Sediment/btk"), 0x80),
        unreadable_field("Sediment", "btk")},
+      // A continuation refused as its restart state is read leaves the
+      // series files of the run it continues as they were: each of the 11
+      // gained a header line before.
+      {"three size classes continued with two", three_class_cards(two_classes) +
+                                                    "DURATION_RUN 0.5\nINITIAL_CONDITION_FILE restart.h5\n",
+       channel_files, three_class_hot_start,
+       {"The restart state does not fit this run:", "Ctk",
+        "  Start the run from the datasets of another file, or from a file written by this set-up",
+        "  File: @restart.h5"}},
       // A restart field within the bytes its file can hold that no run
       // wrote: a million one-value chunks (30 s and 2 GB before), 13 million
       // deflated values (17 s and 1 GB), values through a filter this build
@@ -1295,29 +1341,39 @@ const std::vector<Case>& corpus() {
       // unit and with their offset; offsets, levels with their offsets and
       // fluxes per cell times the string's cells.
       {"flux curve of 1e9 m^3/s", channel_flux_curve("q.xys"), with(channel_files, xys_series("q.xys", "1e9")),
-       nullptr, bad_series_value("Boundary flux", "q.xys", "Point 1 at 0 hrs: 1e+09 m^3/s", "", flux_range)},
+       nullptr, bad_series_value("Boundary flux", 9, "q.xys", "Point 1 at 0 hrs: 1e+09 m^3/s", "", flux_range)},
       {"flux series of 1e30 m^3/s", dated + channel_flux_curve("q.tsd"),
        with(channel_files, tsd_series("q.tsd", "1e30")), nullptr,
-       bad_series_value("Boundary flux", "q.tsd", "Point 1 at 0 hrs: 1e+30 m^3/s", "", flux_range)},
+       bad_series_value("Boundary flux", 10, "q.tsd", "Point 1 at 0 hrs: 1e+30 m^3/s", "", flux_range)},
       {"flux curve of 4e7 m^3/s a cell", channel_flux_curve("q.xys", "m^3/s/cell"),
        with(channel_files, xys_series("q.xys", "4e7")), nullptr,
-       bad_series_value("Boundary flux", "q.xys", "Point 1 at 0 hrs: 1.2e+08 m^3/s",
+       bad_series_value("Boundary flux", 9, "q.xys", "Point 1 at 0 hrs: 1.2e+08 m^3/s",
                         "The value per cell times the string's 3 cells", flux_range)},
       {"level curve of 20001 m", channel_with_wse("    WSE_CURVE h.xys\n"),
        with(channel_level_files, xys_series("h.xys", "20001")), nullptr,
-       bad_series_value("Water level", "h.xys", "Point 1 at 0 hrs: 20001 m", "", level_range)},
+       bad_series_value("Water level", 17, "h.xys", "Point 1 at 0 hrs: 20001 m", "", level_range)},
       {"level series of 1e30 m", dated + channel_with_wse("    WSE_CURVE h.tsd\n"),
        with(channel_level_files, tsd_series("h.tsd", "1e30")), nullptr,
-       bad_series_value("Water level", "h.tsd", "Point 1 at 0 hrs: 1e+30 m", "", level_range)},
+       bad_series_value("Water level", 18, "h.tsd", "Point 1 at 0 hrs: 1e+30 m", "", level_range)},
       {"level curve of 9000 m with an offset of 2000 m", channel_with_wse("    WSE_CURVE h.xys\n    WSE_OFFSET 2000\n"),
        with(channel_level_files, xys_series("h.xys", "9000")), nullptr,
-       bad_series_value("Water level", "h.xys", "Point 1 at 0 hrs: 11000 m",
+       bad_series_value("Water level", 17, "h.xys", "Point 1 at 0 hrs: 11000 m",
                         "The value with the water level offset of 2000 m", level_range)},
+      {"level curve of 9999.91 m with an offset of 0.1 m",
+       channel_with_wse("    WSE_CURVE h.xys\n    WSE_OFFSET 0.1\n"), with(channel_level_files, xys_series("h.xys", "9999.91")),
+       nullptr,
+       bad_series_value("Water level", 17, "h.xys", "Point 1 at 0 hrs: 10000.0098 m",
+                        "The value with the water level offset of 0.1 m", level_range)},
+      {"level of 9999.91 m with an offset of 0.1 m", channel_with_wse("    WSE_CONSTANT 9999.91\n    WSE_OFFSET 0.1\n"),
+       channel_level_files, nullptr,
+       {"Water level and its offset out of range", "  WSE_CONSTANT 9999.91 m and WSE_OFFSET 0.1 m",
+        "  Boundary block on line 17 of the card file", "  Level with its offset: 10000.0098 m",
+        "  Range: -10000 to 10000 m"}},
       {"level curve of 20001 m on a mesh",
        mesh_channel_cards + "DURATION_RUN 0.5\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n"
                             "    WSE_CURVE h.xys\n  WSE_END\nBOUNDARY_END\n",
        with(with(mesh_channel_files, {"run.bid", "1\n3\n10 20 30\n"}), xys_series("h.xys", "20001")), nullptr,
-       bad_series_value("Water level", "h.xys", "Point 1 at 0 hrs: 20001 m", "", level_range)},
+       bad_series_value("Water level", 7, "h.xys", "Point 1 at 0 hrs: 20001 m", "", level_range)},
       {"flux of 9e7 m^3/s a cell on three cells of a mesh",
        mesh_channel_cards + "DURATION_RUN 0.5\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  FLUX_BEGIN\n"
                             "    FLUX_CONSTANT 9e7\n  FLUX_END\nBOUNDARY_END\n",
@@ -1326,9 +1382,13 @@ const std::vector<Case>& corpus() {
         "  Boundary block on line 7 of the card file, cell string run.bid 1", "  Value: 2.7e+08 m^3/s",
         "  The value per cell times the string's 3 cells", "  Range: -1e+08 to 1e+08 m^3/s"}},
       {"level offset of 20001 m", channel_with_wse("    WSE_CONSTANT 0.3\n    WSE_OFFSET 20001\n"),
-       channel_level_files, nullptr, out_of_range("WSE_OFFSET", "20001.00 m", "-10000.00 to 10000.00 m")},
+       channel_level_files, nullptr,
+       placed_out_of_range("WSE_OFFSET", "  Line 21 of the card file, in the WSE_BEGIN block of line 19", "20001.00 m",
+                           "-10000.00 to 10000.00 m")},
       {"level offset of 1e30 m", channel_with_wse("    WSE_OFFSET 1e30\n    WSE_CONSTANT 0.3\n"),
-       channel_level_files, nullptr, out_of_range("WSE_OFFSET", "1.0000000E+30 m", "-10000.00 to 10000.00 m")},
+       channel_level_files, nullptr,
+       placed_out_of_range("WSE_OFFSET", "  Line 20 of the card file, in the WSE_BEGIN block of line 19",
+                           "1.0000000E+30 m", "-10000.00 to 10000.00 m")},
       {"level of 6000 m with an offset of 6000 m", channel_with_wse("    WSE_CONSTANT 6000\n    OFFSET 6000\n"),
        channel_level_files, nullptr,
        {"Water level and its offset out of range", "  WSE_CONSTANT 6000 m and OFFSET 6000 m",
@@ -1369,9 +1429,11 @@ const std::vector<Case>& corpus() {
         "  Scaled by WIND_FACTOR 1000 on line 18 of the card file, in the MET_STATION_BEGIN block of line 12",
         "  Range: 0 to 200 m/s"}},
       {"capacity loading factor of 1e30", channel_loading("1e30"), channel_files, nullptr,
-       {"Value of card out of range:", "SEDIMENT_INFLOW_LOADING_FACTOR", "  Value: 1.0000000E+30"}},
+       {"Value of card out of range:", "SEDIMENT_INFLOW_LOADING_FACTOR", "  Line 8 of the card file",
+        "  Value: 1.0000000E+30"}},
       {"capacity loading factor of 1e6", channel_loading("1e6"), channel_files, nullptr,
-       {"Value of card out of range:", "SEDIMENT_INFLOW_LOADING_FACTOR", "  Value: 1000000."}},
+       {"Value of card out of range:", "SEDIMENT_INFLOW_LOADING_FACTOR", "  Line 8 of the card file",
+        "  Value: 1000000."}},
 
       // A station placed nowhere.
       {"station without its coordinates", closed_channel + replaced(station_cards, "  COORDINATES 900 250\n", ""),
@@ -1863,6 +1925,12 @@ const std::vector<EdgeCase>& edge_cases() {
       {"station wind of 10 m/s by a factor of 20",
        replaced(closed_channel + station_cards, "  POWER_PARAMETER 2\n", "  POWER_PARAMETER 2\n  WIND_FACTOR 20\n"),
        with(station_curves("10", "270", "10", "270"), channel_grid), nullptr, nullptr},
+      {"level curve of 9999.9 m with an offset of 0.1 m",
+       one_long_ramped_step(channel_with_wse("    WSE_CURVE h.xys\n    WSE_OFFSET 0.1\n")),
+       with(channel_level_files, xys_series("h.xys", "9999.9")), nullptr, nullptr},
+      {"level of 9999.9 m with an offset of 0.1 m",
+       one_long_ramped_step(channel_with_wse("    WSE_CONSTANT 9999.9\n    WSE_OFFSET 0.1\n")), channel_level_files,
+       nullptr, nullptr},
       // A lone station needs no position: its weight is 1 wherever it stands.
       {"lone station without a position", closed_channel + lone_station,
        with(station_curves("10", "270", "10", "270"), channel_grid), nullptr,
