@@ -78,23 +78,22 @@ void write_grid(hid_t group) {
     throw std::runtime_error("centre_checksum");
 }
 
-// The name of the file an object lies in, and the last part of the path of
-// a group (the block), for messages.
-std::string file_of(hid_t obj) {
-  const ssize_t length = H5Fget_name(obj, nullptr, 0);
+// A name the library gives an object (H5Fget_name: its file's; H5Iget_name:
+// its path).
+std::string library_name(ssize_t (*get)(hid_t, char*, size_t), hid_t obj) {
+  const ssize_t length = get(obj, nullptr, 0);
   if (length <= 0) return {};
   std::string name(static_cast<size_t>(length) + 1, '\0');
-  H5Fget_name(obj, name.data(), name.size());
+  get(obj, name.data(), name.size());
   name.resize(static_cast<size_t>(length));
   return name;
 }
+// The file an object lies in, and the last part of the path of a group (the
+// block), for messages.
+std::string file_of(hid_t obj) { return library_name(H5Fget_name, obj); }
 std::string block_of(hid_t group) {
-  const ssize_t length = H5Iget_name(group, nullptr, 0);
-  if (length <= 0) return {};
-  std::string name(static_cast<size_t>(length) + 1, '\0');
-  H5Iget_name(group, name.data(), name.size());
-  name.resize(static_cast<size_t>(length));
-  return name.substr(name.rfind('/') + 1);
+  const std::string path = library_name(H5Iget_name, group);
+  return path.substr(path.rfind('/') + 1);
 }
 
 [[noreturn]] void misfit(hid_t group, std::string_view name) {
