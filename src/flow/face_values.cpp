@@ -47,7 +47,17 @@ bool one_sided_faces = false;
 // the other, over a crest edge or down a step), the mean of the two levels
 // says nothing of the water over the face: the face carries the water of
 // the higher cell, its depth above its own bed or the face bed, whichever
-// is higher, so that a cell passes on no more than it holds. While the
+// is higher, so that a cell passes on no more than it holds. Which cell
+// is the higher passes from the one to the other in proportion while their
+// levels stand within a drying depth of each other (both sides form the
+// same depth, in either order): taken from whichever level stood higher,
+// a face between a cell a few centimetres deep over a bed step and a deep
+// one beside it at nearly its level took the deep cell's depth in one outer
+// iteration and the shallow cell's in the next, as the two levels passed
+// each other by millimetres; the iterations cycled between the two
+// conveyances, their pressure norm standing still from the tenth on at a
+// share of the step, and a storm's low water over the flats of a bay on a
+// mesh halved its step from 300 to 2.3 s and ended as divergent. While the
 // lower level rises through the drying depth over that bed the face passes
 // from the one depth to the other in proportion: a face that jumped between
 // them as a thin sheet over a crest rose and fell by a fraction of a
@@ -67,8 +77,15 @@ inline float overfall_depth(double li, double zi, int n, float face_bed, float i
   const double zn = GRID_DATA::zb(n);
   if (std::min(li, ln) >= std::max(zi, zn) + drydep) return interpolated;
   const double low = std::min(li, ln) - std::max(zi, zn);
-  const double bed = li > ln ? zi : ln > li ? zn : std::max(zi, zn);
-  double depth = std::max(li, ln) - std::max(bed, double(face_bed));
+  // The higher cell's water, its share passing to the other's while the
+  // levels stand within a drying depth of each other.
+  const double top = std::max(li, ln);
+  const double from_i = top - std::max(zi, double(face_bed));
+  const double from_n = top - std::max(zn, double(face_bed));
+  const double lead = (li - ln) / drydep;
+  double depth = lead >= 1.0    ? from_i
+                 : lead <= -1.0 ? from_n
+                                : 0.5 * (from_i + from_n) + 0.5 * lead * (from_i - from_n);
   if (low > 0.0) depth += low / drydep * (double(interpolated) - depth);
   return static_cast<float>(depth);
 }
