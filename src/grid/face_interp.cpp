@@ -204,6 +204,16 @@ inline void linear_bounds(int i, int k, int n, const qel::Array1<float>& phi, fl
   hi = std::max({hi, si.hi, sn.hi});
 }
 
+// Whether wet cell i or its wet neighbour n (a ghost's value stands for its
+// cell's) has a dry cell of the grid beside it. There the level is no plane
+// and the face keeps each cell's value carried along it with its own
+// gradient, within the two cells' range: carried with the mean gradient, a
+// triangle mesh whose rain wets and dries its strips under a tide drove
+// its salt to 156 ppt where the sea holds 30 (82.7 before; 56 so).
+inline bool beside_dry(int i, int n) {
+  return around(i).beside_dry || (n <= GRID_DATA::ncells && around(n).beside_dry);
+}
+
 // The value of a linear field's face k of wet polygon cell i toward wet n:
 // the mean of the two cells' values, at the middle of the line between
 // their centres, carried to the face's middle with the mean of their
@@ -243,9 +253,12 @@ inline float polygon_correction(int i, int k, float F, const qel::Array1<float>&
   const bool wet_i = iwet(i) == 1;
   const bool wet_n = iwet(n) == 1;
   if (wet_i && wet_n) {
-    if (g.linear) return linear_pair_value(i, k, n, phi, g);
+    if (g.linear && !beside_dry(i, n)) return linear_pair_value(i, k, n, phi, g);
     const float v = F + (1.0f - w) * (gx(i) * rpx(k, i) + gy(i) * rpy(k, i)) + w * (gx(n) * rpx(kb, n) + gy(n) * rpy(kb, n));
-    return clamp_between(v, phi(i), phi(n));
+    if (!g.linear) return clamp_between(v, phi(i), phi(n));
+    float lo, hi;
+    linear_bounds(i, k, n, phi, lo, hi);
+    return std::min(std::max(v, lo), hi);
   }
   // A wall face (a ghost that is not wet) of a linear field's cell is
   // carried with the gradient of wall_gradient; a face toward a dry cell of
