@@ -25,6 +25,15 @@
 // the plain form in proportion, under either scheme (a jump at the top of
 // that band, which the face depth keeps under three levels, lost 2e-4 of
 // the rain on a three-level beach whose film drains down its steps).
+// Where the upper cell's discharge turns back from the edge (a wind holding
+// a sheet up a bank), the face would draw that water up over the edge from
+// the cell below: it passes only in proportion to the water that cell holds
+// over its own bed, up to the drying depth, and none from a cell that holds
+// none. A bank cell kept wet by the sheet above it passed it all it was
+// asked for: an estuary's bank beside the river, under the wind, stood 1.2
+// m below its bed after eight hours, and when the channel rose beside it
+// the outer iterations swung about the hole until the run was ended as
+// divergent.
 //
 // A deep cell beside a shallow one (the sea beside a crest 3.5 m higher, a
 // polder cell beside the sheet that runs into it, a shelf edge): the mean
@@ -265,7 +274,12 @@ inline bool step_face(int P, int N, float K, float nx, float ny, float dn, float
     // The gradient from the upper centre to the edge, over half a cell:
     // two thirds of the head's pressure over dn, whose share of a change of
     // the upper level is two thirds of the plain step's.
-    const float Ff = ds * (hu * (uhat(U) * nx + vhat(U) * ny) + out * hu * hu * dpcoef(U) * 2.0f * fall_to_edge(f) / dn);
+    float Ff = ds * (hu * (uhat(U) * nx + vhat(U) * ny) + out * hu * hu * dpcoef(U) * 2.0f * fall_to_edge(f) / dn);
+    // Water carried up over the edge comes from the lower cell's own.
+    if (out * Ff < 0.0f) {
+      const int D = U == P ? N : P;
+      Ff *= static_cast<float>(std::clamp(level_depth(D) / drydep, 0.0, 1.0));
+    }
     F += f.free * (Ff - F);
     C += f.free * (2.0f / 3.0f * hu * hu * dpcoef(U) - C);
   }
