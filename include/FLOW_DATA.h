@@ -208,6 +208,9 @@ inline int nreport = 20;       // steps between clock reports
 inline int ndtred = 0;         // halvings of dt0 in force
 inline int ndtsteps = 0;       // steps since the time step last changed
 inline bool dt_reduce_on = true;
+// Steps in a row kept at the smallest time step with their outer-iteration
+// norms above their maxima (the convergence test's last resort).
+inline int nkept_unconverged = 0;
 inline int start_date[6] = {0, 0, 0, 0, 0, 0};  // year, month, day, hour, minute, second
 inline double startjdate = 0.0;  // start as a fractional day number
 inline double starthrs = 0.0;    // start in hours since the day-number origin

@@ -17,12 +17,24 @@
 // of the iterations, every second one, a pair of norms that hardly fell
 // since the last such check counts as converged when both stand within
 // their maxima: the solves have stagnated.
+//
+// At the smallest step (dt0/128), where one more halving ends the run as
+// divergent, a step that would fail on its norms alone is kept when they
+// stand finite and within ten times their maxima: it goes on to its last
+// iteration and is kept there, status 3, with a warning that names the time,
+// the norms and the cell of the largest residual; the water balance books
+// what it left unbalanced. A run whose outer iterations stall a little above
+// their maxima (a pressure norm of 1.1e-3 against 1e-3, standing still from
+// one iteration to the next) is not diverging, and was ended as divergent.
+// Norms beyond ten times their maxima, a NaN, and a tenth such step in a row
+// still end the run.
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "FLOW_DATA.h"
+#include "GRID_DATA.h"
 #include "base/messages.h"
 #include "base/text_format.h"
 #include "flow/flow_step.h"
@@ -35,6 +47,14 @@ constexpr float divergence_bound = 5.0f;
 constexpr float debug_divergence_bound = 0.1f;
 constexpr float reference_floor = 1.0e-15f;
 constexpr int first_ratio_iteration = 6;
+// How far above their maxima the norms of a step kept at the smallest step
+// may end, and how many such steps in a row end the run.
+constexpr float kept_norm_factor = 10.0f;
+constexpr int kept_in_a_row_limit = 10;
+
+// Set when the step under test is kept above its maxima (reset at its first
+// iteration).
+bool kept_above_maxima = false;
 
 // The debug line of a decision: code, iteration, then the values.
 void explain(int code, std::initializer_list<float> values) {
@@ -50,21 +70,60 @@ void explain(int code, std::initializer_list<float> values) {
 // step (kept, a rain beach at 600 s lost 126 m^3 of the 40,000 that fell in
 // one step, to the end of the run). At the smallest step, where halving
 // again would end the run as divergent, such a step is kept (its norms are
-// within their maxima), and the diagnostic file says when and how much water
-// it left unbalanced.
+// within their maxima), and a warning on the console and in the diagnostic
+// file says when and how much water it left unbalanced.
 int accept_and_halve() {
   if (!dt_reduce_on) return 0;
   double unbalanced = 0.0;
   if (qel::flow::step_keeps_its_water(&unbalanced)) return 3;
   if (!qel::flow::step_at_its_limit()) return 0;
-  qel::write_diag_line("Step kept at the smallest time step with its water unbalanced: at " +
-                       qel::text::short_real(timehrs) + " hrs, " + qel::text::short_real(unbalanced) + " m^3");
+  DIAG_WARNING("Step kept at the smallest time step with its water unbalanced: at " +
+               qel::text::short_real(timehrs) + " hrs, " + qel::text::short_real(unbalanced) + " m^3");
   return 3;
 }
 
-}  // namespace
+// The cell of the largest residual of equation e's last solve (1 pressure
+// correction, 2 U, 3 V), among the active cells.
+int largest_residual_cell(int e) {
+  const qel::Array1<float>& res = e == 1 ? resp : e == 2 ? resu : resv;
+  int worst = 1;
+  for (int i = 2; i <= GRID_DATA::ncells; ++i)
+    if (std::fabs(res(i)) > std::fabs(res(worst))) worst = i;
+  return worst;
+}
 
-void FLOW_CONVERGENCE() {
+// A step the test would fail on its norms (a ratio or a maximum): at the
+// smallest step, with the norms finite and within ten times their maxima,
+// it goes on to its last iteration (1) and is kept there (3) with the
+// warning; else, or at the tenth such step in a row, it fails (0), which
+// there ends the run.
+int failed_on_norms(float rp, float rvel) {
+  const bool within = rp <= kept_norm_factor * pres_max_res && rvel <= kept_norm_factor * vel_max_res;
+  if (!dt_reduce_on || !qel::flow::step_at_its_limit() || !within) return 0;
+  if (iter < maxiter) return 1;
+  if (nkept_unconverged + 1 >= kept_in_a_row_limit) return 0;
+  kept_above_maxima = true;
+  // The equation standing farthest above its maximum names the cell.
+  const float over[3] = {rp / pres_max_res, resnorm(2) / vel_max_res, resnorm(3) / vel_max_res};
+  const int e = over[0] >= over[1] && over[0] >= over[2] ? 1 : over[1] >= over[2] ? 2 : 3;
+  static const char* const names[3] = {"pressure correction", "U velocity", "V velocity"};
+  double unbalanced = 0.0;
+  qel::flow::step_keeps_its_water(&unbalanced);
+  using qel::text::fmt_e;
+  DIAG_WARNING("Step kept at the smallest time step with its outer iterations above their maximum residuals",
+               "  Time: " + qel::text::short_real(timehrs) + " hrs, time step " + qel::text::short_real(dt) + " s",
+               "  Residual norms: pressure " + fmt_e(rp, 10, 4, 1) + " (maximum " + fmt_e(pres_max_res, 10, 4, 1) +
+                   "), U " + fmt_e(resnorm(2), 10, 4, 1) + ", V " + fmt_e(resnorm(3), 10, 4, 1) + " (maximum " +
+                   fmt_e(vel_max_res, 10, 4, 1) + ")",
+               "  Largest " + std::string(names[e - 1]) + " residual: cell " +
+                   qel::flow::cell_label(largest_residual_cell(e)),
+               "  Water left unbalanced: " + qel::text::short_real(unbalanced) + " m^3");
+  return 3;
+}
+
+// The tests of one iteration, in order; the first that decides sets
+// flow_status.
+void judge_norms() {
   // The reference norms of the step are those of the second iteration.
   if (iter <= 2) {
     for (int e = 1; e <= 3; ++e) {
@@ -94,13 +153,13 @@ void FLOW_CONVERGENCE() {
     return;
   }
   if ((fp >= 10.0f * pres_ratio_max || fv >= 10.0f * vel_ratio_max) && rp > pres_target_res) {
-    flow_status = 0;
+    flow_status = failed_on_norms(rp, rvel);
     explain(2, {fp, fv, rp});
     return;
   }
   if (iter == maxiter) {
     if ((fp >= pres_ratio_max || fv >= vel_ratio_max) && rp > pres_max_res) {
-      flow_status = 0;
+      flow_status = failed_on_norms(rp, rvel);
       explain(4, {fp, fv, rp});
       return;
     }
@@ -120,7 +179,7 @@ void FLOW_CONVERGENCE() {
   }
   if (iter == maxiter) {
     if (rp > pres_max_res || rvel > vel_max_res) {
-      flow_status = 0;
+      flow_status = failed_on_norms(rp, rvel);
       explain(8, {rp, rvel});
       return;
     }
@@ -144,4 +203,14 @@ void FLOW_CONVERGENCE() {
     return;
   }
   for (int e = 1; e <= 3; ++e) resnorm_old(e) = resnorm(e);
+}
+
+}  // namespace
+
+void FLOW_CONVERGENCE() {
+  if (iter <= 1) kept_above_maxima = false;
+  judge_norms();
+  // A step that ends here counts the steps in a row kept above their maxima.
+  if (flow_status == 2 || (iter >= maxiter && flow_status != 0))
+    nkept_unconverged = kept_above_maxima ? nkept_unconverged + 1 : 0;
 }

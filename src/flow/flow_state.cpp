@@ -85,6 +85,7 @@ void FLOW_DEFAULTS() {
   nramp = 0;
   nreport = 20;
   dt_reduce_on = true;
+  nkept_unconverged = 0;
   duration_given = false;
   start_date_given = false;
 }

@@ -87,6 +87,10 @@ bool step_keeps_its_water(double* unbalanced = nullptr);
 inline constexpr float step_limit_fraction = 0.00390625f;  // 1/256
 bool step_at_its_limit();
 
+// Cell i as the model's messages name it: its number (of the input grid on
+// a Cartesian or telescoping grid) and its centre, "199 (x = 1850, y = 650)".
+std::string cell_label(int i);
+
 // Decides, from the beds and the cells a resistance structure's drag may
 // stand in, which faces may take a form of their own in the face refresh (a
 // free fall or the face-momentum form's series level): the faces between two

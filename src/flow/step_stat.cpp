@@ -9,6 +9,7 @@
 // combined in block order, which gives the one-thread answer on any number
 // of threads.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <omp.h>
@@ -61,7 +62,21 @@ void search(int i, Extremes& e, bool simple_cells, float step) {
   e.merge(cell);
 }
 
+// The number of active cell i on the input grid, where it has them (a
+// Cartesian or telescoping grid); a mesh's cells keep their own.
+int input_cell(int i) {
+  using namespace GRID_DATA;
+  if (igridtype != 2 && act2full.allocated() && act2full.size() >= i && i >= 1) return act2full(i);
+  return i;
+}
+
 }  // namespace
+
+std::string qel::flow::cell_label(int i) {
+  using qel::text::short_real;
+  return std::to_string(input_cell(i)) + " (x = " + short_real(GRID_DATA::x(i)) + ", y = " + short_real(GRID_DATA::y(i)) +
+         ")";
+}
 
 void FLOW_STEP_STAT(int print) {
   using namespace GRID_DATA;
@@ -94,13 +109,10 @@ void FLOW_STEP_STAT(int print) {
   umax = all.u, iumax = all.iu;
   vmax = all.v, ivmax = all.iv;
   crmax = all.cr, icrmax = all.icr;
-  // Cell numbers of the input grid where it has them.
-  if (igridtype != 2 && act2full.allocated() && act2full.size() >= ncells && ncells > 0) {
-    ipmax = act2full(ipmax);
-    iumax = act2full(iumax);
-    ivmax = act2full(ivmax);
-    icrmax = act2full(icrmax);
-  }
+  ipmax = input_cell(ipmax);
+  iumax = input_cell(iumax);
+  ivmax = input_cell(ivmax);
+  icrmax = input_cell(icrmax);
   if (print == 0) return;
 
   using qel::text::wide::fmt_f;

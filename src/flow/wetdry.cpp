@@ -37,6 +37,7 @@
 #include "base/text_format.h"
 #include "flow/eddy_viscosity.h"
 #include "flow/flow.h"
+#include "flow/flow_step.h"
 #include "flow/old_level.h"
 #include "solver/factor_reuse.h"
 #include "structures/structures.h"
@@ -300,13 +301,10 @@ int dry_narrow_cells(int& deep) {
 // card that keeps one-cell-wide channels wet: a channel one cell wide is
 // otherwise written dry, whatever its depth, and the run says nothing.
 void warn_of_deep_cell_dried(int i) {
-  using namespace GRID_DATA;
   if (FLOW_DATA::narrow_dry_warned) return;
   FLOW_DATA::narrow_dry_warned = true;
-  const std::string id = std::to_string(act2full.allocated() && act2full.size() >= i ? act2full(i) : i);
   DIAG_WARNING("Water deeper than the one-cell drying depth was dried as too narrow to flow",
-               "  First cell: " + id + " (x = " + qel::text::short_real(x(i)) + ", y = " +
-                   qel::text::short_real(y(i)) + "), " + qel::text::short_real(FLOW_DATA::h(i)) + " m deep",
+               "  First cell: " + qel::flow::cell_label(i) + ", " + qel::text::short_real(FLOW_DATA::h(i)) + " m deep",
                "  One-cell-wide channels stay wet with the card ONE_CELL_WIDE_CHANNELS ON");
 }
 

@@ -17,6 +17,7 @@
 #include "SED_DATA.h"
 #include "flow/flow.h"
 #include "flow/flow_step.h"
+#include "base/text_format.h"
 #include "support/flow_step_fixture.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
@@ -30,16 +31,18 @@ namespace {
 // The scripted solve: every norm converged (below the minima from the
 // sixth iteration on), except that the solve of equation `fail_eq` at
 // iteration `fail_iter` fails `fails` times (NaN), or, with `diverge`, that
-// the norms of that iteration exceed 5.
+// the norms of that iteration exceed 5; with `stall`, the pressure
+// correction's norm stands at that value at every iteration.
 struct Failures {
   int fail_iter = 3, fail_eq = 2, fails = 0;
   bool diverge = false;
+  float stall = 0.0f;
 };
 Failures failures;
 
 void failing_solve(const qel::Array2<float>&, qel::Array1<float>&, const qel::Array1<float>&, qel::Array1<float>&,
                    qel::Array1<float>&, int ieq) {
-  resnorm(ieq) = 1e-9f;
+  resnorm(ieq) = ieq == 1 && failures.stall > 0.0f ? failures.stall : 1e-9f;
   flow_status = 1;
   if (iter != failures.fail_iter || ieq != failures.fail_eq || failures.fails == 0) return;
   if (failures.diverge) {
@@ -303,9 +306,10 @@ TEST_F(StepReductionTest, NanScanReportsEveryNaNOfEveryCell) {
 // A step whose outer iterations end between their targets and their maxima
 // and whose water does not close is taken again with half the step; at the
 // smallest step (dt0/128), where halving again would end the run as
-// divergent, it is kept, status 3, and the diagnostic file gives the time
-// and the water left unbalanced. A step above its maxima fails as before,
-// and a step that keeps its water is kept at any step.
+// divergent, it is kept, status 3, and a warning on the console and in the
+// diagnostic file gives the time and the water left unbalanced. A step
+// above its maxima fails as before (below dt0/128), and a step that keeps
+// its water is kept at any step.
 TEST_F(StepReductionTest, StepFailingOnlyItsWaterIsKeptAtTheSmallestStep) {
   struct Case {
     const char* name;
@@ -319,7 +323,7 @@ TEST_F(StepReductionTest, StepFailingOnlyItsWaterIsKeptAtTheSmallestStep) {
       {"water unbalanced at dt0/128", 7, 5e-4f, 5e-3f, true, 3, true},
       {"water unbalanced at dt0/64", 6, 5e-4f, 5e-3f, true, 0, false},
       {"water kept at dt0/64", 6, 5e-4f, 5e-3f, false, 3, false},
-      {"above the pressure maximum at dt0/128", 7, 2e-3f, 5e-3f, true, 0, false},
+      {"above the pressure maximum at dt0/64", 6, 2e-3f, 5e-3f, true, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -342,14 +346,149 @@ TEST_F(StepReductionTest, StepFailingOnlyItsWaterIsKeptAtTheSmallestStep) {
     resnorm(1) = c.rp;
     resnorm(2) = resnorm(3) = c.rvel;
     const size_t mark = diag.text().size();
+    const size_t console_mark = console.text().size();
     FLOW_CONVERGENCE();
     EXPECT_EQ(flow_status, c.status);
-    const std::string written = diag.text().substr(mark);
-    const std::string line = "Step kept at the smallest time step with its water unbalanced: at 1 hrs, ";
-    const size_t at = written.find(line);
-    ASSERT_EQ(at != std::string::npos, c.line) << written;
-    if (c.line) {
-      EXPECT_NEAR(std::stod(written.substr(at + line.size())), 1.0, 1e-3) << written;
+    const std::string line = "WARNING: Step kept at the smallest time step with its water unbalanced: at 1 hrs, ";
+    for (const std::string& written : {diag.text().substr(mark), console.text().substr(console_mark)}) {
+      const size_t at = written.find(line);
+      ASSERT_EQ(at != std::string::npos, c.line) << written;
+      if (c.line) {
+        EXPECT_NEAR(std::stod(written.substr(at + line.size())), 1.0, 1e-3) << written;
+      }
     }
   }
+}
+
+// At the smallest step a step whose outer iterations end with their norms
+// finite and within ten times their maxima is kept, status 3: a run that
+// stalls a little above them is not diverging (a pressure norm standing at
+// 1.1e-3 against 1e-3 from one iteration to the next ended the run as
+// divergent). A warning on the console and in the diagnostic file gives the
+// time, the norms, the cell of the largest residual of the equation
+// farthest above its maximum with its centre, and the water left
+// unbalanced. Norms beyond ten times their maxima, a NaN, a step above its
+// maxima at any longer step and the tenth such step in a row fail, which
+// at the smallest step ends the run. A ratio that would call the iteration
+// divergent before its last iteration lets it go on there.
+TEST_F(StepReductionTest, StepAboveItsMaximaIsKeptAtTheSmallestStepWithinTenTimes) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    int ndtred;
+    float rp, rvel;
+    int kept_before;  // steps in a row kept so before this one
+    int iteration;
+    int status;
+    const char* cell;  // the equation and cell the warning names, or none
+  };
+  const Case cases[] = {
+      {"pressure 1.1 times its maximum", 7, 1.1e-3f, 5e-3f, 0, 20, 3, "pressure correction residual: cell 5 (x = 15"},
+      {"pressure 9.9 times its maximum", 7, 9.9e-3f, 5e-3f, 0, 20, 3, "pressure correction residual: cell 5 (x = 15"},
+      {"velocity 5 times its maximum", 7, 5e-5f, 5e-2f, 0, 20, 3, "U velocity residual: cell 7 (x = 5, y = 25)"},
+      {"pressure 11 times its maximum", 7, 1.1e-2f, 5e-3f, 0, 20, 0, nullptr},
+      {"velocity 11 times its maximum", 7, 5e-5f, 0.11f, 0, 20, 0, nullptr},
+      {"pressure NaN", 7, nan, 5e-3f, 0, 20, 0, nullptr},
+      {"pressure 1.1 times its maximum at dt0/64", 6, 1.1e-3f, 5e-3f, 0, 20, 0, nullptr},
+      {"the ninth in a row", 7, 1.1e-3f, 5e-3f, 8, 20, 3, "pressure correction residual: cell 5 (x = 15"},
+      {"the tenth in a row", 7, 1.1e-3f, 5e-3f, 9, 20, 0, nullptr},
+      {"risen tenfold at the sixth iteration", 7, 1.1e-3f, 5e-3f, 0, 6, 1, nullptr},
+      {"risen tenfold at the sixth iteration at dt0/64", 6, 1.1e-3f, 5e-3f, 0, 6, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    ndtred = c.ndtred;
+    dt = dt0 / static_cast<float>(1 << c.ndtred);
+    tscheme = 1;
+    timesec = 51102.0f;
+    timehrs = timesec / 3600.0f;
+    nkept_unconverged = c.kept_before;
+    // One cell 1 cm higher than its old level and no face flux: 1 m^3
+    // (100 m^2) left unbalanced. The largest residuals: the pressure
+    // correction's in the middle cell, the U velocity's in the north-west one.
+    p(5) = p1(5) + 9.81f * 0.01f;
+    resp.fill(1e-6f);
+    resu.fill(-1e-6f);
+    resv.fill(0.0f);
+    resp(5) = -3e-3f;
+    resu(7) = -2e-2f;
+    // The first and second iterations' norms a tenth of the last ones.
+    for (iter = 1; iter <= 2; ++iter) {
+      resnorm(1) = 0.1f * c.rp;
+      resnorm(2) = resnorm(3) = 0.1f * c.rvel;
+      FLOW_CONVERGENCE();
+    }
+    iter = c.iteration;
+    resnorm(1) = c.rp;
+    resnorm(2) = resnorm(3) = c.rvel;
+    const size_t mark = diag.text().size();
+    const size_t console_mark = console.text().size();
+    FLOW_CONVERGENCE();
+    EXPECT_EQ(flow_status, c.status);
+    EXPECT_EQ(nkept_unconverged, c.status == 3 ? c.kept_before + 1 : c.kept_before);
+    const std::string title =
+        "WARNING: Step kept at the smallest time step with its outer iterations above their maximum residuals\n";
+    for (const std::string& written : {diag.text().substr(mark), console.text().substr(console_mark)}) {
+      const size_t at = written.find(title);
+      ASSERT_EQ(at != std::string::npos, c.cell != nullptr) << written;
+      if (c.cell == nullptr) continue;
+      const std::string rest = written.substr(at + title.size());
+      EXPECT_EQ(rest.rfind("  Time: 14.195 hrs, time step 0.078125 s\n", 0), 0u) << rest;
+      EXPECT_NE(rest.find("  Residual norms: pressure "), std::string::npos) << rest;
+      EXPECT_NE(rest.find(qel::text::fmt_e(c.rp, 10, 4, 1) + " (maximum 1.0000E-03)"), std::string::npos) << rest;
+      EXPECT_NE(rest.find("  Largest " + std::string(c.cell)), std::string::npos) << rest;
+      const std::string water = "  Water left unbalanced: ";
+      const size_t w = rest.find(water);
+      ASSERT_NE(w, std::string::npos) << rest;
+      EXPECT_NEAR(std::stod(rest.substr(w + water.size())), 1.0, 1e-3) << rest;
+    }
+  }
+}
+
+// A step that ends a little above its maxima at every length, its pressure
+// norm standing at 1.1e-3, is taken again down to dt0/128 and kept there
+// with its warning; the step closes as any kept step does, the water
+// balance booking it. Every step of ten in a row kept so ends the run at
+// the tenth, as a norm beyond ten times its maximum ends it at once.
+TEST_F(StepReductionTest, StalledStepIsKeptAtTheSmallestStepAndBooked) {
+  water_balance_on = true;
+  const std::string title = "Step kept at the smallest time step with its outer iterations above their maximum residuals";
+  failures = Failures{};
+  failures.stall = 1.1e-3f;
+  FLOW_IMP();
+  EXPECT_EQ(flow_status, 3);
+  EXPECT_EQ(ndtred, 7);
+  EXPECT_EQ(dt, 10.0f / 128.0f);
+  EXPECT_EQ(count(console.text(), "Time Step Reduced. Recalculating ..."), 7);
+  const std::string written = console.text();
+  const size_t at = written.find("WARNING: " + title);
+  ASSERT_NE(at, std::string::npos) << written;
+  EXPECT_NE(written.find(" Cumulative Water Percent Mass Error:", at), std::string::npos) << written;
+  EXPECT_EQ(count(diag.text(), title), 1);
+  EXPECT_EQ(nkept_unconverged, 1);
+
+  // Eight more in a row are kept; the tenth ends the run.
+  for (int n = 2; n <= 9; ++n) {
+    ++ntime;
+    timesec += dt;
+    FLOW_IMP();
+    EXPECT_EQ(flow_status, 3) << n;
+  }
+  EXPECT_EQ(nkept_unconverged, 9);
+  ++ntime;
+  timesec += dt;
+  const int status = qel::test::run_expecting_stop([] { FLOW_IMP(); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(count(diag.text(), title), 9);
+  EXPECT_NE(diag.text().find("\nERROR: Model is divergent\n"), std::string::npos);
+
+  // Beyond ten times the maximum: the halvings run on to the end of the run.
+  fresh();
+  failures.stall = 1.1e-2f;
+  const size_t mark = diag.text().size();
+  EXPECT_EQ(qel::test::run_expecting_stop([] { FLOW_IMP(); }), 1);
+  EXPECT_EQ(diag.text().find(title, mark), std::string::npos);
+  EXPECT_NE(diag.text().find("\nERROR: Model is divergent\n", mark), std::string::npos);
+  EXPECT_EQ(ndtred, 8);
 }
