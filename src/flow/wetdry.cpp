@@ -258,8 +258,11 @@ int dry_cells_without_wet_neighbour() {
 //
 // Deep water too goes when it is one cell wide: a channel of one cell whose
 // every cell is tens of metres deep dries end by end through the first test.
-// The first cell deeper than drydep1 the sweeps dry is kept in `deep` (0:
-// none) for the warning of dry_isolated_cells.
+// The first cell deeper than drydep1 the sweeps dry that was wet at the
+// step's start is kept in `deep` (0: none) for the warning of
+// dry_isolated_cells. A cell that has just wetted stands at the level it
+// was started from (a neighbour's: start_wetting_level), not at water it
+// held: a cell dry until then, holding 0.09 m, was named 1.16 m deep.
 int dry_narrow_cells(int& deep) {
   using namespace GRID_DATA;
   using FLOW_DATA::drydep1;
@@ -290,7 +293,7 @@ int dry_narrow_cells(int& deep) {
     if (dead_end || one_cell || two_cell) {
       iwet(i) = 0;
       ++dried;
-      if (deep == 0 && h(i) > drydep1) deep = i;
+      if (deep == 0 && FLOW_DATA::iwet1(i) == 1 && h(i) > drydep1) deep = i;
     }
   }
   return dried;

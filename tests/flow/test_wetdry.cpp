@@ -16,6 +16,7 @@
 #include "flow/flow.h"
 #include "flow/wetdry.h"
 #include "flow/flow_fixture.h"
+#include "support/run_helpers.h"
 
 using namespace FLOW_DATA;
 using qel::test::cell_at;
@@ -347,6 +348,44 @@ TEST(WetDry, NewlyWettedCellOnASlopeStartsItsFrictionAtTheSheetsSpeed) {
   const float sheet = std::sqrt(9.81f * h(east) * 5.0e-3f / 0.01f);
   EXPECT_NEAR(FRIC_DATA::uelwc(east), sheet, 1e-4f * sheet);
   EXPECT_GT(sheet, std::hypot(u(east), v(east)));
+}
+
+// The narrow-cell sweeps dry a dead end whatever its depth, and the run is
+// warned of the first cell they dried deeper than drydep1 (0.25 m) with the
+// depth it held. A cell dry at the previous step stands, once it wets, at
+// the level it was started from (its wet neighbour's, here 2 m over its
+// bed), not at water it held (9 cm): dried at once, it held no such depth,
+// and naming it (a cell 0.5 m above the datum "1.16 m deep" under rain) sent
+// the modeller after water that was never there.
+TEST(WetDry, NarrowCellWarningNamesWaterTheCellHeld) {
+  struct Case {
+    const char* name;
+    int wet_before;  // the dead end's flag at the previous step
+    bool warned;
+  };
+  const Case cases[] = {{"wet at the step's start", 1, true}, {"just wetted from its neighbour", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qel::test::DiagFileScope diag;
+    grid_from_rows({"xxx.", "xxxx", "xxx."});
+    flow_on_grid();
+    ntime = 1;
+    narrow_on = false;
+    ponding_on = true;
+    const int end = cell_at(4, 2);
+    iwet1(end) = c.wet_before;
+    hdry(end) = 0.09f;
+    FLOW_WETDRY(0);
+    EXPECT_EQ(iwet(end), 0) << "a dead end dries";
+    EXPECT_EQ(iwet(cell_at(3, 2)), 1);
+    const std::string written = diag.text();
+    // The cell by its number on the input grid (row 2, column 4) and its centre.
+    const std::string line = "  First cell: 8 (x = 35, y = 15), 2 m deep\n";
+    EXPECT_EQ(written.find("WARNING: Water deeper than the one-cell drying depth was dried as too narrow to flow\n" +
+                           line) != std::string::npos,
+              c.warned)
+        << written;
+  }
 }
 
 TEST(WetDry, EarlierPassUpdatesOnlyFacesThatChanged) {
