@@ -155,7 +155,7 @@ ProgramResult run_cartesian_estuary(const Dir& dir, double datum, const char* sc
 // targets leave up to 0.3 m^3 each and one ended between its targets and
 // maxima 0.8: 1.07e-5 % measured), the salinity written within what the sea
 // and the river bring (three levels at 600 s within the 30.015 ppt their
-// time term reaches at the joint in its first hours).
+// time term reaches on the Cartesian grid at 2 h, 30.0143 before and after).
 TEST(EstuaryDayProgram, BanksFloodingBesideTheRiverRunTheirDay) {
   struct Row {
     bool joint;

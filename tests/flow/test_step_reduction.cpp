@@ -84,6 +84,18 @@ class StepReductionTest : public ::testing::Test {
     tstart = 0.0f;
     timesec = 40.0f;  // the clock already at the end of the step
   }
+  // A step of dt0 / 2^halvings on two levels, its clock at `seconds`; with
+  // `unbalanced`, one cell 1 cm higher than its old level and no face flux:
+  // 1 m^3 (100 m^2) made in the step.
+  static void step_at(int halvings, float seconds, bool unbalanced) {
+    fresh();
+    ndtred = halvings;
+    dt = dt0 / static_cast<float>(1 << halvings);
+    tscheme = 1;
+    timesec = seconds;
+    timehrs = seconds / 3600.0f;
+    if (unbalanced) p(5) = p1(5) + 9.81f * 0.01f;
+  }
   void TearDown() override {
     qel::flow::flow_solve = SOLVE;
     omp_set_num_threads(threads);
@@ -327,15 +339,7 @@ TEST_F(StepReductionTest, StepFailingOnlyItsWaterIsKeptAtTheSmallestStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fresh();
-    ndtred = c.ndtred;
-    dt = dt0 / static_cast<float>(1 << c.ndtred);
-    tscheme = 1;
-    timesec = 3600.0f;
-    timehrs = 1.0f;
-    // One cell 1 cm higher than its old level and no face flux: 1 m^3
-    // (100 m^2) made in the step.
-    if (c.unbalanced) p(5) = p1(5) + 9.81f * 0.01f;
+    step_at(c.ndtred, 3600.0f, c.unbalanced);
     // The second iteration's norms, then the last iteration's, between the
     // targets and the maxima and a fiftieth of the second's.
     iter = 2;
@@ -397,17 +401,10 @@ TEST_F(StepReductionTest, StepAboveItsMaximaIsKeptAtTheSmallestStepWithinTenTime
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fresh();
-    ndtred = c.ndtred;
-    dt = dt0 / static_cast<float>(1 << c.ndtred);
-    tscheme = 1;
-    timesec = 51102.0f;
-    timehrs = timesec / 3600.0f;
+    step_at(c.ndtred, 51102.0f, true);
     nkept_unconverged = c.kept_before;
-    // One cell 1 cm higher than its old level and no face flux: 1 m^3
-    // (100 m^2) left unbalanced. The largest residuals: the pressure
-    // correction's in the middle cell, the U velocity's in the north-west one.
-    p(5) = p1(5) + 9.81f * 0.01f;
+    // The largest residuals: the pressure correction's in the middle cell,
+    // the U velocity's in the north-west one.
     resp.fill(1e-6f);
     resu.fill(-1e-6f);
     resv.fill(0.0f);
