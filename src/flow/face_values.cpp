@@ -41,10 +41,6 @@ qel::Array1<unsigned char> drag;
 // every face's remainder is the mean (face_remainder).
 bool one_sided_faces = false;
 
-// Whether some face of a polygon cell stands nearer one of its two centres
-// than the other (its weight off a half), decided with the faces' forms.
-bool uneven_polygon_faces = false;
-
 // The face depth between cells i and n, given its depth below the
 // interpolated face level. Where the lower of the two levels stands no
 // higher than the higher of the two beds (water falls from one cell into
@@ -210,13 +206,8 @@ inline float face_remainder(int i, int n) {
 void decide_face_forms() {
   using namespace GRID_DATA;
   const int n = ncells;
-  if (!face_form.allocated() || face_form.size(1) != nmaxfaces || face_form.size(2) != n) {
+  if (!face_form.allocated() || face_form.size(1) != nmaxfaces || face_form.size(2) != n)
     face_form.allocate(nmaxfaces, n);
-    uneven_polygon_faces = false;
-    for (int i = 1; INTERP_LIB::fintp.allocated() && i <= ncellpoly; ++i)
-      for (int j = 1; j <= nface_own(i); ++j)
-        if (std::fabs(INTERP_LIB::fintp(face_own(j, i), i) - 0.5f) > 1e-3f) uneven_polygon_faces = true;
-  }
   one_sided_faces = FLOW_DATA::skew_corr && ncellpoly > 0;
   // The cells a resistance structure's drag may stand in: those of a gate,
   // a weir or a rubble mound and every cell beside them.
@@ -374,29 +365,13 @@ void FLOW_FACE_REFRESH() {
   }
 }
 
-void qel::flow::level_faces_and_gradients() {
-  using namespace FLOW_DATA;
-  // Where some polygon face stands nearer one centre than the other, the
-  // level's face value there is carried with the normal part of the two
-  // cells' gradients (qel::linear_face_values), which the refresh forms from
-  // the face values: the two settle only as a fixed point over the outer
-  // iterations, and where many faces are so (a mesh whose nodes are
-  // jittered) a wind spinning up the basin left its steps at the iteration
-  // cap with 3e-4 of their water unbalanced, 9e-5 % of a closed basin's
-  // water by the first hour (under 1e-5 % with two passes).
-  const int passes = one_sided_faces && uneven_polygon_faces ? 2 : 1;
-  for (int pass = 1; pass <= passes; ++pass) {
-    if (DER_LIB::ilimiter > 0) DER_LIMIT(p, DER_LIB::ilimiter, dpx, dpy);
-    qel::flow::face_pressures(&dpx, &dpy);
-    FLOW_FACE_REFRESH();
-  }
-}
-
 void FLOW_GRAD_INTERP() {
   using namespace FLOW_DATA;
   qel::flow::decide_face_forms();
   DER_GRADVEC_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, u, v, dux, duy, dvx, dvy);
-  qel::flow::level_faces_and_gradients();
+  if (DER_LIB::ilimiter > 0) DER_LIMIT(p, DER_LIB::ilimiter, dpx, dpy);
+  qel::flow::face_pressures(&dpx, &dpy);
+  FLOW_FACE_REFRESH();
 }
 
 void FLOW_VOLRES(qel::Array1<float>& res) {

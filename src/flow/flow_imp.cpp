@@ -101,7 +101,9 @@ void deferred_correction() {
 // Steps 13 to 16: the derived fields of the corrected state.
 void refresh_derived_fields() {
   DER_GRADVEC_EVAL(DER_LIB::der_op_wet, DER_LIB::ilimiter, u, v, dux, duy, dvx, dvy);
-  qel::flow::level_faces_and_gradients();
+  if (DER_LIB::ilimiter > 0) DER_LIMIT(p, DER_LIB::ilimiter, dpx, dpy);
+  qel::flow::face_pressures(&dpx, &dpy);
+  FLOW_FACE_REFRESH();
   BND_FLUX_DISTRIB();
   BND_FACE_FLUX();
   BND_CROSS_SHORE_FACE_FLUX();

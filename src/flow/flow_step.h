@@ -63,12 +63,6 @@ namespace qel::flow {
 // FLOW_FACE_REFRESH follows it.
 void face_pressures(const qel::Array1<float>* gradx = nullptr, const qel::Array1<float>* grady = nullptr);
 
-// The level's face values from the cells' gradients and the gradients from
-// them (face_pressures with dpx and dpy, after DER_LIMIT with a slope
-// limiter, then FLOW_FACE_REFRESH): once, or on a mesh whose polygon faces
-// stand off the middle between their centres twice.
-void level_faces_and_gradients();
-
 // Whether the water the outer iterations of the step leave unbalanced (the
 // change of what the cells store, before the step's rain, and what left
 // through the faces, summed in double) is within step_water_round_off of the

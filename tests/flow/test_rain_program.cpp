@@ -968,12 +968,6 @@ TEST(RainProgram, StepsAboveTheirMaximaAreTakenAgain) {
 // 150 and 146 steps; without the rain 5 and 0), and keeps its water. The
 // gap left for a dry cell holding only its own rain keeps these steps: a
 // cell that a wet neighbour's water reaches wets at the drying depth.
-// Under two levels the level's face values between two wet polygon cells
-// carried to the face's middle with the two cells' mean gradient, formed
-// twice on a mesh whose faces stand off the middle between their centres
-// (which keeps a triangle mesh's rest at a latitude from growing), halve
-// the step 13 times (178 steps) on this jittered beach (5 before): a cost
-// of that form; three levels as before.
 TEST(RainProgram, TidalRainBeachKeepsItsStep) {
   for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
     SCOPED_TRACE(scheme);
@@ -981,10 +975,9 @@ TEST(RainProgram, TidalRainBeachKeepsItsStep) {
     const auto result =
         run_tidal_rain_beach(dir, std::string("HYDRO_TIMESTEP 300\nDURATION_RUN 12\nTEMPORAL_SCHEME ") + scheme + "\n");
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
-    const bool two_level = std::string(scheme) == "TWO-LEVEL";
-    EXPECT_LE(halvings(result.output), two_level ? 14 : 6);
+    EXPECT_LE(halvings(result.output), 6);
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
-    EXPECT_LE(step_balances(diag).size(), two_level ? 185u : 160u);
+    EXPECT_LE(step_balances(diag).size(), 160u);
     const auto balance = last_balance(diag);
     ASSERT_FALSE(std::isnan(balance.percent));
     EXPECT_LT(std::fabs(balance.percent), 1e-5);
