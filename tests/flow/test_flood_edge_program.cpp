@@ -22,7 +22,7 @@
 // the water of every dry cell; this one counts what its level gives it
 // (none where the level lies below the bed), which holds the fronts back
 // by the water the film made (Ritter's front at 120 s 375 m against 415 at
-// 1 s; see the README). With the sheet both count the same water, so the
+// 1 s; see docs/numerical-behaviour.md). With the sheet both count the same water, so the
 // rows measure the wetting alone. The longer rows run at the datum only.
 #include <gtest/gtest.h>
 

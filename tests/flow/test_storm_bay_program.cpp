@@ -187,15 +187,15 @@ qel::test::ProgramResult run(const Dir& dir) {
   return qel::test::run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
 }
 
-// The run ended, kept its water and took no step at the smallest step
-// with its water unbalanced.
+// The run ended, kept its water (to `water` percent) and took no step at
+// the smallest step with its water unbalanced.
 template <class Dir>
-void expect_whole_run(const Dir& dir, const qel::test::ProgramResult& result) {
+void expect_whole_run(const Dir& dir, const qel::test::ProgramResult& result, double water = 1e-5) {
   ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 3000 ? result.output.size() - 3000 : 0);
   const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
   EXPECT_EQ(diag.find("Step kept"), std::string::npos);
   const auto balance = qel::test::last_balance(diag);
-  EXPECT_LT(std::fabs(balance.percent), 1e-5) << balance.percent;
+  EXPECT_LT(std::fabs(balance.percent), water) << balance.percent;
 }
 
 }  // namespace
@@ -224,10 +224,14 @@ TEST(StormBayProgram, StormOverAMixedMeshRunsThroughLowWaterOnOneAndFourThreads)
 }
 
 // The gale over triangles under both schemes ended alike, at 11.3 and 9.6 h.
+// The storm over the mixed mesh runs at 600 s under either scheme too (its
+// water within 2e-5 % under three levels: 1.53e-5 measured, the steps of
+// 600 s over flats that dry under the storm's set-down).
 struct Row {
   bool gale;
   const char* scheme;
   int dt;
+  double water = 1e-5;  // percent
 };
 
 class StormBayRows : public ::testing::TestWithParam<Row> {};
@@ -240,11 +244,12 @@ TEST_P(StormBayRows, RunThroughLowWater) {
   } else {
     write_storm(dir, r.scheme, r.dt);
   }
-  expect_whole_run(dir, run(dir));
+  expect_whole_run(dir, run(dir), r.water);
 }
 
 INSTANTIATE_TEST_SUITE_P(StormBayProgram, StormBayRows,
-                         ::testing::Values(Row{true, "TWO-LEVEL", 300}, Row{true, "THREE-LEVEL", 600}),
+                         ::testing::Values(Row{true, "TWO-LEVEL", 300}, Row{true, "THREE-LEVEL", 600},
+                                           Row{false, "THREE-LEVEL", 600, 2e-5}, Row{false, "TWO-LEVEL", 600}),
                          [](const ::testing::TestParamInfo<Row>& info) {
                            return std::string(info.param.gale ? "Gale" : "Storm") +
                                   (info.param.scheme[1] == 'W' ? "TwoLevel" : "ThreeLevel") +

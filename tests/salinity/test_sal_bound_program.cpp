@@ -27,7 +27,7 @@ enum class Cells { triangles, quads, telescoping };
 constexpr double lagoon_length = 3000.0;
 // The saltiest water put in: the scatter point at x = 100 m.
 const double top_salinity = std::round((35.0 - 10.0 * 100.0 / lagoon_length) * 100.0) / 100.0;  // 34.67 ppt
-// The moving bed's allowance (README): about S dz_b / h, some 0.003 ppt at a
+// The moving bed's allowance (docs/numerical-behaviour.md): about S dz_b / h, some 0.003 ppt at a
 // morphological factor of 10; taken at 0.01.
 constexpr double bed_allowance = 0.01;
 

@@ -126,7 +126,11 @@ TEST(SalRainProgram, RainFreshensAndEvaporationConcentratesKeepingTheSalt) {
 // cells drain below their beds and dry holding that deficit: the salt they
 // held was clipped at nothing, and as such a cell wetted its old water
 // took salt from its neighbours without holding any, 32.80 ppt written at
-// 1.5 h and 1.75e-3 of the salt made in 4 h under three levels.
+// 1.5 h and 1.75e-3 of the salt made in 4 h under three levels. (Since a
+// fall's face passes its depth in proportion between the two cells' water
+// and draws water over the edge only from what the cell below holds, those
+// cells no longer drain below their beds: no dry cell holds a deficit at
+// 4 h; the lagoon of SalBoundProgram keeps the deficit's case.)
 TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
   const Basin b = beach();
   for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
@@ -152,7 +156,7 @@ TEST(SalRainProgram, UniformSalinityStaysUniformOnAWettingShore) {
     const char* dt;
     bool deficits;  // dry cells hold deficits at 4 h
   };
-  for (const Storm& row : {Storm{"THREE-LEVEL", {}, "200", true}, Storm{"TWO-LEVEL", {-100.0, false}, "60", false},
+  for (const Storm& row : {Storm{"THREE-LEVEL", {}, "200", false}, Storm{"TWO-LEVEL", {-100.0, false}, "60", false},
                            Storm{"THREE-LEVEL", {-100.0, true}, "60", false}}) {
     const std::string scheme = row.scheme;
     SCOPED_TRACE("storm, " + scheme + ", " + row.basin.name() + ", dt " + row.dt);
@@ -604,15 +608,15 @@ TEST(SalRainProgram, DeficitRefilledAfterItsBedMovedKeepsTheSaltItHeld) {
 //
 // A uniform salinity: the bed holds no salt, and a column keeps its salt as
 // its bed moves, so the salinity changes by about S dz_b / h where the sand
-// moves, more with the morphological factor and in shallow water, which the
-// README gives. The storm shore at 20 ppt, no rain, van Rijn's load of
+// moves, more with the morphological factor and in shallow water, which
+// docs/numerical-behaviour.md gives. The storm shore at 20 ppt, no rain, van Rijn's load of
 // 0.15 mm sand, 4 h: the salinity written at the wet cells stays within the
-// README's figures at factors 1, 10 and 50 (within 0.01, 0.08 and 0.5 ppt
+// figures of docs/numerical-behaviour.md at factors 1, 10 and 50 (within 0.01, 0.08 and 0.5 ppt
 // of 20), on the grid and the mesh of squares, under either scheme, at
 // steps of 20 and 200 s, and the salt held at 4 h is what the first step
 // left, to 1e-7. On the inlet of triangles (NET load, avalanching, the sea
 // bringing 30 ppt over water of 25, dt 600 s, factor 10) two levels write
-// within 0..30 ppt and the README's allowance above the sea's (30.0025
+// within 0..30 ppt and the moving bed's allowance above the sea's (30.0025
 // ppt).
 TEST(SalRainProgram, StormShoreKeepsItsSaltWhileItsBedMoves) {
   struct Row {

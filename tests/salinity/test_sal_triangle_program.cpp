@@ -59,7 +59,7 @@ TriangleRun run_strip(double east, float inflow, const std::string& cards) {
 // without the drying, 19.97..30.29 with the Coriolis force and Falconer's
 // viscosity. The gradient is now limited on mesh cells: under two levels
 // every written value stays within 20..30 ppt. (Under three levels the time
-// term may carry a salinity a little past them; the README says so.) Salt is
+// term may carry a salinity a little past them; docs/numerical-behaviour.md says so.) Salt is
 // kept: water brought in at 20 ppt leaves every value 20.
 TEST(SalTriangleProgram, TwoLevelSalinityStaysWithinItsInputsUnderWind) {
   struct Case {
@@ -172,7 +172,8 @@ TriangleRun run_jittered_estuary(unsigned seed, const std::string& cards) {
 // limited at those points too: under two levels every written and printed
 // value stays within 0..30 ppt; under three levels within 0.05 ppt here
 // (how far the three-level time term carries a fast front past its input:
-// ThreeLevelSalinityPassesTheBoundaryAsTheReadmeSays and the README).
+// ThreeLevelSalinityPassesTheBoundaryAsDocumented and
+// docs/numerical-behaviour.md).
 TEST(SalTriangleProgram, TwoLevelSalinityBesideARiverOnAJitteredMeshStaysWithinItsInputs) {
   for (const unsigned seed : {2u, 4u})
     for (const char* scheme : {"TWO-LEVEL", "THREE-LEVEL"}) {
@@ -208,7 +209,7 @@ TEST(SalTriangleProgram, TwoLevelSalinityBesideARiverOnAJitteredMeshStaysWithinI
 
 // The three-level time term weighs the level before last negatively, so a
 // cell a front crosses in a few steps passes the salinity its inflow brings
-// (the README gives the figures). Triangles of 5000 m^2 (40 x 10 cells of
+// (docs/numerical-behaviour.md gives the figures). Triangles of 5000 m^2 (40 x 10 cells of
 // 100 m cut in two), 5 to 2 m deep over 4 km, at latitude 30, fresh at the
 // start; the west string's M2 tide of 0.8 m brings 30 ppt after a ramp of
 // 0.5 h; the first flood's front, 1.5 h. Two levels stay within 30 ppt at
@@ -216,8 +217,8 @@ TEST(SalTriangleProgram, TwoLevelSalinityBesideARiverOnAJitteredMeshStaysWithinI
 // half its water in a step) and pass it by 0.85 ppt in the cells, 0.42 at the
 // written nodes, at 300 s, where the boundary triangles take in about twice
 // their water in a step. A bounded three-level step would fail the last row:
-// the README says what three levels do, and changes with it.
-TEST(SalTriangleProgram, ThreeLevelSalinityPassesTheBoundaryAsTheReadmeSays) {
+// docs/numerical-behaviour.md says what three levels do, and changes with it.
+TEST(SalTriangleProgram, ThreeLevelSalinityPassesTheBoundaryAsDocumented) {
   struct Case {
     const char* scheme;
     int dt;
