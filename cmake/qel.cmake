@@ -18,23 +18,35 @@ function(qel_library folder)
   endforeach()
 endfunction()
 
+# The shared test support (tests/support/*.cpp, the tests' main among them),
+# compiled once for every test executable. It also carries the precompiled
+# header of GoogleTest and the standard headers the tests use, which every
+# test executable reuses: parsing them took half the build of a test source.
+function(qel_test_support)
+  file(GLOB support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+  add_library(qel_test_support STATIC ${support})
+  target_include_directories(qel_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(qel_test_support PUBLIC qel_all GTest::gtest)
+  target_compile_definitions(qel_test_support PUBLIC QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             QEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_precompile_headers(qel_test_support PRIVATE
+    <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstdlib> <filesystem> <fstream> <functional>
+    <map> <memory> <set> <sstream> <string> <vector>)
+endfunction()
+
 # qel_tests(<folder>): tests/<folder>/*.cpp into one GoogleTest executable,
-# with the shared test support (tests/support/*.cpp), linked against every
-# library and registered with CTest test by test. The tests run four threads
-# that sleep rather than spin while they wait: on cores shared with other
-# work, spinning threads make the many short parallel loops of a test on a
-# small grid orders of magnitude slower.
+# linked with the test support and every library and registered with CTest
+# test by test. The tests run four threads that sleep rather than spin while
+# they wait: on cores shared with other work, spinning threads make the many
+# short parallel loops of a test on a small grid orders of magnitude slower.
 function(qel_tests folder)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  file(GLOB support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
-  add_executable(test_${folder} ${sources} ${support})
-  target_include_directories(test_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(test_${folder} PRIVATE qel_all GTest::gtest)
-  target_compile_definitions(test_${folder} PRIVATE QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                             QEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_executable(test_${folder} ${sources})
+  target_link_libraries(test_${folder} PRIVATE qel_test_support qel_all GTest::gtest)
+  target_precompile_headers(test_${folder} REUSE_FROM qel_test_support)
   gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "OMP_NUM_THREADS=4" ENVIRONMENT_MODIFICATION "OMP_WAIT_POLICY=set:PASSIVE")
 endfunction()

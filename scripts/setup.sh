@@ -41,6 +41,12 @@ case "$action" in
     bash scripts/check_layers.sh
     cmake --build build -j"$jobs"
     cd build
+    # On a fresh build, start the longest tests first (the times of an
+    # earlier run, tests/ctest_costs.txt), so that the cores finish together
+    # rather than one running the longest test alone at the end; later runs
+    # go by their own times.
+    mkdir -p Testing/Temporary
+    [ -f Testing/Temporary/CTestCostData.txt ] || cp ../tests/ctest_costs.txt Testing/Temporary/CTestCostData.txt
     ctest --output-on-failure -j"$jobs" --timeout 600
     ;;
   *)
