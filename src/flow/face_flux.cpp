@@ -277,12 +277,35 @@ void FLOW_IMP_FLUX_NOSKEW() {
   noskew_flux_cells();
 }
 
+// The interpolation to face k of P of a cell quantity carried to the face's
+// middle: its value where the line between the centres crosses the face,
+// carried along the face with the face's gradient, the gradients of the two
+// cells weighed as their values. Exact for a linear field, as the two
+// values carried each with its own gradient to its offset point; these
+// added the difference of the two gradients times the offsets, which
+// where two triangles' pseudo-velocity gradients differ drove the faces
+// from the cells' velocity along them: a closed basin of triangles at 60 N,
+// its level's face values with no skewness term at all, let a 1 mm bump's
+// rest grow after a week, e-folding in some 50 h (with the face values
+// face_pressures forms, in some 45 h, to 2.5e-3 m/s in 30 days); so
+// carried, it decays.
+inline float carried_to_middle(const qel::Array1<float>& q, const qel::Array1<float>& qx, const qel::Array1<float>& qy,
+                               int k, int P, int N) {
+  using namespace GRID_DATA;
+  const int b = face_back(k, P);
+  const float K = fintp(k, P);
+  const float share = skew_share(k, P);
+  const float ox = share * ((1.0f - K) * rpx(k, P) + K * rpx(b, N));
+  const float oy = share * ((1.0f - K) * rpy(k, P) + K * rpy(b, N));
+  return at_face(q, k, P, N) + ((1.0f - K) * qx(P) + K * qx(N)) * ox + ((1.0f - K) * qy(P) + K * qy(N)) * oy;
+}
+
 void FLOW_IMP_FLUX_SKEW() {
-  // Polygon cells: both sides carried to their offset points.
+  // Polygon cells: the pseudo-velocities carried to the face's middle.
   skewed_fluxes([](int k, int P, int N) {
     using namespace GRID_DATA;
-    const float uf = carried_at_face(uhat, duhatx, duhaty, k, P, N);
-    const float vf = carried_at_face(vhat, dvhatx, dvhaty, k, P, N);
+    const float uf = carried_to_middle(uhat, duhatx, duhaty, k, P, N);
+    const float vf = carried_to_middle(vhat, dvhatx, dvhaty, k, P, N);
     const float G = carried_dp(k, P, N) / dn(k, P);
     return face_flux(k, P, uf * fnx(k, P) + vf * fny(k, P), at_face(dpcoef, k, P, N), G);
   });

@@ -96,13 +96,15 @@ struct Surroundings {
   int wet = 0;              // its wet neighbours, ghosts included
   int only = 0;             // the last of them
   float lo = 0.0f, hi = 0.0f;  // the range of its own value and its wet grid neighbours'
+  int grid_wet = 0;            // its wet grid neighbours
+  float gx = 0.0f, gy = 0.0f;  // the sum of their gradients
 };
 
 // Each cell's surroundings for the call of qel::linear_face_values in hand,
 // formed once in a pass of their own before the polygon faces read them.
 qel::Array1<Surroundings> around;
 
-inline Surroundings surroundings(int c, const qel::Array1<float>& phi) {
+inline Surroundings surroundings(int c, const qel::Array1<float>& phi, const Gradients& g) {
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
   Surroundings s;
@@ -122,6 +124,9 @@ inline Surroundings surroundings(int c, const qel::Array1<float>& phi) {
     }
     s.lo = std::min(s.lo, phi(n));
     s.hi = std::max(s.hi, phi(n));
+    ++s.grid_wet;
+    s.gx += (*g.x)(n);
+    s.gy += (*g.y)(n);
   }
   return s;
 }
@@ -136,6 +141,45 @@ inline Surroundings surroundings(int c, const qel::Array1<float>& phi) {
 inline int carrying_cell(int c) {
   const Surroundings& s = around(c);
   return s.wet == 1 && !s.beside_dry && s.only <= GRID_DATA::ncells ? s.only : c;
+}
+
+// The gradient that carries wet cell c's value to a wall face where the face
+// values keep a linear field exact. A triangle with no dry neighbour takes
+// the mean gradient of its wet neighbours and of theirs, its own left out:
+// the wall face's value enters the Gauss gradient it is carried with, so
+// that with its own gradient the part along the wall's normal fed back
+// two thirds of itself, and the level's small-scale unevenness near a wall
+// was taken up threefold by the cell's velocity toward the wall, which no
+// face passes. Turned by the earth's rotation into the faces' flow, that
+// velocity fed the rest of a closed basin of triangles at a latitude: a 1 mm
+// bump grew after two days, e-folding in some 45 h at 60 N, to 5e-3 m/s
+// (with the face values between wet cells as they are now). Every other
+// cell (a quadrilateral's wall face feeds back half of its gradient, and
+// its rest does not grow) takes its carrying cell's.
+inline void wall_gradient(int c, const Gradients& g, float& ax, float& ay) {
+  using namespace GRID_DATA;
+  using FLOW_DATA::iwet;
+  const Surroundings& s = around(c);
+  if (ncface(c) == 3 && !s.beside_dry && s.grid_wet > 0) {
+    // Each wet neighbour n, and n's wet grid neighbours but c (c is one of
+    // them: it is wet).
+    float sx = 0.0f, sy = 0.0f;
+    int count = 0;
+    for (int k = 1; k <= ncface(c); ++k) {
+      const int n = cell2cell(k, c);
+      if (n < 1 || n > ncells || iwet(n) != 1) continue;
+      const Surroundings& sn = around(n);
+      sx += (*g.x)(n) + (sn.gx - (*g.x)(c));
+      sy += (*g.y)(n) + (sn.gy - (*g.y)(c));
+      count += sn.grid_wet;
+    }
+    ax = sx / static_cast<float>(count);
+    ay = sy / static_cast<float>(count);
+    return;
+  }
+  const int cc = carrying_cell(c);
+  ax = (*g.x)(cc);
+  ay = (*g.y)(cc);
 }
 
 // The bounds of the value between wet cells i and n across face k of i
@@ -157,6 +201,45 @@ inline void linear_bounds(int i, int k, int n, const qel::Array1<float>& phi, fl
   hi = std::max({hi, si.hi, sn.hi});
 }
 
+// Whether wet cell i or its wet neighbour n (a ghost's value stands for its
+// cell's) has a dry cell of the grid beside it. There the level is no plane
+// and the face keeps each cell's value carried along it with its own
+// gradient, within the two cells' range: carried with the two cells' mean
+// gradient from the middle between their centres, a triangle mesh whose
+// rain wets and dries its strips under a tide drove its salt to 156 ppt
+// where the sea holds 30.
+inline bool beside_dry(int i, int n) {
+  return around(i).beside_dry || (n <= GRID_DATA::ncells && around(n).beside_dry);
+}
+
+// The value of a linear field's face k of wet polygon cell i toward wet n:
+// the interpolated value F, where the line between the two centres crosses
+// the face, carried along the face to its middle with the face's gradient,
+// the two cells' gradients weighed as their values (exact for a plane),
+// within the bounds of linear_bounds. Each cell's value carried along the
+// face with its own gradient (the correction as the other fields take it)
+// added the difference of the two gradients times the cells' offsets along
+// the face: zero for a plane, but where two triangles' gradients differ a
+// push each way that fed the rest of a closed basin of triangles at a
+// latitude, a 1 mm bump growing after two days to 2.3e-2 m/s at 60 N,
+// e-folding in 7.4 h (13 h at 30.5 N, 36 h at 10 N). Carried along the
+// face only: the normal part of the gradients, which the Gauss gradient
+// forms from these face values, settles only over many outer iterations
+// where a face stands nearer one centre than the other, and a jittered
+// inlet with drying flats left water unbalanced.
+inline float linear_pair_value(int i, int k, int n, float F, const qel::Array1<float>& phi, const Gradients& g) {
+  using namespace GRID_DATA;
+  const int kb = face_back(k, i);
+  const float w = INTERP_LIB::fintp(k, i);
+  const auto& gx = *g.x;
+  const auto& gy = *g.y;
+  const float ox = (1.0f - w) * rpx(k, i) + w * rpx(kb, n), oy = (1.0f - w) * rpy(k, i) + w * rpy(kb, n);
+  const float v = F + ((1.0f - w) * gx(i) + w * gx(n)) * ox + ((1.0f - w) * gy(i) + w * gy(n)) * oy;
+  float lo, hi;
+  linear_bounds(i, k, n, phi, lo, hi);
+  return std::min(std::max(v, lo), hi);
+}
+
 // Skewness correction of a polygon cell's face: the gradients along the face
 // from both wet sides (clamped), or the whole offset from the one wet side.
 inline float polygon_correction(int i, int k, float F, const qel::Array1<float>& phi, const Gradients& g) {
@@ -170,6 +253,7 @@ inline float polygon_correction(int i, int k, float F, const qel::Array1<float>&
   const bool wet_i = iwet(i) == 1;
   const bool wet_n = iwet(n) == 1;
   if (wet_i && wet_n) {
+    if (g.linear && !beside_dry(i, n)) return linear_pair_value(i, k, n, F, phi, g);
     const float v = F + (1.0f - w) * (gx(i) * rpx(k, i) + gy(i) * rpy(k, i)) + w * (gx(n) * rpx(kb, n) + gy(n) * rpy(kb, n));
     if (!g.linear) return clamp_between(v, phi(i), phi(n));
     float lo, hi;
@@ -177,15 +261,17 @@ inline float polygon_correction(int i, int k, float F, const qel::Array1<float>&
     return std::min(std::max(v, lo), hi);
   }
   // A wall face (a ghost that is not wet) of a linear field's cell is
-  // carried with its carrying cell's gradient; a face toward a dry cell of
+  // carried with the gradient of wall_gradient; a face toward a dry cell of
   // the grid with the cell's own.
   if (wet_i) {
-    const int c = g.linear && n > ncells ? carrying_cell(i) : i;
-    return F + gx(c) * rx(k, i) + gy(c) * ry(k, i);
+    float ax = gx(i), ay = gy(i);
+    if (g.linear && n > ncells) wall_gradient(i, g, ax, ay);
+    return F + ax * rx(k, i) + ay * ry(k, i);
   }
   if (wet_n) {
-    const int c = g.linear && i > ncells ? carrying_cell(n) : n;
-    return F + gx(c) * rx(kb, n) + gy(c) * ry(kb, n);
+    float ax = gx(n), ay = gy(n);
+    if (g.linear && i > ncells) wall_gradient(n, g, ax, ay);
+    return F + ax * rx(kb, n) + ay * ry(kb, n);
   }
   return F;
 }
@@ -254,7 +340,7 @@ void cell2face(const qel::Array1<float>& phi, int iopt, qel::Array2<float>& phik
     }
     if (linear) {
 #pragma omp for schedule(static)
-      for (int c = 1; c <= ncells_; ++c) around(c) = surroundings(c, phi);
+      for (int c = 1; c <= ncells_; ++c) around(c) = surroundings(c, phi, g);
     }
 #pragma omp for schedule(static)
     for (int i = 1; i <= npoly; ++i)
