@@ -125,15 +125,16 @@ int elements(Cut cut, int nx, int ny) { return cut == Cut::bands ? nx * ny * 3 /
 // A closed basin of 60 x 3 squares of 500 m, 10 m deep, Manning's n 0.025,
 // no wind, left at 60 N after a bump of 1 mm, 0.001 exp(-r^2 / (1 km)^2)
 // about (10 km, 750 m): friction takes the bump's waves within two days and
-// nothing drives the water afterwards. After four days every element stands
-// below 1e-5 m/s (3.7e-6 at most; the mesh whose nodes are jittered 5.7e-6,
-// its bar 2e-5), the water kept to 1e-6 %. Each cell's value carried along
-// a face with its own gradient, and a wall face's with its own, fed a
-// circulation that the earth's rotation turned: from the second
-// day the rest grew, e-folding in 7 h, to 1.9e-2 m/s on day 4 on triangles
-// cut south-west / north-east (2.5e-2 cut the other way, three levels), 1.4e-2
-// on the jittered mesh (three levels), 1.1e-3 on the bands at 600 s. One
-// and four threads on the team alike.
+// nothing drives the water afterwards. After three days every element
+// stands below 1e-5 m/s (2.4e-6 at most; the mesh whose nodes are jittered
+// 4.5e-6, its bar 2e-5), the water kept to 1e-6 %. Each cell's value
+// carried along a face with its own gradient, and a wall face's with its
+// own, fed a circulation that the earth's rotation turned: from the second
+// day the rest grew, e-folding in 7 h, to 2.6e-3 m/s on day 3 on triangles
+// cut south-west / north-east (1.2e-2 cut the other way, three levels; 1.9e-2
+// and 2.5e-2 on day 4), 2.5e-3 on the jittered mesh (three levels), 9.4e-5
+// on the bands at 600 s (1.1e-3 on day 4). One and four threads on the team
+// alike.
 TEST(MeshRestProgram, BumpSettlesAtSixtyNorthOnTrianglesBandsAndAJitteredMesh) {
   struct Row {
     const char* name;
@@ -167,7 +168,7 @@ TEST(MeshRestProgram, BumpSettlesAtSixtyNorthOnTrianglesBandsAndAJitteredMesh) {
       write_case(dir, mesh, level,
                  "NUM_THREADS " + std::to_string(threads) + "\nAVERAGE_LATITUDE 60\nTEMPORAL_SCHEME " + r.scheme +
                      "\nHYDRO_TIMESTEP " + std::to_string(r.step) +
-                     " sec\nDURATION_RUN 96 hrs\nHOT_START_TIME 96\nTIME_LIST_1 1 0 96 24\nWSE_OUT_TIMES_LIST 1\n");
+                     " sec\nDURATION_RUN 72 hrs\nHOT_START_TIME 72\nTIME_LIST_1 1 0 72 24\nWSE_OUT_TIMES_LIST 1\n");
       const auto result = qel::test::run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
       ASSERT_EQ(result.exit_status, 0) << result.output;
       EXPECT_LT(std::fabs(qel::test::last_balance(read_file(dir.file("QEL_DIAG.txt"))).percent), 1e-6);
