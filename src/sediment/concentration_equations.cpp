@@ -116,14 +116,18 @@ struct TimeTerm {
 // 1 m^3 over the mesh), and the books of a tidal inlet's sand lost 3.4e-4
 // % at 600 s and 5e-5 % at 300 s. There the new level's sink takes it, so
 // that the row holds its content at the new level whatever the flow's
-// continuity; it is kept below half the sink, so the sink stays one. Other
-// cells, where the flow closes continuity to its round-off, cells that
-// wet, dry or hold a deficit, and runs with structures (whose flows are
-// not all their faces') keep the row as it was.
+// continuity; it is kept below half the sink, so the sink stays one. So
+// does a cell there that wets in the step, from its held water: the flow
+// can leave its continuity open by some 0.1 m^3 while the flood front
+// brings it a load of nearly 1 kg/m^3, and an estuary's sand on a mesh of
+// quads and split squares lost 2e-5 m^3 in one step, 2.3e-2 % of what
+// moved in three days. Other cells, where the flow closes continuity to
+// its round-off, cells that dry or hold a deficit now, and runs with
+// structures (whose flows are not all their faces') keep the row as it
+// was.
 double continuity_gap(int i, double new_weight, double new_depth, double start, double a, double fresh) {
   using namespace STRUCT_DATA;
-  if (FLOW_DATA::iwet(i) != 1 || FLOW_DATA::iwet1(i) != 1 || qel::flow::newly_wet(i) || ntg + nwr + ncv + nrm > 0 ||
-      !sed_beside_skewed_face(i) || new_depth <= 0.0)
+  if (FLOW_DATA::iwet(i) != 1 || ntg + nwr + ncv + nrm > 0 || !sed_beside_skewed_face(i) || new_depth <= 0.0)
     return 0.0;
   double out = 0.0;
   for (int j = 1; j <= GRID_DATA::ncface(i); ++j) out += FLOW_DATA::flux(j, i);

@@ -11,8 +11,8 @@
 // residual that stopped falling) on what its final loads took, so that the
 // step conserves sediment however the iteration ended; those steps are
 // counted for the end of the run. Beneath a column holding a deficit and
-// beside a face the skewness correction moves, the bed takes what the
-// final loads took in every step (bed_takes_load). A class is solved
+// on a grid with a face the skewness correction moves, the bed takes what
+// the final loads took in every step (bed_takes_load). A class is solved
 // through a contiguous copy of its column.
 #include <algorithm>
 #include <cmath>
@@ -301,8 +301,8 @@ void exchange_taken(int k) {
 
 // The beds that take what their column's final load took in every step,
 // whatever the rows' residual: beneath a column holding a deficit
-// (holds_deficit), and beside a face the skewness correction moves
-// (skewed_cell). There the class gradient the correction reads is limited
+// (holds_deficit), and on a grid with a face the skewness correction moves
+// (skewed_faces). There the class gradient the correction reads is limited
 // (class_gradients), and the outer iteration stops once the norm of the
 // rows' residual is within the class tolerance, where the part of it that
 // all the rows share, the load of the whole water, is still what the
@@ -314,6 +314,15 @@ void exchange_taken(int k) {
 // at 600 s, its steps within that tolerance one by one (the card's
 // gradient, unlimited, kept the residual above it a pass longer). Its bed
 // now takes what its loads took and the books close to their round-off.
+// The cells of such a grid that no moved face touches (the squares between
+// a mesh's bands of triangles, the plain cells of a telescoping grid) are
+// solved with them and share that residual; and the loads a little below
+// nothing that the triangles keep flow into the squares, where the solve
+// raises them to nothing. Their beds took the booked exchange too: an
+// estuary on a mesh of bands of squares and split squares made sediment
+// step after step as its flooded banks' load settled, 3.4e-3 % of what moved
+// in 16 h. Every bed of a grid with such a face now takes what its loads
+// took.
 //
 // So does the bed beneath a cell that wets in the step (newly_wet): its
 // time term starts from the few centimetres its held water had, which the
@@ -323,7 +332,7 @@ void exchange_taken(int k) {
 // the inlet) the cells that wetted at 11.6 and 12 h left 4.8e-5 m^3 unbooked
 // in three steps, the run 3.2e-3 % of what moved (9.9e-6 % when their beds
 // take what their loads took).
-bool bed_takes_load(int i) { return holds_deficit(i) || skewed_cell(i) == 1 || qel::flow::newly_wet(i); }
+bool bed_takes_load(int i) { return holds_deficit(i) || skewed_faces || qel::flow::newly_wet(i); }
 
 // A step whose class rows ended far above their tolerance keeps its
 // sediment: its bed change is closed on what the final loads took. So is
@@ -423,8 +432,8 @@ int SED_OUTER_ITERATION() {
   // tolerance (the outer iteration counts a residual that moves by no more
   // than a hundredth as settled), closes its bed change on what its loads
   // took and is counted; the others keep the bed change of their exchange,
-  // save beneath a deficit, a cell that wets and beside a skewed face
-  // (bed_takes_load).
+  // save beneath a deficit, a cell that wets and on a grid with a skewed
+  // face (bed_takes_load).
   const bool capped = iter > sed_maxiter;
   const bool stalled = !capped && Ctk_res > far_above_tolerance * ctk_tol;
   closed = false;

@@ -59,37 +59,54 @@ inline double inlet_depth(double x, double y) {
 
 enum class InletCells { bands, triangles };
 
-// The inlet on 30 x 6 squares of 100 m: a mesh of squares cut in two
-// triangles (`triangles`), or of bands of five columns
-// alternately squares and squares cut in two (`bands`), its nodes at the
-// inlet's depths. The west elements hold the tide, a string of run.bid, or
-// with `salt_sea` of strings.h5 bringing 30 ppt. mesh.2dm, the string and
-// run.qelcards (then `cards`).
-template <class Dir>
-void write_inlet(const Dir& dir, InletCells kind, const std::string& cards, bool salt_sea = false) {
+// A mesh of 30 x 6 squares of 100 m: squares cut in two triangles
+// (`triangles`), or bands of five columns alternately squares and squares
+// cut in two (`bands`), its nodes `depth(x, y)` m below the datum. `west`
+// gets the elements of the first column whose centroid lies within 60 m
+// of the west side; `east` those of the last column within 60 m of the
+// east side whose centroid y passes `east_y` (none without it).
+template <class Depth>
+std::string bands_mesh(InletCells kind, Depth depth, std::vector<int>& west, std::vector<int>* east = nullptr,
+                       bool (*east_y)(double) = nullptr) {
   const int nx = 30, ny = 6;
-  std::vector<int> west;
   const auto node = [&](int i, int j) { return 1 + i + j * (nx + 1); };
   std::ostringstream mesh;
   mesh << "MESH2D\n";
   int e = 0;
+  const auto element = [&](double cx, double cy) {
+    ++e;
+    if (cx < 60.0) west.push_back(e);
+    if (east != nullptr && cx > 100.0 * nx - 60.0 && east_y(cy)) east->push_back(e);
+  };
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
       const bool square = kind == InletCells::bands && (i / 5) % 2 == 0;
+      const double x = 100.0 * i, y = 100.0 * j;
       if (square) {
-        mesh << "E4Q " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
+        element(x + 50.0, y + 50.0);
+        mesh << "E4Q " << e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << ' '
              << node(i, j + 1) << " 1\n";
       } else {
-        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
-        mesh << "E3T " << ++e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
+        element(x + 200.0 / 3.0, y + 100.0 / 3.0);
+        mesh << "E3T " << e << ' ' << node(i, j) << ' ' << node(i + 1, j) << ' ' << node(i + 1, j + 1) << " 1\n";
+        element(x + 100.0 / 3.0, y + 200.0 / 3.0);
+        mesh << "E3T " << e << ' ' << node(i, j) << ' ' << node(i + 1, j + 1) << ' ' << node(i, j + 1) << " 1\n";
       }
-      if (i == 0) west.push_back(e);
     }
   for (int j = 0; j <= ny; ++j)
     for (int i = 0; i <= nx; ++i)
-      mesh << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << ' ' << inlet_depth(100.0 * i, 100.0 * j)
-           << "\n";
-  dir.write("mesh.2dm", mesh.str());
+      mesh << "ND " << node(i, j) << ' ' << 100 * i << ' ' << 100 * j << ' ' << depth(100.0 * i, 100.0 * j) << "\n";
+  return mesh.str();
+}
+
+// The inlet on the mesh of `kind`, its nodes at the inlet's depths. The
+// west elements hold the tide, a string of run.bid, or with `salt_sea` of
+// strings.h5 bringing 30 ppt. mesh.2dm, the string and run.qelcards (then
+// `cards`).
+template <class Dir>
+void write_inlet(const Dir& dir, InletCells kind, const std::string& cards, bool salt_sea = false) {
+  std::vector<int> west;
+  dir.write("mesh.2dm", bands_mesh(kind, inlet_depth, west));
   std::string sea = "run.bid 1";
   if (salt_sea) {
     write_xmdf_groups(dir.file("strings.h5"),

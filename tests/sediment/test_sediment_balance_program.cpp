@@ -938,6 +938,100 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
   }
 }
 
+namespace {
+
+// An estuary 3 km long and 600 m wide on the mesh of bands (30 x 6 squares
+// of 100 m, bands of five columns alternately squares and squares cut in
+// two): a channel 150 < y < 450 m from 6 m deep at the sea to 2 m at the
+// river, banks from 1.5 m deep to 0.6 m above the datum, which dry as the
+// tide falls. The sea (the west column) brings M2 1.0 m and K1 0.25 m at 30
+// ppt, the river (the channel's east triangles) 30 m^3/s at 0 ppt, the
+// water starting at 15 ppt; rain 10 mm/h and evaporation 3 mm/h; a wind
+// from the west veering 30 degrees an hour at up to 15 m/s and a low of 15
+// hPa drifting east (a field of 9 x 6 nodes); van Rijn's sand of 0.12 mm
+// at a morphological factor of 10; two levels at 300 s. mesh.2dm,
+// strings.h5, field.txt and run.qelcards for `hours`.
+void write_banks_estuary(const TempDir& dir, int hours) {
+  const auto depth = [](double x, double y) { return y > 150.0 && y < 450.0 ? 6.0 - 4.0 * x / 3000.0 : 1.5 - 2.1 * x / 3000.0; };
+  std::vector<int> west, east;
+  dir.write("mesh.2dm", bands_mesh(InletCells::bands, depth, west, &east, [](double y) { return y > 150.0 && y < 450.0; }));
+  write_xmdf_groups(dir.file("strings.h5"),
+                    {{"West", west, {}, {{"Sal_Times", {0.0f, 1000.0f}}, {"Salinity", {30.0f, 30.0f}}}},
+                     {"East", east, {}, {{"Sal_Times", {0.0f, 1000.0f}}, {"Salinity", {0.0f, 0.0f}}}}});
+  constexpr double pi = 3.14159265358979;
+  std::ostringstream field;
+  field.precision(9);
+  for (int k = 0; k < hours + 3; ++k) {
+    const double from = (270.0 - 30.0 * k) * pi / 180.0;
+    const double speed = 15.0 * std::min(1.0, k / 2.0 + 0.2) * (0.6 + 0.4 * std::pow(std::sin(k / 5.0), 2));
+    for (int row = 0; row < 6; ++row)
+      for (int col = 0; col < 9; ++col) {
+        const double dx = -500.0 + 500.0 * col - 300.0 * (k % 24), dy = 1300.0 - 400.0 * row - 400.0;
+        field << -speed * std::sin(from) << ' ' << -speed * std::cos(from) << ' '
+              << 101300.0 - 1500.0 * std::exp(-(dx * dx + dy * dy) / 4e6) << "\n";
+      }
+  }
+  dir.write("field.txt", field.str());
+  const std::string h = std::to_string(hours);
+  dir.write("run.qelcards",
+            "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nGRID_FILE mesh.2dm\nMANNINGS_N_CONSTANT 0.025\n"
+            "AVERAGE_LATITUDE 30.5\nWATER_BALANCE ON\nTEMPORAL_SCHEME TWO-LEVEL\nHYDRO_TIMESTEP 300 sec\n"
+            "DURATION_RUN " + h + " hrs\nDURATION_RAMP 1 hrs\nCALC_SALINITY ON\nSALINITY_IC 15\n"
+            "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 West\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+            "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 1.0 0.0\n    CONSTITUENT K1 0.250 120.0\n"
+            "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
+            "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 East\n  FLUX_BEGIN\n    FLUX_VALUE 30.0 m^3/s\n  FLUX_END\nBOUNDARY_END\n"
+            "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 6 9 1300 -500 400 500\n"
+            "WIND_PRESSURE_TIME_INCREMENT 1 hrs\nCALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA VAN_RIJN\n"
+            "SED_TRAN_FORMULATION NET\nSEDIMENT_GRAIN_SIZE 0.12 mm\nMORPH_ACCEL_FACTOR 10\nRAIN_VALUE 0.01 m/hr\n"
+            "EVAPORATION_VALUE 0.003 m/hr\nGLOBAL_SEDIMENT_BALANCE ON\nEND_PARAMETERS\n");
+}
+
+}  // namespace
+
+// The estuary's banks first flood at 13.3 h and the flood front stirs the
+// sand up on them. A bank cell that wets in a step, from its held water,
+// took the load the front brought while the flow left its continuity open
+// (by 0.1 m^3 in the three-day run, at nearly 1 kg/m^3), and its row booked
+// that water's load as sediment lost; and in the squares between the bands
+// of triangles, whose rows ended at their tolerance, the bed took the
+// exchange the rows booked, not what the loads took, while the triangles
+// beside them passed loads a little below nothing (raised to nothing in
+// the squares): sediment made, step after step, as the banks' load
+// settled. The run's books ended 4.9e-3 % out at 16 h (and -2.3e-2 % over
+// three days, nearly all of it from one cell wetting at 51 h). Now the
+// cell that wets holds its content at its new level, and every bed of a
+// mesh whose faces the skewness correction moves takes what its load took:
+// within 1e-4 % at 16 h, its water within 1e-5 % and its salt within its
+// inputs.
+TEST(SedimentBalanceProgram, EstuaryBanksFloodingOnTheMeshOfBandsKeepTheirSediment) {
+  TempDir dir;
+  write_banks_estuary(dir, 16);
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+  const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+  const auto line = rows_of(diag, " Cumulative ");
+  ASSERT_FALSE(line.empty());
+  EXPECT_GT(-line.back()[2], 2e-3) << "m^3 eroded";
+  const auto percent = percents(diag, "Cumulative");
+  ASSERT_FALSE(percent.empty());
+  EXPECT_LT(std::fabs(percent.back()), 1e-4);
+  EXPECT_LT(std::fabs(last_balance(diag).percent), 1e-5);
+  float low = 1e9f, high = -1e9f;
+  for (const std::string& text : lines_of(result.output)) {
+    float mean = 0.0f, largest = 0.0f, smallest = 0.0f;
+    int at_max = 0, at_min = 0;
+    if (std::sscanf(text.c_str(), "   salavg=%f, salmax(%d)=%f, salmin(%d)=%f", &mean, &at_max, &largest, &at_min,
+                    &smallest) == 5) {
+      low = std::min(low, smallest);
+      high = std::max(high, largest);
+    }
+  }
+  EXPECT_GE(low, 0.0f);
+  EXPECT_LT(low, 1.0f) << "the river's water";
+  EXPECT_LE(high, 30.0f);
+}
+
 // The balance forms its erosion and deposition from each cell's bed change,
 // so the books would close with a wrong bed change too: here the restart
 // blocks count it. The tidal flat on the jittered mesh closed, under the
