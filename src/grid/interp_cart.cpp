@@ -138,11 +138,10 @@ float percent_of(long long k, long long total) {
 // Which flow-to-points variant the shared passes follow.
 enum class FlowPassRules { Cartesian, Points };
 
-// Passes A to D of the flow-to-point builders for one point (xn, yn) in local
-// flow coordinates. Writes count and up to four cells and weights.
-void flow_point_entry(const FlowGridRef& g, const std::vector<unsigned char>& corner,
-                      const std::vector<unsigned char>& on_open_bnd, FlowPassRules rules, float xn, float yn,
-                      float D, int& count, int* cells, float* w) {
+// Passes A to C of the flow-to-point builders: the point within the flow
+// grid's cell centres. Writes count and up to four cells and weights.
+bool flow_point_inside(const FlowGridRef& g, const std::vector<unsigned char>& corner, FlowPassRules rules, float xn,
+                       float yn, int& count, int* cells, float* w) {
   using namespace qel::interp;
   // A: the point on a cell centre.
   for (int c = 1; c <= g.ncells; ++c) {
@@ -157,13 +156,13 @@ void flow_point_entry(const FlowGridRef& g, const std::vector<unsigned char>& co
       count = 1;
       cells[0] = c;
       w[0] = 1.0f;
-      return;
+      return true;
     }
   }
   // B: in the rectangle of four centres.
   if (rectangle_of_centres(g, corner, xn, yn, rules == FlowPassRules::Points, cells, w)) {
     count = 4;
-    return;
+    return true;
   }
   // C: in a triangle of a cell centre and two face neighbours, for the cells
   // whose own box (with a small margin) holds the point.
@@ -172,9 +171,29 @@ void flow_point_entry(const FlowGridRef& g, const std::vector<unsigned char>& co
     if (2.0f * std::fabs(g.y(c) - yn) > g.dy(c) + 1e-5f) continue;
     if (face_triangle_of_cell(g, c, xn, yn, cells, w)) {
       count = 3;
-      return;
+      return true;
     }
   }
+  return false;
+}
+
+// Whether cell c has an active neighbour across a face of direction dir
+// (1 north, 2 east, 3 south, 4 west).
+bool has_active_neighbour(const FlowGridRef& g, int c, int dir) {
+  for (int k = 1; k <= g.ncface(c); ++k) {
+    const int nb = g.cell2cell(k, c);
+    if (g.idirface(k, c) == dir && nb >= 1 && nb <= g.ncells) return true;
+  }
+  return false;
+}
+
+// Passes A to D of the flow-to-point builders for one point (xn, yn) in local
+// flow coordinates. Writes count and up to four cells and weights.
+void flow_point_entry(const FlowGridRef& g, const std::vector<unsigned char>& corner,
+                      const std::vector<unsigned char>& on_open_bnd, FlowPassRules rules, float xn, float yn,
+                      float D, int& count, int* cells, float* w) {
+  using namespace qel::interp;
+  if (flow_point_inside(g, corner, rules, xn, yn, count, cells, w)) return;
   // D: outside the flow grid.
   float d = 0.0f;
   const int nearest = nearest_cell(g, 1, g.ncells, xn, yn, d);
@@ -183,6 +202,21 @@ void flow_point_entry(const FlowGridRef& g, const std::vector<unsigned char>& co
     count = 0;
     w[0] = extrap_taper(d, D);
     return;
+  }
+  // A point over the nearest cell itself, between its centre and a closed
+  // side, lies over that cell's water, not outside the grid: it takes the
+  // values on the line of the outermost centres, moved onto it across that
+  // side (a level left to the ghost cells' side would stand apart from the
+  // water beside it).
+  if (nearest > 0 && 2.0f * std::fabs(g.x(nearest) - xn) <= g.dx(nearest) + 1e-5f &&
+      2.0f * std::fabs(g.y(nearest) - yn) <= g.dy(nearest) + 1e-5f) {
+    float xs = xn, ys = yn;
+    if (xn > g.x(nearest) && !has_active_neighbour(g, nearest, 2)) xs = g.x(nearest);
+    if (xn < g.x(nearest) && !has_active_neighbour(g, nearest, 4)) xs = g.x(nearest);
+    if (yn > g.y(nearest) && !has_active_neighbour(g, nearest, 1)) ys = g.y(nearest);
+    if (yn < g.y(nearest) && !has_active_neighbour(g, nearest, 3)) ys = g.y(nearest);
+    if ((xs != xn || ys != yn) && flow_point_inside(g, corner, rules, xs, ys, count, cells, w)) return;
+    cells[0] = nearest;
   }
   // Away from an open boundary the nearest ghost cell stands for the outside.
   const int ghost = nearest_cell(g, g.ncells + 1, g.ncellsd, xn, yn, d);

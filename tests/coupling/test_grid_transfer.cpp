@@ -123,7 +123,7 @@ class GridTransfer : public ::testing::TestWithParam<Flow> {
 // Flow to wave: what a wave node must get from a flow field F, by the rule
 // that placed it. Counts every rule met.
 struct RuleCounts {
-  int coincident = 0, rectangle = 0, triangle = 0, polygon = 0, outside = 0;
+  int coincident = 0, rectangle = 0, triangle = 0, polygon = 0, outside = 0, strip = 0;
 };
 
 TEST_P(GridTransfer, ConstantComesBackBothWays) {
@@ -183,6 +183,32 @@ TEST_P(GridTransfer, LinearFieldReproducedWhereTheBuildersInterpolate) {
       const World p = qel::test::wave_node(i, j);
       const int n = f2w_cells(0, i, j);
       const int rule = rules.empty() ? 0 : rules[static_cast<std::size_t>((i - 1) * nj + j - 1)];
+      // A node over a cell between its centre and a closed side (or land)
+      // takes the field on the line of the outermost centres: its weights
+      // interpolate at that point, moved from the node across the side by
+      // less than half the cell.
+      if (GetParam() != Flow::mesh && (n == 1 || n == 3 || n == 4)) {
+        World q{0.0, 0.0};
+        double wsum = 0.0, half = 0.0;
+        for (int k = 1; k <= n; ++k) {
+          const int c = f2w_cells(k, i, j);
+          const World x = qel::test::flow_centre(c);
+          const double wk = f2w_weights(k, i, j);
+          q.x += wk * x.x;
+          q.y += wk * x.y;
+          wsum += wk;
+          half = std::max(half, 0.5 * std::hypot(GRID_DATA::dx(c), GRID_DATA::dy(c)));
+        }
+        q.x /= wsum;
+        q.y /= wsum;
+        const int c = f2w_cells(1, i, j);
+        if (distance(p, q) > 0.01 * std::hypot(GRID_DATA::dx(c), GRID_DATA::dy(c)) + 1e-3) {
+          ++seen.strip;
+          EXPECT_LE(distance(p, q), half + 1e-3);
+          EXPECT_NEAR(w(i, j), lin.at(q), tol) << "node " << i << "," << j << " n=" << n;
+          continue;
+        }
+      }
       if (GetParam() == Flow::mesh ? rule == 2 : (n == 3 || n == 4)) {
         (n == 4 ? seen.rectangle : seen.triangle)++;
         EXPECT_NEAR(w(i, j), lin.at(p), tol) << "node " << i << "," << j << " n=" << n;
@@ -214,6 +240,9 @@ TEST_P(GridTransfer, LinearFieldReproducedWhereTheBuildersInterpolate) {
   EXPECT_GT(seen.outside, 0);
   if (GetParam() == Flow::cart) {
     EXPECT_GT(seen.rectangle, 0);
+  }
+  if (GetParam() != Flow::mesh) {
+    EXPECT_GT(seen.strip, 0);
   }
 
   // Wave to flow: bilinear in the wave cell that holds the centre; a centre

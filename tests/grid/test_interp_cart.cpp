@@ -141,6 +141,45 @@ TEST_F(InterpCart, FlowToCartesianRecordOnTurnedShiftedGrids) {
   EXPECT_EQ(r.ind(1, 3, 1), cell_at(15, 5));
 }
 
+// A wave grid laid over the whole flow grid has its outer nodes between the
+// outermost cell centres and the closed sides: they lie over those cells'
+// water and take the values on the line of the outermost centres (moved onto
+// it across the closed side), not the ghost cells' side, where a level is left
+// as it was. Flow grid 4 x 3 of 10 m cells, all sides closed; level 1 m in
+// every cell, the node's previous value 0.1 m.
+TEST_F(InterpCart, NodesBetweenTheOutermostCentresAndAClosedSideTakeTheCellsBeside) {
+  qel::test::grid_cart_uniform(4, 3, 10.0f);
+  // Local x: 2.5 (west strip), 20 (between centres), 37.5 (east strip), 50 (outside);
+  // local y: 2.5 (south strip), 15 (middle row), 27.5 (north strip).
+  const Tel2Cart r =
+      tel2cart(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, {2.5f, 20.0f, 37.5f, 50.0f}, {2.5f, 15.0f, 27.5f}, 20.0f, G::ncellsd);
+  const float tol = 1e-6f;
+  const std::vector<Expect> table = {
+      {1, 1, 1, {cell_at(5, 5)}, {1.0f}},  // a corner strip: the corner cell
+      {1, 2, 1, {cell_at(5, 15)}, {1.0f}},
+      {1, 3, 1, {cell_at(5, 25)}, {1.0f}},
+      // South and north strips: linear along the outermost centres.
+      {2, 1, 4, {cell_at(15, 5), cell_at(25, 5), cell_at(25, 15), cell_at(15, 15)}, {0.5f, 0.5f, 0.0f, 0.0f}},
+      {2, 3, 4, {cell_at(15, 15), cell_at(25, 15), cell_at(25, 25), cell_at(15, 25)}, {0.0f, 0.0f, 0.5f, 0.5f}},
+      {3, 2, 1, {cell_at(35, 15)}, {1.0f}},
+      // Beyond the cells themselves: outside, the nearest ghost cell as before.
+      {4, 2, -1, {cell_at(45, 15, true)}, {taper(5.0, 20.0)}},
+  };
+  for (const Expect& e : table) check(r, e, tol);
+
+  Array1<float> p(G::ncellsd);
+  Array1<int> mask(G::ncellsd);
+  p.fill(9.81f);  // 1 m of level as pressure
+  mask.fill(0);
+  for (int c = 1; c <= G::ncells; ++c) mask(c) = 1;
+  Array2<float> out(4, 3);
+  out.fill(0.1f);
+  INTERP_SCAL_TEL2CART(G::ncellsd, p, mask, 4, 3, r.ind, r.w, out, -999.0f, 3);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) EXPECT_FLOAT_EQ(out(i, j), 9.81f) << "node " << i << "," << j;
+  EXPECT_EQ(out(4, 2), 0.1f);
+}
+
 // Exact edges of the tests, on unturned grids.
 TEST_F(InterpCart, CoincidenceAtExactlyOnePercentOfTheCellSize) {
   qel::test::grid_cart_uniform(2, 2, 12.5f);  // centres 6.25, 18.75; 1 % of 12.5 is 0.125 exactly
