@@ -989,30 +989,32 @@ void write_banks_estuary(const TempDir& dir, int hours) {
 
 }  // namespace
 
-// The estuary's banks first flood at 13.3 h and the flood front stirs the
-// sand up on them. A bank cell that wets in a step, from its held water,
-// took the load the front brought while the flow left its continuity open
-// (by 0.1 m^3 in the three-day run, at nearly 1 kg/m^3), and its row booked
-// that water's load as sediment lost; and in the squares between the bands
-// of triangles, whose rows ended at their tolerance, the bed took the
-// exchange the rows booked, not what the loads took, while the triangles
-// beside them passed loads a little below nothing (raised to nothing in
-// the squares): sediment made, step after step, as the banks' load
-// settled. The run's books ended 4.9e-3 % out at 16 h (and -2.3e-2 % over
-// three days, nearly all of it from one cell wetting at 51 h). Now the
-// cell that wets holds its content at its new level, and every bed of a
-// mesh whose faces the skewness correction moves takes what its load took:
-// within 1e-4 % at 16 h, its water within 1e-5 % and its salt within its
-// inputs.
+// The estuary's banks flood with each high water and the flood front stirs
+// the sand up on them (first at 25 h, with the level's face values of the
+// mesh as they are now). A bank cell that wets in a step, from its held
+// water, took the load the front brought while the flow left its
+// continuity open (by 0.1 m^3 in the three-day run, at nearly 1 kg/m^3),
+// and its row booked that water's load as sediment lost; and in the squares
+// between the bands of triangles, whose rows ended at their tolerance, the
+// bed took the exchange the rows booked, not what the loads took, while the
+// triangles beside them passed loads a little below nothing (raised to
+// nothing in the squares): sediment made, step after step, as the banks'
+// load settled. The run's books ended 5.9e-3 % out at 30 h (4.8e-3 % over
+// three days; before the level's face values changed, 4.9e-3 % at 16 h and
+// -2.3e-2 % over three days, nearly all of it from one cell wetting at 51
+// h). Now the cell that wets holds its content at its new level, and every
+// bed of a mesh whose faces the skewness correction moves takes what its
+// load took: within 1e-4 % at 30 h (4e-6 %, 9e-4 m^3 eroded), its water
+// within 1e-5 % and its salt within its inputs.
 TEST(SedimentBalanceProgram, EstuaryBanksFloodingOnTheMeshOfBandsKeepTheirSediment) {
   TempDir dir;
-  write_banks_estuary(dir, 16);
+  write_banks_estuary(dir, 30);
   const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
   ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
   const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
   const auto line = rows_of(diag, " Cumulative ");
   ASSERT_FALSE(line.empty());
-  EXPECT_GT(-line.back()[2], 2e-3) << "m^3 eroded";
+  EXPECT_GT(-line.back()[2], 5e-4) << "m^3 eroded";
   const auto percent = percents(diag, "Cumulative");
   ASSERT_FALSE(percent.empty());
   EXPECT_LT(std::fabs(percent.back()), 1e-4);
