@@ -129,6 +129,22 @@ void expect_same_last_outputs(const Dir& whole, const Dir& continued, std::initi
 constexpr float dry_level = -999.0f;
 inline bool written_wet(float level) { return level > -998.0f; }
 
+// The lowest and highest value written wet over every output of a dataset
+// (1e9 and -1e9 where none is).
+struct WrittenRange {
+  float low = 1e9f, high = -1e9f;
+};
+inline WrittenRange written_wet_range(const std::vector<std::vector<float>>& steps) {
+  WrittenRange r;
+  for (const auto& step : steps)
+    for (const float s : step)
+      if (written_wet(s)) {
+        r.low = std::min(r.low, s);
+        r.high = std::max(r.high, s);
+      }
+  return r;
+}
+
 // The water of a basin without dry cells at one output: sum of area x depth.
 inline double water(const Basin& b, const std::vector<float>& level) {
   double v = 0.0;

@@ -186,13 +186,7 @@ TEST(EstuaryDayProgram, BanksFloodingBesideTheRiverRunTheirDay) {
     const auto salinity = dataset_steps(dir, "Salinity");
     ASSERT_EQ(salinity.size(), 49u) << "every half hour to 24 h";
     const float most = std::string(row.scheme) == "THREE-LEVEL" && row.dt == 600 ? 30.02f : 30.0f + 1e-4f;
-    float low = 1e9f, high = -1e9f;
-    for (const auto& step : salinity)
-      for (const float s : step)
-        if (written_wet(s)) {
-          low = std::min(low, s);
-          high = std::max(high, s);
-        }
+    const auto [low, high] = written_wet_range(salinity);
     EXPECT_GE(low, -1e-4f);
     EXPECT_LE(high, most);
     EXPECT_GT(high, 29.0f) << "the sea came in";

@@ -183,13 +183,7 @@ TEST(SalJointProgram, TwoLevelEstuaryAcrossAJointStaysWithinItsInputs) {
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
     const auto salinity = dataset_steps(dir, "Salinity");
     ASSERT_EQ(salinity.size(), 26u);
-    float low = 1e9f, high = -1e9f;
-    for (const auto& step : salinity)
-      for (const float s : step)
-        if (written_wet(s)) {
-          low = std::min(low, s);
-          high = std::max(high, s);
-        }
+    const auto [low, high] = written_wet_range(salinity);
     EXPECT_LT(low, 5.0f) << "the river reached the estuary";
     EXPECT_GT(high, 29.0f) << "the sea came in";
     EXPECT_GE(low, -1e-4f);

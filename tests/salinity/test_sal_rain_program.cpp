@@ -708,13 +708,7 @@ TEST(SalRainProgram, StormShoreKeepsItsSaltWhileItsBedMoves) {
                 true);
     const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
-    float lowest = 1e9f, highest = -1e9f;
-    for (const auto& step : dataset_steps(dir, "Salinity"))
-      for (const float s : step)
-        if (written_wet(s)) {
-          lowest = std::min(lowest, s);
-          highest = std::max(highest, s);
-        }
+    const auto [lowest, highest] = written_wet_range(dataset_steps(dir, "Salinity"));
     EXPECT_GT(highest, 29.0f) << "the sea came in";
     EXPECT_GE(lowest, 0.0f);
     EXPECT_LE(highest, 30.003f);

@@ -77,13 +77,7 @@ TEST(SalTriangleProgram, TwoLevelSalinityStaysWithinItsInputsUnderWind) {
       const TriangleRun run = run_strip(c.east, 30.0f, cards);
       ASSERT_GE(run.written.size(), 25u);
       ASSERT_GE(run.lines.size(), 180u);
-      float low = 1e9f, high = -1e9f;
-      for (const auto& step : run.written)
-        for (const float s : step)
-          if (written_wet(s)) {
-            low = std::min(low, s);
-            high = std::max(high, s);
-          }
+      const auto [low, high] = written_wet_range(run.written);
       EXPECT_GT(high, 25.0f) << "the inflow reached the strip";
       if (std::string(scheme) == "TWO-LEVEL") {
         EXPECT_GE(low, 20.0f - 1e-4f);
@@ -184,13 +178,7 @@ TEST(SalTriangleProgram, TwoLevelSalinityBesideARiverOnAJitteredMeshStaysWithinI
       ASSERT_EQ(run.lines.size(), 12u);
       const bool two_level = std::string(scheme) == "TWO-LEVEL";
       const float over = two_level ? 1e-4f : 0.05f;
-      float low = 1e9f, high = -1e9f;
-      for (const auto& step : run.written)
-        for (const float s : step)
-          if (written_wet(s)) {
-            low = std::min(low, s);
-            high = std::max(high, s);
-          }
+      const auto [low, high] = written_wet_range(run.written);
       EXPECT_LT(low, 29.0f) << "the river reached the estuary";
       EXPECT_GE(low, -1e-4f);
       EXPECT_LE(high, 30.0f + over);
