@@ -451,9 +451,15 @@ float at_km(const MiddleRow& row, const DeepSea& s, float km) {
 //   15 m/s 5 falls, to 0.38 of the column before; without it under 20 m/s
 //   4, to 0.27; in the cells of 250 m 4, to 0.44), and a larger gain turned
 //   the diagonal negative, where the column kept no growth at all.
+// - Frequencies to 1 Hz with the transfer, 10 and 15 m/s: the 22 frequencies
+//   of a calm start were merged in threes around the peak of the sea laid
+//   from each wind, so each wind had its own bins, some 40 % apart, and
+//   their placement decided the held sea more than the wind: 15 m/s ended at
+//   1.457 m, below 10 m/s's 1.478 m. A sea laid from the wind now keeps its
+//   frequencies.
 // Along the middle row no column falls more than 2 % below the one before or
 // the largest before it, each row ends higher at 20 km than at 10 km, and the
-// stronger wind is higher at 5, 10 and 20 km.
+// stronger wind is higher at 2, 5, 10 and 20 km.
 TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
   struct Row {
     std::string what;
@@ -464,7 +470,8 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
       {"15 m/s over 20 m", {15, 20, 0, 8, 20, 1, 50.0f, 400}},
       {"20 m/s over 20 m", {20, 20, 0, 8, 20, 1, 50.0f, 400}, 0},
       {"15 m/s over 5 m in cells of 100 m", {15, 5, 0, 8, 20, 1, 100.0f, 200}},
-      {"15 m/s to 1 Hz in cells of 100 m", {15, 20, 0, 8, 20, 1, 100.0f, 200, 30, 1.0f}},
+      {"10 m/s to 1 Hz in cells of 100 m", {10, 20, 0, 8, 20, 1, 100.0f, 200, 30, 1.0f}},
+      {"15 m/s to 1 Hz in cells of 100 m", {15, 20, 0, 8, 20, 1, 100.0f, 200, 30, 1.0f}, 3},
       {"20 m/s to 1 Hz in cells of 100 m without the transfer", {20, 20, 0, 8, 20, 0, 100.0f, 200, 30, 1.0f}},
       {"25 m/s in cells of 250 m", {25, 20, 0, 8, 20, 1, 250.0f, 80}},
   };
@@ -482,7 +489,7 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
     }
     EXPECT_GT(at_km(runs.back(), c.sea, 20.0f), 1.01f * at_km(runs.back(), c.sea, 10.0f));
     if (c.weaker < 0) continue;
-    for (float km : {5.0f, 10.0f, 20.0f}) {
+    for (float km : {2.0f, 5.0f, 10.0f, 20.0f}) {
       EXPECT_GT(at_km(runs.back(), c.sea, km), 1.01f * at_km(runs[c.weaker], rows[c.weaker].sea, km))
           << "at " << km << " km against " << rows[c.weaker].what;
     }
