@@ -162,6 +162,33 @@ TEST(SpectrumPrep, GroupingMergesThreeFrequenciesAroundThePeak) {
   }
 }
 
+// A sea laid from the wind (an input below 0.05 m) keeps all its frequencies:
+// merged around the wind's own peak, each wind would get its own bins. The
+// same 22 frequencies under the same wind with a sea of its own in the input
+// are merged in threes as ever.
+TEST(SpectrumPrep, SeaLaidFromTheWindKeepsItsFrequencies) {
+  WaveScope scope;
+  for (const float level : {0.0f, 1.0f}) {
+    SCOPED_TRACE(level);
+    spectral_state(scope, 3, 2, 10.0f, [](int, int) { return 20.0f; }, frequencies(22, 0.1f, 0.01f), 5);
+    for (int i = 1; i <= 22; ++i) W::spectrum_energy(i, 3) = level;
+    W::wspd = 15.0f;
+    qel::ConsoleCapture console;
+    qel::wave::prepare_spectrum_first();
+    qel::wave::cap_incident_height();
+    qel::wave::prepare_spectrum_second();
+    const bool grouped = console.text().find("New group total frequency bin") != std::string::npos;
+    if (level == 0.0f) {
+      EXPECT_FALSE(grouped) << console.text();
+      ASSERT_EQ(W::nfreq, 23);  // the 22 and one more at the top
+      for (int i = 1; i <= 22; ++i) EXPECT_NEAR(W::freq(i), 0.1f + 0.01f * (i - 1), 1e-6f) << i;
+    } else {
+      EXPECT_TRUE(grouped) << console.text();
+      EXPECT_LE(W::nfreq, 9);
+    }
+  }
+}
+
 TEST(SpectrumPrep, StormInsertsALowFrequency) {
   WaveScope scope;
   spectral_state(scope, 3, 2, 10.0f, [](int, int) { return 10.0f; }, frequencies(9, 0.12f, 0.01f), 5);
