@@ -98,6 +98,7 @@ struct Surroundings {
   float lo = 0.0f, hi = 0.0f;  // the range of its own value and its wet grid neighbours'
   int grid_wet = 0;            // its wet grid neighbours
   float gx = 0.0f, gy = 0.0f;  // the sum of their gradients
+  bool beside_step = false;    // a grid neighbour across a step of the bed (wall_gradient)
 };
 
 // Each cell's surroundings for the call of qel::linear_face_values in hand,
@@ -118,6 +119,7 @@ inline Surroundings surroundings(int c, const qel::Array1<float>& phi, const Gra
       s.only = n;
     }
     if (n > ncells) continue;
+    if (8.0f * std::fabs(zb(c) - zb(n)) > std::min(FLOW_DATA::h1(c), FLOW_DATA::h1(n))) s.beside_step = true;
     if (!wet) {
       s.beside_dry = true;
       continue;
@@ -155,12 +157,25 @@ inline int carrying_cell(int c) {
 // bump grew after two days, e-folding in some 45 h at 60 N, to 5e-3 m/s
 // (with the face values between wet cells as they are now). Every other
 // cell (a quadrilateral's wall face feeds back half of its gradient, and
-// its rest does not grow) takes its carrying cell's.
+// its rest does not grow) takes its carrying cell's, and so does a triangle
+// that stands, or has a wet neighbour that stands, beside a step of the bed
+// of more than an eighth of the shallower depth at the step's start (where
+// the flow's face-momentum form begins to take the face): the gradients
+// there jump from cell to cell with the level the steps' faces set, and
+// their mean carried a wall face with another cell's jump. Under a steady
+// wind over a shelf of steps on triangles cut alternately, the wall
+// triangles beside the steps passed 14 m^3/s between them (1.7 before the
+// mean; the quads 0.03), 1.5 with their own.
 inline void wall_gradient(int c, const Gradients& g, float& ax, float& ay) {
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
   const Surroundings& s = around(c);
-  if (ncface(c) == 3 && !s.beside_dry && s.grid_wet > 0) {
+  bool step = s.beside_step;  // c or a wet neighbour beside a step of the bed
+  for (int k = 1; k <= ncface(c); ++k) {
+    const int n = cell2cell(k, c);
+    if (n >= 1 && n <= ncells && iwet(n) == 1 && around(n).beside_step) step = true;
+  }
+  if (ncface(c) == 3 && !s.beside_dry && s.grid_wet > 0 && !step) {
     // Each wet neighbour n, and n's wet grid neighbours but c (c is one of
     // them: it is wet).
     float sx = 0.0f, sy = 0.0f;

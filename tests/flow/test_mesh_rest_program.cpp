@@ -1,7 +1,8 @@
 // Closed basins on 2dm meshes through the qel program, left to settle at a
 // latitude after a bump of 1 mm: on triangles cut either way, on bands of
 // quads and triangles and on a mesh whose nodes are jittered, the rest stays
-// at rest.
+// at rest. And a steady wind over a shelf of bed steps on triangles cut
+// alternately.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,19 +25,21 @@ using qel::test::TempDir;
 
 namespace {
 
-enum class Cut { south_west, north_west, bands, jittered };
+enum class Cut { south_west, north_west, bands, jittered, alternate };
 
 // A mesh of nx x ny squares of 500 m, 10 m deep: each square cut along its
 // south-west / north-east diagonal (or the other), bands of five columns of
 // quads and of cut squares from the west, or every inner node moved by up
 // to 0.15 of a side in x and y and each square cut along a diagonal chosen
-// at random (a fixed pattern). Its text and its nodes.
+// at random (a fixed pattern), or the two diagonals alternating from square
+// to square; `depth` gives a column of nodes its depth. Its text and its
+// nodes.
 struct Mesh {
   std::string text;
   std::vector<double> x, y;
 };
 
-Mesh basin_mesh(int nx, int ny, Cut cut) {
+Mesh basin_mesh(int nx, int ny, Cut cut, double (*depth)(int column) = nullptr) {
   constexpr double size = 500.0;
   unsigned state = 12345u;
   const auto noise = [&] {  // 0..1
@@ -53,7 +56,8 @@ Mesh basin_mesh(int nx, int ny, Cut cut) {
       const int a = node(i, j), b = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
       if (cut == Cut::bands && (i / 5) % 2 == 0) {
         mesh << "E4Q " << ++e << ' ' << a << ' ' << b << ' ' << c << ' ' << d << " 1\n";
-      } else if (cut == Cut::north_west || (cut == Cut::jittered && noise() < 0.5)) {
+      } else if (cut == Cut::north_west || (cut == Cut::jittered && noise() < 0.5) ||
+                 (cut == Cut::alternate && (i + j) % 2 == 1)) {
         mesh << "E3T " << ++e << ' ' << a << ' ' << b << ' ' << d << " 1\n";
         mesh << "E3T " << ++e << ' ' << b << ' ' << c << ' ' << d << " 1\n";
       } else {
@@ -71,7 +75,7 @@ Mesh basin_mesh(int nx, int ny, Cut cut) {
       }
       m.x.push_back(x);
       m.y.push_back(y);
-      mesh << "ND " << node(i, j) << ' ' << x << ' ' << y << " 10\n";
+      mesh << "ND " << node(i, j) << ' ' << x << ' ' << y << ' ' << (depth ? depth(i) : 10.0) << "\n";
     }
   m.text = mesh.str();
   return m;
@@ -179,5 +183,41 @@ TEST(MeshRestProgram, BumpSettlesAtSixtyNorthOnTrianglesBandsAndAJitteredMesh) {
     if (!r.four_threads) continue;
     ASSERT_EQ(states[0].size(), states[1].size());
     EXPECT_EQ(std::memcmp(states[0].data(), states[1].data(), states[0].size() * sizeof(float)), 0);
+  }
+}
+
+// A closed basin of 20 x 8 squares of 500 m cut alternately along either
+// diagonal, its node columns 5 m deep to 7 km, 3 m at 7.5 km, 1.5 m at 8 km
+// and 0.5 m beyond (elements 5, 4.3 or 3.7, 2.5 or 2, 1.2 or 0.8 and 0.5 m
+// deep), Manning's n 0.025, on the equator; 10 m/s from the west, ramped in
+// over an hour, for 12 h. Its set-up stands over the steps with eddies the
+// steps' faces leave (up to 3.6e-2 m/s beside them, as before the level's
+// face values were carried along the face). The wall triangles beside the steps
+// took the mean gradient of their neighbours and of theirs to carry their
+// wall faces, gradients that jump across the steps, and passed 14 m^3/s
+// through the faces between them (1.7 before the wall's mean gradient; the
+// quads 0.03); they keep their own again there, and pass 1.3 to 2.1 m^3/s.
+TEST(MeshRestProgram, WindOverAShelfCutAlternatelyKeepsItsWallTrianglesQuietBesideTheSteps) {
+  struct Row {
+    const char* scheme;
+    int step;
+  };
+  const auto shelf = [](int column) { return column <= 14 ? 5.0 : column == 15 ? 3.0 : column == 16 ? 1.5 : 0.5; };
+  const Mesh mesh = basin_mesh(20, 8, Cut::alternate, +shelf);
+  for (const Row& r : {Row{"TWO-LEVEL", 300}, Row{"THREE-LEVEL", 300}, Row{"TWO-LEVEL", 600}}) {
+    SCOPED_TRACE(std::string(r.scheme) + " at " + std::to_string(r.step) + " s");
+    TempDir dir("shelf");
+    dir.write("speed.xys", "XYS 1 2\n0 10\n100 10\n");
+    dir.write("direction.xys", "XYS 2 2\n0 270\n100 270\n");
+    write_case(dir, mesh, std::vector<double>(mesh.x.size(), 0.0),
+               "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\nAVERAGE_LATITUDE 0\n"
+               "TEMPORAL_SCHEME " + std::string(r.scheme) + "\nHYDRO_TIMESTEP " + std::to_string(r.step) +
+                   " sec\nDURATION_RUN 12 hrs\nDURATION_RAMP 1 hrs\nHOT_START_TIME 12\n");
+    const auto result = qel::test::run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const End end = end_state(dir, elements(Cut::alternate, 20, 8));
+    EXPECT_LT(end.largest, 2.5f);
+    EXPECT_LT(end.fastest, 5e-2f);
+    EXPECT_LT(std::fabs(qel::test::last_balance(read_file(dir.file("QEL_DIAG.txt"))).percent), 1e-5);
   }
 }
