@@ -1004,8 +1004,11 @@ void write_banks_estuary(const TempDir& dir, int hours) {
 // -2.3e-2 % over three days, nearly all of it from one cell wetting at 51
 // h). Now the cell that wets holds its content at its new level, and every
 // bed of a mesh whose faces the skewness correction moves takes what its
-// load took: within 1e-4 % at 30 h (4e-6 %, 9e-4 m^3 eroded), its water
-// within 1e-5 % and its salt within its inputs.
+// load took: within 1e-4 % at 30 h (6e-7 %, 3.4e-4 m^3 eroded; without
+// these books 6.7e-3 %), its water within 1e-5 % and its salt within its
+// inputs. (The erosion it needs was 5e-4 m^3 until the wall triangles
+// beside the banks' steps kept their own gradients, and the front stirred
+// 9e-4 m^3 by 30 h rather than 3.4e-4.)
 TEST(SedimentBalanceProgram, EstuaryBanksFloodingOnTheMeshOfBandsKeepTheirSediment) {
   TempDir dir;
   write_banks_estuary(dir, 30);
@@ -1014,7 +1017,7 @@ TEST(SedimentBalanceProgram, EstuaryBanksFloodingOnTheMeshOfBandsKeepTheirSedime
   const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
   const auto line = rows_of(diag, " Cumulative ");
   ASSERT_FALSE(line.empty());
-  EXPECT_GT(-line.back()[2], 5e-4) << "m^3 eroded";
+  EXPECT_GT(-line.back()[2], 2.5e-4) << "m^3 eroded";
   const auto percent = percents(diag, "Cumulative");
   ASSERT_FALSE(percent.empty());
   EXPECT_LT(std::fabs(percent.back()), 1e-4);
