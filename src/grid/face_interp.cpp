@@ -170,27 +170,26 @@ inline void wall_gradient(int c, const Gradients& g, float& ax, float& ay) {
   using namespace GRID_DATA;
   using FLOW_DATA::iwet;
   const Surroundings& s = around(c);
-  bool step = s.beside_step;  // c or a wet neighbour beside a step of the bed
-  for (int k = 1; k <= ncface(c); ++k) {
-    const int n = cell2cell(k, c);
-    if (n >= 1 && n <= ncells && iwet(n) == 1 && around(n).beside_step) step = true;
-  }
-  if (ncface(c) == 3 && !s.beside_dry && s.grid_wet > 0 && !step) {
+  if (ncface(c) == 3 && !s.beside_dry && s.grid_wet > 0 && !s.beside_step) {
     // Each wet neighbour n, and n's wet grid neighbours but c (c is one of
-    // them: it is wet).
+    // them: it is wet); none of them beside a step.
     float sx = 0.0f, sy = 0.0f;
     int count = 0;
-    for (int k = 1; k <= ncface(c); ++k) {
+    bool step = false;
+    for (int k = 1; k <= ncface(c) && !step; ++k) {
       const int n = cell2cell(k, c);
       if (n < 1 || n > ncells || iwet(n) != 1) continue;
       const Surroundings& sn = around(n);
+      step = sn.beside_step;
       sx += (*g.x)(n) + (sn.gx - (*g.x)(c));
       sy += (*g.y)(n) + (sn.gy - (*g.y)(c));
       count += sn.grid_wet;
     }
-    ax = sx / static_cast<float>(count);
-    ay = sy / static_cast<float>(count);
-    return;
+    if (!step) {
+      ax = sx / static_cast<float>(count);
+      ay = sy / static_cast<float>(count);
+      return;
+    }
   }
   const int cc = carrying_cell(c);
   ax = (*g.x)(cc);

@@ -192,11 +192,12 @@ TEST(MeshRestProgram, BumpSettlesAtSixtyNorthOnTrianglesBandsAndAJitteredMesh) {
 // deep), Manning's n 0.025, on the equator; 10 m/s from the west, ramped in
 // over an hour, for 12 h. Its set-up stands over the steps with eddies the
 // steps' faces leave (up to 3.6e-2 m/s beside them, as before the level's
-// face values were carried along the face). The wall triangles beside the steps
-// took the mean gradient of their neighbours and of theirs to carry their
-// wall faces, gradients that jump across the steps, and passed 14 m^3/s
-// through the faces between them (1.7 before the wall's mean gradient; the
-// quads 0.03); they keep their own again there, and pass 1.3 to 2.1 m^3/s.
+// face values were carried along the face). The wall triangles beside the
+// steps took the mean gradient of their neighbours and of theirs to carry
+// their wall faces, gradients that jump across the steps, and passed 14
+// m^3/s through the faces between them (1.7 before the wall's mean
+// gradient; the quads 0.03); they keep their own again there, and pass 1.3
+// to 2.1 m^3/s.
 TEST(MeshRestProgram, WindOverAShelfCutAlternatelyKeepsItsWallTrianglesQuietBesideTheSteps) {
   struct Row {
     const char* scheme;
