@@ -473,6 +473,7 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
       {"10 m/s to 1 Hz in cells of 100 m", {10, 20, 0, 8, 20, 1, 100.0f, 200, 30, 1.0f}},
       {"15 m/s to 1 Hz in cells of 100 m", {15, 20, 0, 8, 20, 1, 100.0f, 200, 30, 1.0f}, 3},
       {"20 m/s to 1 Hz in cells of 100 m without the transfer", {20, 20, 0, 8, 20, 0, 100.0f, 200, 30, 1.0f}},
+      {"20 m/s over 10 m to 1 Hz in cells of 100 m", {20, 10, 0, 8, 20, 1, 100.0f, 200, 30, 1.0f}},
       {"25 m/s in cells of 250 m", {25, 20, 0, 8, 20, 1, 250.0f, 80}},
   };
   std::vector<MiddleRow> runs;
