@@ -154,6 +154,7 @@ inline float dtheta = 0.0f;         // bin width, rad
 inline qel::Array1<float> theta, cth, sth;  // bin directions (rad, march grid), their cosines and sines
 inline int iwindow = 0;             // 0 all bins, 1 a seven-bin window, 2 regrouped bins
 inline float hs_in = 0.0f;          // incident significant height, m
+inline bool sea_from_wind = false;  // the spectrum was laid from the wind (the input held too little sea)
 inline bool boundary_waves = true;  // the record brings waves in at the boundary (not wind only), set per pass
 inline float hs_pretrim = 0.0f;     // incident height before the frequency trimming, m
 inline float fp = 0.0f;             // peak frequency of the record, Hz
@@ -260,6 +261,7 @@ inline IPlane runup_first;             // first run-up entry at each march cell 
 inline std::vector<int> runup_next;    // the next entry at the same cell
 inline int noskip = 0;                 // a dry or breaking column has ended the skipping of columns
 inline qel::Array1<float> freq_work;   // energy per frequency of one row
+inline qel::Array1<float> dir_work;    // energy per direction bin of one row
 
 // ---- Forcing and outputs (work kept between calls) ------------------------------------------
 inline Plane roller_r;                       // roller energy of the internal roller

@@ -367,6 +367,7 @@ void prepare_spectrum_second() {
   // grows; where the bins fall would then decide its height more than the wind
   // does, and a stronger wind could end below a weaker one.
   compute_dfreq();
+  W::sea_from_wind = laid_from_wind;
   if (W::nfreq > 17 && W::dfreq(2) <= 2.0f && !laid_from_wind) {
     const int n = W::nfreq;
     auto w = [](int k) { return (W::freq(k + 1) - W::freq(k - 1)) / 2.0f; };
