@@ -457,6 +457,10 @@ float at_km(const MiddleRow& row, const DeepSea& s, float km) {
 //   their placement decided the held sea more than the wind: 15 m/s ended at
 //   1.457 m, below 10 m/s's 1.478 m. A sea laid from the wind now keeps its
 //   frequencies.
+// - Over 10 m to 1 Hz in cells of 100 m with the transfer, 20 m/s: a side
+//   lobe of the young sea 40 degrees off the wind held 1 % more than the
+//   lobe about the wind, took the row's peak direction and nearly halved the
+//   next column's wind input (0.746 to 0.726 m at 1.1 km).
 // Along the middle row no column falls more than 2 % below the one before or
 // the largest before it, each row ends higher at 20 km than at 10 km, and the
 // stronger wind is higher at 2, 5, 10 and 20 km.
