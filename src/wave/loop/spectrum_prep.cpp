@@ -298,7 +298,7 @@ void prepare_spectrum_second() {
   W::wdir *= W::deg2rad;
 
   // 11. The wind-sea levels per bin; a parametric wind sea when the swell is small.
-  bool laid_from_wind = false;
+  W::sea_from_wind = false;
   if (W::wspd >= 0.1f) {
     W::wsdir(0) = std::min(W::twopi, 0.9f * W::grav / W::wspd);
     for (int j = W::ith1; j <= W::ith2; ++j) {
@@ -306,7 +306,7 @@ void prepare_spectrum_second() {
       W::wsdir(j) = 2.666e-4f * (W::grav / W::pi) * c * c * c * c;
     }
     if (W::hs_in < 0.05f) {
-      laid_from_wind = true;
+      W::sea_from_wind = true;
       const float f0 = std::min(0.33f, 3.0f * std::min(1.0f, 0.9f * W::grav / (W::twopi * W::wspd)));
       for (int i = 1; i <= W::nfreq; ++i) {
         const float f = W::freq(i);
@@ -367,8 +367,7 @@ void prepare_spectrum_second() {
   // grows; where the bins fall would then decide its height more than the wind
   // does, and a stronger wind could end below a weaker one.
   compute_dfreq();
-  W::sea_from_wind = laid_from_wind;
-  if (W::nfreq > 17 && W::dfreq(2) <= 2.0f && !laid_from_wind) {
+  if (W::nfreq > 17 && W::dfreq(2) <= 2.0f && !W::sea_from_wind) {
     const int n = W::nfreq;
     auto w = [](int k) { return (W::freq(k + 1) - W::freq(k - 1)) / 2.0f; };
     int r = p % 3;

@@ -238,8 +238,11 @@ void periods_and_directions(int c) {
     W::pdirrow(j) = W::wdir;
     if (emax > 0.0f) {
       int p = W::ith1;
-      while (W::dir_work(p) < emax) ++p;
-      if (W::sea_from_wind) p = peak_bin_around(a);
+      if (W::sea_from_wind) {
+        p = peak_bin_around(a);
+      } else {
+        while (W::dir_work(p) < emax) ++p;  // the first bin of the largest energy
+      }
       W::pdirrow(j) = W::theta(p);
     }
     W::dirrow(j) = a;
