@@ -7,6 +7,7 @@
 #include "GRID_DATA.h"
 #include "io/xmdf.h"
 #include "base/messages.h"
+#include "base/platform.h"
 #include "base/text_format.h"
 #include "grid/grid_errors.h"
 
@@ -186,6 +187,13 @@ void READ_GRID_CART() {
   const std::string bathy = std::string(qel::trim_right(bathy_path));
   const std::string types = std::string(qel::trim_right(celltypes_path));
 
+  // Neither grid is there: the stop names both files the run looked for
+  // (a second card file of a case finds its grid by its own name unless it
+  // names one).
+  if (!qel::file_exists(file))
+    DIAG_ERROR("Problem reading grid file", "  File: " + file,
+               "  No such file, nor the telescoping grid " + std::string(qel::trim_right(tel_file)),
+               "  The card file names its grid with GRID_FILE or TELESCOPING");
   hid_t file_id = H5I_INVALID_HID;
   if (xmdf::open_file(file, true, file_id) < 0) grid_object_error(file);
   // Closing the file closes every group opened in it.

@@ -117,6 +117,16 @@ TEST(QelGridInput, BadGridInputEndsTheRunWritingOnlyTheDiagnosticFile) {
        {"Value of card out of range:", "AVERAGE_LATITUDE", "  Value: 1000.000", "  Range: -90.00000 to 90.00000"}},
       {"angle overflowing in its unit", "GRID_ANGLE 1e38 rad\n", {{"run.tel", two_cells_tel}}, nullptr,
        {"Could not read value of card:", "GRID_ANGLE"}},
+      // A grid found nowhere: the stop names both files it looked for, the
+      // card file naming no grid (a second card file of a worked case) or
+      // naming a file that is not there.
+      {"no grid beside the card file", "", {}, nullptr,
+       {"Problem reading grid file", "  File: @run_grid.h5", "  No such file, nor the telescoping grid @run.tel",
+        "  The card file names its grid with GRID_FILE or TELESCOPING"}},
+      {"grid file named and missing", "GRID_FILE other.h5\n", {}, nullptr,
+       {"Problem reading grid file", "  File: @other.h5", "  No such file, nor the telescoping grid @run.tel"}},
+      {"telescoping file named and missing", "TELESCOPING other.tel\n", {}, nullptr,
+       {"Problem reading grid file", "  File: @run_grid.h5", "  No such file, nor the telescoping grid @other.tel"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
