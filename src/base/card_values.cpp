@@ -70,6 +70,11 @@ bool is_card_word(std::string_view word) {
   return card_words().count(w) > 0;
 }
 
+std::vector<std::string> registered_card_words() {
+  std::lock_guard<std::mutex> lock(card_words_mutex());
+  return {card_words().begin(), card_words().end()};
+}
+
 bool is_card_line(std::string_view record) {
   const std::string_view t = trim_left(record);
   const size_t end = t.find_first_of(" \t,");

@@ -23,6 +23,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text_lines.h"
 
@@ -57,6 +58,8 @@ void register_card_words(const Range& words) {
 // True when `word` (cut to the card-word length, trailing blanks ignored) is
 // a registered card word or END_PARAMETERS.
 bool is_card_word(std::string_view word);
+// Every word registered so far, in order (END_PARAMETERS is not among them).
+std::vector<std::string> registered_card_words();
 // True when the first item of a record is a card word.
 bool is_card_line(std::string_view record);
 

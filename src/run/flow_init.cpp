@@ -78,8 +78,10 @@ bool first_word(std::string_view record, std::string& word, bool& blank) {
   return true;
 }
 
+}  // namespace
+
 // 2. The defaults of every module, in their fixed order.
-void module_defaults() {
+void qel::module_defaults() {
   console_write_line(free_line({"Setting Module Defaults"}));
   GRID_DEFAULTS();
   FLOW_DEFAULTS();
@@ -96,6 +98,8 @@ void module_defaults() {
   STATISTICS_DEFAULTS();
   DER_DEFAULTS();
 }
+
+namespace {
 
 // The card routines in the order they are offered a card word.
 using CardRoutine = void (*)(std::string_view, bool&);
@@ -416,7 +420,7 @@ void read_card_chain(int max_words) {
 
 void FLOW_INIT() {
   qel::read_input_version();
-  module_defaults();
+  qel::module_defaults();
   const std::string named_grid_file = GRID_DATA::grid_file, named_tel_file = GRID_DATA::tel_file;
   read_cards();
   warn_of_missing_time_cards();

@@ -10,6 +10,10 @@ void FLOW_INIT();
 
 namespace qel {
 
+// The defaults routines of the fourteen flow modules in their fixed order;
+// each registers the card words its card routine takes.
+void module_defaults();
+
 // The input version: the number of the first card whose word begins with
 // "QEL_VERSION" among the first 1000 first words of the card file (0 when
 // there is none), into RUN_DATA::input_version. Opens and closes the card

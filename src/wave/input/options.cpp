@@ -229,6 +229,12 @@ void read_positional_form(const std::string& first_line) {
 
 namespace qel::wave {
 
+std::vector<std::pair<std::string_view, std::string_view>> option_names_and_tags() {
+  std::vector<std::pair<std::string_view, std::string_view>> out;
+  for (const Option& o : option_table()) out.emplace_back(o.name, o.tag);
+  return out;
+}
+
 void set_option_defaults() {
   for (const auto& option : option_table()) {
     if (option.iword) *option.iword = option.idefault;

@@ -3,7 +3,15 @@
 // thread count and the parameter echo written before every wave condition.
 #pragma once
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace qel::wave {
+
+// The 25 option words in their positional order: each name and its tag in
+// the named form.
+std::vector<std::pair<std::string_view, std::string_view>> option_names_and_tags();
 
 // Every option word at its default; no selected or nest cells.
 void set_option_defaults();

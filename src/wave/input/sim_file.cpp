@@ -80,6 +80,11 @@ std::string stem_of(const std::string& value) {
 
 namespace qel::wave {
 const std::string& default_sim_file(int entry) { return default_names.at(static_cast<std::size_t>(entry)); }
+std::vector<std::string_view> sim_file_keys() {
+  std::vector<std::string_view> letters;
+  for (const auto& k : keys) letters.push_back(k.letters);
+  return letters;
+}
 }  // namespace qel::wave
 
 void GET_SIM_ARG(std::string& name) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The simulation name of a wave-only run: the first command-line argument,
 // or the file typed at the start-up's prompt when there was none. A named
@@ -19,4 +21,7 @@ void READ_SIM_FILE(const std::string& name);
 namespace qel::wave {
 // The default name of each entry of sim_files (index 1..20).
 const std::string& default_sim_file(int entry);
+// The leading letters of the key lines the file takes, in the order they are
+// tested.
+std::vector<std::string_view> sim_file_keys();
 }  // namespace qel::wave
