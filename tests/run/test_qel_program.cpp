@@ -70,6 +70,58 @@ TEST(QelProgram, ExampleRunsWithoutAWarning) {
   }
 }
 
+// The README's continuation recipe on the bundled bay: a first run to 12 h
+// writes its hot start there; a second card file names the hot start and
+// the grid (it finds no grid by its own name) and runs the whole tidal day.
+// It ends bit for bit as the unbroken run. Without its grid card the second
+// card file stops naming both files it looked for.
+TEST(QelProgram, ExampleContinuedFromItsHotStartEndsAsTheUnbrokenRun) {
+  qel::test::TempDir whole("whole"), broken("broken");
+  const auto unbroken = run_program(qel_program(), {copy_example(whole)});
+  ASSERT_EQ(unbroken.exit_status, 0) << unbroken.output;
+
+  const std::string cards = read_file(copy_example(broken));
+  const std::string duration = "DURATION_RUN 24.84 hrs\n";
+  const size_t at = cards.find(duration);
+  ASSERT_NE(at, std::string::npos);
+  auto with = [&](const std::string& lines) {
+    std::string text = cards;
+    return text.replace(at, duration.size(), lines);
+  };
+  std::ofstream(broken.file("bay.qelcards")) << with("DURATION_RUN 12 hrs\nHOT_START_TIME 12 hrs\n");
+  const auto first = run_program(qel_program(), {broken.file("bay.qelcards")}, "", broken.dir());
+  ASSERT_EQ(first.exit_status, 0) << first.output;
+
+  std::ofstream(broken.file("bay2.qelcards")) << with(duration + "INITIAL_CONDITION_FILE Hot_Start.h5\n");
+  const auto gridless = run_program(qel_program(), {broken.file("bay2.qelcards")}, "", broken.dir());
+  EXPECT_EQ(gridless.exit_status, 1) << gridless.output;
+  EXPECT_NE(gridless.output.find("ERROR: Problem reading grid file\n  File: " + broken.file("bay2_grid.h5") +
+                                 "\n  No such file, nor the telescoping grid " + broken.file("bay2.tel") + "\n"),
+            std::string::npos)
+      << gridless.output;
+
+  std::ofstream(broken.file("bay2.qelcards"))
+      << with(duration + "INITIAL_CONDITION_FILE Hot_Start.h5\nTELESCOPING bay.tel\n");
+  const auto second = run_program(qel_program(), {broken.file("bay2.qelcards")}, "", broken.dir());
+  ASSERT_EQ(second.exit_status, 0) << second.output;
+  EXPECT_EQ(second.output.find("WARNING"), std::string::npos) << second.output;
+
+  namespace h5 = qel::test::h5;
+  const std::string a = whole.file("bay_sol.h5"), b = broken.file("bay2_sol.h5");
+  const auto times = h5::values<double>(b, "/Simulation/Water_Elevation/Times");
+  ASSERT_FALSE(times.empty());
+  EXPECT_EQ(times.front(), 12.0) << "the second run starts where the first one stopped";
+  EXPECT_EQ(times.back(), h5::values<double>(a, "/Simulation/Water_Elevation/Times").back());
+  for (const char* name : {"Water_Elevation", "Current_Velocity", "Current_Magnitude"}) {
+    const std::string path = "/Simulation/" + std::string(name) + "/Values";
+    const auto dims = h5::dims(a, path);
+    ASSERT_EQ(h5::dims(b, path).back(), dims.back()) << name;
+    const size_t step = h5::values<float>(a, path).size() / dims.front();
+    const auto x = h5::values<float>(a, path), y = h5::values<float>(b, path);
+    EXPECT_TRUE(std::equal(x.end() - step, x.end(), y.end() - step, y.end())) << name;
+  }
+}
+
 // A run whose steps land on its end, as the end in hours held in single
 // precision puts it (750 s is 0.20833333 h, which gives 750.00006 s), takes
 // no step past it; one that does not land on it passes it by the last step.
