@@ -313,9 +313,13 @@ long long object_elements(hid_t obj, bool is_attr) {
 int read_string_object(hid_t obj, hid_t file_type, bool is_attr, std::string& text) {
   if (H5Tget_class(file_type) != H5T_STRING) return ERR_PROPERTY_TYPE;
   if (object_elements(obj, is_attr) != 1) return ERR_NOT_DATASET;
+  // The memory type takes the stored character set: HDF5 converts no text
+  // between ASCII and UTF-8, and h5py stores a Python text as UTF-8.
+  const H5T_cset_t cset = H5Tget_cset(file_type);
   if (H5Tis_variable_str(file_type) > 0) {
     Id mem(H5Tcopy(H5T_C_S1));
     H5Tset_size(mem.get(), H5T_VARIABLE);
+    if (cset >= 0) H5Tset_cset(mem.get(), cset);
     char* buffer = nullptr;
     const herr_t rc = is_attr ? H5Aread(obj, mem.get(), &buffer)
                               : H5Dread(obj, mem.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, &buffer);
@@ -329,6 +333,7 @@ int read_string_object(hid_t obj, hid_t file_type, bool is_attr, std::string& te
   unsigned long long claimed = 0;
   if (!claim_fits(obj, is_attr, claimed)) return ERR_SIZE;
   Id mem = string_type(size);  // one more byte than stored, so a null always ends it
+  if (cset >= 0 && mem.valid()) H5Tset_cset(mem.get(), cset);
   std::vector<char> buffer(size + 1, '\0');
   const herr_t rc = is_attr ? H5Aread(obj, mem.get(), buffer.data())
                             : H5Dread(obj, mem.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer.data());

@@ -72,6 +72,43 @@ TEST_F(Xmdf, OpenFailuresGiveTheirStatusAndPrintNothing) {
   EXPECT_EQ(qel::test::read_file(dir.file("text.h5")), "not an hdf5 file\n");
 }
 
+// The file type as other tools write it: h5py writes a Python text as a
+// variable-length UTF-8 string, and a string's character set may be either
+// for fixed-length strings too. Each is the file type "Xmdf". (The UTF-8
+// forms come first: once a process has read a string of the other character
+// set, HDF5 may take its conversion for theirs.)
+TEST_F(Xmdf, FileTypeInEveryStringFormOpens) {
+  struct Form {
+    const char* name;
+    bool variable;
+    H5T_cset_t cset;
+  } forms[] = {{"variable, UTF-8", true, H5T_CSET_UTF8},
+               {"fixed, UTF-8", false, H5T_CSET_UTF8},
+               {"variable, ASCII", true, H5T_CSET_ASCII},
+               {"fixed, ASCII", false, H5T_CSET_ASCII}};
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    const std::string file = dir.file(std::string(form.variable ? "v" : "f") + (form.cset == H5T_CSET_UTF8 ? "u" : "a") + ".h5");
+    {
+      hid_t raw = H5Fcreate(file.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+      hid_t type = H5Tcopy(H5T_C_S1);
+      H5Tset_size(type, form.variable ? H5T_VARIABLE : 4);
+      H5Tset_cset(type, form.cset);
+      hid_t space = H5Screate(H5S_SCALAR);
+      hid_t attr = H5Acreate2(raw, "File Type", type, space, H5P_DEFAULT, H5P_DEFAULT);
+      const char* text = "Xmdf";
+      H5Awrite(attr, type, form.variable ? static_cast<const void*>(&text) : static_cast<const void*>(text));
+      H5Aclose(attr);
+      H5Sclose(space);
+      H5Tclose(type);
+      H5Fclose(raw);
+    }
+    hid_t id = H5I_INVALID_HID;
+    EXPECT_EQ(xmdf::open_file(file, true, id), xmdf::OK);
+    if (id >= 0) EXPECT_EQ(xmdf::close_file(id), xmdf::OK);
+  }
+}
+
 TEST_F(Xmdf, MissingGroupsAndPropertiesFailSilently) {
   qel::test::write_grid_file(dir.file("g.h5"), {});
   OpenFile f(dir.file("g.h5"), true);
