@@ -83,6 +83,14 @@ std::vector<int> read_node_string(qel::text::LineFile& in) {
         return ids;
       }
     }
+    // A full line ends with its tenth id: an eleventh id on it would be
+    // dropped and the string taken on from the next line, joining the
+    // string that line opens or running past the end of the file.
+    int extra = 0;
+    if (cursor.read(extra) == ListStatus::ok)
+      bad_line(in.line_number(), "  More than " + std::to_string(kIdsPerStringLine) + " node ids on a node string line",
+               "  A line holds at most " + std::to_string(kIdsPerStringLine) +
+                   " ids; a longer string goes on on the next NS line");
     std::string next;
     if (!in.read(next)) bad_line(in.line_number() + 1, "  Node string not closed by a negative node id");
   }

@@ -247,6 +247,14 @@ TEST_F(ReadGrid2dm, BrokenFilesEndTheRunNamingTheFile) {
        {"Problem reading 2dm file", file, line(3), "  Node: " + num(3), "  Expected node: " + num(2)}},
       {"string not closed", "E3T 1 1 2 3\n" + nodes + "NS 1 2 3\n",
        {"Problem reading 2dm file", file, line(6), "  Node string not closed by a negative node id"}},
+      // Ten ids fill a line: an eleventh ran the string on past the end of
+      // the file, or into the string of the next line.
+      {"string line of eleven ids", "E3T 1 1 2 3\n" + nodes + "NS 1 2 3 1 2 3 1 2 3 1 -2\n",
+       {"Problem reading 2dm file", file, line(6), "  More than 10 node ids on a node string line",
+        "  A line holds at most 10 ids; a longer string goes on on the next NS line"}},
+      {"string line of eleven ids before another", "E3T 1 1 2 3\n" + nodes + "NS 1 2 3 1 2 3 1 2 3 1 -2\nNS 2 -3\n",
+       {"Problem reading 2dm file", file, line(6), "  More than 10 node ids on a node string line",
+        "  A line holds at most 10 ids; a longer string goes on on the next NS line"}},
       {"string node beyond the count", "E3T 1 1 2 3\n" + nodes + "NS 1 -9\n",
        {"Problem reading 2dm file", file, "  Node string: " + num(1), "  Node: " + num(9),
         "  Nodes in file: " + num(4)}},

@@ -916,6 +916,15 @@ const std::vector<Case>& corpus() {
       {"2dm quadrilateral whose sides cross", mesh_cards,
        {mesh("E4Q 1 1 2 3 4\nE3T 2 2 5 3\n", "ND 1 0 0 2\nND 2 10 0 2\nND 3 0 10 2\nND 4 20 20 2\nND 5 10 10 2\n")},
        nullptr, bad_element(2, 1, "  Element is folded: its sides cross")},
+      // A node string line of eleven ids, at the end of the file: the run
+      // stopped on a line past the end, "not closed by a negative node id".
+      {"2dm node string line of eleven ids", mesh_cards,
+       {mesh("E3T 1 1 2 3\nE3T 2 1 3 4\n",
+             "ND 1 0 0 2\nND 2 10 0 2\nND 3 10 10 2\nND 4 0 10 2\nNS 1 2 3 4 1 2 3 4 1 2 -3\n")},
+       nullptr,
+       {"Problem reading 2dm file", "  File: @mesh.2dm", "  Line:            8",
+        "  More than 10 node ids on a node string line",
+        "  A line holds at most 10 ids; a longer string goes on on the next NS line"}},
 
       // A hot-start state at a time no run can go on from.
       {"hot-start level at the largest float of hours", continued_cards, {tel_grid}, state_time(3.4e38),
