@@ -239,9 +239,15 @@ std::string joined(std::string_view directory, std::string_view name) {
   return std::string(qel::trim_right(directory)) + std::string(name);
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 // The fixed-layout integers of a date or time text: fields of widths w, each
 // followed by one skipped character (I4,1X,I2,1X,I2 / I2,1X,I2,1X,I2). The
 // text is read as the blank-padded 37-character text the layout expects.
+// A digit where a field that ends in a digit ends (in a skipped place, or
+// just after the last field) is a number running on past its field: read,
+// the field would drop its other digits and give another date without a
+// word (2011-072147483647 read as 2011-07-14), so the text cannot be read.
 bool read_fields(std::string_view text, std::initializer_list<int> widths, std::initializer_list<int*> out) {
   std::string padded(text.substr(0, std::min(text.size(), static_cast<size_t>(qel::card_word_length))));
   padded.resize(static_cast<size_t>(qel::card_word_length), ' ');
@@ -251,7 +257,9 @@ bool read_fields(std::string_view text, std::initializer_list<int> widths, std::
     const auto v = qel::text::read_i(std::string_view(padded).substr(pos, static_cast<size_t>(w)));
     if (!v || *v < INT_MIN || *v > INT_MAX) return false;
     **target++ = static_cast<int>(*v);
-    pos += static_cast<size_t>(w) + 1;
+    pos += static_cast<size_t>(w);
+    if (pos < padded.size() && is_digit(padded[pos - 1]) && is_digit(padded[pos])) return false;
+    pos += 1;
   }
   return true;
 }
@@ -379,15 +387,21 @@ void READ_DATE_CARD(qel::text::LineFile& file, int& year, int& month, int& day, 
   const std::string line = reread_card_line(file);
   const std::string_view text(line);
 
+  // The year and the hour are read from a fixed number of places before
+  // the first dash and colon: a digit just before a digit there runs on
+  // into the field.
+  const auto runs_on_into = [&](size_t first) {
+    return first > 0 && is_digit(text[first - 1]) && is_digit(text[first]);
+  };
   const size_t dash = text.find('-');
-  if (dash == std::string_view::npos || dash < 4 ||
+  if (dash == std::string_view::npos || dash < 4 || runs_on_into(dash - 4) ||
       !read_fields(text.substr(dash - 4), {4, 2, 2}, {&year, &month, &day}))
     DIAG_ERROR("Could not read date: ", line);
 
   const size_t colon = text.find(':');
   if (colon == std::string_view::npos || colon < 2) DIAG_ERROR("Could not read date: ", line);
   const std::string_view time_text = text.substr(colon - 2, qel::card_word_length);
-  if (!read_fields(time_text, {2, 2, 2}, {&hour, &minute, &second}))
+  if (runs_on_into(colon - 2) || !read_fields(time_text, {2, 2, 2}, {&hour, &minute, &second}))
     DIAG_ERROR("Could not read date: ", time_text);
 }
 

@@ -200,6 +200,10 @@ TEST(CardValues, Dates) {
   LineFile g = card_file("START_DATE   1999-12-31  8:05:00 ! comment\n");
   READ_DATE_CARD(g, y, mo, d, h, mi, s);
   EXPECT_EQ((std::array<int, 6>{y, mo, d, h, mi, s}), (std::array<int, 6>{1999, 12, 31, 8, 5, 0}));
+  // A one-digit hour after one blank: the day's last digit is no part of it.
+  LineFile one_blank = card_file("START_DATE 1999-12-31 8:05:00\n");
+  READ_DATE_CARD(one_blank, y, mo, d, h, mi, s);
+  EXPECT_EQ((std::array<int, 6>{y, mo, d, h, mi, s}), (std::array<int, 6>{1999, 12, 31, 8, 5, 0}));
 
   struct Bad {
     const char* line;
@@ -209,6 +213,14 @@ TEST(CardValues, Dates) {
       {"START_DATE 20110721 08:30:00", "START_DATE 20110721 08:30:00"},    // no dash
       {"START_DATE 2011-07-21", "START_DATE 2011-07-21"},                  // no time
       {"START_DATE 2011-07-21 08:3x:00", "08:3x:00"},                      // time shown from its start
+      // Digits run on into a field: none may be dropped for a date taken
+      // silently (2011-07-14 from the first).
+      {"START_DATE 2011-072147483647 00:00:00", "START_DATE 2011-072147483647 00:00:00"},
+      {"START_DATE 2011-07-2147483647 00:00:00", "START_DATE 2011-07-2147483647 00:00:00"},
+      {"START_DATE 12011-07-21 00:00:00", "START_DATE 12011-07-21 00:00:00"},
+      {"START_DATE 2011-07-21 08:301:00", "08:301:00"},
+      {"START_DATE 2011-07-21 08:30:001", "08:30:001"},
+      {"START_DATE 2011-07-21 108:30:00", "08:30:00"},
   };
   for (const auto& c : bad) {
     DiagFileScope diag2;

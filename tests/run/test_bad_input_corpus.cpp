@@ -901,6 +901,9 @@ const std::vector<Case>& corpus() {
        {"The run never reaches its end: DURATION_RUN"}},
       {"duration of twenty digits", "HYDRO_TIMESTEP 60\nDURATION_RUN 99999999999999999999\n", {tel_grid}, nullptr,
        {"The run never reaches its end: DURATION_RUN"}},
+      // A date whose day runs on in digits: taken as 2011-07-14 without a word.
+      {"start date of digits run together", timed + "STARTING_DATE_TIME 2011-072147483647 00:00:00\n", {tel_grid},
+       nullptr, {"Could not read date:", "STARTING_DATE_TIME 2011-072147483647 00:00:00"}},
 
       // Mesh elements that are no part of one mesh.
       {"2dm element sharing no edge", mesh_cards, {mesh("E3T 1 1 2 3\nE3T 2 1 3 4\nE3T 3 5 6 7\n")}, nullptr,
