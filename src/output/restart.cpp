@@ -451,7 +451,11 @@ void RESTART_CHECK_GRID(hid_t file_id, std::string_view file) {
   get(g, "ncellsd", ncellsd);
   get(g, "ncellsfull", ncellsfull);
   get(g, "grid_mod_number", mod);
-  xmdf::read_property_string(g, "centre_checksum", checksum);
+  // A checksum the block holds and that cannot be read as its text is said
+  // as such, as the counts beside it are; a block without one (an older
+  // file) was written for another grid.
+  if (field_shape(g, "centre_checksum") && xmdf::read_property_string(g, "centre_checksum", checksum) < 0)
+    unusable(file, "Grid", "centre_checksum", "  Its text cannot be read");
   if (ncells != GRID_DATA::ncells || ncellsd != GRID_DATA::ncellsd || ncellsfull != GRID_DATA::ncellsfull ||
       mod != GRID_DATA::grid_mod_number || checksum != centre_checksum()) {
     DIAG_ERROR("Hot start file was written for another grid", "  File: " + std::string(file));

@@ -452,6 +452,22 @@ std::function<void(hid_t)> oversized_type(const std::string& path, hid_t base) {
   };
 }
 
+// The text property at `path` replaced by the number 7: a field whose type
+// is readable and no text.
+std::function<void(hid_t)> number_in_place_of(const std::string& path) {
+  return [=](hid_t fid) {
+    ASSERT_GE(H5Ldelete(fid, path.c_str(), H5P_DEFAULT), 0) << path;
+    const hsize_t dims[1] = {1};
+    const hid_t space = H5Screate_simple(1, dims, nullptr);
+    const hid_t dset = H5Dcreate2(fid, path.c_str(), H5T_STD_I32LE, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    ASSERT_GE(dset, 0) << path;
+    const int seven = 7;
+    EXPECT_GE(H5Dwrite(dset, H5T_NATIVE_INT, H5S_ALL, H5S_ALL, H5P_DEFAULT, &seven), 0);
+    H5Dclose(dset);
+    H5Sclose(space);
+  };
+}
+
 // The dataset at `path` given the one-dimensional extent `extent` without a
 // value written beyond those it held: a chunked dataset of its type whose
 // first chunk holds its old values, the rest never written. One byte of a
@@ -1198,6 +1214,16 @@ const std::vector<Case>& corpus() {
        unreadable_field("Clock", "timesec")},
       {"hot start of a step count of an extent past 2^63", continued_cards, {tel_grid},
        patched(hot_start(unchanged), top_extent_byte("Restart/Clock/ntime"), 0x80), unreadable_field("Clock", "ntime")},
+      // The grid's checksum, so damaged, was taken for another grid's.
+      {"hot start of a grid checksum of an extent past 2^63", continued_cards, {tel_grid},
+       patched(hot_start(unchanged), top_extent_byte("Restart/Grid/centre_checksum"), 0x80),
+       unreadable_field("Grid", "centre_checksum")},
+      {"hot start of a grid checksum 2 GiB long", continued_cards, {tel_grid},
+       hot_start(oversized_type("Restart/Grid/centre_checksum", H5T_C_S1)),
+       claims(unusable_field("Grid", "centre_checksum"), "2147483652"), 600},
+      {"hot start of a grid checksum that is a number", continued_cards, {tel_grid},
+       hot_start(number_in_place_of("Restart/Grid/centre_checksum")),
+       unusable_field("Grid", "centre_checksum", "  Its text cannot be read")},
       {"mesh hot start of pressures of an extent past 2^63", mesh_channel_continued, mesh_channel_files,
        patched(mesh_channel_hot_start(unchanged), top_extent_byte("Restart/Flow/p"), 0x80),
        unreadable_field("Flow", "p")},
