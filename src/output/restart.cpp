@@ -277,9 +277,11 @@ namespace {
 // viscosities, friction, concentrations, loads, fractions, layer
 // thicknesses, balances) follows from these on cells from a millimetre to a
 // thousand kilometres across, and stays far below the bound of the other
-// restart reals.
-double value_bound(std::string_view block, std::string_view field) {
+// restart reals. The statistics gathered from them are bounded alike
+// (qel::restart::statistics_value_bound).
+double value_bound(hid_t group, std::string_view block, std::string_view field) {
   using namespace qel::bounds;
+  if (block == "Statistics") return qel::restart::statistics_value_bound(group, field);
   if (block == "Sediment") {
     for (std::string_view name : {"zb", "zb0", "zb1", "zbk"})
       if (field == name) return bed;
@@ -362,7 +364,7 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
           refuse(block.name, name);
         continue;
       }
-      const double bound = value_bound(block.name, name);
+      const double bound = value_bound(g, block.name, name);
       for (double v : values)
         if (!std::isfinite(v) || std::fabs(v) > bound) refuse(block.name, name);
     }

@@ -50,7 +50,8 @@ bool RESTART_DATASETS_UNCHANGED(std::string_view file);
 // velocities within what a run reaches (|eta| up to 1e4 m, the pressures
 // 9.81 times that, depths up to twice that, |u|, |v|, the speed and the wave
 // mass-flux velocities up to 1e3 m/s, at every time level; every other real
-// of the flow block up to 1e20), every field of a block's field list present
+// of the flow block up to 1e20; the statistics as the fields they gather,
+// statistics_value_bound), every field of a block's field list present
 // in the block, the clock's
 // step count not negative, its step positive and no longer than its input
 // step, its hours its seconds to within a step, its weighting not set or from
@@ -104,6 +105,12 @@ bool get(hid_t group, std::string_view name, bool& value);
 bool get(hid_t group, std::string_view name, float* values, std::size_t n);
 bool get(hid_t group, std::string_view name, int* values, std::size_t n);
 bool get(hid_t group, std::string_view name, double* values, std::size_t n);
+
+// The largest magnitude a real of the statistics block can hold: an
+// accumulator of the flow's levels or currents as the flow block bounds
+// them (a sum of currents times the samples the block counts for its
+// window), every other real as the flow block's other reals.
+double statistics_value_bound(hid_t group, std::string_view field);
 
 // Arrays of any rank; unallocated arrays are skipped on both sides.
 template <class A>

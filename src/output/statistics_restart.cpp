@@ -2,6 +2,7 @@
 // counts and accumulators of every kind are kept in the restart group of a
 // hot-start file, and a run started from it continues the windows open at
 // its start time.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "SED_DATA.h"
 #include "STATS_DATA.h"
 #include "STEER_DATA.h"
+#include "base/input_bounds.h"
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/text_format.h"
@@ -25,11 +27,23 @@ namespace {
 using namespace STATS_DATA;
 using qel::Array1;
 
+// What an accumulator gathers, for the bound of its restart values: a
+// level or a current of the flow (its largest, or their sum over the
+// window's samples) is bounded as the flow block bounds that field; every
+// other accumulator as the flow and sediment blocks bound their other reals.
+enum class gathers { other, level, current, current_sum };
+
+struct accumulator_rec {
+  const char* name;
+  Array1<float>* array;
+  gathers what = gathers::other;
+};
+
 struct kind_rec {
   const char* name;
   const char* card;  // the card of the window
   stat_window_rec* window;
-  std::vector<std::pair<const char*, Array1<float>*>> accumulators;
+  std::vector<accumulator_rec> accumulators;
 };
 
 std::vector<kind_rec> kinds() {
@@ -37,20 +51,34 @@ std::vector<kind_rec> kinds() {
       {"Flow",
        "FLOW_STATISTICS",
        &stat_flow,
-       {{"cur_max_mag", &cur_max_mag},       {"cur_max_x", &cur_max_x},
-        {"cur_max_y", &cur_max_y},           {"water_level_max", &water_level_max},
-        {"cur_res_mag", &cur_res_mag},       {"cur_res_x", &cur_res_x},
-        {"cur_res_y", &cur_res_y},           {"flow_curv", &flow_curv},
-        {"hydroperiod", &hydroperiod},       {"water_level_grad_max", &water_level_grad_max},
-        {"cur_grad_max", &cur_grad_max},     {"pres_res_avg", &pres_res_avg},
-        {"velx_res_avg", &velx_res_avg},     {"vely_res_avg", &vely_res_avg},
-        {"pres_res_max", &pres_res_max},     {"velx_res_max", &velx_res_max},
-        {"vely_res_max", &vely_res_max},     {"courant_max_x", &courant_max_x},
-        {"courant_max_y", &courant_max_y},   {"froude_max_x", &froude_max_x},
-        {"froude_max_y", &froude_max_y},     {"dudx_max", &dudx_max},
-        {"dudy_max", &dudy_max},             {"dvdx_max", &dvdx_max},
-        {"dvdy_max", &dvdy_max},             {"gq_courant_x", &gq_courant_x},
-        {"gq_courant_y", &gq_courant_y},     {"gq_froude_x", &gq_froude_x},
+       {{"cur_max_mag", &cur_max_mag, gathers::current},
+        {"cur_max_x", &cur_max_x, gathers::current},
+        {"cur_max_y", &cur_max_y, gathers::current},
+        {"water_level_max", &water_level_max, gathers::level},
+        {"cur_res_mag", &cur_res_mag, gathers::current},
+        {"cur_res_x", &cur_res_x, gathers::current_sum},
+        {"cur_res_y", &cur_res_y, gathers::current_sum},
+        {"flow_curv", &flow_curv},
+        {"hydroperiod", &hydroperiod},
+        {"water_level_grad_max", &water_level_grad_max},
+        {"cur_grad_max", &cur_grad_max},
+        {"pres_res_avg", &pres_res_avg},
+        {"velx_res_avg", &velx_res_avg},
+        {"vely_res_avg", &vely_res_avg},
+        {"pres_res_max", &pres_res_max},
+        {"velx_res_max", &velx_res_max},
+        {"vely_res_max", &vely_res_max},
+        {"courant_max_x", &courant_max_x},
+        {"courant_max_y", &courant_max_y},
+        {"froude_max_x", &froude_max_x},
+        {"froude_max_y", &froude_max_y},
+        {"dudx_max", &dudx_max},
+        {"dudy_max", &dudy_max},
+        {"dvdx_max", &dvdx_max},
+        {"dvdy_max", &dvdy_max},
+        {"gq_courant_x", &gq_courant_x},
+        {"gq_courant_y", &gq_courant_y},
+        {"gq_froude_x", &gq_froude_x},
         {"gq_froude_y", &gq_froude_y}}},
       {"Sediment",
        "SED_STATISTICS",
@@ -111,13 +139,39 @@ void RESTART_WRITE_STATISTICS(hid_t group) {
     put(group, prefix + "tstart", kind.window->tstart);
     put(group, prefix + "tend", kind.window->tend);
     put(group, prefix + "tinterval", kind.window->tinterval);
-    for (const auto& [name, array] : kind.accumulators) put(group, prefix + name, *array);
+    for (const accumulator_rec& a : kind.accumulators) put(group, prefix + a.name, *a.array);
   }
 }
 
 // The windows are taken by READ_STATISTICS_FILE, for the kinds open at the
 // start time only.
 void RESTART_READ_STATISTICS(hid_t) {}
+
+double qel::restart::statistics_value_bound(hid_t group, std::string_view field) {
+  using namespace qel::bounds;
+  for (const kind_rec& kind : kinds()) {
+    const std::string prefix = std::string(kind.name) + "_";
+    if (field.substr(0, prefix.size()) != prefix) continue;
+    for (const accumulator_rec& a : kind.accumulators) {
+      if (field.substr(prefix.size()) != a.name) continue;
+      switch (a.what) {
+        case gathers::level: return level;
+        case gathers::current: return velocity;
+        case gathers::current_sum: {
+          // A sum of one current a sample: the block's own count of samples
+          // (a damaged count only widens the bound).
+          int samples = 0;
+          int count = 0;
+          if (xmdf::property_length(group, prefix + "nsamples", count) >= 0 && count == 1)
+            xmdf::read_property_int(group, prefix + "nsamples", 1, &samples);
+          return velocity * std::max(samples, 1);
+        }
+        case gathers::other: return restart_real;
+      }
+    }
+  }
+  return restart_real;
+}
 
 void READ_STATISTICS_FILE() {
   using namespace HOTSTART_DATA;
@@ -153,7 +207,7 @@ void READ_STATISTICS_FILE() {
     }
     if (!same_window(group_id.get(), kind, allowance)) continue;
     kind.window->nsamples = nsamples;
-    for (const auto& [name, array] : kind.accumulators) qel::restart::get(group_id.get(), prefix + name, *array);
+    for (const accumulator_rec& a : kind.accumulators) qel::restart::get(group_id.get(), prefix + a.name, *a.array);
   }
 }
 

@@ -173,6 +173,15 @@ std::function<void(const qel::test::TempDir&)> hot_start(std::function<void(hid_
 }
 void unchanged(hid_t) {}
 
+// The same with the flow statistics of a window open at its end (three
+// samples, one a step), and the cards that continue it within the window.
+const std::string statistics_window = "FLOW_STATISTICS 0 1 0.01\n";
+const std::string statistics_continued = continued_cards + statistics_window;
+std::function<void(const qel::test::TempDir&)> statistics_hot_start(std::function<void(hid_t)> edit) {
+  return written_hot_start({tel_grid}, "HYDRO_TIMESTEP 60\nDURATION_RUN 0.05\nHOT_START_TIME 0.05\n" + statistics_window,
+                           edit);
+}
+
 // Two changes of a hot-start file, one after the other.
 std::function<void(hid_t)> both(std::function<void(hid_t)> first, std::function<void(hid_t)> second) {
   return [=](hid_t fid) {
@@ -1045,6 +1054,26 @@ const std::vector<Case>& corpus() {
        channel_hot_start(set_restart("Sediment", "Ctk", 1e30f)), unusable_field("Sediment", "Ctk")},
       {"sediment restart fraction of 1e30", channel_continued, channel_files,
        channel_hot_start(set_restart("Sediment", "pbk", 1e30f)), unusable_field("Sediment", "pbk")},
+      // Flow statistics bounded as the fields they gather: at 4.16e35 the
+      // run went on, writing that current and a NaN among the maxima.
+      {"restart largest current of 4.16e35 m/s", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_cur_max_x", 4.16e35f)),
+       unusable_field("Statistics", "Flow_cur_max_x")},
+      {"restart largest northward current of 2000 m/s", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_cur_max_y", 2000.0f)),
+       unusable_field("Statistics", "Flow_cur_max_y")},
+      {"restart sum of currents of 4.16e35 m/s", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_cur_res_x", 4.16e35f)),
+       unusable_field("Statistics", "Flow_cur_res_x")},
+      {"restart sum of northward currents beyond its samples", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_cur_res_y", -6000.0f)),
+       unusable_field("Statistics", "Flow_cur_res_y")},
+      {"restart highest level of 1e5 m", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_water_level_max", 1e5f)),
+       unusable_field("Statistics", "Flow_water_level_max")},
+      {"restart flow curvature of 4e35", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_flow_curv", 4e35f)),
+       unusable_field("Statistics", "Flow_flow_curv")},
 
       // Ends the single-precision clock cannot reach by its steps: one
       // spacing of floats past the time where the step stops moving it.
