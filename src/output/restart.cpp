@@ -96,11 +96,18 @@ std::string block_of(hid_t group) {
   return path.substr(path.rfind('/') + 1);
 }
 
-[[noreturn]] void misfit(hid_t group, std::string_view name) {
+
+}  // namespace
+
+void qel::restart::misfit(hid_t group, std::string_view name) {
   DIAG_ERROR("The restart state does not fit this run: ", std::string(name),
              "  Start the run from the datasets of another file, or from a file written by this set-up",
              "  File: " + file_of(group));
 }
+
+namespace {
+
+using qel::restart::misfit;
 
 [[noreturn]] void unusable(std::string_view file, std::string_view block, std::string_view field,
                            const std::string& why = {}) {
@@ -299,23 +306,59 @@ double value_bound(hid_t group, std::string_view block, std::string_view field) 
   return restart_real;
 }
 
+// The size classes and bed layers of a run's sediment fields: this run's,
+// or those a file's sediment block was written with.
+struct sediment_counts {
+  long long classes = 0, layers = 0;
+};
+
+// The counts the sediment block of the restart group `top` holds; none for
+// a file without them (written before blocks kept them). A damaged count
+// only widens the bound it enters, up to the largest count there is.
+sediment_counts file_sediment_counts(hid_t top) {
+  sediment_counts counts;
+  hid_t g = H5I_INVALID_HID;
+  if (xmdf::open_group(top, "Sediment", g) < 0) return counts;
+  xmdf::Id guard(g);
+  const auto count = [&](const char* name) {
+    int length = 0, value = 0;
+    if (xmdf::property_length(g, name, length) < 0 || length != 1 || xmdf::read_property_int(g, name, 1, &value) < 0)
+      return 0LL;
+    return static_cast<long long>(std::max(value, 0));
+  };
+  counts.classes = count("nsed");
+  counts.layers = count("nlay");
+  return counts;
+}
+
 // The most values a field of a block holds on this run's grid: one per face
 // of every cell (the flow's face fields) or one per size class in every
 // bed layer of every cell (the bed composition, of at least five layers
-// with several classes), and never fewer than a thousand (the counts of
-// strings and series). A field beyond it is read by no block: a damaged
-// extent, which a field of one-value chunks or a deflated one would have
-// read at a cost of seconds to minutes and gigabytes. The fields of the
-// wave grid are not bounded so (-1): the wave grid is made later.
-long long most_values(std::string_view block, std::string_view field) {
+// with several classes), of this run's sediment or of the file's own, and
+// never fewer than a thousand (the counts of strings and series). A field
+// beyond it is read by no block: a damaged extent, which a field of
+// one-value chunks or a deflated one would have read at a cost of seconds
+// to minutes and gigabytes. A field within it that is not of this run's
+// size (a file of more classes, or of sediment continued without) is left
+// to the block's reader, which says that the state does not fit the run.
+// The fields of the wave grid are not bounded so (-1): the wave grid is
+// made later.
+long long most_values(std::string_view block, std::string_view field, const sediment_counts& file_counts) {
   if (block == "Steering")
     for (std::string_view name :
          {"wtotdepth", "weta", "wu", "wv", "wdepth", "wdepth0", "rol_e2_start", "wave_forcing"})
       if (field == name) return -1;
-  long long per_cell = std::max(GRID_DATA::nmaxfaces, 1);
-  if (SED_DATA::sed_on)
-    per_cell = std::max(per_cell, static_cast<long long>(std::max(SED_DATA::nsed, 1)) * std::max(SED_DATA::nlay, 5));
-  return std::max(1000LL, per_cell * std::max(GRID_DATA::ncellsd, 1));
+  const auto per_cell_of = [](const sediment_counts& c) {
+    return c.classes > 0 ? std::max(c.classes, 1LL) * std::max(c.layers, 5LL) : 0LL;
+  };
+  sediment_counts run_counts;
+  if (SED_DATA::sed_on) run_counts = {SED_DATA::nsed, SED_DATA::nlay};
+  const long long per_cell =
+      std::max({static_cast<long long>(std::max(GRID_DATA::nmaxfaces, 1)), per_cell_of(run_counts),
+                per_cell_of(file_counts)});
+  // In double: damaged counts may hold any int.
+  const double most = std::max(1000.0, static_cast<double>(per_cell) * std::max(GRID_DATA::ncellsd, 1));
+  return most >= 9.0e18 ? std::numeric_limits<long long>::max() : static_cast<long long>(most);
 }
 
 // One real of the clock block; false when it is absent.
@@ -332,6 +375,7 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
   if (xmdf::open_group(file_id, group_name, top) < 0) return;
   xmdf::Id top_id(top);
   const auto refuse = [&](const char* block, const std::string& field) { unusable(file, block, field); };
+  const sediment_counts file_counts = file_sediment_counts(top);
   // Every field of every block of a shape a run writes, and every real of
   // it finite, within single precision and, for the levels and velocities
   // of the flow, within what a run can reach.
@@ -345,7 +389,7 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
     for (const std::string& name : names) {
       const std::optional<xmdf::StoredShape> shape = field_shape(g, name);
       if (!shape) refuse(block.name, name);  // a link to nothing
-      const long long most = most_values(block.name, name);
+      const long long most = most_values(block.name, name, file_counts);
       if (most >= 0 && shape->elements > most)
         unusable(file, block.name, name,
                  "  Values: " + std::to_string(shape->elements) + ", more than a field of this grid holds");

@@ -106,6 +106,11 @@ bool get(hid_t group, std::string_view name, float* values, std::size_t n);
 bool get(hid_t group, std::string_view name, int* values, std::size_t n);
 bool get(hid_t group, std::string_view name, double* values, std::size_t n);
 
+// The fatal report of a restart state written by another set-up of the
+// run (a field of another length, sediment continued without): "The
+// restart state does not fit this run: " and `name`, naming the file.
+[[noreturn]] void misfit(hid_t group, std::string_view name);
+
 // The largest magnitude a real of the statistics block can hold: an
 // accumulator of the flow's levels or currents as the flow block bounds
 // them (a sum of currents times the samples the block counts for its

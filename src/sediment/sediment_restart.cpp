@@ -15,6 +15,7 @@
 
 #include "GRID_DATA.h"
 #include "SED_DATA.h"
+#include "io/xmdf.h"
 #include "output/restart.h"
 #include "sediment/sediment.h"
 
@@ -62,6 +63,11 @@ void sediment_values(Visit&& visit) {
 void RESTART_WRITE_SEDIMENT(hid_t group) {
   using namespace qel::restart;
   if (!SED_DATA::sed_on) return;
+  // The counts the fields are sized by: the check of a file's extents
+  // bounds its fields by them, so that a file of other counts is said not
+  // to fit the run that continues it.
+  put(group, "nsed", SED_DATA::nsed);
+  put(group, "nlay", SED_DATA::nlay);
   sediment_fields([&](const char* name, const auto& a) { put(group, name, a); });
   sediment_values([&](const char* name, const auto& v) { put(group, name, v); });
   std::vector<int> itime;
@@ -84,7 +90,13 @@ void SED_RESTORE_STATE(const SedimentStateCopy& copy) {
 
 void RESTART_READ_SEDIMENT(hid_t group) {
   using namespace qel::restart;
-  if (!SED_DATA::sed_on) return;
+  // The flow of the file moved over the bed its sediment moved: a run
+  // without sediment would carry it over the grid's bed.
+  if (!SED_DATA::sed_on) {
+    int count = 0;
+    if (xmdf::property_length(group, "zb", count) >= 0) misfit(group, "Sediment");
+    return;
+  }
   sediment_fields([&](const char* name, auto& a) { get(group, name, a); });
   sediment_values([&](const char* name, auto& v) { get(group, name, v); });
   std::vector<int> itime(static_cast<size_t>(SED_DATA::n_sed_cs));

@@ -667,6 +667,21 @@ void three_class_hot_start(const qel::test::TempDir& dir) {
   std::filesystem::remove_all(writer);
 }
 
+// The mesh channel with three size classes in ten bed layers (its bed
+// fractions outnumber those of two classes on its grid): the run that
+// writes a hot start at 0.25 h, and the cards that continue it to 0.5 h
+// with `sediment` in place of its sediment cards.
+const std::string mesh_sediment_cards = "CALC_SEDIMENT_TRANSPORT ON\nSEDIMENT_GRAIN_SIZE 0.2\n";
+const std::string ten_layers = "BED_LAYERS_MAX_NUMBER 10\n";
+std::string mesh_channel_continued_with(const std::string& sediment) {
+  return replaced(mesh_channel_continued, mesh_sediment_cards, sediment);
+}
+const auto mesh_three_class_hot_start =
+    written_hot_start(mesh_channel_files,
+                      replaced(mesh_channel_cards, mesh_sediment_cards, sediment_on + three_classes + ten_layers) +
+                          "DURATION_RUN 0.25\nHOT_START_TIME 0.25\n",
+                      unchanged);
+
 // The structure channel with only its tide gate (method `method`), or only
 // its weir on cell 9 (orientation 2, type 1, coefficients 0.6 0.6, crest
 // -1 m), in steps of `step`; each block opens on line 17.
@@ -1266,6 +1281,21 @@ const std::vector<Case>& corpus() {
                                                     "DURATION_RUN 0.5\nINITIAL_CONDITION_FILE restart.h5\n",
        channel_files, three_class_hot_start,
        {"The restart state does not fit this run:", "Ctk",
+        "  Start the run from the datasets of another file, or from a file written by this set-up",
+        "  File: @restart.h5"}},
+      // The same on a mesh, whose fields of three classes outnumber a field
+      // of two on its grid, and without sediment: said to be more than a
+      // field of the grid holds, "The restart state holds a value no run can
+      // use".
+      {"mesh of three size classes continued with two",
+       mesh_channel_continued_with(sediment_on + two_classes + ten_layers), mesh_channel_files,
+       mesh_three_class_hot_start,
+       {"The restart state does not fit this run:", "Ctk",
+        "  Start the run from the datasets of another file, or from a file written by this set-up",
+        "  File: @restart.h5"}},
+      {"mesh of three size classes continued without sediment", mesh_channel_continued_with(""), mesh_channel_files,
+       mesh_three_class_hot_start,
+       {"The restart state does not fit this run:", "Sediment",
         "  Start the run from the datasets of another file, or from a file written by this set-up",
         "  File: @restart.h5"}},
       // A restart field within the bytes its file can hold that no run
