@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,6 +133,24 @@ void require_file(const std::string& file, std::string_view message) {
   if (!std::filesystem::exists(file)) DIAG_ERROR(std::string(message) + file);
 }
 
+// Where the card file gave the wind curve, as a message line.
+std::string wind_curve_place() {
+  const MET_DATA::met_place& at = MET_DATA::wind_source_place;
+  return "  Wind curve: " + at.card + " on line " + std::to_string(at.line) + " of the card file";
+}
+
+// The files the two cards of a wind curve pair take, as a message line,
+// when one of them gave the curve: a name read as no curve (a speed written
+// as if the card took a value, WIND_SPEED_CURVE 10) or as a station file
+// (WIND_SPEED_CURVE wspd.txt) was most often meant as an XYS curve.
+std::optional<std::string> curve_pair_files() {
+  const std::string& card = MET_DATA::wind_source_place.card;
+  if (card != "WIND_SPEED_CURVE" && card != "WIND_DIRECTION_CURVE") return std::nullopt;
+  return "  WIND_SPEED_CURVE names an XYS curve file (.xys) of speeds, WIND_DIRECTION_CURVE one of directions";
+}
+
+OptText as_line(const std::optional<std::string>& line) { return line ? OptText(*line) : OptText(); }
+
 // The stem of a yearly station file name: the name without its trailing
 // "h", four digits and ".txt".
 std::string station_stem(const std::string& name) {
@@ -140,7 +159,8 @@ std::string station_stem(const std::string& name) {
   for (size_t k = n - 8; ok && k < n - 4; ++k) ok = name[k] >= '0' && name[k] <= '9';
   if (!ok)
     DIAG_ERROR("Invalid station file name of the wind curve: " + name,
-               "  A station file name ends in h, the four digits of a year and .txt");
+               "  A station file name ends in h, the four digits of a year and .txt", wind_curve_place(),
+               as_line(curve_pair_files()));
   return name.substr(0, n - 9);
 }
 
@@ -296,6 +316,9 @@ void WIND_CURVE_READ() {
     require_file(speed_file, "Could not Find Meteorological File: ");
     require_file(direction_file, "Could not Find Meteorological File: ");
     read_xys_pair(speed_file, direction_file, times, speeds, directions);
+  } else {
+    // A name of no kind of wind file: nothing is read from it.
+    DIAG_ERROR("No data in meteorological time series: " + named, wind_curve_place(), as_line(curve_pair_files()));
   }
   check_met_series(named, times);
   const std::string speed_file = ext == "txt" ? named : input_file(named);

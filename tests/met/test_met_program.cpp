@@ -124,7 +124,25 @@ TEST(MetProgram, BadSeriesEndTheRun) {
        "ERROR: Times of a meteorological time series do not increase: <dir>p.xys\n  Point 3\n"},
       {"PRESSURE_CURVE p.h5 Pressure\n", {{"p.h5", ""}}, "ERROR: Invalid file format for pressure curve\n<dir>p.h5\n"},
       {"WIND_CURVE_BEGIN\n  STATION_NAME STA.txt\nWIND_CURVE_END\n", {},
-       "ERROR: Invalid station file name of the wind curve: STA.txt\n"},
+       "ERROR: Invalid station file name of the wind curve: STA.txt\n"
+       "  A station file name ends in h, the four digits of a year and .txt\n"
+       "  Wind curve: WIND_CURVE_BEGIN on line 4 of the card file\n"},
+      // The curve cards of a speed and a direction written as values, or
+      // naming text files taken for station files: the cards name the XYS
+      // curve files they take.
+      {"WIND_SPEED_CURVE 10\nWIND_DIRECTION_CURVE 270\n", {},
+       "ERROR: No data in meteorological time series: 10\n"
+       "  Wind curve: WIND_SPEED_CURVE on line 4 of the card file\n"
+       "  WIND_SPEED_CURVE names an XYS curve file (.xys) of speeds, WIND_DIRECTION_CURVE one of directions\n"},
+      {"WIND_DIRECTION_CURVE 270\nWIND_SPEED_CURVE 10\n", {},
+       "ERROR: No data in meteorological time series: 10\n"
+       "  Wind curve: WIND_DIRECTION_CURVE on line 4 of the card file\n"
+       "  WIND_SPEED_CURVE names an XYS curve file (.xys) of speeds, WIND_DIRECTION_CURVE one of directions\n"},
+      {"WIND_SPEED_CURVE wspd.txt\nWIND_DIRECTION_CURVE wdir.txt\n", {{"wspd.txt", "0 10\n"}, {"wdir.txt", "0 270\n"}},
+       "ERROR: Invalid station file name of the wind curve: wspd.txt\n"
+       "  A station file name ends in h, the four digits of a year and .txt\n"
+       "  Wind curve: WIND_SPEED_CURVE on line 4 of the card file\n"
+       "  WIND_SPEED_CURVE names an XYS curve file (.xys) of speeds, WIND_DIRECTION_CURVE one of directions\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cards);
