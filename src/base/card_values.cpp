@@ -503,10 +503,11 @@ std::string block_line_place(int line, std::string_view block, int block_line) {
          " block of line " + std::to_string(block_line);
 }
 
-void unknown_block_card(std::string_view word, int line, std::string_view block, int block_line) {
+void unknown_block_card(std::string_view word, int line, std::string_view block, int block_line,
+                        std::string_view note) {
   if (!first_unknown_block_card(word)) return;
   DIAG_WARNING("Card " + std::string(trim_right(card_word(word))) + " not found",
-               block_line_place(line, block, block_line));
+               block_line_place(line, block, block_line), note.empty() ? OptText() : OptText(note));
 }
 
 }  // namespace qel

@@ -125,8 +125,10 @@ inline constexpr float no_card_limit = std::numeric_limits<float>::max();
 // another block) would be dropped unseen and its value with it: it is said,
 // once per word of the card file read (at the first line it stands on),
 // "Card <word> not found" and the place line below, on the console and in
-// the diagnostic file. The block goes on with its next line.
-void unknown_block_card(std::string_view word, int line, std::string_view block, int block_line);
+// the diagnostic file, then `note` when given (where the word belongs). The
+// block goes on with its next line.
+void unknown_block_card(std::string_view word, int line, std::string_view block, int block_line,
+                        std::string_view note = {});
 // True the first time `word` is met as a word no block takes in the card
 // file open on card_unit(), and from then on false (for the blocks whose
 // warning has its own first lines).

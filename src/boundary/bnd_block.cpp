@@ -18,6 +18,7 @@
 #include "boundary/parent_runs.h"
 #include "grid/grid_cards.h"
 #include "io/projection.h"
+#include "salinity/salinity.h"
 
 using namespace BND_DATA;
 
@@ -279,16 +280,27 @@ void add_tdb_wsevel(const bnd_block_work& w) {
 // The lines of the block up to BOUNDARY_END, each handed to its sub-block
 // reader or taken here.
 //
-// A boundary's salinity lines stand in its block: SALINITY_BLOCK (SALT_BLOCK,
-// SAL_BLOCK) up to SALINITY_END (SALT_END, SAL_END). They belong to the
-// salinity of the boundary, which comes from the string's own series, and
-// are passed over without a word; every other word no reader takes is said.
+// A boundary's salinity lines stand in its block: SALINITY_CONSTANT and
+// SALINITY_CURVE, and SALINITY_BLOCK (SALT_BLOCK, SAL_BLOCK) up to
+// SALINITY_END (SALT_END, SAL_END). No module takes them: the salinity of a
+// boundary comes from its cell string's own series. The first of them in a
+// block is said to be read and not used, with its line and the block's; the
+// lines within SALINITY_BLOCK are passed over. Every other word no reader
+// takes is said.
 void read_block_lines(bnd_block_work& w) {
-  bool salinity_lines = false;
+  bool salinity_lines = false, salinity_said = false;
+  const auto salinity_not_used = [&](const std::string& what) {
+    if (salinity_said) return;
+    salinity_said = true;
+    SAL_READ_NOT_USED(what, qel::block_line_place(qel::card_unit().line_number(), "BOUNDARY_BEGIN", w.begin_line));
+  };
   bnd::read_block_lines("BOUNDARY_BEGIN", w.begin_line, {"BOUNDARY_END"}, false, [&](const std::string& word) {
     using bnd::is_one_of;
     if (is_one_of(word, {"SALINITY_BLOCK", "SALT_BLOCK", "SAL_BLOCK"})) {
       salinity_lines = true;
+      salinity_not_used("Block " + std::string(qel::trim_right(word)));
+    } else if (is_one_of(word, {"SALINITY_CURVE", "SALINITY_CONSTANT"})) {
+      salinity_not_used("Card " + std::string(qel::trim_right(word)));
     } else if (is_one_of(word, {"SALINITY_END", "SALT_END", "SAL_END"})) {
       salinity_lines = false;
     } else if (is_one_of(word, {"NAME"})) {
@@ -325,7 +337,7 @@ void read_block_lines(bnd_block_work& w) {
     } else if (is_one_of(word, {"TIDAL_DATABASE_BEGIN", "DATABASE_BEGIN"})) {
       BND_BLOCK_TIDAL_DATABASE(word, w);
       w.tdb_seen = true;
-    } else if (!salinity_lines && !is_one_of(word, {"SALINITY_CURVE", "SALINITY_CONSTANT"})) {
+    } else if (!salinity_lines) {
       bnd::unknown_word(word, "BOUNDARY_BEGIN", w.begin_line);
     }
   });

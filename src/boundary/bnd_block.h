@@ -14,7 +14,9 @@
 // the run naming the missing end card and the line of its begin card. A word
 // that no reader of the block or sub-block takes (a slipped letter would
 // otherwise drop its value unseen) is said once per word, with its line and
-// the block's; the salinity lines of a boundary are passed over.
+// the block's, and with the blocks that take it where it stands outside
+// them; the salinity lines of a boundary, which no module takes, are said
+// once per block to be read and not used.
 //
 // Bounds (input_bounds.h): a constant flux and a level at their cards, a
 // level with its offset when the block ends, a flux per cell times the
@@ -24,6 +26,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -200,8 +203,20 @@ std::string end_card_of(std::string_view begin);
 
 // A word of the line just read that no reader of the block opened by `begin`
 // on line `begin_line` takes: said once per word of the card file, naming
-// the word, its line and the block (qel::unknown_block_card).
+// the word, its line and the block (qel::unknown_block_card), and the
+// blocks of a boundary that take it where it stands outside them
+// (FLUX_VALUE directly in BOUNDARY_BEGIN belongs in a FLUX_BEGIN block).
 void unknown_word(std::string_view word, std::string_view begin, int begin_line);
+
+// The words a block of a boundary takes, by the begin word of the block:
+// the boundary block itself and each of its sub-blocks (the first spelling
+// of its begin card). Registered as card words, and named where a word
+// stands outside its block.
+struct block_words_rec {
+  std::string_view begin;
+  std::span<const std::string_view> words;
+};
+std::span<const block_words_rec> block_words();
 
 // Card values, read from the card's own line through the shared card-value
 // reader; a missing or unreadable value ends the run naming the card.

@@ -119,12 +119,12 @@ void cellstring_card(std::string_view card) {
   nsal_bnd = nsal_bnd + 1;
   sal_cellstrings.resize_keep(nsal_bnd);
   sal_cellstrings(nsal_bnd) = name.substr(0, std::min<size_t>(name.size(), qel::card_line_length));
-  DIAG_WARNING("Card SALINITY_CELLSTRING is read and not used", series_note);
+  SAL_READ_NOT_USED("Card SALINITY_CELLSTRING");
 }
 
 void boundary_block() {
   SAL_ADD_BND();
-  DIAG_WARNING("Block SALINITY_BOUNDARY_BEGIN is read and not used", series_note);
+  SAL_READ_NOT_USED("Block SALINITY_BOUNDARY_BEGIN");
   sal_bnd_rec& rec = sal_bnd(nsal_bnd);
   read_block("SALINITY_BOUNDARY_BEGIN", boundary_end_words,
              [&](const std::string& word) { return curve_or_constant(word, rec.file, rec.path, rec.val); });
@@ -142,6 +142,12 @@ void SAL_DEFAULT() {
   sal_ic_given = false;
   sal_schmidt = 1.0f;
   qel::register_card_words(card_words);
+}
+
+void SAL_READ_NOT_USED(std::string_view what, std::string_view place) {
+  const std::string first = std::string(what) + " is read and not used";
+  if (place.empty()) DIAG_WARNING(first, series_note);
+  else DIAG_WARNING(first, place, series_note);
 }
 
 void SAL_ADD_BND() {

@@ -20,6 +20,11 @@ void SAL_ADD_BND();
 // SALT_END or SAL_END. No card opens it.
 void SAL_BLOCK(int& kind, std::string& file, std::string& path, float& value);
 void SAL_PRINT();
+// A salinity card or block that no module takes ("Card SALINITY_CELLSTRING",
+// "Block SALINITY_BOUNDARY_BEGIN", and the salinity lines of a boundary
+// block): said to be read and not used, with `place` (where it stands) when
+// given, and where the salinity of a boundary comes from.
+void SAL_READ_NOT_USED(std::string_view what, std::string_view place = {});
 
 // ---- Initial condition (sal_init.cpp) ----
 void SAL_INIT();

@@ -2181,9 +2181,10 @@ size_t count_of(const std::string& text, const std::string& part) {
 }  // namespace
 
 // A word that no reader of a boundary block or sub-block takes is said once,
-// with its line and the block's, and the run is the one without it: its
-// solution, its summary and every other line of its diagnostic file. The
-// salinity lines of a boundary are passed over without a word.
+// with its line and the block's (and the blocks that take it, where it
+// stands outside them), and the run is the one without it: its solution,
+// its summary and every other line of its diagnostic file. The salinity
+// lines of a boundary, which no module takes, are said once for the block.
 TEST(BadInputCorpus, WordsABoundaryBlockDoesNotTakeAreSaidOnce) {
   struct WordCase {
     std::string name;
@@ -2195,6 +2196,8 @@ TEST(BadInputCorpus, WordsABoundaryBlockDoesNotTakeAreSaidOnce) {
     return "  Line " + std::to_string(line) + " of the card file, in the " + block + " block of line " +
            std::to_string(block_line);
   };
+  const std::string salinity_from_strings =
+      "  Boundary salinity comes from \"Sal_Times\" and \"Salinity\" of each open boundary's cell-string group";
   const WordCase cases[] = {
       {"amplitude unit", tide_channel("", replaced(two_constituents, "UNITS cm", "UNIT cm")),
        "    AMPLITUDE_UNIT cm\n",
@@ -2215,10 +2218,28 @@ TEST(BadInputCorpus, WordsABoundaryBlockDoesNotTakeAreSaidOnce) {
        {"Card WSE_CONSTNT not found", place(14, "WSE_BEGIN", 13)}},
       {"boundary block", tide_channel("", "  DESCRIPTION ocean side\n" + two_constituents),
        "  DESCRIPTION ocean side\n", {"Card DESCRIPTION not found", place(13, "BOUNDARY_BEGIN", 11)}},
+      // Taken without a word before.
       {"salinity lines",
        tide_channel("", "  SALINITY_BLOCK\n    SALINITY_CURVE sal.xys\n    SALINITY_VALUE 30.0\n  SALINITY_END\n" +
                             two_constituents),
-       "  SALINITY_BLOCK\n    SALINITY_CURVE sal.xys\n    SALINITY_VALUE 30.0\n  SALINITY_END\n", {}},
+       "  SALINITY_BLOCK\n    SALINITY_CURVE sal.xys\n    SALINITY_VALUE 30.0\n  SALINITY_END\n",
+       {"Block SALINITY_BLOCK is read and not used", place(13, "BOUNDARY_BEGIN", 11), salinity_from_strings}},
+      {"salinity constant and curve", tide_channel("", "  SALINITY_CONSTANT 5\n  SALINITY_CURVE sal.xys\n" + two_constituents),
+       "  SALINITY_CONSTANT 5\n  SALINITY_CURVE sal.xys\n",
+       {"Card SALINITY_CONSTANT is read and not used", place(13, "BOUNDARY_BEGIN", 11), salinity_from_strings}},
+      // A word of a sub-block outside it; the river's flux directly in its
+      // boundary block leaves the river a wall, as the run without it.
+      {"level in the flux sub-block", tide_channel("    WSE_CONSTANT 0.3\n", two_constituents), "    WSE_CONSTANT 0.3\n",
+       {"Card WSE_CONSTANT not found", place(9, "FLUX_BEGIN", 7), "  WSE_CONSTANT belongs in a WSE_BEGIN block"}},
+      {"flux value outside its sub-block",
+       replaced(tide_channel("", two_constituents), "  FLUX_BEGIN\n    FLUX_CONSTANT 5.0 m^3/s\n  FLUX_END\n",
+                "  FLUX_VALUE 5.0 m^3/s\n"),
+       "  FLUX_VALUE 5.0 m^3/s\n",
+       {"Card FLUX_VALUE not found", place(7, "BOUNDARY_BEGIN", 5), "  FLUX_VALUE belongs in a FLUX_BEGIN block"}},
+      {"constituent outside its sub-block", tide_channel("", "  CONSTITUENT M2 0.45 0.17\n" + two_constituents),
+       "  CONSTITUENT M2 0.45 0.17\n",
+       {"Card CONSTITUENT not found", place(13, "BOUNDARY_BEGIN", 11),
+        "  CONSTITUENT belongs in a TIDAL_CONSTITUENTS_BEGIN block or a HARMONIC_CONSTITUENTS_BEGIN block"}},
   };
   const std::string output = "TIME_LIST_1 1 0 100 0.05\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n";
   for (const WordCase& c : cases) {
@@ -2250,8 +2271,10 @@ TEST(BadInputCorpus, WordsABoundaryBlockDoesNotTakeAreSaidOnce) {
       EXPECT_FALSE(solution[0].empty());
       EXPECT_TRUE(solution[0] == solution[1]);
       EXPECT_EQ(files[0], files[1]);
-      EXPECT_EQ(count_of(diag[0], "WARNING: Card "), c.warning.empty() ? 0u : 1u) << diag[0];
-      EXPECT_EQ(count_of(console[0], "WARNING: Card "), c.warning.empty() ? 0u : 1u) << console[0];
+      EXPECT_EQ(count_of(diag[0], "WARNING: "), count_of(diag[1], "WARNING: ") + (c.warning.empty() ? 0u : 1u))
+          << diag[0];
+      EXPECT_EQ(count_of(console[0], "WARNING: "), count_of(console[1], "WARNING: ") + (c.warning.empty() ? 0u : 1u))
+          << console[0];
       std::string said = diag[0];
       if (!c.warning.empty()) {
         const std::string warning = expected_text("\nWARNING: ", c.warning, dir) + "\n";

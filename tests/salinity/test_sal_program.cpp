@@ -5,6 +5,7 @@
 // exit status 1 before any output is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -107,6 +108,75 @@ TEST(SalProgram, HotStartedChannelEndsAsTheContinuousRun) {
       ASSERT_GE(b.size(), n);
       EXPECT_EQ(std::vector<float>(a.end() - n, a.end()), std::vector<float>(b.end() - n, b.end()));
     }
+  }
+}
+
+// `text` holds `part` exactly once.
+void expect_once(const std::string& text, const std::string& part) {
+  const size_t at = text.find(part);
+  EXPECT_NE(at, std::string::npos) << text;
+  if (at != std::string::npos) {
+    EXPECT_EQ(text.find(part, at + 1), std::string::npos) << text;
+  }
+}
+
+// The 1-based line of the card file `cards` that holds `part` first.
+int line_of(const std::string& cards, const std::string& part) {
+  const size_t at = cards.find(part);
+  EXPECT_NE(at, std::string::npos) << part;
+  return 1 + static_cast<int>(std::count(cards.begin(), cards.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// Salinity lines in the inflow's boundary block, bare or in their own
+// block: no module takes them (the inflow's salinity comes from its cell
+// string's series), so they are said once for the block, with their line
+// and the block's, and the run is the run without them. They were taken
+// without a word.
+TEST(SalProgram, SalinityLinesOfABoundaryBlockAreSaidAndChangeNothing) {
+  namespace h5 = qel::test::h5;
+  const std::string cards = "DURATION_RUN 1 hrs\nCALC_SALINITY ON\nSALINITY_IC 35\nTIME_LIST_1 1 0 1 0.5\n"
+                            "SALT_OUT_TIMES_LIST 1\nWSE_OUT_TIMES_LIST 1\n";
+  const auto inflow = qel::test::sal_series({0.0f, 0.5f, 10.0f}, {0.0f, 20.0f, 20.0f});
+  const auto outflow = qel::test::sal_series({0.0f, 10.0f}, {30.0f, 30.0f});
+  const auto solution = [&](const TempDir& dir) {
+    std::vector<float> values;
+    for (const char* name : {"Salinity", "Water_Elevation"}) {
+      const std::vector<float> v = h5::values<float>(dir.file("run_sol.h5"), std::string("/Simulation/") + name + "/Values");
+      values.insert(values.end(), v.begin(), v.end());
+    }
+    return values;
+  };
+  TempDir plain;
+  qel::test::write_channel(plain, cards, inflow, outflow);
+  auto result = qel::test::run_program(qel::test::qel_program(), {plain.file("run.qelcards")}, "", plain.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::vector<float> expected = solution(plain);
+  ASSERT_FALSE(expected.empty());
+
+  const struct {
+    std::string lines;  // after the inflow's cell string
+    std::string said;   // the first line said, and the line it names
+    std::string first;
+  } cases[] = {
+      {"  SALINITY_CONSTANT 5\n  SALINITY_CURVE s.h5 Mouth\n", "Card SALINITY_CONSTANT", "SALINITY_CONSTANT"},
+      {"  SALT_BLOCK\n    SALINITY_CONSTANT 5\n    SALINITY_VALUE 5\n  SALT_END\n  SALINITY_CURVE s.h5 Mouth\n",
+       "Block SALT_BLOCK", "SALT_BLOCK"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    TempDir dir;
+    qel::test::write_channel(dir, cards, inflow, outflow, "CELLSTRING strings.h5 Inflow\n" + c.lines);
+    result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(solution(dir), expected);
+    const std::string written = read_file(dir.file("run.qelcards"));
+    const std::string warning =
+        "\nWARNING: " + c.said + " is read and not used\n  Line " + std::to_string(line_of(written, c.first)) +
+        " of the card file, in the BOUNDARY_BEGIN block of line " + std::to_string(line_of(written, "BOUNDARY_BEGIN")) +
+        "\n  Boundary salinity comes from \"Sal_Times\" and \"Salinity\" of each open boundary's cell-string group\n";
+    expect_once(result.output, warning);
+    expect_once(read_file(dir.file("QEL_DIAG.txt")), warning);
+    EXPECT_EQ(result.output.find("not found"), std::string::npos) << result.output;
   }
 }
 
