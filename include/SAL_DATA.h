@@ -71,6 +71,12 @@ inline qel::Array2<float> sal_scatpts;  // (4, nsal_scat): x, y in the grid fram
 // initial-condition file, whose levels decide the dry cells it holds at 0.
 inline bool sal_scatter_smoothing_due = false;
 
+// The first card of the file that sets what only a run with salinity uses
+// (its initial condition, sweeps, Schmidt number or output), with its line
+// (0: none), for the start-up's word on those cards when salinity is off.
+inline std::string sal_first_card;
+inline int sal_first_card_line = 0;
+
 // ---- Boundaries ----
 inline int nsal_bnd = 0;
 inline qel::Array1<sal_bnd_rec> sal_bnd;           // (nsal_bnd)

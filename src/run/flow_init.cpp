@@ -424,6 +424,7 @@ void FLOW_INIT() {
   const std::string named_grid_file = GRID_DATA::grid_file, named_tel_file = GRID_DATA::tel_file;
   read_cards();
   warn_of_missing_time_cards();
+  WARN_OF_SALINITY_CARDS();
   WARN_OF_WAVE_DATASET_FILES();
   CHECK_STEERING_INTERVAL();
 

@@ -37,6 +37,14 @@ constexpr const char* card_words[] = {
     "SALINITY_BOUNDARY_BEGIN", "SALINITY_CURVE",          "SALINITY_CONSTANT",      "SALINITY_BOUNDARY_END",
     "SALT_BOUNDARY_END",       "SALINITY_END",            "SALT_END",               "SAL_END"};
 
+// The cards whose settings only a run with salinity uses (WATER_SALINITY
+// sets the density of the water of every run; the cell-string card and the
+// boundary block are used by none).
+constexpr const char* salinity_run_cards[] = {
+    "SALINITY_SCHMIDT_NUMBER", "SALT_OUT_TIMES_LIST", "SALINITY_MAX_ITERATIONS", "SALINITY_MAX_ITER",
+    "SALINITY_IC_CONSTANT",    "SALINITY_IC",         "SALINITY_IC_DATASET",     "SALINITY_IC_ASCII",
+    "SALINITY_IC_SCATTERSET"};
+
 constexpr const char* boundary_end_words[] = {"SALINITY_BOUNDARY_END", "SALT_BOUNDARY_END"};
 constexpr const char* block_end_words[] = {"SALINITY_END", "SALT_END", "SAL_END"};
 
@@ -141,7 +149,16 @@ void SAL_DEFAULT() {
   sal_ic_kind = 1;
   sal_ic_given = false;
   sal_schmidt = 1.0f;
+  sal_first_card.clear();
+  sal_first_card_line = 0;
   qel::register_card_words(card_words);
+}
+
+void WARN_OF_SALINITY_CARDS() {
+  if (calc_salinity || sal_first_card_line == 0) return;
+  DIAG_WARNING("Salinity cards are read and not used: CALC_SALINITY is not ON",
+               "  First: " + sal_first_card + " on line " + std::to_string(sal_first_card_line) +
+                   " of the card file");
 }
 
 void SAL_READ_NOT_USED(std::string_view what, std::string_view place) {
@@ -160,6 +177,10 @@ void SAL_ADD_BND() {
 void SAL_CARD(std::string_view card_in, bool& found) {
   found = true;
   const std::string card(qel::trim_right(card_in));
+  if (qel::cards::is_one_of(card, salinity_run_cards) && sal_first_card_line == 0) {
+    sal_first_card = card;
+    sal_first_card_line = qel::card_unit().line_number();
+  }
   if (card == "WATER_SALINITY") {
     sal_ic_value = salinity_with_unit(card);
     FLOW_DATA::water_sal = sal_ic_value;

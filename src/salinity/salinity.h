@@ -25,6 +25,10 @@ void SAL_PRINT();
 // block): said to be read and not used, with `place` (where it stands) when
 // given, and where the salinity of a boundary comes from.
 void SAL_READ_NOT_USED(std::string_view what, std::string_view place = {});
+// Once the cards are read: cards that set what only a run with salinity
+// uses, in a run without it, are said once, naming the first of them and
+// CALC_SALINITY.
+void WARN_OF_SALINITY_CARDS();
 
 // ---- Initial condition (sal_init.cpp) ----
 void SAL_INIT();

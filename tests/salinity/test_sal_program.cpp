@@ -180,6 +180,43 @@ TEST(SalProgram, SalinityLinesOfABoundaryBlockAreSaidAndChangeNothing) {
   }
 }
 
+// Cards that set what only a run with salinity uses, in a run without it,
+// are said once, naming the first of them and CALC_SALINITY: a run of
+// SALINITY_IC_CONSTANT 30 and SALT_OUT_TIMES_LIST 1 wrote no salt and said
+// nothing. The water's own salinity is no such card.
+TEST(SalProgram, SalinityCardsOfARunWithoutSalinityAreSaidOnce) {
+  const struct {
+    std::string cards;
+    std::string first;  // empty: nothing said
+  } cases[] = {
+      {"SALINITY_IC_CONSTANT 30\nSALT_OUT_TIMES_LIST 1\n", "SALINITY_IC_CONSTANT"},
+      {"WATER_SALINITY 30\nSALT_OUT_TIMES_LIST 1\nCALC_SALINITY OFF\nSALINITY_SCHMIDT_NUMBER 2\n", "SALT_OUT_TIMES_LIST"},
+      {"SALINITY_MAX_ITER 10\n", "SALINITY_MAX_ITER"},
+      {"WATER_SALINITY 30\n", ""},
+      {"SALINITY_IC_CONSTANT 30\nSALT_OUT_TIMES_LIST 1\nCALC_SALINITY ON\n", ""},
+  };
+  const std::string said = "WARNING: Salinity cards are read and not used: CALC_SALINITY is not ON\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cards);
+    TempDir dir;
+    qel::test::write_channel(dir, "DURATION_RUN 0.5 hrs\nTIME_LIST_1 1 0 1 0.5\n" + c.cards,
+                             qel::test::sal_series({0.0f, 10.0f}, {0.0f, 0.0f}),
+                             qel::test::sal_series({0.0f, 10.0f}, {30.0f, 30.0f}));
+    const auto result = qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    if (c.first.empty()) {
+      EXPECT_EQ(diag.find(said), std::string::npos) << diag;
+      continue;
+    }
+    const std::string warning = "\n" + said + "  First: " + c.first + " on line " +
+                                std::to_string(line_of(read_file(dir.file("run.qelcards")), c.first + " ")) +
+                                " of the card file\n";
+    expect_once(result.output, warning);
+    expect_once(diag, warning);
+  }
+}
+
 using qel::test::sal_series;
 using qel::test::SalSeries;
 
