@@ -73,18 +73,24 @@ float level_step(float fc, float fb, float sc, float sb, float hsum) {
   return hsum > 0.0f ? (fc + fb) * (sc - sb) / hsum * gravinv : 0.0f;
 }
 
-// The level step from cell b (nearer the reference) to cell c through the
-// boundary face f of c: the form is chosen by the face's offset from the
-// centre (metres).
+// The level step from cell b (nearer the reference) to cell c along the
+// string: the forcing and the step between the two centres taken along the
+// boundary face f of c, the direction t = (-fny, fnx) of its edge. Only the
+// along-string part of the forcing sets a level along the string, and only
+// the along-string part of the step between the centres: the centres of
+// triangles lie off the line of their faces' midpoints, and those of a
+// string cut either way alternate across it. On a face along a grid axis t
+// is (+-1, 0) or (0, +-1), and the step is that one coordinate's term to
+// the last bit.
 float step(int c, int b, int f) {
   using GRID_DATA::x;
   using GRID_DATA::y;
   const float hsum = h(c) + h(b);
-  const float dx_term = level_step(BND_FORCE_X(c), BND_FORCE_X(b), x(c), x(b), hsum);
-  if (std::fabs(GRID_DATA::ry(f, c)) >= 0.999f) return dx_term;
-  const float dy_term = level_step(BND_FORCE_Y(c), BND_FORCE_Y(b), y(c), y(b), hsum);
-  if (std::fabs(GRID_DATA::rx(f, c)) < 0.999f) return dx_term + dy_term;
-  return dy_term;
+  if (!(hsum > 0.0f)) return 0.0f;
+  const float tx = -GRID_DATA::fny(f, c), ty = GRID_DATA::fnx(f, c);
+  const float along = (BND_FORCE_X(c) + BND_FORCE_X(b)) * tx + (BND_FORCE_Y(c) + BND_FORCE_Y(b)) * ty;
+  const float ds = (x(c) - x(b)) * tx + (y(c) - y(b)) * ty;
+  return along * ds / hsum * gravinv;
 }
 
 }  // namespace

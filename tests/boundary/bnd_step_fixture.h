@@ -52,6 +52,11 @@ class BoundaryStep : public ::testing::Test {
   // every face, Manning n 0.025 and drag coefficient 0.003.
   void still_water(int ni, int nj, float size, float depth, float visk = 0.0f) {
     grid_cart_uniform(ni, nj, size);
+    still_state(depth, visk);
+  }
+
+  // The same state on the grid or mesh already read.
+  static void still_state(float depth, float visk = 0.0f) {
     using namespace FLOW_DATA;
     FLOW_DEFAULTS();
     ALLOCATE_FLOW_ARRAYS();

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 #include "WAVE_FIELD_DATA.h"
 #include "bnd_step_fixture.h"
 #include "boundary/bnd_forcing.h"
+#include "support/mesh_fixtures.h"
 
 using namespace BND_DATA;
 using namespace FLOW_DATA;
@@ -66,6 +69,108 @@ TEST_F(LevelCorrection, ConstantStressAlongAString) {
   MET_DATA::wind_curve_on = true;
   BND_WSE_CORRECTION(1, cells, faces, wse, corr);
   EXPECT_EQ(corr(1), wse(1));
+}
+
+namespace {
+
+// A column of five squares of 500 m and the column east of it, as quads or
+// each square cut along one diagonal, the whole turned by `angle` degrees
+// about the origin: its text, and the elements on the west side, south to
+// north.
+struct Column {
+  std::string text;
+  std::vector<int> west;
+};
+
+enum class Cells { quads, cut_south_west, cut_north_west };
+
+Column turned_column(Cells cells, double angle) {
+  constexpr int nx = 2, ny = 5;
+  constexpr double side = 500.0;
+  const double a = angle * 3.14159265358979323846 / 180.0;
+  const auto node = [](int i, int j) { return 1 + i + j * (nx + 1); };
+  Column c;
+  std::ostringstream s;
+  s.precision(12);
+  s << "MESH2D\n";
+  int e = 0;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int sw = node(i, j), se = node(i + 1, j), ne = node(i + 1, j + 1), nw = node(i, j + 1);
+      if (cells == Cells::quads) {
+        s << "E4Q " << ++e << ' ' << sw << ' ' << se << ' ' << ne << ' ' << nw << " 1\n";
+      } else if (cells == Cells::cut_south_west) {
+        s << "E3T " << ++e << ' ' << sw << ' ' << se << ' ' << ne << " 1\n";
+        s << "E3T " << ++e << ' ' << sw << ' ' << ne << ' ' << nw << " 1\n";
+      } else {
+        s << "E3T " << ++e << ' ' << sw << ' ' << se << ' ' << nw << " 1\n";
+        if (i == 0) c.west.push_back(e);
+        s << "E3T " << ++e << ' ' << se << ' ' << ne << ' ' << nw << " 1\n";
+      }
+      if (i == 0 && cells != Cells::cut_north_west) c.west.push_back(e);
+    }
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const double x = side * i, y = side * j;
+      s << "ND " << node(i, j) << ' ' << std::cos(a) * x - std::sin(a) * y << ' ' << std::sin(a) * x + std::cos(a) * y
+        << " 4\n";
+    }
+  c.text = s.str();
+  return c;
+}
+
+}  // namespace
+
+// A uniform stress along a string of triangles cut either way, and of quads
+// and triangles turned 30 degrees in the plane: the level steps by
+// F ds / (9.81 h) from cell to cell along the string, F the stress's
+// component along it and ds the side, whatever the cells; a stress across
+// the string sets no level along it. The offset of a triangle's face from its
+// centroid, (-167, -83) m on the west side, was read as the face's direction:
+// the string's own stress was dropped, and on turned cells a part of the
+// stress across the string was integrated along it.
+TEST_F(LevelCorrection, UniformStressAlongAStringOfAnyCells) {
+  struct Row {
+    const char* name;
+    Cells cells;
+    double angle;
+  };
+  const Row rows[] = {{"triangles cut south-west / north-east", Cells::cut_south_west, 0.0},
+                      {"triangles cut north-west / south-east", Cells::cut_north_west, 0.0},
+                      {"quads turned 30 degrees", Cells::quads, 30.0},
+                      {"triangles turned 30 degrees", Cells::cut_south_west, 30.0}};
+  constexpr float stress = 2.0e-4f, side = 500.0f, deep = 4.0f;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const Column column = turned_column(r.cells, r.angle);
+    qel::test::read_mesh(diag.dir(), column.text);
+    still_state(deep);
+    const double a = r.angle * 3.14159265358979323846 / 180.0;
+    // The string runs north along the turned west side; its outward normal.
+    const float along_x = static_cast<float>(-std::sin(a)), along_y = static_cast<float>(std::cos(a));
+    const float out_x = -along_y, out_y = along_x;
+    const int n = static_cast<int>(column.west.size());
+    qel::Array1<int> cells = list(column.west), faces(n);
+    for (int k = 1; k <= n; ++k) {
+      const int c = cells(k);
+      for (int f = 1; f <= GRID_DATA::ncface(c); ++f)
+        if (GRID_DATA::fnx(f, c) * out_x + GRID_DATA::fny(f, c) * out_y > 0.999f) faces(k) = f;
+      ASSERT_GT(faces(k), 0) << "no west face on element " << c;
+    }
+    const qel::Array1<float> wse = values({0.1f, 0.2f, 0.3f, 0.4f, 0.5f});
+    MET_DATA::wind_curve_on = true;
+    for (const bool across : {false, true}) {
+      SCOPED_TRACE(across ? "stress across the string" : "stress along the string");
+      MET_DATA::tauwind_curve_x = stress * (across ? out_x : along_x);
+      MET_DATA::tauwind_curve_y = stress * (across ? out_y : along_y);
+      qel::Array1<float> corr = zeros(n);
+      BND_WSE_CORRECTION(n, cells, faces, wse, corr);
+      for (int k = 1; k <= n; ++k) {
+        const float rise = across ? 0.0f : static_cast<float>(k - 2) * stress * side / (9.81f * deep);
+        EXPECT_NEAR(corr(k) - wse(k), rise, 2e-6f) << k;
+      }
+    }
+  }
 }
 
 // The forcing terms: waves only in coupled runs; the Lagrangian wind of the
