@@ -201,14 +201,17 @@ void BND_INIT_FLUX() {
     resolve_string(r);
     // Without a given direction the flow enters along the inward normal of
     // the reference face: degrees counter-clockwise from the grid's x axis.
-    // A mesh has no face directions; its faces carry their outward normals.
+    // A mesh has no face directions; its faces carry their outward normals,
+    // whether a cell string or a node string names them (the offset of a
+    // triangle's face from its centroid is no normal: on a west side it
+    // points 27 degrees off it).
     if (r.angle_is_given) {
       r.angle = grid_direction(r.angle_given);
       check_inflow_direction(r, i);
     } else {
       const int m = bnd_reference_position(r.nbcells);
       const int c = r.cells(m), k = r.faces(m);
-      if (r.string_type == 1 && GRID_DATA::igridtype == 2) {
+      if (GRID_DATA::igridtype == 2) {
         r.angle = std::atan2(-GRID_DATA::fny(k, c), -GRID_DATA::fnx(k, c)) * 57.29578f;
       } else if (r.string_type == 1) {
         r.angle = static_cast<float>(4 - GRID_DATA::idirface(k, c)) * 90.0f;

@@ -163,15 +163,27 @@ TEST_F(BoundaryInit, DirectionsAndGradientsTurnIntoTheGridFrame) {
   GRID_DATA::grid_angle = 0.0f;
 }
 
-// A node string takes its direction from the face vector, turned by half a turn.
+// Without a given direction a node string's flow enters along the inward
+// normal of its reference face: north through the bottom edge of the quad,
+// west through the right edge of triangle 2, whose centroid lies off that
+// edge's normal (the offset from the centroid to the edge's middle points 27
+// degrees off it).
 TEST_F(BoundaryInit, FluxDirectionOfANodeString) {
-  qel::test::read_mesh(diag.dir(), qel::test::mesh_tri_quad_text());
-  diag.dir().write("n.bid", bid_text({{1, 2}}));
-  init(block("FLUX_BEGIN\nFLUX_VALUE 1.0\nFLUX_END", "NODESTRING n.bid 1"));
-  ASSERT_EQ(n_flux_bnd, 1);
-  // The bottom edge of the quad: its face point lies straight below the
-  // centre (-90 degrees), the inflow points north.
-  EXPECT_NEAR(flux_bnd(1).angle, -270.0f, 1e-3);
+  const struct {
+    std::vector<int> nodes;
+    float east, north;
+  } rows[] = {{{1, 2}, 0.0f, 1.0f}, {{3, 6}, -1.0f, 0.0f}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.nodes[0]);
+    BND_DEFAULT();
+    qel::test::read_mesh(diag.dir(), qel::test::mesh_tri_quad_text());
+    diag.dir().write("n.bid", bid_text({r.nodes}));
+    init(block("FLUX_BEGIN\nFLUX_VALUE 1.0\nFLUX_END", "NODESTRING n.bid 1"));
+    ASSERT_EQ(n_flux_bnd, 1);
+    const float a = flux_bnd(1).angle * deg2rad;
+    EXPECT_NEAR(std::cos(a), r.east, 1e-6f);
+    EXPECT_NEAR(std::sin(a), r.north, 1e-6f);
+  }
 }
 
 TEST_F(BoundaryInit, SeriesOrdersAndSmoothing) {

@@ -285,21 +285,35 @@ std::vector<KindRow> kind_rows() {
   return rows;
 }
 
+// One row of the kind table run on mesh m and checked.
+void run_row(const KindRow& row, const KindsMesh& m) {
+  SCOPED_TRACE(std::string(row.kind) + " on the " + m.name);
+  TempDir dir;
+  row.files(dir);
+  write_west_strings(dir, m);
+  qel::test::write_kinds_case(dir, m, row.cards(m));
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  if (result.exit_status == 0) row.check(dir, m);
+}
+
 }  // namespace
 
 TEST(MeshKindsProgram, EveryBoundaryKindRunsOnEveryMesh) {
-  for (const KindRow& row : kind_rows()) {
-    for (const KindsMesh& m : qel::test::kinds_meshes(row.x0, row.y0)) {
-      SCOPED_TRACE(std::string(row.kind) + " on the " + m.name);
-      TempDir dir;
-      row.files(dir);
-      write_west_strings(dir, m);
-      qel::test::write_kinds_case(dir, m, row.cards(m));
-      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
-      EXPECT_EQ(result.exit_status, 0) << result.output;
-      if (result.exit_status == 0) row.check(dir, m);
-    }
-  }
+  for (const KindRow& row : kind_rows())
+    for (const KindsMesh& m : qel::test::kinds_meshes(row.x0, row.y0)) run_row(row, m);
+}
+
+// A flux without a direction on a node string along the west side of the
+// triangles enters along the side's inward normal, as the flux given the
+// direction east does, to the last bit. It entered along the offset of the
+// reference triangle's face from its centroid, 27 degrees off the normal,
+// and drove a current along the side (0.0018 m/s north in the west
+// triangles, a quarter of the inflow's own).
+TEST(MeshKindsProgram, FluxWithoutADirectionOnANodeStringOfTriangles) {
+  for (const KindRow& row : kind_rows())
+    if (std::string(row.kind) == "flux without a direction")
+      run_row(row, qel::test::kinds_mesh(qel::test::MeshShape::tri, true));
 }
 
 namespace {
