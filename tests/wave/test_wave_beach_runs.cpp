@@ -500,3 +500,90 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
     }
   }
 }
+
+namespace {
+
+// A sea raised from calm by a wind `angle` degrees off x, as a modeller
+// writes it from the wind alone (the record `1 U angle 0 0`), over a flat bed
+// of 20 m in ni x nj cells of 50 m: 30 frequencies from 0.04 to 1 Hz, 35
+// bins, `nonln` the nonlinear transfer. The heights of the whole field, row
+// by row (h[j * ni + i]).
+std::vector<float> oblique_calm_start(int ni, int nj, float wind, float angle, int nonln) {
+  qel::test::BeachCase b = swell_under_wind(wind, 20.0f, 0.0f, 8.0f, 20.0f, 1);
+  b.ni = ni;
+  b.nj = nj;
+  b.nfreq = 30;
+  b.fmax = 1.0f;
+  b.wind_dir = angle;
+  b.options = "0 0 0 0 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 " + std::to_string(nonln) + " 0 0 0 0 0 1 1 0 0\n";
+  TempDir dir("oblique");
+  qel::test::write_beach_case(dir.dir(), b);
+  std::vector<std::string> lines;
+  std::istringstream text(read_file(dir.file("spectra.eng")));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  lines[2] = "1 " + std::to_string(wind) + " " + std::to_string(angle) + " 0 0";
+  std::string out;
+  for (const auto& line : lines) out += line + "\n";
+  dir.write("spectra.eng", out);
+  const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  const auto h = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), "Height");
+  return h.steps.size() == 1 ? h.steps[0] : std::vector<float>{};
+}
+
+}  // namespace
+
+// A steady wind over a flat bed only adds energy down the march, whatever its
+// angle to the grid: the march runs along x up to 45 degrees and along y
+// beyond.
+// - Under a wind 45 degrees off x, to 1 Hz with the transfer, the bins of the
+//   young sea that run steeply across the rows took a gain their
+//   neighbouring rows handed back to them, and the column's solve multiplied
+//   their action: rows doubled their energy from column to column and
+//   collapsed (from the sixth column on, 77 cells more than 2 % below the
+//   one before in the first case below, 52 above twice their column's
+//   median); on the strip at 60 degrees, marched along y over 21 cells, 308
+//   and 299.
+// - Without the transfer the row's largest direction bin moved between a
+//   lobe near the wind and the last bin, 40 degrees off it, and the wind's
+//   input, weighed by the row's peak direction, moved with it: every row
+//   fell by 5 % at the twelfth column (36 cells in the third case).
+// Off five rows at either side and from the sixth cell on, no cell falls
+// more than 2 % below the one before it along the march or stands above
+// twice the median of its march column.
+TEST(WaveBeachRuns, CalmStartUnderAnObliqueWindGrowsAlongTheMarch) {
+  struct Case {
+    const char* what;
+    int ni, nj;
+    float wind, angle;
+    int nonln;
+  };
+  const Case cases[] = {
+      {"45 degrees, 20 columns of 80 rows, 10 m/s", 20, 80, 10.0f, 45.0f, 1},
+      {"60 degrees on the strip of 200 x 21 cells, 15 m/s", 200, 21, 15.0f, 60.0f, 1},
+      {"45 degrees, 20 columns of 80 rows, 15 m/s without the transfer", 20, 80, 15.0f, 45.0f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<float> h = oblique_calm_start(c.ni, c.nj, c.wind, c.angle, c.nonln);
+    ASSERT_EQ(h.size(), static_cast<std::size_t>(c.ni * c.nj));
+    const bool along_x = c.angle <= 45.0f;
+    const int length = along_x ? c.ni : c.nj, rows = along_x ? c.nj : c.ni;
+    auto at = [&](int row, int step) {  // 0-based: the march's row and step
+      return along_x ? h[static_cast<std::size_t>(row * c.ni + step)] : h[static_cast<std::size_t>(step * c.ni + row)];
+    };
+    int falls = 0, high = 0;
+    for (int step = 5; step < length; ++step) {
+      std::vector<float> column;
+      for (int row = 5; row < rows - 5; ++row) column.push_back(at(row, step));
+      std::nth_element(column.begin(), column.begin() + column.size() / 2, column.end());
+      const float median = column[column.size() / 2];
+      for (int row = 5; row < rows - 5; ++row) {
+        if (at(row, step) < 0.98f * at(row, step - 1)) ++falls;
+        if (at(row, step) > 2.0f * median) ++high;
+      }
+    }
+    EXPECT_EQ(falls, 0) << "cells more than 2 % below the one before along the march";
+    EXPECT_EQ(high, 0) << "cells above twice the median of their march column";
+  }
+}

@@ -270,7 +270,21 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
           float ain = wf * W::wsdir(m) * vpos / (rho * pm);
           bin = cwind * vpos * std::log10(rho) / rho;
           if (i >= 2) {
-            const float cc = c1 * std::cos((W::pdirrow(r) - W::wdir) / 2.0f);
+            // The row's peak direction weighs the wind's input, so that a
+            // swell from another side takes little of it. A sea laid from
+            // the wind is the wind's own in every lobe, and is not weighed
+            // so: under a wind oblique to the grid the bins that run
+            // steeply across the rows have the longest fetch over a sea
+            // uniform along the column, and the row's largest bin moved
+            // between a lobe near the wind and the last bin, 40 degrees
+            // off it (45 degrees, 15 m/s, to 1 Hz without the transfer,
+            // columns 11 to 14: 85, 65, 85, 60 degrees); the weight moved
+            // the wind's input by 40 % from column to column and the row
+            // fell by 5 % (0.489 to 0.464 m). A young sea raised from calm
+            // along x grows side lobes some 40 degrees off the wind that
+            // took the row's peak in the same way (20 m/s over 10 m, 100 m
+            // cells, to 1 Hz with the transfer: 0.746 to 0.726 m at 1.1 km).
+            const float cc = W::sea_from_wind ? c1 : c1 * std::cos((W::pdirrow(r) - W::wdir) / 2.0f);
             const float c = cc * cc;
             bin *= c * c * c * c * c;
             bin /= 0.5f * (1.0f - std::tanh(d / 5.0f)) + 0.8f + 3.0f * std::tanh(W::xrow(r));
@@ -309,7 +323,16 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
         nl += k3 * a2 * std::pow(nn, 5.0f) * (3.0f * ep * ep * ep - em * em * em - 2.0f * e * e * e) / (action + 1.0e-10f);
       }
 
-      // 7. Diagonal.
+      // 7. Couplings.
+      w.acf(2, n) = dcoef * (pbar / 2.0f - pB) - std::max(cyB, 0.0f);
+      w.jcf(2, n) = n - nb;
+      w.acf(3, n) = dcoef * (pbar / 2.0f - pT) + std::min(cyT, 0.0f);
+      w.jcf(3, n) = n + nb;
+      w.acf(4, n) = m > m1 ? -std::max(ctm, 0.0f) - dthd : 0.0f;
+      w.jcf(4, n) = m > m1 ? n - 1 : 0;
+      w.acf(5, n) = m < m2 ? std::min(ctp, 0.0f) - dthd : 0.0f;
+      w.jcf(5, n) = m < m2 ? n + 1 : 0;
+      // 8. Diagonal.
       float diag = dmud + std::max(cxR, 0.0f) + dcoef * pbar + dfric - bin + std::max(dbr, dwc) - nl +
                    std::max(cyT, 0.0f) + std::max(-cyB, 0.0f) + std::max(ctp, 0.0f) + std::max(-ctm, 0.0f) +
                    2.0f * dthd;
@@ -322,26 +345,35 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
       // falls back to the incoming action). Beyond half of them the rest of
       // the gain acts on the incoming action instead: the growth over the
       // column then rises steadily with the gain.
+      //
+      // What flows out across the rows and the bins comes back from the
+      // neighbouring rows and bins (the couplings above): over a sea uniform
+      // along the column a bin keeps only its losses and its outflow along
+      // the march. Held against all of its outflow, the gain of a bin that
+      // runs steeply across the rows took too much: under 10 m/s 45 degrees
+      // off the march, at 1 Hz over 20 m in cells of 50 m, the bin 75
+      // degrees off the march gains 0.019/s against losses and outflow of
+      // 0.019/s, 0.015/s of it across the rows; half of them, 0.0096/s, left
+      // the diagonal below the 0.015/s the row beside hands in, and the
+      // column's solve multiplied the action of such bins instead of damping
+      // it (rows doubled their energy from column to column to 4.4 m and
+      // collapsed to 1 m beside rows of 0.5 m). The gain taken on the
+      // diagonal is held to half of what stays with the bin: its losses and
+      // outflow less what its neighbours hand back.
       float explicit_gain = 0.0f;
       const float gain = bin + std::max(nl, 0.0f);
       if (gain > 0.0f) {
         const float held = diag + gain;  // the losses and the outflow
-        if (gain > 0.5f * held) {
-          explicit_gain = gain - 0.5f * held;
-          diag = 0.5f * held;
+        const float handed_back =
+            std::fabs(w.acf(2, n)) + std::fabs(w.acf(3, n)) + std::fabs(w.acf(4, n)) + std::fabs(w.acf(5, n));
+        const float kept = std::max(held - handed_back, 0.0f);
+        if (gain > 0.5f * kept) {
+          explicit_gain = gain - 0.5f * kept;
+          diag = held - 0.5f * kept;
         }
       }
       w.acf(1, n) = diag;
       w.jcf(1, n) = n;
-      // 8. Couplings.
-      w.acf(2, n) = dcoef * (pbar / 2.0f - pB) - std::max(cyB, 0.0f);
-      w.jcf(2, n) = n - nb;
-      w.acf(3, n) = dcoef * (pbar / 2.0f - pT) + std::min(cyT, 0.0f);
-      w.jcf(3, n) = n + nb;
-      w.acf(4, n) = m > m1 ? -std::max(ctm, 0.0f) - dthd : 0.0f;
-      w.jcf(4, n) = m > m1 ? n - 1 : 0;
-      w.acf(5, n) = m < m2 ? std::min(ctp, 0.0f) - dthd : 0.0f;
-      w.jcf(5, n) = m < m2 ? n + 1 : 0;
       // 9. What comes in from the previous column (nothing behind a dry cell).
       if (code >= 6 && code <= 9) {
         w.rhs(n) = 0.0f;

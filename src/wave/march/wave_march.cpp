@@ -165,35 +165,6 @@ void sea_and_swell(int c, int j, const float* ef) {
   part(p + 1, W::nfreq, 1.0f, W::hsea, W::tsea, W::dsea);
 }
 
-// The peak of a sea laid from the wind: the largest bin of the lobe the
-// row's mean direction a lies in, from the bin nearest a uphill to the first
-// bin that no neighbour exceeds (the lower one on a tie). On a single lobe
-// that is the first bin of the largest energy. A young wind sea grown from
-// calm grows side lobes some 40 degrees off the wind in its first columns
-// (there the wind's gain on the oblique bins comes near their losses and
-// their outflow across the rows, which the neighbour rows give back), which
-// can hold 1 % more than the lobe about the wind; the largest bin alone then
-// took the peak 40 degrees off the wind for a column and cut the next
-// column's wind input nearly by half. A sea given in the input keeps the
-// first bin of the largest energy: there two lobes may be a swell and a wind
-// sea, and the larger of them is the row's peak.
-int peak_bin_around(float a) {
-  const int m1 = W::ith1, m2 = W::ith2;
-  const auto em = [](int m) { return W::dir_work(m); };
-  int p = m1;
-  for (int m = m1 + 1; m <= m2; ++m)
-    if (std::fabs(W::theta(m) - a) < std::fabs(W::theta(p) - a)) p = m;
-  for (;;) {
-    if (p > m1 && em(p - 1) >= em(p) && (p == m2 || em(p - 1) >= em(p + 1))) {
-      --p;
-    } else if (p < m2 && em(p + 1) > em(p)) {
-      ++p;
-    } else {
-      return p;
-    }
-  }
-}
-
 // Step 15: period, mean and peak direction of every row.
 void periods_and_directions(int c) {
   const int nrow = W::nrow;
@@ -238,11 +209,7 @@ void periods_and_directions(int c) {
     W::pdirrow(j) = W::wdir;
     if (emax > 0.0f) {
       int p = W::ith1;
-      if (W::sea_from_wind) {
-        p = peak_bin_around(a);
-      } else {
-        while (W::dir_work(p) < emax) ++p;  // the first bin of the largest energy
-      }
+      while (W::dir_work(p) < emax) ++p;  // the first bin of the largest energy
       W::pdirrow(j) = W::theta(p);
     }
     W::dirrow(j) = a;
