@@ -155,6 +155,12 @@ inline qel::Array1<float> theta, cth, sth;  // bin directions (rad, march grid),
 inline int iwindow = 0;             // 0 all bins, 1 a seven-bin window, 2 regrouped bins
 inline float hs_in = 0.0f;          // incident significant height, m
 inline bool sea_from_wind = false;  // the spectrum was laid from the wind (the input held too little sea)
+inline bool keep_frequencies = false;  // the frequencies are not merged in threes (the sea is solved again so)
+// A sea given in the input under a wind: the height of the sea the wind lays
+// on a calm start (0 for any other spectrum), and that sea's energy per bin
+// on the frequencies in use; a row held at its limit takes them.
+inline float wind_sea_height = 0.0f;
+inline qel::Array2<float> wind_sea_energy;
 inline bool boundary_waves = true;  // the record brings waves in at the boundary (not wind only), set per pass
 inline float hs_pretrim = 0.0f;     // incident height before the frequency trimming, m
 inline float fp = 0.0f;             // peak frequency of the record, Hz

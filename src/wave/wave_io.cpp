@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "RUN_DATA.h"
 #include "STEER_DATA.h"
@@ -13,10 +16,55 @@ namespace qel::wave {
 
 bool coupled() { return STEER_DATA::run_mode == 3; }
 
-void screen(std::string_view line) { qel::console_write_line(qel::trim_right(line)); }
+namespace {
+
+// Lines held back (a march that may be solved again): each with whether it
+// goes to the diagnostic file rather than the console.
+bool holding = false;
+std::vector<std::pair<bool, std::string>> held_lines;  // kept between calls
+
+void write_log(std::string_view line);
+
+}  // namespace
+
+void screen(std::string_view line) {
+  if (holding) {
+    held_lines.emplace_back(false, std::string(line));
+    return;
+  }
+  qel::console_write_line(qel::trim_right(line));
+}
+
+void hold_lines() {
+  holding = true;
+  held_lines.clear();
+}
+
+void release_lines(bool write) {
+  holding = false;
+  if (write)
+    for (const auto& [to_log, line] : held_lines) {
+      if (to_log) {
+        write_log(line);
+      } else {
+        screen(line);
+      }
+    }
+  held_lines.clear();
+}
 
 void log_line(std::string_view line) {
   if (!coupled()) return;
+  if (holding) {
+    held_lines.emplace_back(true, std::string(line));
+    return;
+  }
+  write_log(line);
+}
+
+namespace {
+
+void write_log(std::string_view line) {
   std::lock_guard<std::recursive_mutex> lock(qel::message_mutex());
   // The coupling holds the file open around the call; a direct call (a test,
   // a set-up outside the steering cycle) opens it for the line.
@@ -29,6 +77,8 @@ void log_line(std::string_view line) {
   RUN_DATA::diag_unit.write_line(qel::trim_right(line));
   RUN_DATA::diag_unit.close();
 }
+
+}  // namespace
 
 void screen_log(std::string_view line) {
   screen(line);
@@ -44,6 +94,7 @@ void screen_log(std::initializer_list<std::string_view> lines) {
 }
 
 void stop(const std::vector<std::string>& lines) {
+  release_lines(true);  // what the run said before it stops
   // In a coupled run the diagnostic file keeps the lines that end the run;
   // as for a log line, the file is opened for them when no caller holds it.
   if (coupled() && !RUN_DATA::diag_unit.is_open() && !RUN_DATA::diag_file.empty()) {

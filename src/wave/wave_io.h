@@ -28,6 +28,12 @@ void screen_log(std::string_view line);
 // One line in the diagnostic file, in a coupled run only.
 void log_line(std::string_view line);
 
+// The lines of both kinds are held back from hold_lines until
+// release_lines, which writes them in their order or drops them (a march
+// solved again writes only its own).
+void hold_lines();
+void release_lines(bool write);
+
 // Several lines, each as above.
 void screen(std::initializer_list<std::string_view> lines);
 void screen_log(std::initializer_list<std::string_view> lines);

@@ -33,6 +33,7 @@ void allocate_spectral_arrays() {
   const int nd = W::ndir;
   for (auto* a : {&W::freq, &W::dfreq, &W::freq_work}) a->allocate(1, W::nfmax);
   W::spectrum_energy.allocate(1, W::nfmax, 1, nd);
+  W::wind_sea_energy.allocate(1, W::nfmax, 1, nd);
   for (auto* a : {&W::theta, &W::cth, &W::sth, &W::dir_work}) a->allocate(1, nd);
   W::wsdir.allocate(0, nd);
   const int points = std::max(W::npts, W::npts2) + 2;

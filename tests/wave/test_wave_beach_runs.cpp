@@ -239,7 +239,7 @@ TEST(WaveBeachRuns, SwellUnderALocalWindGrowsAtEveryColumn) {
   struct Case {
     std::string what;
     float wind, depth, hs, tp, spreading;
-    float swell_period;  // the prepared frequency nearest the record's peak, as written
+    float swell_period;  // the period of the record's largest prepared bin, as written
   };
   const std::vector<Case> cases = {
       {"6 m/s over 20 m", 6.0f, 20.0f, 0.5f, 8.0f, 20.0f, 7.856f},
@@ -247,7 +247,9 @@ TEST(WaveBeachRuns, SwellUnderALocalWindGrowsAtEveryColumn) {
       {"10 m/s over 20 m", 10.0f, 20.0f, 0.5f, 8.0f, 20.0f, 7.856f},
       {"12 m/s over 20 m", 12.0f, 20.0f, 0.5f, 8.0f, 20.0f, 7.856f},
       {"10 m/s over 50 m", 10.0f, 50.0f, 0.5f, 8.0f, 20.0f, 7.856f},
-      {"Hs 0.3 m, Tp 4 s at 10 m/s", 10.0f, 20.0f, 0.3f, 4.0f, 4.0f, 4.178f},
+      // Its frequencies kept (it stands near its limit): the largest bin is
+      // 0.266 Hz (merged in threes it was 0.239 Hz, 4.178 s).
+      {"Hs 0.3 m, Tp 4 s at 10 m/s", 10.0f, 20.0f, 0.3f, 4.0f, 4.0f, 3.761f},
   };
   std::map<std::string, float> calm_end;  // the wind sea grown from a calm start, by wind and depth
   for (const auto& c : cases) {
@@ -461,15 +463,27 @@ float at_km(const MiddleRow& row, const DeepSea& s, float km) {
 //   lobe of the young sea 40 degrees off the wind held 1 % more than the
 //   lobe about the wind, took the row's peak direction and nearly halved the
 //   next column's wind input (0.746 to 0.726 m at 1.1 km).
+// - A sea given in the input under a wind grows as a calm start does: a
+//   0.5 m, 4 s sea over 20 m had its frequencies merged in threes, and held at
+//   its limit it lengthened its period only as the next lower merged bin
+//   grew, while the incident height damped the wind's input everywhere and
+//   nothing lay below its peak for the wind to grow: at 20 km it stood at
+//   2.26 m under 20 m/s and 2.41 m under 25 m/s, against 2.63 and 3.01 m from
+//   calm.
 // Along the middle row no column falls more than 2 % below the one before or
-// the largest before it, each row ends higher at 20 km than at 10 km, and the
-// stronger wind is higher at 2, 5, 10 and 20 km.
+// the largest before it, each row ends higher at 20 km than at 10 km, the
+// stronger wind is higher at 2, 5, 10 and 20 km, and a given sea is not more
+// than 5 % below the calm start of its wind at 10 and 20 km.
 TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
   struct Row {
     std::string what;
     DeepSea sea;
     int weaker = -1;  // the row of the weaker wind
+    int calm = -1;    // for a sea given in the input, the calm start of its wind
   };
+  const DeepSea given{20, 20, 0.5f, 4, 4, 1, 50.0f, 400};  // a young sea of 0.5 m, 4 s, cos^4, 20 m/s
+  DeepSea given_25 = given;
+  given_25.wind = 25;
   const std::vector<Row> rows = {
       {"15 m/s over 20 m", {15, 20, 0, 8, 20, 1, 50.0f, 400}},
       {"20 m/s over 20 m", {20, 20, 0, 8, 20, 1, 50.0f, 400}, 0},
@@ -479,11 +493,14 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
       {"20 m/s to 1 Hz in cells of 100 m without the transfer", {20, 20, 0, 8, 20, 0, 100.0f, 200, 30, 1.0f}},
       {"20 m/s over 10 m to 1 Hz in cells of 100 m", {20, 10, 0, 8, 20, 1, 100.0f, 200, 30, 1.0f}},
       {"25 m/s in cells of 250 m", {25, 20, 0, 8, 20, 1, 250.0f, 80}},
+      {"25 m/s over 20 m", {25, 20, 0, 8, 20, 1, 50.0f, 400}, 1},
+      {"a 0.5 m, 4 s sea given under 20 m/s over 20 m", given, -1, 1},
+      {"the same sea under 25 m/s", given_25, 9, 8},
   };
   std::vector<MiddleRow> runs;
   for (const auto& c : rows) {
     SCOPED_TRACE(c.what);
-    runs.push_back(run_wind_alone(c.sea, "fetch"));
+    runs.push_back(c.calm < 0 ? run_wind_alone(c.sea, "fetch") : run_deep_sea(c.sea, 11, 1, "given"));
     const auto& h = runs.back().height;
     ASSERT_EQ(h.size(), static_cast<std::size_t>(c.sea.ni));
     float highest = h[0];
@@ -493,6 +510,11 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
       highest = std::max(highest, h[i]);
     }
     EXPECT_GT(at_km(runs.back(), c.sea, 20.0f), 1.01f * at_km(runs.back(), c.sea, 10.0f));
+    if (c.calm >= 0) {
+      for (float km : {10.0f, 20.0f})
+        EXPECT_GE(at_km(runs.back(), c.sea, km), 0.95f * at_km(runs[c.calm], rows[c.calm].sea, km))
+            << "at " << km << " km against " << rows[c.calm].what;
+    }
     if (c.weaker < 0) continue;
     for (float km : {2.0f, 5.0f, 10.0f, 20.0f}) {
       EXPECT_GT(at_km(runs.back(), c.sea, km), 1.01f * at_km(runs[c.weaker], rows[c.weaker].sea, km))

@@ -78,6 +78,7 @@ void reset_pass() {
   W::ibrk.fill(0);
   for (auto& m : W::mound_cells) m.slope_flag = 0;
   W::float_flag = 0;
+  W::keep_frequencies = false;
   if (W::ipass < 2)
     for (W::Plane* p : {&W::ucur, &W::vcur, &W::wndu, &W::wndv, &W::hswell, &W::tswell, &W::dswell, &W::hsea,
                         &W::tsea, &W::dsea, &W::rsfx, &W::rsfy})
@@ -104,6 +105,67 @@ void turn_swell_planes() {
   }
 }
 
+// A sea given in the input under a wind whose frequencies the preparation
+// merges in threes is marched on them until one of its rows stands near its
+// limit. Merged, bins some 40 % apart, a sea held at its limit lengthens its
+// period only as the next lower bin grows, and that bin lies where the wind
+// feeds it slowly: a 0.5 m, 4 s sea over 20 m stood at 1.64 to 1.67 m from
+// 10 km on under 15, 20 and 25 m/s alike (the period the input's 4.18 s),
+// where a calm start of the same winds stands at 1.57, 1.90 and 2.08 m. Once
+// a row stands near its limit the condition is solved again with its
+// frequencies kept: what the preparation made of the spectrum from the
+// grouping on and what the march changed are put back, and the lines the
+// merged march wrote are dropped. A sea that never comes near its limit
+// keeps the merged march, its lines and its cost.
+struct SeaBeforeGrouping {
+  int peak = 0, nfreq = 0;
+  float fp = 0.0f, wspd = 0.0f, wdir = 0.0f;
+  qel::Array1<float> freq, srow, xrow, rucoef;
+  qel::Array2<float> energy;
+  W::Plane dep, depn;
+  W::IPlane icode, ibrk;
+};
+
+// The spectrum as the first half of the preparation leaves it.
+void keep_spectrum(SeaBeforeGrouping& k, int peak) {
+  k.peak = peak;
+  k.nfreq = W::nfreq;
+  k.fp = W::fp;
+  k.freq = W::freq;
+  k.srow = W::srow;
+  k.energy = W::spectrum_energy;
+}
+
+// What the march changes of its own inputs.
+void keep_march_inputs(SeaBeforeGrouping& k) {
+  k.wspd = W::wspd;
+  k.wdir = W::wdir;
+  k.xrow = W::xrow;
+  k.rucoef = W::rucoef;
+  k.dep = W::dep;
+  k.depn = W::depn;
+  k.icode = W::icode;
+  k.ibrk = W::ibrk;
+}
+
+void put_back(const SeaBeforeGrouping& k) {
+  W::nfreq = k.nfreq;
+  W::fp = k.fp;
+  W::freq = k.freq;
+  W::srow = k.srow;
+  W::spectrum_energy = k.energy;
+  W::wspd = k.wspd;
+  W::wdir = k.wdir;
+  W::xrow = k.xrow;
+  W::rucoef = k.rucoef;
+  W::dep = k.dep;
+  W::depn = k.depn;
+  W::icode = k.icode;
+  W::ibrk = k.ibrk;
+  for (W::Plane* p : {&W::dissw, &W::sxx, &W::sxy, &W::syy, &W::crol}) p->fill(0.0f);
+  W::float_flag = 0;
+}
+
 // Preparation and solution of a pass whose record has been read. False for a
 // calm sea (no solution, no forcing).
 bool prepare_and_solve() {
@@ -118,9 +180,19 @@ bool prepare_and_solve() {
   take_current();
   take_wind();
   classify_cells();
-  prepare_spectrum_second();
+  const int peak = prepare_spectrum_head();
+  // In pass 2 the sea and swell planes already hold pass 1, and the march
+  // adds to them: that pass keeps its merged frequencies.
+  static SeaBeforeGrouping kept;  // kept between calls
+  const bool merged_under_wind = merges_sea_under_wind() && !(W::ipass == 2 && W::iwet < 0);
+  if (merged_under_wind) {
+    keep_spectrum(kept, peak);
+    hold_lines();
+  }
+  prepare_spectrum_tail(peak);
   if (W::ipass == 2 && W::hs_in < 0.001f && (std::fabs(W::wdir) >= 2.1f || W::wspd < 0.1f)) {
     // Nothing comes from the opposite side.
+    release_lines(true);
     W::hwave.fill(0.0f);
     W::twave.fill(0.0f);
     W::dwave.fill(0.0f);
@@ -128,6 +200,17 @@ bool prepare_and_solve() {
   }
   prepare_march();
   SPECTRUM_TO_GRID();
+  if (merged_under_wind) {
+    keep_march_inputs(kept);
+    const bool done = march_unless_near_limit(W::ndeep);
+    release_lines(done);
+    if (done) return true;
+    put_back(kept);
+    W::keep_frequencies = true;
+    prepare_spectrum_tail(kept.peak);
+    prepare_march();
+    SPECTRUM_TO_GRID();
+  }
   WAVE_MARCH(W::ndeep);
   return true;
 }

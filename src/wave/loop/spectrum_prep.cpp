@@ -26,6 +26,21 @@ using qel::text::Value;
 
 namespace {
 
+// The wind-sea frequency of the parametric sea the wind lays, Hz.
+float laid_peak() { return std::min(0.33f, 3.0f * std::min(1.0f, 0.9f * W::grav / (W::twopi * W::wspd))); }
+
+// True for the bins the parametric wind sea fills (wdir in radians).
+bool laid_bin(int j) { return std::fabs(j * W::dtheta - W::pi_half - W::dtheta / 2.0f - W::wdir / 2.0f) < W::pi_half; }
+
+// The density of the parametric wind sea at frequency f in bin j, laid on
+// frequencies whose top spacing is `top`.
+float laid_density(float f, int j, float f0, float top) {
+  const float omega = W::twopi * f;
+  const float r = f0 / f;
+  const float x = std::exp(0.74f * std::min(r * r * r * r, 10.0f)) * std::pow(omega, 5.0f) / (W::dtheta * top);
+  return 2000.0f * W::grav * W::wsdir(j) / x;
+}
+
 // The one-dimensional spectrum S(i) over the bins in use.
 std::vector<float> one_d_spectrum() {
   std::vector<float> s(static_cast<std::size_t>(W::nfreq) + 1, 0.0f);
@@ -270,7 +285,7 @@ bool cap_incident_height() {
   return true;
 }
 
-void prepare_spectrum_second() {
+int prepare_spectrum_head() {
   const bool coupled_first = coupled() && STEER_DATA::steer_count == 1;
   auto report = [&](const std::string& line) {
     screen(line);
@@ -307,17 +322,10 @@ void prepare_spectrum_second() {
     }
     if (W::hs_in < 0.05f) {
       W::sea_from_wind = true;
-      const float f0 = std::min(0.33f, 3.0f * std::min(1.0f, 0.9f * W::grav / (W::twopi * W::wspd)));
-      for (int i = 1; i <= W::nfreq; ++i) {
-        const float f = W::freq(i);
-        const float omega = W::twopi * f;
-        const float r = f0 / f;
-        const float x = std::exp(0.74f * std::min(r * r * r * r, 10.0f)) * std::pow(omega, 5.0f) /
-                        (W::dtheta * (W::freq(W::nfreq) - W::freq(W::nfreq - 1)));
+      const float f0 = laid_peak(), top = W::freq(W::nfreq) - W::freq(W::nfreq - 1);
+      for (int i = 1; i <= W::nfreq; ++i)
         for (int j = W::ith1; j <= W::ith2; ++j)
-          if (std::fabs(j * W::dtheta - W::pi_half - W::dtheta / 2.0f - W::wdir / 2.0f) < W::pi_half)
-            W::spectrum_energy(i, j) = 2000.0f * W::grav * W::wsdir(j) / x;
-      }
+          if (laid_bin(j)) W::spectrum_energy(i, j) = laid_density(W::freq(i), j, f0, top);
     }
   }
 
@@ -360,14 +368,73 @@ void prepare_spectrum_second() {
     }
   }
 
+  return p;
+}
+
+namespace {
+
+// Step 13 merges the frequencies of the spectrum in threes.
+bool merges_frequencies() {
+  compute_dfreq();
+  return W::nfreq > 17 && W::dfreq(2) <= 2.0f && !W::sea_from_wind && !W::keep_frequencies;
+}
+
+// A sea given in the input under a wind: the sea the wind lays on a calm
+// start, which a row of the given sea takes where it stands near its limit
+// (column_coef.cpp). Its height is that of the calm start's prepared
+// spectrum: on the frequencies of the file from 0.1 Hz up (0.1 Hz in front),
+// laid by their top spacing, and one more frequency above them at half the
+// density of the last. Its energy per bin is laid on the frequencies in use
+// here, by the same spacing; nothing below 0.1 Hz, and the frequency added
+// above the file's the half of the one below it, as the calm start has it.
+void lay_wind_sea_under_given_sea() {
+  W::wind_sea_height = 0.0f;
+  if (W::wspd < 0.1f || W::sea_from_wind) return;
+  static std::vector<float> f;  // kept between calls
+  f.clear();
+  for (int k = 1; k <= W::nfreq_in; ++k)
+    if (!(W::freq_in(k) < 0.1f)) f.push_back(W::freq_in(k));
+  if (f.empty() || f.front() != 0.1f) f.insert(f.begin(), 0.1f);
+  if (f.size() < 2) return;
+  const std::size_t n = f.size();
+  const float f0 = laid_peak(), top = f[n - 1] - f[n - 2];
+  f.push_back(2.0f * f[n - 1] - f[n - 2]);
+  double m0 = 0.0;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const std::size_t a = std::clamp<std::size_t>(i, 1, f.size() - 2);
+    const float df = (f[a + 1] - f[a - 1]) / 2.0f;
+    const float fi = i + 1 < f.size() ? f[i] : f[n - 1];
+    const float share = i + 1 < f.size() ? 1.0f : 0.5f;
+    for (int j = W::ith1; j <= W::ith2; ++j)
+      if (laid_bin(j)) m0 += share * laid_density(fi, j, f0, top) * df;
+  }
+  W::wind_sea_height = 4.0f * std::sqrt(static_cast<float>(m0) * W::dtheta);
+  const float last = W::freq_in(W::nfreq_in);
+  for (int i = 1; i <= W::nfreq; ++i) {
+    const float fi = W::freq(i) > last ? last : W::freq(i);
+    const float share = W::freq(i) > last ? 0.5f : 1.0f;
+    for (int j = 1; j <= W::ndir; ++j)
+      W::wind_sea_energy(i, j) = W::freq(i) < 0.1f || j < W::ith1 || j > W::ith2 || !laid_bin(j)
+                                     ? 0.0f
+                                     : share * laid_density(fi, j, f0, top) * W::dfreq(i) * W::dtheta;
+  }
+}
+
+}  // namespace
+
+bool merges_sea_under_wind() { return W::wspd >= 0.1f && merges_frequencies(); }
+
+void prepare_spectrum_tail(int p) {
+  std::vector<float> s;
   // 13. Many frequencies: merged in groups of three around centres that include the peak.
   // A sea laid from the wind keeps its frequencies: its peak is the wind's own,
   // so each wind would get its groups placed differently, bins some 40 % apart,
   // and a sea held at its limit lengthens its period only as the next lower bin
   // grows; where the bins fall would then decide its height more than the wind
-  // does, and a stronger wind could end below a weaker one.
-  compute_dfreq();
-  if (W::nfreq > 17 && W::dfreq(2) <= 2.0f && !W::sea_from_wind) {
+  // does, and a stronger wind could end below a weaker one. A sea given in the
+  // input under a wind keeps them too once its rows stand near their limit
+  // (the spectrum loop solves it again so).
+  if (merges_frequencies()) {
     const int n = W::nfreq;
     auto w = [](int k) { return (W::freq(k + 1) - W::freq(k - 1)) / 2.0f; };
     int r = p % 3;
@@ -486,6 +553,9 @@ void prepare_spectrum_second() {
   // The densities become the energy of each bin.
   for (int i = 1; i <= W::nfreq; ++i)
     for (int j = 1; j <= W::ndir; ++j) W::spectrum_energy(i, j) *= W::dfreq(i) * W::dtheta;
+  lay_wind_sea_under_given_sea();
 }
+
+void prepare_spectrum_second() { prepare_spectrum_tail(prepare_spectrum_head()); }
 
 }  // namespace qel::wave

@@ -31,5 +31,14 @@ bool cap_incident_height();
 // and the inflation of a small swell, the reference heights, the peak period;
 // last, the densities become the energy of each frequency and direction bin.
 void prepare_spectrum_second();
+// Its two halves: up to the trimming (returns the index of the peak), and
+// from the grouping on (given that index). Between them the spectrum loop
+// keeps the spectrum of a sea given in the input under a wind whose
+// frequencies the second half merges (merges_sea_under_wind), to solve it
+// again with its frequencies kept (keep_frequencies) once its rows stand
+// near their limit.
+int prepare_spectrum_head();
+void prepare_spectrum_tail(int peak);
+bool merges_sea_under_wind();
 
 }  // namespace qel::wave

@@ -198,7 +198,14 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
     const float phi = i >= 2 ? W::hwave(i - 1, r) / std::sqrt(std::max(W::dep(i, r), 0.01f)) : 0.01f;
     float cf = W::fric_f(i, r);
     if (cf > 0.08f && phi > 0.5f) cf = 0.08f + (cf - 0.08f) * (W::tpeak < 8.0f ? 0.5f : 0.25f);
-    const float whitecap_limit = forward ? 1.0f + 5.0f * std::tanh(W::xrow(r)) : 1.0f;
+    // A sea given in the input under a wind: where a row stands near its
+    // limit the wind's sea rules it, and the row grows as that sea does from
+    // a calm start: its wind input and whitecapping are damped by the height
+    // of the sea the wind lays (where that is lower than the incident
+    // height they take elsewhere), and that sea is its wind-sea floor.
+    const bool wind_sea_rules = forward && W::wind_sea_height > 0.0f && i >= 2 && W::brk_period(r) > 0.0f;
+    const float reference = wind_sea_rules ? std::min(W::xrow(r), W::wind_sea_height) : W::xrow(r);
+    const float whitecap_limit = forward ? 1.0f + 5.0f * std::tanh(reference) : 1.0f;
 
     for (int m = m1; m <= m2; ++m) {
       const int n = k * nb + (m - m1) + 1;
@@ -287,8 +294,12 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
             const float cc = W::sea_from_wind ? c1 : c1 * std::cos((W::pdirrow(r) - W::wdir) / 2.0f);
             const float c = cc * cc;
             bin *= c * c * c * c * c;
-            bin /= 0.5f * (1.0f - std::tanh(d / 5.0f)) + 0.8f + 3.0f * std::tanh(W::xrow(r));
-            if (W::dep(i - 1, r) < 0.1f) ain = 0.0f;
+            bin /= 0.5f * (1.0f - std::tanh(d / 5.0f)) + 0.8f + 3.0f * std::tanh(reference);
+            if (W::dep(i - 1, r) < 0.1f) {
+              ain = 0.0f;
+            } else if (wind_sea_rules && w.sigp(r, m) > 1.0e-10f) {
+              ain = std::max(ain, W::wind_sea_energy(f, m) / w.sigp(r, m));
+            }
           }
           // The wind-sea floor only raises the incoming action.
           action = std::max(action, ain);

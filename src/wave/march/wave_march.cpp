@@ -352,7 +352,18 @@ int next_step(int i) {
 
 }  // namespace qel::wave
 
-void WAVE_MARCH(int& ndeep) {
+namespace {
+
+// A row of the column just solved stands near its limit.
+bool row_near_limit() {
+  for (int j = 1; j <= W::nrow; ++j)
+    if (W::brk_period(j) > 0.0f) return true;
+  return false;
+}
+
+// The march; with stop_near_limit it ends, returning false, as soon as a row
+// of a solved column stands near its limit, before that column is finished.
+bool march(int& ndeep, bool stop_near_limit) {
   const int ncol = W::ncol, nrow = W::nrow;
   // 1 to 4: the planes of the march.
   for (int j = 0; j <= nrow + 1; ++j)
@@ -380,6 +391,7 @@ void WAVE_MARCH(int& ndeep) {
   ColumnHeights col;
   for (;;) {
     WAVE_COLUMN(i, ndeep);
+    if (stop_near_limit && row_near_limit()) return false;
     qel::wave::lateral_growth_limiter(i);
     qel::wave::column_growth_limiter(i, s);
     qel::wave::repair_rows(i);
@@ -422,4 +434,15 @@ void WAVE_MARCH(int& ndeep) {
     i += s;
   }
   if (W::refl_b_on == 1 && W::nbref > 0) qel::wave::backward_march(ndeep);
+  return true;
 }
+
+}  // namespace
+
+void WAVE_MARCH(int& ndeep) { march(ndeep, false); }
+
+namespace qel::wave {
+
+bool march_unless_near_limit(int& ndeep) { return march(ndeep, true); }
+
+}  // namespace qel::wave
