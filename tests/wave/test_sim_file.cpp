@@ -58,6 +58,10 @@ TEST(SimFile, XmdfOutputIsNamedAfterTheLastKeyLine) {
   const std::vector<Case> cases = {
       {{{"XMDF", "mine.h5"}, {"WIND", "test.wind"}}, "r/test_out.h5"},
       {{{"WIND", "test.wind"}, {"XMDF", "mine.h5"}}, "r/mine_out.h5"},
+      // The selected cells' file named before the spectrum file: the last
+      // line names the output, whatever its key.
+      {{{"OBSE", "obse.dat"}, {"SPEC", "spectra.eng"}}, "r/spectra_out.h5"},
+      {{{"SPEC", "spectra.eng"}, {"OBSE", "obse.dat"}}, "r/obse_out.h5"},
       {{{"DEP", ".hidden"}}, "r/case_out.h5"},  // an empty stem takes the simulation file's
       {{}, "r/case_out.h5"},                    // no key line
   };
