@@ -414,16 +414,21 @@ namespace {
 // record of the spectrum file gives no peak frequency (0), so the prepared
 // spectrum's peak is the seed the wave model lays above the wind-sea
 // frequency, some 0.36 Hz.
+// The record line of the spectrum file written in dir replaced.
+void rewrite_record(const TempDir& dir, const std::string& record) {
+  std::vector<std::string> lines;
+  std::istringstream text(read_file(dir.file("spectra.eng")));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 3u);
+  lines[2] = record;
+  std::string out;
+  for (const auto& line : lines) out += line + "\n";
+  dir.write("spectra.eng", out);
+}
+
 MiddleRow run_wind_alone(const DeepSea& s, const std::string& name) {
   return run_middle_row(deep_sea(s, 11, 1), name, [&](const TempDir& dir) {
-    std::vector<std::string> lines;
-    std::istringstream text(read_file(dir.file("spectra.eng")));
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    ASSERT_GE(lines.size(), 3u);
-    lines[2] = "1 " + std::to_string(s.wind) + " 0 0 0";  // the record: wind along x, no peak
-    std::string out;
-    for (const auto& line : lines) out += line + "\n";
-    dir.write("spectra.eng", out);
+    rewrite_record(dir, "1 " + std::to_string(s.wind) + " 0 0 0");  // the record: wind along x, no peak
   });
 }
 
@@ -531,22 +536,11 @@ namespace {
 // bins, `nonln` the nonlinear transfer. The heights of the whole field, row
 // by row (h[j * ni + i]).
 std::vector<float> oblique_calm_start(int ni, int nj, float wind, float angle, int nonln) {
-  qel::test::BeachCase b = swell_under_wind(wind, 20.0f, 0.0f, 8.0f, 20.0f, 1);
-  b.ni = ni;
-  b.nj = nj;
-  b.nfreq = 30;
-  b.fmax = 1.0f;
+  qel::test::BeachCase b = deep_sea({wind, 20, 0, 8, 20, nonln, 50.0f, ni, 30, 1.0f}, nj, 1);
   b.wind_dir = angle;
-  b.options = "0 0 0 0 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 " + std::to_string(nonln) + " 0 0 0 0 0 1 1 0 0\n";
   TempDir dir("oblique");
   qel::test::write_beach_case(dir.dir(), b);
-  std::vector<std::string> lines;
-  std::istringstream text(read_file(dir.file("spectra.eng")));
-  for (std::string line; std::getline(text, line);) lines.push_back(line);
-  lines[2] = "1 " + std::to_string(wind) + " " + std::to_string(angle) + " 0 0";
-  std::string out;
-  for (const auto& line : lines) out += line + "\n";
-  dir.write("spectra.eng", out);
+  rewrite_record(dir, "1 " + std::to_string(wind) + " " + std::to_string(angle) + " 0 0");
   const auto result = run_program(qel_program(), {"case.sim"}, "", dir.dir());
   EXPECT_EQ(result.exit_status, 0) << result.output;
   const auto h = qel::test::read_wave_dataset(dir.file("spectra_out.h5"), "Height");

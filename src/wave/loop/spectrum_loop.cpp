@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "FLOW_DATA.h"
@@ -118,50 +119,27 @@ void turn_swell_planes() {
 // merged march wrote are dropped. A sea that never comes near its limit
 // keeps the merged march, its lines and its cost.
 struct SeaBeforeGrouping {
-  int peak = 0, nfreq = 0;
+  int peak = 0, nfreq = 0;  // the index of the peak after the trimming
   float fp = 0.0f, wspd = 0.0f, wdir = 0.0f;
-  qel::Array1<float> freq, srow, xrow, rucoef;
+  qel::Array1<float> freq, srow, xrow, rucoef;  // the march changes xrow and rucoef
   qel::Array2<float> energy;
   W::Plane dep, depn;
   W::IPlane icode, ibrk;
 };
 
-// The spectrum as the first half of the preparation leaves it.
-void keep_spectrum(SeaBeforeGrouping& k, int peak) {
-  k.peak = peak;
-  k.nfreq = W::nfreq;
-  k.fp = W::fp;
-  k.freq = W::freq;
-  k.srow = W::srow;
-  k.energy = W::spectrum_energy;
+// The spectrum as the first half of the preparation leaves it, and what the
+// march changes of its own inputs: the pieces kept, and the same pieces live.
+auto kept_pieces(SeaBeforeGrouping& k) {
+  return std::tie(k.nfreq, k.fp, k.freq, k.srow, k.energy, k.wspd, k.wdir, k.xrow, k.rucoef, k.dep, k.depn, k.icode,
+                  k.ibrk);
+}
+auto live_pieces() {
+  return std::tie(W::nfreq, W::fp, W::freq, W::srow, W::spectrum_energy, W::wspd, W::wdir, W::xrow, W::rucoef, W::dep,
+                  W::depn, W::icode, W::ibrk);
 }
 
-// What the march changes of its own inputs.
-void keep_march_inputs(SeaBeforeGrouping& k) {
-  k.wspd = W::wspd;
-  k.wdir = W::wdir;
-  k.xrow = W::xrow;
-  k.rucoef = W::rucoef;
-  k.dep = W::dep;
-  k.depn = W::depn;
-  k.icode = W::icode;
-  k.ibrk = W::ibrk;
-}
-
-void put_back(const SeaBeforeGrouping& k) {
-  W::nfreq = k.nfreq;
-  W::fp = k.fp;
-  W::freq = k.freq;
-  W::srow = k.srow;
-  W::spectrum_energy = k.energy;
-  W::wspd = k.wspd;
-  W::wdir = k.wdir;
-  W::xrow = k.xrow;
-  W::rucoef = k.rucoef;
-  W::dep = k.dep;
-  W::depn = k.depn;
-  W::icode = k.icode;
-  W::ibrk = k.ibrk;
+void put_back(SeaBeforeGrouping& k) {
+  live_pieces() = kept_pieces(k);
   for (W::Plane* p : {&W::dissw, &W::sxx, &W::sxy, &W::syy, &W::crol}) p->fill(0.0f);
   W::float_flag = 0;
 }
@@ -186,7 +164,8 @@ bool prepare_and_solve() {
   static SeaBeforeGrouping kept;  // kept between calls
   const bool merged_under_wind = merges_sea_under_wind() && !(W::ipass == 2 && W::iwet < 0);
   if (merged_under_wind) {
-    keep_spectrum(kept, peak);
+    kept.peak = peak;
+    kept_pieces(kept) = live_pieces();
     hold_lines();
   }
   prepare_spectrum_tail(peak);
@@ -201,7 +180,6 @@ bool prepare_and_solve() {
   prepare_march();
   SPECTRUM_TO_GRID();
   if (merged_under_wind) {
-    keep_march_inputs(kept);
     const bool done = march_unless_near_limit(W::ndeep);
     release_lines(done);
     if (done) return true;
