@@ -25,13 +25,19 @@ std::vector<std::pair<bool, std::string>> held_lines;  // kept between calls
 
 void write_log(std::string_view line);
 
+// Holds a line back while lines are held (under the message lock, as the
+// writers take it): true when held.
+bool held(bool to_log, std::string_view line) {
+  std::lock_guard<std::recursive_mutex> lock(qel::message_mutex());
+  if (!holding) return false;
+  held_lines.emplace_back(to_log, std::string(line));
+  return true;
+}
+
 }  // namespace
 
 void screen(std::string_view line) {
-  if (holding) {
-    held_lines.emplace_back(false, std::string(line));
-    return;
-  }
+  if (held(false, line)) return;
   qel::console_write_line(qel::trim_right(line));
 }
 
@@ -54,11 +60,7 @@ void release_lines(bool write) {
 }
 
 void log_line(std::string_view line) {
-  if (!coupled()) return;
-  if (holding) {
-    held_lines.emplace_back(true, std::string(line));
-    return;
-  }
+  if (!coupled() || held(true, line)) return;
   write_log(line);
 }
 
