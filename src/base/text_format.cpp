@@ -751,6 +751,17 @@ std::string short_real(double value) {
   return text;
 }
 
+std::string rounded_real(double value, int decimals) {
+  std::string s(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, value)), ' ');
+  std::snprintf(s.data(), s.size() + 1, "%.*f", decimals, value);
+  if (s.find('.') != std::string::npos && std::isfinite(value)) {
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
 std::string free_field(const Value& value) {
   if (auto p = std::get_if<int>(&value)) return fmt_i(*p, 12);
   if (auto p = std::get_if<long long>(&value)) return fmt_i(*p, 22);

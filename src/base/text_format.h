@@ -65,6 +65,11 @@ std::string fmt_g(double value, int w, int d, int e = -1, int scale = 0);
 // A real in a message, as short as it reads: "0", "2.5", "1e-05" (%g).
 std::string short_real(double value);
 
+// A real in a message rounded to `decimals` places, without trailing zeros:
+// 14.195, 666.67, 1. For figures whose last single-precision digits are
+// noise to the reader (a model time in hours, a cell's centre).
+std::string rounded_real(double value, int decimals);
+
 // A (the whole text) and Aw (the first w characters, or right-justified in w
 // when shorter).
 std::string fmt_a(std::string_view text, int w = -1);

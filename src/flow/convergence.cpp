@@ -46,15 +46,22 @@ using namespace FLOW_DATA;
 constexpr float divergence_bound = 5.0f;
 constexpr float debug_divergence_bound = 0.1f;
 constexpr float reference_floor = 1.0e-15f;
-constexpr int first_ratio_iteration = 6;
 // How far above their maxima the norms of a step kept at the smallest step
 // may end, and how many such steps in a row end the run.
 constexpr float kept_norm_factor = 10.0f;
 constexpr int kept_in_a_row_limit = 10;
 
-// Set when the step under test is kept above its maxima (reset at its first
-// iteration).
+// Set when the step under test is kept above its maxima, or failed as the
+// tenth such step in a row (reset at its first iteration).
 bool kept_above_maxima = false;
+bool tenth_in_a_row = false;
+
+// The figures of the warnings below without their single precision's
+// noise: a model time to a third of a second (steps at the smallest step,
+// dt0/128, stand seconds apart), 0.097 hrs, not 0.0970052108; water to a
+// tenth of a litre, 1 m^3, not 1.00000184.
+std::string hours_text(float hours) { return qel::text::rounded_real(hours, 4); }
+std::string water_text(double m3) { return qel::text::rounded_real(m3, 4); }
 
 // The debug line of a decision: code, iteration, then the values.
 void explain(int code, std::initializer_list<float> values) {
@@ -77,8 +84,8 @@ int accept_and_halve() {
   double unbalanced = 0.0;
   if (qel::flow::step_keeps_its_water(&unbalanced)) return 3;
   if (!qel::flow::step_at_its_limit()) return 0;
-  DIAG_WARNING("Step kept at the smallest time step with its water unbalanced: at " +
-               qel::text::short_real(timehrs) + " hrs, " + qel::text::short_real(unbalanced) + " m^3");
+  DIAG_WARNING("Step kept at the smallest time step with its water unbalanced: at " + hours_text(timehrs) +
+               " hrs, " + water_text(unbalanced) + " m^3");
   return 3;
 }
 
@@ -101,7 +108,10 @@ int failed_on_norms(float rp, float rvel) {
   const bool within = rp <= kept_norm_factor * pres_max_res && rvel <= kept_norm_factor * vel_max_res;
   if (!dt_reduce_on || !qel::flow::step_at_its_limit() || !within) return 0;
   if (iter < maxiter) return 1;
-  if (nkept_unconverged + 1 >= kept_in_a_row_limit) return 0;
+  if (nkept_unconverged + 1 >= kept_in_a_row_limit) {
+    tenth_in_a_row = true;
+    return 0;
+  }
   kept_above_maxima = true;
   // The equation standing farthest above its maximum names the cell.
   const float over[3] = {rp / pres_max_res, resnorm(2) / vel_max_res, resnorm(3) / vel_max_res};
@@ -111,13 +121,13 @@ int failed_on_norms(float rp, float rvel) {
   qel::flow::step_keeps_its_water(&unbalanced);
   using qel::text::fmt_e;
   DIAG_WARNING("Step kept at the smallest time step with its outer iterations above their maximum residuals",
-               "  Time: " + qel::text::short_real(timehrs) + " hrs, time step " + qel::text::short_real(dt) + " s",
+               "  Time: " + hours_text(timehrs) + " hrs, time step " + qel::text::short_real(dt) + " s",
                "  Residual norms: pressure " + fmt_e(rp, 10, 4, 1) + " (maximum " + fmt_e(pres_max_res, 10, 4, 1) +
                    "), U " + fmt_e(resnorm(2), 10, 4, 1) + ", V " + fmt_e(resnorm(3), 10, 4, 1) + " (maximum " +
                    fmt_e(vel_max_res, 10, 4, 1) + ")",
                "  Largest " + std::string(names[e - 1]) + " residual: cell " +
                    qel::flow::cell_label(largest_residual_cell(e)),
-               "  Water left unbalanced: " + qel::text::short_real(unbalanced) + " m^3");
+               "  Water left unbalanced: " + water_text(unbalanced) + " m^3");
   return 3;
 }
 
@@ -143,7 +153,7 @@ void judge_norms() {
     flow_status = 0;
     return;
   }
-  if (iter <= first_ratio_iteration - 1) {
+  if (iter < qel::flow::first_tested_iteration) {
     flow_status = 1;
     return;
   }
@@ -207,8 +217,10 @@ void judge_norms() {
 
 }  // namespace
 
+bool qel::flow::kept_steps_ran_out() { return tenth_in_a_row; }
+
 void FLOW_CONVERGENCE() {
-  if (iter <= 1) kept_above_maxima = false;
+  if (iter <= 1) kept_above_maxima = tenth_in_a_row = false;
   judge_norms();
   // A step that ends here counts the steps in a row kept above their maxima.
   if (flow_status == 2 || (iter >= maxiter && flow_status != 0))

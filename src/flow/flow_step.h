@@ -82,8 +82,18 @@ inline constexpr float step_limit_fraction = 0.00390625f;  // 1/256
 bool step_at_its_limit();
 
 // Cell i as the model's messages name it: its number (of the input grid on
-// a Cartesian or telescoping grid) and its centre, "199 (x = 1850, y = 650)".
+// a Cartesian or telescoping grid) and its centre to the centimetre,
+// "199 (x = 1850, y = 650)", "113 (x = 2633.33, y = 133.33)".
 std::string cell_label(int i);
+
+// The first outer iteration whose norms FLOW_CONVERGENCE tests against
+// their targets and maxima (before it only a norm above 5 decides).
+inline constexpr int first_tested_iteration = 6;
+
+// Whether the step under test failed as the tenth in a row kept at the
+// smallest step above its maximum residuals (FLOW_CONVERGENCE), which ends
+// the run (FLOW_RECALCULATE says so beside "Model is divergent").
+bool kept_steps_ran_out();
 
 // Decides, from the beds and the cells a resistance structure's drag may
 // stand in, which faces may take a form of their own in the face refresh (a

@@ -26,6 +26,7 @@
 #include "base/time_lib.h"
 #include "base/unitconv.h"
 #include "flow/flow.h"
+#include "flow/flow_step.h"
 #include "numerics/conv_schemes.h"
 #include "solver/solve.h"
 
@@ -63,6 +64,19 @@ int iteration_count(std::string_view card) {
   const int value = integer(card);
   check_card_range(card, static_cast<float>(value), 0.0f, no_card_limit);
   return value;
+}
+
+// The outer iterations are tested from the sixth (FLOW_CONVERGENCE): with
+// fewer, every step ends at its last iteration as it stands, untested. (0
+// leaves the count to the solver.)
+void warn_of_untested_steps(std::string_view card) {
+  if (FLOW_DATA::maxiter == 0 || FLOW_DATA::maxiter >= qel::flow::first_tested_iteration) return;
+  const std::string n = std::to_string(FLOW_DATA::maxiter);
+  DIAG_WARNING("Value of card " + std::string(card) + " below " + std::to_string(qel::flow::first_tested_iteration) +
+                   ": no step is tested for convergence",
+               "  Value: " + n,
+               "  The outer iterations are tested from the sixth: each step is kept as its " + n +
+                   " iterations leave it");
 }
 
 // A depth in m, none negative.
@@ -372,6 +386,7 @@ const HydroCard hydro_cards[] = {
      [](std::string_view card) {
        maxiter = iteration_count(card);
        maxiter_set = maxiter;
+       warn_of_untested_steps(card);
      }},
     {{"MATRIX_SOLVER", "SOLVER_TYPE"}, matrix_solver},
     {{"PRESSURE_CORRECTION_FACTOR", "PRES_CORR_FAC", "PRES_COR_FAC"},

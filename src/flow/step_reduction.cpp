@@ -92,6 +92,10 @@ void FLOW_RECALCULATE() {
   // 4. The limit.
   if (dt0 * qel::flow::step_limit_fraction >= step) {
     DEBUG_OUTPUT();
+    if (qel::flow::kept_steps_ran_out())
+      DIAG_ERROR("Model is divergent",
+                 "  The tenth step in a row kept at the smallest time step above its maximum residuals",
+                 "  Please check model setup and restart run");
     DIAG_ERROR("Model is divergent", "  Please check model setup and restart run");
   }
 

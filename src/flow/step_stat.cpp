@@ -73,9 +73,9 @@ int input_cell(int i) {
 }  // namespace
 
 std::string qel::flow::cell_label(int i) {
-  using qel::text::short_real;
-  return std::to_string(input_cell(i)) + " (x = " + short_real(GRID_DATA::x(i)) + ", y = " + short_real(GRID_DATA::y(i)) +
-         ")";
+  using qel::text::rounded_real;
+  return std::to_string(input_cell(i)) + " (x = " + rounded_real(GRID_DATA::x(i), 2) +
+         ", y = " + rounded_real(GRID_DATA::y(i), 2) + ")";
 }
 
 void FLOW_STEP_STAT(int print) {

@@ -51,6 +51,22 @@ TEST(TextFormat, WideFieldsKeepTheirWidthUntilTheValueDoesNotFit) {
   for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
 }
 
+// A figure of a message to so many places, its trailing zeros dropped: no
+// float noise ("0.0970052108 hrs", "x = 666.666687"), no exponent for a
+// large coordinate, no minus sign on a value that rounds to nothing.
+TEST(TextFormat, RoundedRealsForMessages) {
+  const FieldCase cases[] = {
+      {rounded_real(static_cast<float>(349.21875 / 3600.0), 4), "0.097", "hours of a step"},
+      {rounded_real(51102.0f / 3600.0f, 4), "14.195", "zeros dropped"},
+      {rounded_real(2000.0f / 3.0f, 2), "666.67", "a centroid"},
+      {rounded_real(1.0, 4), "1", "a whole number"},
+      {rounded_real(4123456.704, 2), "4123456.7", "a UTM northing"},
+      {rounded_real(-0.00001, 2), "0", "rounds to nothing"},
+      {rounded_real(-2.5, 2), "-2.5", "negative"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+}
+
 TEST(TextFormat, FixedFields) {
   const FieldCase cases[] = {
       {fmt_f(330.0, 8, 3), " 330.000", "F8.3"},

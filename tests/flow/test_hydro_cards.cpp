@@ -245,6 +245,14 @@ TEST_F(HydroCardsTest, EveryKeywordSetsItsSetting) {
        ""},
       {"HYDRO_MAX_ITER 13", [] { EXPECT_EQ(maxiter_set, 13); }, ""},
       {"SOLVER_MAX_ITER 14", [] { EXPECT_EQ(maxiter, 14); }, ""},
+      // The outer iterations are tested from the sixth: fewer test no step.
+      {"HYDRO_MAX_ITERATIONS 6", [] { EXPECT_EQ(maxiter, 6); }, ""},
+      {"HYDRO_MAX_ITERATIONS 0", [] { EXPECT_EQ(maxiter_set, 0); }, ""},
+      {"HYDRO_MAX_ITER 3", [] { EXPECT_EQ(maxiter, 3); },
+       "WARNING: Value of card HYDRO_MAX_ITER below 6: no step is tested for convergence\n  Value: 3\n"
+       "  The outer iterations are tested from the sixth: each step is kept as its 3 iterations leave it\n"},
+      {"SOLVER_MAX_ITER 5", [] { EXPECT_EQ(maxiter, 5); },
+       "WARNING: Value of card SOLVER_MAX_ITER below 6: no step is tested for convergence\n  Value: 5\n"},
       {"MATRIX_SOLVER ICCG", [] { EXPECT_EQ(SOLVER_DATA::solver_type, 7); }, ""},
       {"SOLVER_TYPE GAUSS-SEIDEL-SOR", [] { EXPECT_EQ(SOLVER_DATA::solver_type, 2); }, ""},
       {"MATRIX_SOLVER gmres", [] { EXPECT_EQ(SOLVER_DATA::solver_type, 3); },

@@ -443,6 +443,51 @@ TEST_F(StepReductionTest, StepAboveItsMaximaIsKeptAtTheSmallestStepWithinTenTime
   }
 }
 
+// The net's warnings give the model time to a third of a second, a cell's
+// centre to the centimetre and the water to a tenth of a litre, not with
+// the noise of their single precision ("0.0970052108 hrs", "x =
+// 666.666687", "1.00000184 m^3").
+TEST_F(StepReductionTest, NetsWarningsGiveTheTimeAndTheCentreRounded) {
+  const float seconds = 349.21875f;  // 0.0970052 h
+  struct Case {
+    const char* name;
+    float rp;  // the last iteration's pressure norm: within the maximum, or above it
+    const char* lines[3];
+  };
+  const Case cases[] = {
+      {"water unbalanced", 5e-4f, {"with its water unbalanced: at 0.097 hrs, 1 m^3\n", nullptr, nullptr}},
+      {"above the maxima", 1.1e-3f,
+       {"  Time: 0.097 hrs, time step 0.078125 s\n", "residual: cell 5 (x = 666.67, y = 16.67)\n",
+        "  Water left unbalanced: 1 m^3\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    step_at(7, seconds, true);
+    GRID_DATA::x(5) = 2000.0f / 3.0f;
+    GRID_DATA::y(5) = 50.0f / 3.0f;
+    resp.fill(1e-6f);
+    resp(5) = -3e-3f;
+    resu.fill(0.0f);
+    resv.fill(0.0f);
+    for (iter = 1; iter <= 2; ++iter) {
+      resnorm(1) = 50.0f * c.rp;
+      resnorm(2) = resnorm(3) = 5e-3f;
+      FLOW_CONVERGENCE();
+    }
+    iter = maxiter;
+    resnorm(1) = c.rp;
+    const size_t mark = diag.text().size();
+    FLOW_CONVERGENCE();
+    EXPECT_EQ(flow_status, 3);
+    const std::string written = diag.text().substr(mark);
+    for (const char* line : c.lines) {
+      if (line != nullptr) {
+        EXPECT_NE(written.find(line), std::string::npos) << written;
+      }
+    }
+  }
+}
+
 // A step that ends a little above its maxima at every length, its pressure
 // norm standing at 1.1e-3, is taken again down to dt0/128 and kept there
 // with its warning; the step closes as any kept step does, the water
@@ -478,7 +523,10 @@ TEST_F(StepReductionTest, StalledStepIsKeptAtTheSmallestStepAndBooked) {
   const int status = qel::test::run_expecting_stop([] { FLOW_IMP(); });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(count(diag.text(), title), 9);
-  EXPECT_NE(diag.text().find("\nERROR: Model is divergent\n"), std::string::npos);
+  const std::string tenth = "  The tenth step in a row kept at the smallest time step above its maximum residuals\n";
+  EXPECT_NE(diag.text().find("\nERROR: Model is divergent\n" + tenth + "  Please check model setup and restart run\n"),
+            std::string::npos)
+      << diag.text();
 
   // Beyond ten times the maximum: the halvings run on to the end of the run.
   fresh();
@@ -487,5 +535,6 @@ TEST_F(StepReductionTest, StalledStepIsKeptAtTheSmallestStepAndBooked) {
   EXPECT_EQ(qel::test::run_expecting_stop([] { FLOW_IMP(); }), 1);
   EXPECT_EQ(diag.text().find(title, mark), std::string::npos);
   EXPECT_NE(diag.text().find("\nERROR: Model is divergent\n", mark), std::string::npos);
+  EXPECT_EQ(diag.text().find(tenth, mark), std::string::npos);
   EXPECT_EQ(ndtred, 8);
 }
