@@ -58,10 +58,10 @@ inline qel::Array1<float> sal_stor1;  // storage factor of the previous level, A
 inline qel::Array1<float> sal_stor2;  // of the level before (three levels), wt_older A h/dt
 inline qel::Array1<float> sal_held;   // salt in the water a dry cell holds, ppt m (depth times salinity)
 inline qel::Array1<float> rsal;      // normalised residual of the last salinity solve
-// The highest salinity the inputs bring, ppt: the start's field and every
-// boundary's value so far, raised where evaporation beyond rain concentrates
-// a column that keeps its water (sal_held.cpp); below 0 until the first step
-// sets it from the start's field.
+// The highest salinity the water at the start and the inputs bring, ppt: the
+// start's wet cells and films and every boundary's value so far, raised
+// where evaporation beyond rain concentrates a column that keeps its water
+// (sal_held.cpp); below 0 until the first step sets it from the start.
 inline float sal_bound = -1.0f;
 
 // ---- Scatter points of the initial condition ----

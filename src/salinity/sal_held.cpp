@@ -207,11 +207,16 @@ void SAL_HELD_UPDATE() {
   using FLOW_DATA::iwet1;
   const bool older = sal_old2.allocated();
   const bool three_level = sal_reads_older_level();
-  // The bound of the salt cells hold starts from the field the first step
-  // starts from (SAL_HELD_BOUND).
+  // The bound of the salt cells hold starts from the water the first step
+  // starts from (SAL_HELD_BOUND): the salinity of the cells wet then, and of
+  // the dry ones holding a film. A dry cell holding no water has a
+  // salinity no water carries (a scatter point's on land, 34.67 ppt at a
+  // lagoon's end where its wet water held 30.006, which the bound let the
+  // redistribution fill its neighbours up to).
   if (sal_bound < 0.0f) {
     sal_bound = 0.0f;
-    for (int i = 1; i <= GRID_DATA::ncells; ++i) sal_bound = std::max(sal_bound, sal(i));
+    for (int i = 1; i <= GRID_DATA::ncells; ++i)
+      if (iwet1(i) == 1 || FLOW_DATA::hdry1(i) > 0.0f) sal_bound = std::max(sal_bound, sal(i));
   }
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
     if (iwet(i) == 0 && iwet1(i) == 1) {
@@ -240,7 +245,8 @@ void SAL_HELD_JOINED() {
 // its held water included: between nothing and sal_bound times its water,
 // and for a deficit (water below nothing) between sal_bound times the
 // deficit and nothing. Rain beyond evaporation concentrates nothing, so no
-// water may grow saltier than the saltiest input. The held salt broke it:
+// water may grow saltier than the saltiest water at the start or an input
+// brings. The held salt broke it:
 // a deficit holds the salt its faces carried away beyond its water at its
 // own salinity, and takes in whatever salinity refills it, so that a
 // deficit of 0.6 m at 10 ppt refilled at 30 ppt held 20 ppt m over no
@@ -380,7 +386,7 @@ void SAL_HELD_BOUND_INIT() {
 
 void SAL_HELD_BOUND() {
   const int n = GRID_DATA::ncells;
-  // The bound: the start's field, every boundary's value, and a column
+  // The bound: the start's water, every boundary's value, and a column
   // that evaporation beyond rain concentrated while it kept its water.
   for (int b = 1; b <= nsal_bnd; ++b) sal_bound = std::max(sal_bound, sal_bnd(b).val);
   for (int i = 1; i <= n; ++i)

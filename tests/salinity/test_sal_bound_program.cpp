@@ -25,11 +25,13 @@ namespace {
 enum class Cells { triangles, quads, telescoping };
 
 constexpr double lagoon_length = 3000.0;
-// The saltiest water put in: the scatter point at x = 100 m.
+// The saltiest value put in: the scatter point at x = 100 m, on land dry at the start.
 const double top_salinity = std::round((35.0 - 10.0 * 100.0 / lagoon_length) * 100.0) / 100.0;  // 34.67 ppt
 // The moving bed's allowance (docs/numerical-behaviour.md): about S dz_b / h, some 0.003 ppt at a
-// morphological factor of 10; taken at 0.01.
-constexpr double bed_allowance = 0.01;
+// morphological factor of 10.
+constexpr double bed_allowance = 0.003;
+// The round-off of a salinity held at its bound (its held salt and held water single precision).
+constexpr double bound_round_off = 1e-4;
 
 double lagoon_depth(double x) { return 1.2 * std::sin(pi * x / lagoon_length) - 0.3; }
 
@@ -122,10 +124,11 @@ struct LagoonState {
 // of every cell's salinity: a wet cell's (with what it holds outside its
 // water over its water), a dry cell's held salt over its held depth, over
 // the cells holding a millimetre of water or a deficit of one; and the most
-// salt any cell holds beyond [0, top_salinity] times its water. The salt a
+// salt any cell holds beyond [0, `top`] times its water. The salt a
 // cell holds is single precision: where a film of a fraction of a
 // millimetre holds it, its last digits are a salinity of 1e-4 ppt.
-LagoonState lagoon_state(const std::string& hot, Cells cells, bool sand, bool three_level, double datum) {
+LagoonState lagoon_state(const std::string& hot, Cells cells, bool sand, bool three_level, double datum,
+                         double top = top_salinity + bed_allowance) {
   std::vector<double> bed = lagoon_beds(cells);
   for (double& b : bed) b += datum;
   if (sand) {
@@ -145,8 +148,8 @@ LagoonState lagoon_state(const std::string& hot, Cells cells, bool sand, bool th
   for (size_t c = 0; c < bed.size(); ++c) {
     const double water = iwet[c] == 1 ? (double(p[c]) + prem[c]) * level_per_pressure - bed[c] : double(hdry[c]);
     const double salt = (iwet[c] == 1 ? water * (double(sal[c]) + rem[c]) : 0.0) + held[c];
-    const double ceiling = std::max(0.0, (top_salinity + bed_allowance) * water);
-    const double floor = std::min(0.0, (top_salinity + bed_allowance) * water);
+    const double ceiling = std::max(0.0, top * water);
+    const double floor = std::min(0.0, top * water);
     s.outside = std::max({s.outside, salt - ceiling, floor - salt});
     if (std::fabs(water) < 1e-3) continue;
     const double salinity = salt / water;
@@ -159,15 +162,22 @@ LagoonState lagoon_state(const std::string& hot, Cells cells, bool sand, bool th
 }  // namespace
 
 // Rain beyond evaporation concentrates nothing, so no water of the lagoon may
-// grow saltier than the 34.67 ppt put in, nor fresher than rain. Its corner
+// grow saltier than the water it starts with, nor fresher than rain. Its corner
 // triangles drained below their beds in the storm: a deficit held the salt
 // its faces carried away at its own salinity and took in whatever salinity
 // refilled it, and that salt joined whole the few millimetres the cell held
 // next (1009 ppt in a cell kept wet at 10.94 h, 95.4 ppt in cell 359 at 11 h,
 // 76.4 ppt written at a node), while deficits that rain filled held their
-// salt below nothing over water (down to -2022 ppt at 12 h). Now every cell
-// stays within the inputs, the bound to the moving bed's allowance, in
-// the restart block and in every dataset, on triangles, quads and a
+// salt below nothing over water (down to -2022 ppt at 12 h). The salt
+// outside a cell's bound goes to its neighbours within their room to it;
+// that bound was the saltiest value anywhere at the start, 34.67 ppt of the
+// scatter point on the dry land at the lagoon's west end, while the wet
+// lagoon started at 30.006 ppt from its middle points, and the neighbours
+// were filled up to it (30.58 ppt written at 3.5 h, 34.670 in element 173
+// at the drying depth at 8.5 h and in cell 359 at 10.75 h without sand).
+// Now every cell stays within the salinity wet at the start (written at 0
+// h), the moving bed's allowance with sand, in the restart blocks at the
+// end and at those hours and in every dataset, on triangles, quads and a
 // telescoping grid, under both schemes, at 120 to 600 s, with and without
 // evaporation and sand, at the datum and 100 m below it. The salt counted
 // from the restart blocks after the first step and at the end drifts by up
@@ -187,13 +197,15 @@ TEST(SalBoundProgram, LagoonUnderRainStaysWithinItsInputs) {
     bool sand;
     const char* cards;
     double datum = 0.0;
+    double state_hours = 0.0;  // a restart block also read at this hour (0: none)
   };
   const Row rows[] = {
-      {"triangles, two levels, 300 s", Cells::triangles, true, ""},
+      {"triangles, two levels, 300 s", Cells::triangles, true, "", 0.0, 8.5},
       {"triangles, two levels, 600 s", Cells::triangles, true, "HYDRO_TIMESTEP 600 sec\n"},
       {"triangles, three levels, 120 s", Cells::triangles, true,
        "HYDRO_TIMESTEP 120 sec\nTEMPORAL_SCHEME THREE-LEVEL\n"},
       {"triangles, rain alone, no sand", Cells::triangles, false, "EVAPORATION_VALUE 0 m/hr\n"},
+      {"triangles, no sand", Cells::triangles, false, "", 0.0, 10.75},
       {"quads", Cells::quads, true, ""},
       {"telescoping grid", Cells::telescoping, true, ""},
       {"triangles 100 m below the datum", Cells::triangles, true, "", -100.0},
@@ -208,18 +220,25 @@ TEST(SalBoundProgram, LagoonUnderRainStaysWithinItsInputs) {
     ASSERT_EQ(a.exit_status, 0) << a.output.substr(a.output.size() > 2000 ? a.output.size() - 2000 : 0);
     const auto b = run_lagoon(whole, row.cells, 12.0, row.sand, row.cards, false, row.datum);
     ASSERT_EQ(b.exit_status, 0) << b.output.substr(b.output.size() > 2000 ? b.output.size() - 2000 : 0);
+    const auto level = levels(whole);
+    const auto salinity = dataset_steps(whole, "Salinity");
+    ASSERT_EQ(salinity.size(), 25u);
+    // The saltiest water wet at the start, as written at 0 h.
+    float wet_start = -1e30f;
+    for (size_t c = 0; c < salinity[0].size(); ++c)
+      if (written_wet(level[0][c])) wet_start = std::max(wet_start, salinity[0][c]);
+    ASSERT_LT(wet_start, top_salinity - 1.0);
+    const double top = wet_start + (row.sand ? bed_allowance : bound_round_off);
     const bool three_level = std::string(row.cards).find("THREE-LEVEL") != std::string::npos;
-    const LagoonState start = lagoon_state(first.file("Hot_Start.h5"), row.cells, row.sand, three_level, row.datum);
-    const LagoonState end = lagoon_state(whole.file("Hot_Start.h5"), row.cells, row.sand, three_level, row.datum);
+    const LagoonState start =
+        lagoon_state(first.file("Hot_Start.h5"), row.cells, row.sand, three_level, row.datum, top);
+    const LagoonState end = lagoon_state(whole.file("Hot_Start.h5"), row.cells, row.sand, three_level, row.datum, top);
     // To the round-off of the held salt moved between cells in single
     // precision (1e-7 ppt m, 1e-4 ppt over a millimetre).
     EXPECT_LT(end.outside, 1e-6);
     EXPECT_GE(end.lowest, -1e-4) << "cell " << end.cell_lowest;
-    EXPECT_LE(end.highest, top_salinity + bed_allowance) << "cell " << end.cell_highest;
+    EXPECT_LE(end.highest, top) << "cell " << end.cell_highest;
     EXPECT_NEAR(end.salt, start.salt, 6e-6 * start.salt);
-    const auto level = levels(whole);
-    const auto salinity = dataset_steps(whole, "Salinity");
-    ASSERT_EQ(salinity.size(), 25u);
     float lowest = 1e30f, highest = -1e30f;
     for (size_t t = 0; t < salinity.size(); ++t)
       for (size_t c = 0; c < salinity[t].size(); ++c)
@@ -228,7 +247,16 @@ TEST(SalBoundProgram, LagoonUnderRainStaysWithinItsInputs) {
           highest = std::max(highest, salinity[t][c]);
         }
     EXPECT_GE(lowest, 0.0f);
-    EXPECT_LE(highest, top_salinity + bed_allowance);
+    EXPECT_LE(highest, top);
+    if (row.state_hours > 0.0) {
+      TempDir part("part");
+      const auto c = run_lagoon(part, row.cells, row.state_hours, row.sand, row.cards, false, row.datum);
+      ASSERT_EQ(c.exit_status, 0) << c.output.substr(c.output.size() > 2000 ? c.output.size() - 2000 : 0);
+      const LagoonState then =
+          lagoon_state(part.file("Hot_Start.h5"), row.cells, row.sand, three_level, row.datum, top);
+      EXPECT_LT(then.outside, 1e-6) << row.state_hours << " h";
+      EXPECT_LE(then.highest, top) << "cell " << then.cell_highest << " at " << row.state_hours << " h";
+    }
   }
 }
 
@@ -277,3 +305,4 @@ TEST(SalBoundProgram, ConsoleLineRangesOverTheCellsWrittenWet) {
     EXPECT_EQ(h5::values<float>(one.file("Hot_Start.h5"), name), h5::values<float>(four.file("Hot_Start.h5"), name));
   }
 }
+
