@@ -285,18 +285,31 @@ bool plain_wet(int i) {
 }
 
 // The water of cell i at the new level (m, a deficit below 0) and the salt
-// it holds (ppt m): a plain wet cell's water times its salinity; a deficit's
-// with the salt held outside it; a dry cell's held salt over its held depth.
+// it holds (ppt m): a plain wet cell's water times its salinity (weighed by
+// water_weight); a deficit's with the salt held outside it; a dry cell's
+// held salt over its held depth.
 double held_water(int i) { return qel::flow::stored_depth(i); }
+
+// The weight of cell i's water in the salt add_salt moves: a plain wet
+// cell's salt is its new level's share of what the time term keeps
+// (new_level_weight), held salt is salt as it stands. The salt above the
+// bound and the room below it are measured in that share, so that the salt
+// taken from a cell or given to it moves its salinity to the bound, not a
+// share of the way: under three levels, where a cell took salt from its
+// new level's weight of 1.5 while its excess was measured on its water
+// alone, a cell that wetted from dry land beside the sea at 32 ppt kept a
+// third of its excess (36.5 ppt in the state, 32.2 written).
+double water_weight(int i) { return plain_wet(i) ? new_level_weight() : 1.0; }
+
 double held_salt(int i) {
   if (FLOW_DATA::iwet(i) == 0) return sal_held(i);
   const double water = held_water(i) * (double(sal(i)) + sal_rem(i));
-  return plain_wet(i) ? water : water + sal_held(i);
+  return plain_wet(i) ? water_weight(i) * water : water + sal_held(i);
 }
 
 // The bounds of the salt cell i may hold, ppt m.
-double salt_floor(int i) { return std::min(0.0, double(sal_bound) * held_water(i)); }
-double salt_ceiling(int i) { return std::max(0.0, double(sal_bound) * held_water(i)); }
+double salt_floor(int i) { return std::min(0.0, double(sal_bound) * water_weight(i) * held_water(i)); }
+double salt_ceiling(int i) { return std::max(0.0, double(sal_bound) * water_weight(i) * held_water(i)); }
 
 // Salt (ppt m^3) added to cell i: to a plain wet cell's salinity (with what
 // lies below its last digit), else to what it holds outside its water.
@@ -397,7 +410,7 @@ void SAL_HELD_BOUND() {
     // held depth each keep about seven digits): moved, that noise would
     // carry a uniform salinity off its value in the shallow cells taking it.
     const double salt = held_salt(i);
-    const double noise = round_off * double(sal_bound) * std::fabs(held_water(i));
+    const double noise = round_off * double(sal_bound) * std::fabs(water_weight(i) * held_water(i));
     if (salt >= salt_floor(i) - noise && salt <= salt_ceiling(i) + noise) continue;
     const double kept = std::clamp(salt, salt_floor(i), salt_ceiling(i));
     const double excess = (salt - kept) * salt_area(i);

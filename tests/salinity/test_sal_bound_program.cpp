@@ -1,6 +1,7 @@
 // Salinity held within its inputs where cells drain, dry and wet under rain
 // and evaporation, through the qel program: a closed lagoon of triangles
-// whose corners drain below their beds in a storm. Counted from the restart
+// whose corners drain below their beds in a storm, and a bay whose flood
+// wets dry land beside the sea under three levels. Counted from the restart
 // block (a wet cell's salt is its depth times its salinity plus what it
 // holds outside its water, a dry cell's the salt its held water keeps) and
 // from the written datasets.
@@ -8,12 +9,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "boundary/bnd_file_fixture.h"
 #include "flow/basin_program.h"
+#include "support/storm_bay.h"
 #include "support/veering_storm.h"
 #include "support/grid_fixtures.h"
 #include "support/mesh_fixtures.h"
@@ -306,3 +310,98 @@ TEST(SalBoundProgram, ConsoleLineRangesOverTheCellsWrittenWet) {
   }
 }
 
+namespace {
+
+// The bay of 30 x 8 Cartesian cells of 100 m (its bed at the cells' centres,
+// all `datum` lower, the level starting at it): at its west column an M2
+// tide of 1 m and a K1 of 0.25 m (120 degrees) at 32 ppt, into the channel
+// cells of its east column 15 m^3/s of river at 0 ppt, 20 ppt at the start;
+// Manning's n 0.025, latitude 40, the storm's field, a ramp of 1 h; the
+// levels and salinity written every half hour, the restart block at the
+// end (`hours`).
+template <class Dir>
+ProgramResult run_salt_bay(const Dir& dir, double datum, const char* scheme, int dt, double hours) {
+  const Basin b{30, 8, 100.0f, 100.0f,
+                [datum](int i, int j) { return static_cast<float>(bay_depth(100.0 * i - 50.0, 100.0 * j - 50.0) - datum); },
+                [datum](int, int) { return datum; }};
+  std::vector<int> west, east;
+  for (int j = 1; j <= 8; ++j) {
+    west.push_back(1 + 30 * (j - 1));
+    if (std::fabs(100.0 * j - 50.0 - bay_channel(3000.0)) < 110.0) east.push_back(30 * j);
+  }
+  write_xmdf_groups(dir.file("strings.h5"),
+                    {{"West", west, {}, {{"Sal_Times", {0.0f, 100.0f}}, {"Salinity", {32.0f, 32.0f}}}},
+                     {"East", east, {}, {{"Sal_Times", {0.0f, 100.0f}}, {"Salinity", {0.0f, 0.0f}}}}});
+  dir.write("field.txt", bay_storm_field());
+  char clock[160];
+  std::snprintf(clock, sizeof clock,
+                "HYDRO_TIMESTEP %d sec\nDURATION_RUN %g hrs\nTIME_LIST_1 1 0 %g 0.5\nHOT_START_TIME %g\n", dt, hours,
+                hours, hours);
+  std::ostringstream offset;
+  offset << "    WSE_OFFSET " << datum << "\n";
+  return run_basin(
+      dir, b,
+      "MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE 40\nTEMPORAL_SCHEME " + std::string(scheme) + "\n" + clock +
+          "DURATION_RAMP 1 hrs\nWSE_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\nCALC_SALINITY ON\nSALINITY_IC 20\n" +
+          bay_storm_cards +
+          "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 West\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n" +
+          (datum != 0.0 ? offset.str() : std::string()) +
+          "  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 1.0 0.0\n    CONSTITUENT K1 0.250 120.0\n"
+          "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
+          "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 East\n  FLUX_BEGIN\n    FLUX_VALUE 15.0 m^3/s\n  FLUX_END\n"
+          "BOUNDARY_END\n");
+}
+
+}  // namespace
+
+// The flood under the storm wets the land beside the sea's channel, 0.68 m
+// above the datum at (1,050, 50 m), from dry cells holding no water. Such a
+// cell's row is held out of the sweeps and the salt its faces brought joins
+// its new water after them; water that passed through it in the step made
+// that 45.6 ppt, and the bound took what lies above the sea's 32 ppt to the
+// cells around. Under three levels it took only a third of it: the salt it
+// moved was counted on the cell's water while its salinity took it with the
+// new level's weight of 1.5 in the time term. The cell held 36.5 ppt at
+// 3.83 h and wrote 32.20 at 4 h. Now every wet cell, in the restart block
+// at 4 h, in the console's line at every step and in every output, stays
+// within the sea's 32 ppt, 100 m below the datum and at it, under both
+// schemes.
+TEST(SalBoundProgram, FloodWettingLandUnderThreeLevelsStaysWithinTheSea) {
+  struct Row {
+    const char* name;
+    double datum;
+    const char* scheme;
+  };
+  const Row rows[] = {{"three levels, 100 m below the datum", -100.0, "THREE-LEVEL"},
+                      {"three levels at the datum", 0.0, "THREE-LEVEL"},
+                      {"two levels", -100.0, "TWO-LEVEL"}};
+  constexpr double sea = 32.0, round_off = 1e-3;  // the console prints three decimals
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const auto result = run_salt_bay(dir, row.datum, row.scheme, 600, 4.0);
+    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    const auto level = levels(dir);
+    const auto salinity = dataset_steps(dir, "Salinity");
+    ASSERT_EQ(salinity.size(), 9u);
+    const WrittenRange written = written_wet_range(salinity);
+    EXPECT_GT(written.high, 31.0f) << "the sea came in";
+    EXPECT_LE(written.high, sea + round_off);
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    int lines = 0;
+    for (size_t at = diag.find("salmax("); at != std::string::npos; at = diag.find("salmax(", at + 1), ++lines) {
+      int cell = 0;
+      float highest = 0.0f;
+      ASSERT_EQ(std::sscanf(diag.c_str() + at, "salmax(%d)=%f", &cell, &highest), 2) << diag.substr(at, 40);
+      EXPECT_LE(highest, sea + round_off) << "cell " << cell << ", line " << lines + 1;
+    }
+    EXPECT_GE(lines, 24) << "one line a step";
+    const auto iwet = h5::values<int>(dir.file("Hot_Start.h5"), "/Restart/Flow/iwet");
+    const auto sal = h5::values<float>(dir.file("Hot_Start.h5"), "/Restart/Salinity/sal");
+    for (size_t c = 0; c < 240; ++c) {
+      if (iwet[c] == 1) {
+        EXPECT_LE(sal[c], sea + round_off) << "cell " << c + 1;
+      }
+    }
+  }
+}

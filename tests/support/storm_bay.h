@@ -1,0 +1,76 @@
+// storm_bay.h - a bay under a storm for the program tests: a bay 3 km x 800
+// m open to the sea on the west, with a shelf, a meandering channel, flats
+// that dry at low water and irregular shores, and an hourly wind-and-
+// pressure field veering over it with a low passing.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+namespace qel::test {
+
+// The centre of the bay's meandering channel at x.
+inline double bay_channel(double x) {
+  const double pi = 3.14159265358979323846;
+  return 400.0 + 120.0 * std::sin(2.0 * pi * (x - 900.0) / 1700.0);
+}
+
+// The bed below the datum at (x, y): a shelf from 9 to 3 m over the first
+// 900 m; a channel 220 m wide from 3 to 1.2 m; flats from 0.6 m deep at its
+// edge (0.1 m by 2.8 km) to 0.7 m above the datum at irregular north and
+// south shores; land 1.6 m above the datum beyond them and east of 2.8 km.
+inline double bay_depth(double x, double y) {
+  if (x < 900.0) return 9.0 - 6.0 * x / 900.0;
+  const double off = std::fabs(y - bay_channel(x));
+  if (off < 110.0) return 3.0 - 1.8 * (x - 900.0) / 2100.0;
+  if (x > 2800.0) return -1.6;
+  const bool north = y > bay_channel(x);
+  double shore;
+  if ((north && x < 800.0) || (!north && x < 1000.0)) {
+    shore = north ? 1e9 : -1e9;
+  } else if (north) {
+    shore = 710.0 - 60.0 * std::sin(x / 210.0) - 45.0 * std::sin(x / 83.0 + 1.0) - 90.0 * (x - 800.0) / 2200.0;
+  } else {
+    shore = 70.0 + 55.0 * std::sin(x / 270.0 + 0.5) + 40.0 * std::sin(x / 120.0) + 0.03 * (x - 1000.0);
+  }
+  const double width = std::fabs(shore - bay_channel(x)) - 110.0;
+  if ((north ? y > shore : y < shore) || width <= 1e-6) return -1.6;
+  const double edge = x < 2200.0 ? 0.6 : 0.6 - 0.5 * (x - 2200.0) / 600.0;
+  double h = edge + (-0.7 - edge) * (off - 110.0) / width;
+  if (x < 1000.0) {  // blended into the shelf's 3 m over 100 m
+    const double w = (x - 900.0) / 100.0;
+    h = (1.0 - w) * 3.0 + w * h;
+  }
+  return h;
+}
+
+// Hourly wind and pressure on 9 x 6 nodes every 500 x 400 m from (-500,
+// 1300), 15 hours: at hour k from 270 - 30k degrees, 25 min(1, k/2 + 0.2)
+// (0.6 + 0.4 sin^2(k/5)) m/s, and a low of 15 hPa passing from west to east.
+inline std::string bay_storm_field() {
+  const double pi = 3.14159265358979323846;
+  std::ostringstream text;
+  char line[96];
+  for (int k = 0; k < 15; ++k)
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 9; ++j) {
+        const double x = -500.0 + 500.0 * j, y = 1300.0 - 400.0 * i;
+        const double a = (270.0 - 30.0 * k) * pi / 180.0;
+        const double s = 25.0 * std::min(1.0, k / 2.0 + 0.2) * (0.6 + 0.4 * std::pow(std::sin(k / 5.0), 2));
+        const double dx = x - 300.0 * (k % 24), dy = y - 400.0;
+        std::snprintf(line, sizeof line, "%.4f %.4f %.2f\n", -s * std::sin(a), -s * std::cos(a),
+                      101300.0 - 1500.0 * std::exp(-(dx * dx + dy * dy) / 4e6));
+        text << line;
+      }
+  return text.str();
+}
+
+// Its cards, for field.txt.
+inline const char* bay_storm_cards =
+    "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 6 9 1300 -500 400 500\n"
+    "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n";
+
+}  // namespace qel::test
