@@ -165,6 +165,9 @@ Outcome outer_iteration() {
   if (debug_mode) NAN_REPORT(1);
   qel::flow::flow_solve(acoef, su, sp, resp, pp, 1);
   if (flow_status == 0) return failed_solve();
+  // The step ends on its last iteration: its correction leaves no water.
+  if (iter == maxiter) qel::flow::close_last_correction();
+  if (flow_status == 0) return failed_solve();
   PVFC();
 
   refresh_derived_fields();

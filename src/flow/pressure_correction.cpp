@@ -20,6 +20,7 @@
 #include "flow/momentum.h"
 #include "flow/skew_terms.h"
 #include "flow/flow_parallel.h"
+#include "flow/flow_step.h"
 #include "flow/old_level.h"
 #include "flow/step_faces.h"
 
@@ -33,6 +34,9 @@ constexpr float skew_weight = 0.2f;       // weight of the explicit skewness sou
 
 // Skewness terms per face and cell: sized with the grid, reused by every call.
 qel::Array2<float> skew_work;
+// The residual the solves of close_last_correction report (the iteration's
+// own, resp, stays the one its first solve found).
+qel::Array1<float> closing_res;
 
 // Step 1: SIMPLEC coefficients and pseudo-velocities from the momentum
 // system (acoef, sp) as it was solved, without its under-relaxation and
@@ -132,18 +136,22 @@ void face_coefficients() {
 // of the remainders below the levels' last digits), not as the difference
 // of two large products: far from the datum that difference would lose the
 // change. A two-level step of a three-level run starts from the sum the
-// time term kept (old_level.h).
+// time term kept (old_level.h). The imbalance is summed in double and
+// rounded once: summed in single precision, a cell's outflow through faces
+// passing some m^3/s each rounded by their last digits, which the correction
+// then made good as water (under a storm over a closed bay a few 1e-4 m^3 a
+// step, to 1e-5 % of what the run moved in a day).
 void continuity() {
   using namespace qel::flow;
   const bool two_level = tscheme == 1;
 #pragma omp for schedule(static)
   for (int i = 1; i <= GRID_DATA::ncells; ++i) {
-    float out = 0.0f;
+    double out = 0.0;
     const int nf = GRID_DATA::ncface(i);
     const float* flux_i = nf > 0 ? &flux(1, i) : nullptr;
     for (int k = 0; k < nf; ++k) out += flux_i[k];
     sp(i) = two_level ? spp0(i) : tcoef1 * spp0(i);
-    su(i) = stored_pressure_change(i) * spp0(i) - out;
+    su(i) = static_cast<float>(double(stored_pressure_change(i)) * spp0(i) - out);
   }
 }
 
@@ -191,6 +199,38 @@ void skewness_source() {
 void qel::flow::size_pressure_correction_scratch() {
   if (skew_work.size(1) != GRID_DATA::nmaxfaces || skew_work.size(2) != GRID_DATA::ncellsd)
     skew_work.allocate(GRID_DATA::nmaxfaces, GRID_DATA::ncellsd);
+  if (closing_res.size() != GRID_DATA::ncellsd) closing_res.allocate(GRID_DATA::ncellsd);
+}
+
+double qel::flow::water_the_correction_leaves() {
+  using namespace GRID_DATA;
+  double left = 0.0;
+  for (int i = 1; i <= ncells; ++i) {
+    if (iwet(i) == 0) continue;
+    double row = su(i);
+    float diagonal = -sp(i);
+    for (int k = 1; k <= ncface(i); ++k) {
+      diagonal += acoef(k, i);
+      row += double(acoef(k, i)) * pp(cell2cell(k, i));
+    }
+    left += row - double(diagonal / relax(1)) * pp(i);
+  }
+  return left * dt;
+}
+
+void qel::flow::close_last_correction() {
+  size_pressure_correction_scratch();  // sized at set-up: nothing allocated here in a run
+  const float entry = resnorm(1);
+  double left = water_the_correction_leaves();
+  for (int pass = 1; pass <= closing_passes && left != 0.0; ++pass) {
+    flow_solve(acoef, su, sp, closing_res, pp, 1);
+    if (flow_status == 0) break;
+    const double now = water_the_correction_leaves();
+    const bool falls = std::fabs(now) < 0.5 * std::fabs(left);
+    left = now;
+    if (!falls) break;  // at the round-off of its sums
+  }
+  resnorm(1) = entry;
 }
 
 void COEFSOURCESINK_PP() {

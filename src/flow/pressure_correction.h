@@ -93,6 +93,26 @@ inline float plain_face_flux(int P, int N, bool ghost, float K, float nx, float 
 // at set-up, so that no step allocates; a later change of grid resizes it).
 void size_pressure_correction_scratch();
 
+// The water the pressure correction pp, as solved, leaves the step
+// unbalanced (m^3): dt times the sum of the correction equation's residual
+// over the wet cells. The corrected levels and fluxes carry exactly the
+// imbalance the solve left in each row, and the rows of the interior faces
+// cancel in pairs; this is what the corrected step makes or loses.
+double water_the_correction_leaves();
+
+// The correction of the last outer iteration of a step, solved on from the
+// solution as it stands while each solve leaves less than half the water
+// the one before left (at most closing_passes more solves): until the water
+// it leaves is the round-off of the sums. Its residual norm stays that of
+// the iteration's solve. The step ends on this iteration whether its norms
+// reached their targets or not, and the solve's own target (a residual a
+// thousandth of its entry) left a step's water open by up to some m^3 under
+// a storm over a closed bay; more outer iterations only moved it, each
+// leaving its own (a lagoon's water 3.3e-5 % off at 20 iterations, -1.2e-4
+// at 40, +2.4e-4 at 80).
+inline constexpr int closing_passes = 3;
+void close_last_correction();
+
 // Sets skew_share from the geometry, once the grid and the skewness setting
 // are known, and says once how many faces lose their skewness terms.
 void limit_skewness_terms();

@@ -29,25 +29,49 @@ namespace {
 struct Bay {
   std::string mesh;
   std::vector<int> west, east;  // the elements of the sea's and the river's strings
+  std::vector<float> bed;       // of every element, as the program takes it: the mean of its nodes'
+  std::vector<double> area;     // of every element, m^2
 };
 
-// The bay on 30 x 8 squares of 100 m: in bands of five columns of quads and
-// five of squares cut south-west to north-east from the west (`mixed`), or
-// all cut. The sea's string: the elements whose centroid lies within 60 m of
-// the west edge; the river's: those within 50 m of the east edge in the
-// channel.
-Bay bay_mesh(bool mixed) {
+// How the squares of the bay are cut: in bands of five columns of quads and
+// five of squares cut south-west to north-east from the west (`mixed`); all
+// cut south-west to north-east (`sw_ne`); cut alternately (`alternate`), the
+// squares whose column and row, counted from 0 at the south-west corner, sum
+// to an odd number north-west to south-east, the others south-west to
+// north-east.
+enum class Cut { mixed, sw_ne, alternate };
+
+// The bay on 30 x 8 squares of 100 m cut as `cut` says. The sea's string:
+// the elements whose centroid lies within 60 m of the west edge; the
+// river's: those within 50 m of the east edge in the channel.
+Bay bay_mesh(Cut cut) {
   constexpr int nx = 30, ny = 8;
   constexpr double size = 100.0;
   Bay b;
+  std::vector<float> z((nx + 1) * (ny + 1));
+  std::ostringstream nodes;
+  char line[96];
+  auto node = [&](int i, int j) { return 1 + i + j * (nx + 1); };
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const int n = node(i, j);
+      std::snprintf(line, sizeof line, "%.4f", bay_depth(size * i, size * j));
+      z[n - 1] = -std::strtof(line, nullptr);
+      nodes << "ND " << n << ' ' << size * i << ".0 " << size * j << ".0 " << line << '\n';
+    }
   std::ostringstream mesh;
   mesh << "MESH2D\n";
-  auto node = [&](int i, int j) { return 1 + i + j * (nx + 1); };
   int e = 0;
   auto element = [&](std::initializer_list<int> corners, double cx, double cy) {
     mesh << (corners.size() == 4 ? "E4Q " : "E3T ") << ++e;
-    for (int c : corners) mesh << ' ' << c;
+    float sum = 0.0f;
+    for (int c : corners) {
+      mesh << ' ' << c;
+      sum += z[c - 1];
+    }
     mesh << " 1\n";
+    b.bed.push_back(sum / static_cast<float>(corners.size()));
+    b.area.push_back(corners.size() == 4 ? size * size : 0.5 * size * size);
     if (cx < 60.0) b.west.push_back(e);
     if (cx > 2950.0 && std::fabs(cy - bay_channel(3000.0)) < 110.0) b.east.push_back(e);
   };
@@ -55,21 +79,17 @@ Bay bay_mesh(bool mixed) {
     for (int i = 0; i < nx; ++i) {
       const int a = node(i, j), r = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
       const double x = size * i, y = size * j;
-      if (mixed && (i / 5) % 2 == 0) {
+      if (cut == Cut::mixed && (i / 5) % 2 == 0) {
         element({a, r, c, d}, x + 0.5 * size, y + 0.5 * size);
+      } else if (cut == Cut::alternate && (i + j) % 2 == 1) {
+        element({a, r, d}, x + size / 3.0, y + size / 3.0);
+        element({r, c, d}, x + 2.0 * size / 3.0, y + 2.0 * size / 3.0);
       } else {
         element({a, r, c}, x + 2.0 * size / 3.0, y + size / 3.0);
         element({a, c, d}, x + size / 3.0, y + 2.0 * size / 3.0);
       }
     }
-  char line[96];
-  for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i) {
-      std::snprintf(line, sizeof line, "ND %d %.1f %.1f %.4f\n", node(i, j), size * i, size * j,
-                    bay_depth(size * i, size * j));
-      mesh << line;
-    }
-  b.mesh = mesh.str();
+  b.mesh = mesh.str() + nodes.str();
   return b;
 }
 
@@ -89,18 +109,26 @@ const char* const tide =
     "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 1.0 0.0\n    CONSTITUENT K1 0.250 120.0\n"
     "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n";
 
-std::string common_cards(const char* scheme, int dt) {
-  return "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nGRID_FILE mesh.2dm\nMANNINGS_N_CONSTANT 0.025\n"
-         "AVERAGE_LATITUDE 40\nWATER_BALANCE ON\nTEMPORAL_SCHEME " + std::string(scheme) + "\nHYDRO_TIMESTEP " +
-         std::to_string(dt) + " sec\nDURATION_RUN 12.5 hrs\nDURATION_RAMP 1 hrs\n"
-         "TIME_LIST_1 1 0 12.5 0.5\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n";
+// The cards of a run of `hours` (12.5 unless given) at steps of `dt` s,
+// beside its grid.
+std::string clock_cards(const char* scheme, int dt, int latitude = 40, const std::string& hours = "12.5") {
+  return "MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE " + std::to_string(latitude) +
+         "\nWATER_BALANCE ON\nTEMPORAL_SCHEME " + std::string(scheme) + "\nHYDRO_TIMESTEP " + std::to_string(dt) +
+         " sec\nDURATION_RUN " + hours + " hrs\nDURATION_RAMP 1 hrs\nTIME_LIST_1 1 0 " + hours +
+         " 0.5\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n";
+}
+
+// The same on the mesh mesh.2dm.
+std::string common_cards(const char* scheme, int dt, int latitude = 40, const std::string& hours = "12.5") {
+  return "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nGRID_FILE mesh.2dm\n" +
+         clock_cards(scheme, dt, latitude, hours);
 }
 
 // The storm: the mixed mesh, the tide, 15 m^3/s of river into the channel
 // at the east, the wind and pressure field.
 template <class Dir>
 void write_storm(const Dir& dir, const char* scheme, int dt, const std::string& extra = {}) {
-  const Bay b = bay_mesh(true);
+  const Bay b = bay_mesh(Cut::mixed);
   dir.write("mesh.2dm", b.mesh);
   dir.write("run.bid", string_file({b.west, b.east}));
   dir.write("field.txt", qel::test::bay_storm_field());
@@ -111,22 +139,27 @@ void write_storm(const Dir& dir, const char* scheme, int dt, const std::string& 
 }
 
 // The gale: the mesh of triangles, the tide, no river, two met stations
-// whose winds rise to 25 and 32.5 m/s and veer.
+// whose winds rise to 25 and 32.5 m/s (times `gust`) and veer; the run's
+// other cards `cards` (common_cards).
 template <class Dir>
-void write_gale(const Dir& dir, const char* scheme, int dt) {
-  const Bay b = bay_mesh(false);
+Bay write_gale(const Dir& dir, const std::string& cards, Cut cut = Cut::sw_ne, double gust = 1.0) {
+  const Bay b = bay_mesh(cut);
   dir.write("mesh.2dm", b.mesh);
   dir.write("run.bid", string_file({b.west}));
-  dir.write("s0.xys", "XYS 1 4\n0 7.5\n2 25\n6 25\n100 12.5\n");
+  std::ostringstream s0, s1;
+  s0 << "XYS 1 4\n0 " << 7.5 * gust << "\n2 " << 25 * gust << "\n6 " << 25 * gust << "\n100 " << 12.5 * gust << "\n";
+  s1 << "XYS 3 3\n0 " << 12.5 * gust << "\n4 " << 32.5 * gust << "\n100 " << 25 * gust << "\n";
+  dir.write("s0.xys", s0.str());
   dir.write("d0.xys", "XYS 2 4\n0 270\n2 250\n6 200\n100 180\n");
-  dir.write("s1.xys", "XYS 3 3\n0 12.5\n4 32.5\n100 25\n");
+  dir.write("s1.xys", s1.str());
   dir.write("d1.xys", "XYS 4 3\n0 300\n4 280\n100 260\n");
   std::string stations;
   for (int k = 0; k < 2; ++k)
     stations += "MET_STATION_BEGIN\n  NAME " + std::string(k ? "east" : "west") + "\n  WIND_SPEED_CURVE s" +
                 std::to_string(k) + ".xys\n  WIND_DIRECTION_CURVE d" + std::to_string(k) + ".xys\n  COORDINATES " +
                 (k ? "2800" : "200") + " 300\nMET_STATION_END\n";
-  dir.write("run.qelcards", common_cards(scheme, dt) + tide + stations + "END_PARAMETERS\n");
+  dir.write("run.qelcards", cards + tide + stations + "END_PARAMETERS\n");
+  return b;
 }
 
 template <class Dir>
@@ -187,7 +220,7 @@ TEST_P(StormBayRows, RunThroughLowWater) {
   const Row& r = GetParam();
   TempDir dir;
   if (r.gale) {
-    write_gale(dir, r.scheme, r.dt);
+    write_gale(dir, common_cards(r.scheme, r.dt));
   } else {
     write_storm(dir, r.scheme, r.dt);
   }
@@ -201,4 +234,129 @@ INSTANTIATE_TEST_SUITE_P(StormBayProgram, StormBayRows,
                            return std::string(info.param.gale ? "Gale" : "Storm") +
                                   (info.param.scheme[1] == 'W' ? "TwoLevel" : "ThreeLevel") +
                                   std::to_string(info.param.dt);
+                         });
+
+namespace {
+
+// Hourly wind and pressure on the storm field's nodes (9 x 6 every 500 x 400 m
+// from (-500, 1300)) for 30 hours: the storm field's veering wind at `speed`
+// (from 270 - 30k degrees at hour k, speed min(1, k/2 + 0.2) (0.6 + 0.4
+// sin^2(k/5))), and a low of 25 hPa crossing along y = 400 m eastward at
+// 300 m an hour from x = -3 km, with a cyclonic wind of 0.3 speed
+// exp(-r^2/8e6) min(1, r/1500) about it.
+std::string lagoon_field(double speed) {
+  const double pi = 3.14159265358979323846;
+  std::ostringstream text;
+  char line[96];
+  for (int k = 0; k < 30; ++k)
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 9; ++j) {
+        const double x = -500.0 + 500.0 * j, y = 1300.0 - 400.0 * i;
+        const double a = (270.0 - 30.0 * k) * pi / 180.0;
+        const double s = speed * std::min(1.0, k / 2.0 + 0.2) * (0.6 + 0.4 * std::pow(std::sin(k / 5.0), 2));
+        const double dx = x - (-3000.0 + 300.0 * k), dy = y - 400.0, r = std::hypot(dx, dy);
+        const double w = 0.3 * speed * std::exp(-r * r / 8e6) * std::min(1.0, r / 1500.0);
+        const double u = -s * std::sin(a) - (r > 0.0 ? w * dy / r : 0.0);
+        const double v = -s * std::cos(a) + (r > 0.0 ? w * dx / r : 0.0);
+        std::snprintf(line, sizeof line, "%.4f %.4f %.2f\n", u, v, 101300.0 - 2500.0 * std::exp(-r * r / 4e6));
+        text << line;
+      }
+  return text.str();
+}
+
+// The bay's cells: beds (m above the datum) and areas (m^2), as the restart
+// block orders them.
+struct Cells {
+  std::vector<double> bed, area;
+};
+
+// The water (m^3) and salt (ppt m^3) a restart block says the cells hold: a
+// wet cell its level over its bed, a dry one the depth it keeps; under three
+// levels with the share of both the time term conserves.
+struct Held {
+  double water = 0.0, salt = 0.0;
+};
+Held held_in(const std::string& hot_file, const Cells& c, bool three_level) {
+  namespace h5 = qel::test::h5;
+  const auto iwet = h5::values<int>(hot_file, "/Restart/Flow/iwet");
+  const auto p = h5::values<float>(hot_file, "/Restart/Flow/p");
+  const auto prem = h5::values<float>(hot_file, "/Restart/Flow/prem");
+  const auto hdry = h5::values<float>(hot_file, "/Restart/Flow/hdry");
+  Held held;
+  for (size_t i = 0; i < c.bed.size(); ++i)
+    held.water += c.area[i] * (iwet[i] == 1 ? (double(p[i]) + prem[i]) * 0.101936795f - c.bed[i] : double(hdry[i]));
+  if (three_level) held.water += qel::test::three_level_share(c.area, c.bed, hot_file);
+  held.salt = qel::test::restart_salt(hot_file, c.bed, c.area, three_level);
+  return held;
+}
+
+const char* const lagoon_cards =
+    "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 6 9 1300 -500 400 500\n"
+    "WIND_PRESSURE_TIME_INCREMENT 1 hrs\nRAIN_VALUE 0.010 m/hr\nEVAPORATION_VALUE 0.003 m/hr\n"
+    "CALC_SALINITY ON\nSALINITY_IC 30\n";
+
+struct LagoonRow {
+  bool mesh;  // the triangles cut alternately, else 30 x 8 Cartesian cells
+  const char* scheme;
+  int hours;
+};
+
+}  // namespace
+
+// The bay closed, 30 ppt at the start, under rain of 10 mm/h and evaporation
+// of 3 mm/h and a storm of 30 m/s whose low crosses it, at 40 N: the steps
+// that ended at their outer-iteration cap left up to some m^3 of water each
+// unbalanced (the pressure correction's last solve a thousandth of its entry
+// residual short, and the continuity rows summed in single precision): on
+// the Cartesian grid 9.3e-4 % in a day (8.2e-5 under three levels), on the
+// triangles 2.1e-5 % in 12 h. The water the restart block holds less what
+// it held at the start is what the books say fell less what evaporated
+// (the balance's own bar, 1e-7 of what came and went), and the salt stays
+// what the bay held, to 1e-6 (the Cartesian grid's was 1.2e-6 off; the
+// triangles' 2.5e-7, before and after, is carried by wet cells standing
+// some centimetres below their beds).
+class StormLagoon : public ::testing::TestWithParam<LagoonRow> {};
+
+TEST_P(StormLagoon, KeepsItsWaterAndSalt) {
+  const LagoonRow& r = GetParam();
+  TempDir dir;
+  dir.write("field.txt", lagoon_field(30.0));
+  const std::string hours = std::to_string(r.hours);
+  const std::string cards = clock_cards(r.scheme, 300, 40, hours) + "HOT_START_TIME " + hours + "\n" + lagoon_cards;
+  Cells cells;
+  if (r.mesh) {
+    const Bay b = bay_mesh(Cut::alternate);
+    dir.write("mesh.2dm", b.mesh);
+    dir.write("run.qelcards", common_cards(r.scheme, 300, 40, hours) + "HOT_START_TIME " + hours + "\n" +
+                                  lagoon_cards + "END_PARAMETERS\n");
+    cells = {std::vector<double>(b.bed.begin(), b.bed.end()), b.area};
+    expect_whole_run(dir, run(dir));
+  } else {
+    const qel::test::Basin b{30, 8, 100.0f, 100.0f, [](int i, int j) {
+                               return static_cast<float>(bay_depth(100.0 * i - 50.0, 100.0 * j - 50.0));
+                             }};
+    for (int j = 1; j <= b.nj; ++j)
+      for (int i = 1; i <= b.ni; ++i) cells.bed.push_back(-double(b.depth(i, j)));
+    cells.area.assign(cells.bed.size(), b.area());
+    expect_whole_run(dir, qel::test::run_basin(dir, b, cards));
+  }
+  double start = 0.0;
+  for (size_t i = 0; i < cells.bed.size(); ++i) start += cells.area[i] * std::max(0.0, -cells.bed[i]);
+  const std::string hot = dir.file("Hot_Start.h5");
+  const Held end = held_in(hot, cells, r.scheme[1] == 'H');
+  namespace h5 = qel::test::h5;
+  const auto clock = [&](const char* name) {
+    return double(h5::values<float>(hot, std::string("/Restart/Clock/") + name).at(0));
+  };
+  const double fell = clock("wb_precip") + clock("wb_precip_rem"), rose = -(clock("wb_evap") + clock("wb_evap_rem"));
+  EXPECT_NEAR(end.water - start, fell - rose, 1e-7 * (fell + rose));
+  EXPECT_NEAR(end.salt, 30.0 * start, 1e-6 * 30.0 * start);
+}
+
+INSTANTIATE_TEST_SUITE_P(StormBayProgram, StormLagoon,
+                         ::testing::Values(LagoonRow{false, "TWO-LEVEL", 24}, LagoonRow{false, "THREE-LEVEL", 24},
+                                           LagoonRow{true, "TWO-LEVEL", 12}),
+                         [](const ::testing::TestParamInfo<LagoonRow>& info) {
+                           return std::string(info.param.mesh ? "Triangles" : "Cartesian") +
+                                  (info.param.scheme[1] == 'W' ? "TwoLevel" : "ThreeLevel");
                          });
