@@ -13,6 +13,7 @@
 // console and the diagnostic file; the iteration line of the residual norms
 // goes to the console at the second iteration (as iteration 1) and every
 // nprint-th, and only the last one of the step to the diagnostic file.
+#include <algorithm>
 #include <string>
 
 #include "DER_LIB.h"
@@ -165,8 +166,12 @@ Outcome outer_iteration() {
   if (debug_mode) NAN_REPORT(1);
   qel::flow::flow_solve(acoef, su, sp, resp, pp, 1);
   if (flow_status == 0) return failed_solve();
-  // The step ends on its last iteration: its correction leaves no water.
-  if (iter == maxiter) qel::flow::close_last_correction();
+  // The step ends on its last iteration: the correction of one it may keep
+  // leaves no water. One above its maxima is taken again (unless it is at
+  // the smallest step, where the net may keep it): its closing solves would
+  // be spent for nothing.
+  const bool within_maxima = resnorm(1) <= pres_max_res && std::max(resnorm(2), resnorm(3)) <= vel_max_res;
+  if (iter == maxiter && (within_maxima || qel::flow::step_at_its_limit())) qel::flow::close_last_correction();
   if (flow_status == 0) return failed_solve();
   PVFC();
 
