@@ -47,6 +47,20 @@ function(qel_tests folder)
   add_executable(test_${folder} ${sources})
   target_link_libraries(test_${folder} PRIVATE qel_test_support qel_all GTest::gtest)
   target_precompile_headers(test_${folder} REUSE_FROM qel_test_support)
-  gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST TEST_LIST test_${folder}_TESTS
                        PROPERTIES ENVIRONMENT "OMP_NUM_THREADS=4" ENVIRONMENT_MODIFICATION "OMP_WAIT_POLICY=set:PASSIVE")
+  set_property(GLOBAL APPEND PROPERTY QEL_TEST_LISTS test_${folder}_TESTS)
+endfunction()
+
+# qel_test_limits(): after every qel_tests, gives each test a time limit in
+# proportion to its quiet cost in tests/ctest_costs.txt (cmake/test_limits.cmake,
+# read by CTest once the executables have listed their tests).
+function(qel_test_limits)
+  get_property(lists GLOBAL PROPERTY QEL_TEST_LISTS)
+  set(file ${PROJECT_BINARY_DIR}/qel_test_limits.cmake)
+  file(WRITE ${file}
+       "set(QEL_TEST_COSTS [==[${PROJECT_SOURCE_DIR}/tests/ctest_costs.txt]==])\n"
+       "set(QEL_TEST_LISTS ${lists})\n"
+       "include([==[${PROJECT_SOURCE_DIR}/cmake/test_limits.cmake]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

@@ -41,13 +41,15 @@ case "$action" in
     bash scripts/check_layers.sh
     cmake --build build -j"$jobs"
     cd build
-    # On a fresh build, start the longest tests first (the times of an
-    # earlier run, tests/ctest_costs.txt), so that the cores finish together
-    # rather than one running the longest test alone at the end; later runs
-    # go by their own times.
+    # On a fresh build, start the longest tests first (the quiet costs of
+    # tests/ctest_costs.txt), so that the cores finish together rather than
+    # one running the longest test alone at the end; later runs go by their
+    # own times. Each test's time limit is in proportion to its quiet cost
+    # (cmake/test_limits.cmake), so that a busy machine slows the suite
+    # without stopping a long test.
     mkdir -p Testing/Temporary
     [ -f Testing/Temporary/CTestCostData.txt ] || cp ../tests/ctest_costs.txt Testing/Temporary/CTestCostData.txt
-    ctest --output-on-failure -j"$jobs" --timeout 600
+    ctest --output-on-failure -j"$jobs"
     ;;
   *)
     echo "usage: scripts/setup.sh [example|test]" >&2
