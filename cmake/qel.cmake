@@ -39,6 +39,9 @@ endfunction()
 # test by test. The tests run four threads that sleep rather than spin while
 # they wait: on cores shared with other work, spinning threads make the many
 # short parallel loops of a test on a small grid orders of magnitude slower.
+# An executable lists its tests when CTest starts, within a minute: on a busy
+# machine listing them took up to 4.7 s, near GoogleTest's default of 5 s,
+# past which CTest ends without running any test.
 function(qel_tests folder)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
@@ -47,7 +50,7 @@ function(qel_tests folder)
   add_executable(test_${folder} ${sources})
   target_link_libraries(test_${folder} PRIVATE qel_test_support qel_all GTest::gtest)
   target_precompile_headers(test_${folder} REUSE_FROM qel_test_support)
-  gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST TEST_LIST test_${folder}_TESTS
+  gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_LIST test_${folder}_TESTS
                        PROPERTIES ENVIRONMENT "OMP_NUM_THREADS=4" ENVIRONMENT_MODIFICATION "OMP_WAIT_POLICY=set:PASSIVE")
   set_property(GLOBAL APPEND PROPERTY QEL_TEST_LISTS test_${folder}_TESTS)
 endfunction()
