@@ -214,6 +214,15 @@ struct Row {
   double water = 1e-5;  // percent
 };
 
+// A row's name, for the test's name and for its printed parameter (printed
+// as raw bytes the parameter would carry pointers, and the test's name in
+// CTest would change from run to run).
+static std::string row_name(const Row& r) {
+  return std::string(r.gale ? "Gale" : "Storm") + (r.scheme[1] == 'W' ? "TwoLevel" : "ThreeLevel") +
+         std::to_string(r.dt);
+}
+static void PrintTo(const Row& r, std::ostream* out) { *out << row_name(r); }
+
 class StormBayRows : public ::testing::TestWithParam<Row> {};
 
 TEST_P(StormBayRows, RunThroughLowWater) {
@@ -230,11 +239,7 @@ TEST_P(StormBayRows, RunThroughLowWater) {
 INSTANTIATE_TEST_SUITE_P(StormBayProgram, StormBayRows,
                          ::testing::Values(Row{true, "TWO-LEVEL", 300}, Row{true, "THREE-LEVEL", 600},
                                            Row{false, "THREE-LEVEL", 600, 2e-5}, Row{false, "TWO-LEVEL", 600}),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                           return std::string(info.param.gale ? "Gale" : "Storm") +
-                                  (info.param.scheme[1] == 'W' ? "TwoLevel" : "ThreeLevel") +
-                                  std::to_string(info.param.dt);
-                         });
+                         [](const ::testing::TestParamInfo<Row>& info) { return row_name(info.param); });
 
 namespace {
 
@@ -301,6 +306,11 @@ struct LagoonRow {
   int hours;
 };
 
+std::string lagoon_name(const LagoonRow& r) {
+  return std::string(r.mesh ? "Triangles" : "Cartesian") + (r.scheme[1] == 'W' ? "TwoLevel" : "ThreeLevel");
+}
+void PrintTo(const LagoonRow& r, std::ostream* out) { *out << lagoon_name(r); }
+
 }  // namespace
 
 // The bay closed, 30 ppt at the start, under rain of 10 mm/h and evaporation
@@ -356,7 +366,4 @@ TEST_P(StormLagoon, KeepsItsWaterAndSalt) {
 INSTANTIATE_TEST_SUITE_P(StormBayProgram, StormLagoon,
                          ::testing::Values(LagoonRow{false, "TWO-LEVEL", 24}, LagoonRow{false, "THREE-LEVEL", 24},
                                            LagoonRow{true, "TWO-LEVEL", 12}),
-                         [](const ::testing::TestParamInfo<LagoonRow>& info) {
-                           return std::string(info.param.mesh ? "Triangles" : "Cartesian") +
-                                  (info.param.scheme[1] == 'W' ? "TwoLevel" : "ThreeLevel");
-                         });
+                         [](const ::testing::TestParamInfo<LagoonRow>& info) { return lagoon_name(info.param); });
