@@ -57,6 +57,9 @@ inline qel::Array1<float> v, v1;        // y velocity (m/s)
 inline qel::Array1<float> dvx, dvy;
 inline qel::Array1<float> su, sv, sp;   // source (U / V) and linearised sink of the system being assembled
 inline qel::Array1<float> hwb0;         // water-balance depth (water balance on)
+// A wet cell standing more than the drying depth below its bed, already
+// warned of (1); 0 once it stands no lower or dries.
+inline qel::Array1<int> below_bed;
 
 // ---- Arrays of the implicit scheme ----
 inline qel::Array2<float> acoef;        // neighbour coefficients of the linear system

@@ -78,6 +78,7 @@ void VELFACE_ETA() {
     }
     for (int k = 1; k <= ncface(i); ++k) diffk(k, i) = visk(k, i);
   }
+  qel::flow::warn_cells_below_beds();
   // Each flux boundary must carry the discharge it was given.
   for (int r = 1; r <= BND_DATA::n_flux_bnd; ++r) {
     const flux_bnd_rec& rec = BND_DATA::flux_bnd(r);

@@ -102,6 +102,8 @@ void ALLOCATE_FLOW_ARRAYS() {
   iwet1.allocate(nc);
   iwet1.fill(1);
   idrynb.allocate(nc);
+  below_bed.allocate(nc);
+  below_bed.fill(0);
   faces(flux);
   faces(flux1);
   cells(p);
@@ -178,6 +180,7 @@ void RELEASE_FLOW_ARRAYS() {
   iwet.deallocate();
   iwet1.deallocate();
   idrynb.deallocate();
+  below_bed.deallocate();
   for (auto* a : {&eta, &uv}) a->deallocate();
   flux.deallocate();
   flux1.deallocate();

@@ -75,6 +75,20 @@ void face_pressures(const qel::Array1<float>* gradx = nullptr, const qel::Array1
 inline constexpr double step_water_round_off = 1.0e-6;
 bool step_keeps_its_water(double* unbalanced = nullptr);
 
+// The water wet cells stand more than the drying depth below their beds,
+// sum of A (zb - drydep - level), m^3. A wet cell's depth is floored at the
+// film (h >= mindep) while its level may fall below its bed; the continuity
+// equation stores that level, so a face that drew water from such a cell
+// booked what it passed as a fall of storage: water the run made, lent to
+// the cells it reached. The cumulative water balance takes it out of the
+// storage (mass_balance.cpp), so that its error shows it.
+double water_below_beds();
+
+// Warns of each wet cell the step took more than the drying depth below its
+// bed (its number, centre, bed, level and that water), once until it stands
+// no lower again or dries. Serial, in cell order.
+void warn_cells_below_beds();
+
 // Whether halving the step once more would take it to the limit of the step
 // reduction, 1/256 of the input step, at which the run ends (FLOW_RECALCULATE):
 // the step is dt0/128 or shorter.

@@ -83,6 +83,44 @@ bool step_keeps_its_water(double* unbalanced) {
   return std::fabs(change + out) <= step_water_round_off * moved;
 }
 
+namespace {
+
+// How far cell i stands more than the drying depth below its bed, m (0
+// where it does not, or is dry).
+double depth_below_bed(int i) {
+  if (iwet(i) != 1) return 0.0;
+  return std::max(-static_cast<double>(drydep) - level_depth(i), 0.0);
+}
+
+}  // namespace
+
+double water_below_beds() {
+  double made = 0.0;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) made += double(GRID_DATA::areap(i)) * depth_below_bed(i);
+  return made;
+}
+
+void warn_cells_below_beds() {
+  using qel::text::fmt_f;
+  const auto fixed = [](double value, int d) {
+    std::string t = fmt_f(value, 24, d);
+    return t.substr(t.find_first_not_of(' '));
+  };
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    const double below = depth_below_bed(i);
+    if (below <= 0.0) {
+      below_bed(i) = 0;
+      continue;
+    }
+    if (below_bed(i) == 1) continue;
+    below_bed(i) = 1;
+    const double level = level_depth(i) + GRID_DATA::zb(i);
+    DIAG_WARNING("Wet cell more than the drying depth below its bed at " + fixed(timehrs, 3) + " hrs: " + cell_label(i),
+                 "  Bed: " + fixed(GRID_DATA::zb(i), 3) + " m, level: " + fixed(level, 3) + " m",
+                 "  Water made below the drying depth: " + fixed(GRID_DATA::areap(i) * below, 1) + " m^3");
+  }
+}
+
 }  // namespace qel::flow
 
 void FLOW_MASS_BALANCE() {
@@ -166,13 +204,18 @@ void FLOW_MASS_BALANCE() {
     evap = add(wb_evap, wb_evap_rem, E);
   }
   wb_storage_max = std::max(wb_storage_max, std::fabs(wb_storage));
+  // What wet cells stand more than the drying depth below their beds is no
+  // water they store but water the run made: out of the cumulative storage,
+  // it stands in the balance.
+  const double made = qel::flow::water_below_beds();
+  const float stored = static_cast<float>(storage + made);
   wb_moved += static_cast<float>(G + P - E);
 
   // What rain brought in and evaporation took out is no imbalance.
   const float Bb = static_cast<float>(S + Eb - P - E);
   const float Bf = static_cast<float>(S + Ef - P - E);
-  const float Cb = static_cast<float>(storage + efflux_bnd - precip - evap);
-  const float Cf = static_cast<float>(storage + efflux - precip - evap);
+  const float Cb = static_cast<float>(storage + made + efflux_bnd - precip - evap);
+  const float Cf = static_cast<float>(storage + made + efflux - precip - evap);
   const float current =
       100.0f * Bb / std::max(static_cast<float>(std::fabs(S) + std::fabs(Eb) + P - E), least);
   // The cumulative error in percent of the water the run has moved: the
@@ -188,8 +231,8 @@ void FLOW_MASS_BALANCE() {
       "              Storage, Net Efflux, Evaporation, Precipitation, Balance    ",
       volumes(" Current   ", float(S), float(Eb), float(E), float(P), Bb),
       volumes(" Current   ", float(S), float(Ef), float(E), float(P), Bf),
-      volumes(" Cumulative", wb_storage, wb_efflux_bnd, wb_evap, wb_precip, Cb),
-      volumes(" Cumulative", wb_storage, wb_efflux, wb_evap, wb_precip, Cf),
+      volumes(" Cumulative", stored, wb_efflux_bnd, wb_evap, wb_precip, Cb),
+      volumes(" Cumulative", stored, wb_efflux, wb_evap, wb_precip, Cf),
       " Current Water Percent Mass Error: " + std::string(" ") + e103(current),
       " Cumulative Water Percent Mass Error: " + std::string(" ") + e103(cumulative),
   });

@@ -415,6 +415,54 @@ TEST_F(StepUpdatesTest, WaterBalanceLines) {
   EXPECT_NE(second.find(" Cumulative Water Percent Mass Error:   0.000E+00\n"), std::string::npos) << second;
 }
 
+// A wet cell whose level a face drew 1.5 m down, to 0.5 m below its bed
+// (1 m deep), passing 150 m^3 to its neighbour: the step's own lines
+// balance, but the water standing more than the drying depth below the bed,
+// 100 m^2 x 0.45 m, is water the run made, and the cumulative lines take it
+// out of the storage. The cell is warned of once, and again only after it
+// has come back.
+TEST_F(StepUpdatesTest, WaterBelowABedIsBookedAsMadeAndWarnedOnce) {
+  qel::test::keep_as_previous();
+  wb_storage = wb_efflux = wb_efflux_bnd = wb_precip = wb_evap = wb_storage_max = wb_moved = 0.0f;
+  wb_storage_rem = wb_efflux_rem = wb_efflux_bnd_rem = wb_precip_rem = wb_evap_rem = 0.0f;
+  tscheme = 1;
+  flux.fill(0.0f);
+  put_flux(6, face_toward(6, 7), 150.0f / dt);
+  p(6) = p1(6) - 9.81f * 1.5f;
+  p(7) = p1(7) + 9.81f * 1.5f;
+  ASSERT_NEAR(qel::flow::water_below_beds(), 45.0, 1e-3);
+  const size_t mark = console.text().size();
+  FLOW_MASS_BALANCE();
+  const std::string lines = console.text().substr(mark);
+  EXPECT_NE(lines.find(" Cumulative  4.500E+01   0.000E+00   0.000E+00     0.000E+00   4.500E+01\n"),
+            std::string::npos) << lines;
+  EXPECT_NE(lines.find(" Current     0.000E+00   0.000E+00   0.000E+00     0.000E+00   0.000E+00\n"),
+            std::string::npos) << lines;
+  const std::string warning = "Wet cell more than the drying depth below its bed";
+  auto warnings = [&](size_t from) {
+    int n = 0;
+    for (size_t at = console.text().find(warning, from); at != std::string::npos;
+         at = console.text().find(warning, at + 1))
+      ++n;
+    return n;
+  };
+  const size_t before = console.text().size();
+  qel::flow::warn_cells_below_beds();
+  qel::flow::warn_cells_below_beds();
+  EXPECT_EQ(warnings(before), 1);
+  const std::string said = console.text().substr(before);
+  EXPECT_NE(said.find("Bed: -1.000 m, level: -1.500 m"), std::string::npos) << said;
+  EXPECT_NE(said.find("Water made below the drying depth: 45.0 m^3"), std::string::npos) << said;
+  EXPECT_NE(diag.text().find(said.substr(said.find(warning))), std::string::npos);
+  // Back at its bed, then down again: warned again.
+  p(6) = p1(6) - 9.81f * 1.0f;
+  qel::flow::warn_cells_below_beds();
+  EXPECT_EQ(warnings(before), 1);
+  p(6) = p1(6) - 9.81f * 1.2f;
+  qel::flow::warn_cells_below_beds();
+  EXPECT_EQ(warnings(before), 2);
+}
+
 TEST_F(StepUpdatesTest, RainAndEvaporationBalance) {
   // What the rain term of the step brings (or evaporation takes) is
   // storage, not imbalance: S - P - E = 0.
