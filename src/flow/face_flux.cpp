@@ -62,7 +62,7 @@ inline void store(int k, int P, int N, float F, float G = NAN) {
                          qel::flow::older_flux(k, P), F, F, conductance);
   }
   const float wet = static_cast<float>(iwet(P) * iwet(N));
-  flux(k, P) = wet * F;
+  flux(k, P) = wet * qel::flow::within_its_water(P, N, F);
   flux(face_back(k, P), N) = -flux(k, P);
 }
 
@@ -243,7 +243,7 @@ void noskew_flux_cells() {
       const float d = ghost ? dpcoef(P) : K * dpcoef(N) + (1.0f - K) * dpcoef(P);
       const float F = qel::flow::plain_face_flux(P, N, ghost, K, nx_P[k], ny_P[k], dn_P[k], ds_P[k], hk_P[k], d);
       const float wet = static_cast<float>(iwet(P) * iwet(N));
-      flux_P[k] = wet * F;
+      flux_P[k] = wet * qel::flow::within_its_water(P, N, F);
       flux(back[k], N) = -flux_P[k];
     }
   }

@@ -23,6 +23,7 @@ using qel::test::qel_program;
 using qel::test::read_file;
 using qel::test::RunDir;
 using qel::test::TempDir;
+namespace h5 = qel::test::h5;
 
 namespace {
 
@@ -367,3 +368,33 @@ INSTANTIATE_TEST_SUITE_P(StormBayProgram, StormLagoon,
                          ::testing::Values(LagoonRow{false, "TWO-LEVEL", 24}, LagoonRow{false, "THREE-LEVEL", 24},
                                            LagoonRow{true, "TWO-LEVEL", 12}),
                          [](const ::testing::TestParamInfo<LagoonRow>& info) { return lagoon_name(info.param); });
+
+// The stronger gale over triangles cut alternately, at the equator, two
+// levels at 600 s: a cell on the south flats beside the channel (bed +0.47
+// m), kept wet by its higher neighbour's water, was emptied by the wind
+// through the face down to the next cell as if it held the film its depth
+// is floored at, and fell 1.5 m an hour, 5 m below its bed at 10 h; the
+// water balance lent its hole to the bay, and at 11.6 h the run ended as
+// divergent. To 8 h: the restart block holds no wet cell more than the
+// drying depth below its bed, none was warned of, the water is kept.
+TEST(StormBayProgram, NoWetCellSinksBelowItsBedUnderTheStrongerGale) {
+  TempDir dir;
+  write_gale(dir, common_cards("TWO-LEVEL", 600, 0, "8") + "HOT_START_TIME 8 hrs\n", Cut::alternate, 1.28);
+  const auto result = run(dir);
+  expect_whole_run(dir, result);
+  EXPECT_EQ(read_file(dir.file("QEL_DIAG.txt")).find("below its bed"), std::string::npos);
+  const std::string hot = dir.file("Hot_Start.h5");
+  const auto iwet = h5::values<int>(hot, "/Restart/Flow/iwet");
+  const auto p = h5::values<float>(hot, "/Restart/Flow/p");
+  const auto prem = h5::values<float>(hot, "/Restart/Flow/prem");
+  const Bay b = bay_mesh(Cut::alternate);
+  int sunk = 0;
+  for (size_t c = 0; c < b.bed.size(); ++c) {
+    const double level = (double(p[c]) + prem[c]) * qel::test::level_per_pressure;
+    if (iwet[c] == 1 && level < b.bed[c] - 0.05 - 1e-4) {
+      ++sunk;
+      ADD_FAILURE() << "cell " << c + 1 << " level " << level << " bed " << b.bed[c];
+    }
+  }
+  EXPECT_EQ(sunk, 0);
+}
