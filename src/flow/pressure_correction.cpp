@@ -119,7 +119,7 @@ void face_coefficients() {
       acoef(back[k], nb) = a;
       if constexpr (fluxes) {
         const float wet = static_cast<float>(iwet(i) * iwet(nb));
-        flux_i[k] = wet * qel::flow::within_its_water(i, nb, F);
+        flux_i[k] = wet * F;
         flux(back[k], nb) = -flux_i[k];
       }
     }

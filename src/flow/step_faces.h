@@ -289,22 +289,26 @@ inline bool step_face(int P, int N, float K, float nx, float ny, float dn, float
 }
 
 // The flux F out of P through its face toward N (m^3/s, negative into P)
-// within the water the cell it leaves holds over its bed: whole from a cell
-// that holds the drying depth, in proportion below that, none from one
-// that holds none. A wet cell's depth h is floored at the film, and its
-// level may stand below its bed while a neighbour's water keeps it wet;
-// every face form (the plain one, the fall's, the contrast's, the skewed
-// ones) reads h or a face depth from the other side, and a wind pushed
-// water out of such a cell as if it held the film: on a mesh of triangles
-// under a gale a cell on the flats beside a higher one fell 1.5 m an hour,
-// 5 m below its bed at 10 h, the water lent to the bay, until the outer
-// iterations swung about the hole and the run ended as divergent.
+// within the water the cell it leaves holds: whole from a cell whose level
+// stands at or above its bed, passing in proportion to none as it falls to
+// half the drying depth below it. A wet cell's depth h is floored at the
+// film, and its level may stand below its bed while a neighbour's water
+// keeps it wet; every face form (the plain one, the fall's, the
+// contrast's, the skewed ones) reads h or a face depth from the other side,
+// and a wind pushed water out of such a cell as if it held the film: on a
+// mesh of triangles under a gale a cell on the flats beside a higher one
+// fell 1.5 m an hour, 5 m below its bed at 10 h, the water lent to the bay,
+// until the outer iterations swung about the hole and the run ended as
+// divergent. A sheet thinner than the film (rain running off a beach)
+// passes as it did: limited from the drying depth down, its faces changed
+// their conveyance with its depth and the outer iterations of a rainy
+// beach ran out more often.
 inline float within_its_water(int P, int N, float F) {
   const int from = F > 0.0f ? P : N;
   if (from > GRID_DATA::ncells) return F;
   const double held = level_depth(from);
-  if (held >= FLOW_DATA::drydep) return F;
-  return F * static_cast<float>(std::clamp(held / FLOW_DATA::drydep, 0.0, 1.0));
+  if (held >= 0.0) return F;
+  return F * static_cast<float>(std::max(1.0 + 2.0 * held / FLOW_DATA::drydep, 0.0));
 }
 
 }  // namespace qel::flow
