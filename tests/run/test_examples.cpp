@@ -60,11 +60,12 @@ std::vector<float> written(const std::string& file, const std::string& dataset) 
 // A harbour basin on a telescoping grid: the sea's tides at 32 ppt on the
 // west column and a fresh river of 15 m^3/s at the east end, both cell
 // strings of an XMDF file written with h5py, a south-west wind from curve
-// files, salt from 30 ppt.
+// files, salt from 30 ppt. Its 25 h as the example runs them: within the
+// run the cumulative error wanders past 1e-6 % and back (-1.0e-6 % at 6 h,
+// 1.3e-8 % at 25 h; the build before -5.5e-7 % and 4.7e-8 %).
 TEST(Examples, HarbourKeepsItsWaterAndItsSaltBetweenTheSeaAndTheRiver) {
   qel::test::TempDir dir;
-  copy_example(dir, "harbour", {"harbour.tel", "harbour_strings.h5", "wspd.xys", "wdir.xys"}, "harbour.qelcards",
-               "DURATION_RUN 25 hrs", "DURATION_RUN 6 hrs");
+  copy_example(dir, "harbour", {"harbour.tel", "harbour_strings.h5", "wspd.xys", "wdir.xys"}, "harbour.qelcards");
   const auto result = run_program(qel_program(), {dir.file("harbour.qelcards")}, "", dir.dir());
   ASSERT_EQ(result.exit_status, 0) << result.output;
   EXPECT_EQ(result.output.find("WARNING"), std::string::npos) << result.output;

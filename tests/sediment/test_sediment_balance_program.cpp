@@ -855,7 +855,11 @@ TEST(SedimentBalanceProgram, InletsWhereTheSkewnessCorrectionActsMakeNoSediment)
       {"bands, two levels, 600 s", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 600\n", 1e-4, false, false, 1e-4, 5e-3},
       {"bands, three levels, 600 s", true, InletCells::bands, 0.0, "HYDRO_TIMESTEP 600\nTEMPORAL_SCHEME THREE-LEVEL\n",
        1e-5, false, false, 1e-4, 5e-3},
-      {"triangles, two levels", true, InletCells::triangles, 0.0, "HYDRO_TIMESTEP 300\n"},
+      // The triangles' inlet erodes 0.046 m^3 since the open side's level
+      // takes the wind's set-up along its faces, as on the bands (while the
+      // set-up along the side was lost on triangles it eroded over 0.1).
+      {"triangles, two levels", true, InletCells::triangles, 0.0, "HYDRO_TIMESTEP 300\n", 1e-5, false, false, 1e-4,
+       0.02},
       {"joint, two levels", false, InletCells::bands, 0.0, "HYDRO_TIMESTEP 300\n"},
       {"joint, two levels, 100 m down", false, InletCells::bands, -100.0, "HYDRO_TIMESTEP 300\n"},
       // The flow's water on the jittered flat: 1.3e-5 % at 300 s. Its books
