@@ -83,9 +83,9 @@ TEST(Examples, HarbourKeepsItsWaterAndItsSaltBetweenTheSeaAndTheRiver) {
 
 // A lagoon on a mesh of 400 triangles, its mouth a node string of the mesh
 // file, a bed of one sand class carried by the Van Rijn capacity, a day and
-// an hour as the example runs it. The sand laid down takes the place of
-// water that the water balance books as lost: 8.2e-7 % without the sand,
-// 1.1e-6 % with it.
+// an hour as the example runs it: water 1.8e-7 % and sand 8.3e-7 % since
+// the step's last correction leaves no water open (1.1e-6 % and 1.3e-6 %
+// while it was solved only to the solver's own target).
 TEST(Examples, LagoonMovesItsSandAndClosesItsBooks) {
   qel::test::TempDir dir;
   copy_example(dir, "lagoon", {"lagoon.2dm"}, "lagoon.qelcards");
@@ -93,8 +93,8 @@ TEST(Examples, LagoonMovesItsSandAndClosesItsBooks) {
   ASSERT_EQ(result.exit_status, 0) << result.output;
   EXPECT_EQ(result.output.find("WARNING"), std::string::npos) << result.output;
   const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
-  EXPECT_LE(std::fabs(last_figure(diag, "Cumulative Water Percent Mass Error:")), 2e-6) << "percent";
-  EXPECT_LE(std::fabs(last_figure(diag, "Cumulative Sediment Percent Mass Error:")), 2e-6) << "percent";
+  EXPECT_LE(std::fabs(last_figure(diag, "Cumulative Water Percent Mass Error:")), 1e-6) << "percent";
+  EXPECT_LE(std::fabs(last_figure(diag, "Cumulative Sediment Percent Mass Error:")), 1e-6) << "percent";
   const auto change = written(dir.file("lagoon_sol.h5"), "/Simulation/Morphology_Change");
   ASSERT_FALSE(change.empty());
   EXPECT_GT(*std::max_element(change.begin(), change.end()), 1e-6f) << "the sand moves at the mouth";
