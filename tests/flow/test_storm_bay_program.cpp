@@ -244,32 +244,6 @@ INSTANTIATE_TEST_SUITE_P(StormBayProgram, StormBayRows,
 
 namespace {
 
-// Hourly wind and pressure on the storm field's nodes (9 x 6 every 500 x 400 m
-// from (-500, 1300)) for 30 hours: the storm field's veering wind at `speed`
-// (from 270 - 30k degrees at hour k, speed min(1, k/2 + 0.2) (0.6 + 0.4
-// sin^2(k/5))), and a low of 25 hPa crossing along y = 400 m eastward at
-// 300 m an hour from x = -3 km, with a cyclonic wind of 0.3 speed
-// exp(-r^2/8e6) min(1, r/1500) about it.
-std::string lagoon_field(double speed) {
-  const double pi = 3.14159265358979323846;
-  std::ostringstream text;
-  char line[96];
-  for (int k = 0; k < 30; ++k)
-    for (int i = 0; i < 6; ++i)
-      for (int j = 0; j < 9; ++j) {
-        const double x = -500.0 + 500.0 * j, y = 1300.0 - 400.0 * i;
-        const double a = (270.0 - 30.0 * k) * pi / 180.0;
-        const double s = speed * std::min(1.0, k / 2.0 + 0.2) * (0.6 + 0.4 * std::pow(std::sin(k / 5.0), 2));
-        const double dx = x - (-3000.0 + 300.0 * k), dy = y - 400.0, r = std::hypot(dx, dy);
-        const double w = 0.3 * speed * std::exp(-r * r / 8e6) * std::min(1.0, r / 1500.0);
-        const double u = -s * std::sin(a) - (r > 0.0 ? w * dy / r : 0.0);
-        const double v = -s * std::cos(a) + (r > 0.0 ? w * dx / r : 0.0);
-        std::snprintf(line, sizeof line, "%.4f %.4f %.2f\n", u, v, 101300.0 - 2500.0 * std::exp(-r * r / 4e6));
-        text << line;
-      }
-  return text.str();
-}
-
 // The bay's cells: beds (m above the datum) and areas (m^2), as the restart
 // block orders them.
 struct Cells {
@@ -331,7 +305,10 @@ class StormLagoon : public ::testing::TestWithParam<LagoonRow> {};
 TEST_P(StormLagoon, KeepsItsWaterAndSalt) {
   const LagoonRow& r = GetParam();
   TempDir dir;
-  dir.write("field.txt", lagoon_field(30.0));
+  // The storm field's veering wind at 30 m/s for 30 hours, and a low of 25
+  // hPa crossing from x = -3 km with a cyclonic wind of 0.3 times that
+  // speed about it.
+  dir.write("field.txt", qel::test::bay_storm_field(30, 30.0, 2500.0, -3000.0, 0.3));
   const std::string hours = std::to_string(r.hours);
   const std::string cards = clock_cards(r.scheme, 300, 40, hours) + "HOT_START_TIME " + hours + "\n" + lagoon_cards;
   Cells cells;

@@ -48,21 +48,31 @@ inline double bay_depth(double x, double y) {
 }
 
 // Hourly wind and pressure on 9 x 6 nodes every 500 x 400 m from (-500,
-// 1300), 15 hours: at hour k from 270 - 30k degrees, 25 min(1, k/2 + 0.2)
-// (0.6 + 0.4 sin^2(k/5)) m/s, and a low of 15 hPa passing from west to east.
-inline std::string bay_storm_field() {
+// 1300) for `hours` hours: at hour k from 270 - 30k degrees, `speed` min(1,
+// k/2 + 0.2) (0.6 + 0.4 sin^2(k/5)) m/s, and a low of `low` Pa crossing
+// along y = 400 m eastward at 300 m an hour from x = `low_from`, with a
+// cyclonic wind of `cyclone` speed exp(-r^2/8e6) min(1, r/1500) about it.
+// By default the storm field: 15 hours of 25 m/s, a low of 15 hPa from x =
+// 0, no cyclonic wind.
+inline std::string bay_storm_field(int hours = 15, double speed = 25.0, double low = 1500.0, double low_from = 0.0,
+                                   double cyclone = 0.0) {
   const double pi = 3.14159265358979323846;
   std::ostringstream text;
   char line[96];
-  for (int k = 0; k < 15; ++k)
+  for (int k = 0; k < hours; ++k)
     for (int i = 0; i < 6; ++i)
       for (int j = 0; j < 9; ++j) {
         const double x = -500.0 + 500.0 * j, y = 1300.0 - 400.0 * i;
         const double a = (270.0 - 30.0 * k) * pi / 180.0;
-        const double s = 25.0 * std::min(1.0, k / 2.0 + 0.2) * (0.6 + 0.4 * std::pow(std::sin(k / 5.0), 2));
-        const double dx = x - 300.0 * (k % 24), dy = y - 400.0;
-        std::snprintf(line, sizeof line, "%.4f %.4f %.2f\n", -s * std::sin(a), -s * std::cos(a),
-                      101300.0 - 1500.0 * std::exp(-(dx * dx + dy * dy) / 4e6));
+        const double s = speed * std::min(1.0, k / 2.0 + 0.2) * (0.6 + 0.4 * std::pow(std::sin(k / 5.0), 2));
+        const double dx = x - (low_from + 300.0 * k), dy = y - 400.0, r2 = dx * dx + dy * dy, r = std::sqrt(r2);
+        double u = -s * std::sin(a), v = -s * std::cos(a);
+        if (cyclone != 0.0 && r > 0.0) {
+          const double w = cyclone * speed * std::exp(-r2 / 8e6) * std::min(1.0, r / 1500.0);
+          u -= w * dy / r;
+          v += w * dx / r;
+        }
+        std::snprintf(line, sizeof line, "%.4f %.4f %.2f\n", u, v, 101300.0 - low * std::exp(-r2 / 4e6));
         text << line;
       }
   return text.str();
