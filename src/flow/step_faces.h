@@ -302,13 +302,15 @@ inline bool step_face(int P, int N, float K, float nx, float ny, float dn, float
 // divergent. A sheet thinner than the film (rain running off a beach)
 // passes as it did: limited from the drying depth down, its faces changed
 // their conveyance with its depth and the outer iterations of a rainy
-// beach ran out more often.
-inline float within_its_water(int P, int N, float F) {
+// beach ran out more often. `reach` is the share of the drying depth below
+// the bed at which the outflow stops (see the plain grid pass for its
+// other value).
+inline float within_its_water(int P, int N, float F, double reach = 0.5) {
   const int from = F > 0.0f ? P : N;
   if (from > GRID_DATA::ncells) return F;
   const double held = level_depth(from);
   if (held >= 0.0) return F;
-  return F * static_cast<float>(std::max(1.0 + 2.0 * held / FLOW_DATA::drydep, 0.0));
+  return F * static_cast<float>(std::max(1.0 + held / (reach * FLOW_DATA::drydep), 0.0));
 }
 
 }  // namespace qel::flow

@@ -299,7 +299,10 @@ void PrintTo(const LagoonRow& r, std::ostream* out) { *out << lagoon_name(r); }
 // (the balance's own bar, 1e-7 of what came and went), and the salt stays
 // what the bay held, to 1e-6 (the Cartesian grid's was 1.2e-6 off; the
 // triangles' 2.5e-7, before and after, is carried by wet cells standing
-// some centimetres below their beds).
+// some centimetres below their beds). No wet cell stands more than the
+// drying depth below its bed at any step: on the grids a wind along the
+// flats pushed water out of cells held wet by a higher neighbour, five a
+// day passing 50 mm below their beds (75 mm, 250 m^3 made, at 22.75 h).
 class StormLagoon : public ::testing::TestWithParam<LagoonRow> {};
 
 TEST_P(StormLagoon, KeepsItsWaterAndSalt) {
@@ -339,6 +342,7 @@ TEST_P(StormLagoon, KeepsItsWaterAndSalt) {
   const double fell = clock("wb_precip") + clock("wb_precip_rem"), rose = -(clock("wb_evap") + clock("wb_evap_rem"));
   EXPECT_NEAR(end.water - start, fell - rose, 1e-7 * (fell + rose));
   EXPECT_NEAR(end.salt, 30.0 * start, 1e-6 * 30.0 * start);
+  EXPECT_EQ(read_file(dir.file("QEL_DIAG.txt")).find("below its bed"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(StormBayProgram, StormLagoon,
