@@ -131,6 +131,29 @@ int failed_on_norms(float rp, float rvel) {
   return 3;
 }
 
+// The iteration's norms: none above the divergence bound, none no number.
+bool norms_finite_and_bounded(float rp, float rmax) {
+  return rmax <= divergence_bound && std::isfinite(rp) && std::isfinite(resnorm(2)) && std::isfinite(resnorm(3));
+}
+
+// The norms grew far beyond the second iteration's, the pressure's above
+// its target.
+bool ratios_far_above(float fp, float fv, float rp) {
+  return (fp >= 10.0f * pres_ratio_max || fv >= 10.0f * vel_ratio_max) && rp > pres_target_res;
+}
+
+// The norms stopped falling since the last stagnation check (an even
+// iteration of the second half), both within their maxima.
+bool stagnated(float rp, float rvel) {
+  const float dp = resnorm_old(1) - rp;
+  const float dv = std::max(resnorm_old(2), resnorm_old(3)) - rvel;
+  if (dp < 0.0f || dv < 0.0f) return false;  // the norms rose
+  return dp <= pres_min_res && dv <= vel_min_res && rp <= pres_max_res && rvel <= vel_max_res;
+}
+bool stagnation_checked() { return iter > maxiter / 2 && iter % 2 == 0; }
+
+bool within_minima(float rp, float rvel) { return rp <= pres_min_res && rvel <= vel_min_res; }
+
 // The tests of one iteration, in order; the first that decides sets
 // flow_status.
 void judge_norms() {
@@ -149,7 +172,7 @@ void judge_norms() {
 
   // A norm that is no number decides nothing by the comparisons below: the
   // iteration has failed.
-  if (rmax > divergence_bound || !std::isfinite(rp) || !std::isfinite(resnorm(2)) || !std::isfinite(resnorm(3))) {
+  if (!norms_finite_and_bounded(rp, rmax)) {
     flow_status = 0;
     return;
   }
@@ -162,7 +185,7 @@ void judge_norms() {
     flow_status = 0;
     return;
   }
-  if ((fp >= 10.0f * pres_ratio_max || fv >= 10.0f * vel_ratio_max) && rp > pres_target_res) {
+  if (ratios_far_above(fp, fv, rp)) {
     flow_status = failed_on_norms(rp, rvel);
     explain(2, {fp, fv, rp});
     return;
@@ -182,7 +205,7 @@ void judge_norms() {
       return;
     }
   }
-  if (rp <= pres_min_res && rvel <= vel_min_res) {
+  if (within_minima(rp, rvel)) {
     flow_status = 2;
     explain(5, {rp, rvel});
     return;
@@ -201,13 +224,13 @@ void judge_norms() {
   }
   // Stagnation, checked at the even iterations of the second half.
   flow_status = 1;
-  if (iter <= maxiter / 2 || iter % 2 != 0) return;
+  if (!stagnation_checked()) return;
   const float dp = resnorm_old(1) - rp;
   const float dv = std::max(resnorm_old(2), resnorm_old(3)) - rvel;
   if (dp < 0.0f || dv < 0.0f) return;  // the norms rose: keep the earlier reference
   // Norms that stopped falling above their maxima are no solution: the
   // iterations go on to the verdicts of the last one.
-  if (dp <= pres_min_res && dv <= vel_min_res && rp <= pres_max_res && rvel <= vel_max_res) {
+  if (stagnated(rp, rvel)) {
     flow_status = 2;
     explain(9, {dp, dv, rp, rvel});
     return;
@@ -218,6 +241,17 @@ void judge_norms() {
 }  // namespace
 
 bool qel::flow::kept_steps_ran_out() { return tenth_in_a_row; }
+
+bool qel::flow::norms_end_the_step_converged() {
+  if (iter >= maxiter || iter < first_tested_iteration) return false;
+  const float rp = resnorm(1);
+  const float rvel = std::max(resnorm(2), resnorm(3));
+  const float fp = rp / resnorm0(1);
+  const float fv = std::max(resnorm(2) / resnorm0(2), resnorm(3) / resnorm0(3));
+  if (!norms_finite_and_bounded(rp, std::max(rp, rvel)) || ratios_far_above(fp, fv, rp)) return false;
+  if (within_minima(rp, rvel)) return true;
+  return stagnation_checked() && stagnated(rp, rvel);
+}
 
 void FLOW_CONVERGENCE() {
   if (iter <= 1) kept_above_maxima = tenth_in_a_row = false;

@@ -109,6 +109,12 @@ inline constexpr int first_tested_iteration = 6;
 // the run (FLOW_RECALCULATE says so beside "Model is divergent").
 bool kept_steps_ran_out();
 
+// Whether the norms of the outer iteration's three solves, before the last
+// iteration, end the step as converged (FLOW_CONVERGENCE's verdict 2 on the
+// norms alone, read before the correction is applied): within their minima,
+// or stagnated within their maxima. Changes nothing.
+bool norms_end_the_step_converged();
+
 // Decides, from the beds and the cells a resistance structure's drag may
 // stand in, which faces may take a form of their own in the face refresh (a
 // free fall or the face-momentum form's series level): the faces between two

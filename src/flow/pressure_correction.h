@@ -100,15 +100,15 @@ void size_pressure_correction_scratch();
 // cancel in pairs; this is what the corrected step makes or loses.
 double water_the_correction_leaves();
 
-// The correction of the last outer iteration of a step, solved on from the
-// solution as it stands while each solve leaves less than half the water
-// the one before left (at most closing_passes more solves): until the water
-// it leaves is the round-off of the sums. Its residual norm stays that of
-// the iteration's solve. The step ends on this iteration whether its norms
-// reached their targets or not, and the solve's own target (a residual a
-// thousandth of its entry) left a step's water open by up to some m^3 under
-// a storm over a closed bay; more outer iterations only moved it, each
-// leaving its own (a lagoon's water 3.3e-5 % off at 20 iterations, -1.2e-4
+// The correction of the outer iteration a step ends on (at the cap, or
+// converged before it), solved on from the solution as it stands while each
+// solve leaves less than half the water the one before left (at most
+// closing_passes more solves): until the water it leaves is the round-off
+// of the sums. Its residual norm stays that of the iteration's solve. At
+// the cap the step ends whether its norms reached their targets or not, and
+// the solve's own target (a residual a thousandth of its entry) left a
+// step's water open by up to some m^3 under a storm over a closed bay; more
+// outer iterations only moved it, each leaving its own (a lagoon's water 3.3e-5 % off at 20 iterations, -1.2e-4
 // at 40, +2.4e-4 at 80).
 inline constexpr int closing_passes = 3;
 void close_last_correction();

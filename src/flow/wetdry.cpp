@@ -404,14 +404,22 @@ void structures_narrow_ponds_and_new_cells() {
 // deficit, a negative depth, until water fills it: set to nothing, a crest
 // cell that a fall face overdrew made tens of cubic metres each time it
 // dried, and a shore under a reversing wind some 3,000 m^3 in one step.
+// In a run the level a cell dries at is its old level, which no wet/dry
+// pass of the step moves: a step taken again after a reduction passes here
+// twice (FLOW_RECALCULATE, then the step's own preamble), and the first
+// pass clears the remainder below p's last digit that the second would
+// read. 100 m below the datum (that digit 6e-6 m) a closed storm lagoon's
+// cells that dried in such steps lost some 0.1 m^3 at a time, 2.6e-5 % of
+// the day's water on a Cartesian grid.
 void hold_dry_depths() {
   using namespace FLOW_DATA;
   const int ncells = GRID_DATA::ncells;
   const bool three_level = tscheme != 1 || qel::flow::continues_older_share();
+  const bool stepping = ntime > 0;
 #pragma omp parallel for schedule(static) if (ncells > qel::team_min_cells)
   for (int i = 1; i <= ncells; ++i)
     if (iwet(i) == 0 && iwet1(i) == 1) {
-      float held = static_cast<float>(qel::flow::level_depth(i));
+      float held = static_cast<float>(stepping ? qel::flow::old_level_depth(i) : qel::flow::level_depth(i));
       if (three_level) held += tcoef3 * qel::flow::older_depth_rise(i);
       hdry(i) = held;
       prem(i) = 0.0f;

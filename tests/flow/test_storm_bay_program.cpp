@@ -276,13 +276,20 @@ const char* const lagoon_cards =
     "CALC_SALINITY ON\nSALINITY_IC 30\n";
 
 struct LagoonRow {
-  bool mesh;  // the triangles cut alternately, else 30 x 8 Cartesian cells
+  bool mesh;  // triangles cut as `cut` says, else 30 x 8 Cartesian cells
   const char* scheme;
   int hours;
+  int dt = 300;
+  Cut cut = Cut::alternate;
+  double datum = 0.0;  // the start's level (the Cartesian grid's beds follow it)
 };
 
 std::string lagoon_name(const LagoonRow& r) {
-  return std::string(r.mesh ? "Triangles" : "Cartesian") + (r.scheme[1] == 'W' ? "TwoLevel" : "ThreeLevel");
+  std::string name = std::string(r.mesh ? (r.cut == Cut::sw_ne ? "TrianglesSwNe" : "Triangles") : "Cartesian") +
+                     (r.scheme[1] == 'W' ? "TwoLevel" : "ThreeLevel");
+  if (r.dt != 300) name += std::to_string(r.dt) + "s";
+  if (r.datum != 0.0) name += "Datum" + std::to_string(static_cast<int>(-r.datum)) + "Below";
+  return name;
 }
 void PrintTo(const LagoonRow& r, std::ostream* out) { *out << lagoon_name(r); }
 
@@ -303,6 +310,11 @@ void PrintTo(const LagoonRow& r, std::ostream* out) { *out << lagoon_name(r); }
 // drying depth below its bed at any step: on the grids a wind along the
 // flats pushed water out of cells held wet by a higher neighbour, five a
 // day passing 50 mm below their beds (75 mm, 250 m^3 made, at 22.75 h).
+// Two rows more: the Cartesian grid 100 m below the datum, where cells that
+// dried in steps taken again with half the step lost the last digits of
+// their levels (0.19 m^3 too little in a day), and triangles cut one way at
+// 120 s for 12 h, where steps whose norms stagnated within their maxima at
+// 16 and 18 iterations left their corrections open (0.22 m^3 too much).
 class StormLagoon : public ::testing::TestWithParam<LagoonRow> {};
 
 TEST_P(StormLagoon, KeepsItsWaterAndSalt) {
@@ -313,26 +325,31 @@ TEST_P(StormLagoon, KeepsItsWaterAndSalt) {
   // speed about it.
   dir.write("field.txt", qel::test::bay_storm_field(30, 30.0, 2500.0, -3000.0, 0.3));
   const std::string hours = std::to_string(r.hours);
-  const std::string cards = clock_cards(r.scheme, 300, 40, hours) + "HOT_START_TIME " + hours + "\n" + lagoon_cards;
+  const std::string cards = clock_cards(r.scheme, r.dt, 40, hours) + "HOT_START_TIME " + hours + "\n" + lagoon_cards;
   Cells cells;
   if (r.mesh) {
-    const Bay b = bay_mesh(Cut::alternate);
+    const Bay b = bay_mesh(r.cut);
     dir.write("mesh.2dm", b.mesh);
-    dir.write("run.qelcards", common_cards(r.scheme, 300, 40, hours) + "HOT_START_TIME " + hours + "\n" +
+    dir.write("run.qelcards", common_cards(r.scheme, r.dt, 40, hours) + "HOT_START_TIME " + hours + "\n" +
                                   lagoon_cards + "END_PARAMETERS\n");
     cells = {std::vector<double>(b.bed.begin(), b.bed.end()), b.area};
     expect_whole_run(dir, run(dir));
   } else {
-    const qel::test::Basin b{30, 8, 100.0f, 100.0f, [](int i, int j) {
-                               return static_cast<float>(bay_depth(100.0 * i - 50.0, 100.0 * j - 50.0));
-                             }};
+    const double datum = r.datum;
+    qel::test::Basin b{30, 8, 100.0f, 100.0f, [datum](int i, int j) {
+                         return static_cast<float>(bay_depth(100.0 * i - 50.0, 100.0 * j - 50.0) - datum);
+                       }};
+    if (datum != 0.0) b.level = [datum](int, int) { return datum; };
     for (int j = 1; j <= b.nj; ++j)
       for (int i = 1; i <= b.ni; ++i) cells.bed.push_back(-double(b.depth(i, j)));
     cells.area.assign(cells.bed.size(), b.area());
     expect_whole_run(dir, qel::test::run_basin(dir, b, cards));
   }
+  // The start's level as the model holds it (its pressure 9.81 times the
+  // level, in single precision): 100 m below the datum some 2e-6 m off.
+  const double level = double(9.81f * static_cast<float>(r.datum)) * 0.101936795f;
   double start = 0.0;
-  for (size_t i = 0; i < cells.bed.size(); ++i) start += cells.area[i] * std::max(0.0, -cells.bed[i]);
+  for (size_t i = 0; i < cells.bed.size(); ++i) start += cells.area[i] * std::max(0.0, level - cells.bed[i]);
   const std::string hot = dir.file("Hot_Start.h5");
   const Held end = held_in(hot, cells, r.scheme[1] == 'H');
   namespace h5 = qel::test::h5;
@@ -347,7 +364,9 @@ TEST_P(StormLagoon, KeepsItsWaterAndSalt) {
 
 INSTANTIATE_TEST_SUITE_P(StormBayProgram, StormLagoon,
                          ::testing::Values(LagoonRow{false, "TWO-LEVEL", 24}, LagoonRow{false, "THREE-LEVEL", 24},
-                                           LagoonRow{true, "TWO-LEVEL", 12}),
+                                           LagoonRow{true, "TWO-LEVEL", 12},
+                                           LagoonRow{false, "TWO-LEVEL", 24, 300, Cut::alternate, -100.0},
+                                           LagoonRow{true, "TWO-LEVEL", 12, 120, Cut::sw_ne}),
                          [](const ::testing::TestParamInfo<LagoonRow>& info) { return lagoon_name(info.param); });
 
 // The stronger gale over triangles cut alternately, at the equator, two
