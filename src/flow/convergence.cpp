@@ -242,15 +242,14 @@ void judge_norms() {
 
 bool qel::flow::kept_steps_ran_out() { return tenth_in_a_row; }
 
-bool qel::flow::norms_end_the_step_converged() {
-  if (iter >= maxiter || iter < first_tested_iteration) return false;
+bool qel::flow::norms_end_the_step_stagnated() {
+  if (iter >= maxiter || iter < first_tested_iteration || !stagnation_checked()) return false;
   const float rp = resnorm(1);
   const float rvel = std::max(resnorm(2), resnorm(3));
   const float fp = rp / resnorm0(1);
   const float fv = std::max(resnorm(2) / resnorm0(2), resnorm(3) / resnorm0(3));
   if (!norms_finite_and_bounded(rp, std::max(rp, rvel)) || ratios_far_above(fp, fv, rp)) return false;
-  if (within_minima(rp, rvel)) return true;
-  return stagnation_checked() && stagnated(rp, rvel);
+  return !within_minima(rp, rvel) && stagnated(rp, rvel);
 }
 
 void FLOW_CONVERGENCE() {

@@ -167,15 +167,17 @@ Outcome outer_iteration() {
   qel::flow::flow_solve(acoef, su, sp, resp, pp, 1);
   if (flow_status == 0) return failed_solve();
   // The correction of the iteration a step ends on, and may keep, leaves no
-  // water: at the cap, and before it where the norms end the step converged
-  // (norms stagnated within their maxima leave as much open as the cap's:
-  // a storm lagoon on triangles at 120 s made 0.23 m^3 in five such steps
-  // at 16 and 18 iterations, 3.0e-5 % of the day's water). One at the cap above its
-  // maxima is taken again (unless it is at the smallest step, where the net
-  // may keep it): its closing solves would be spent for nothing.
+  // water: at the cap, and before it where the norms end the step stagnated
+  // within their maxima, which leave as much open as the cap's (a storm
+  // lagoon on triangles at 120 s made 0.23 m^3 in five such steps at 16 and
+  // 18 iterations, 3.0e-5 % of the day's water). Norms within their minima
+  // leave no more than some 1e-3 m^3 a step there, and closing them made
+  // the harbour example a fifth slower. One at the cap above its maxima is
+  // taken again (unless it is at the smallest step, where the net may keep
+  // it): its closing solves would be spent for nothing.
   const bool within_maxima = resnorm(1) <= pres_max_res && std::max(resnorm(2), resnorm(3)) <= vel_max_res;
   const bool ends_here = iter == maxiter ? within_maxima || qel::flow::step_at_its_limit()
-                                         : qel::flow::norms_end_the_step_converged();
+                                         : qel::flow::norms_end_the_step_stagnated();
   if (ends_here) qel::flow::close_last_correction();
   if (flow_status == 0) return failed_solve();
   PVFC();

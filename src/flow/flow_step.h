@@ -110,10 +110,11 @@ inline constexpr int first_tested_iteration = 6;
 bool kept_steps_ran_out();
 
 // Whether the norms of the outer iteration's three solves, before the last
-// iteration, end the step as converged (FLOW_CONVERGENCE's verdict 2 on the
-// norms alone, read before the correction is applied): within their minima,
-// or stagnated within their maxima. Changes nothing.
-bool norms_end_the_step_converged();
+// iteration, end the step as stagnated: FLOW_CONVERGENCE's verdict 2 on the
+// norms alone, read before the correction is applied, for norms that
+// stopped falling within their maxima but not within their minima. Changes
+// nothing.
+bool norms_end_the_step_stagnated();
 
 // Decides, from the beds and the cells a resistance structure's drag may
 // stand in, which faces may take a form of their own in the face refresh (a

@@ -1,7 +1,7 @@
 // FLOW_CONVERGENCE on norms that are no number: such an iteration has
 // failed, whatever iteration it is, never passing as converged or going on.
-// The verdict the flow step reads before an iteration's correction is
-// applied (whether the norms end the step converged) is the test's own.
+// The reading the flow step takes before an iteration's correction is
+// applied (whether the norms end the step stagnated) is the test's own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,25 +40,28 @@ TEST(ConvergenceNorms, ANormThatIsNoNumberFailsTheIteration) {
 }
 
 // The step closes the correction of the iteration it ends on, and reads
-// before applying it whether the norms end the step converged: at every
-// iteration before the cap that reading is FLOW_CONVERGENCE's verdict 2, for
-// norms that fall to their minima (converged at the first tested
-// iteration), stagnate within their maxima (at the first even iteration of
-// the second half), stagnate above them, fall slowly, or grow far beyond
-// the second iteration's.
-TEST(ConvergenceNorms, TheVerdictReadBeforeTheCorrectionIsTheTestsOwn) {
+// before applying it whether the norms end the step stagnated within their
+// maxima: at every iteration before the cap that reading is
+// FLOW_CONVERGENCE's verdict 2 where the norms are not within their minima,
+// for norms that fall to their minima (converged at the first tested
+// iteration, not stagnated), stagnate within their maxima (at the first even
+// iteration of the second half), stagnate above them, fall slowly, or grow
+// far beyond the second iteration's.
+TEST(ConvergenceNorms, TheStagnationReadBeforeTheCorrectionIsTheTestsOwn) {
   using namespace FLOW_DATA;
   struct Sequence {
     const char* name;
     std::function<float(int)> pressure;  // the pressure norm at iteration k; the velocities' ten times it
     int converges_at;                    // 0: not before the cap
+    bool stagnates;                      // it converges as stagnated
   };
   const Sequence sequences[] = {
-      {"falling to the minima", [](int k) { return 1e-4f * std::pow(0.1f, float(k)); }, qel::flow::first_tested_iteration},
-      {"stagnated within the maxima", [](int) { return 5e-4f; }, 12},
-      {"stagnated above the maxima", [](int) { return 2e-3f; }, 0},
-      {"falling slowly", [](int k) { return 5e-4f * std::pow(0.9f, float(k)); }, 0},
-      {"growing", [](int k) { return 1e-5f * std::pow(2.0f, float(k)); }, 0},
+      {"falling to the minima", [](int k) { return 1e-4f * std::pow(0.1f, float(k)); },
+       qel::flow::first_tested_iteration, false},
+      {"stagnated within the maxima", [](int) { return 5e-4f; }, 12, true},
+      {"stagnated above the maxima", [](int) { return 2e-3f; }, 0, false},
+      {"falling slowly", [](int k) { return 5e-4f * std::pow(0.9f, float(k)); }, 0, false},
+      {"growing", [](int k) { return 1e-5f * std::pow(2.0f, float(k)); }, 0, false},
   };
   for (const Sequence& s : sequences) {
     SCOPED_TRACE(s.name);
@@ -68,10 +71,10 @@ TEST(ConvergenceNorms, TheVerdictReadBeforeTheCorrectionIsTheTestsOwn) {
     for (iter = 1; iter < maxiter; ++iter) {
       resnorm(1) = s.pressure(iter);
       resnorm(2) = resnorm(3) = 10.0f * resnorm(1);
-      const bool read_before = qel::flow::norms_end_the_step_converged();
+      const bool read_before = qel::flow::norms_end_the_step_stagnated();
       flow_status = 1;
       FLOW_CONVERGENCE();
-      EXPECT_EQ(read_before, flow_status == 2) << iter;
+      EXPECT_EQ(read_before, flow_status == 2 && s.stagnates) << iter;
       if (flow_status != 1) {
         if (flow_status == 2) converged = iter;
         break;

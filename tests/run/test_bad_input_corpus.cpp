@@ -2120,7 +2120,7 @@ TEST(BadInputCorpus, StructureChannelAtLegalValuesRuns) {
 // A tide gate alone and a weir alone, every card of their blocks given, pass
 // the flows they passed before those cards were required, on one thread and
 // on a team of four. The flows are those of steps whose last correction
-// leaves no water open, at the cap and where the norms converge before it
+// leaves no water open, at the cap and where the norms stagnate before it
 // (0.7395517 and 0.2170339 m^3/s while it was solved only to the solver's
 // own target; 0.7394915 and 0.2170437 while only the cap's was closed).
 TEST(BadInputCorpus, GateAndWeirWithEveryCardPassTheirFlows) {
@@ -2129,8 +2129,8 @@ TEST(BadInputCorpus, GateAndWeirWithEveryCardPassTheirFlows) {
     double flow;  // m^3/s at 0.5 h
   };
   const qel::test::TeamOnEveryGrid team;
-  for (const Structure& s : {Structure{gate_only(1), "run_tide_gates_method1.txt", 0.7395392},
-                             Structure{weir_only(1), "run_weirs_method1.txt", 0.2170352}}) {
+  for (const Structure& s : {Structure{gate_only(1), "run_tide_gates_method1.txt", 0.7394952},
+                             Structure{weir_only(1), "run_weirs_method1.txt", 0.2170440}}) {
     SCOPED_TRACE(s.file);
     std::string written[2];
     for (int k = 0; k < 2; ++k) {
