@@ -108,8 +108,8 @@ double water_the_correction_leaves();
 // the cap the step ends whether its norms reached their targets or not, and
 // the solve's own target (a residual a thousandth of its entry) left a
 // step's water open by up to some m^3 under a storm over a closed bay; more
-// outer iterations only moved it, each leaving its own (a lagoon's water 3.3e-5 % off at 20 iterations, -1.2e-4
-// at 40, +2.4e-4 at 80).
+// outer iterations only moved it, each leaving its own (a lagoon's water
+// 3.3e-5 % off at 20 iterations, -1.2e-4 at 40, +2.4e-4 at 80).
 inline constexpr int closing_passes = 3;
 void close_last_correction();
 
