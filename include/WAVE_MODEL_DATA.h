@@ -156,6 +156,7 @@ inline int iwindow = 0;             // 0 all bins, 1 a seven-bin window, 2 regro
 inline float hs_in = 0.0f;          // incident significant height, m
 inline bool sea_from_wind = false;  // the spectrum was laid from the wind (the input held too little sea)
 inline bool keep_frequencies = false;  // the frequencies are not merged in threes (the sea is solved again so)
+inline bool frequencies_merged = false;  // the spectrum in use has its frequencies merged in threes
 // A sea given in the input under a wind: the height of the sea the wind lays
 // on a calm start (0 for any other spectrum), and that sea's energy per bin
 // on the frequencies in use; a row held at its limit takes them.
@@ -232,6 +233,7 @@ inline qel::Array1<float> sgmr, cpmr, wlmr, hmr, slpr;
 inline qel::Array1<float> dbrk;     // breaking dissipation rate of each segment row, 1/s
 inline qel::Array1<int> brk_limit;  // 1: the row is held to its breaking limit once solved (forward march)
 inline qel::Array1<float> brk_period;  // the period of the limit a row's sea stood near at the last solved column, s (0: none)
+inline qel::Array1<float> brk_young_period;  // the same for the wind's young sea over a given sea, s (0: none)
 // Per direction bin: the bin faces theta - dtheta/2 and theta + dtheta/2 and
 // their cosines and sines, (1..6, m).
 inline qel::Array2<float> bin_faces;
@@ -267,6 +269,7 @@ inline IPlane runup_first;             // first run-up entry at each march cell 
 inline std::vector<int> runup_next;    // the next entry at the same cell
 inline int noskip = 0;                 // a dry or breaking column has ended the skipping of columns
 inline qel::Array1<float> freq_work;   // energy per frequency of one row
+inline qel::Array1<float> given_work, young_work;  // a given sea's energy per frequency as it came in, and the wind's sea beyond it in one row
 inline qel::Array1<float> dir_work;    // energy per direction bin of one row
 
 // ---- Forcing and outputs (work kept between calls) ------------------------------------------

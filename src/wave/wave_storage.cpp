@@ -31,7 +31,7 @@ void allocate_spectral_arrays() {
   const int rows = std::max(W::ni_in, W::nj_in);
   W::nfmax = W::nfreq_in + 3;
   const int nd = W::ndir;
-  for (auto* a : {&W::freq, &W::dfreq, &W::freq_work}) a->allocate(1, W::nfmax);
+  for (auto* a : {&W::freq, &W::dfreq, &W::freq_work, &W::given_work, &W::young_work}) a->allocate(1, W::nfmax);
   W::spectrum_energy.allocate(1, W::nfmax, 1, nd);
   W::wind_sea_energy.allocate(1, W::nfmax, 1, nd);
   for (auto* a : {&W::theta, &W::cth, &W::sth, &W::dir_work}) a->allocate(1, nd);
@@ -118,6 +118,7 @@ void allocate_grid_storage() {
   W::colstop.allocate(0, rows + 1);
   W::brk_limit.allocate(0, rows + 1);
   W::brk_period.allocate(0, rows + 1);
+  W::brk_young_period.allocate(0, rows + 1);
   W::xc_march.allocate(0, rows + 1);
   W::yc_march.allocate(0, rows + 1);
   W::colvary.allocate(0, rows + 1);

@@ -475,6 +475,13 @@ float at_km(const MiddleRow& row, const DeepSea& s, float km) {
 //   nothing lay below its peak for the wind to grow: at 20 km it stood at
 //   2.26 m under 20 m/s and 2.41 m under 25 m/s, against 2.63 and 3.01 m from
 //   calm.
+// - A storm sea of 2 m, 7 s given under 20 and 25 m/s, to 1 Hz with the
+//   transfer: the row was held as one sea at the limit of its energy period,
+//   which the young wind sea over the 7 s sea shortened the more, the
+//   stronger the wind; 25 m/s stood at 3.43 m from 3.7 km on, below 20 m/s
+//   (3.46 m at 5 km, 3.57 m at 20 km). The wind's young sea over a given
+//   sea, what the row holds beyond the given sea's incident energy of each
+//   frequency, is now held to its own steepness.
 // Along the middle row no column falls more than 2 % below the one before or
 // the largest before it, each row ends higher at 20 km than at 10 km, the
 // stronger wind is higher at 2, 5, 10 and 20 km, and a given sea is not more
@@ -484,11 +491,14 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
     std::string what;
     DeepSea sea;
     int weaker = -1;  // the row of the weaker wind
-    int calm = -1;    // for a sea given in the input, the calm start of its wind
+    int calm = -1;    // for a sea given in the input, the calm start of its wind (-1: none)
   };
   const DeepSea given{20, 20, 0.5f, 4, 4, 1, 50.0f, 400};  // a young sea of 0.5 m, 4 s, cos^4, 20 m/s
   DeepSea given_25 = given;
   given_25.wind = 25;
+  const DeepSea storm{20, 20, 2.0f, 7, 4, 1, 50.0f, 400, 30, 1.0f};  // a storm sea of 2 m, 7 s, 20 m/s, to 1 Hz
+  DeepSea storm_25 = storm;
+  storm_25.wind = 25;
   const std::vector<Row> rows = {
       {"15 m/s over 20 m", {15, 20, 0, 8, 20, 1, 50.0f, 400}},
       {"20 m/s over 20 m", {20, 20, 0, 8, 20, 1, 50.0f, 400}, 0},
@@ -501,11 +511,13 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
       {"25 m/s over 20 m", {25, 20, 0, 8, 20, 1, 50.0f, 400}, 1},
       {"a 0.5 m, 4 s sea given under 20 m/s over 20 m", given, -1, 1},
       {"the same sea under 25 m/s", given_25, 9, 8},
+      {"a 2 m, 7 s sea given under 20 m/s over 20 m to 1 Hz", storm},
+      {"the same sea under 25 m/s", storm_25, 11},
   };
   std::vector<MiddleRow> runs;
   for (const auto& c : rows) {
     SCOPED_TRACE(c.what);
-    runs.push_back(c.calm < 0 ? run_wind_alone(c.sea, "fetch") : run_deep_sea(c.sea, 11, 1, "given"));
+    runs.push_back(c.sea.hs > 0.0f ? run_deep_sea(c.sea, 11, 1, "given") : run_wind_alone(c.sea, "fetch"));
     const auto& h = runs.back().height;
     ASSERT_EQ(h.size(), static_cast<std::size_t>(c.sea.ni));
     float highest = h[0];

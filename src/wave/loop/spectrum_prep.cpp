@@ -434,7 +434,8 @@ void prepare_spectrum_tail(int p) {
   // does, and a stronger wind could end below a weaker one. A sea given in the
   // input under a wind keeps them too once its rows stand near their limit
   // (the spectrum loop solves it again so).
-  if (merges_frequencies()) {
+  W::frequencies_merged = merges_frequencies();
+  if (W::frequencies_merged) {
     const int n = W::nfreq;
     auto w = [](int k) { return (W::freq(k + 1) - W::freq(k - 1)) / 2.0f; };
     int r = p % 3;

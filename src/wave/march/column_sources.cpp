@@ -152,6 +152,37 @@ float sea_share(float f, float fp) { return std::clamp((f / fp - 0.8f) / 0.2f, 0
 // well below the limit of the longer period it leaves).
 constexpr float near_limit = 0.8f;
 
+// A young sea's energy period stands below its peak period by its tail: some
+// 0.9 Tp for a young sea alone, less over the tail of a given sea or with the
+// transfer filling its frequencies to 1 Hz, and the shorter the more the wind
+// lays on the tail. The period of its limit is held to no less than this share
+// of its peak period, so that a stronger wind, whose young sea peaks lower,
+// has the higher limit.
+constexpr float young_limit_of_peak = 0.8f;
+
+// The energy of the bins lo..hi of e, their energy period and their peak
+// frequency (row_period_of_column).
+struct Band {
+  float energy = 0.0f;
+  qel::wave::RowPeriod period;
+};
+Band band_of(const float* e, int lo, int hi) {
+  float sum_e = 0.0f, sum_ef = 0.0f, largest = 0.0f;
+  for (int f = lo; f <= hi; ++f) {
+    sum_e += e[f];
+    sum_ef += e[f] / W::freq(f);
+    largest = std::max(largest, e[f]);
+  }
+  if (!(largest > 0.0f)) return {};
+  float w_sum = 0.0f, wf_sum = 0.0f;
+  for (int f = lo; f <= hi; ++f) {
+    const float x = e[f] / largest, w = (x * x) * (x * x);
+    w_sum += w;
+    wf_sum += w * W::freq(f);
+  }
+  return {sum_e, {wf_sum / w_sum, sum_ef / sum_e}};
+}
+
 }  // namespace
 
 namespace qel::wave {
@@ -166,23 +197,14 @@ namespace qel::wave {
 RowPeriod row_period_of_column(int r) {
   float* e = W::freq_work.data() - 1;  // e[f], f = 1..nfreq
   const int nf = W::nfreq;
-  float largest = 0.0f, sum_e = 0.0f, sum_ef = 0.0f;
   for (int f = 1; f <= nf; ++f) {
     float sum = 0.0f;
     for (int m = W::ith1; m <= W::ith2; ++m) sum += W::ecol(r, f, m);
     e[f] = sum;
-    sum_e += sum;
-    sum_ef += sum / W::freq(f);
-    largest = std::max(largest, sum);
   }
-  if (!(largest > 0.0f)) return {W::freq(nf), 1.0f / W::freq(nf)};
-  float w_sum = 0.0f, wf_sum = 0.0f;
-  for (int f = 1; f <= nf; ++f) {
-    const float x = e[f] / largest, w = (x * x) * (x * x);
-    w_sum += w;
-    wf_sum += w * W::freq(f);
-  }
-  return {wf_sum / w_sum, sum_ef / sum_e};
+  const Band row = band_of(e, 1, nf);
+  if (!(row.energy > 0.0f)) return {W::freq(nf), 1.0f / W::freq(nf)};
+  return row.period;
 }
 
 void row_breaking(int i, int js, int je) {
@@ -237,10 +259,26 @@ void row_breaking(int i, int js, int je) {
 void hold_seas_to_limit(int i, int js, int je) {
   constexpr float grav = 9.806f;
   const float* e = W::freq_work.data() - 1;  // the row's energy per frequency
+  const int nf = W::nfreq;
+  // A sea given in the input (not a sea laid from the wind): the wind's young
+  // sea over it is what a row holds beyond the given sea's energy of each
+  // frequency as it came in. On frequencies merged in threes, bins some 40 %
+  // apart, the two cannot be told apart: that row is held as one sea, and is
+  // solved again on its own frequencies once it stands near its limit.
+  const bool given_sea = !W::sea_from_wind && !W::frequencies_merged && W::hs_in > 0.0f;
+  float* given_in = W::given_work.data() - 1;
+  float* young_e = W::young_work.data() - 1;
+  if (given_sea)
+    for (int f = 1; f <= nf; ++f) {
+      float sum = 0.0f;
+      for (int m = W::ith1; m <= W::ith2; ++m) sum += W::spectrum_energy(f, m);
+      given_in[f] = sum;
+    }
   for (int r = js; r <= je; ++r) {
     const int k = r;
-    const float held_period = W::brk_period(k);
+    const float held_period = W::brk_period(k), held_young = W::brk_young_period(k);
     W::brk_period(k) = 0.0f;
+    W::brk_young_period(k) = 0.0f;
     if (W::brk_limit(k) != 1) continue;
     W::dissw(i, r) = 0.0f;
     W::ibrk(i, r) = 0;
@@ -249,37 +287,68 @@ void hold_seas_to_limit(int i, int js, int je) {
     struct Limit {
       float period, hmax, cg, f;
     };
-    auto limit_of = [&](float period) {
-      float c, cg, sg, kw, hmax;
-      WAVENUMBER_CUR(W::dirrow(r), h, W::ucur(i, r), W::vcur(i, r), W::twopi / period, c, cg, sg, kw);
-      BREAK_HEIGHT_MAX(h, W::slpr(k), kw, hmax);
-      return Limit{period, hmax, cg, sg / W::twopi};
+    auto limit_of = [&](float period, float held) {
+      auto one = [&](float p) {
+        float c, cg, sg, kw, hmax;
+        WAVENUMBER_CUR(W::dirrow(r), h, W::ucur(i, r), W::vcur(i, r), W::twopi / p, c, cg, sg, kw);
+        BREAK_HEIGHT_MAX(h, W::slpr(k), kw, hmax);
+        return Limit{p, hmax, cg, sg / W::twopi};
+      };
+      Limit limit = one(period);
+      if (held > 0.0f) {
+        const Limit kept = one(held);
+        if (kept.hmax > limit.hmax) limit = kept;
+      }
+      return limit;
     };
-    Limit limit = limit_of(own.period);
-    if (held_period > 0.0f) {
-      const Limit held = limit_of(held_period);
-      if (held.hmax > limit.hmax) limit = held;
+    const Limit limit = limit_of(own.period, held_period);
+    // The sea held: the whole row from its peak up, to the limit of its
+    // period; or, over a given sea, the young sea from its own peak up, to the
+    // given sea's energy and the young sea's own limit, where that is the
+    // lower (a young sea over a swell or a storm sea is as steep as it is on
+    // its own, long before the row as one sea nears the limit of its longer
+    // period; once the young sea has grown into the given one the row is
+    // held as one sea).
+    const float whole_onset = onset_share * limit.hmax;  // rms
+    Limit rule = limit;
+    float onset_height = whole_onset;
+    double onset = static_cast<double>(onset_height) * onset_height / 8.0;  // its energy
+    float cut_peak = own.fp;
+    if (given_sea) {
+      for (int f = 1; f <= nf; ++f) young_e[f] = std::max(0.0f, e[f] - given_in[f] * W::srow(r));
+      const Band young = band_of(young_e, 1, nf);
+      if (young.energy > 0.0f) {
+        const float period = std::max(young.period.period, young_limit_of_peak / young.period.fp);
+        const Limit young_limit = limit_of(period, held_young);
+        const float young_onset = onset_share * young_limit.hmax;
+        if (std::sqrt(8.0f * young.energy) >= near_limit * young_onset) W::brk_young_period(k) = young_limit.period;
+        const float allowed = energy - young.energy + young_onset * young_onset / 8.0f;
+        if (allowed < whole_onset * whole_onset / 8.0f) {
+          onset_height = std::sqrt(8.0f * allowed);
+          onset = allowed;
+          rule = Limit{young_limit.period, onset_height / onset_share, young_limit.cg, young_limit.f};
+          cut_peak = young.period.fp;
+        }
+      }
     }
     float qb = 0.0f, diss = 0.0f, rate = 0.0f;
     int flag = 0;
-    BREAK_KERNEL_EXP(limit.hmax, hrms, limit.f, qb, diss, flag, rate);
-    const float onset_height = onset_share * limit.hmax;  // rms
-    if (hrms >= near_limit * onset_height) W::brk_period(k) = limit.period;
+    BREAK_KERNEL_EXP(rule.hmax, hrms, rule.f, qb, diss, flag, rate);
+    if (hrms >= near_limit * whole_onset) W::brk_period(k) = limit.period;
     if (flag != 1) continue;
     W::ibrk(i, r) = 1;
     double sea = 0.0;
-    for (int f = 1; f <= W::nfreq; ++f) sea += sea_share(W::freq(f), own.fp) * e[f];
+    for (int f = 1; f <= nf; ++f) sea += sea_share(W::freq(f), cut_peak) * e[f];
     if (!(sea > 0.0)) continue;
     // The kernel's share of the sea over the column (a rate D on the diagonal
     // keeps cx / (cx + D), cx = cg / dx), or the smaller one that leaves the
     // row where breaking starts.
-    const double cx = limit.cg / W::dxs;
-    const double onset = static_cast<double>(onset_height) * onset_height / 8.0;
+    const double cx = rule.cg / W::dxs;
     const double share = std::min({rate / (cx + rate), std::max(0.0, (energy - onset) / sea), 1.0});
     float sum = 0.0f;
     double lost = 0.0;
-    for (int f = 1; f <= W::nfreq; ++f) {
-      const float cut = static_cast<float>(share) * sea_share(W::freq(f), own.fp);
+    for (int f = 1; f <= nf; ++f) {
+      const float cut = static_cast<float>(share) * sea_share(W::freq(f), cut_peak);
       for (int m = W::ith1; m <= W::ith2; ++m) {
         float& b = W::ecol(r, f, m);
         if (cut > 0.0f) {

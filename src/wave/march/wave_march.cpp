@@ -383,6 +383,7 @@ bool march(int& ndeep, bool stop_near_limit) {
   for (auto* a : {&W::rus1, &W::rus2, &W::rus3}) a->fill(W::hs_in);
   W::noskip = 0;
   W::brk_period.fill(0.0f);
+  W::brk_young_period.fill(0.0f);
   W::nstep = 1;
   W::ibackw = 0;
   qel::wave::index_runup_cells();
