@@ -266,14 +266,8 @@ void hold_seas_to_limit(int i, int js, int je) {
   // apart, the two cannot be told apart: that row is held as one sea, and is
   // solved again on its own frequencies once it stands near its limit.
   const bool given_sea = !W::sea_from_wind && !W::frequencies_merged && W::hs_in > 0.0f;
-  float* given_in = W::given_work.data() - 1;
+  const float* given_in = W::given_work.data() - 1;  // summed once a march (march)
   float* young_e = W::young_work.data() - 1;
-  if (given_sea)
-    for (int f = 1; f <= nf; ++f) {
-      float sum = 0.0f;
-      for (int m = W::ith1; m <= W::ith2; ++m) sum += W::spectrum_energy(f, m);
-      given_in[f] = sum;
-    }
   for (int r = js; r <= je; ++r) {
     const int k = r;
     const float held_period = W::brk_period(k), held_young = W::brk_young_period(k);

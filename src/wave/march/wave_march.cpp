@@ -384,6 +384,14 @@ bool march(int& ndeep, bool stop_near_limit) {
   W::noskip = 0;
   W::brk_period.fill(0.0f);
   W::brk_young_period.fill(0.0f);
+  // The spectrum as it came in, per frequency, which the march does not
+  // change: the given sea the wind's young sea is told from
+  // (hold_seas_to_limit).
+  for (int f = 1; f <= W::nfreq; ++f) {
+    float sum = 0.0f;
+    for (int m = W::ith1; m <= W::ith2; ++m) sum += W::spectrum_energy(f, m);
+    W::given_work(f) = sum;
+  }
   W::nstep = 1;
   W::ibackw = 0;
   qel::wave::index_runup_cells();
