@@ -37,6 +37,11 @@ inline float step_before_start = 0.0f;
 // mark was); an unmarked file's dry cells hold the water of their written
 // level instead (see FLOW_INIT).
 inline bool restart_held_water = false;
+// Whether the bed of the restart group read is not this run's: a run
+// without sediment continuing a file whose sediment block holds the bed its
+// sediment moved. The run keeps the grid's bed and the file's levels over
+// it (the depths of the flow block are formed again; see FLOW_INIT).
+inline bool restart_bed_left = false;
 // The schedule of this run's writes: set at the first step; the single time
 // written, the multiples of the interval passed so far, the files written.
 inline bool hot_schedule_set = false;

@@ -539,6 +539,7 @@ void HOT_READ() {
   ic_state_time_read = false;
   ic_state_time = -999.0f;
   restart_read = false;
+  restart_bed_left = false;
   step_before_start = 0.0f;
   if (xmdf_file()) {
     HOT_READ_H5();

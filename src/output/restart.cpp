@@ -209,6 +209,16 @@ void check_field_list(hid_t group, std::string_view file, const char* block) {
   }
 }
 
+// Whether the block `block` of the restart group `top` holds the field
+// `field`.
+bool block_holds(hid_t top, const char* block, const char* field) {
+  hid_t g = H5I_INVALID_HID;
+  if (xmdf::open_group(top, block, g) < 0) return false;
+  xmdf::Id guard(g);
+  int count = 0;
+  return xmdf::property_length(g, field, count) >= 0;
+}
+
 }  // namespace
 
 bool RESTART_DATASETS_UNCHANGED(std::string_view file) {
@@ -264,6 +274,16 @@ bool RESTART_READ(std::string_view file) {
   hid_t top = H5I_INVALID_HID;
   if (xmdf::open_group(file_id.get(), group_name, top) < 0) return false;
   xmdf::Id top_id(top);
+  // A run without sediment continues the flow of a file whose sediment
+  // moved its bed: the sediment state is not read, and the flow goes on
+  // over the grid's bed from the levels the file holds. Said at the first
+  // of the group's reads (the file is read again as the model is brought in
+  // line with it).
+  HOTSTART_DATA::restart_bed_left = !SED_DATA::sed_on && block_holds(top, "Sediment", "zb");
+  if (HOTSTART_DATA::restart_bed_left && !HOTSTART_DATA::restart_read)
+    DIAG_WARNING("Sediment transport is off: the sediment state of the hot start file is not read",
+                 "  File: " + std::string(file), "  Block: Sediment",
+                 "  The flow goes on over the grid's bed from the levels the file holds");
   for (const restart_block_rec& block : blocks) {
     hid_t g = H5I_INVALID_HID;
     if (xmdf::open_group(top, block.name, g) < 0) continue;

@@ -276,7 +276,11 @@ void RESTART_READ_FLOW(hid_t group) {
   int mark = 0;
   HOTSTART_DATA::restart_held_water = get(group, held_water_mark, mark) && mark == 1;
   bool older_faces = false;
+  // The faces' beds of a file whose bed this run does not keep are not
+  // this run's: the grid's stay (FLOW_INIT forms its depths over them).
+  const bool grid_bed = HOTSTART_DATA::restart_bed_left;
   flow_fields([&](const char* name, auto& a) {
+    if (grid_bed && &a == static_cast<const void*>(&GRID_DATA::zbk)) return;
     const bool read = get(group, name, a);
     if (&a == static_cast<const void*>(&flux2)) older_faces = read;
   });

@@ -84,7 +84,7 @@ int nearest_cell(float px, float py, float& best) {
 }
 
 // One record: the time and the values at the group's points. The first
-// record of a cold start writes the index too.
+// record of a run writes the index too.
 void write_record(int g, int j, const qel::Array1<float>& x, const qel::Array1<float>* y) {
   const save_point_group_rec& grp = save_point_group(g);
   if (!OUTPUT_DATA::text_files_pending.empty()) qel::start_text_file(qel::run_prefix() + ".spx");
@@ -227,10 +227,13 @@ void SAVE_POINT_FILES() {
     if (!model_runs(g)) grp.on = false;
   }
 
-  // 3 and 4. The index (a cold start only) and the headers: a cold start
-  // writes every file of the groups in use anew, each (and the index) once
-  // this run writes its first record; a continued run keeps the earlier
-  // files and only starts the missing ones (SAVE_POINT_CONTINUE_FILES).
+  // 3 and 4. The index and the headers: a cold start writes every file of
+  // the groups in use anew, each (and the index) once this run writes its
+  // first record; a continued run keeps the earlier files and only starts
+  // the missing ones (SAVE_POINT_CONTINUE_FILES), and writes its index as a
+  // cold start does, listing this run's files: a run continued under a
+  // card file of its own names files no earlier index lists, and the
+  // modeller's tools find a run's files by its index.
   const bool cold = HOTSTART_DATA::cold_start;
   std::vector<std::string> index = {"QEL_FLOW_SAVE_PTS_FILENAMES", key("SAVE_POINT_LABEL") + quoted_label()};
   for (int g = 1; g <= nsp_groups; ++g) {
@@ -241,7 +244,7 @@ void SAVE_POINT_FILES() {
       if (cold) qel::begin_text_file_afresh(grp.files(j), header_lines(grp.npoints, g, j));
     }
   }
-  if (cold) qel::begin_text_file_afresh(prefix + ".spx", index);
+  qel::begin_text_file_afresh(prefix + ".spx", index);
 
   // 5 and 6. Every point in the active cell nearest to it.
   for (int g = 1; g <= nsp_groups; ++g) {

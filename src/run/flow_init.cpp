@@ -24,6 +24,7 @@
 #include "coupling/roller.h"
 #include "coupling/steering.h"
 #include "flow/flow.h"
+#include "flow/flow_step.h"
 #include "flow/friction.h"
 #include "flow/old_level.h"
 #include "grid/face_interp.h"
@@ -310,6 +311,24 @@ void hold_restart_water() {
     SED_HELD_START();
 }
 
+// The depths of a restart block whose bed this run does not keep (a run
+// without sediment continuing one with): the depth of each level the block
+// holds over the grid's bed, as the step forms it from that level's
+// pressure, and the faces' depths over the grid's face beds. The levels,
+// the velocities, the fluxes and the water the dry cells hold stay the
+// file's.
+void depths_over_the_grid_bed() {
+  using namespace FLOW_DATA;
+  const auto depth = [](float pressure, int i) { return std::max(mindep, pressure * gravinv - GRID_DATA::zb(i)); };
+  const bool older = h2.allocated() && p2.allocated();
+  for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+    h(i) = depth(p(i), i);
+    h1(i) = depth(p1(i), i);
+    if (older) h2(i) = depth(p2(i), i);
+  }
+  FLOW_FACE_REFRESH();
+}
+
 // 10 to 15. The first wet/dry state and the first face values, fluxes,
 // friction and eddy viscosity.
 void first_state() {
@@ -480,6 +499,7 @@ void FLOW_INIT() {
     if (SAL_DATA::calc_salinity) SAL_DATA::sal_held.fill(unread);
     if (SED_DATA::sed_on) SED_DATA::ctk_held.fill(unread);
     RESTART_READ(std::string(qel::trim_right(HOTSTART_DATA::ic_file)));
+    if (HOTSTART_DATA::restart_bed_left) depths_over_the_grid_bed();
     hold_restart_water();
     DER_WETDRY_UPDATE();
     FLOW_UPDATE();

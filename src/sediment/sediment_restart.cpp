@@ -15,7 +15,6 @@
 
 #include "GRID_DATA.h"
 #include "SED_DATA.h"
-#include "io/xmdf.h"
 #include "output/restart.h"
 #include "sediment/sediment.h"
 
@@ -90,13 +89,9 @@ void SED_RESTORE_STATE(const SedimentStateCopy& copy) {
 
 void RESTART_READ_SEDIMENT(hid_t group) {
   using namespace qel::restart;
-  // The flow of the file moved over the bed its sediment moved: a run
-  // without sediment would carry it over the grid's bed.
-  if (!SED_DATA::sed_on) {
-    int count = 0;
-    if (xmdf::property_length(group, "zb", count) >= 0) misfit(group, "Sediment");
-    return;
-  }
+  // A run without sediment reads none of the block: its flow goes on over
+  // the grid's bed (RESTART_READ says so).
+  if (!SED_DATA::sed_on) return;
   sediment_fields([&](const char* name, auto& a) { get(group, name, a); });
   sediment_values([&](const char* name, auto& v) { get(group, name, v); });
   std::vector<int> itime(static_cast<size_t>(SED_DATA::n_sed_cs));

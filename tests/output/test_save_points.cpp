@@ -154,7 +154,8 @@ TEST_F(SavePoints, RecordsInWorldAxesAtTheirInterval) {
 
 // A cold start replaces the files of the groups it writes and leaves the
 // others; a continued run keeps the earlier files and writes only the
-// records after the last one each holds.
+// records after the last one each holds, and writes its index as a cold
+// start does, listing this run's files.
 TEST_F(SavePoints, EarlierFiles) {
   diag.dir().write("bay_eta.sp", "earlier\n");
   diag.dir().write("bay_salt.sp", "earlier salinity\n");
@@ -171,7 +172,11 @@ TEST_F(SavePoints, EarlierFiles) {
   HOTSTART_DATA::cold_start = false;
   HOTSTART_DATA::hot_start_time = 2.0f;
   files();
-  EXPECT_EQ(read_file(file("bay.spx")), "earlier index\n");
+  const std::string index = read_file(file("bay.spx"));
+  const std::string head = "QEL_FLOW_SAVE_PTS_FILENAMES\nSAVE_POINT_LABEL    \"\"\n";
+  EXPECT_EQ(index.substr(0, head.size()), head) << index;
+  for (const char* name : {"bay_eta.sp", "bay_uv.sp", "bay_flux.sp", "bay_totdep.sp"})
+    EXPECT_NE(index.find(file(name)), std::string::npos) << name << "\n" << index;
   const std::string earlier = "earlier\n     2.0000  0.0000E+00\n";
   EXPECT_EQ(read_file(file("bay_eta.sp")), earlier);
   EXPECT_EQ(read_file(file("bay_uv.sp")).substr(0, 17), "SAVE_POINT_OUTPUT") << "a missing file is started";

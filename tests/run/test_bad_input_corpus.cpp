@@ -1284,18 +1284,13 @@ const std::vector<Case>& corpus() {
         "  Start the run from the datasets of another file, or from a file written by this set-up",
         "  File: @restart.h5"}},
       // The same on a mesh, whose fields of three classes outnumber a field
-      // of two on its grid, and without sediment: said to be more than a
-      // field of the grid holds, "The restart state holds a value no run can
-      // use".
+      // of two on its grid: said to be more than a field of the grid holds,
+      // "The restart state holds a value no run can use". (Continued without
+      // sediment, the flow goes on: ContinuationProgram.)
       {"mesh of three size classes continued with two",
        mesh_channel_continued_with(sediment_on + two_classes + ten_layers), mesh_channel_files,
        mesh_three_class_hot_start,
        {"The restart state does not fit this run:", "Ctk",
-        "  Start the run from the datasets of another file, or from a file written by this set-up",
-        "  File: @restart.h5"}},
-      {"mesh of three size classes continued without sediment", mesh_channel_continued_with(""), mesh_channel_files,
-       mesh_three_class_hot_start,
-       {"The restart state does not fit this run:", "Sediment",
         "  Start the run from the datasets of another file, or from a file written by this set-up",
         "  File: @restart.h5"}},
       // A restart field within the bytes its file can hold that no run
