@@ -81,6 +81,7 @@ void read_single_series(std::string_view file, std::string_view path, std::strin
     case Format::xmdf: {
       int nv = 0;
       READ_XMDF_TIME_SERIES(file, path, "Times", ntimes, times);
+      if (ntimes > 0) qel::check_xmdf_times(file, path, times.data(), ntimes);
       READ_XMDF_TIME_SERIES(file, path, value_name, nv, values);
       if (nv != ntimes)
         DIAG_ERROR("Boundary time series lengths differ", file_line(file), path_line(path),
@@ -142,6 +143,7 @@ struct SeriesGroup {
     times.allocate(std::max(nt, 0));
     if (nt > 0 && xmdf::read_property_float(gid, "Times", nt, times.data()) < 0)
       REPORT_MISSING_DATASET(file, path, "Times");
+    if (nt > 0) qel::check_xmdf_times(file, path, times.data(), nt);
   }
 
   // nt values of a property of `group` into out[0..nt-1]; false when the

@@ -28,6 +28,7 @@
 #include "boundary/parent_runs.h"
 #include "io/adcirc_files.h"
 #include "io/xmdf.h"
+#include "io/xmdf_readers.h"
 
 namespace {
 
@@ -68,6 +69,11 @@ int open_dataset(std::string_view file, std::string_view path, hid_t& fid, hid_t
   return status;
 }
 
+void close_step(hid_t fid, hid_t gid) {
+  if (gid >= 0) xmdf::close_group(gid);
+  if (fid >= 0) xmdf::close_file(fid);
+}
+
 // The dataset group of one step: opens file and group; -999 when the dataset
 // has fewer steps.
 int open_step(std::string_view file, std::string_view path, int step, hid_t& fid, hid_t& gid, float& time) {
@@ -78,14 +84,13 @@ int open_step(std::string_view file, std::string_view path, int step, hid_t& fid
   if (status >= 0) {
     std::vector<double> times(static_cast<size_t>(count));
     status = xmdf::read_times(gid, count, times.data());
+    if (const int bad = status >= 0 ? qel::first_time_not_finite(times.data(), count) : 0; bad > 0) {
+      close_step(fid, gid);
+      qel::report_time_not_finite(file, path, bad, times[static_cast<size_t>(bad - 1)]);
+    }
     if (status >= 0) time = static_cast<float>(times[static_cast<size_t>(step - 1)]);
   }
   return status;
-}
-
-void close_step(hid_t fid, hid_t gid) {
-  if (gid >= 0) xmdf::close_group(gid);
-  if (fid >= 0) xmdf::close_file(fid);
 }
 
 // Shifts every slot of a window down by one: slot n + 1 is then free.
@@ -202,6 +207,7 @@ void PARENT_TIME_LIST(std::string_view file, std::string_view path, std::vector<
     if (count > 0) status = xmdf::read_times(gid, count, times.data());
   }
   close_step(fid, gid);
+  if (status >= 0) qel::check_xmdf_times(file, path, times.data(), static_cast<int>(times.size()));
   if (status < 0) times.clear();
 }
 

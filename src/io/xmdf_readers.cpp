@@ -6,6 +6,7 @@
 // of texts and rules per member gives each its own failure behaviour.
 #include "io/xmdf_readers.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,10 @@ Result read_dataset(const Rules& rules, std::string_view file_in, std::string_vi
     if (ok && nt >= k && k >= 1) {
       times.resize(static_cast<size_t>(nt));
       ok = xmdf::read_times(ds.group, nt, times.data()) >= 0;
+      if (const int bad = ok ? qel::first_time_not_finite(times.data(), nt) : 0; bad > 0) {
+        ds.close();
+        qel::report_time_not_finite(file, path, bad, times[static_cast<size_t>(bad - 1)]);
+      }
     } else {
       ok = false;
     }
@@ -295,6 +300,27 @@ bool qel::xmdf_dataset_present(std::string_view file_in, std::string_view path_i
 
 void qel::warn_xmdf_dataset_missing(std::string_view file, std::string_view path) {
   DIAG_WARNING("Could not open dataset from", file_line(qel::trim_right(file)), path_line(qel::trim_right(path)));
+}
+
+namespace {
+
+template <class T>
+int first_not_finite(const T* times, int count) {
+  for (int k = 1; k <= count; ++k)
+    if (!std::isfinite(times[k - 1])) return k;
+  return 0;
+}
+
+}  // namespace
+
+int qel::first_time_not_finite(const double* times, int count) { return first_not_finite(times, count); }
+int qel::first_time_not_finite(const float* times, int count) { return first_not_finite(times, count); }
+
+void qel::report_time_not_finite(std::string_view file, std::string_view dataset, int step, double time) {
+  const char* value = std::isnan(time) ? "nan" : time > 0.0 ? "inf" : "-inf";
+  DIAG_ERROR("Time of an XMDF dataset is not a finite number", "  File: " + std::string(qel::trim_right(file)),
+             "  Dataset: " + std::string(qel::trim_right(dataset)),
+             "  Times: " + std::string(value) + " at step " + std::to_string(step));
 }
 
 std::string qel::size_line(const xmdf::StoredShape& shape) {

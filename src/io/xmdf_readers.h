@@ -66,6 +66,23 @@ bool xmdf_dataset_present(std::string_view file, std::string_view path);
 // The warning of a last-step reader that finds no dataset at `path`.
 void warn_xmdf_dataset_missing(std::string_view file, std::string_view path);
 
+// The first of `count` times (from 1) that is not a finite number, inf or
+// NaN, which an XMDF file can hold as well as any time; 0 when every one
+// is finite. A dataset's or a series' times are where the model reads its
+// values in time: such a time would stand as a time the model reaches.
+int first_time_not_finite(const double* times, int count);
+int first_time_not_finite(const float* times, int count);
+// The stop for that time: "Time of an XMDF dataset is not a finite number",
+// naming the file, the dataset (or the group of a series) and "Times" with
+// the step and the value.
+[[noreturn]] void report_time_not_finite(std::string_view file, std::string_view dataset, int step, double time);
+// Both: every one of the times finite, else the stop.
+template <class T>
+void check_xmdf_times(std::string_view file, std::string_view dataset, const T* times, int count) {
+  if (const int step = first_time_not_finite(times, count); step > 0)
+    report_time_not_finite(file, dataset, step, static_cast<double>(times[step - 1]));
+}
+
 // The line that says what of a damaged size the file cannot hold: the bytes
 // its extent and type claim, or the chunks its extent needs
 // (xmdf::stored_shape), beside the message naming the file and object;

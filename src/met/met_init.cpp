@@ -63,6 +63,7 @@ void read_h5_series(const std::string& file, const std::string& group, std::vect
   int nt = 0, ns = 0, nd = 0;
   qel::Array1<float> t, s, d;
   READ_XMDF_TIME_SERIES(file, group, "Times", nt, t);
+  if (nt > 0) qel::check_xmdf_times(file, group, t.data(), nt);
   READ_XMDF_TIME_SERIES(file, group, "Magnitude", ns, s);
   READ_XMDF_TIME_SERIES(file, group, "Direction", nd, d);
   if (ns != nt || nd != nt)

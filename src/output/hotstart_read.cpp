@@ -201,6 +201,7 @@ bool check_dataset(hid_t file, const std::string& path, int ncomp, double bound,
   if (status == xmdf::ERR_PROPERTY_TYPE || status == xmdf::ERR_READ)
     DIAG_ERROR("Problem reading initial condition dataset", "  File: " + file_name(), "  Dataset: " + path);
   if (status < 0) return false;
+  qel::check_xmdf_times(file_name(), path, times.data(), steps);
   const bool nodes = GRID_DATA::ncellpoly > 0;
   for (int f = 1; f <= count; ++f) {
     if (!nodes && GRID_ACTIVE_CELL(f) == 0) continue;
@@ -460,6 +461,7 @@ void read_last_output_time() {
     if (xmdf::num_timesteps(dataset_id, n) < 0 || n < 1) return;
     std::vector<double> times(static_cast<size_t>(n));
     if (xmdf::read_times(dataset_id, n, times.data()) < 0) return;
+    qel::check_xmdf_times(solution, label + name, times.data(), n);
     last_out_time = static_cast<float>(times.back());
     return;
   }

@@ -432,6 +432,12 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
       for (double v : values)
         if (!std::isfinite(v) || std::fabs(v) > bound) refuse(block.name, name);
     }
+    // The statistics' sample counts, by the windows they belong to.
+    if (std::string_view(block.name) == "Statistics") {
+      std::string why;
+      if (const std::string field = qel::restart::statistics_count_misfit(g, why); !field.empty())
+        unusable(file, block.name, field, why);
+    }
   }
   // The checksums of the datasets, texts read whole to tell an edited file.
   {
@@ -519,9 +525,15 @@ void RESTART_CHECK_GRID(hid_t file_id, std::string_view file) {
   get(g, "grid_mod_number", mod);
   // A checksum the block holds and that cannot be read as its text is said
   // as such, as the counts beside it are; a block without one (an older
-  // file) was written for another grid.
-  if (field_shape(g, "centre_checksum") && xmdf::read_property_string(g, "centre_checksum", checksum) < 0)
+  // file, a damaged one) cannot say which grid it was written for: it is
+  // taken as written for another, and the field is named.
+  const bool has_checksum = field_shape(g, "centre_checksum").has_value();
+  if (has_checksum && xmdf::read_property_string(g, "centre_checksum", checksum) < 0)
     unusable(file, "Grid", "centre_checksum", "  Its text cannot be read");
+  if (!has_checksum)
+    DIAG_ERROR("Hot start file was written for another grid", "  File: " + std::string(file), "  Block: Grid",
+               "  Field: centre_checksum",
+               "  The field is missing: the grid the file was written for cannot be told");
   if (ncells != GRID_DATA::ncells || ncellsd != GRID_DATA::ncellsd || ncellsfull != GRID_DATA::ncellsfull ||
       mod != GRID_DATA::grid_mod_number || checksum != centre_checksum()) {
     DIAG_ERROR("Hot start file was written for another grid", "  File: " + std::string(file));

@@ -55,8 +55,9 @@ bool RESTART_DATASETS_UNCHANGED(std::string_view file);
 // in the block, the clock's
 // step count not negative, its step positive and no longer than its input
 // step, its hours its seconds to within a step, its weighting not set or from
-// 0 to 1. A value that fails ends the run naming the file, the block and the
-// field.
+// 0 to 1, the statistics' sample counts within their windows
+// (statistics_count_misfit). A value that fails ends the run naming the
+// file, the block and the field.
 void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file);
 // A restart group written for another grid ends the run naming the file.
 void RESTART_CHECK_GRID(hid_t file_id, std::string_view file);
@@ -116,6 +117,14 @@ bool get(hid_t group, std::string_view name, double* values, std::size_t n);
 // them (a sum of currents times the samples the block counts for its
 // window), every other real as the flow block's other reals.
 double statistics_value_bound(hid_t group, std::string_view field);
+
+// The first field of the statistics block `group` holding a count no run
+// writes, with the line that says why; empty when there is none: a kind's
+// sample count outside what the window the block keeps holds (0 to its
+// length over its interval, plus one; that window's interval not above 0
+// or its end before its start are named instead), or a cell's wet samples
+// of the flow ("hydroperiod") outside 0 to that count.
+std::string statistics_count_misfit(hid_t group, std::string& why);
 
 // Arrays of any rank; unallocated arrays are skipped on both sides.
 template <class A>

@@ -4,6 +4,7 @@
 // its start time.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,6 +172,55 @@ double qel::restart::statistics_value_bound(hid_t group, std::string_view field)
     }
   }
   return restart_real;
+}
+
+std::string qel::restart::statistics_count_misfit(hid_t group, std::string& why) {
+  const auto text = [](double v) { return qel::text::short_real(v); };
+  for (const kind_rec& kind : kinds()) {
+    const std::string prefix = std::string(kind.name) + "_";
+    int count = 0, nsamples = 0;
+    if (xmdf::property_length(group, prefix + "nsamples", count) < 0 || count != 1 ||
+        xmdf::read_property_int(group, prefix + "nsamples", 1, &nsamples) < 0)
+      continue;
+    // The samples of the window the block keeps: one at each multiple of
+    // its interval from its start to its end, and one where it closes.
+    float tstart = 0.0f, tend = 0.0f, tinterval = 0.0f;
+    const auto window_value = [&](const char* name, float& value) {
+      int n = 0;
+      return xmdf::property_length(group, prefix + name, n) >= 0 && n == 1 &&
+             xmdf::read_property_float(group, prefix + name, 1, &value) >= 0;
+    };
+    const bool window = window_value("tstart", tstart) && window_value("tend", tend) &&
+                        window_value("tinterval", tinterval);
+    if (window && !(tinterval > 0.0f)) {
+      why = "  Interval: " + text(tinterval) + " s; a window samples at an interval above 0";
+      return prefix + "tinterval";
+    }
+    if (window && !(tend >= tstart)) {
+      why = "  End: " + text(tend) + " s, before the start " + text(tstart) + " s";
+      return prefix + "tend";
+    }
+    const double most =
+        window ? std::ceil((static_cast<double>(tend) - tstart) / static_cast<double>(tinterval)) + 1.0
+               : static_cast<double>(std::numeric_limits<int>::max());
+    if (nsamples < 0 || static_cast<double>(nsamples) > most) {
+      why = "  Samples: " + std::to_string(nsamples) + "; its window holds 0 to " + text(most);
+      return prefix + "nsamples";
+    }
+    // The wet samples of each cell: no more than the samples.
+    if (kind.window != &stat_flow) continue;
+    const std::string name = prefix + "hydroperiod";
+    int n = 0;
+    if (xmdf::property_length(group, name, n) < 0 || n <= 0) continue;
+    std::vector<float> wet(static_cast<size_t>(n));
+    if (xmdf::read_property_float(group, name, n, wet.data()) < 0) continue;
+    for (const float w : wet)
+      if (!(w >= 0.0f && w <= static_cast<float>(nsamples))) {
+        why = "  Wet samples: " + text(w) + "; of " + std::to_string(nsamples) + " samples";
+        return name;
+      }
+  }
+  return {};
 }
 
 void READ_STATISTICS_FILE() {

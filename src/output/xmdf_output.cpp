@@ -32,6 +32,7 @@
 #include "grid/node_maps.h"
 #include "io/xmdf.h"
 #include "output/appended_files.h"
+#include "io/xmdf_readers.h"
 
 namespace {
 
@@ -460,6 +461,7 @@ double qel::continue_xmdf_file(const std::string& file, const std::string& group
     if (xmdf::num_timesteps(d, n) < 0 || n < 1) continue;
     std::vector<double> times(static_cast<size_t>(n));
     if (xmdf::read_times(d, n, times.data()) < 0) continue;
+    qel::check_xmdf_times(file, dataset_path(group, name), times.data(), n);
     const double last = *std::max_element(times.begin(), times.end());
     held_until[held_key(file, dataset_path(group, name))] = last;
     latest = std::max(latest, last);

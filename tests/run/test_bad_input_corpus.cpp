@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "boundary/parent_fixture.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
@@ -795,6 +797,108 @@ std::string channel_loading(const std::string& factor) {
          "DURATION_RUN 0.5\n";
 }
 
+// The sediment channel with a window of every statistics kind from 0 to 0.5
+// h, a sample every 0.25 h: the run that writes a hot start at 0.25 h (one
+// sample taken, at 0 h), changed by `edit`, and the cards that continue it.
+const std::string channel_statistics = "GLOBAL_STATISTICS 0 0.5 0.25\n";
+const std::string channel_statistics_continued = channel_continued + channel_statistics;
+std::function<void(const qel::test::TempDir&)> channel_statistics_hot_start(std::function<void(hid_t)> edit) {
+  return written_hot_start(channel_files, channel_cards + channel_statistics + "DURATION_RUN 0.25\nHOT_START_TIME 0.25\n",
+                           edit);
+}
+
+// XMDF times that are no finite number, each at the place a reader takes
+// its times from: the message names the file, the dataset and "Times".
+std::vector<std::string> time_not_finite(const std::string& file, const std::string& dataset, const std::string& value,
+                                         int step) {
+  return {"Time of an XMDF dataset is not a finite number", "  File: " + file, "  Dataset: " + dataset,
+          "  Times: " + value + " at step " + std::to_string(step)};
+}
+// The time of step `step` (from 1) of the dataset at `path` of `file`.
+void set_dataset_time(const std::string& file, const std::string& path, int step, double hours) {
+  const hid_t fid = H5Fopen(file.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+  ASSERT_GE(fid, 0) << file;
+  const hid_t times = H5Dopen2(fid, (path + "/Times").c_str(), H5P_DEFAULT);
+  ASSERT_GE(times, 0) << path;
+  const hid_t space = H5Dget_space(times);
+  std::vector<double> t(static_cast<size_t>(H5Sget_simple_extent_npoints(space)));
+  H5Sclose(space);
+  ASSERT_GE(H5Dread(times, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()), 0);
+  t.at(static_cast<size_t>(step - 1)) = hours;
+  ASSERT_GE(H5Dwrite(times, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, t.data()), 0);
+  H5Dclose(times);
+  H5Fclose(fid);
+}
+// The sediment channel writing its levels every 0.25 h: its solution file
+// up to its hot start at 0.25 h (the first time set to `first`), beside the
+// hot start, and the cards that continue it under its own name.
+const std::string channel_levels = "TIME_LIST_1 1 0 0.5 0.25\nWSE_OUT_TIMES_LIST 1\n";
+std::function<void(const qel::test::TempDir&)> channel_solution_first_time(double first) {
+  return [=](const qel::test::TempDir& dir) {
+    const std::filesystem::path writer = dir.path() / "writer";
+    std::filesystem::create_directories(writer);
+    for (const auto& [name, text] : channel_files) std::ofstream((writer / name).string()) << text;
+    std::ofstream((writer / "run.qelcards").string())
+        << channel_cards << channel_levels << "DURATION_RUN 0.25\nHOT_START_TIME 0.25\nEND_PARAMETERS\n";
+    const auto written = run_program(qel_program(), {(writer / "run.qelcards").string()}, "", writer.string() + "/");
+    ASSERT_EQ(written.exit_status, 0) << written.output;
+    std::filesystem::copy_file(writer / "Hot_Start.h5", dir.file("restart.h5"));
+    std::filesystem::copy_file(writer / "run_sol.h5", dir.file("run_sol.h5"));
+    std::filesystem::remove_all(writer);
+    set_dataset_time(dir.file("run_sol.h5"), "Simulation/Water_Elevation", 1, first);
+  };
+}
+// The channel's grid nested on its west column in a parent run of this
+// model (12 x 6 cells of 100 m under it, levels at `hours`).
+const std::string nested_cards = timed + "STARTING_DATE_TIME 2010-01-01 00:00:00\n" + qel::test::utm_block +
+                                 "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_NEST\n  WSE_END\n"
+                                 "  PARENT_BEGIN\n    CONTROL_FILE parent.qelcards\n" +
+                                 qel::test::utm_block + "  PARENT_END\nBOUNDARY_END\n";
+std::function<void(const qel::test::TempDir&)> parent_at(std::vector<double> hours) {
+  return [=](const qel::test::TempDir& dir) {
+    qel::test::ParentRun p;
+    p.ni = 12;
+    p.hours = hours;
+    p.level = [](float, float, double t) { return 0.1f * static_cast<float>(std::min(t, 10.0)); };
+    qel::test::write_parent_run(dir, p);
+  };
+}
+// The two cells under a wind of the XMDF series "Wind" of "wind.h5", at
+// `times` (hours); and the channel's grid fed through its west column by
+// the XMDF flow series "West" of "flow.h5".
+const std::string wind_series_cards = timed + "WIND_INPUT_CURVE wind.h5 Wind\n";
+std::function<void(const qel::test::TempDir&)> wind_series_at(std::vector<float> times) {
+  return [=](const qel::test::TempDir& dir) {
+    hid_t fid = -1, gid = -1;
+    ASSERT_EQ(xmdf::create_file(dir.file("wind.h5"), true, fid), 0);
+    ASSERT_EQ(xmdf::create_group(fid, "Wind", gid), 0);
+    const int n = static_cast<int>(times.size());
+    const std::vector<float> speeds(times.size(), 5.0f), directions(times.size(), 90.0f);
+    xmdf::write_property_float(gid, "Times", n, times.data());
+    xmdf::write_property_float(gid, "Magnitude", n, speeds.data());
+    xmdf::write_property_float(gid, "Direction", n, directions.data());
+    xmdf::close_group(gid);
+    xmdf::close_file(fid);
+  };
+}
+const std::string flow_series_cards = timed + "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  FLUX_BEGIN\n"
+                                              "    FLUX_CURVE flow.h5 West\n    FLUX_UNITS m^3/s\n  FLUX_END\n"
+                                              "BOUNDARY_END\n";
+std::function<void(const qel::test::TempDir&)> flow_series_at(std::vector<float> times) {
+  return [=](const qel::test::TempDir& dir) {
+    hid_t fid = -1, gid = -1;
+    ASSERT_EQ(xmdf::create_file(dir.file("flow.h5"), true, fid), 0);
+    ASSERT_EQ(xmdf::create_group(fid, "West", gid), 0);
+    const int n = static_cast<int>(times.size());
+    const std::vector<float> flows(times.size(), 0.01f);
+    xmdf::write_property_float(gid, "Times", n, times.data());
+    xmdf::write_property_float(gid, "Flow", n, flows.data());
+    xmdf::close_group(gid);
+    xmdf::close_file(fid);
+  };
+}
+constexpr float inf_time = std::numeric_limits<float>::infinity();
+
 // An ASCII initial condition of the two cells: a level and a current at
 // 0.05 h, cell 1's given.
 std::pair<std::string, std::string> ascii_state(const std::string& level, const std::string& current) {
@@ -976,6 +1080,20 @@ const std::vector<Case>& corpus() {
       {"hot-start level at a billion hours", continued_cards, {tel_grid}, state_time(1.0e9),
        {"The time of the initial condition is no time a run can go on from", "  File: @restart.h5",
         "  Dataset: Datasets/Water_Elevation"}},
+      // XMDF times of inf or NaN: each was read as that time, the run going
+      // on (a parent's, a series') or stopping without naming it.
+      {"hot-start level at an infinite time", continued_cards, {tel_grid}, state_time(HUGE_VAL),
+       time_not_finite("@restart.h5", "Datasets/Water_Elevation", "inf", 1)},
+      {"hot-start level at a time of NaN", continued_cards, {tel_grid}, state_time(std::nan("")),
+       time_not_finite("@restart.h5", "Datasets/Water_Elevation", "nan", 1)},
+      {"solution file continued at an infinite time", channel_continued + channel_levels, channel_files,
+       channel_solution_first_time(HUGE_VAL), time_not_finite("@run_sol.h5", "Simulation/Water_Elevation", "inf", 1)},
+      {"parent levels at an infinite time", nested_cards, channel_files, parent_at({0, 1, HUGE_VAL, 3}),
+       time_not_finite("parent_sol.h5", "Simulation/Water_Elevation", "inf", 3)},
+      {"wind series at an infinite time", wind_series_cards, {tel_grid}, wind_series_at({0, 0.5f, inf_time}),
+       time_not_finite("@wind.h5", "Wind", "inf", 3)},
+      {"flow series at an infinite time", flow_series_cards, channel_files, flow_series_at({0, 0.5f, inf_time}),
+       time_not_finite("flow.h5", "West", "inf", 3)},
 
       // Wind field files without one whole snapshot.
       {"empty single wind field file", timed + "WIND_PRESSURE_SINGLE_FILE field.txt\n" + field_grid,
@@ -1089,6 +1207,36 @@ const std::vector<Case>& corpus() {
       {"restart flow curvature of 4e35", statistics_continued, {tel_grid},
        statistics_hot_start(set_restart("Statistics", "Flow_flow_curv", 4e35f)),
        unusable_field("Statistics", "Flow_flow_curv")},
+      // Sample counts beyond what the window the block keeps holds (0 to
+      // 61 samples of 60 s from 0 to 1 h), and wet samples beyond the count
+      // (3): the run went on with a residual current of twice the true one
+      // (-1) or of nothing (1e6).
+      {"restart flow samples -1", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_nsamples", -1)),
+       unusable_field("Statistics", "Flow_nsamples", "  Samples: -1; its window holds 0 to 61")},
+      {"restart flow samples a million", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_nsamples", 1000000)),
+       unusable_field("Statistics", "Flow_nsamples", "  Samples: 1000000; its window holds 0 to 61")},
+      {"restart flow samples at the largest integer", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_nsamples", 2147483647)),
+       unusable_field("Statistics", "Flow_nsamples", "  Samples: 2147483647; its window holds 0 to 61")},
+      {"restart wet samples -1", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_hydroperiod", -1.0f)),
+       unusable_field("Statistics", "Flow_hydroperiod", "  Wet samples: -1; of 3 samples")},
+      {"restart wet samples a million", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_hydroperiod", 1.0e6f)),
+       unusable_field("Statistics", "Flow_hydroperiod", "  Wet samples: 1e+06; of 3 samples")},
+      {"restart sediment samples -1", channel_statistics_continued, channel_files,
+       channel_statistics_hot_start(set_restart("Statistics", "Sediment_nsamples", -1)),
+       unusable_field("Statistics", "Sediment_nsamples", "  Samples: -1; its window holds 0 to 3")},
+      {"restart sediment samples a million", channel_statistics_continued, channel_files,
+       channel_statistics_hot_start(set_restart("Statistics", "Sediment_nsamples", 1000000)),
+       unusable_field("Statistics", "Sediment_nsamples", "  Samples: 1000000; its window holds 0 to 3")},
+      // A grid block without its checksum: said to be missing, the run
+      // stopped as one written for another grid.
+      {"restart grid without its checksum", continued_cards, {tel_grid}, restart_without("Grid/centre_checksum"),
+       {"Hot start file was written for another grid", "  File: @restart.h5", "  Block: Grid",
+        "  Field: centre_checksum", "  The field is missing: the grid the file was written for cannot be told"}},
 
       // Ends the single-precision clock cannot reach by its steps: one
       // spacing of floats past the time where the step stops moving it.
@@ -1941,6 +2089,17 @@ const std::string manning_grid_cards =
 
 const std::vector<EdgeCase>& edge_cases() {
   static const std::vector<EdgeCase> cases = {
+      // The neighbours of the damaged counts and times: the most samples the
+      // window holds, wet samples as many as the samples, and finite times.
+      {"restart flow samples at the window's most", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_nsamples", 61)), nullptr},
+      {"restart wet samples as many as the samples", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_hydroperiod", 3.0f)), nullptr},
+      {"restart sediment samples at the window's most", channel_statistics_continued, channel_files,
+       channel_statistics_hot_start(set_restart("Statistics", "Sediment_nsamples", 3)), nullptr},
+      {"parent levels at finite times", nested_cards, channel_files, parent_at({0, 1, 2, 3}), nullptr},
+      {"wind series at finite times", wind_series_cards, {tel_grid}, wind_series_at({0, 0.5f, 2.0f}), nullptr},
+      {"flow series at finite times", flow_series_cards, channel_files, flow_series_at({0, 0.5f, 2.0f}), nullptr},
       // A hot start taken while the step was halved three or four times goes
       // on with it.
       {"hot start with the step halved three times", continued_cards, {tel_grid},
