@@ -316,11 +316,12 @@ int first_not_finite(const T* times, int count) {
 int qel::first_time_not_finite(const double* times, int count) { return first_not_finite(times, count); }
 int qel::first_time_not_finite(const float* times, int count) { return first_not_finite(times, count); }
 
-void qel::report_time_not_finite(std::string_view file, std::string_view dataset, int step, double time) {
+void qel::report_time_not_finite(std::string_view file, std::string_view dataset, int step, double time,
+                                 std::string_view times_name) {
   const char* value = std::isnan(time) ? "nan" : time > 0.0 ? "inf" : "-inf";
   DIAG_ERROR("Time of an XMDF dataset is not a finite number", "  File: " + std::string(qel::trim_right(file)),
              "  Dataset: " + std::string(qel::trim_right(dataset)),
-             "  Times: " + std::string(value) + " at step " + std::to_string(step));
+             "  " + std::string(times_name) + ": " + std::string(value) + " at step " + std::to_string(step));
 }
 
 std::string qel::size_line(const xmdf::StoredShape& shape) {

@@ -73,14 +73,16 @@ void warn_xmdf_dataset_missing(std::string_view file, std::string_view path);
 int first_time_not_finite(const double* times, int count);
 int first_time_not_finite(const float* times, int count);
 // The stop for that time: "Time of an XMDF dataset is not a finite number",
-// naming the file, the dataset (or the group of a series) and "Times" with
-// the step and the value.
-[[noreturn]] void report_time_not_finite(std::string_view file, std::string_view dataset, int step, double time);
+// naming the file, the dataset (or the group of a series) and its times
+// ("Times", or the series' own name of them) with the step and the value.
+[[noreturn]] void report_time_not_finite(std::string_view file, std::string_view dataset, int step, double time,
+                                         std::string_view times_name = "Times");
 // Both: every one of the times finite, else the stop.
 template <class T>
-void check_xmdf_times(std::string_view file, std::string_view dataset, const T* times, int count) {
+void check_xmdf_times(std::string_view file, std::string_view dataset, const T* times, int count,
+                      std::string_view times_name = "Times") {
   if (const int step = first_time_not_finite(times, count); step > 0)
-    report_time_not_finite(file, dataset, step, static_cast<double>(times[step - 1]));
+    report_time_not_finite(file, dataset, step, static_cast<double>(times[step - 1]), times_name);
 }
 
 // The line that says what of a damaged size the file cannot hold: the bytes

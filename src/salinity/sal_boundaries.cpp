@@ -121,7 +121,7 @@ void SAL_BND_READ_H5(std::string_view file_in, std::string_view path_in, int nce
   if (xmdf::read_property_float(gid, "Sal_Times", n, rec.times.data()) < 0 ||
       xmdf::read_property_float(gid, "Salinity", n, rec.vals.data()) < 0)
     DIAG_ERROR("Could not read salinity boundary series", file_line(file), path_line(path), kind_line(kind));
-  qel::check_xmdf_times(file, path, rec.times.data(), n);
+  qel::check_xmdf_times(file, path, rec.times.data(), n, "Sal_Times");
   for (int t = 2; t <= n; ++t)
     if (!(rec.times(t) > rec.times(t - 1)))
       DIAG_ERROR("Salinity boundary series times must increase", file_line(file), path_line(path), kind_line(kind),

@@ -74,7 +74,7 @@ bool read_series(const SeriesPlace& at, hid_t gid, bool source, sed_bnd_rec& r) 
   r.values.fill(0.0f);
   if (ntimes < 1 || xmdf::read_property_float(gid, "Sed_Times", ntimes, &r.times(1)) != 0)
     bad_series(at, "  Sed_Times could not be read");
-  qel::check_xmdf_times(at.file, at.group, &r.times(1), ntimes);
+  qel::check_xmdf_times(at.file, at.group, &r.times(1), ntimes, "Sed_Times");
   // The series position only moves forward, so the times must increase.
   for (int n = 2; n <= ntimes; ++n)
     if (!(r.times(n) > r.times(n - 1)))
