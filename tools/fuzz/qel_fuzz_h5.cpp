@@ -16,6 +16,7 @@
 //   qel_fuzz_h5 set FILE TARGET INDEX VALUE         overwrite one value (TARGET is
 //        a dataset path or PATH@ATTRIBUTE; INDEX counts from 0; for a string
 //        the whole text is replaced, cut or padded to its stored size)
+//   qel_fuzz_h5 remove FILE PATH                    unlink one dataset or group
 //
 // Exit status 0 on success, 2 on a bad request or a failed HDF5 call.
 #include <hdf5.h>
@@ -221,6 +222,16 @@ int set_value(const std::string& file, const std::string& target, long index, co
   return 0;
 }
 
+// Unlinks the object at `path`: a file without it, as an older writer or a
+// damaged file leaves one.
+int remove_object(const std::string& file, const std::string& path) {
+  const hid_t fid = H5Fopen(file.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+  if (fid < 0) fail("cannot open " + file);
+  if (H5Ldelete(fid, path.c_str(), H5P_DEFAULT) < 0) fail("cannot remove " + path);
+  H5Fclose(fid);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -267,6 +278,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (cmd == "list" && args.size() == 2) return list_file(args[1]);
+    if (cmd == "remove" && args.size() == 3) return remove_object(args[1], args[2]);
     if (cmd == "set" && args.size() == 5) return set_value(args[1], args[2], std::stol(args[3]), args[4]);
   } catch (const std::exception& e) {
     fail(e.what());
