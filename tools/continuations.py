@@ -104,6 +104,9 @@ def run(d, cards, threads=1, timeout=300):
     """Runs qel on the card file `cards` of directory d."""
     env = dict(os.environ)
     env["OMP_NUM_THREADS"] = str(threads)
+    # Idle threads wait passively: a team spinning on every loop of a small
+    # grid takes the cores its working threads need (it changes no sum).
+    env.setdefault("OMP_WAIT_POLICY", "passive")
     if threads > 1:
         env["QEL_TEAM_MIN_CELLS"] = "0"
     r = subprocess.run([Tools.qel, cards], cwd=d, stdin=subprocess.DEVNULL, capture_output=True, text=True,
@@ -489,7 +492,7 @@ FAMILY += [Channel(c.grid, c.classes, c.salt, "three", bed_file=c.bed_file) for 
 for case in FAMILY:
     for name in ("cont.qelcards", "run.qelcards"):
         row("%s; sediment off; %s" % (case.label(), name))(
-            continuation_row(case, "off", name, team=name == "cont.qelcards" and case.scheme == "two"))
+            continuation_row(case, "off", name, team=name == "cont.qelcards"))
     row("%s; sediment on" % case.label())(continuation_row(case, "on"))
     if case.classes == 3:
         row("%s; two classes" % case.label())(continuation_row(case, "fewer"))
@@ -546,8 +549,15 @@ def bay_files(d):
 
 
 def index_lines(d, name):
+    """The lines of a save-point index, each file's name without the blanks
+    that pad it to 200 characters (None when there is no index)."""
     p = os.path.join(d, name)
-    return read(d, name).splitlines() if os.path.exists(p) else None
+    return [l.rstrip() for l in read(d, name).splitlines()] if os.path.exists(p) else None
+
+
+def index_widths(d, name):
+    """Whether every file line of the index is 200 characters wide."""
+    return all(len(l) == 200 for l in read(d, name).splitlines()[2:])
 
 
 def bay_chain(d, threads, new_name=True):
@@ -584,6 +594,8 @@ def bay_index_row(new_name):
             faults.append("exit %d, %d" % (rc.status, r.status))
         if got is None:
             faults.append("no " + name)
+        elif not index_widths(d, name):
+            faults.append(name + ": a file line not 200 characters wide")
         elif got != [l.replace(os.path.join(cold, ""), os.path.join(d, "")) for l in want]:
             faults.append(name + " differs from the cold run's index")
         figures = []
