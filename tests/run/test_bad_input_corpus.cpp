@@ -1209,14 +1209,11 @@ const std::vector<Case>& corpus() {
        unusable_field("Statistics", "Flow_flow_curv")},
       // Sample counts beyond what the window the block keeps holds (0 to
       // 61 samples of 60 s from 0 to 1 h), and wet samples beyond the count
-      // (3): the run went on with a residual current of twice the true one
-      // (-1) or of nothing (1e6).
+      // (3): the run went on with them, its means divided by the count.
+      // (tools/continuations.py runs every value of the family.)
       {"restart flow samples -1", statistics_continued, {tel_grid},
        statistics_hot_start(set_restart("Statistics", "Flow_nsamples", -1)),
        unusable_field("Statistics", "Flow_nsamples", "  Samples: -1; its window holds 0 to 61")},
-      {"restart flow samples a million", statistics_continued, {tel_grid},
-       statistics_hot_start(set_restart("Statistics", "Flow_nsamples", 1000000)),
-       unusable_field("Statistics", "Flow_nsamples", "  Samples: 1000000; its window holds 0 to 61")},
       {"restart flow samples at the largest integer", statistics_continued, {tel_grid},
        statistics_hot_start(set_restart("Statistics", "Flow_nsamples", 2147483647)),
        unusable_field("Statistics", "Flow_nsamples", "  Samples: 2147483647; its window holds 0 to 61")},
@@ -1226,9 +1223,6 @@ const std::vector<Case>& corpus() {
       {"restart wet samples a million", statistics_continued, {tel_grid},
        statistics_hot_start(set_restart("Statistics", "Flow_hydroperiod", 1.0e6f)),
        unusable_field("Statistics", "Flow_hydroperiod", "  Wet samples: 1e+06; of 3 samples")},
-      {"restart sediment samples -1", channel_statistics_continued, channel_files,
-       channel_statistics_hot_start(set_restart("Statistics", "Sediment_nsamples", -1)),
-       unusable_field("Statistics", "Sediment_nsamples", "  Samples: -1; its window holds 0 to 3")},
       {"restart sediment samples a million", channel_statistics_continued, channel_files,
        channel_statistics_hot_start(set_restart("Statistics", "Sediment_nsamples", 1000000)),
        unusable_field("Statistics", "Sediment_nsamples", "  Samples: 1000000; its window holds 0 to 3")},
