@@ -16,7 +16,9 @@
 
 #include "qel_array.h"
 
-// Per-equation solver record, filled only by READ_SOLVER_BLOCK.
+// Per-equation solver record: SOLVER_DEFAULTS gives each its relaxation
+// factor; no card fills it and nothing reads it (SOLVE takes its settings
+// from the settings below and FLOW_DATA).
 struct solver_rec {
   int solver = 0;         // index into solver_names
   float sor_omega = 0.0f; // over-relaxation constant

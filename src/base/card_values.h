@@ -63,6 +63,43 @@ std::vector<std::string> registered_card_words();
 // True when the first item of a record is a card word.
 bool is_card_line(std::string_view record);
 
+// ---- A reader's own words --------------------------------------------------------
+// A card routine and its blocks take the words of the lists their module
+// registers, and no other. Where a reader compares a card word by hand, the
+// word is written as a listed_word of those lists: a literal that is in none
+// of them does not compile ("card_word_not_in_its_readers_list"). So a word a
+// reader takes is a registered word, and a registered word needs its row in
+// the modeller's reference (docs/cards-and-files.md), which a test holds to
+// registered_card_words(). Each list is a constexpr array of words.
+void card_word_not_in_its_readers_list();  // not defined: named only where a word is refused
+
+template <const auto&... Lists>
+class listed_word {
+ public:
+  consteval listed_word(const char* word) : text_(word) {  // NOLINT: taken from a literal on purpose
+    if (!(in_list(Lists) || ...)) card_word_not_in_its_readers_list();
+  }
+  constexpr std::string_view text() const { return text_; }
+  friend constexpr bool operator==(listed_word a, std::string_view b) { return a.text_ == b; }
+
+ private:
+  template <class List>
+  constexpr bool in_list(const List& list) const {
+    for (std::string_view w : list)
+      if (w == text_) return true;
+    return false;
+  }
+  std::string_view text_;
+};
+
+// True when `card` is one of `words` (compared as they stand).
+template <const auto&... Lists>
+bool is_listed(std::string_view card, std::initializer_list<listed_word<Lists...>> words) {
+  for (listed_word<Lists...> w : words)
+    if (w == card) return true;
+  return false;
+}
+
 // ---- Plain values ----------------------------------------------------------------
 // Card form: word, one value (anything after the value is ignored). The value
 // is read from the card's own line; with `may_continue` (the cards whose value

@@ -294,36 +294,37 @@ void read_block_lines(bnd_block_work& w) {
     salinity_said = true;
     SAL_READ_NOT_USED(what, qel::block_line_place(qel::card_unit().line_number(), "BOUNDARY_BEGIN", w.begin_line));
   };
-  bnd::read_block_lines("BOUNDARY_BEGIN", w.begin_line, {"BOUNDARY_END"}, false, [&](const std::string& word) {
-    using bnd::is_one_of;
-    if (is_one_of(word, {"SALINITY_BLOCK", "SALT_BLOCK", "SAL_BLOCK"})) {
+  const auto is = &bnd::cards_of<bnd::boundary_words, bnd::boundary_salinity_words>::is;
+  const bnd::end_cards<bnd::boundary_words> end_words = {"BOUNDARY_END"};
+  bnd::read_block_lines("BOUNDARY_BEGIN", w.begin_line, end_words, false, [&](const std::string& word) {
+    if (is(word, {"SALINITY_BLOCK", "SALT_BLOCK", "SAL_BLOCK"})) {
       salinity_lines = true;
       salinity_not_used("Block " + std::string(qel::trim_right(word)));
-    } else if (is_one_of(word, {"SALINITY_CURVE", "SALINITY_CONSTANT"})) {
+    } else if (is(word, {"SALINITY_CURVE", "SALINITY_CONSTANT"})) {
       salinity_not_used("Card " + std::string(qel::trim_right(word)));
-    } else if (is_one_of(word, {"SALINITY_END", "SALT_END", "SAL_END"})) {
+    } else if (is(word, {"SALINITY_END", "SALT_END", "SAL_END"})) {
       salinity_lines = false;
-    } else if (is_one_of(word, {"NAME"})) {
+    } else if (is(word, {"NAME"})) {
       w.name = bnd::read_text(word, 100);
-    } else if (is_one_of(word, {"CELLSTRING", "NODESTRING"})) {
+    } else if (is(word, {"CELLSTRING", "NODESTRING"})) {
       READ_BOUNDARY_ID_FILE(RUN_DATA::flow_path, w.bid_file, w.bid_path, w.id);
-      w.string_type = is_one_of(word, {"CELLSTRING"}) ? 1 : 2;
-    } else if (is_one_of(word, {"FLUX_BEGIN", "FLUX_BOUNDARY_BEGIN"})) {
+      w.string_type = is(word, {"CELLSTRING"}) ? 1 : 2;
+    } else if (is(word, {"FLUX_BEGIN", "FLUX_BOUNDARY_BEGIN"})) {
       BND_BLOCK_FLUX(word, w);
       w.flux_seen = true;
-    } else if (is_one_of(word, {"WSE_BEGIN", "WSE_BOUNDARY_BEGIN", "WSE_FORCING_BEGIN"})) {
+    } else if (is(word, {"WSE_BEGIN", "WSE_BOUNDARY_BEGIN", "WSE_FORCING_BEGIN"})) {
       BND_BLOCK_WSE(word, w);
       w.wse_seen = true;
-    } else if (is_one_of(word, {"VEL_BEGIN"})) {
+    } else if (is(word, {"VEL_BEGIN"})) {
       BND_BLOCK_VEL(word, w);
       w.vel_seen = true;
-    } else if (is_one_of(word, {"TIDAL_CONSTITUENTS_BEGIN", "TIDAL_BEGIN"})) {
+    } else if (is(word, {"TIDAL_CONSTITUENTS_BEGIN", "TIDAL_BEGIN"})) {
       BND_BLOCK_TIDAL(word, w);
       w.nodal = true;
-    } else if (is_one_of(word, {"HARMONIC_CONSTITUENTS_BEGIN", "HARMONIC_BEGIN"})) {
+    } else if (is(word, {"HARMONIC_CONSTITUENTS_BEGIN", "HARMONIC_BEGIN"})) {
       BND_BLOCK_HARMONIC(word, w);
       w.nodal = false;
-    } else if (is_one_of(word, {"PARENT_BEGIN", "PARENT_SIMULATION_BEGIN"})) {
+    } else if (is(word, {"PARENT_BEGIN", "PARENT_SIMULATION_BEGIN"})) {
       // A parent run drives only a boundary that a water-level or velocity
       // sub-block has left undecided or nested.
       if (w.kind == 0) {
@@ -334,7 +335,7 @@ void read_block_lines(bnd_block_work& w) {
       }
       BND_BLOCK_PARENT(word, w);
       w.parent_seen = true;
-    } else if (is_one_of(word, {"TIDAL_DATABASE_BEGIN", "DATABASE_BEGIN"})) {
+    } else if (is(word, {"TIDAL_DATABASE_BEGIN", "DATABASE_BEGIN"})) {
       BND_BLOCK_TIDAL_DATABASE(word, w);
       w.tdb_seen = true;
     } else if (!salinity_lines) {

@@ -32,6 +32,8 @@
 #include <vector>
 
 #include "GRID_DATA.h"
+#include "base/card_values.h"
+#include "base/messages.h"
 #include "base/text_lines.h"
 #include "boundary/tidal_table.h"
 #include "qel_array.h"
@@ -175,8 +177,90 @@ void check_direction(std::string_view card, float degrees);
 // ---- Line reading shared by the boundary blocks ----------------------------------------
 namespace bnd {
 
-// True when the word (trailing blanks ignored) is one of `keywords`; card
-// words are compared exactly, letter case included.
+// The words of the boundary cards of the card loop (BND_CARD) and of the
+// old-form constituent blocks, beside the words of the boundary block and its
+// sub-blocks below: no card's value is ever taken from a line that begins
+// with one of them.
+inline constexpr std::string_view card_loop_words[] = {
+    "BOUNDARY_VELOCITY_DAMPING", "VELOCITY_DAMPING", "BOUNDARY_BEGIN", "QDRIVER_CELLSTRING", "TIDAL_CELLSTRING",
+    "TIDAL_CONSTITUENTS_BEGIN", "TIDAL_CONSTITUENTS_END", "HARMONIC_END", "HARMONICS_END",
+    "HARMONIC_COMPONENTS_END", "HARMONIC_CELLSTRING", "HARMONIC_BEGIN", "HARMONICS_BEGIN",
+    "HARMONIC_COMPONENTS_BEGIN", "TIDAL_CORRECTIONS", "HDRIVER_CELLSTRING", "MULTI_HDRIVER_CELLSTRING",
+    "MULTI_VDRIVER_CELLSTRING", "MULTI_HVDRIVER_CELLSTRING", "CROSS-SHORE_CELLSTRING", "CROSS_SHORE_CELLSTRING"};
+
+// The words each block of a boundary takes, by the block's begin word, and
+// the salinity lines a boundary block passes over (the salinity module's
+// words). Every word the block readers compare is a word of their block's
+// list (`cards_of`), and every list is registered as card words.
+inline constexpr std::string_view boundary_words[] = {
+    "NAME", "CELLSTRING", "NODESTRING", "FLUX_BEGIN", "FLUX_BOUNDARY_BEGIN", "WSE_BEGIN", "WSE_BOUNDARY_BEGIN",
+    "WSE_FORCING_BEGIN", "VEL_BEGIN", "TIDAL_CONSTITUENTS_BEGIN", "TIDAL_BEGIN", "HARMONIC_CONSTITUENTS_BEGIN",
+    "HARMONIC_BEGIN", "PARENT_BEGIN", "PARENT_SIMULATION_BEGIN", "TIDAL_DATABASE_BEGIN", "DATABASE_BEGIN",
+    "SALINITY_BLOCK", "SALT_BLOCK", "SAL_BLOCK", "BOUNDARY_END"};
+inline constexpr std::string_view boundary_salinity_words[] = {"SALINITY_CURVE", "SALINITY_CONSTANT", "SALINITY_END",
+                                                               "SALT_END", "SAL_END"};
+inline constexpr std::string_view flux_words[] = {
+    "FLUX_CONSTANT", "FLUX_VALUE", "VALUE", "FLUX_CURVE", "FLUX_DATA", "FLUX_TIMESERIES", "CURVE", "FLUX_UNITS",
+    "UNITS", "INFLOW_DIRECTION", "INFLOW_ANGLE", "ANGLE", "DIRECTION", "POSITIVE_FLOW_DIRECTION",
+    "CONVEYANCE_COEFFICIENT", "CONVEYANCE_COEF", "CONVEYANCE", "TEMPORAL_INTERPOLATION_ORDER", "ORDER",
+    "ORDER_INTERP", "TIME_SMOOTH_ITER", "TIME_SMOOTH_WIDTH", "FLUX_BOUNDARY_END", "FLUX_END"};
+inline constexpr std::string_view wse_words[] = {
+    "WSE_CONSTANT", "WSE_VALUE", "VALUE", "WSE_CURVE", "CURVE", "WSE_DATA", "WSE_DATASET", "DATASET", "DATA",
+    "CURVES", "WSE_OUTPUT", "OUT", "OUTPUT", "WSE_OUTPUT_FILE", "OUTPUT_FILE", "WSE_NEST", "WSE_PARENT",
+    "SIMULATION", "SOLUTION", "WSE_SOLUTION", "TIME_INTERP_ORDER", "TIME_SMOOTH_ITER", "TIME_SMOOTH_WIDTH",
+    "SPACE_SMOOTH_ITER", "SPACE_SMOOTH_ITERATIONS", "SPACIAL_SMOOTHING_ITERATIONS", "SMOOTHING_ITERATIONS",
+    "SMOOTH_ITERATIONS", "SMOOTHING_ITER", "SPACE_SMOOTH_WIDTH", "SPACAIAL_SMOOTHING_WIDTH", "SMOOTHING_WIDTH",
+    "SMOOTH_WIDTH", "WSE_OFFSET", "OFFSET_WSE", "OFFSET", "WSE_ADJUSTMENT", "ADJUSTMENT", "WIND_WAVE_CORRECTION",
+    "WIND_WAVE_ADJUSTMENT", "CORRECTION", "WSE_GRADIENTS", "WSE_CONSTITUENTS", "WSE_BOUNDARY_END", "WSE_END",
+    "WSE_FORCING_END"};
+inline constexpr std::string_view vel_words[] = {
+    "VEL_DATA", "VEL_DATASET", "DATASET", "DATA", "CURVES", "VEL_NEST", "VEL_PARENT", "SIMULATION", "SOLUTION",
+    "VEL_SOLUTION", "VEL_OUTPUT", "OUT", "OUTPUT", "VEL_OUTPUT_FILE", "OUTPUT_FILE", "TEMPORAL_INTERPOLATION_ORDER",
+    "ORDER", "ORDER_INTERP", "TIME_SMOOTH_ITER", "TIME_SMOOTH_WIDTH", "SPACE_SMOOTH_ITER", "SPACE_SMOOTH_ITERATIONS",
+    "SPACIAL_SMOOTHING_ITERATIONS", "SMOOTHING_ITERATIONS", "SMOOTH_ITERATIONS", "SMOOTHING_ITER",
+    "SPACE_SMOOTH_WIDTH", "SPACAIAL_SMOOTHING_WIDTH", "SMOOTHING_WIDTH", "SMOOTH_WIDTH", "VEL_CONSTITUENTS",
+    "VEL_BOUNDARY_END", "VEL_END", "VEL_FORCING_END"};
+inline constexpr std::string_view tidal_words[] = {"AMPLITUDE_UNITS",    "PHASE_UNITS", "INCIDENT_ANGLE",
+                                                   "INCIDENT_DIRECTION", "CONSTITUENT", "TIDAL_CONSTITUENTS_END",
+                                                   "TIDAL_END"};
+inline constexpr std::string_view harmonic_words[] = {
+    "AMPLITUDE_UNITS", "PHASE_UNITS", "SPEED_UNITS", "INCIDENT_ANGLE", "INCIDENT_DIRECTION", "HARMONIC",
+    "CONSTITUENT", "HARMONIC_CONSTITUENTS_END", "HARMONIC_END"};
+inline constexpr std::string_view parent_words[] = {
+    "CONTROL_FILE", "PARENT_CONTROL_FILE", "PARENT_CTL_FILE", "CTL_FILE", "GRID_FILE", "PARENT_GRID_FILE",
+    "PARAMS_FILE", "PARAMETERS_FILE", "PARENT_PARAMETERS_FILE", "SOL_FILE", "SOLUTION_FILE", "WSE_FILE",
+    "PARENT_WSE_FILE", "WSE_OUT_FILE", "WSE_SOL_FILE", "VEL_FILE", "PARENT_VEL_FILE", "VEL_OUT_FILE",
+    "VEL_SOL_FILE", "WSE_SOLUTION", "WSE_DATASET", "VEL_SOLUTION", "VEL_DATASET", "STARTING_DATE_TIME",
+    "START_DATE_TIME", "PARENT_STARTING_DATE_TIME", "RELATIVE_START_TIME", "REFERENCE_TIME", "PARENT_STARTING_TIME",
+    "TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP", "HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN",
+    "PARENT_END", "PARENT_SIMULATION_END"};
+inline constexpr std::string_view database_words[] = {
+    "CONSTITUENTS", "TIDAL_DATABASE_NAME", "DATABASE_NAME", "NAME", "TIDAL_DATABASE_PATH", "DATABASE_PATH", "PATH",
+    "HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN", "SPACE_SMOOTH_ITER", "SPACE_SMOOTH_ITERATIONS",
+    "SPACIAL_SMOOTHING_ITERATIONS", "SMOOTHING_ITERATIONS", "SMOOTH_ITERATIONS", "SMOOTHING_ITER",
+    "SPACE_SMOOTH_WIDTH", "SPACAIAL_SMOOTHING_WIDTH", "SMOOTHING_WIDTH", "SMOOTH_WIDTH", "TIDAL_DATABASE_END",
+    "DATABASE_END"};
+
+// The card words of the lists `Lists`: is(word, {...}) is true when the word
+// (trailing blanks ignored) is one of the cards given, each a word of those
+// lists (a word of none of them does not compile).
+template <const auto&... Lists>
+struct cards_of;
+
+// The end cards of a block, words of its list.
+template <const auto& List>
+using end_cards = std::initializer_list<qel::listed_word<List>>;
+
+template <const auto&... Lists>
+struct cards_of {
+  static bool is(std::string_view word, std::initializer_list<qel::listed_word<Lists...>> cards) {
+    return qel::is_listed(qel::trim_right(word), cards);
+  }
+};
+
+// True when the word (trailing blanks ignored) is one of `keywords`
+// (values of cards: units, kinds of constituents), compared exactly, letter
+// case included.
 bool is_one_of(std::string_view word, std::initializer_list<std::string_view> keywords);
 
 // Reads the next line of the card file and its first word, cut to the
@@ -190,9 +274,9 @@ bool is_comment(std::string_view word);
 // `begin_line`) up to one of `end_words`, handing every other first word to
 // `on_word` (comments and blank lines are skipped). A card file that ends
 // first is fatal, as is a BOUNDARY_END inside a sub-block (`sub_block`).
-template <class OnWord>
-void read_block_lines(std::string_view begin, int begin_line, std::initializer_list<std::string_view> end_words,
-                      bool sub_block, OnWord&& on_word);
+template <const auto& List, class OnWord>
+void read_block_lines(std::string_view begin, int begin_line, end_cards<List> end_words, bool sub_block,
+                      OnWord&& on_word);
 
 // The fatal report of a block without its end card: the card file ended, or
 // (`boundary_end`) the line just read is a BOUNDARY_END inside a sub-block.
@@ -239,24 +323,32 @@ void read_count_and_names(std::string_view card, int width, int& n, qel::Array1<
 int clamped(int value, int lo, int hi);
 // Smoothing along a string takes an even width: an odd one is raised by one.
 int even_width(int width);
-// The spellings of the spatial smoothing cards.
-bool is_space_smooth_iter(std::string_view word);
-bool is_space_smooth_width(std::string_view word);
+// The spellings of the spatial smoothing cards, words of the block list `List`.
+template <const auto& List>
+bool is_space_smooth_iter(std::string_view word) {
+  return cards_of<List>::is(word, {"SPACE_SMOOTH_ITER", "SPACE_SMOOTH_ITERATIONS", "SPACIAL_SMOOTHING_ITERATIONS",
+                              "SMOOTHING_ITERATIONS", "SMOOTH_ITERATIONS", "SMOOTHING_ITER"});
+}
+template <const auto& List>
+bool is_space_smooth_width(std::string_view word) {
+  return cards_of<List>::is(word,
+                            {"SPACE_SMOOTH_WIDTH", "SPACAIAL_SMOOTHING_WIDTH", "SMOOTHING_WIDTH", "SMOOTH_WIDTH"});
+}
 
 // A direction in degrees folded into [0, 360] by whole turns.
 float fold_direction(float degrees);
 
 }  // namespace bnd
 
-template <class OnWord>
-void bnd::read_block_lines(std::string_view begin, int begin_line, std::initializer_list<std::string_view> end_words,
-                           bool sub_block, OnWord&& on_word) {
+template <const auto& List, class OnWord>
+void bnd::read_block_lines(std::string_view begin, int begin_line, end_cards<List> end_words, bool sub_block,
+                           OnWord&& on_word) {
   std::string word;
   for (;;) {
     if (!next_word(word)) missing_end_card(begin, begin_line, false);
     if (word.empty() || is_comment(word)) continue;
-    if (is_one_of(word, end_words)) return;
-    if (sub_block && is_one_of(word, {"BOUNDARY_END"})) missing_end_card(begin, begin_line, true);
+    if (qel::is_listed(qel::trim_right(word), end_words)) return;
+    if (sub_block && cards_of<boundary_words>::is(word, {"BOUNDARY_END"})) missing_end_card(begin, begin_line, true);
     on_word(word);
   }
 }

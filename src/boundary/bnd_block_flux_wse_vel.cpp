@@ -65,35 +65,37 @@ int flux_units_code(std::string_view units) {
 }  // namespace
 
 void BND_BLOCK_FLUX(std::string_view begin, bnd_block_work& w) {
+  const auto is = &bnd::cards_of<bnd::flux_words>::is;
   w.kind = 0;
   std::string units = "m^3/s/cell";
   std::string& value_card = w.flux_value_card;  // the card of a constant flux
   const int begin_line = qel::card_unit().line_number();
-  bnd::read_block_lines(begin, begin_line, {"FLUX_BOUNDARY_END", "FLUX_END"}, true, [&](const std::string& word) {
-    if (is_one_of(word, {"FLUX_CONSTANT", "FLUX_VALUE", "VALUE"})) {
+  const bnd::end_cards<bnd::flux_words> end_words = {"FLUX_BOUNDARY_END", "FLUX_END"};
+  bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
+    if (is(word, {"FLUX_CONSTANT", "FLUX_VALUE", "VALUE"})) {
       flux_value_and_units(word, &w.qconst, units);
       value_card = word;
       w.flux_type = 1;
       w.kind = 1;
-    } else if (is_one_of(word, {"FLUX_CURVE", "FLUX_DATA", "FLUX_TIMESERIES", "CURVE"})) {
+    } else if (is(word, {"FLUX_CURVE", "FLUX_DATA", "FLUX_TIMESERIES", "CURVE"})) {
       dataset_card(w.flux_file, w.flux_path);
       w.flux_type = 2;
       w.kind = 1;
-    } else if (is_one_of(word, {"FLUX_UNITS", "UNITS"})) {
+    } else if (is(word, {"FLUX_UNITS", "UNITS"})) {
       flux_value_and_units(word, nullptr, units);
-    } else if (is_one_of(word, {"INFLOW_DIRECTION", "INFLOW_ANGLE", "ANGLE", "DIRECTION", "POSITIVE_FLOW_DIRECTION"})) {
+    } else if (is(word, {"INFLOW_DIRECTION", "INFLOW_ANGLE", "ANGLE", "DIRECTION", "POSITIVE_FLOW_DIRECTION"})) {
       // Direction of positive inflow as given: the boundary initialisation
       // turns it into the grid frame, whichever card gives the grid angle.
       w.inflow_angle = bnd::read_real(word);
       bnd::check_direction(word, w.inflow_angle);
       w.inflow_given = true;
-    } else if (is_one_of(word, {"CONVEYANCE_COEFFICIENT", "CONVEYANCE_COEF", "CONVEYANCE"})) {
+    } else if (is(word, {"CONVEYANCE_COEFFICIENT", "CONVEYANCE_COEF", "CONVEYANCE"})) {
       w.conv_coef = std::fmin(std::fmax(bnd::read_real(word), 0.5f), 1.0f);
-    } else if (is_one_of(word, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
+    } else if (is(word, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
       w.flux_interp_order = clamped(bnd::read_int(word), 1, 3);
-    } else if (is_one_of(word, {"TIME_SMOOTH_ITER"})) {
+    } else if (is(word, {"TIME_SMOOTH_ITER"})) {
       w.flux_tsmooth_iter = clamped(bnd::read_int(word), 0, 3);
-    } else if (is_one_of(word, {"TIME_SMOOTH_WIDTH"})) {
+    } else if (is(word, {"TIME_SMOOTH_WIDTH"})) {
       w.flux_tsmooth_width = clamped(bnd::read_int(word), 0, 9);
     } else {
       bnd::unknown_word(word, begin, begin_line);
@@ -110,12 +112,13 @@ void BND_BLOCK_FLUX(std::string_view begin, bnd_block_work& w) {
 }
 
 void BND_BLOCK_WSE(std::string_view begin, bnd_block_work& w) {
+  const auto is = &bnd::cards_of<bnd::wse_words>::is;
   w.kind = 0;
   const int begin_line = qel::card_unit().line_number();
-  const std::initializer_list<std::string_view> end_words = {"WSE_BOUNDARY_END", "WSE_END", "WSE_FORCING_END"};
+  const bnd::end_cards<bnd::wse_words> end_words = {"WSE_BOUNDARY_END", "WSE_END", "WSE_FORCING_END"};
   bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
     int status = 0;
-    if (is_one_of(word, {"WSE_CONSTANT", "WSE_VALUE", "VALUE"})) {
+    if (is(word, {"WSE_CONSTANT", "WSE_VALUE", "VALUE"})) {
       READ_VALUE_WITH_UNIT(qel::card_unit(), "m", "m", w.wse_const, status);
       const float bound = static_cast<float>(qel::bounds::level);
       qel::check_card_range(word, w.wse_const, -bound, bound, "m");
@@ -123,48 +126,48 @@ void BND_BLOCK_WSE(std::string_view begin, bnd_block_work& w) {
       w.kind = 3;
       w.nodal = false;
       w.wse_interp_order = 0;
-    } else if (is_one_of(word, {"WSE_CURVE", "CURVE"})) {
+    } else if (is(word, {"WSE_CURVE", "CURVE"})) {
       dataset_card(w.wse_file, w.wse_path);
       w.kind = 3;
       w.nodal = false;
-    } else if (is_one_of(word, {"WSE_DATA", "WSE_DATASET", "DATASET", "DATA", "CURVES"})) {
+    } else if (is(word, {"WSE_DATA", "WSE_DATASET", "DATASET", "DATA", "CURVES"})) {
       dataset_card(w.wse_file, w.wse_path);
       w.kind = 4;
       w.nodal = false;
-    } else if (is_one_of(word, {"WSE_OUTPUT", "OUT", "OUTPUT"})) {
+    } else if (is(word, {"WSE_OUTPUT", "OUT", "OUTPUT"})) {
       READ_ON_OFF_CARD(qel::card_unit(), w.wse_out, status);
-    } else if (is_one_of(word, {"WSE_OUTPUT_FILE", "OUTPUT_FILE"})) {
+    } else if (is(word, {"WSE_OUTPUT_FILE", "OUTPUT_FILE"})) {
       w.wse_file = bnd::read_text(word, 200);
       w.wse_out = true;
-    } else if (is_one_of(word, {"WSE_NEST", "WSE_PARENT", "SIMULATION", "SOLUTION", "WSE_SOLUTION"})) {
+    } else if (is(word, {"WSE_NEST", "WSE_PARENT", "SIMULATION", "SOLUTION", "WSE_SOLUTION"})) {
       if (w.kind != 8) w.kind = 7;
       w.nodal = false;
-    } else if (is_one_of(word, {"TIME_INTERP_ORDER"})) {
+    } else if (is(word, {"TIME_INTERP_ORDER"})) {
       w.wse_interp_order = clamped(bnd::read_int(word), 1, 3);
-    } else if (is_one_of(word, {"TIME_SMOOTH_ITER"})) {
+    } else if (is(word, {"TIME_SMOOTH_ITER"})) {
       w.wse_tsmooth_iter = clamped(bnd::read_int(word), 0, 10);
-    } else if (is_one_of(word, {"TIME_SMOOTH_WIDTH"})) {
+    } else if (is(word, {"TIME_SMOOTH_WIDTH"})) {
       w.wse_tsmooth_width = clamped(bnd::read_int(word), 0, 9);
-    } else if (is_space_smooth_iter(word)) {
+    } else if (is_space_smooth_iter<bnd::wse_words>(word)) {
       w.wse_ssmooth_iter = bnd::read_int(word);
-    } else if (is_space_smooth_width(word)) {
+    } else if (is_space_smooth_width<bnd::wse_words>(word)) {
       w.wse_ssmooth_width = even_width(bnd::read_int(word));
-    } else if (is_one_of(word, {"WSE_OFFSET", "OFFSET_WSE", "OFFSET"})) {
+    } else if (is(word, {"WSE_OFFSET", "OFFSET_WSE", "OFFSET"})) {
       // An offset raises every level of the boundary: it is a level itself.
       READ_VALUE_WITH_UNIT(qel::card_unit(), "m", "m", w.wse_offset, status);
       const float bound = static_cast<float>(qel::bounds::level);
       qel::check_card_range(word, w.wse_offset, -bound, bound, "m",
                             qel::block_line_place(qel::card_unit().line_number(), begin, begin_line));
       w.wse_offset_card = word;
-    } else if (is_one_of(word, {"WSE_ADJUSTMENT", "ADJUSTMENT", "WIND_WAVE_CORRECTION", "WIND_WAVE_ADJUSTMENT",
+    } else if (is(word, {"WSE_ADJUSTMENT", "ADJUSTMENT", "WIND_WAVE_CORRECTION", "WIND_WAVE_ADJUSTMENT",
                                 "CORRECTION"})) {
       READ_ON_OFF_CARD(qel::card_unit(), w.wind_corr, status);
-    } else if (is_one_of(word, {"WSE_GRADIENTS"})) {
+    } else if (is(word, {"WSE_GRADIENTS"})) {
       // Along east and north, as given: the boundary initialisation turns
       // them onto the grid axes.
       bnd::read_reals(word, w.dwse_east, w.dwse_north);
       if (w.kind == 7) DIAG_ERROR("Cannot specify wse gradients for ", "   nested boundary conditions");
-    } else if (is_one_of(word, {"WSE_CONSTITUENTS"})) {
+    } else if (is(word, {"WSE_CONSTITUENTS"})) {
       const std::string value = bnd::read_text(word, 40);
       if (is_one_of(value, {"TIDAL_CONSTITUENTS", "TIDAL"})) {
         w.kind = 2;
@@ -185,32 +188,33 @@ void BND_BLOCK_WSE(std::string_view begin, bnd_block_work& w) {
 }
 
 void BND_BLOCK_VEL(std::string_view begin, bnd_block_work& w) {
+  const auto is = &bnd::cards_of<bnd::vel_words>::is;
   w.kind = 0;
   const int begin_line = qel::card_unit().line_number();
-  const std::initializer_list<std::string_view> end_words = {"VEL_BOUNDARY_END", "VEL_END", "VEL_FORCING_END"};
+  const bnd::end_cards<bnd::vel_words> end_words = {"VEL_BOUNDARY_END", "VEL_END", "VEL_FORCING_END"};
   bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
     int status = 0;
-    if (is_one_of(word, {"VEL_DATA", "VEL_DATASET", "DATASET", "DATA", "CURVES"})) {
+    if (is(word, {"VEL_DATA", "VEL_DATASET", "DATASET", "DATA", "CURVES"})) {
       dataset_card(w.vel_file, w.vel_path);
       w.kind = 5;
-    } else if (is_one_of(word, {"VEL_NEST", "VEL_PARENT", "SIMULATION", "SOLUTION", "VEL_SOLUTION"})) {
+    } else if (is(word, {"VEL_NEST", "VEL_PARENT", "SIMULATION", "SOLUTION", "VEL_SOLUTION"})) {
       w.kind = 8;
-    } else if (is_one_of(word, {"VEL_OUTPUT", "OUT", "OUTPUT"})) {
+    } else if (is(word, {"VEL_OUTPUT", "OUT", "OUTPUT"})) {
       READ_ON_OFF_CARD(qel::card_unit(), w.vel_out, status);
-    } else if (is_one_of(word, {"VEL_OUTPUT_FILE", "OUTPUT_FILE"})) {
+    } else if (is(word, {"VEL_OUTPUT_FILE", "OUTPUT_FILE"})) {
       w.vel_file = bnd::read_text(word, 200);
       w.vel_out = true;
-    } else if (is_one_of(word, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
+    } else if (is(word, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
       w.vel_interp_order = clamped(bnd::read_int(word), 1, 3);
-    } else if (is_one_of(word, {"TIME_SMOOTH_ITER"})) {
+    } else if (is(word, {"TIME_SMOOTH_ITER"})) {
       w.vel_tsmooth_iter = clamped(bnd::read_int(word), 0, 10);
-    } else if (is_one_of(word, {"TIME_SMOOTH_WIDTH"})) {
+    } else if (is(word, {"TIME_SMOOTH_WIDTH"})) {
       w.vel_tsmooth_width = clamped(bnd::read_int(word), 0, 9);
-    } else if (is_space_smooth_iter(word)) {
+    } else if (is_space_smooth_iter<bnd::vel_words>(word)) {
       w.vel_ssmooth_iter = bnd::read_int(word);
-    } else if (is_space_smooth_width(word)) {
+    } else if (is_space_smooth_width<bnd::vel_words>(word)) {
       w.vel_ssmooth_width = even_width(bnd::read_int(word));
-    } else if (is_one_of(word, {"VEL_CONSTITUENTS"})) {
+    } else if (is(word, {"VEL_CONSTITUENTS"})) {
       if (!is_one_of(bnd::read_text(word, 40), {"TIDAL_DATABASE"}))
         DIAG_ERROR("Invalid value for card VEL_CONSTITUENTS", "  Only valid options is:", "    TIDAL_DATABASE");
       w.kind = 9;

@@ -38,55 +38,8 @@ std::string cut(std::string text, int width) {
   return text;
 }
 
-// The words each block of a boundary takes, by the block's begin word.
-constexpr std::string_view boundary_words[] = {
-    "NAME", "CELLSTRING", "NODESTRING", "FLUX_BEGIN", "FLUX_BOUNDARY_BEGIN", "WSE_BEGIN", "WSE_BOUNDARY_BEGIN",
-    "WSE_FORCING_BEGIN", "VEL_BEGIN", "TIDAL_BEGIN", "HARMONIC_CONSTITUENTS_BEGIN", "PARENT_BEGIN",
-    "PARENT_SIMULATION_BEGIN", "TIDAL_DATABASE_BEGIN", "DATABASE_BEGIN", "SALINITY_BLOCK", "SALT_BLOCK",
-    "SAL_BLOCK", "BOUNDARY_END"};
-constexpr std::string_view flux_words[] = {
-    "FLUX_CONSTANT", "FLUX_VALUE", "VALUE", "FLUX_CURVE", "FLUX_DATA", "FLUX_TIMESERIES", "CURVE", "FLUX_UNITS",
-    "UNITS", "INFLOW_DIRECTION", "INFLOW_ANGLE", "ANGLE", "DIRECTION", "POSITIVE_FLOW_DIRECTION",
-    "CONVEYANCE_COEFFICIENT", "CONVEYANCE_COEF", "CONVEYANCE", "TEMPORAL_INTERPOLATION_ORDER", "ORDER",
-    "ORDER_INTERP", "TIME_SMOOTH_ITER", "TIME_SMOOTH_WIDTH", "FLUX_BOUNDARY_END", "FLUX_END"};
-constexpr std::string_view wse_words[] = {
-    "WSE_CONSTANT", "WSE_VALUE", "VALUE", "WSE_CURVE", "CURVE", "WSE_DATA", "WSE_DATASET", "DATASET", "DATA",
-    "CURVES", "WSE_OUTPUT", "OUT", "OUTPUT", "WSE_OUTPUT_FILE", "OUTPUT_FILE", "WSE_NEST", "WSE_PARENT",
-    "SIMULATION", "SOLUTION", "WSE_SOLUTION", "TIME_INTERP_ORDER", "TIME_SMOOTH_ITER", "TIME_SMOOTH_WIDTH",
-    "SPACE_SMOOTH_ITER", "SPACE_SMOOTH_ITERATIONS", "SPACIAL_SMOOTHING_ITERATIONS", "SMOOTHING_ITERATIONS",
-    "SMOOTH_ITERATIONS", "SMOOTHING_ITER", "SPACE_SMOOTH_WIDTH", "SPACAIAL_SMOOTHING_WIDTH", "SMOOTHING_WIDTH",
-    "SMOOTH_WIDTH", "WSE_OFFSET", "OFFSET_WSE", "OFFSET", "WSE_ADJUSTMENT", "ADJUSTMENT", "WIND_WAVE_CORRECTION",
-    "WIND_WAVE_ADJUSTMENT", "CORRECTION", "WSE_GRADIENTS", "WSE_CONSTITUENTS", "WSE_BOUNDARY_END", "WSE_END",
-    "WSE_FORCING_END"};
-constexpr std::string_view vel_words[] = {
-    "VEL_DATA", "VEL_DATASET", "DATASET", "DATA", "CURVES", "VEL_NEST", "VEL_PARENT", "SIMULATION", "SOLUTION",
-    "VEL_SOLUTION", "VEL_OUTPUT", "OUT", "OUTPUT", "VEL_OUTPUT_FILE", "OUTPUT_FILE", "TEMPORAL_INTERPOLATION_ORDER",
-    "ORDER", "ORDER_INTERP", "TIME_SMOOTH_ITER", "TIME_SMOOTH_WIDTH", "SPACE_SMOOTH_ITER", "SPACE_SMOOTH_ITERATIONS",
-    "SPACIAL_SMOOTHING_ITERATIONS", "SMOOTHING_ITERATIONS", "SMOOTH_ITERATIONS", "SMOOTHING_ITER",
-    "SPACE_SMOOTH_WIDTH", "SPACAIAL_SMOOTHING_WIDTH", "SMOOTHING_WIDTH", "SMOOTH_WIDTH", "VEL_CONSTITUENTS",
-    "VEL_BOUNDARY_END", "VEL_END", "VEL_FORCING_END"};
-constexpr std::string_view tidal_words[] = {"AMPLITUDE_UNITS", "PHASE_UNITS",     "INCIDENT_ANGLE",
-                                            "INCIDENT_DIRECTION", "CONSTITUENT", "TIDAL_CONSTITUENTS_END",
-                                            "TIDAL_END"};
-constexpr std::string_view harmonic_words[] = {
-    "AMPLITUDE_UNITS", "PHASE_UNITS", "SPEED_UNITS", "INCIDENT_ANGLE", "INCIDENT_DIRECTION", "HARMONIC",
-    "CONSTITUENT", "HARMONIC_CONSTITUENTS_END", "HARMONIC_END"};
-constexpr std::string_view parent_words[] = {
-    "CONTROL_FILE", "PARENT_CONTROL_FILE", "PARENT_CTL_FILE", "CTL_FILE", "GRID_FILE", "PARENT_GRID_FILE",
-    "PARAMS_FILE", "PARAMETERS_FILE", "PARENT_PARAMETERS_FILE", "SOL_FILE", "SOLUTION_FILE", "WSE_FILE",
-    "PARENT_WSE_FILE", "WSE_OUT_FILE", "WSE_SOL_FILE", "VEL_FILE", "PARENT_VEL_FILE", "VEL_OUT_FILE",
-    "VEL_SOL_FILE", "WSE_SOLUTION", "WSE_DATASET", "VEL_SOLUTION", "VEL_DATASET", "STARTING_DATE_TIME",
-    "START_DATE_TIME", "PARENT_STARTING_DATE_TIME", "RELATIVE_START_TIME", "REFERENCE_TIME", "PARENT_STARTING_TIME",
-    "TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP", "HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN",
-    "PARENT_END", "PARENT_SIMULATION_END"};
-constexpr std::string_view database_words[] = {
-    "CONSTITUENTS", "TIDAL_DATABASE_NAME", "DATABASE_NAME", "NAME", "TIDAL_DATABASE_PATH", "DATABASE_PATH", "PATH",
-    "HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN", "SPACE_SMOOTH_ITER", "SPACE_SMOOTH_ITERATIONS",
-    "SPACIAL_SMOOTHING_ITERATIONS", "SMOOTHING_ITERATIONS", "SMOOTH_ITERATIONS", "SMOOTHING_ITER",
-    "SPACE_SMOOTH_WIDTH", "SPACAIAL_SMOOTHING_WIDTH", "SMOOTHING_WIDTH", "SMOOTH_WIDTH", "TIDAL_DATABASE_END",
-    "DATABASE_END"};
-
-constexpr bnd::block_words_rec blocks_of_a_boundary[] = {
+using namespace bnd;
+constexpr block_words_rec blocks_of_a_boundary[] = {
     {"BOUNDARY_BEGIN", boundary_words},           {"FLUX_BEGIN", flux_words},
     {"WSE_BEGIN", wse_words},                     {"VEL_BEGIN", vel_words},
     {"TIDAL_CONSTITUENTS_BEGIN", tidal_words},    {"HARMONIC_CONSTITUENTS_BEGIN", harmonic_words},
@@ -201,15 +154,6 @@ void bnd::read_count_and_names(std::string_view card, int width, int& n, qel::Ar
 int bnd::clamped(int value, int lo, int hi) { return std::clamp(value, lo, hi); }
 
 int bnd::even_width(int width) { return width % 2 != 0 ? width + 1 : width; }
-
-bool bnd::is_space_smooth_iter(std::string_view w) {
-  return is_one_of(w, {"SPACE_SMOOTH_ITER", "SPACE_SMOOTH_ITERATIONS", "SPACIAL_SMOOTHING_ITERATIONS",
-                       "SMOOTHING_ITERATIONS", "SMOOTH_ITERATIONS", "SMOOTHING_ITER"});
-}
-
-bool bnd::is_space_smooth_width(std::string_view w) {
-  return is_one_of(w, {"SPACE_SMOOTH_WIDTH", "SPACAIAL_SMOOTHING_WIDTH", "SMOOTHING_WIDTH", "SMOOTH_WIDTH"});
-}
 
 float bnd::fold_direction(float degrees) {
   // Whole turns are taken off as often as needed: below 0 up into [0, 360),

@@ -86,21 +86,22 @@ struct block_unit {
 }  // namespace
 
 void BND_BLOCK_TIDAL(std::string_view begin, bnd_block_work& w) {
+  const auto is = &bnd::cards_of<bnd::tidal_words>::is;
   bnd_constituent_lines lines;
   bnd::load_constituent_table(lines);
   block_unit amp_units{"m", {}}, phase_units{"deg", {}};
   w.kind = 2;
   const int begin_line = qel::card_unit().line_number();
-  const std::initializer_list<std::string_view> end_words = {"TIDAL_CONSTITUENTS_END", "TIDAL_END"};
+  const bnd::end_cards<bnd::tidal_words> end_words = {"TIDAL_CONSTITUENTS_END", "TIDAL_END"};
   bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
-    if (is_one_of(word, {"AMPLITUDE_UNITS"})) {
+    if (is(word, {"AMPLITUDE_UNITS"})) {
       amp_units.read(word);
-    } else if (is_one_of(word, {"PHASE_UNITS"})) {
+    } else if (is(word, {"PHASE_UNITS"})) {
       phase_units.read(word);
-    } else if (is_one_of(word, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
+    } else if (is(word, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
       w.incident_angle = incident_direction(word);
       w.incident_given = true;
-    } else if (is_one_of(word, {"CONSTITUENT"})) {
+    } else if (is(word, {"CONSTITUENT"})) {
       std::string name;
       float amplitude = 0.0f, phase = 0.0f;
       bnd::read_name_and_reals(word, 6, name, amplitude, phase);
@@ -120,24 +121,25 @@ void BND_BLOCK_TIDAL(std::string_view begin, bnd_block_work& w) {
 }
 
 void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
+  const auto is = &bnd::cards_of<bnd::harmonic_words>::is;
   block_unit amp_units{"m", {}}, phase_units{"deg", {}}, speed_units{"deg", {}};
   std::vector<bnd_component> components;
   std::string component_card;
   w.kind = 2;
   const int begin_line = qel::card_unit().line_number();
-  const std::initializer_list<std::string_view> end_words = {"HARMONIC_CONSTITUENTS_END", "HARMONIC_END"};
+  const bnd::end_cards<bnd::harmonic_words> end_words = {"HARMONIC_CONSTITUENTS_END", "HARMONIC_END"};
   bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
-    if (is_one_of(word, {"AMPLITUDE_UNITS"})) {
+    if (is(word, {"AMPLITUDE_UNITS"})) {
       amp_units.read(word);
-    } else if (is_one_of(word, {"PHASE_UNITS"})) {
+    } else if (is(word, {"PHASE_UNITS"})) {
       phase_units.read(word);
-    } else if (is_one_of(word, {"SPEED_UNITS"})) {
+    } else if (is(word, {"SPEED_UNITS"})) {
       // Speeds are per hour; only their angle unit is named.
       speed_units.read(word);
-    } else if (is_one_of(word, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
+    } else if (is(word, {"INCIDENT_ANGLE", "INCIDENT_DIRECTION"})) {
       w.incident_angle = incident_direction(word);
       w.incident_given = true;
-    } else if (is_one_of(word, {"HARMONIC", "CONSTITUENT"})) {
+    } else if (is(word, {"HARMONIC", "CONSTITUENT"})) {
       bnd_component c{};
       bnd::read_reals(word, c[0], c[1], c[2]);
       components.push_back(c);
@@ -159,46 +161,47 @@ void BND_BLOCK_HARMONIC(std::string_view begin, bnd_block_work& w) {
 }
 
 void BND_BLOCK_PARENT(std::string_view begin, bnd_block_work& w) {
+  const auto is = &bnd::cards_of<bnd::parent_words>::is;
   std::string params_file;  // default file of the dataset cards below
   std::string ctl_dir;      // directory of the parent card file
   const int begin_line = qel::card_unit().line_number();
-  const std::initializer_list<std::string_view> end_words = {"PARENT_END", "PARENT_SIMULATION_END"};
+  const bnd::end_cards<bnd::parent_words> end_words = {"PARENT_END", "PARENT_SIMULATION_END"};
   bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
-    if (is_one_of(word, {"CONTROL_FILE", "PARENT_CONTROL_FILE", "PARENT_CTL_FILE", "CTL_FILE"})) {
+    if (is(word, {"CONTROL_FILE", "PARENT_CONTROL_FILE", "PARENT_CTL_FILE", "CTL_FILE"})) {
       w.parent_ctl_file = located(bnd::read_text(word, 200));
       std::string base, ext;
       SPLIT_PATH(w.parent_ctl_file, ctl_dir, base, ext);
-    } else if (is_one_of(word, {"GRID_FILE", "PARENT_GRID_FILE"})) {
+    } else if (is(word, {"GRID_FILE", "PARENT_GRID_FILE"})) {
       w.parent_grid_file = located(bnd::read_text(word, 200));
-    } else if (is_one_of(word, {"PARAMS_FILE", "PARAMETERS_FILE", "PARENT_PARAMETERS_FILE"})) {
+    } else if (is(word, {"PARAMS_FILE", "PARAMETERS_FILE", "PARENT_PARAMETERS_FILE"})) {
       params_file = bnd::read_text(word, 200);
-    } else if (is_one_of(word, {"SOL_FILE", "SOLUTION_FILE"})) {
+    } else if (is(word, {"SOL_FILE", "SOLUTION_FILE"})) {
       w.parent_wse_file = located(bnd::read_text(word, 200));
       w.parent_vel_file = w.parent_wse_file;
-    } else if (is_one_of(word, {"WSE_FILE", "PARENT_WSE_FILE", "WSE_OUT_FILE", "WSE_SOL_FILE"})) {
+    } else if (is(word, {"WSE_FILE", "PARENT_WSE_FILE", "WSE_OUT_FILE", "WSE_SOL_FILE"})) {
       w.parent_wse_file = located(bnd::read_text(word, 200));
-    } else if (is_one_of(word, {"VEL_FILE", "PARENT_VEL_FILE", "VEL_OUT_FILE", "VEL_SOL_FILE"})) {
+    } else if (is(word, {"VEL_FILE", "PARENT_VEL_FILE", "VEL_OUT_FILE", "VEL_SOL_FILE"})) {
       w.parent_vel_file = located(bnd::read_text(word, 200));
-    } else if (is_one_of(word, {"WSE_SOLUTION", "WSE_DATASET"})) {
+    } else if (is(word, {"WSE_SOLUTION", "WSE_DATASET"})) {
       READ_DATASET_CARD(qel::card_unit(), params_file, ctl_dir, w.parent_wse_file, w.parent_wse_path);
-    } else if (is_one_of(word, {"VEL_SOLUTION", "VEL_DATASET"})) {
+    } else if (is(word, {"VEL_SOLUTION", "VEL_DATASET"})) {
       READ_DATASET_CARD(qel::card_unit(), params_file, ctl_dir, w.parent_vel_file, w.parent_vel_path);
-    } else if (is_one_of(word, {"STARTING_DATE_TIME", "START_DATE_TIME", "PARENT_STARTING_DATE_TIME"})) {
+    } else if (is(word, {"STARTING_DATE_TIME", "START_DATE_TIME", "PARENT_STARTING_DATE_TIME"})) {
       int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
       READ_DATE_CARD(qel::card_unit(), year, month, day, hour, minute, second);
       w.parent_start_day = time_cal2jul(year, month, day, hour, minute, second);
       w.parent_start_hrs = static_cast<float>((w.parent_start_day - FLOW_DATA::startjdate) * 24.0);
       w.parent_start_form = 1;
-    } else if (is_one_of(word, {"RELATIVE_START_TIME", "REFERENCE_TIME", "PARENT_STARTING_TIME"})) {
+    } else if (is(word, {"RELATIVE_START_TIME", "REFERENCE_TIME", "PARENT_STARTING_TIME"})) {
       float hours = 0.0f;
       int status = 0;
       READ_VALUE_WITH_UNIT(qel::card_unit(), "hrs", "hrs", hours, status);
       w.parent_start_hrs = hours;
       w.parent_start_day = static_cast<double>(hours) / 24.0 + FLOW_DATA::startjdate;
       w.parent_start_form = 2;
-    } else if (is_one_of(word, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
+    } else if (is(word, {"TEMPORAL_INTERPOLATION_ORDER", "ORDER", "ORDER_INTERP"})) {
       w.wse_interp_order = bnd::clamped(bnd::read_int(word), 1, 3);
-    } else if (is_one_of(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
+    } else if (is(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
       HPROJ_BLOCK(qel::card_unit(), w.parent_proj);
       w.parent_proj_given = true;
     } else {
@@ -208,15 +211,16 @@ void BND_BLOCK_PARENT(std::string_view begin, bnd_block_work& w) {
 }
 
 void BND_BLOCK_TIDAL_DATABASE(std::string_view begin, bnd_block_work& w) {
+  const auto is = &bnd::cards_of<bnd::database_words>::is;
   const int begin_line = qel::card_unit().line_number();
-  const std::initializer_list<std::string_view> end_words = {"TIDAL_DATABASE_END", "DATABASE_END"};
+  const bnd::end_cards<bnd::database_words> end_words = {"TIDAL_DATABASE_END", "DATABASE_END"};
   bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
-    if (is_one_of(word, {"CONSTITUENTS"})) {
+    if (is(word, {"CONSTITUENTS"})) {
       bnd::read_count_and_names(word, 6, w.db_nconst, w.db_cname);
       drop_repeated_names(w.db_nconst, w.db_cname);
-    } else if (is_one_of(word, {"TIDAL_DATABASE_NAME", "DATABASE_NAME", "NAME"})) {
+    } else if (is(word, {"TIDAL_DATABASE_NAME", "DATABASE_NAME", "NAME"})) {
       w.db_name = bnd::read_text(word, 10);
-    } else if (is_one_of(word, {"TIDAL_DATABASE_PATH", "DATABASE_PATH", "PATH"})) {
+    } else if (is(word, {"TIDAL_DATABASE_PATH", "DATABASE_PATH", "PATH"})) {
       // The database files are named by appending to the path: it must end
       // in a separator. A path written with backslashes only gets one;
       // otherwise it gets this platform's slash.
@@ -228,11 +232,11 @@ void BND_BLOCK_TIDAL_DATABASE(std::string_view begin, bnd_block_work& w) {
         path = std::string(trimmed) + (backslashes ? "\\" : "/");
       }
       w.db_path = path;
-    } else if (is_one_of(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
+    } else if (is(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
       HPROJ_BLOCK(qel::card_unit(), w.db_proj);
-    } else if (bnd::is_space_smooth_iter(word)) {
+    } else if (bnd::is_space_smooth_iter<bnd::database_words>(word)) {
       w.db_ssmooth_iter = bnd::read_int(word);
-    } else if (bnd::is_space_smooth_width(word)) {
+    } else if (bnd::is_space_smooth_width<bnd::database_words>(word)) {
       w.db_ssmooth_width = bnd::even_width(bnd::read_int(word));
     } else {
       bnd::unknown_word(word, begin, begin_line);

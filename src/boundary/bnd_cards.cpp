@@ -17,16 +17,6 @@ using namespace BND_DATA;
 
 namespace {
 
-// Every word the boundary cards read, beside the words of the boundary block
-// and its sub-blocks (bnd::block_words): no card's value is ever taken from a
-// line that begins with one of them.
-constexpr std::string_view card_loop_words[] = {
-    "BOUNDARY_VELOCITY_DAMPING", "VELOCITY_DAMPING", "BOUNDARY_BEGIN", "QDRIVER_CELLSTRING", "TIDAL_CELLSTRING",
-    "TIDAL_CONSTITUENTS_BEGIN", "TIDAL_CONSTITUENTS_END", "HARMONIC_END", "HARMONICS_END",
-    "HARMONIC_COMPONENTS_END", "HARMONIC_CELLSTRING", "HARMONIC_BEGIN", "HARMONICS_BEGIN",
-    "HARMONIC_COMPONENTS_BEGIN", "TIDAL_CORRECTIONS", "HDRIVER_CELLSTRING", "MULTI_HDRIVER_CELLSTRING",
-    "MULTI_VDRIVER_CELLSTRING", "MULTI_HVDRIVER_CELLSTRING", "CROSS-SHORE_CELLSTRING", "CROSS_SHORE_CELLSTRING"};
-
 // A one-line cell-string card: the new record's string from the card line.
 template <class Rec>
 Rec& cellstring_record(qel::Array1<Rec>& records, int count) {
@@ -62,55 +52,56 @@ void BND_DEFAULT() {
   wallface.deallocate();
   tide_str_pending = false;
   tide_const_pending = false;
-  qel::register_card_words(card_loop_words);
+  qel::register_card_words(bnd::card_loop_words);
+  qel::register_card_words(bnd::boundary_salinity_words);
   for (const bnd::block_words_rec& b : bnd::block_words()) qel::register_card_words(b.words);
 }
 
 void BND_CARD(std::string_view card, bool& found) {
-  using bnd::is_one_of;
+  const auto is = &bnd::cards_of<bnd::card_loop_words>::is;
   found = true;
-  if (is_one_of(card, {"BOUNDARY_VELOCITY_DAMPING", "VELOCITY_DAMPING"})) {
+  if (is(card, {"BOUNDARY_VELOCITY_DAMPING", "VELOCITY_DAMPING"})) {
     // Read without units, kept between 0 and 100.
     bnd_damping = bnd::read_real(card);
     if (bnd_damping < 0.0f) bnd_damping = 0.0f;
     if (bnd_damping > 100.0f) bnd_damping = 100.0f;
-  } else if (is_one_of(card, {"BOUNDARY_BEGIN"})) {
+  } else if (is(card, {"BOUNDARY_BEGIN"})) {
     BND_BLOCK();
-  } else if (is_one_of(card, {"QDRIVER_CELLSTRING"})) {
+  } else if (is(card, {"QDRIVER_CELLSTRING"})) {
     // The flux series lies in the ID file under the cell string's own path.
     BND_ADD_FLUX();
     flux_bnd_rec& r = cellstring_record(flux_bnd, n_flux_bnd);
     r.flux_file = r.bid_file;
     r.flux_path = r.bid_path;
-  } else if (is_one_of(card, {"TIDAL_CELLSTRING"})) {
+  } else if (is(card, {"TIDAL_CELLSTRING"})) {
     BND_OLD_TIDAL_CELLSTRING(true);
-  } else if (is_one_of(card, {"TIDAL_CONSTITUENTS_BEGIN"})) {
+  } else if (is(card, {"TIDAL_CONSTITUENTS_BEGIN"})) {
     BND_READ_TIDAL();
-  } else if (is_one_of(card, {"TIDAL_CONSTITUENTS_END", "HARMONIC_END", "HARMONICS_END",
+  } else if (is(card, {"TIDAL_CONSTITUENTS_END", "HARMONIC_END", "HARMONICS_END",
                               "HARMONIC_COMPONENTS_END"})) {
     // The end line of an old-form block, left to the card loop.
-  } else if (is_one_of(card, {"HARMONIC_CELLSTRING"})) {
+  } else if (is(card, {"HARMONIC_CELLSTRING"})) {
     BND_OLD_TIDAL_CELLSTRING(false);
-  } else if (is_one_of(card, {"HARMONIC_BEGIN", "HARMONICS_BEGIN", "HARMONIC_COMPONENTS_BEGIN"})) {
+  } else if (is(card, {"HARMONIC_BEGIN", "HARMONICS_BEGIN", "HARMONIC_COMPONENTS_BEGIN"})) {
     BND_READ_HARMONIC();
-  } else if (is_one_of(card, {"TIDAL_CORRECTIONS"})) {
+  } else if (is(card, {"TIDAL_CORRECTIONS"})) {
     BND_TIDAL_CORRECTIONS();
-  } else if (is_one_of(card, {"HDRIVER_CELLSTRING"})) {
+  } else if (is(card, {"HDRIVER_CELLSTRING"})) {
     BND_ADD_WSE();
     wse_bnd_rec& r = cellstring_record(wse_bnd, n_wse_bnd);
     r.wse_file = r.bid_file;
     r.wse_path = r.bid_path;
-  } else if (is_one_of(card, {"MULTI_HDRIVER_CELLSTRING"})) {
+  } else if (is(card, {"MULTI_HDRIVER_CELLSTRING"})) {
     BND_ADD_MULTI_WSE();
     mwse_bnd_rec& r = cellstring_record(mwse_bnd, n_mwse_bnd);
     r.wse_file = r.bid_file;
     r.wse_path = r.bid_path;
-  } else if (is_one_of(card, {"MULTI_VDRIVER_CELLSTRING", "MULTI_HVDRIVER_CELLSTRING"})) {
+  } else if (is(card, {"MULTI_VDRIVER_CELLSTRING", "MULTI_HVDRIVER_CELLSTRING"})) {
     BND_ADD_MULTI_WSEVEL();
     mwsevel_bnd_rec& r = cellstring_record(mwsevel_bnd, n_mwsevel_bnd);
     r.wse_file = r.vel_file = r.bid_file;
     r.wse_path = r.vel_path = r.bid_path;
-  } else if (is_one_of(card, {"CROSS-SHORE_CELLSTRING", "CROSS_SHORE_CELLSTRING"})) {
+  } else if (is(card, {"CROSS-SHORE_CELLSTRING", "CROSS_SHORE_CELLSTRING"})) {
     BND_ADD_CROSS_SHORE();
     cellstring_record(cs_bnd, n_cs_bnd).card = std::string(card);
   } else {

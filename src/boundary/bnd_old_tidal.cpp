@@ -154,7 +154,8 @@ void BND_READ_HARMONIC() {
   std::vector<bnd_component> components;  // speed (deg/h), amplitude (m), phase (deg)
   for (;;) {
     const std::string word = peek_word(begin, begin_line);
-    if (bnd::is_one_of(word, {"HARMONIC_END", "HARMONICS_END", "HARMONIC_COMPONENTS_END"})) break;
+    if (bnd::cards_of<bnd::card_loop_words>::is(word, {"HARMONIC_END", "HARMONICS_END", "HARMONIC_COMPONENTS_END"}))
+      break;
     std::string line;
     qel::card_unit().read(line);
     if (word.empty() || bnd::is_comment(word)) continue;

@@ -99,6 +99,9 @@ constexpr Keyword keywords[] = {
     {"WAVE_PERIOD_SMOOTH_ITER", SteerCard::period_iter},
 };
 
+// The version card, read before the cards by the start-up and taken here.
+constexpr std::string_view version_cards[] = {"QEL_VERSION"};
+
 SteerCard classify(std::string_view card) {
   const std::string_view word = qel::trim_right(card);
   for (const auto& k : keywords)
@@ -151,7 +154,7 @@ int bed_method_of(const std::string& value) {
 void STEERING_DEFAULTS() {
   using namespace STEER_DATA;
   for (const auto& k : keywords) qel::register_card_word(k.word);
-  qel::register_card_word("QEL_VERSION");
+  qel::register_card_words(version_cards);
   run_mode = 3;
   flow_on = false;
   wave_on = false;
@@ -294,5 +297,5 @@ void CHECK_STEERING_INTERVAL() {
 
 void STEER_CARDS(std::string_view card, bool& found) {
   // Read in the pre-scan already; only acknowledged here.
-  found = classify(card) != SteerCard::none || qel::trim_right(card) == "QEL_VERSION";
+  found = classify(card) != SteerCard::none || qel::trim_right(card) == version_cards[0];
 }

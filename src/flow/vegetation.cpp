@@ -21,9 +21,13 @@ namespace {
 
 constexpr int veg_word_length = 32;
 
+// The words VEG_CARDS takes.
+constexpr std::string_view veg_card_words[] = {"INCLUDE_VEGETATION", "VEGETATION_STEM_DENSITY", "VEGETATION_DIAMETER",
+                                               "VEGETATION_HEIGHT"};
+
 // The card word compared in its first 32 characters.
-bool is_card(std::string_view card, std::string_view word) {
-  return card.substr(0, veg_word_length) == word.substr(0, veg_word_length);
+bool is_card(std::string_view card, qel::listed_word<veg_card_words> word) {
+  return card.substr(0, veg_word_length) == word.text().substr(0, veg_word_length);
 }
 
 // File and path of the stem-density card, as written on the card's line.
@@ -44,8 +48,7 @@ void read_file_and_path(std::string_view card) {
 }  // namespace
 
 void VEG_DEFAULT() {
-  qel::register_card_words(
-      {"INCLUDE_VEGETATION", "VEGETATION_STEM_DENSITY", "VEGETATION_DIAMETER", "VEGETATION_HEIGHT"});
+  qel::register_card_words(veg_card_words);
   using namespace VEG_DATA;
   veg_height = 1.0f;
   veg_factor = 1.0f;

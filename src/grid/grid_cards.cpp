@@ -58,12 +58,6 @@ int match_name(const qel::Array1<std::string>& table, int first, int last, std::
   return -1;
 }
 
-// True when the card word (trailing blanks ignored) is one of `keywords`.
-bool is_one_of(std::string_view word, std::initializer_list<std::string_view> keywords) {
-  const std::string_view w = qel::trim_right(word);
-  return std::any_of(keywords.begin(), keywords.end(), [&](std::string_view k) { return w == k; });
-}
-
 [[noreturn]] void unreadable_card(std::string_view word) {
   DIAG_ERROR("Could not read value of card: ", qel::trim_right(qel::card_word(word)));
 }
@@ -221,12 +215,20 @@ std::string text_value(LineFile& unit, std::string_view word) {
   return value.substr(0, std::min(value.size(), value_length));
 }
 
-// The words read inside the projection blocks.
+// The words read inside the projection blocks (with the begin cards, which a
+// block refuses inside itself).
 constexpr std::string_view projection_block_words[] = {
     "COORDINATE_DATUM", "HORIZONTAL_DATUM", "DATUM", "COORDINATE_SYSTEM", "COORD_SYSTEM", "SYSTEM",
     "HORIZONTAL_COORDINATE_SYSTEM", "COORDINATE_ZONE", "ZONE", "COORDINATE_UNITS", "HORIZONTAL_UNITS", "UNITS",
     "HORIZONTAL_PROJECTION_END", "HORIZ_PROJ_END", "VERTICAL_DATUM", "VERTICAL_UNITS", "OFFSET", "VERTICAL_OFFSET",
-    "VERTICAL_PROJECTION_END", "VERT_PROJ_END"};
+    "VERTICAL_PROJECTION_END", "VERT_PROJ_END", "HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN",
+    "VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"};
+
+// True when the word (trailing blanks ignored) is one of `words`, each a word
+// of the projection blocks.
+bool is(std::string_view word, std::initializer_list<qel::listed_word<projection_block_words>> words) {
+  return qel::is_listed(qel::trim_right(word), words);
+}
 
 }  // namespace
 
@@ -253,24 +255,24 @@ void GRID_CARDS(std::string_view card, bool& found) {
 void HPROJ_BLOCK(qel::text::LineFile& unit, proj_rec& proj) {
   using namespace GRID_DATA;
   read_block(unit, [&](const std::string& word, bool& taken) {
-    if (is_one_of(word, {"COORDINATE_DATUM", "HORIZONTAL_DATUM", "DATUM"})) {
+    if (is(word, {"COORDINATE_DATUM", "HORIZONTAL_DATUM", "DATUM"})) {
       const int i = match_name(hdatum_names, 0, 2, text_value(unit, word), hdatum_width);
       if (i >= 0) proj.hdatum = i;
-    } else if (is_one_of(word, {"COORDINATE_SYSTEM", "COORD_SYSTEM", "SYSTEM", "HORIZONTAL_COORDINATE_SYSTEM"})) {
+    } else if (is(word, {"COORDINATE_SYSTEM", "COORD_SYSTEM", "SYSTEM", "HORIZONTAL_COORDINATE_SYSTEM"})) {
       const int i = match_name(proj_names, 0, 22, text_value(unit, word), hsystem_width);
       if (i >= 0) proj.hsystem = i;
-    } else if (is_one_of(word, {"COORDINATE_ZONE", "ZONE"})) {
+    } else if (is(word, {"COORDINATE_ZONE", "ZONE"})) {
       int zone = proj.hzone;
       reread_line(unit, word, [&](ListCursor& c) { return c.read(zone); });
       proj.hzone = zone;
-    } else if (is_one_of(word, {"COORDINATE_UNITS", "HORIZONTAL_UNITS", "UNITS"})) {
+    } else if (is(word, {"COORDINATE_UNITS", "HORIZONTAL_UNITS", "UNITS"})) {
       // Only the first five unit names (radians to degrees) are accepted for
       // horizontal coordinates.
       const int i = match_name(hunit_names, 0, 4, text_value(unit, word), hunit_width);
       if (i >= 0) proj.hunits = i;
-    } else if (is_one_of(word, {"HORIZONTAL_PROJECTION_END", "HORIZ_PROJ_END"})) {
+    } else if (is(word, {"HORIZONTAL_PROJECTION_END", "HORIZ_PROJ_END"})) {
       return false;
-    } else if (is_one_of(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
+    } else if (is(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
       DIAG_ERROR("Found a horizontal projection block within another ", "  horizontal projection block");
     } else {
       taken = false;
@@ -282,25 +284,25 @@ void HPROJ_BLOCK(qel::text::LineFile& unit, proj_rec& proj) {
 void VPROJ_BLOCK(qel::text::LineFile& unit, proj_rec& proj) {
   using namespace GRID_DATA;
   read_block(unit, [&](const std::string& word, bool& taken) {
-    if (is_one_of(word, {"DATUM", "VERTICAL_DATUM"})) {
+    if (is(word, {"DATUM", "VERTICAL_DATUM"})) {
       const std::string value = text_value(unit, word);
       const int i = match_name(vdatum_names, 0, 9, value, vdatum_width);
       if (i < 0) DIAG_ERROR("Invalid Input Vertical Coordinate Datum: ", value);
       proj.vdatum = i;
-    } else if (is_one_of(word, {"UNITS", "VERTICAL_UNITS"})) {
+    } else if (is(word, {"UNITS", "VERTICAL_UNITS"})) {
       // Six characters are compared, so "US_FEET" is US feet (3) and
       // "INTL_FEET" international feet (4).
       const std::string value = text_value(unit, word);
       const int i = match_name(vunit_names, 1, 4, value, vunit_width);
       if (i < 0) DIAG_ERROR("Invalid Input Vertical Coordinate Units: ", value);
       proj.vunits = i;
-    } else if (is_one_of(word, {"OFFSET", "VERTICAL_OFFSET"})) {
+    } else if (is(word, {"OFFSET", "VERTICAL_OFFSET"})) {
       float offset = proj.voffset;
       reread_line(unit, word, [&](ListCursor& c) { return c.read(offset); });
       proj.voffset = offset;
-    } else if (is_one_of(word, {"VERTICAL_PROJECTION_END", "VERT_PROJ_END"})) {
+    } else if (is(word, {"VERTICAL_PROJECTION_END", "VERT_PROJ_END"})) {
       return false;
-    } else if (is_one_of(word, {"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
+    } else if (is(word, {"VERTICAL_PROJECTION_BEGIN", "VERT_PROJ_BEGIN"})) {
       DIAG_ERROR("Found a vertical projection block within another ", "  vertical projection block");
     } else {
       taken = false;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,7 @@ using qel::text::ListStatus;
 
 namespace {
 
-using Words = std::initializer_list<std::string_view>;
+using Words = std::span<const std::string_view>;
 
 bool is_one_of(std::string_view word, Words words) {
   return std::find(words.begin(), words.end(), word) != words.end();
@@ -46,55 +47,76 @@ bool is_one_of(std::string_view word, Words words) {
 
 // ---- Card words --------------------------------------------------------------------
 
-const Words frame_cards = {"WIND_REFERENCE_FRAME", "WIND_RELATIVE_VELOCITY"};
-const Words factor_cards = {"WIND_FACTOR", "WIND_VELOCITY_FACTOR"};
-const Words ambient_cards = {"AMBIENT_ATM_PRESSURE", "AMBIENT_ATMOSPHERIC_PRESSURE", "ATMOSPHERIC_PRESSURE",
-                                 "AMB_ATM_PRESSURE", "AMB_ATM_PRES"};
-const Words pres_curve_cards = {"ATM_PRESSURE_INPUT_CURVE", "ATM_PRESSURE_CURVE", "PRESSURE_INPUT_CURVE",
-                                    "PRESSURE_CURVE"};
-const Words ow_pres_cards = {"OCEANWEATHER_PRES_FILE", "OCEANWEATHER_PRESSURE_FILE"};
-const Words single_file_cards = {"WIND_PRESSURE_SINGLE_FILE", "WIND_PRESSURE_FLEET_FILE", "WIND_AND_PRESSURE_FILE"};
-const Words xy_file_cards = {"WIND_PRESSURE_XY_FILE", "WIND_PRES_XY_FILE", "WIND_PRESSURE_COORDINATES_FILE"};
-const Words grid_param_cards = {"WIND_PRESSURE_GRID_PARAM", "WIND_GRID_PARAMETERS",
-                                    "STRESS_PRESSURE_GRID_PARAMETERS"};
-const Words time_inc_cards = {"WIND_PRESSURE_TIME_INCREMENT", "WIND_TIME_INCREMENT",
-                                  "STRESS_PRESSURE_TIME_INCREMENT"};
-const Words single_begin_cards = {"WIND_PRESSURE_SINGLE_BEGIN", "WIND_PRESSURE_BEGIN"};
-const Words single_end_cards = {"WIND_PRESSURE_SINGLE_END", "WIND_PRESSURE_END"};
-const Words station_begin_cards = {"MET_STATION_BEGIN", "METEOROLOGICAL_STATION_BEGIN", "MET_STA_BEGIN"};
-const Words station_end_cards = {"MET_STATION_END", "METEOROLOGICAL_STATION_END", "MET_STA_END"};
-const Words rainevap_curve_cards = {"RAIN_EVAP_INPUT_CURVE", "PRECIP_EVAP_INPUT_CURVE", "RAIN_EVAP_CURVE",
-                                        "PRECIP_EVAP_CURVE"};
-const Words rain_curve_cards = {"RAIN_INPUT_CURVE", "PRECIPITATION_INPUT_CURVE", "RAIN_CURVE",
-                                    "PRECIPITATION_CURVE"};
-const Words evap_curve_cards = {"EVAP_INPUT_CURVE", "EVAPORATION_INPUT_CURVE", "EVAP_CURVE", "EVAPORATION_CURVE"};
-const Words rain_value_cards = {"RAIN_VALUE", "RAIN", "RAIN_CONSTANT", "PRECIPITATION_CONSTANT",
-                                    "PRECIPITATION_VALUE"};
-const Words evap_value_cards = {"EVAPORATION_VALUE", "EVAPORATION", "EVAPORATION_CONSTANT"};
-const Words hproj_cards = {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"};
+constexpr std::string_view frame_cards[] = {"WIND_REFERENCE_FRAME", "WIND_RELATIVE_VELOCITY"};
+constexpr std::string_view factor_cards[] = {"WIND_FACTOR", "WIND_VELOCITY_FACTOR"};
+constexpr std::string_view ambient_cards[] = {"AMBIENT_ATM_PRESSURE", "AMBIENT_ATMOSPHERIC_PRESSURE",
+                                              "ATMOSPHERIC_PRESSURE", "AMB_ATM_PRESSURE", "AMB_ATM_PRES"};
+constexpr std::string_view pres_curve_cards[] = {"ATM_PRESSURE_INPUT_CURVE", "ATM_PRESSURE_CURVE",
+                                                 "PRESSURE_INPUT_CURVE", "PRESSURE_CURVE"};
+constexpr std::string_view ow_pres_cards[] = {"OCEANWEATHER_PRES_FILE", "OCEANWEATHER_PRESSURE_FILE"};
+constexpr std::string_view single_file_cards[] = {"WIND_PRESSURE_SINGLE_FILE", "WIND_PRESSURE_FLEET_FILE",
+                                                  "WIND_AND_PRESSURE_FILE"};
+constexpr std::string_view xy_file_cards[] = {"WIND_PRESSURE_XY_FILE", "WIND_PRES_XY_FILE",
+                                              "WIND_PRESSURE_COORDINATES_FILE"};
+constexpr std::string_view grid_param_cards[] = {"WIND_PRESSURE_GRID_PARAM", "WIND_GRID_PARAMETERS",
+                                                 "STRESS_PRESSURE_GRID_PARAMETERS"};
+constexpr std::string_view time_inc_cards[] = {"WIND_PRESSURE_TIME_INCREMENT", "WIND_TIME_INCREMENT",
+                                               "STRESS_PRESSURE_TIME_INCREMENT"};
+constexpr std::string_view single_begin_cards[] = {"WIND_PRESSURE_SINGLE_BEGIN", "WIND_PRESSURE_BEGIN"};
+constexpr std::string_view single_end_cards[] = {"WIND_PRESSURE_SINGLE_END", "WIND_PRESSURE_END"};
+constexpr std::string_view station_begin_cards[] = {"MET_STATION_BEGIN", "METEOROLOGICAL_STATION_BEGIN",
+                                                    "MET_STA_BEGIN"};
+constexpr std::string_view station_end_cards[] = {"MET_STATION_END", "METEOROLOGICAL_STATION_END", "MET_STA_END"};
+constexpr std::string_view rainevap_curve_cards[] = {"RAIN_EVAP_INPUT_CURVE", "PRECIP_EVAP_INPUT_CURVE",
+                                                     "RAIN_EVAP_CURVE", "PRECIP_EVAP_CURVE"};
+constexpr std::string_view rain_curve_cards[] = {"RAIN_INPUT_CURVE", "PRECIPITATION_INPUT_CURVE", "RAIN_CURVE",
+                                                 "PRECIPITATION_CURVE"};
+constexpr std::string_view evap_curve_cards[] = {"EVAP_INPUT_CURVE", "EVAPORATION_INPUT_CURVE", "EVAP_CURVE",
+                                                 "EVAPORATION_CURVE"};
+constexpr std::string_view rain_value_cards[] = {"RAIN_VALUE", "RAIN", "RAIN_CONSTANT", "PRECIPITATION_CONSTANT",
+                                                 "PRECIPITATION_VALUE"};
+constexpr std::string_view evap_value_cards[] = {"EVAPORATION_VALUE", "EVAPORATION", "EVAPORATION_CONSTANT"};
+constexpr std::string_view hproj_cards[] = {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"};
+
+// End cards of the wind curve and Oceanweather blocks.
+constexpr std::string_view wind_curve_end_cards[] = {"WIND_CURVE_END"};
+constexpr std::string_view ow_end_cards[] = {"OCEANWEATHER_END"};
 
 // Words read inside the blocks only.
-const Words block_words = {
-    "WIND_FILE", "STATION_NAME", "STATION_PATH", "WIND_CURVE_END", "PRESSURE_FILE", "PRES_FILE", "PRESS_FILE",
-    "OCEANWEATHER_END", "FILE", "WIND_PRESSURE_FILE", "GRID_PARAM", "GRID_PARAMETERS", "TIME_INCREMENT", "XY_FILE",
-    "COORDINATES_FILE", "UNDEFINED_VELOCITY", "VELOCITY_UNDEFINED", "DEFAULT_VELOCITY", "VELOCITY_DEFAULT",
-    "UNDEFINED_PRESSURE", "PRESSURE_UNDEFINED", "DEFAULT_PRESSURE", "PRESSURE_DEFAULT", "NAME", "MET_FILE",
-    "METEOROLOGICAL_FILE", "WIND_DATASET", "WIND_DATA", "WIND_PATH", "PATH", "WIND_CURVE", "COORDINATES",
-    "LATITUDE_LONGITUDE", "LATITUDE", "LONGITUDE", "TIME_SMOOTH_ITER", "SMOOTHING_ITERATIONS", "TIME_SMOOTH_WIDTH",
-    "SMOOTHING_WIDTH", "POWER_PARAMETER"};
+constexpr std::string_view block_words[] = {
+    "WIND_FILE", "STATION_NAME", "STATION_PATH", "PRESSURE_FILE", "PRES_FILE", "PRESS_FILE", "FILE",
+    "WIND_PRESSURE_FILE", "GRID_PARAM", "GRID_PARAMETERS", "TIME_INCREMENT", "XY_FILE", "COORDINATES_FILE",
+    "UNDEFINED_VELOCITY", "VELOCITY_UNDEFINED", "DEFAULT_VELOCITY", "VELOCITY_DEFAULT", "UNDEFINED_PRESSURE",
+    "PRESSURE_UNDEFINED", "DEFAULT_PRESSURE", "PRESSURE_DEFAULT", "NAME", "MET_FILE", "METEOROLOGICAL_FILE",
+    "WIND_DATASET", "WIND_DATA", "WIND_PATH", "PATH", "WIND_CURVE", "COORDINATES", "LATITUDE_LONGITUDE", "LATITUDE",
+    "LONGITUDE", "TIME_SMOOTH_ITER", "SMOOTHING_ITERATIONS", "TIME_SMOOTH_WIDTH", "SMOOTHING_WIDTH",
+    "POWER_PARAMETER"};
 
 // One-line cards not in the lists above.
-const Words single_cards = {"WIND_OUT_TIMES_LIST",   "WIND_DRAG_COEFFICIENT",  "WIND_DRAG_SCALE_FACTOR",
-                                "ANEMOMETER_HEIGHT",     "WIND_INPUT_CURVE",       "WIND_SPEED_CURVE",
-                                "WIND_DIRECTION_CURVE",  "WIND_CURVE_BEGIN",       "OCEANWEATHER_WIND_FILE",
-                                "OCEANWEATHER_XY_FILE",  "OCEANWEATHER_BEGIN",     "WIND_FLEET_FILE",
-                                "STRESS_PRESSURE_SINGLE_FILE"};
+constexpr std::string_view single_cards[] = {
+    "WIND_OUT_TIMES_LIST", "WIND_DRAG_COEFFICIENT", "WIND_DRAG_SCALE_FACTOR", "ANEMOMETER_HEIGHT", "WIND_INPUT_CURVE",
+    "WIND_SPEED_CURVE", "WIND_DIRECTION_CURVE", "WIND_CURVE_BEGIN", "OCEANWEATHER_WIND_FILE", "OCEANWEATHER_XY_FILE",
+    "OCEANWEATHER_BEGIN", "WIND_FLEET_FILE", "STRESS_PRESSURE_SINGLE_FILE"};
+
+// Every word above; a word the readers below compare by hand is a `met_word`
+// of these lists.
+using met_word =
+    qel::listed_word<frame_cards, factor_cards, ambient_cards, pres_curve_cards, ow_pres_cards, single_file_cards,
+                     xy_file_cards, grid_param_cards, time_inc_cards, single_begin_cards, single_end_cards,
+                     station_begin_cards, station_end_cards, rainevap_curve_cards, rain_curve_cards, evap_curve_cards,
+                     rain_value_cards, evap_value_cards, hproj_cards, wind_curve_end_cards, ow_end_cards, block_words,
+                     single_cards>;
+
+bool is(std::string_view card, std::initializer_list<met_word> words) { return qel::is_listed(card, words); }
 
 void register_met_card_words() {
-  for (Words list : {frame_cards, factor_cards, ambient_cards, pres_curve_cards, ow_pres_cards, single_file_cards,
-                     xy_file_cards, grid_param_cards, time_inc_cards, single_begin_cards, single_end_cards,
-                     station_begin_cards, station_end_cards, rainevap_curve_cards, rain_curve_cards,
-                     evap_curve_cards, rain_value_cards, evap_value_cards, hproj_cards, block_words, single_cards})
+  for (Words list :
+       {Words(frame_cards),       Words(factor_cards),         Words(ambient_cards),    Words(pres_curve_cards),
+        Words(ow_pres_cards),     Words(single_file_cards),    Words(xy_file_cards),    Words(grid_param_cards),
+        Words(time_inc_cards),    Words(single_begin_cards),   Words(single_end_cards), Words(station_begin_cards),
+        Words(station_end_cards), Words(rainevap_curve_cards), Words(rain_curve_cards), Words(evap_curve_cards),
+        Words(rain_value_cards),  Words(evap_value_cards),     Words(hproj_cards),      Words(wind_curve_end_cards),
+        Words(ow_end_cards),      Words(block_words),          Words(single_cards)})
     qel::register_card_words(list);
 }
 
@@ -246,11 +268,11 @@ bool common_card(std::string_view card) {
   using namespace MET_DATA;
   if (is_one_of(card, frame_cards)) {
     frame_value(card);
-  } else if (card == "WIND_DRAG_COEFFICIENT") {
+  } else if (is(card, {"WIND_DRAG_COEFFICIENT"})) {
     // A negative drag would drive the water against the wind.
     wind_drag_k = real_value(card);
     qel::check_card_at_least(card, wind_drag_k, 0.0f);
-  } else if (card == "WIND_DRAG_SCALE_FACTOR") {
+  } else if (is(card, {"WIND_DRAG_SCALE_FACTOR"})) {
     const float factor = real_value(card);
     qel::check_card_at_least(card, factor, 0.0f);
     wind_drag_k = 0.4f * factor;
@@ -259,7 +281,7 @@ bool common_card(std::string_view card) {
     wind_factor = real_value(card);
     qel::check_card_at_least(card, wind_factor, 0.0f);
     wind_factor_place = {std::string(card), qel::card_unit().line_number()};
-  } else if (card == "ANEMOMETER_HEIGHT") {
+  } else if (is(card, {"ANEMOMETER_HEIGHT"})) {
     // The wind is carried to 10 m by (10 / height)^(1/7).
     anemometer_height = qel::read_card_unit_value("m", "m");
     qel::check_card_above(card, anemometer_height, 0.0f);
@@ -309,18 +331,18 @@ void read_block(std::string_view begin_word, Words end_words, const std::functio
 void WIND_CURVE_BLOCK() {
   using namespace MET_DATA;
   wind_curve_on = true;
-  read_block("WIND_CURVE_BEGIN", {"WIND_CURVE_END"}, [](const std::string& card) {
-    if (card == "WIND_FILE") {
+  read_block("WIND_CURVE_BEGIN", wind_curve_end_cards, [](const std::string& card) {
+    if (is(card, {"WIND_FILE"})) {
       dataset_value(wind_file, wind_path);
       if (wind_file.empty()) {
         wind_file = wind_path;
         wind_path.clear();
       }
-    } else if (card == "STATION_NAME") {
+    } else if (is(card, {"STATION_NAME"})) {
       wind_file = text_value(card);
-    } else if (card == "STATION_PATH") {
+    } else if (is(card, {"STATION_PATH"})) {
       wind_path = text_value(card);
-    } else if (is_one_of(card, {"AMBIENT_ATM_PRESSURE", "AMBIENT_ATMOSPHERIC_PRESSURE", "ATMOSPHERIC_PRESSURE"})) {
+    } else if (is(card, {"AMBIENT_ATM_PRESSURE", "AMBIENT_ATMOSPHERIC_PRESSURE", "ATMOSPHERIC_PRESSURE"})) {
       ambient_pressure(card);
     } else {
       return common_card(card);
@@ -334,12 +356,12 @@ void WIND_CURVE_BLOCK() {
 void OCEANWEATHER_BLOCK() {
   using namespace MET_DATA;
   windpres_field_type = 0;
-  read_block("OCEANWEATHER_BEGIN", {"OCEANWEATHER_END"}, [](const std::string& card) {
-    if (card == "WIND_FILE") {
+  read_block("OCEANWEATHER_BEGIN", ow_end_cards, [](const std::string& card) {
+    if (is(card, {"WIND_FILE"})) {
       claim_wind_source(oceanweather_source, card);
       wind_file = text_value(card);
       windpres_field_on = true;
-    } else if (is_one_of(card, {"PRESSURE_FILE", "PRES_FILE", "PRESS_FILE"})) {
+    } else if (is(card, {"PRESSURE_FILE", "PRES_FILE", "PRESS_FILE"})) {
       claim_pressure_source(oceanweather_source, card);
       pres_file = text_value(card);
       pres_field_on = true;
@@ -356,22 +378,22 @@ void WIND_PRESSURE_BLOCK() {
   pres_field_on = true;
   windpres_field_type = 6;
   read_block("WIND_PRESSURE_BEGIN", single_end_cards, [](const std::string& card) {
-    if (is_one_of(card, {"FILE", "WIND_PRESSURE_FILE"})) {
+    if (is(card, {"FILE", "WIND_PRESSURE_FILE"})) {
       wind_file = text_value(card);
-    } else if (is_one_of(card, {"GRID_PARAM", "GRID_PARAMETERS"})) {
+    } else if (is(card, {"GRID_PARAM", "GRID_PARAMETERS"})) {
       grid_parameters(card);
-    } else if (card == "TIME_INCREMENT") {
+    } else if (is(card, {"TIME_INCREMENT"})) {
       time_increment(card);
-    } else if (is_one_of(card, {"XY_FILE", "COORDINATES_FILE"})) {
+    } else if (is(card, {"XY_FILE", "COORDINATES_FILE"})) {
       windpres_xy_file = text_value(card);
       windpres_xy_on = true;
-    } else if (is_one_of(card, {"UNDEFINED_VELOCITY", "VELOCITY_UNDEFINED"})) {
+    } else if (is(card, {"UNDEFINED_VELOCITY", "VELOCITY_UNDEFINED"})) {
       wind_undef = real_value(card);
-    } else if (is_one_of(card, {"DEFAULT_VELOCITY", "VELOCITY_DEFAULT"})) {
+    } else if (is(card, {"DEFAULT_VELOCITY", "VELOCITY_DEFAULT"})) {
       wind_default = real_value(card);
-    } else if (is_one_of(card, {"UNDEFINED_PRESSURE", "PRESSURE_UNDEFINED"})) {
+    } else if (is(card, {"UNDEFINED_PRESSURE", "PRESSURE_UNDEFINED"})) {
       pres_undef = real_value(card);
-    } else if (is_one_of(card, {"DEFAULT_PRESSURE", "PRESSURE_DEFAULT"})) {
+    } else if (is(card, {"DEFAULT_PRESSURE", "PRESSURE_DEFAULT"})) {
       pres_default = real_value(card);
       pres_default_given = true;
     } else {
@@ -395,31 +417,31 @@ void MET_STATION_BLOCK() {
   }
   read_block("MET_STATION_BEGIN", station_end_cards, [](const std::string& card) {
     met_station_rec& s = met_station(nmetsta);
-    if (is_one_of(card, {"NAME", "STATION_NAME"})) {
+    if (is(card, {"NAME", "STATION_NAME"})) {
       s.name = text_value(card);
       if (s.name.size() > 100) s.name.resize(100);
-    } else if (is_one_of(card, {"MET_FILE", "METEOROLOGICAL_FILE", "FILE", "WIND_DATASET", "WIND_DATA"})) {
+    } else if (is(card, {"MET_FILE", "METEOROLOGICAL_FILE", "FILE", "WIND_DATASET", "WIND_DATA"})) {
       s.file = text_value(card);
-    } else if (is_one_of(card, {"WIND_PATH", "PATH"})) {
+    } else if (is(card, {"WIND_PATH", "PATH"})) {
       s.path = text_value(card);
-    } else if (is_one_of(card, {"WIND_INPUT_CURVE", "WIND_CURVE"})) {
+    } else if (is(card, {"WIND_INPUT_CURVE", "WIND_CURVE"})) {
       qel::read_card_file_and_path(card, s.file, s.path);
-    } else if (card == "WIND_SPEED_CURVE") {
+    } else if (is(card, {"WIND_SPEED_CURVE"})) {
       curve_file(card, s.file, s.path, s.file);
-    } else if (card == "WIND_DIRECTION_CURVE") {
+    } else if (is(card, {"WIND_DIRECTION_CURVE"})) {
       curve_file(card, s.file, s.path, s.path);
-    } else if (card == "COORDINATES") {
+    } else if (is(card, {"COORDINATES"})) {
       line_values(card, s.xsta, s.ysta);
-    } else if (card == "LATITUDE_LONGITUDE") {
+    } else if (is(card, {"LATITUDE_LONGITUDE"})) {
       float lat = 0.0f, lon = 0.0f;
       line_values(card, lat, lon);
       s.lat = lat;
       s.lon = west_longitude(lon);
       geographic_projection();
-    } else if (card == "LATITUDE") {
+    } else if (is(card, {"LATITUDE"})) {
       s.lat = real_value(card);
       geographic_projection();
-    } else if (card == "LONGITUDE") {
+    } else if (is(card, {"LONGITUDE"})) {
       s.lon = west_longitude(real_value(card));
       geographic_projection();
     } else if (is_one_of(card, factor_cards)) {
@@ -427,15 +449,15 @@ void MET_STATION_BLOCK() {
       qel::check_card_at_least(card, s.wind_factor, 0.0f, "Station " + std::to_string(nmetsta));
       s.factor_card = card;
       s.factor_line = qel::card_unit().line_number();
-    } else if (card == "ANEMOMETER_HEIGHT") {
+    } else if (is(card, {"ANEMOMETER_HEIGHT"})) {
       s.anemometer_height = qel::read_card_unit_value("m", "m");
       qel::check_card_above(card, s.anemometer_height, 0.0f, "Station " + std::to_string(nmetsta));
-    } else if (is_one_of(card, {"TIME_SMOOTH_ITER", "SMOOTHING_ITERATIONS"})) {
+    } else if (is(card, {"TIME_SMOOTH_ITER", "SMOOTHING_ITERATIONS"})) {
       s.smooth_iter = integer_value(card);
-    } else if (is_one_of(card, {"TIME_SMOOTH_WIDTH", "SMOOTHING_WIDTH"})) {
+    } else if (is(card, {"TIME_SMOOTH_WIDTH", "SMOOTHING_WIDTH"})) {
       s.smooth_width = integer_value(card);
       if (s.smooth_width % 2 == 0) ++s.smooth_width;  // a window centred on its sample
-    } else if (card == "POWER_PARAMETER") {
+    } else if (is(card, {"POWER_PARAMETER"})) {
       s.power = std::clamp(real_value(card), 1.0f, 5.0f);
     } else {
       return false;
@@ -498,32 +520,32 @@ void MET_CARDS(std::string_view card_in, bool& found) {
   using namespace MET_DATA;
   const std::string card(qel::trim_right(card_in));
   found = true;
-  if (card == "WIND_OUT_TIMES_LIST") {
+  if (is(card, {"WIND_OUT_TIMES_LIST"})) {
     // The time list of the meteorological output group, kept with the output settings.
     OUTPUT_LIST_CARD(card, OUTPUT_DATA::grp_met);
   } else if (common_card(card)) {
   } else if (is_one_of(card, ambient_cards)) {
     ambient_pressure(card);
-  } else if (card == "WIND_INPUT_CURVE") {
+  } else if (is(card, {"WIND_INPUT_CURVE"})) {
     claim_wind_source(curve_source, card);
     dataset_value(wind_file, wind_path);
     wind_curve_on = true;
-  } else if (card == "WIND_SPEED_CURVE") {
+  } else if (is(card, {"WIND_SPEED_CURVE"})) {
     claim_wind_source(curve_source, card);
     curve_file(card, wind_file, wind_path, wind_file);
     wind_curve_on = true;
-  } else if (card == "WIND_DIRECTION_CURVE") {
+  } else if (is(card, {"WIND_DIRECTION_CURVE"})) {
     claim_wind_source(curve_source, card);
     curve_file(card, wind_file, wind_path, wind_path);
     wind_curve_on = true;
-  } else if (card == "WIND_CURVE_BEGIN") {
+  } else if (is(card, {"WIND_CURVE_BEGIN"})) {
     claim_wind_source(curve_source, card);
     WIND_CURVE_BLOCK();
   } else if (is_one_of(card, pres_curve_cards)) {
     claim_pressure_source(curve_source, card);
     dataset_value(pres_file, pres_path);
     pres_curve_on = true;
-  } else if (card == "OCEANWEATHER_WIND_FILE") {
+  } else if (is(card, {"OCEANWEATHER_WIND_FILE"})) {
     claim_wind_source(oceanweather_source, card);
     wind_file = text_value(card);
     windpres_field_on = true;
@@ -533,25 +555,25 @@ void MET_CARDS(std::string_view card_in, bool& found) {
     pres_file = text_value(card);
     pres_field_on = true;
     windpres_field_type = 0;
-  } else if (card == "OCEANWEATHER_XY_FILE") {
+  } else if (is(card, {"OCEANWEATHER_XY_FILE"})) {
     windpres_xy_file = text_value(card);
     windpres_xy_on = true;
     windpres_field_type = 0;
-  } else if (card == "OCEANWEATHER_BEGIN") {
+  } else if (is(card, {"OCEANWEATHER_BEGIN"})) {
     OCEANWEATHER_BLOCK();
-  } else if (card == "WIND_FLEET_FILE") {
+  } else if (is(card, {"WIND_FLEET_FILE"})) {
     claim_wind_source(fleet_source, card);
     wind_file = text_value(card);
     windpres_field_on = true;
     pres_field_on = false;
     windpres_field_type = 3;
-  } else if (is_one_of(card, single_file_cards) || card == "STRESS_PRESSURE_SINGLE_FILE") {
+  } else if (is_one_of(card, single_file_cards) || is(card, {"STRESS_PRESSURE_SINGLE_FILE"})) {
     claim_wind_source(single_file_source, card);
     claim_pressure_source(single_file_source, card);
     wind_file = text_value(card);
     windpres_field_on = true;
     pres_field_on = true;
-    windpres_field_type = card == "STRESS_PRESSURE_SINGLE_FILE" ? 7 : 6;
+    windpres_field_type = is(card, {"STRESS_PRESSURE_SINGLE_FILE"}) ? 7 : 6;
   } else if (is_one_of(card, xy_file_cards)) {
     windpres_xy_file = text_value(card);
     windpres_xy_on = true;

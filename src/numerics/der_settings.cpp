@@ -16,6 +16,15 @@
 
 namespace {
 
+// The words DER_CARDS takes.
+constexpr std::string_view der_card_words[] = {"SPATIAL_DERIVATIVE_METHOD", "SPATIAL_DERIVATIVE_SCHEME",
+                                               "SPATIAL_DERIVATIVE",        "SPATIAL_DERIVATIVES",
+                                               "INVERSE_DISTANCE_POWER",    "SLOPE_LIMITER"};
+
+bool is(std::string_view card, std::initializer_list<qel::listed_word<der_card_words>> words) {
+  return qel::is_listed(card, words);
+}
+
 // Work array of DER_WETDRY_UPDATE: 1 for every cell whose stencil is redone.
 qel::Array1<int> touched;
 
@@ -74,8 +83,7 @@ bool ratios_wanted() {
 }  // namespace
 
 void DER_DEFAULTS() {
-  qel::register_card_words({"SPATIAL_DERIVATIVE_METHOD", "SPATIAL_DERIVATIVE_SCHEME", "SPATIAL_DERIVATIVE",
-                            "SPATIAL_DERIVATIVES", "INVERSE_DISTANCE_POWER", "SLOPE_LIMITER"});
+  qel::register_card_words(der_card_words);
   DER_LIB::der_method = 2;
   DER_LIB::idw_power = 2;
   DER_LIB::ilimiter = 0;
@@ -84,8 +92,7 @@ void DER_DEFAULTS() {
 
 void DER_CARDS(std::string_view card, bool& found) {
   found = true;
-  if (card == "SPATIAL_DERIVATIVE_METHOD" || card == "SPATIAL_DERIVATIVE_SCHEME" || card == "SPATIAL_DERIVATIVE" ||
-      card == "SPATIAL_DERIVATIVES") {
+  if (is(card, {"SPATIAL_DERIVATIVE_METHOD", "SPATIAL_DERIVATIVE_SCHEME", "SPATIAL_DERIVATIVE", "SPATIAL_DERIVATIVES"})) {
     std::string value;
     qel::read_card_value(card, value);
     value = qel::card_word(value);
@@ -102,11 +109,11 @@ void DER_CARDS(std::string_view card, bool& found) {
       }
     }
     DIAG_ERROR("Invalid spatial derivative method or scheme");
-  } else if (card == "INVERSE_DISTANCE_POWER") {
+  } else if (is(card, {"INVERSE_DISTANCE_POWER"})) {
     int power = DER_LIB::idw_power;
     qel::read_card_value(card, power);
     DER_LIB::idw_power = std::clamp(power, 0, 2);
-  } else if (card == "SLOPE_LIMITER") {
+  } else if (is(card, {"SLOPE_LIMITER"})) {
     std::string value;
     qel::read_card_value(card, value);
     value = qel::card_word(value);

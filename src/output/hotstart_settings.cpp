@@ -24,6 +24,16 @@ using namespace HOTSTART_DATA;
 
 constexpr size_t name_length = 200;
 
+// The words HOT_CARDS takes.
+constexpr std::string_view hot_card_words[] = {
+    "INITIAL_STARTUP_FILE",   "INITIAL_CONDITION_FILE", "INITIAL_CONDITION_TIME",  "INITIAL_CONDITION_DATE_TIME",
+    "HOT_START_OUTPUT_FILE",  "HOT_START_FILE",         "HOT_START_TIME",          "AUTO_HOT_START_INTERVAL",
+    "HOT_START_INTERVAL",     "HOT_START_OUTPUT_INTERVAL"};
+
+bool is(std::string_view card, std::initializer_list<qel::listed_word<hot_card_words>> words) {
+  return qel::is_listed(card, words);
+}
+
 // A file name without a directory lies beside the card file.
 std::string beside_card_file(const std::string& name) {
   std::string directory, base, extension;
@@ -84,33 +94,29 @@ void HOT_DEFAULT() {
   step_before_start = 0.0f;
   hot_intervals_passed = 0.0;
   hot_writes = 0;
-  qel::register_card_words({"INITIAL_STARTUP_FILE", "INITIAL_CONDITION_FILE", "INITIAL_CONDITION_TIME",
-                            "INITIAL_CONDITION_DATE_TIME", "HOT_START_OUTPUT_FILE", "HOT_START_FILE",
-                            "HOT_START_TIME", "AUTO_HOT_START_INTERVAL", "HOT_START_INTERVAL",
-                            "HOT_START_OUTPUT_INTERVAL"});
+  qel::register_card_words(hot_card_words);
 }
 
 void HOT_CARDS(std::string_view card, bool& found) {
   found = true;
-  if (card == "INITIAL_STARTUP_FILE" || card == "INITIAL_CONDITION_FILE") {
+  if (is(card, {"INITIAL_STARTUP_FILE", "INITIAL_CONDITION_FILE"})) {
     initial_condition_file(card);
-  } else if (card == "INITIAL_CONDITION_TIME") {
+  } else if (is(card, {"INITIAL_CONDITION_TIME"})) {
     ic_time = hours();
     ic_time_card = "INITIAL_CONDITION_TIME";
-  } else if (card == "INITIAL_CONDITION_DATE_TIME") {
+  } else if (is(card, {"INITIAL_CONDITION_DATE_TIME"})) {
     initial_condition_date();
-  } else if (card == "HOT_START_OUTPUT_FILE" || card == "HOT_START_FILE") {
+  } else if (is(card, {"HOT_START_OUTPUT_FILE", "HOT_START_FILE"})) {
     qel::read_card_path(card, hot_file);
     hot_file = beside_card_file(hot_file);
     hot_file_named = true;
-  } else if (card == "HOT_START_TIME") {
+  } else if (is(card, {"HOT_START_TIME"})) {
     // A time beyond the run's end is said at set-up (a card file may be
     // used again for a shorter run); a negative one is no time.
     hot_time = hours();
     qel::check_card_range(card, hot_time, 0.0f, qel::no_card_limit);
     hot_at_time = hot_out_on = true;
-  } else if (card == "AUTO_HOT_START_INTERVAL" || card == "HOT_START_INTERVAL" ||
-             card == "HOT_START_OUTPUT_INTERVAL") {
+  } else if (is(card, {"AUTO_HOT_START_INTERVAL", "HOT_START_INTERVAL", "HOT_START_OUTPUT_INTERVAL"})) {
     // Hours; a unit word after the value is not read. An interval of 0 asks
     // for no file (said at set-up); a negative one is no interval.
     qel::read_card_value(card, hot_interval);

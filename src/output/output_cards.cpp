@@ -47,14 +47,14 @@ std::string cut(std::string text, size_t n) {
 
 // True when the card word is `keyword` (keywords longer than a card word are
 // compared on the card word's length, as the card loop cuts every word).
-bool is(std::string_view card, std::string_view keyword) {
+bool matches(std::string_view card, std::string_view keyword) {
   return qel::trim_right(card) == qel::trim_right(qel::card_word(keyword));
 }
 
 template <size_t N>
 bool is_one_of(std::string_view card, const std::array<std::string_view, N>& keywords) {
   for (std::string_view k : keywords)
-    if (!k.empty() && is(card, k)) return true;
+    if (!k.empty() && matches(card, k)) return true;
   return false;
 }
 
@@ -261,6 +261,9 @@ constexpr std::array<std::string_view, nlists> time_list_cards = {"TIME_LIST_1",
 constexpr std::array<std::string_view, 6> other_cards = {"SIMULATION_LABEL", "OUTPUT_PATH",     "XMDF_COMPRESSION",
                                                          "SAVE_POINT_LABEL", "SAVE_POINT_BEGIN", "SAVE_POINT"};
 
+// One of the other cards, named where it is compared.
+bool is(std::string_view card, qel::listed_word<other_cards> keyword) { return matches(card, keyword.text()); }
+
 void register_output_card_words() {
   for (const auto& s : switch_cards) qel::register_card_words(s.cards);
   for (const auto& g : group_cards) {
@@ -427,11 +430,11 @@ void OUTPUT_CARDS(std::string_view card, bool& found) {
     return;
   }
   for (int n = 1; n <= nlists; ++n) {
-    if (is(card, time_series_cards[static_cast<size_t>(n - 1)])) {
+    if (matches(card, time_series_cards[static_cast<size_t>(n - 1)])) {
       time_series_card(card, n);
       return;
     }
-    if (is(card, time_list_cards[static_cast<size_t>(n - 1)])) {
+    if (matches(card, time_list_cards[static_cast<size_t>(n - 1)])) {
       TIME_LIST_CARD(n);
       return;
     }
@@ -450,7 +453,7 @@ void OUTPUT_CARDS(std::string_view card, bool& found) {
   }
   for (int g = 1; g <= nobs_groups; ++g) {
     const ObsGroupCards& table = obs_group_cards[g - 1];
-    if (is(card, table.increment)) {
+    if (matches(card, table.increment)) {
       qel::read_card_value(card, obs_group(g).increment);
       return;
     }
@@ -458,7 +461,7 @@ void OUTPUT_CARDS(std::string_view card, bool& found) {
       open_obs_group(g);
       return;
     }
-    if (is(card, table.closing)) return;
+    if (matches(card, table.closing)) return;
   }
   if (is(card, "XMDF_COMPRESSION")) {
     compression_card(card);

@@ -73,6 +73,11 @@ void read_block_values(std::string_view card, T&... values) {
 
 bool is_comment(std::string_view word) { return !word.empty() && (word[0] == '!' || word[0] == '#'); }
 
+// A word of the save-point block, named where it is compared.
+bool is(std::string_view word, std::initializer_list<qel::listed_word<save_point_block_words>> words) {
+  return qel::is_listed(word, words);
+}
+
 }  // namespace
 
 void SAVE_POINT_LINE() {
@@ -121,22 +126,22 @@ void SAVE_POINT_BLOCK() {
     if (is_comment(word)) continue;
 
     const std::string_view w = qel::trim_right(word);
-    if (w == "NAME" || w == "LABEL") {
+    if (is(w, {"NAME", "LABEL"})) {
       std::string value;
       qel::read_card_value(word, value);
       name = cut(value, block_name_length);
-    } else if (w == "CELL") {
+    } else if (is(w, {"CELL"})) {
       qel::read_card_value(word, cell);
-    } else if (w == "COORDINATES") {
+    } else if (is(w, {"COORDINATES"})) {
       read_block_values(word, x, y);
-    } else if (w == "GROUPS") {
+    } else if (is(w, {"GROUPS"})) {
       // One list item (quoted, it may hold several words), then the words in it.
       std::string text;
       qel::read_card_value(word, text);
       ListCursor cursor(cut(text, groups_text_length));
       words = {};
       read_words(cursor, words);
-    } else if (w == "SAVE_POINT_END" || w == "SAVEPOINT_END") {
+    } else if (is(w, {"SAVE_POINT_END", "SAVEPOINT_END"})) {
       break;
     } else if (qel::first_unknown_block_card(word)) {
       // Said once per word of the card file, with the line it stands on, on

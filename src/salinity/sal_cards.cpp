@@ -48,6 +48,10 @@ constexpr const char* salinity_run_cards[] = {
 constexpr const char* boundary_end_words[] = {"SALINITY_BOUNDARY_END", "SALT_BOUNDARY_END"};
 constexpr const char* block_end_words[] = {"SALINITY_END", "SALT_END", "SAL_END"};
 
+bool is(std::string_view card, std::initializer_list<qel::listed_word<card_words>> words) {
+  return qel::is_listed(card, words);
+}
+
 constexpr std::string_view series_note =
     "  Boundary salinity comes from \"Sal_Times\" and \"Salinity\" of each open boundary's cell-string group";
 
@@ -105,9 +109,9 @@ void read_block(std::string_view begin_word, const char* const (&end_words)[N],
 
 // The two block words of a salinity curve or constant.
 bool curve_or_constant(const std::string& word, std::string& file, std::string& path, float& value) {
-  if (word == "SALINITY_CURVE") {
+  if (is(word, {"SALINITY_CURVE"})) {
     READ_DATASET_CARD(qel::card_unit(), RUN_DATA::params_file, RUN_DATA::flow_path, file, path);
-  } else if (word == "SALINITY_CONSTANT") {
+  } else if (is(word, {"SALINITY_CONSTANT"})) {
     qel::read_card_value(word, value);
   } else {
     return false;
@@ -152,6 +156,9 @@ void SAL_DEFAULT() {
   sal_first_card.clear();
   sal_first_card_line = 0;
   qel::register_card_words(card_words);
+  qel::register_card_words(salinity_run_cards);
+  qel::register_card_words(boundary_end_words);
+  qel::register_card_words(block_end_words);
 }
 
 void WARN_OF_SALINITY_CARDS() {
@@ -181,34 +188,34 @@ void SAL_CARD(std::string_view card_in, bool& found) {
     sal_first_card = card;
     sal_first_card_line = qel::card_unit().line_number();
   }
-  if (card == "WATER_SALINITY") {
+  if (is(card, {"WATER_SALINITY"})) {
     sal_ic_value = salinity_with_unit(card);
     FLOW_DATA::water_sal = sal_ic_value;
-  } else if (card == "SALINITY_SCHMIDT_NUMBER") {
+  } else if (is(card, {"SALINITY_SCHMIDT_NUMBER"})) {
     // The diffusivity is the eddy viscosity over the Schmidt number.
     qel::read_card_value(card, sal_schmidt);
     qel::check_card_above(card, sal_schmidt, 0.0f);
-  } else if (card == "SALT_OUT_TIMES_LIST") {
+  } else if (is(card, {"SALT_OUT_TIMES_LIST"})) {
     OUTPUT_LIST_CARD(card, OUTPUT_DATA::grp_salt);
-  } else if (card == "CALC_SALINITY") {
+  } else if (is(card, {"CALC_SALINITY"})) {
     qel::cards::read_on_off(calc_salinity);
-  } else if (card == "SALINITY_MAX_ITERATIONS" || card == "SALINITY_MAX_ITER") {
+  } else if (is(card, {"SALINITY_MAX_ITERATIONS", "SALINITY_MAX_ITER"})) {
     // 0 leaves the salinity as it stands; fewer sweeps than none is no setting.
     qel::read_card_value(card, sal_maxiter);
     qel::check_card_at_least(card, static_cast<float>(sal_maxiter), 0.0f);
-  } else if (card == "SALINITY_IC_CONSTANT" || card == "SALINITY_IC") {
+  } else if (is(card, {"SALINITY_IC_CONSTANT", "SALINITY_IC"})) {
     sal_ic_value = salinity_with_unit(card);
     sal_ic_kind = 1;
     sal_ic_given = true;
-  } else if (card == "SALINITY_IC_DATASET") {
+  } else if (is(card, {"SALINITY_IC_DATASET"})) {
     READ_DATASET_CARD(qel::card_unit(), GRID_DATA::grid_file, RUN_DATA::flow_path, sal_ic_file, sal_ic_path);
     sal_ic_kind = 2;
-  } else if (card == "SALINITY_IC_ASCII" || card == "SALINITY_IC_SCATTERSET") {
+  } else if (is(card, {"SALINITY_IC_ASCII", "SALINITY_IC_SCATTERSET"})) {
     qel::read_card_path(card, sal_scat_file);
     sal_ic_kind = 3;
-  } else if (card == "SALINITY_CELLSTRING") {
+  } else if (is(card, {"SALINITY_CELLSTRING"})) {
     cellstring_card(card);
-  } else if (card == "SALINITY_BOUNDARY_BEGIN") {
+  } else if (is(card, {"SALINITY_BOUNDARY_BEGIN"})) {
     boundary_block();
   } else {
     found = false;
@@ -218,7 +225,7 @@ void SAL_CARD(std::string_view card_in, bool& found) {
 void SAL_BLOCK(int& kind, std::string& file, std::string& path, float& value) {
   read_block("SALINITY", block_end_words, [&](const std::string& word) {
     if (!curve_or_constant(word, file, path, value)) return false;
-    kind = word == "SALINITY_CURVE" ? 2 : 1;
+    kind = is(word, {"SALINITY_CURVE"}) ? 2 : 1;
     return true;
   });
 }

@@ -143,22 +143,22 @@ namespace {
 
 using sedcards::name_value;
 
-bool is_one_of(std::string_view word, std::initializer_list<std::string_view> keywords) {
-  return std::find(keywords.begin(), keywords.end(), word) != keywords.end();
+bool is(std::string_view word, std::initializer_list<sedcards::block_word> words) {
+  return qel::is_listed(word, words);
 }
 
 // The begin and end words of the two blocks.
-constexpr std::string_view class_begin = "SEDIMENT_SIZE_CLASS_BEGIN", class_end = "SEDIMENT_SIZE_CLASS_END";
-constexpr std::string_view layer_begin = "BED_LAYER_BEGIN", layer_end = "BED_LAYER_END";
+constexpr sedcards::block_word class_begin = "SEDIMENT_SIZE_CLASS_BEGIN", class_end = "SEDIMENT_SIZE_CLASS_END";
+constexpr sedcards::block_word layer_begin = "BED_LAYER_BEGIN", layer_end = "BED_LAYER_END";
 
 // Reads the lines of a block up to its end word; each line's first word,
 // unless the line is blank or a comment, goes to `line` with the line of the
 // block's begin card.
-void read_block(std::string_view end_word, const std::function<void(const std::string&, int)>& line) {
+void read_block(sedcards::block_word end_word, const std::function<void(const std::string&, int)>& line) {
   qel::text::LineFile& unit = qel::card_unit();
   const int begin_line = unit.line_number();
   auto missing_end = [&]() {
-    DIAG_ERROR("Missing card: " + std::string(end_word),
+    DIAG_ERROR("Missing card: " + std::string(end_word.text()),
                qel::text::free_line({"  Block opened on line", begin_line, " of the card file"}));
   };
   std::string record;
@@ -212,26 +212,26 @@ void unknown_word(const std::string& word, std::string_view block, int begin_lin
 }
 
 void size_class_line(const std::string& word, SED_DATA::sed_class_rec& c, int begin_line) {
-  if (word == "NAME") {
+  if (is(word, {"NAME"})) {
     std::string name;
     qel::read_card_value(word, name);
     c.name = name.substr(0, std::min<size_t>(name.size(), 100));
-  } else if (is_one_of(word, {"DIAMETER", "CHARACTERISTIC_DIAMETER"})) {
+  } else if (is(word, {"DIAMETER", "CHARACTERISTIC_DIAMETER"})) {
     c.diameter = qel::read_card_unit_value("mm", "mm");
-    sedcards::check_diameter(c.diameter, std::string(class_begin) + ": " + word);
+    sedcards::check_diameter(c.diameter, std::string(class_begin.text()) + ": " + word);
     c.diam_spec = 1;
-  } else if (is_one_of(word, {"DIAMETER_LIMITS", "DIAMETER_BOUNDS"})) {
+  } else if (is(word, {"DIAMETER_LIMITS", "DIAMETER_BOUNDS"})) {
     const std::vector<float> v = reals_on_line(word, 2, false);
-    sedcards::check_diameter(v[0], std::string(class_begin) + ": " + word);
+    sedcards::check_diameter(v[0], std::string(class_begin.text()) + ": " + word);
     if (!(v[1] > v[0]) || !std::isfinite(v[1]))
-      DIAG_ERROR("Invalid grain size limits: " + std::string(class_begin) + ": " + word,
+      DIAG_ERROR("Invalid grain size limits: " + std::string(class_begin.text()) + ": " + word,
                  qel::text::free_line({"  Limits (mm): ", v[0], v[1]}), "  The upper limit must exceed the lower");
     c.diam_lower = v[0];
     c.diam_upper = v[1];
     c.diam_spec = 2;
-  } else if (is_one_of(word, {"COREY_SHAPE_FACTOR", "SHAPE_FACTOR", "SHAPE"})) {
+  } else if (is(word, {"COREY_SHAPE_FACTOR", "SHAPE_FACTOR", "SHAPE"})) {
     qel::read_card_value(word, c.corey_sf);
-  } else if (word == "FALL_VELOCITY") {
+  } else if (is(word, {"FALL_VELOCITY"})) {
     // A formula name, or else a settling velocity with its unit.
     const int form = soulsby_or_wu(name_value(word), 2, 3);
     if (form > 0) {
@@ -240,20 +240,20 @@ void size_class_line(const std::string& word, SED_DATA::sed_class_rec& c, int be
       c.ws = qel::read_card_unit_value("m/s", "m/s");
       c.ws_form = 1;
     }
-  } else if (word == "FALL_VELOCITY_FORMULA") {
+  } else if (is(word, {"FALL_VELOCITY_FORMULA"})) {
     const int form = soulsby_or_wu(name_value(word), 2, 3);
     if (form > 0) c.ws_form = form;
-  } else if (is_one_of(word, {"SHIELDS_PARAMETER", "SHIELDS", "CRITICAL_SHIELDS", "CRITICAL_SHIELDS_PARAMETER"})) {
+  } else if (is(word, {"SHIELDS_PARAMETER", "SHIELDS", "CRITICAL_SHIELDS", "CRITICAL_SHIELDS_PARAMETER"})) {
     qel::read_card_value(word, c.shields_crit);  // dimensionless
     c.crit_form = 1;
-  } else if (is_one_of(word, {"CRITICAL_SHEAR_FORMULA", "CRITICAL_STRESS_FORMULA"})) {
+  } else if (is(word, {"CRITICAL_SHEAR_FORMULA", "CRITICAL_STRESS_FORMULA"})) {
     const int form = soulsby_or_wu(name_value(word), 3, 4);
     if (form > 0) c.crit_form = form;
-  } else if (is_one_of(word, {"CRITICAL_SHEAR_STRESS", "CRITICAL_STRESS", "CRITICAL_SHEAR"})) {
+  } else if (is(word, {"CRITICAL_SHEAR_STRESS", "CRITICAL_STRESS", "CRITICAL_SHEAR"})) {
     c.tau_crit = qel::read_card_unit_value("Pa", "Pa");
     c.crit_form = 2;
   } else {
-    unknown_word(word, class_begin, begin_line, {"Invalid Card: ", word, "  Found in block: ", "    SEDIMENT_SIZE_CLASS_BEGIN"});
+    unknown_word(word, class_begin.text(), begin_line, {"Invalid Card: ", word, "  Found in block: ", "    SEDIMENT_SIZE_CLASS_BEGIN"});
   }
 }
 
@@ -264,31 +264,31 @@ void bed_layer_line(const std::string& word, int& layer, int begin_line) {
   auto grow_to = [](int l) {
     if (nlay < l) {
       nlay = l;
-      sedcards::sized_by_count(std::string(layer_begin) + ": LAYER", l, sedcards::layer_count_bytes(l, 0, 0),
+      sedcards::sized_by_count(std::string(layer_begin.text()) + ": LAYER", l, sedcards::layer_count_bytes(l, 0, 0),
                                GROW_BED_LAYERS);
     }
   };
-  if (is_one_of(word, {"BED_LAYER_NUMBER", "LAYER_NUMBER", "BED_LAYER_ID", "LAYER", "LAYER_ID"})) {
+  if (is(word, {"BED_LAYER_NUMBER", "LAYER_NUMBER", "BED_LAYER_ID", "LAYER", "LAYER_ID"})) {
     int l = layer;
     qel::read_card_value(word, l);
     if (l < 1) DIAG_ERROR("Invalid bed layer number: " + word, qel::text::free_line({"  Layer: ", l}));
     layer = l;
     grow_to(layer);
-  } else if (is_one_of(word, {"INITIAL_THICKNESS_VALUE", "INITIAL_THICKNESS", "THICKNESS_VALUE", "THICKNESS",
+  } else if (is(word, {"INITIAL_THICKNESS_VALUE", "INITIAL_THICKNESS", "THICKNESS_VALUE", "THICKNESS",
                               "THICKNESS_CONSTANT"})) {
     bed_layer(layer).thick = qel::read_card_unit_value("m", "m");
     bed_layer(layer).thick_method = 1;
-  } else if (is_one_of(word, {"INITIAL_THICKNESS_DATASET", "THICKNESS_DATASET"})) {
+  } else if (is(word, {"INITIAL_THICKNESS_DATASET", "THICKNESS_DATASET"})) {
     qel::read_card_file_and_path(word, bed_layer(layer).thick_file, bed_layer(layer).thick_path);
     bed_layer(layer).thick_method = 3;
-  } else if (is_one_of(word, {"BED_COMPOSITION_INPUT", "COMPOSITION_INPUT", "COMPOSITION"})) {
+  } else if (is(word, {"BED_COMPOSITION_INPUT", "COMPOSITION_INPUT", "COMPOSITION"})) {
     GROW_BED_LAYERS();
     const int code = sedcards::match_name(comp_names, 1, 6, name_value(word), 3);
     if (code > 0) bed_layer(layer).comp_method = code;
-  } else if (is_one_of(word, {"SEDIMENT_STANDARD_DEVIATION", "GEOMETRIC_STANDARD_DEVIATION", "GEO_STD_DEV",
+  } else if (is(word, {"SEDIMENT_STANDARD_DEVIATION", "GEOMETRIC_STANDARD_DEVIATION", "GEO_STD_DEV",
                               "STANDARD_DEVIATION", "SIGMA"})) {
     bed_layer(layer).sigma = std::clamp(qel::read_card_unit_value("mm", "mm"), 1.1f, 10.0f);
-  } else if (is_one_of(word, {"SEDIMENT_SIZE_CLASS_FRACTIONS", "SIZE_CLASS_FRACTIONS", "FRACTIONS"})) {
+  } else if (is(word, {"SEDIMENT_SIZE_CLASS_FRACTIONS", "SIZE_CLASS_FRACTIONS", "FRACTIONS"})) {
     int n = 0;
     qel::read_card_value(word, n);
     if (n != nsed) sedcards::fraction_count_error("", word);
@@ -322,7 +322,7 @@ void bed_layer_line(const std::string& word, int& layer, int begin_line) {
     e.path = path;
     e.given = true;
   } else {
-    unknown_word(word, layer_begin, begin_line,
+    unknown_word(word, layer_begin.text(), begin_line,
                  {"Invalid Card: ", qel::text::free_line({"  ", word}), qel::text::free_line({"Found in block:"}),
                   qel::text::free_line({"  BED_LAYER_BEGIN"})});
   }

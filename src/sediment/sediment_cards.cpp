@@ -889,22 +889,11 @@ const SedimentCard sediment_cards[] = {
     {{"CONSTANT_WAVE_DIRECTION"}, const_dir_card},
 };
 
-// The words read inside the size-class and bed-layer blocks.
-constexpr std::string_view block_words[] = {
-    "SEDIMENT_SIZE_CLASS_END", "NAME", "DIAMETER", "CHARACTERISTIC_DIAMETER", "DIAMETER_LIMITS", "DIAMETER_BOUNDS",
-    "COREY_SHAPE_FACTOR", "SHAPE_FACTOR", "SHAPE", "FALL_VELOCITY", "SHIELDS_PARAMETER", "SHIELDS",
-    "CRITICAL_SHIELDS", "CRITICAL_SHIELDS_PARAMETER", "CRITICAL_SHEAR_FORMULA", "CRITICAL_STRESS_FORMULA",
-    "CRITICAL_SHEAR_STRESS", "CRITICAL_STRESS", "CRITICAL_SHEAR", "BED_LAYER_END", "BED_LAYER_NUMBER",
-    "LAYER_NUMBER", "BED_LAYER_ID", "LAYER", "LAYER_ID", "INITIAL_THICKNESS_VALUE", "INITIAL_THICKNESS",
-    "THICKNESS_VALUE", "THICKNESS", "THICKNESS_CONSTANT", "INITIAL_THICKNESS_DATASET", "THICKNESS_DATASET",
-    "COMPOSITION_INPUT", "COMPOSITION", "GEOMETRIC_STANDARD_DEVIATION", "GEO_STD_DEV", "STANDARD_DEVIATION",
-    "SIGMA", "SIZE_CLASS_FRACTIONS", "FRACTIONS"};
-
 }  // namespace
 
 void REGISTER_SEDIMENT_CARD_WORDS() {
   for (const SedimentCard& c : sediment_cards) qel::register_card_words(c.words);
-  qel::register_card_words(block_words);
+  qel::register_card_words(sedcards::block_words);
   for (int p : perc_list) {
     const char word[] = {'D', char('0' + p / 10), char('0' + p % 10), '_', 'D', 'A', 'T', 'A', 'S', 'E', 'T', 0};
     qel::register_card_word(word);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/card_values.h"
 #include "qel_array.h"
 
 // Makes SED_DATA::sed_class hold nsed records, SED_DATA::bed_layer nlay
@@ -27,6 +28,21 @@ void READ_BED_LAYER_BLOCK();
 void REGISTER_SEDIMENT_CARD_WORDS();
 
 namespace sedcards {
+
+// The words read inside the size-class and bed-layer blocks, with their begin
+// and end cards, registered as card words. A word the block readers compare
+// is a `block_word` of this list.
+inline constexpr std::string_view block_words[] = {
+    "SEDIMENT_SIZE_CLASS_BEGIN", "SEDIMENT_SIZE_CLASS_END", "NAME", "DIAMETER", "CHARACTERISTIC_DIAMETER",
+    "DIAMETER_LIMITS", "DIAMETER_BOUNDS", "COREY_SHAPE_FACTOR", "SHAPE_FACTOR", "SHAPE", "FALL_VELOCITY",
+    "FALL_VELOCITY_FORMULA", "SHIELDS_PARAMETER", "SHIELDS", "CRITICAL_SHIELDS", "CRITICAL_SHIELDS_PARAMETER",
+    "CRITICAL_SHEAR_FORMULA", "CRITICAL_STRESS_FORMULA", "CRITICAL_SHEAR_STRESS", "CRITICAL_STRESS",
+    "CRITICAL_SHEAR", "BED_LAYER_BEGIN", "BED_LAYER_END", "BED_LAYER_NUMBER", "LAYER_NUMBER", "BED_LAYER_ID",
+    "LAYER", "LAYER_ID", "INITIAL_THICKNESS_VALUE", "INITIAL_THICKNESS", "THICKNESS_VALUE", "THICKNESS",
+    "THICKNESS_CONSTANT", "INITIAL_THICKNESS_DATASET", "THICKNESS_DATASET", "BED_COMPOSITION_INPUT",
+    "COMPOSITION_INPUT", "COMPOSITION", "SEDIMENT_STANDARD_DEVIATION", "GEOMETRIC_STANDARD_DEVIATION", "GEO_STD_DEV",
+    "STANDARD_DEVIATION", "SIGMA", "SEDIMENT_SIZE_CLASS_FRACTIONS", "SIZE_CLASS_FRACTIONS", "FRACTIONS"};
+using block_word = qel::listed_word<block_words>;
 
 // The position of the first name of `table` between codes first and last
 // whose first `n` characters equal those of `word` (both blank-padded); -1

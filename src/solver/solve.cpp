@@ -11,7 +11,6 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "solver/solver_failure.h"
-#include "base/text_list.h"
 #include "solver/bicgstab.h"
 #include "solver/csr.h"
 #include "solver/factor_reuse.h"
@@ -295,39 +294,6 @@ void SOLVE_INCREMENT(const qel::Array2<float>& acoef, qel::Array1<float>& rhs, c
       const double value = (double(phi(i)) + dphi(i)) + (*rem)(i);
       phi(i) = static_cast<float>(value);
       (*rem)(i) = static_cast<float>(value - phi(i));
-    }
-  }
-}
-
-void READ_SOLVER_BLOCK(qel::text::LineFile& file, solver_rec& rec) {
-  using namespace SOLVER_DATA;
-  using qel::text::ListStatus;
-  using qel::text::read_list;
-  std::string line;
-  for (int nline = 1; nline <= 10; ++nline) {
-    if (!file.read(line)) return;  // end of the file ends the block
-    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
-    std::string word;
-    const ListStatus status = read_list(line, word);
-    if (status == ListStatus::unreadable) return;
-    if (status != ListStatus::ok) continue;  // a blank line: no keyword
-    std::string card;
-    if (word == "MATRIX_SOLVER" || word == "SOLVER_TYPE") {
-      std::string name;
-      if (read_list(line, card, name) != ListStatus::ok) continue;
-      for (int k = 0; k <= 8; ++k)
-        if (solver_names.allocated() && qel::trim_right(solver_names(k)) == name) {
-          rec.solver = k;
-          break;
-        }
-    } else if (word == "RELAXATION") {
-      read_list(line, card, rec.relax);
-    } else if (word == "SUCCESSIVE_OVER_RELAXATION_CONSTANT" || word == "SOR_CONSTANT" || word == "SOR") {
-      read_list(line, card, rec.sor_omega);
-    } else if (word == "ITERATIONS") {
-      if (read_list(line, card, rec.niter) == ListStatus::ok) rec.niter0 = rec.niter;
-    } else if (word == "SOLVER_END") {
-      return;
     }
   }
 }

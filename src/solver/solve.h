@@ -11,7 +11,6 @@
 #include "GRID_DATA.h"
 #include "SOLVER_DATA.h"
 #include "qel_array.h"
-#include "base/text_lines.h"
 
 // Under-relaxes the system with relax(ieq), writes the normalised residual
 // res(1..ncells) and resnorm(ieq), runs the solver of solver_type, and sets
@@ -48,10 +47,6 @@ void PREPARE_SOLVER_ARRAYS();
 // cells, its north and east neighbours active cells numbered above it or
 // ghost cells: the five-point reading of SIP5, ICCG5 and ICCGSTAB5.
 bool FIVE_POINT_GRID_FITS();
-
-// Reads one per-equation solver block of the card file into rec: at most ten
-// lines, up to SOLVER_END.
-void READ_SOLVER_BLOCK(qel::text::LineFile& file, solver_rec& rec);
 
 // The solver-name table entry of a type, without its padding blanks.
 std::string solver_name(int type);

@@ -28,6 +28,7 @@
 
 using namespace STRUCT_DATA;
 using structin::card_place;
+using structin::is;
 
 namespace {
 
@@ -40,7 +41,7 @@ constexpr int short_word = 34;
 // false when the card file ends first; END_PARAMETERS, which ends the cards,
 // is left for the card reader and ends the block the same way.
 template <class OnCard>
-bool read_block(std::string_view begin, int width, std::string_view end_word, OnCard&& on_card) {
+bool read_block(std::string_view begin, int width, structin::word end_word, OnCard&& on_card) {
   qel::text::LineFile& unit = qel::card_unit();
   const int begin_line = unit.line_number();
   std::string record;
@@ -149,7 +150,7 @@ struct gate_block {
 // NUMBER_..., NUM_CELL_... and CELLS, DISTRIBUTION_COEFFICIENT of a tide-gate
 // or weir block. Returns false for any other keyword.
 template <class SizeN, class SizeM>
-bool counts_and_cells(gate_block& b, const card_place& at, std::string_view count_card, std::string_view cells_card,
+bool counts_and_cells(gate_block& b, const card_place& at, structin::word count_card, structin::word cells_card,
                       std::string_view what, int& count, qel::Array1<int>& ptr, qel::Array1<int>& cell,
                       qel::Array1<float>& dist, SizeN size_n, SizeM size_m) {
   if (at.card == count_card) {
@@ -158,18 +159,18 @@ bool counts_and_cells(gate_block& b, const card_place& at, std::string_view coun
     b.n = count = structin::checked_count(at, one_int(at), std::string(what) + "s");
     size_n(b.n);
   } else if (at.card == cells_card) {
-    needs(b.count, at, count_card);
+    needs(b.count, at, count_card.text());
     once_in_block(b.cell_counts, at);
     b.cell_counts.at = at;
     ints(at, ptr, b.n);
     b.m = structin::sum_counts(at, ptr, b.n, std::string(what) + " cells");
     size_m(b.m);
-  } else if (at.card == "CELLS") {
-    needs(b.cell_counts, at, cells_card);
+  } else if (is(at.card, {"CELLS"})) {
+    needs(b.cell_counts, at, cells_card.text());
     b.cells.at = at;
     ints(at, cell, b.m);
-  } else if (at.card == "DISTRIBUTION_COEFFICIENT") {
-    needs(b.cell_counts, at, cells_card);
+  } else if (is(at.card, {"DISTRIBUTION_COEFFICIENT"})) {
+    needs(b.cell_counts, at, cells_card.text());
     b.distribution.at = at;
     reals(at, dist, b.m);
     structin::check_distribution(at, what, b.n, ptr, dist);
@@ -221,7 +222,8 @@ void require_values(const gate_block& b, std::string_view begin, int begin_line,
 }  // namespace
 
 void STRUCT_BLOCK_TIDE_GATE() {
-  constexpr std::string_view begin = "TIDE_GATE_BEGIN", end = "TIDE_GATE_END";
+  constexpr std::string_view begin = "TIDE_GATE_BEGIN";
+  constexpr structin::word end = "TIDE_GATE_END";
   const int begin_line = qel::card_unit().line_number();
   structin::describe_once(tg_place, begin, begin_line);
   gate_block b;
@@ -229,36 +231,36 @@ void STRUCT_BLOCK_TIDE_GATE() {
     if (counts_and_cells(b, at, "NUMBER_TIDE_GATE", "NUM_CELL_TIDE_GATE", "tide gate", ntg, tg_ptr, tg_cell, tg_dist,
                          structin::size_gates, structin::size_gate_cells))
       return;
-    if (at.card == "ORIENTATION") {
+    if (is(at.card, {"ORIENTATION"})) {
       needs(b.count, at, "NUMBER_TIDE_GATE");
       b.orientation.at = at;
       ints(at, tg_orient, ntg);
-    } else if (at.card == "FLOW_COEFFICIENT") {
+    } else if (is(at.card, {"FLOW_COEFFICIENT"})) {
       needs(b.count, at, "NUMBER_TIDE_GATE");
       b.flow_coefficient.at = at;
       pairs(at, tg_coef, ntg, structin::next_real);
       flow_coefficients(at, "tide gate", ntg, tg_coef);
-    } else if (at.card == "OPEN_HEIGHT") {
+    } else if (is(at.card, {"OPEN_HEIGHT"})) {
       needs(b.count, at, "NUMBER_TIDE_GATE");
       b.open_height.at = at;
       reals(at, tg_hopen, ntg);
       structin::check_positive(at, "tide gate", "open height", ntg, tg_hopen);
-    } else if (at.card == "BOTTOM_ELEVATION") {
+    } else if (is(at.card, {"BOTTOM_ELEVATION"})) {
       needs(b.count, at, "NUMBER_TIDE_GATE");
       b.elevation.at = at;
       reals(at, tg_zbot, ntg);
       structin::check_elevations(at, "tide gate", "bottom elevation", ntg, tg_zbot);
-    } else if (at.card == "METH") {
+    } else if (is(at.card, {"METH"})) {
       needs(b.count, at, "NUMBER_TIDE_GATE");
       methods_and_sides(b, at, "tide gate", tg_meth, tg_orient, tg_dirfw, tg_dirbk, tg_dq1, tg_dq2);
-    } else if (at.card == "SCHEDULE_BEGIN") {
+    } else if (is(at.card, {"SCHEDULE_BEGIN"})) {
       needs(b.count, at, "NUMBER_TIDE_GATE");
       STRUCT_BLOCK_SCHEDULE();
     } else {
       unknown_card(at);
     }
   });
-  if (!closed) ended_early(begin, end, begin_line);
+  if (!closed) ended_early(begin, end.text(), begin_line);
   require(b, begin, begin_line, "NUM_CELL_TIDE_GATE");
   // The open height scales the discharge of a through-flow gate.
   for (int i = 1; i <= ntg; ++i)
@@ -267,7 +269,8 @@ void STRUCT_BLOCK_TIDE_GATE() {
 }
 
 void STRUCT_BLOCK_SCHEDULE() {
-  constexpr std::string_view begin = "SCHEDULE_BEGIN", end = "SCHEDULE_END";
+  constexpr std::string_view begin = "SCHEDULE_BEGIN";
+  constexpr structin::word end = "SCHEDULE_END";
   qel::text::LineFile& unit = qel::card_unit();
   const int begin_line = unit.line_number();
   structin::describe_once(sched_place, begin, begin_line);
@@ -277,7 +280,7 @@ void STRUCT_BLOCK_SCHEDULE() {
   int total = 0;     // schedule values in all
   int position = 0;  // schedule values placed so far
   const bool closed = read_block(begin, short_word, end, [&](const card_place& at) {
-    if (at.card == "OPERATION_TYPE") {
+    if (is(at.card, {"OPERATION_TYPE"})) {
       types.at = at;
       structin::line_values v = structin::open_values(at, false);
       for (int i = 1; i <= n; ++i) {
@@ -291,14 +294,14 @@ void STRUCT_BLOCK_SCHEDULE() {
           structin::invalid(at, "Unknown operation type of tide gate " + std::to_string(i) + ": " + word,
                             "  Operation type is REGULAR, DESIGNATED, EBB or OPEN");
       }
-    } else if (at.card == "NUM_CONTROL_ELEMENT") {
+    } else if (is(at.card, {"NUM_CONTROL_ELEMENT"})) {
       once_in_block(counts, at);
       counts.at = at;
       ints(at, tg_schptr, n);
       total = structin::sum_counts(at, tg_schptr, n, "schedule values of tide gate");
       tg_sched.allocate(total);
       position = 0;
-    } else if (at.card == "REG_START_TIME" || at.card == "REG_OPEN_FREQUENCY" || at.card == "REG_OPEN_DURATION") {
+    } else if (is(at.card, {"REG_START_TIME", "REG_OPEN_FREQUENCY", "REG_OPEN_DURATION"})) {
       // A regular gate's three values, placed in turn whatever the keyword.
       needs(counts, at, "NUM_CONTROL_ELEMENT");
       ++position;
@@ -307,7 +310,7 @@ void STRUCT_BLOCK_SCHEDULE() {
                           "  NUM_CONTROL_ELEMENT gives " + std::to_string(total) + " values in all");
       }
       tg_sched(position) = one_real(at);
-    } else if (at.card == "DES_START_TIME" || at.card == "DES_OPEN_DURATION") {
+    } else if (is(at.card, {"DES_START_TIME", "DES_OPEN_DURATION"})) {
       // Designated openings: the starts of every designated gate, from the
       // next position on, in every other slot to the end; the durations fill
       // the slots between them.
@@ -319,13 +322,14 @@ void STRUCT_BLOCK_SCHEDULE() {
       unknown_card(at);
     }
   });
-  if (!closed) ended_early(begin, end, begin_line);
+  if (!closed) ended_early(begin, end.text(), begin_line);
   if (n > 0 && !types.given()) structin::missing("OPERATION_TYPE", begin, begin_line);
   structin::check_schedule(card_place{std::string(begin), begin_line, {}, 0});
 }
 
 void STRUCT_BLOCK_WEIR() {
-  constexpr std::string_view begin = "WEIR_BEGIN", end = "WEIR_END";
+  constexpr std::string_view begin = "WEIR_BEGIN";
+  constexpr structin::word end = "WEIR_END";
   const int begin_line = qel::card_unit().line_number();
   structin::describe_once(wr_place, begin, begin_line);
   gate_block b;
@@ -333,31 +337,31 @@ void STRUCT_BLOCK_WEIR() {
     if (counts_and_cells(b, at, "NUMBER_WEIRS", "NUM_CELL_WEIRS", "weir", nwr, wr_ptr, wr_cell, wr_dist,
                          structin::size_weirs, structin::size_weir_cells))
       return;
-    if (at.card == "ORIENTATION") {
+    if (is(at.card, {"ORIENTATION"})) {
       needs(b.count, at, "NUMBER_WEIRS");
       b.orientation.at = at;
       ints(at, wr_orient, nwr);
-    } else if (at.card == "TYPE") {
+    } else if (is(at.card, {"TYPE"})) {
       needs(b.count, at, "NUMBER_WEIRS");
       ints(at, wr_type, nwr);
-    } else if (at.card == "FLOW_COEFFICIENT") {
+    } else if (is(at.card, {"FLOW_COEFFICIENT"})) {
       needs(b.count, at, "NUMBER_WEIRS");
       b.flow_coefficient.at = at;
       pairs(at, wr_coef, nwr, structin::next_real);
       flow_coefficients(at, "weir", nwr, wr_coef);
-    } else if (at.card == "CREST_ELEVATION") {
+    } else if (is(at.card, {"CREST_ELEVATION"})) {
       needs(b.count, at, "NUMBER_WEIRS");
       b.elevation.at = at;
       reals(at, wr_zcrest, nwr);
       structin::check_elevations(at, "weir", "crest elevation", nwr, wr_zcrest);
-    } else if (at.card == "METH") {
+    } else if (is(at.card, {"METH"})) {
       needs(b.count, at, "NUMBER_WEIRS");
       methods_and_sides(b, at, "weir", wr_meth, wr_orient, wr_dirfw, wr_dirbk, wr_dq1, wr_dq2);
     } else {
       unknown_card(at);
     }
   });
-  if (!closed) ended_early(begin, end, begin_line);
+  if (!closed) ended_early(begin, end.text(), begin_line);
   require(b, begin, begin_line, "NUM_CELL_WEIRS");
   require_values(b, begin, begin_line, "CREST_ELEVATION");
 }
@@ -374,34 +378,33 @@ void raise_to(qel::Array1<float>& a, float floor) {
 }  // namespace
 
 void STRUCT_BLOCK_CULVERT() {
-  constexpr std::string_view begin = "CULVERT_BEGIN", end = "CULVERT_END";
+  constexpr std::string_view begin = "CULVERT_BEGIN";
+  constexpr structin::word end = "CULVERT_END";
   const int begin_line = qel::card_unit().line_number();
   structin::describe_once(cv_place, begin, begin_line);
   given_card count, cells, size, height, length;
   int n = 0;
   // The end of the card file ends a culvert block as its end card does.
   read_block(begin, qel::card_word_length, end, [&](const card_place& at) {
-    if (at.card == "NUMBER_CULVERTS") {
+    if (is(at.card, {"NUMBER_CULVERTS"})) {
       once_in_block(count, at);
       count.at = at;
       n = ncv = structin::checked_count(at, one_int(at), "culverts");
       structin::size_culverts(n);
       return;
     }
-    const bool known = at.card == "CELLS" || at.card == "TYPE" || at.card == "FLAP_GATE" || at.card == "RADIUS" ||
-                       at.card == "WIDTH" || at.card == "HEIGHT" || at.card == "LENGTH" ||
-                       at.card == "DARCY_FRICTION_FACTOR" || at.card == "MANNINGS_COEFFICIENT" ||
-                       at.card == "INVERT_ELEVATIONS" || at.card == "ENTRY_HEAD_LOSSES" ||
-                       at.card == "EXIT_HEAD_LOSSES" || at.card == "OUTFLOW_ANGLES";
+    const bool known = is(at.card, {"CELLS", "TYPE", "FLAP_GATE", "RADIUS", "WIDTH", "HEIGHT", "LENGTH",
+                                    "DARCY_FRICTION_FACTOR", "MANNINGS_COEFFICIENT", "INVERT_ELEVATIONS",
+                                    "ENTRY_HEAD_LOSSES", "EXIT_HEAD_LOSSES", "OUTFLOW_ANGLES"});
     if (!known) {
       unknown_card(at);
       return;
     }
     needs(count, at, "NUMBER_CULVERTS");
-    if (at.card == "CELLS") {
+    if (is(at.card, {"CELLS"})) {
       cells.at = at;
       pairs(at, cv_cell, n, structin::next_int);
-    } else if (at.card == "TYPE") {
+    } else if (is(at.card, {"TYPE"})) {
       structin::line_values v = structin::open_values(at, false);
       for (int i = 1; i <= n; ++i) {
         const std::string word = structin::next_word(v);
@@ -411,7 +414,7 @@ void STRUCT_BLOCK_CULVERT() {
           structin::invalid(at, "Unknown type of culvert " + std::to_string(i) + ": " + word,
                             "  Culvert type is CIRCULAR or BOX");
       }
-    } else if (at.card == "FLAP_GATE") {
+    } else if (is(at.card, {"FLAP_GATE"})) {
       structin::line_values v = structin::open_values(at, false);
       for (int i = 1; i <= n; ++i) {
         const std::string word = structin::next_word(v);
@@ -421,44 +424,44 @@ void STRUCT_BLOCK_CULVERT() {
           structin::invalid(at, "Invalid flap gate setting of culvert " + std::to_string(i) + ": " + word,
                             "  Flap gate is ON or OFF");
       }
-    } else if (at.card == "RADIUS") {
+    } else if (is(at.card, {"RADIUS"})) {
       // Radius and width describe one barrel size: the later card sets both.
       size.at = at;
       reals(at, cv_rad, n);
       structin::check_positive(at, "culvert", "radius", n, cv_rad);
       for (int i = 1; i <= n; ++i) cv_width(i) = 2.0f * cv_rad(i);
-    } else if (at.card == "WIDTH") {
+    } else if (is(at.card, {"WIDTH"})) {
       size.at = at;
       reals(at, cv_width, n);
       structin::check_positive(at, "culvert", "width", n, cv_width);
       for (int i = 1; i <= n; ++i) cv_rad(i) = 0.5f * cv_width(i);
-    } else if (at.card == "HEIGHT") {
+    } else if (is(at.card, {"HEIGHT"})) {
       height.at = at;
       reals(at, cv_height, n);
       structin::check_positive(at, "culvert", "height", n, cv_height);
-    } else if (at.card == "LENGTH") {
+    } else if (is(at.card, {"LENGTH"})) {
       length.at = at;
       reals(at, cv_len, n);
       structin::check_positive(at, "culvert", "length", n, cv_len);
-    } else if (at.card == "DARCY_FRICTION_FACTOR") {
+    } else if (is(at.card, {"DARCY_FRICTION_FACTOR"})) {
       reals(at, cv_darcy, n);
       raise_to(cv_darcy, 0.001f);
-    } else if (at.card == "MANNINGS_COEFFICIENT") {
+    } else if (is(at.card, {"MANNINGS_COEFFICIENT"})) {
       reals(at, cv_mann, n);
       raise_to(cv_mann, 0.001f);
-    } else if (at.card == "INVERT_ELEVATIONS") {
+    } else if (is(at.card, {"INVERT_ELEVATIONS"})) {
       real_pairs(at, cv_zinv1, cv_zinv2, n);
       structin::check_elevations(at, "culvert", "invert elevation at end 1", n, cv_zinv1);
       structin::check_elevations(at, "culvert", "invert elevation at end 2", n, cv_zinv2);
-    } else if (at.card == "ENTRY_HEAD_LOSSES") {
+    } else if (is(at.card, {"ENTRY_HEAD_LOSSES"})) {
       real_pairs(at, cv_kent1, cv_kent2, n);
       raise_to(cv_kent1, 0.0f);
       raise_to(cv_kent2, 0.0f);
-    } else if (at.card == "EXIT_HEAD_LOSSES") {
+    } else if (is(at.card, {"EXIT_HEAD_LOSSES"})) {
       real_pairs(at, cv_kexit1, cv_kexit2, n);
       raise_to(cv_kexit1, 0.0f);
       raise_to(cv_kexit2, 0.0f);
-    } else if (at.card == "OUTFLOW_ANGLES") {
+    } else if (is(at.card, {"OUTFLOW_ANGLES"})) {
       real_pairs(at, cv_angle1, cv_angle2, n);
       structin::check_angles(at, "culvert", "outflow angle at end 1", n, cv_angle1);
       structin::check_angles(at, "culvert", "outflow angle at end 2", n, cv_angle2);
@@ -478,7 +481,8 @@ void STRUCT_BLOCK_CULVERT() {
 // ---- Rubble mound ------------------------------------------------------------------------------
 
 void STRUCT_BLOCK_RUBBLE_MOUND(std::string_view, bool& found) {
-  constexpr std::string_view begin = "RUBBLE_MOUND_BEGIN", end = "RUBBLE_MOUND_END";
+  constexpr std::string_view begin = "RUBBLE_MOUND_BEGIN";
+  constexpr structin::word end = "RUBBLE_MOUND_END";
   found = true;
   const int begin_line = qel::card_unit().line_number();
   structin::describe_once(rm_place, begin, begin_line);
@@ -489,29 +493,29 @@ void STRUCT_BLOCK_RUBBLE_MOUND(std::string_view, bool& found) {
     path = structin::next_path(v);
   };
   const bool closed = read_block(begin, short_word, end, [&](const card_place& at) {
-    if (at.card == "RUBBLE_MOUND_DATASET") {
+    if (is(at.card, {"RUBBLE_MOUND_DATASET"})) {
       dataset(at, rm_file, rm_path);
-    } else if (at.card == "ROCK_DIAMETER_DATASET") {
+    } else if (is(at.card, {"ROCK_DIAMETER_DATASET"})) {
       dataset(at, rm_diam_file, rm_diam_path);
-    } else if (at.card == "ROCK_DIAMETER_CONSTANT") {
+    } else if (is(at.card, {"ROCK_DIAMETER_CONSTANT"})) {
       rm_diam_const = one_real(at);
-    } else if (at.card == "STRUCTURE_POROSITY_DATASET") {
+    } else if (is(at.card, {"STRUCTURE_POROSITY_DATASET"})) {
       dataset(at, rm_poros_file, rm_poros_path);
-    } else if (at.card == "STRUCTURE_POROSITY_CONSTANT") {
+    } else if (is(at.card, {"STRUCTURE_POROSITY_CONSTANT"})) {
       rm_poros_const = one_real(at);
       // At or below 0 the dataset is read instead; above 1 it is no porosity.
       if (rm_poros_const > 1.0f) structin::check_porosity(at, "rubble mound", 1, rm_poros_const);
-    } else if (at.card == "STRUCTURE_BASE_DEPTH_DATASET") {
+    } else if (is(at.card, {"STRUCTURE_BASE_DEPTH_DATASET"})) {
       dataset(at, rm_dbase_file, rm_dbase_path);
-    } else if (at.card == "STRUCTURE_BASE_DEPTH_CONSTANT") {
+    } else if (is(at.card, {"STRUCTURE_BASE_DEPTH_CONSTANT"})) {
       rm_dbase_const = one_real(at);
-    } else if (at.card == "FORCHHEIMER_COEFF_METHOD_DATASET") {
+    } else if (is(at.card, {"FORCHHEIMER_COEFF_METHOD_DATASET"})) {
       dataset(at, rm_meth_file, rm_meth_path);
-    } else if (at.card == "FORCHHEIMER_COEFF_METHOD") {
+    } else if (is(at.card, {"FORCHHEIMER_COEFF_METHOD"})) {
       rm_meth_const = one_real(at);
     } else {
       unknown_card(at);
     }
   });
-  if (!closed) ended_early(begin, end, begin_line);
+  if (!closed) ended_early(begin, end.text(), begin_line);
 }

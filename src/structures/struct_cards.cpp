@@ -204,23 +204,23 @@ void STRUCT_CARD(std::string_view card, bool& found) {
   found = true;
   const std::string word(qel::trim_right(card));
   const card_place at{word, qel::card_unit().line_number(), {}, 0};
-  if (word == "TIDE_GATE") {
+  if (structin::is(word, {"TIDE_GATE"})) {
     tide_gate_card(at);
-  } else if (word == "TIDE_GATE_OPERATION_SCHEDULE") {
+  } else if (structin::is(word, {"TIDE_GATE_OPERATION_SCHEDULE"})) {
     schedule_card(at);
-  } else if (word == "TIDE_GATE_BEGIN") {
+  } else if (structin::is(word, {"TIDE_GATE_BEGIN"})) {
     STRUCT_BLOCK_TIDE_GATE();
-  } else if (word == "WEIR") {
+  } else if (structin::is(word, {"WEIR"})) {
     weir_card(at);
-  } else if (word == "WEIR_BEGIN") {
+  } else if (structin::is(word, {"WEIR_BEGIN"})) {
     STRUCT_BLOCK_WEIR();
-  } else if (word == "CULVERT") {
+  } else if (structin::is(word, {"CULVERT"})) {
     culvert_card(at);
-  } else if (word == "CULVERT_BEGIN") {
+  } else if (structin::is(word, {"CULVERT_BEGIN"})) {
     STRUCT_BLOCK_CULVERT();
-  } else if (word == "RUBBLE_MOUND") {
+  } else if (structin::is(word, {"RUBBLE_MOUND"})) {
     rubble_mound_card(at);
-  } else if (word == "RUBBLE_MOUND_BEGIN") {
+  } else if (structin::is(word, {"RUBBLE_MOUND_BEGIN"})) {
     STRUCT_BLOCK_RUBBLE_MOUND(card, found);
   } else {
     found = false;

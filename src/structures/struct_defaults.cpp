@@ -3,30 +3,10 @@
 // blocks take registered as a card word.
 #include "STRUCT_DATA.h"
 #include "base/card_values.h"
+#include "structures/struct_input.h"
 #include "structures/structures.h"
 
 namespace {
-
-// The nine card words, then the keywords of the five blocks.
-constexpr std::string_view struct_card_words[] = {
-    "TIDE_GATE", "TIDE_GATE_OPERATION_SCHEDULE", "TIDE_GATE_BEGIN", "WEIR", "WEIR_BEGIN", "CULVERT", "CULVERT_BEGIN",
-    "RUBBLE_MOUND", "RUBBLE_MOUND_BEGIN",
-    // tide-gate block
-    "NUMBER_TIDE_GATE", "NUM_CELL_TIDE_GATE", "CELLS", "DISTRIBUTION_COEFFICIENT", "ORIENTATION", "FLOW_COEFFICIENT",
-    "OPEN_HEIGHT", "BOTTOM_ELEVATION", "METH", "SCHEDULE_BEGIN", "TIDE_GATE_END",
-    // schedule block
-    "OPERATION_TYPE", "NUM_CONTROL_ELEMENT", "REG_START_TIME", "REG_OPEN_FREQUENCY", "REG_OPEN_DURATION",
-    "DES_START_TIME", "DES_OPEN_DURATION", "SCHEDULE_END",
-    // weir block
-    "NUMBER_WEIRS", "NUM_CELL_WEIRS", "TYPE", "CREST_ELEVATION", "WEIR_END",
-    // culvert block
-    "NUMBER_CULVERTS", "FLAP_GATE", "RADIUS", "WIDTH", "HEIGHT", "LENGTH", "DARCY_FRICTION_FACTOR",
-    "MANNINGS_COEFFICIENT", "INVERT_ELEVATIONS", "ENTRY_HEAD_LOSSES", "EXIT_HEAD_LOSSES", "OUTFLOW_ANGLES",
-    "CULVERT_END",
-    // rubble-mound block
-    "RUBBLE_MOUND_DATASET", "ROCK_DIAMETER_DATASET", "ROCK_DIAMETER_CONSTANT", "STRUCTURE_POROSITY_DATASET",
-    "STRUCTURE_POROSITY_CONSTANT", "STRUCTURE_BASE_DEPTH_DATASET", "STRUCTURE_BASE_DEPTH_CONSTANT",
-    "FORCHHEIMER_COEFF_METHOD_DATASET", "FORCHHEIMER_COEFF_METHOD", "RUBBLE_MOUND_END"};
 
 template <class... A>
 void release(A&... arrays) {
@@ -57,5 +37,5 @@ void STRUCT_DEFAULT() {
   tg_place = sched_place = wr_place = cv_place = rm_place = struct_place{};
   for (qel::TextUnit& unit : flow_series) unit.close();
   flow_series_continued.fill(false);
-  qel::register_card_words(struct_card_words);
+  qel::register_card_words(structin::struct_card_words);
 }

@@ -7,15 +7,43 @@
 // card), and the structure kind and number where one is concerned.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "STRUCT_DATA.h"
+#include "base/card_values.h"
 #include "base/text_list.h"
 #include "qel_array.h"
 
 namespace structin {
+
+// The words the structure cards and blocks take, registered as card words:
+// the nine card words, then the keywords of the five blocks. A word the
+// readers compare is a `word` of this list (qel::listed_word).
+inline constexpr std::string_view struct_card_words[] = {
+    "TIDE_GATE", "TIDE_GATE_OPERATION_SCHEDULE", "TIDE_GATE_BEGIN", "WEIR", "WEIR_BEGIN", "CULVERT", "CULVERT_BEGIN",
+    "RUBBLE_MOUND", "RUBBLE_MOUND_BEGIN",
+    // tide-gate block
+    "NUMBER_TIDE_GATE", "NUM_CELL_TIDE_GATE", "CELLS", "DISTRIBUTION_COEFFICIENT", "ORIENTATION", "FLOW_COEFFICIENT",
+    "OPEN_HEIGHT", "BOTTOM_ELEVATION", "METH", "SCHEDULE_BEGIN", "TIDE_GATE_END",
+    // schedule block
+    "OPERATION_TYPE", "NUM_CONTROL_ELEMENT", "REG_START_TIME", "REG_OPEN_FREQUENCY", "REG_OPEN_DURATION",
+    "DES_START_TIME", "DES_OPEN_DURATION", "SCHEDULE_END",
+    // weir block
+    "NUMBER_WEIRS", "NUM_CELL_WEIRS", "TYPE", "CREST_ELEVATION", "WEIR_END",
+    // culvert block
+    "NUMBER_CULVERTS", "FLAP_GATE", "RADIUS", "WIDTH", "HEIGHT", "LENGTH", "DARCY_FRICTION_FACTOR",
+    "MANNINGS_COEFFICIENT", "INVERT_ELEVATIONS", "ENTRY_HEAD_LOSSES", "EXIT_HEAD_LOSSES", "OUTFLOW_ANGLES",
+    "CULVERT_END",
+    // rubble-mound block
+    "RUBBLE_MOUND_DATASET", "ROCK_DIAMETER_DATASET", "ROCK_DIAMETER_CONSTANT", "STRUCTURE_POROSITY_DATASET",
+    "STRUCTURE_POROSITY_CONSTANT", "STRUCTURE_BASE_DEPTH_DATASET", "STRUCTURE_BASE_DEPTH_CONSTANT",
+    "FORCHHEIMER_COEFF_METHOD_DATASET", "FORCHHEIMER_COEFF_METHOD", "RUBBLE_MOUND_END"};
+
+using word = qel::listed_word<struct_card_words>;
+inline bool is(std::string_view card, std::initializer_list<word> words) { return qel::is_listed(card, words); }
 
 // Where a card was read: its word and card-file line, and the block that
 // holds it (empty block for a one-line card).

@@ -259,34 +259,6 @@ TEST(SolveEntry, BreakdownOfBiCGStabIsAFailedSolveWithAFiniteSolution) {
   EXPECT_NE(diag.text().find("ERROR in solving the U-momentum equation"), std::string::npos);
 }
 
-TEST(SolveEntry, ReadSolverBlock) {
-  SOLVER_DEFAULTS();
-  qel::text::LineFile block;
-  block.open_text(
-      "! a comment\n"
-      "MATRIX_SOLVER GAUSS-SEIDEL-SOR\n"
-      "RELAXATION 0.6\n"
-      "SOR_CONSTANT, 1.5\n"
-      "ITERATIONS 12\n"
-      "SOLVER_END\n"
-      "RELAXATION 0.1\n");
-  // and a second block whose eleventh line is never read
-  qel::text::LineFile longblock;
-  std::string text;
-  for (int k = 0; k < 10; ++k) text += "UNKNOWN_WORD 1\n";
-  longblock.open_text(text + "ITERATIONS 99\n");
-  solver_rec rec;
-  READ_SOLVER_BLOCK(block, rec);
-  EXPECT_EQ(rec.solver, 2);
-  EXPECT_FLOAT_EQ(rec.relax, 0.6f);
-  EXPECT_FLOAT_EQ(rec.sor_omega, 1.5f);
-  EXPECT_EQ(rec.niter, 12);
-  EXPECT_EQ(rec.niter0, 12);
-  solver_rec other;
-  READ_SOLVER_BLOCK(longblock, other);
-  EXPECT_EQ(other.niter, 0);
-}
-
 }  // namespace
 
 namespace {

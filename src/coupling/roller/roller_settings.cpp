@@ -17,6 +17,7 @@ constexpr std::string_view on_off_words[] = {"CALC_ROLLER", "SURFACE_ROLLER", "R
 constexpr std::string_view diss_words[] = {"ROLLER_DISSIPATION_COEFFICIENT", "ROLLER_DISSIPATION_COEF"};
 constexpr std::string_view eff_words[] = {"ROLLER_EFFICIENCY_COEFFICIENT", "ROLLER_EFFICIENCY_COEF"};
 constexpr std::string_view scheme_words[] = {"ROLLER_SCHEME", "ROLLER_TRANSPORT_SCHEME", "ROLLER_ADVECTION_SCHEME"};
+constexpr std::string_view tolerance_words[] = {"ROLLER_NORM_TOLERANCE"};
 
 template <class Words>
 bool one_of(std::string_view word, const Words& words) {
@@ -53,7 +54,7 @@ void ROL_DEFAULT() {
   qel::register_card_words(diss_words);
   qel::register_card_words(eff_words);
   qel::register_card_words(scheme_words);
-  qel::register_card_word("ROLLER_NORM_TOLERANCE");
+  qel::register_card_words(tolerance_words);
   calc_roller = false;
   roller_scheme = 1;
   roller_massflux = false;
@@ -73,7 +74,7 @@ void ROL_CARDS(std::string_view card, bool& found) {
     qel::read_card_value(card, roller_diss);
   } else if (one_of(word, eff_words)) {
     qel::read_card_value(card, roller_eff);
-  } else if (word == "ROLLER_NORM_TOLERANCE") {
+  } else if (one_of(word, tolerance_words)) {
     qel::read_card_value(card, roller_tol);
   } else if (one_of(word, scheme_words)) {
     std::string value;
