@@ -40,6 +40,9 @@ struct met_station_rec {
   int block_line = 0;
   std::string factor_card;
   int factor_line = 0;
+  // The card that named its data file and its line (line 0 when none did).
+  std::string file_card;
+  int file_line = 0;
 };
 
 namespace MET_DATA {
@@ -136,6 +139,9 @@ struct met_place {
   int line = 0;
 };
 inline met_place wind_source_place, station_place;
+// The speed and direction curve cards of the wind curve (line 0 when not
+// given), for the start-up's stops that name them.
+inline met_place speed_curve_place, direction_curve_place;
 // The cards that scale the speeds of the wind curve (line 0 when not given),
 // for the start-up's check of the scaled speeds.
 inline met_place wind_factor_place, anemometer_place;

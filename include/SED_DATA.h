@@ -70,6 +70,10 @@ inline std::string adapt_len_file, adapt_len_path;
 
 // ---- Size classes, bed layers, mixing layer, bed slope, avalanching, hard bottom ----
 inline int nsed = 0;                // size classes
+// The card that last set the number of size classes and its line (line 0
+// when none has), for the stop of a class list of another length.
+inline std::string nsed_card;
+inline int nsed_card_line = 0;
 inline int nlay = 0;                // bed layers (layer 1 is the mixing layer)
 inline int lay_count = 0;           // layers counted by the bed-layer cards and blocks
 inline bool mixlay_const = false;

@@ -15,6 +15,7 @@
 #include "base/strings.h"
 #include "base/text_format.h"
 #include "base/text_list.h"
+#include "base/time_lib.h"
 #include "base/unitconv.h"
 
 namespace qel {
@@ -382,10 +383,53 @@ void READ_DATASET_CARD(qel::text::LineFile& file, std::string_view default_file,
   file_name = full;
 }
 
+namespace {
+
+// A date card as the date stops name it: its word, where it stands (line and
+// file) and its value as written.
+struct DateCard {
+  std::string word, value;
+  int line = 0;
+  std::string file;  // "the card file", or the name of the file read
+};
+
+DateCard date_card(const qel::text::LineFile& file, std::string_view line) {
+  DateCard c;
+  ListCursor(line).read(c.word);
+  c.word = std::string(qel::trim_right(qel::card_word(c.word)));
+  const size_t start = line.find_first_not_of(" \t");
+  const size_t after = start == std::string_view::npos ? line.size() : line.find_first_of(" \t,", start);
+  const std::string_view rest = after == std::string_view::npos ? std::string_view{} : line.substr(after);
+  const size_t first = rest.find_first_not_of(" \t,");
+  c.value = first == std::string_view::npos ? std::string() : std::string(qel::trim_right(rest.substr(first)));
+  c.line = file.line_number();
+  c.file = &file == &qel::card_unit() ? std::string("the card file") : file.name();
+  return c;
+}
+
+constexpr std::string_view date_form =
+    "  A date and time are written yyyy-mm-dd hh:mm:ss, as 2011-07-21 08:30:00";
+
+// A date and time that name a moment of the calendar.
+bool calendar_date(int year, int month, int day, int hour, int minute, int second) {
+  if (month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+      second > 59)
+    return false;
+  const int next = month == 12 ? time_cal2jdn(year + 1, 1, 1) : time_cal2jdn(year, month + 1, 1);
+  return day <= next - time_cal2jdn(year, month, 1);
+}
+
+}  // namespace
+
 void READ_DATE_CARD(qel::text::LineFile& file, int& year, int& month, int& day, int& hour, int& minute,
                     int& second) {
   const std::string line = reread_card_line(file);
   const std::string_view text(line);
+  const auto unreadable = [&](std::string_view shown) {
+    const DateCard c = date_card(file, text);
+    DIAG_ERROR("Could not read date: ", shown, "  Card " + c.word + " on line " + std::to_string(c.line) + " of " + c.file,
+               "  Value: " + c.value, date_form);
+  };
 
   // The year and the hour are read from a fixed number of places before
   // the first dash and colon: a digit just before a digit there runs on
@@ -396,13 +440,20 @@ void READ_DATE_CARD(qel::text::LineFile& file, int& year, int& month, int& day, 
   const size_t dash = text.find('-');
   if (dash == std::string_view::npos || dash < 4 || runs_on_into(dash - 4) ||
       !read_fields(text.substr(dash - 4), {4, 2, 2}, {&year, &month, &day}))
-    DIAG_ERROR("Could not read date: ", line);
+    unreadable(line);
 
   const size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon < 2) DIAG_ERROR("Could not read date: ", line);
+  if (colon == std::string_view::npos || colon < 2) unreadable(line);
   const std::string_view time_text = text.substr(colon - 2, qel::card_word_length);
-  if (runs_on_into(colon - 2) || !read_fields(time_text, {2, 2, 2}, {&hour, &minute, &second}))
-    DIAG_ERROR("Could not read date: ", time_text);
+  if (runs_on_into(colon - 2) || !read_fields(time_text, {2, 2, 2}, {&hour, &minute, &second})) unreadable(time_text);
+
+  // A date and time that name no moment of the calendar (2011-99-99, 29
+  // February of a common year, 24:00:00) would give another day than meant.
+  if (!calendar_date(year, month, day, hour, minute, second)) {
+    const DateCard c = date_card(file, text);
+    DIAG_ERROR("Invalid date of card: ", c.word, "  Value: " + c.value,
+               "  Line " + std::to_string(c.line) + " of " + c.file, date_form);
+  }
 }
 
 void READ_BOUNDARY_ID_FILE(std::string_view directory, std::string& file_name, std::string& id_text, int& id) {

@@ -93,6 +93,30 @@ void to_radians(qel::Array2<float>& a) {
   for (size_t k = 0; k < a.size(); ++k) a.data()[k] *= deg2rad;
 }
 
+// A projection as its name tables give it: "GEOGRAPHIC, datum NAD83, DEGREES".
+std::string projection_text(const proj_rec& p) {
+  using namespace GRID_DATA;
+  const auto name = [](const qel::Array1<std::string>& table, int code) {
+    const bool known = table.allocated() && code >= table.lbound() && code <= table.ubound();
+    return known ? std::string(qel::trim_right(table(code))) : "code " + std::to_string(code);
+  };
+  return name(proj_names, p.hsystem) + ", datum " + name(hdatum_names, p.hdatum) + ", " +
+         name(hunit_names, p.hunits);
+}
+
+// The boundary's cells are brought into the database's projection, which
+// needs the grid's datum: a grid of another datum (a local grid among them)
+// cannot take the database's values. The stop names the boundary and both
+// projections.
+void require_one_datum(const proj_rec& db_proj, const tdb_boundary_ref& ref) {
+  const proj_rec& grid = GRID_DATA::grid_proj;
+  if (grid.hdatum == db_proj.hdatum) return;
+  DIAG_ERROR("Cannot convert between different Horizontal Projections", "  Boundary: " + ref.label,
+             "  Grid projection: " + projection_text(grid), "  Tidal database projection: " + projection_text(db_proj),
+             "  A tidal database forces a grid on its own datum: the card file's HORIZONTAL_PROJECTION_BEGIN",
+             "  block gives the grid's projection");
+}
+
 }  // namespace
 
 void TIDAL_DATABASE_FORCING(std::string_view db_name, std::string_view db_path, proj_rec& proj, int nbcells,
@@ -108,6 +132,10 @@ void TIDAL_DATABASE_FORCING(std::string_view db_name, std::string_view db_path, 
   std::array<int, ntide_const> species;
   TIDAL_CONSTITUENT_TABLE(FLOW_DATA::start_date[0], names, table_speed, species, table_f, table_arg);
 
+  // The name first: a name of no database ends the run whatever the
+  // projections are.
+  const family fam = database_family(db_name);
+
   // 2. A database without a projection is taken as geographic NAD83 degrees.
   if (proj.hdatum == 2) {
     DIAG_WARNING("Tidal Database Horizontal Projection not specified",
@@ -121,11 +149,11 @@ void TIDAL_DATABASE_FORCING(std::string_view db_name, std::string_view db_path, 
     x(k) = xb(k);
     y(k) = yb(k);
   }
+  require_one_datum(proj, ref);
   CONVERT_PROJECTION(GRID_DATA::grid_proj, proj, nbcells, x, y);
 
   // 4. The database, read and interpolated to the cells. The block's list of
   // names selects the constituents of either family.
-  const family fam = database_family(db_name);
   if (fam == family::adcirc) {
     ndb = nconst;
     READ_ADCIRC_TIDAL_DATABASE(db_name, db_path, nbcells, x, y, nconst, cname, ndb, db_cname, speed, db_amp,

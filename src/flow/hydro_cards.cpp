@@ -126,20 +126,11 @@ void set_start_day_numbers() {
   start_hoy = static_cast<float>(starthrs - 24.0 * static_cast<double>(time_cal2jdn(d[0], 1, 1)));
 }
 
-// A date and time that name no moment of the calendar (2011-99-99) end the run.
-void starting_date_time(std::string_view card) {
+// The start date and time (READ_DATE_CARD stops on one that names no moment
+// of the calendar).
+void starting_date_time(std::string_view) {
   int* d = start_date;
   READ_DATE_CARD(qel::card_unit(), d[0], d[1], d[2], d[3], d[4], d[5]);
-  const bool calendar = d[1] >= 1 && d[1] <= 12 && d[2] >= 1 &&
-                        d[2] <= time_cal2jdn(d[1] == 12 ? d[0] + 1 : d[0], d[1] == 12 ? 1 : d[1] + 1, 1) -
-                                    time_cal2jdn(d[0], d[1], 1) &&
-                        d[3] >= 0 && d[3] <= 23 && d[4] >= 0 && d[4] <= 59 && d[5] >= 0 && d[5] <= 59;
-  if (!calendar) {
-    DIAG_ERROR("Invalid date of card: ", std::string(card),
-               "  Value: " + qel::text::fmt_i(d[0], 4) + "-" + qel::text::fmt_i(d[1], 2, 2) + "-" +
-                   qel::text::fmt_i(d[2], 2, 2) + " " + qel::text::fmt_i(d[3], 2, 2) + ":" +
-                   qel::text::fmt_i(d[4], 2, 2) + ":" + qel::text::fmt_i(d[5], 2, 2));
-  }
   start_date_given = true;
   set_start_day_numbers();
 }

@@ -46,6 +46,20 @@ void check_edges(const std::vector<float>& edges, const std::string& object, con
   }
 }
 
+// A depth group that is no scalar dataset: a group read as a dataset
+// carries the attribute "Grouptype" = "DATASET SCALAR" and a "Values"
+// series; the stop says which it lacks.
+[[noreturn]] void depth_group_error(hid_t group, const std::string& object) {
+  std::string type;
+  const bool typed = xmdf::group_type(group, type) >= 0;
+  const std::string rule = "  The depth group carries the attribute \"Grouptype\" = \"DATASET SCALAR\"";
+  if (!typed) grid_object_error(object, "  The group has no attribute \"Grouptype\"", rule);
+  if (type != "DATASET SCALAR")
+    grid_object_error(object, "  The group's attribute \"Grouptype\" is \"" + type + "\"", rule);
+  grid_object_error(object, "  The group holds no \"Values\" of one step of depths",
+                    "  The depth group holds \"Times\" float64 [1] and \"Values\" float32 [1][ni*nj]");
+}
+
 // Opens a group below the file; an empty path is the file's root.
 hid_t open_group_or_root(hid_t file_id, const std::string& path) {
   if (path.empty()) return file_id;
@@ -225,7 +239,7 @@ void READ_GRID_CART() {
   hid_t group_c = H5I_INVALID_HID;
   if (xmdf::open_group(file_id, bathy, group_c) < 0) grid_object_error(bathy);
   int ndepths = 0;
-  if (xmdf::num_values(group_c, ndepths) < 0) grid_object_error(bathy);
+  if (xmdf::num_values(group_c, ndepths) < 0) depth_group_error(group_c, bathy);
   if (ndepths != nfull)
     grid_object_error(bathy, "  Depths: " + std::to_string(ndepths) + ", cells: " + std::to_string(nfull),
                       "  One depth is needed for every cell");

@@ -53,6 +53,10 @@ std::string met_station_file_name(std::string_view directory, std::string_view s
 void met_wind_components(int n, float scale, std::vector<float>& u, std::vector<float>& v);
 // Fatal unless the series has samples and its times increase strictly.
 void check_met_series(std::string_view file, const std::vector<float>& times);
+// The message line on the files the two cards of a wind curve take, for the
+// stops of a curve given as a number or a file of another kind.
+inline constexpr std::string_view curve_pair_files_line =
+    "  WIND_SPEED_CURVE names an XYS curve file (.xys) of speeds, WIND_DIRECTION_CURVE one of directions";
 // Set-up of the wind and pressure field files (field grid, interpolation
 // coefficients, first snapshots); called by MET_INIT when a field is in use.
 void WINDPRES_FIELD_INIT();

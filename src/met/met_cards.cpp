@@ -162,16 +162,36 @@ void line_values(std::string_view card, T&... items) {
   if (status != ListStatus::ok) qel::card_value_missing(card);
 }
 
+// The item after the card's first value, on the card's own line (empty
+// when the line holds no more); the card file stays after the card's line.
+void second_value(std::string& second) {
+  qel::text::LineFile& unit = qel::card_unit();
+  unit.backspace();
+  ListCursor cursor(unit);
+  cursor.hold_record();
+  std::string word, first;
+  if (cursor.read(word) != ListStatus::ok || cursor.read_path(first) != ListStatus::ok ||
+      cursor.read_path(second) != ListStatus::ok)
+    second.clear();
+}
+
 // A speed or direction curve card: a file of extension "h5" names the file
 // and the group path, both cards naming the same group; any other file name
-// goes to `target` alone.
+// goes to `target` alone. An .h5 file without its group on the line stops
+// the run naming the card, its line and the files the two cards take.
 void curve_file(std::string_view card, std::string& file, std::string& path, std::string& target) {
   const std::string name = text_value(card);
-  if (FILE_EXTENSION(name) == "h5") {
-    qel::read_card_file_and_path(card, file, path);
-  } else {
+  if (FILE_EXTENSION(name) != "h5") {
     target = name;
+    return;
   }
+  std::string group;
+  second_value(group);
+  if (group.empty())
+    DIAG_ERROR("Could not read value of card: ", card, qel::card_line_place(),
+               "  An .h5 file is followed on the line by the path of its wind group (\"Times\", \"Magnitude\",",
+               "  \"Direction\"): " + std::string(card) + " " + name + " <group>", curve_pair_files_line);
+  qel::read_card_file_and_path(card, file, path);
 }
 
 void frame_value(std::string_view card) {
@@ -422,6 +442,8 @@ void MET_STATION_BLOCK() {
       if (s.name.size() > 100) s.name.resize(100);
     } else if (is(card, {"MET_FILE", "METEOROLOGICAL_FILE", "FILE", "WIND_DATASET", "WIND_DATA"})) {
       s.file = text_value(card);
+      s.file_card = card;
+      s.file_line = qel::card_unit().line_number();
     } else if (is(card, {"WIND_PATH", "PATH"})) {
       s.path = text_value(card);
     } else if (is(card, {"WIND_INPUT_CURVE", "WIND_CURVE"})) {
@@ -471,6 +493,7 @@ void MET_DEFAULT() {
   register_met_card_words();
   wind_source_given = pressure_source_given = met_source{};
   wind_source_place = station_place = met_place{};
+  speed_curve_place = direction_curve_place = met_place{};
   wind_factor_place = anemometer_place = met_place{};
   wind_curve_on = pres_curve_on = windpres_field_on = pres_field_on = false;
   qel::met::atmospheric_heads = nullptr;  // a field's heads belong to its run's grid
@@ -532,10 +555,12 @@ void MET_CARDS(std::string_view card_in, bool& found) {
     wind_curve_on = true;
   } else if (is(card, {"WIND_SPEED_CURVE"})) {
     claim_wind_source(curve_source, card);
+    speed_curve_place = {card, qel::card_unit().line_number()};
     curve_file(card, wind_file, wind_path, wind_file);
     wind_curve_on = true;
   } else if (is(card, {"WIND_DIRECTION_CURVE"})) {
     claim_wind_source(curve_source, card);
+    direction_curve_place = {card, qel::card_unit().line_number()};
     curve_file(card, wind_file, wind_path, wind_path);
     wind_curve_on = true;
   } else if (is(card, {"WIND_CURVE_BEGIN"})) {

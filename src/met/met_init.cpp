@@ -147,7 +147,19 @@ std::string wind_curve_place() {
 std::optional<std::string> curve_pair_files() {
   const std::string& card = MET_DATA::wind_source_place.card;
   if (card != "WIND_SPEED_CURVE" && card != "WIND_DIRECTION_CURVE") return std::nullopt;
-  return "  WIND_SPEED_CURVE names an XYS curve file (.xys) of speeds, WIND_DIRECTION_CURVE one of directions";
+  return std::string(curve_pair_files_line);
+}
+
+// A file of a wind curve pair that is not there: the stop names the file,
+// the card that named it and its line, and the files the two cards take (a
+// direction written as if the card took a value, WIND_DIRECTION_CURVE 270,
+// names no file).
+void require_curve_file(const std::string& file, const MET_DATA::met_place& card) {
+  if (std::filesystem::exists(file)) return;
+  if (card.line == 0) DIAG_ERROR("Could not Find Meteorological File: " + file);
+  DIAG_ERROR("Could not Find Meteorological File: " + file,
+             "  Card: " + card.card + " on line " + std::to_string(card.line) + " of the card file",
+             std::string(curve_pair_files_line));
 }
 
 OptText as_line(const std::optional<std::string>& line) { return line ? OptText(*line) : OptText(); }
@@ -314,8 +326,8 @@ void WIND_CURVE_READ() {
     read_tsd_series(file, 2, times, speeds, directions);
   } else if (ext == "xys") {
     const std::string speed_file = input_file(wind_file), direction_file = input_file(wind_path);
-    require_file(speed_file, "Could not Find Meteorological File: ");
-    require_file(direction_file, "Could not Find Meteorological File: ");
+    require_curve_file(speed_file, speed_curve_place);
+    require_curve_file(direction_file, direction_curve_place);
     read_xys_pair(speed_file, direction_file, times, speeds, directions);
   } else {
     // A name of no kind of wind file: nothing is read from it.
@@ -408,6 +420,18 @@ void station_series(met_station_rec& st) {
     st.path = input_file(st.path);
     require_file(st.path, "Could not Find Meteorological File: ");
     read_xys_pair(st.file, st.path, st.times, st.usta, st.vsta);
+  } else {
+    // A file of no kind a station reads (a yearly station file named here,
+    // buoyh2013.txt) gives no series.
+    const std::string where = st.file_line > 0 ? "  " + st.file_card + " on line " + std::to_string(st.file_line) +
+                                                     " of the card file, in the " + st.block_card + " block of line " +
+                                                     std::to_string(st.block_line)
+                                               : "  In the " + st.block_card + " block of line " +
+                                                     std::to_string(st.block_line);
+    DIAG_ERROR("No data in meteorological time series: " + st.file, where,
+               "  A station's MET_FILE is an .h5 file (with WIND_PATH, its group), a .tsd file or an .xys file",
+               "  Yearly station files <name>hYYYY.txt are found by the block's NAME <name> alone, in the",
+               "  directory its WIND_PATH gives (the card file's without one)");
   }
   check_met_series(ext.empty() ? st.name : st.file, st.times);
   st.ntimes = static_cast<int>(st.times.size());

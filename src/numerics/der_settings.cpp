@@ -25,6 +25,9 @@ bool is(std::string_view card, std::initializer_list<qel::listed_word<der_card_w
   return qel::is_listed(card, words);
 }
 
+// The methods whose weights this model builds.
+constexpr std::string_view methods_taken = "  Use CBGG, CBGGCR, CBWLSFS or CBFD, or one of their long names, in capitals";
+
 // Work array of DER_WETDRY_UPDATE: 1 for every cell whose stencil is redone.
 qel::Array1<int> touched;
 
@@ -103,12 +106,15 @@ void DER_CARDS(std::string_view card, bool& found) {
         // run would be zero, so they are refused here.
         if (code == 3 || code == 4 || code == 5 || code == 7)
           DIAG_ERROR("Spatial derivative method not available: " + value, "  Card: " + std::string(card),
-                     "  Use CBGG, CBGGCR, CBWLSFS or CBFD");
+                     qel::card_line_place(), methods_taken);
         DER_LIB::der_method = code;
         return;
       }
     }
-    DIAG_ERROR("Invalid spatial derivative method or scheme");
+    // A method is named, never numbered: "3" or "1" names none.
+    DIAG_ERROR("Invalid spatial derivative method or scheme", "  Card: " + std::string(card),
+               qel::card_line_place(), "  Value: " + value, methods_taken,
+               "  The method is given by its name; numbers are not taken");
   } else if (is(card, {"INVERSE_DISTANCE_POWER"})) {
     int power = DER_LIB::idw_power;
     qel::read_card_value(card, power);

@@ -96,14 +96,15 @@ void reconcile_switches() {
   const bool salinity = SAL_DATA::calc_salinity;
   const bool wave_on = STEER_DATA::wave_on;
 
-  // Predicted fields exist only with the predictor-corrector scheme, and
-  // this model computes none: their datasets are never written.
-  if (!FLOW_DATA::predictor_corrector_on) out_pred_depth = out_pred_wse = out_pred_vel = false;
+  // Predicted fields would exist only with the predictor-corrector scheme,
+  // and this model computes none: their datasets are never written, which a
+  // card asking for one is told whatever PREDICTOR_CORRECTOR says.
   if (out_pred_depth || out_pred_wse || out_pred_vel) {
     DIAG_WARNING("No predicted fields are computed; these datasets are not written:",
                  out_pred_depth ? OptText("  Pred_Water_Depth") : OptText(),
                  out_pred_wse ? OptText("  Pred_Water_Elevation") : OptText(),
-                 out_pred_vel ? OptText("  Predicted_Current_Velocity") : OptText());
+                 out_pred_vel ? OptText("  Predicted_Current_Velocity") : OptText(),
+                 "  The cards that ask for predicted output have no effect, with PREDICTOR_CORRECTOR ON or OFF");
     out_pred_depth = out_pred_wse = out_pred_vel = false;
   }
 

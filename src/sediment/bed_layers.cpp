@@ -68,6 +68,16 @@ int inferred_method(bed_layer_rec& layer, int k) {
   }
 }
 
+// With several size classes the top layer's composition is needed: the
+// stop names the cards that give it.
+[[noreturn]] void first_layer_unspecified() {
+  DIAG_ERROR("Bed composition for first layer must be specified",
+             "  Several size classes need the share of each class in the top bed layer. Give one of:",
+             "  SEDIMENT_SIZE_CLASS_FRACTIONS (a count and a fraction for each class); BED_FRACTIONAL_COMPOSITION_DATASET;",
+             "  D50_DATASET with SEDIMENT_STANDARD_DEVIATION; percentile datasets (D16_DATASET, D50_DATASET, ...) with",
+             "  BED_COMPOSITION_INPUT; or a BED_LAYER_BEGIN block for layer 1 with FRACTIONS, SIGMA or its datasets");
+}
+
 // The composition of layer k by its method.
 void compose_layer(int k, bool& datasets_read) {
   bed_layer_rec& layer = bed_layer(k);
@@ -75,7 +85,7 @@ void compose_layer(int k, bool& datasets_read) {
   const int ld = GRID_DATA::ncellsd;
   switch (layer.comp_method) {
     case NONE:
-      if (k == 1) DIAG_ERROR("Bed composition for first layer must be specified");
+      if (k == 1) first_layer_unspecified();
       break;
     case D50_SIGMA: {
       flag({35, 50, 90});
@@ -141,7 +151,7 @@ void BED_LAYER_LIMITS() {
 
 void INITIAL_BED_COMPOSITION() {
   GROW_BED_LAYERS();
-  if (!bed_layer(1).specified) DIAG_ERROR("Bed composition for first layer must be specified");
+  if (!bed_layer(1).specified) first_layer_unspecified();
   bool datasets_read = false;
   for (int k = 1; k <= nlay; ++k) {
     bed_layer_rec& layer = bed_layer(k);

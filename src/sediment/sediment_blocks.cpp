@@ -113,11 +113,22 @@ void check_fractions(const std::vector<float>& values, std::string_view where) {
              "  Fractions must not be negative and must add up to more than 0");
 }
 
-void fraction_count_error(std::string_view lead, std::string_view card) {
+void fraction_count_error(std::string_view lead, std::string_view card, int given) {
+  using SED_DATA::nsed;
+  const std::string line = std::to_string(SED_DATA::nsed_card_line);
+  std::string classes = "  Size classes of the run: " + std::to_string(nsed);
+  if (SED_DATA::nsed_card_line == 0)
+    classes += ", none given before this line";
+  else if (SED_DATA::nsed_card == "SEDIMENT_SIZE_CLASS_BEGIN")
+    classes += ", one for each SEDIMENT_SIZE_CLASS_BEGIN block (the last on line " + line + ")";
+  else
+    classes += ", set by " + SED_DATA::nsed_card + " on line " + line + " of the card file";
   DIAG_ERROR("Number of sediment classes is defined incorrectly",
              std::string(lead) + "Check card: SEDIMENT_SIZE_CLASS_DIAMETER",
              qel::text::free_line({"  Card read: " + std::string(qel::trim_right(card)) + " on line",
-                                   qel::card_unit().line_number()}));
+                                   qel::card_unit().line_number()}),
+             "  Count on that line: " + std::to_string(given), classes,
+             "  The line gives one value for each size class, from fine to coarse");
 }
 
 }  // namespace sedcards
@@ -291,7 +302,7 @@ void bed_layer_line(const std::string& word, int& layer, int begin_line) {
   } else if (is(word, {"SEDIMENT_SIZE_CLASS_FRACTIONS", "SIZE_CLASS_FRACTIONS", "FRACTIONS"})) {
     int n = 0;
     qel::read_card_value(word, n);
-    if (n != nsed) sedcards::fraction_count_error("", word);
+    if (n != nsed) sedcards::fraction_count_error("", word, n);
     std::vector<float> v;
     {
       qel::text::LineFile& unit = qel::card_unit();

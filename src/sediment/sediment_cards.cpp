@@ -347,7 +347,7 @@ void multiple_sizes_card(std::string_view card) {
 
 void class_diameters_card(std::string_view card) {
   const int n = list_count(card, 1);
-  if (n < nsed) sedcards::fraction_count_error("  ", card);
+  if (n < nsed) sedcards::fraction_count_error("  ", card, n);
   std::vector<float> v = list_values(card, n);
   sorted_diameters(card, v);
   nsed = n;
@@ -424,7 +424,7 @@ void sigma_card(std::string_view card) {
 // Weights of the classes in layer 1, normalised by the set-up.
 void class_fractions_card(std::string_view card) {
   const int n = list_count(card, 1);
-  if (n < nsed) sedcards::fraction_count_error("  ", card);
+  if (n < nsed) sedcards::fraction_count_error("  ", card, n);
   const std::vector<float> v = list_values(card, n);
   sedcards::check_fractions(v, card);
   nsed = std::max(nsed, n);
@@ -905,7 +905,12 @@ void READ_SEDIMENT_CARD(std::string_view card, bool& found) {
   found = true;
   for (const SedimentCard& c : sediment_cards) {
     if (std::find(c.words.begin(), c.words.end(), word) != c.words.end()) {
+      const int classes = nsed, line = qel::card_unit().line_number();
       c.read(word);
+      if (nsed != classes) {
+        nsed_card = word;
+        nsed_card_line = line;
+      }
       return;
     }
   }

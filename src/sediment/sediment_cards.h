@@ -83,7 +83,8 @@ void sized_by_count(std::string_view card, long long count, double bytes, const 
 void check_fractions(const std::vector<float>& values, std::string_view where);
 
 // The count error of a list of classes: the system's two lines (the second
-// after `lead`) and a third naming the card read and its line.
-[[noreturn]] void fraction_count_error(std::string_view lead, std::string_view card);
+// after `lead`), a third naming the card read and its line, then the count
+// the line gives, the run's classes and the card that set them.
+[[noreturn]] void fraction_count_error(std::string_view lead, std::string_view card, int given);
 
 }  // namespace sedcards

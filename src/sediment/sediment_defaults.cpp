@@ -93,6 +93,8 @@ void SEDIMENT_DEFAULTS() {
   adapt_depth_fac = 10.0f;
 
   nsed = 0;
+  nsed_card.clear();
+  nsed_card_line = 0;
   nlay = 0;
   lay_count = 0;
   mixlay_const = false;

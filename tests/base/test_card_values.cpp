@@ -222,12 +222,30 @@ TEST(CardValues, Dates) {
       {"START_DATE 2011-07-21 08:30:001", "08:30:001"},
       {"START_DATE 2011-07-21 108:30:00", "08:30:00"},
   };
+  // Every date stop names the card, its line and the whole value, and the
+  // form a date takes.
+  const std::string form = "  A date and time are written yyyy-mm-dd hh:mm:ss, as 2011-07-21 08:30:00\n";
   for (const auto& c : bad) {
     DiagFileScope diag2;
     LineFile b = card_file(std::string(c.line) + "\n");
     EXPECT_EQ(run_expecting_stop([&] { READ_DATE_CARD(b, y, mo, d, h, mi, s); }), 1) << c.line;
-    EXPECT_EQ(diag2.text(), std::string("\nERROR: Could not read date:\n") + c.shown + "\n") << c.line;
+    const std::string value = std::string(c.line).substr(std::string("START_DATE ").size());
+    EXPECT_EQ(diag2.text(), std::string("\nERROR: Could not read date:\n") + c.shown +
+                                "\n  Card START_DATE on line 1 of test.qelcards\n  Value: " + value + "\n" + form)
+        << c.line;
   }
+  // Read, a date that names no moment of the calendar stops likewise.
+  for (const char* value : {"2011-02-29 12:00:00", "2011-13-01 00:00:00", "2012-02-29 24:00:00", "2011-07-21 08:60:00"}) {
+    DiagFileScope diag2;
+    LineFile b = card_file(std::string("START_DATE ") + value + "\n");
+    EXPECT_EQ(run_expecting_stop([&] { READ_DATE_CARD(b, y, mo, d, h, mi, s); }), 1) << value;
+    EXPECT_EQ(diag2.text(), std::string("\nERROR: Invalid date of card:\nSTART_DATE\n  Value: ") + value +
+                                "\n  Line 1 of test.qelcards\n" + form)
+        << value;
+  }
+  LineFile leap = card_file("START_DATE 2012-02-29 23:59:59\n");
+  READ_DATE_CARD(leap, y, mo, d, h, mi, s);
+  EXPECT_EQ((std::array<int, 6>{y, mo, d, h, mi, s}), (std::array<int, 6>{2012, 2, 29, 23, 59, 59}));
 }
 
 TEST(CardValues, BoundaryIdFiles) {

@@ -384,19 +384,25 @@ TEST_F(OutputFiles, FlowSwitches) {
   EXPECT_TRUE(out_group(8).on && out_wind_mag && out_atm_pres);
 }
 
-// No predicted fields exist: their datasets are switched off with one warning.
+// No predicted fields exist: their datasets are switched off with one
+// warning, with the predictor-corrector scheme's card ON or OFF.
 TEST_F(OutputFiles, PredictedDatasetsAreNeverWritten) {
   const std::string cards = "PRED_WATER_DEPTH_OUTPUT ON\nPRED_CUR_VEL_OUTPUT ON\n";
+  const std::string warning =
+      "\nWARNING: No predicted fields are computed; these datasets are not written:\n"
+      "  Pred_Water_Depth\n  Predicted_Current_Velocity\n"
+      "  The cards that ask for predicted output have no effect, with PREDICTOR_CORRECTOR ON or OFF\n\n";
   set_up(cards);
   EXPECT_FALSE(out_pred_depth || out_pred_vel);
-  EXPECT_EQ(warnings, "");
+  EXPECT_EQ(warnings, warning);
   qel::test::fresh_output(diag.dir().dir());
   FLOW_DATA::predcorr_on = true;
   set_up(cards);
   EXPECT_FALSE(out_pred_depth || out_pred_wse || out_pred_vel);
-  EXPECT_EQ(warnings,
-            "\nWARNING: No predicted fields are computed; these datasets are not written:\n"
-            "  Pred_Water_Depth\n  Predicted_Current_Velocity\n\n");
+  EXPECT_EQ(warnings, warning);
+  qel::test::fresh_output(diag.dir().dir());
+  set_up("");
+  EXPECT_EQ(warnings, "");
 }
 
 TEST_F(OutputFiles, EarlierFilesOfAColdStart) {
