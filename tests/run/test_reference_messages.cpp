@@ -1,0 +1,353 @@
+// The modeller's reference held to the runs, and the stops that say what to
+// change: each row is a case a modeller writes from README.md and
+// docs/cards-and-files.md, run through qel, beside its valid neighbour (the
+// same case as the page means it), which runs to its end without the message.
+//
+// A row stops the run (exit status 1, its message from "ERROR: " on) or goes
+// on with a warning (exit status 0, from "WARNING: " on); its message stands
+// on the console and in the diagnostic file. A '@' in a message line stands
+// for the case's directory; `line("CARD")` gives the line of a card in the
+// row's card file.
+#include <gtest/gtest.h>
+
+#include <hdf5.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+
+using qel::test::read_file;
+
+namespace {
+
+std::string example(const std::string& name) { return read_file(std::string(QEL_SOURCE_DIR) + "/examples/" + name); }
+
+void copy_example(const qel::test::TempDir& dir, const std::string& folder, const std::vector<std::string>& files) {
+  for (const std::string& f : files)
+    std::filesystem::copy_file(std::string(QEL_SOURCE_DIR) + "/examples/" + folder + "/" + f, dir.file(f));
+}
+
+// `text` with its first line that begins with `head` replaced by `line`
+// (removed when `line` is empty).
+std::string with_line(std::string text, const std::string& head, const std::string& line) {
+  const size_t at = text.rfind("\n" + head) + 1;
+  EXPECT_GT(at, 0u) << head;
+  const size_t end = text.find('\n', at);
+  text.replace(at, end + 1 - at, line.empty() ? std::string() : line + "\n");
+  return text;
+}
+
+// The bundled bay, half an hour long, read as "run.qelcards" (its grid named).
+std::string bay() {
+  std::string cards = with_line(example("bay/bay.qelcards"), "DURATION_RUN", "DURATION_RUN 0.5 hrs");
+  return with_line(cards, "QEL_VERSION", "QEL_VERSION 1.0\nTELESCOPING bay.tel");
+}
+void bay_files(const qel::test::TempDir& dir) { copy_example(dir, "bay", {"bay.tel", "bay.bid"}); }
+
+// The bay with its tide taken from the tidal database `name`.
+std::string bay_database(const std::string& name) {
+  const std::string cards = bay();
+  const size_t from = cards.find("  WSE_BEGIN"), to = cards.find("BOUNDARY_END");
+  return cards.substr(0, from) +
+         "  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL_DATABASE\n  WSE_END\n  TIDAL_DATABASE_BEGIN\n    NAME " + name +
+         "\n    PATH .\n  TIDAL_DATABASE_END\n" + cards.substr(to);
+}
+
+// The bundled harbour, six minutes long.
+std::string harbour() {
+  std::string cards = with_line(example("harbour/harbour.qelcards"), "DURATION_RUN", "DURATION_RUN 0.1 hrs");
+  return with_line(cards, "QEL_VERSION", "QEL_VERSION 1.0\nTELESCOPING harbour.tel");
+}
+void harbour_files(const qel::test::TempDir& dir) {
+  copy_example(dir, "harbour", {"harbour.tel", "harbour_strings.h5", "wspd.xys", "wdir.xys"});
+}
+
+// A channel of 10 x 3 cells of 100 m, 2 m deep at the west and 0.25 m deeper
+// a column, fed 5 m^3/s through its west column for half an hour; `more`
+// cards follow.
+std::string channel(const std::string& more = {}) {
+  return "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 300 sec\n"
+         "DURATION_RUN 0.5 hrs\nDURATION_RAMP 0.1 hrs\nMANNINGS_N_CONSTANT 0.025\nTELESCOPING chan.tel\n"
+         "BOUNDARY_BEGIN\n  CELLSTRING chan.bid 1\n  FLUX_BEGIN\n    FLUX_VALUE 5 m^3/s\n  FLUX_END\n"
+         "BOUNDARY_END\n" +
+         more;
+}
+void channel_files(const qel::test::TempDir& dir) {
+  std::ostringstream tel;
+  tel << "channel\n0.0 0.0 0.0 30\n";
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 10; ++i) {
+      const int id = i + 10 * (j - 1);
+      tel << id << " " << 100 * i - 50 << " " << 100 * j - 50 << " 100 100 " << (j < 3 ? id + 10 : 0) << " 0 "
+          << (i < 10 ? id + 1 : 0) << " 0 " << (j > 1 ? id - 10 : 0) << " 0 " << (i > 1 ? id - 1 : 0) << " 0 "
+          << 2.0 + 0.25 * (i - 1) << "\n";
+    }
+  dir.write("chan.tel", tel.str());
+  dir.write("chan.bid", "1\n3\n1 11 21\n");
+}
+
+// The channel's sand: two classes, and a bed layer whose lines follow.
+std::string two_classes(const std::string& layer) {
+  return channel("CALC_SEDIMENT_TRANSPORT ON\nMULTIPLE_GRAIN_SIZES 2 0.1 0.2\n" + layer);
+}
+const std::string layer_of_halves = "BED_LAYER_BEGIN\n  LAYER 1\n  THICKNESS 0.5\n  FRACTIONS 2 0.5 0.5\nBED_LAYER_END\n";
+
+// A station file of the run's day: two header lines, a west wind of 5 m/s
+// every hour.
+void station_files(const qel::test::TempDir& dir) {
+  channel_files(dir);
+  std::string text = "buoy\nyear mo dy hr mn dir spd\n";
+  for (int h = 0; h < 24; ++h) text += "2011 07 21 " + std::to_string(h) + " 00 270.0 5.0 0 0 0 0 0 0\n";
+  dir.write("buoyh2011.txt", text);
+}
+std::string station(const std::string& lines) {
+  return channel("MET_STATION_BEGIN\n  NAME buoy\n" + lines + "MET_STATION_END\n");
+}
+
+// The Cartesian grid of docs/cards-and-files.md as h5py writes it (no
+// attributes but those the page names), 10 x 3 cells of 100 m: "page.h5"
+// with the depth group's "Grouptype", "bare.h5" without it.
+void write_page_grid(const std::string& file, bool grouptype) {
+  const hid_t f = H5Fcreate(file.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+  const auto text_attribute = [](hid_t at, const char* name, const std::string& value) {
+    const hid_t type = H5Tcopy(H5T_C_S1);
+    H5Tset_size(type, value.size() + 1);
+    const hid_t space = H5Screate(H5S_SCALAR);
+    const hid_t a = H5Acreate2(at, name, type, space, H5P_DEFAULT, H5P_DEFAULT);
+    H5Awrite(a, type, value.c_str());
+    H5Aclose(a);
+    H5Sclose(space);
+    H5Tclose(type);
+  };
+  const auto dataset = [&](const char* path, hid_t type, std::vector<hsize_t> dims, const void* values) {
+    const hid_t lcpl = H5Pcreate(H5P_LINK_CREATE);
+    H5Pset_create_intermediate_group(lcpl, 1);
+    const hid_t space = H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr);
+    const hid_t d = H5Dcreate2(f, path, type, space, lcpl, H5P_DEFAULT, H5P_DEFAULT);
+    H5Dwrite(d, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, values);
+    H5Dclose(d);
+    H5Sclose(space);
+    H5Pclose(lcpl);
+  };
+  text_attribute(f, "File Type", "Xmdf");
+  std::vector<float> ci, cj, depth;
+  for (int i = 1; i <= 10; ++i) ci.push_back(100.0f * static_cast<float>(i));
+  for (int j = 1; j <= 3; ++j) cj.push_back(100.0f * static_cast<float>(j));
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 10; ++i) depth.push_back(2.0f + 0.25f * static_cast<float>(i - 1));
+  const std::vector<int> types(30, 1);
+  const double times[] = {0.0};
+  dataset("/Grid/CoordsI", H5T_NATIVE_FLOAT, {10}, ci.data());
+  dataset("/Grid/CoordsJ", H5T_NATIVE_FLOAT, {3}, cj.data());
+  dataset("/Grid/PROPERTIES/CellTypes", H5T_NATIVE_INT, {30}, types.data());
+  dataset("/Grid/Datasets/Depth/Times", H5T_NATIVE_DOUBLE, {1}, times);
+  dataset("/Grid/Datasets/Depth/Values", H5T_NATIVE_FLOAT, {1, 30}, depth.data());
+  if (grouptype) {
+    const hid_t g = H5Gopen2(f, "/Grid/Datasets/Depth", H5P_DEFAULT);
+    text_attribute(g, "Grouptype", "DATASET SCALAR");
+    H5Gclose(g);
+  }
+  H5Fclose(f);
+}
+void page_grids(const qel::test::TempDir& dir) {
+  channel_files(dir);
+  write_page_grid(dir.file("page.h5"), true);
+  write_page_grid(dir.file("bare.h5"), false);
+}
+// The channel on the grid of `file`, its string the west column.
+std::string on_grid(const std::string& file) {
+  std::string cards = with_line(channel(), "TELESCOPING", "GRID_FILE " + file);
+  return with_line(cards, "GRID_FILE",
+                   "GRID_FILE " + file + "\nBATHYMETRY_DATASET " + file +
+                       " Grid/Datasets/Depth\nGRID_CELL_TYPES Grid/PROPERTIES/CellTypes");
+}
+
+struct Row {
+  std::string name;
+  std::function<void(const qel::test::TempDir&)> files;
+  std::string cards;      // the case
+  std::string neighbour;  // the case as the page means it: runs without the message
+  int exit_status;        // 1: a stop ("ERROR: "); 0: a warning ("WARNING: ")
+  std::function<std::vector<std::string>(const std::function<std::string(const std::string&)>& line)> message;
+};
+
+// The line number of the first line of `cards` that begins with `word`.
+std::string line_of(const std::string& cards, const std::string& word) {
+  std::istringstream in(cards);
+  int n = 0;
+  for (std::string text; std::getline(in, text);) {
+    ++n;
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos || text.compare(first, word.size(), word) != 0) continue;
+    const size_t after = first + word.size();
+    if (after == text.size() || text[after] == ' ') return std::to_string(n);
+  }
+  ADD_FAILURE() << "no card " << word;
+  return "?";
+}
+
+const std::string date_form = "  A date and time are written yyyy-mm-dd hh:mm:ss, as 2011-07-21 08:30:00";
+const std::string curve_pair =
+    "  WIND_SPEED_CURVE names an XYS curve file (.xys) of speeds, WIND_DIRECTION_CURVE one of directions";
+
+std::vector<Row> rows() {
+  const std::string start = bay();
+  return {
+      // ---- The reference's silent and wrong lines ----
+      {"XMDF grid written from the page's layout, its depth group without Grouptype", page_grids,
+       on_grid("bare.h5"), on_grid("page.h5"), 1,
+       [](auto) -> std::vector<std::string> {
+         return {"Problem reading grid file", "  File: @bare.h5", "  Object: Grid/Datasets/Depth",
+                 "  The group has no attribute \"Grouptype\"",
+                 "  The depth group carries the attribute \"Grouptype\" = \"DATASET SCALAR\""};
+       }},
+      {"station file named by MET_FILE", station_files, station("  MET_FILE buoyh2011.txt\n"), station(""), 1,
+       [](auto line) -> std::vector<std::string> {
+         return {"No data in meteorological time series: @buoyh2011.txt",
+                 "  MET_FILE on line " + line("MET_FILE") + " of the card file, in the MET_STATION_BEGIN block of line " +
+                     line("MET_STATION_BEGIN"),
+                 "  A station's MET_FILE is an .h5 file (with WIND_PATH, its group), a .tsd file or an .xys file",
+                 "  Yearly station files <name>hYYYY.txt are found by the block's NAME <name> alone, in the",
+                 "  directory its WIND_PATH gives (the card file's without one)"};
+       }},
+      {"predicted current asked for without the predictor step", bay_files,
+       with_line(start, "VEL_OUT_TIMES_LIST", "VEL_OUT_TIMES_LIST 1\nPRED_CUR_VEL_OUTPUT ON"), start, 0,
+       [](auto) -> std::vector<std::string> {
+         return {"No predicted fields are computed; these datasets are not written:", "  Predicted_Current_Velocity",
+                 "  The cards that ask for predicted output have no effect, with PREDICTOR_CORRECTOR ON or OFF"};
+       }},
+
+      // ---- Stops that say what to fix ----
+      {"derivative method given as a number", bay_files,
+       with_line(start, "MANNINGS_N_CONSTANT", "MANNINGS_N_CONSTANT 0.025\nSPATIAL_DERIVATIVE_METHOD 3"),
+       with_line(start, "MANNINGS_N_CONSTANT", "MANNINGS_N_CONSTANT 0.025\nSPATIAL_DERIVATIVE_METHOD CBGG"), 1,
+       [](auto line) -> std::vector<std::string> {
+         return {"Invalid spatial derivative method or scheme", "  Card: SPATIAL_DERIVATIVE_METHOD",
+                 "  Line " + line("SPATIAL_DERIVATIVE_METHOD") + " of the card file", "  Value: 3",
+                 "  Use CBGG, CBGGCR, CBWLSFS or CBFD, or one of their long names, in capitals",
+                 "  The method is given by its name; numbers are not taken"};
+       }},
+      {"two classes and a bed layer of three fractions", channel_files,
+       two_classes(with_line(layer_of_halves, "  FRACTIONS", "  FRACTIONS 3 0.3 0.4 0.3")),
+       two_classes(layer_of_halves), 1,
+       [](auto line) -> std::vector<std::string> {
+         return {"Number of sediment classes is defined incorrectly", "Check card: SEDIMENT_SIZE_CLASS_DIAMETER",
+                 "   Card read: FRACTIONS on line" + std::string(12 - line("FRACTIONS").size(), ' ') + line("FRACTIONS"),
+                 "  Count on that line: 3",
+                 "  Size classes of the run: 2, set by MULTIPLE_GRAIN_SIZES on line " + line("MULTIPLE_GRAIN_SIZES") +
+                     " of the card file",
+                 "  The line gives one value for each size class, from fine to coarse"};
+       }},
+      {"TPXO in the bundled bay's tidal database block", bay_files, bay_database("TPXO"), start, 1,
+       [](auto) -> std::vector<std::string> {
+         return {"Invalid Tidal Database Name", "  Name: TPXO",
+                 "  Known databases: LEPROVOST, FES952, FES2004, ZEMBRA, KORVALINE"};
+       }},
+      {"a known tidal database on the bay's local grid", bay_files, bay_database("LEPROVOST"), start, 1,
+       [](auto line) -> std::vector<std::string> {
+         return {"Cannot convert between different Horizontal Projections",
+                 "  Boundary: Tidal Database Water Level Boundary 1, card file line " + line("BOUNDARY_BEGIN"),
+                 "  Grid projection: LOCAL, datum LOCAL, METERS",
+                 "  Tidal database projection: GEOGRAPHIC, datum NAD83, DEGREES",
+                 "  A tidal database forces a grid on its own datum: the card file's HORIZONTAL_PROJECTION_BEGIN",
+                 "  block gives the grid's projection"};
+       }},
+      {"two classes without a bed composition", channel_files, two_classes(""), two_classes(layer_of_halves), 1,
+       [](auto) -> std::vector<std::string> {
+         return {
+             "Bed composition for first layer must be specified",
+             "  Several size classes need the share of each class in the top bed layer. Give one of:",
+             "  SEDIMENT_SIZE_CLASS_FRACTIONS (a count and a fraction for each class); "
+             "BED_FRACTIONAL_COMPOSITION_DATASET;",
+             "  D50_DATASET with SEDIMENT_STANDARD_DEVIATION; percentile datasets (D16_DATASET, D50_DATASET, ...) with",
+             "  BED_COMPOSITION_INPUT; or a BED_LAYER_BEGIN block for layer 1 with FRACTIONS, SIGMA or its datasets"};
+       }},
+      {"a bed layer block of its thickness alone", channel_files,
+       two_classes(with_line(layer_of_halves, "  FRACTIONS", "")), two_classes(layer_of_halves), 1,
+       [](auto) -> std::vector<std::string> {
+         return {"Bed composition for first layer must be specified",
+                 "  Several size classes need the share of each class in the top bed layer. Give one of:"};
+       }},
+      {"start hour of ten digits", bay_files,
+       with_line(start, "STARTING_DATE_TIME", "STARTING_DATE_TIME 2011-07-21 2147483647:00:00"), start, 1,
+       [](auto line) -> std::vector<std::string> {
+         return {"Could not read date:", "47:00:00",
+                 "  Card STARTING_DATE_TIME on line " + line("STARTING_DATE_TIME") + " of the card file",
+                 "  Value: 2011-07-21 2147483647:00:00", date_form};
+       }},
+      {"start month of one digit", bay_files, with_line(start, "STARTING_DATE_TIME", "STARTING_DATE_TIME 2011-7-21 00:00:00"),
+       start, 1,
+       [](auto line) -> std::vector<std::string> {
+         return {"Could not read date:", "STARTING_DATE_TIME 2011-7-21 00:00:00",
+                 "  Card STARTING_DATE_TIME on line " + line("STARTING_DATE_TIME") + " of the card file",
+                 "  Value: 2011-7-21 00:00:00", date_form};
+       }},
+      {"start at the 24th hour", bay_files, with_line(start, "STARTING_DATE_TIME", "STARTING_DATE_TIME 2011-07-21 24:00:00"),
+       start, 1,
+       [](auto line) -> std::vector<std::string> {
+         return {"Invalid date of card:", "STARTING_DATE_TIME", "  Value: 2011-07-21 24:00:00",
+                 "  Line " + line("STARTING_DATE_TIME") + " of the card file", date_form};
+       }},
+      {"wind direction curve given as a direction", harbour_files,
+       with_line(harbour(), "WIND_DIRECTION_CURVE", "WIND_DIRECTION_CURVE 270"), harbour(), 1,
+       [](auto line) -> std::vector<std::string> {
+         return {"Could not Find Meteorological File: @270",
+                 "  Card: WIND_DIRECTION_CURVE on line " + line("WIND_DIRECTION_CURVE") + " of the card file",
+                 curve_pair};
+       }},
+      {"wind speed curve given as an .h5 file without its group", harbour_files,
+       with_line(harbour(), "WIND_SPEED_CURVE", "WIND_SPEED_CURVE harbour_strings.h5"), harbour(), 1,
+       [](auto line) -> std::vector<std::string> {
+         return {"Could not read value of card:", "WIND_SPEED_CURVE",
+                 "  Line " + line("WIND_SPEED_CURVE") + " of the card file",
+                 "  An .h5 file is followed on the line by the path of its wind group (\"Times\", \"Magnitude\",",
+                 "  \"Direction\"): WIND_SPEED_CURVE harbour_strings.h5 <group>", curve_pair};
+       }},
+  };
+}
+
+std::string expected_text(int exit_status, const std::vector<std::string>& lines, const qel::test::TempDir& dir) {
+  std::string text = exit_status == 1 ? "\nERROR: " : "\nWARNING: ";
+  for (std::string line : lines) {
+    if (const size_t at = line.find('@'); at != std::string::npos) line.replace(at, 1, dir.dir());
+    text += line + "\n";
+  }
+  return text;
+}
+
+qel::test::ProgramResult run_case(const qel::test::TempDir& dir, const Row& row, const std::string& cards) {
+  row.files(dir);
+  dir.write("run.qelcards", cards);
+  return qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+}
+
+}  // namespace
+
+TEST(ReferenceMessages, EachCaseSaysWhatToFixAndItsNeighbourRuns) {
+  for (const Row& row : rows()) {
+    SCOPED_TRACE(row.name);
+    const auto line = [&](const std::string& word) { return line_of(row.cards, word); };
+    {
+      qel::test::TempDir dir("case");
+      const auto result = run_case(dir, row, row.cards);
+      EXPECT_EQ(result.exit_status, row.exit_status) << result.output;
+      const std::string expected = expected_text(row.exit_status, row.message(line), dir);
+      EXPECT_NE(result.output.find(expected), std::string::npos) << "expected:" << expected << "\nrun:\n"
+                                                                 << result.output;
+      EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(expected), std::string::npos);
+    }
+    {
+      qel::test::TempDir dir("neighbour");
+      const auto result = run_case(dir, row, row.neighbour);
+      EXPECT_EQ(result.exit_status, 0) << result.output;
+      const std::string first = expected_text(row.exit_status, {row.message(line).front()}, dir);
+      EXPECT_EQ(result.output.find(first), std::string::npos) << result.output;
+      EXPECT_EQ(result.output.find("\nERROR: "), std::string::npos) << result.output;
+    }
+  }
+}
