@@ -427,8 +427,8 @@ void READ_DATE_CARD(qel::text::LineFile& file, int& year, int& month, int& day, 
   const std::string_view text(line);
   const auto unreadable = [&](std::string_view shown) {
     const DateCard c = date_card(file, text);
-    DIAG_ERROR("Could not read date: ", shown, "  Card " + c.word + " on line " + std::to_string(c.line) + " of " + c.file,
-               "  Value: " + c.value, date_form);
+    const std::string place = "  Card " + c.word + " on line " + std::to_string(c.line) + " of " + c.file;
+    DIAG_ERROR("Could not read date: ", shown, place, "  Value: " + c.value, date_form);
   };
 
   // The year and the hour are read from a fixed number of places before

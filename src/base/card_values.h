@@ -207,7 +207,11 @@ void READ_DATASET_CARD(qel::text::LineFile& file, std::string_view default_file,
 // Card form: word, date yyyy-mm-dd, time hh:mm:ss (2011-07-21 08:30:00). The
 // date is read from four characters before the first "-" of the line, the
 // time from two characters before the first ":"; fatal "Could not read date: "
-// when either cannot be read (a one-digit month, a missing part).
+// when either cannot be read (a one-digit month, a missing part), and
+// "Invalid date of card: " when the date and time name no moment of the
+// calendar (2011-02-29, 24:00:00). Each stop names the card, its line (of the
+// card file, or of `file` when that is another), the value as written and
+// the form of a date.
 void READ_DATE_CARD(qel::text::LineFile& file, int& year, int& month, int& day, int& hour, int& minute,
                     int& second);
 

@@ -26,7 +26,8 @@ bool is(std::string_view card, std::initializer_list<qel::listed_word<der_card_w
 }
 
 // The methods whose weights this model builds.
-constexpr std::string_view methods_taken = "  Use CBGG, CBGGCR, CBWLSFS or CBFD, or one of their long names, in capitals";
+constexpr std::string_view methods_taken =
+    "  Use CBGG, CBGGCR, CBWLSFS or CBFD, or one of their long names, in capitals";
 
 // Work array of DER_WETDRY_UPDATE: 1 for every cell whose stencil is redone.
 qel::Array1<int> touched;
@@ -95,7 +96,8 @@ void DER_DEFAULTS() {
 
 void DER_CARDS(std::string_view card, bool& found) {
   found = true;
-  if (is(card, {"SPATIAL_DERIVATIVE_METHOD", "SPATIAL_DERIVATIVE_SCHEME", "SPATIAL_DERIVATIVE", "SPATIAL_DERIVATIVES"})) {
+  if (is(card,
+         {"SPATIAL_DERIVATIVE_METHOD", "SPATIAL_DERIVATIVE_SCHEME", "SPATIAL_DERIVATIVE", "SPATIAL_DERIVATIVES"})) {
     std::string value;
     qel::read_card_value(card, value);
     value = qel::card_word(value);

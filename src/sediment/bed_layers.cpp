@@ -73,7 +73,8 @@ int inferred_method(bed_layer_rec& layer, int k) {
 [[noreturn]] void first_layer_unspecified() {
   DIAG_ERROR("Bed composition for first layer must be specified",
              "  Several size classes need the share of each class in the top bed layer. Give one of:",
-             "  SEDIMENT_SIZE_CLASS_FRACTIONS (a count and a fraction for each class); BED_FRACTIONAL_COMPOSITION_DATASET;",
+             "  SEDIMENT_SIZE_CLASS_FRACTIONS (a count and a fraction for each class); "
+             "BED_FRACTIONAL_COMPOSITION_DATASET;",
              "  D50_DATASET with SEDIMENT_STANDARD_DEVIATION; percentile datasets (D16_DATASET, D50_DATASET, ...) with",
              "  BED_COMPOSITION_INPUT; or a BED_LAYER_BEGIN block for layer 1 with FRACTIONS, SIGMA or its datasets");
 }

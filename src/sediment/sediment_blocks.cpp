@@ -264,7 +264,8 @@ void size_class_line(const std::string& word, SED_DATA::sed_class_rec& c, int be
     c.tau_crit = qel::read_card_unit_value("Pa", "Pa");
     c.crit_form = 2;
   } else {
-    unknown_word(word, class_begin.text(), begin_line, {"Invalid Card: ", word, "  Found in block: ", "    SEDIMENT_SIZE_CLASS_BEGIN"});
+    unknown_word(word, class_begin.text(), begin_line,
+                 {"Invalid Card: ", word, "  Found in block: ", "    SEDIMENT_SIZE_CLASS_BEGIN"});
   }
 }
 

@@ -235,7 +235,8 @@ TEST(CardValues, Dates) {
         << c.line;
   }
   // Read, a date that names no moment of the calendar stops likewise.
-  for (const char* value : {"2011-02-29 12:00:00", "2011-13-01 00:00:00", "2012-02-29 24:00:00", "2011-07-21 08:60:00"}) {
+  for (const char* value :
+       {"2011-02-29 12:00:00", "2011-13-01 00:00:00", "2012-02-29 24:00:00", "2011-07-21 08:60:00"}) {
     DiagFileScope diag2;
     LineFile b = card_file(std::string("START_DATE ") + value + "\n");
     EXPECT_EQ(run_expecting_stop([&] { READ_DATE_CARD(b, y, mo, d, h, mi, s); }), 1) << value;

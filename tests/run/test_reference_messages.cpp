@@ -9,7 +9,6 @@
 // for the case's directory; `line("CARD")` gives the line of a card in the
 // row's card file.
 #include <gtest/gtest.h>
-
 #include <hdf5.h>
 
 #include <filesystem>
@@ -95,7 +94,8 @@ void channel_files(const qel::test::TempDir& dir) {
 std::string two_classes(const std::string& layer) {
   return channel("CALC_SEDIMENT_TRANSPORT ON\nMULTIPLE_GRAIN_SIZES 2 0.1 0.2\n" + layer);
 }
-const std::string layer_of_halves = "BED_LAYER_BEGIN\n  LAYER 1\n  THICKNESS 0.5\n  FRACTIONS 2 0.5 0.5\nBED_LAYER_END\n";
+const std::string layer_of_halves =
+    "BED_LAYER_BEGIN\n  LAYER 1\n  THICKNESS 0.5\n  FRACTIONS 2 0.5 0.5\nBED_LAYER_END\n";
 
 // A station file of the run's day: two header lines, a west wind of 5 m/s
 // every hour.
@@ -199,8 +199,8 @@ std::vector<Row> rows() {
   const std::string start = bay();
   return {
       // ---- The reference's silent and wrong lines ----
-      {"XMDF grid written from the page's layout, its depth group without Grouptype", page_grids,
-       on_grid("bare.h5"), on_grid("page.h5"), 1,
+      {"XMDF grid written from the page's layout, its depth group without Grouptype", page_grids, on_grid("bare.h5"),
+       on_grid("page.h5"), 1,
        [](auto) -> std::vector<std::string> {
          return {"Problem reading grid file", "  File: @bare.h5", "  Object: Grid/Datasets/Depth",
                  "  The group has no attribute \"Grouptype\"",
@@ -209,8 +209,8 @@ std::vector<Row> rows() {
       {"station file named by MET_FILE", station_files, station("  MET_FILE buoyh2011.txt\n"), station(""), 1,
        [](auto line) -> std::vector<std::string> {
          return {"No data in meteorological time series: @buoyh2011.txt",
-                 "  MET_FILE on line " + line("MET_FILE") + " of the card file, in the MET_STATION_BEGIN block of line " +
-                     line("MET_STATION_BEGIN"),
+                 "  MET_FILE on line " + line("MET_FILE") +
+                     " of the card file, in the MET_STATION_BEGIN block of line " + line("MET_STATION_BEGIN"),
                  "  A station's MET_FILE is an .h5 file (with WIND_PATH, its group), a .tsd file or an .xys file",
                  "  Yearly station files <name>hYYYY.txt are found by the block's NAME <name> alone, in the",
                  "  directory its WIND_PATH gives (the card file's without one)"};
@@ -227,8 +227,10 @@ std::vector<Row> rows() {
        with_line(start, "MANNINGS_N_CONSTANT", "MANNINGS_N_CONSTANT 0.025\nSPATIAL_DERIVATIVE_METHOD 3"),
        with_line(start, "MANNINGS_N_CONSTANT", "MANNINGS_N_CONSTANT 0.025\nSPATIAL_DERIVATIVE_METHOD CBGG"), 1,
        [](auto line) -> std::vector<std::string> {
-         return {"Invalid spatial derivative method or scheme", "  Card: SPATIAL_DERIVATIVE_METHOD",
-                 "  Line " + line("SPATIAL_DERIVATIVE_METHOD") + " of the card file", "  Value: 3",
+         return {"Invalid spatial derivative method or scheme",
+                 "  Card: SPATIAL_DERIVATIVE_METHOD",
+                 "  Line " + line("SPATIAL_DERIVATIVE_METHOD") + " of the card file",
+                 "  Value: 3",
                  "  Use CBGG, CBGGCR, CBWLSFS or CBFD, or one of their long names, in capitals",
                  "  The method is given by its name; numbers are not taken"};
        }},
@@ -236,12 +238,14 @@ std::vector<Row> rows() {
        two_classes(with_line(layer_of_halves, "  FRACTIONS", "  FRACTIONS 3 0.3 0.4 0.3")),
        two_classes(layer_of_halves), 1,
        [](auto line) -> std::vector<std::string> {
-         return {"Number of sediment classes is defined incorrectly", "Check card: SEDIMENT_SIZE_CLASS_DIAMETER",
-                 "   Card read: FRACTIONS on line" + std::string(12 - line("FRACTIONS").size(), ' ') + line("FRACTIONS"),
-                 "  Count on that line: 3",
-                 "  Size classes of the run: 2, set by MULTIPLE_GRAIN_SIZES on line " + line("MULTIPLE_GRAIN_SIZES") +
-                     " of the card file",
-                 "  The line gives one value for each size class, from fine to coarse"};
+         return {
+             "Number of sediment classes is defined incorrectly",
+             "Check card: SEDIMENT_SIZE_CLASS_DIAMETER",
+             "   Card read: FRACTIONS on line" + std::string(12 - line("FRACTIONS").size(), ' ') + line("FRACTIONS"),
+             "  Count on that line: 3",
+             "  Size classes of the run: 2, set by MULTIPLE_GRAIN_SIZES on line " + line("MULTIPLE_GRAIN_SIZES") +
+                 " of the card file",
+             "  The line gives one value for each size class, from fine to coarse"};
        }},
       {"TPXO in the bundled bay's tidal database block", bay_files, bay_database("TPXO"), start, 1,
        [](auto) -> std::vector<std::string> {
@@ -280,15 +284,15 @@ std::vector<Row> rows() {
                  "  Card STARTING_DATE_TIME on line " + line("STARTING_DATE_TIME") + " of the card file",
                  "  Value: 2011-07-21 2147483647:00:00", date_form};
        }},
-      {"start month of one digit", bay_files, with_line(start, "STARTING_DATE_TIME", "STARTING_DATE_TIME 2011-7-21 00:00:00"),
-       start, 1,
+      {"start month of one digit", bay_files,
+       with_line(start, "STARTING_DATE_TIME", "STARTING_DATE_TIME 2011-7-21 00:00:00"), start, 1,
        [](auto line) -> std::vector<std::string> {
          return {"Could not read date:", "STARTING_DATE_TIME 2011-7-21 00:00:00",
                  "  Card STARTING_DATE_TIME on line " + line("STARTING_DATE_TIME") + " of the card file",
                  "  Value: 2011-7-21 00:00:00", date_form};
        }},
-      {"start at the 24th hour", bay_files, with_line(start, "STARTING_DATE_TIME", "STARTING_DATE_TIME 2011-07-21 24:00:00"),
-       start, 1,
+      {"start at the 24th hour", bay_files,
+       with_line(start, "STARTING_DATE_TIME", "STARTING_DATE_TIME 2011-07-21 24:00:00"), start, 1,
        [](auto line) -> std::vector<std::string> {
          return {"Invalid date of card:", "STARTING_DATE_TIME", "  Value: 2011-07-21 24:00:00",
                  "  Line " + line("STARTING_DATE_TIME") + " of the card file", date_form};
@@ -303,10 +307,12 @@ std::vector<Row> rows() {
       {"wind speed curve given as an .h5 file without its group", harbour_files,
        with_line(harbour(), "WIND_SPEED_CURVE", "WIND_SPEED_CURVE harbour_strings.h5"), harbour(), 1,
        [](auto line) -> std::vector<std::string> {
-         return {"Could not read value of card:", "WIND_SPEED_CURVE",
+         return {"Could not read value of card:",
+                 "WIND_SPEED_CURVE",
                  "  Line " + line("WIND_SPEED_CURVE") + " of the card file",
                  "  An .h5 file is followed on the line by the path of its wind group (\"Times\", \"Magnitude\",",
-                 "  \"Direction\"): WIND_SPEED_CURVE harbour_strings.h5 <group>", curve_pair};
+                 "  \"Direction\"): WIND_SPEED_CURVE harbour_strings.h5 <group>",
+                 curve_pair};
        }},
   };
 }
