@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +125,160 @@ TEST_F(BoundaryStrings, StaircaseAlongADiagonalEdge) {
   int id = 1;
   EXPECT_EQ(resolve(diag.dir().file("stairs.bid"), "", 1, id),
             (Entries{{a, face(a, east)}, {a, face(a, south)}, {b, face(b, east)}, {b, face(b, south)}}));
+}
+
+namespace {
+
+// A mesh of 3 x 4 squares of 500 m, as quads or each cut along one diagonal,
+// its nodes placed by `place` and written with six digits, as a plain writer
+// gives them; with the elements on its west side (x = 0 before placing),
+// south to north, and those nodes.
+enum class Cut { quads, south_west, north_west };
+
+struct Placed {
+  std::string text;
+  std::vector<int> west, west_nodes;
+};
+
+Placed placed_mesh(Cut cut, const std::function<std::pair<double, double>(double, double)>& place) {
+  constexpr int nx = 3, ny = 4;
+  constexpr double side = 500.0;
+  const auto node = [](int i, int j) { return 1 + i + j * (nx + 1); };
+  Placed m;
+  std::ostringstream s;
+  s << "MESH2D\n";
+  int e = 0;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int sw = node(i, j), se = node(i + 1, j), ne = node(i + 1, j + 1), nw = node(i, j + 1);
+      if (cut == Cut::quads) {
+        s << "E4Q " << ++e << ' ' << sw << ' ' << se << ' ' << ne << ' ' << nw << " 1\n";
+        if (i == 0) m.west.push_back(e);
+      } else if (cut == Cut::south_west) {
+        s << "E3T " << ++e << ' ' << sw << ' ' << se << ' ' << ne << " 1\n";
+        s << "E3T " << ++e << ' ' << sw << ' ' << ne << ' ' << nw << " 1\n";
+        if (i == 0) m.west.push_back(e);
+      } else {
+        s << "E3T " << ++e << ' ' << sw << ' ' << se << ' ' << nw << " 1\n";
+        if (i == 0) m.west.push_back(e);
+        s << "E3T " << ++e << ' ' << se << ' ' << ne << ' ' << nw << " 1\n";
+      }
+    }
+  for (int j = 0; j <= ny; ++j) {
+    m.west_nodes.push_back(node(0, j));
+    for (int i = 0; i <= nx; ++i) {
+      const auto [x, y] = place(side * i, side * j);
+      s << "ND " << node(i, j) << ' ' << x << ' ' << y << " 4\n";
+    }
+  }
+  m.text = s.str();
+  return m;
+}
+
+// The face of mesh cell c joining two nodes of `nodes` (0 if none does).
+int face_between(int c, const std::vector<int>& nodes) {
+  using namespace GRID_DATA;
+  const auto on = [&](int n) { return std::find(nodes.begin(), nodes.end(), n) != nodes.end(); };
+  for (int k = 1; k <= ncface(c); ++k)
+    if (on(cell2node(k, c)) && on(cell2node(k == ncface(c) ? 1 : k + 1, c))) return k;
+  return 0;
+}
+
+}  // namespace
+
+// A string of the four elements along the west side of a mesh whose corners
+// at both ends of the side are coast: each element gives its west face and
+// no other, on quads and on triangles cut either way (the south-west corner
+// element of a south-west / north-east cut holds the north coast at the
+// string's north end, the other cut the south coast at its south end),
+// turned 0, 30 and 45 degrees in the plane, with the side leaning 23 degrees
+// (corners of 67 and 113 degrees) either way, and bowed 300 m seaward
+// (corners of 115 degrees). An end cell gave every open face within 90
+// degrees of its neighbour's: the coast at an obtuse corner always, at a
+// right corner by the sign of the round-off a turn leaves in a zero cosine
+// (the south-west quad turned 30 degrees gave its south coast too).
+TEST_F(BoundaryStrings, EndCellsOfAMeshStringOpenNoCoastAtTheirCorners) {
+  constexpr double pi = 3.14159265358979323846;
+  using Place = std::function<std::pair<double, double>(double, double)>;
+  const auto turned = [](double degrees) -> Place {
+    const double a = degrees * pi / 180.0;
+    return [a](double x, double y) {
+      return std::pair{std::cos(a) * x - std::sin(a) * y, std::sin(a) * x + std::cos(a) * y};
+    };
+  };
+  // The west side's nodes moved along x by `lean` times their height
+  // (from the middle) or by a bow, falling to nothing at the east side.
+  const auto leaning = [](double lean) -> Place {
+    return [lean](double x, double y) { return std::pair{x + lean * (y - 1000.0) * (1.0 - x / 1500.0), y}; };
+  };
+  const Place bowed = [](double x, double y) {
+    return std::pair{x - 300.0 * std::sin(pi * y / 2000.0) * (1.0 - x / 1500.0), y};
+  };
+  const double lean = std::tan(23.0 * pi / 180.0);
+  const struct {
+    const char* name;
+    Place place;
+  } places[] = {
+      {"unturned", turned(0.0)},
+      {"turned 30 degrees", turned(30.0)},
+      {"turned 45 degrees", turned(45.0)},
+      {"leaning: acute south-west corner, obtuse north-west", leaning(lean)},
+      {"leaning: obtuse south-west corner, acute north-west", leaning(-lean)},
+      {"bowed seaward: both corners obtuse", bowed},
+      {"bowed and turned 30 degrees", [&](double x, double y) {
+         const auto [bx, by] = bowed(x, y);
+         return turned(30.0)(bx, by);
+       }},
+  };
+  const struct {
+    const char* name;
+    Cut cut;
+  } cuts[] = {{"quads", Cut::quads}, {"triangles cut south-west", Cut::south_west},
+              {"triangles cut north-west", Cut::north_west}};
+  for (const auto& p : places)
+    for (const auto& c : cuts) {
+      SCOPED_TRACE(std::string(c.name) + ", " + p.name);
+      const Placed mesh = placed_mesh(c.cut, p.place);
+      qel::test::read_mesh(diag.dir(), mesh.text);
+      diag.dir().write("west.bid", bid_text({mesh.west}));
+      Entries expected;
+      for (const int e : mesh.west) expected.emplace_back(e, face_between(e, mesh.west_nodes));
+      int id = 1;
+      EXPECT_EQ(resolve(diag.dir().file("west.bid"), "", 1, id), expected);
+    }
+}
+
+// A string turning round the south-west corner of quads turned 30 degrees
+// gives the corner both its open faces and each end the side it runs along;
+// and where the open side bends 60 degrees at the string's last element, that
+// element still gives its open face, the nearest to its neighbour's.
+TEST_F(BoundaryStrings, MeshStringsRoundACornerAndAlongABend) {
+  constexpr double pi = 3.14159265358979323846;
+  const double a = 30.0 * pi / 180.0;
+  const Placed turned = placed_mesh(Cut::quads, [a](double x, double y) {
+    return std::pair{std::cos(a) * x - std::sin(a) * y, std::sin(a) * x + std::cos(a) * y};
+  });
+  qel::test::read_mesh(diag.dir(), turned.text);
+  // Elements 4 (north of the corner), 1 (the corner) and 2 (east of it).
+  diag.dir().write("corner.bid", bid_text({{4, 1, 2}}));
+  const std::vector<int> south_nodes = {1, 2, 3, 4}, west_nodes = turned.west_nodes;
+  const int west = face_between(1, west_nodes), south = face_between(1, south_nodes);
+  int id = 1;
+  EXPECT_EQ(resolve(diag.dir().file("corner.bid"), "", 1, id),
+            (Entries{{4, face_between(4, west_nodes)},
+                     {1, std::min(west, south)},
+                     {1, std::max(west, south)},
+                     {2, face_between(2, south_nodes)}}));
+  // The west side's top node moved 866 m west: the north-west quad's west
+  // face turns 60 degrees from its neighbour's.
+  const Placed bent = placed_mesh(Cut::quads, [](double x, double y) {
+    return std::pair{x == 0.0 && y == 2000.0 ? -500.0 * std::sqrt(3.0) : x, y};
+  });
+  qel::test::read_mesh(diag.dir(), bent.text);
+  diag.dir().write("bent.bid", bid_text({bent.west}));
+  Entries expected;
+  for (const int e : bent.west) expected.emplace_back(e, face_between(e, bent.west_nodes));
+  EXPECT_EQ(resolve(diag.dir().file("bent.bid"), "", 1, id), expected);
 }
 
 TEST_F(BoundaryStrings, IdFromTheTextAndCapitalExtensions) {
