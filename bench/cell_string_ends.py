@@ -13,7 +13,7 @@ bowed seaward, and what a run makes of them, through `qel`:
   on two builds: every dataset of the solution and the hot start alike to the last bit.
 
 usage: bench/cell_string_ends.py --qel build/qel [--base OTHER/qel] [--only bay,channel,grids]
-       [--latitude 0] [--hours 72] [--jobs 3] [--keep DIR]
+       [--latitude 0] [--hours 72] [--threads] [--jobs 3] [--keep DIR [--reuse]]
 Needs python3 with numpy and h5py. Prints the tables; the runs' folders go to a temporary folder (or
 --keep DIR)."""
 import argparse
@@ -38,7 +38,12 @@ def write(d, name, text):
         f.write(text)
 
 
+REUSE = False  # --reuse: a folder whose run wrote its hot start is read again, not run again
+
+
 def run_qel(d, qel, cards="run.qelcards", threads=1, env=None):
+    if REUSE and os.path.exists(os.path.join(d, "Hot_Start.h5")):
+        return
     env = {**os.environ, "OMP_NUM_THREADS": str(threads), **(env or {})}
     with open(os.path.join(d, "console.txt"), "w") as out:
         p = subprocess.run([qel, cards], cwd=d, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
@@ -79,18 +84,19 @@ def ascii_dataset(d, short, width):
                 block = []
                 times.append(float(line.split()[2]))
             elif times and (len(line.rstrip("\n")) in (12, 24, 25)):
-                s = line.rstrip("\n")
-                block.append([float(s[k:k + 12]) for k in range(0, 12 * width, 12)])
+                block.append([float(v) for v in line.split()[:width]])
     if block:
         values.append(block)
     return np.array(times), np.array(values)
 
 
 def mesh_text(elements, nodes, depth):
+    """A 2dm file; the nodes to the millimetre, as a modeller's mesh file may hold them (a turned mesh so
+    written leaves the round-off that opened a corner's coast)."""
     txt = ["MESH2D"]
     txt += [("E4Q" if len(e) == 4 else "E3T") + f" {k} " + " ".join(map(str, e)) + " 1" for k, e in
             enumerate(elements, 1)]
-    txt += [f"ND {k} {x:.6f} {y:.6f} {z:.4f}" for k, ((x, y), z) in enumerate(zip(nodes, depth), 1)]
+    txt += [f"ND {k} {x:.3f} {y:.3f} {z:.4f}" for k, ((x, y), z) in enumerate(zip(nodes, depth), 1)]
     return "\n".join(txt) + "\n"
 
 
@@ -155,7 +161,7 @@ def bay_run(d, qel, kind, angle, bowed, latitude, hours, threads=1, env=None):
     write(d, "run.qelcards",
           "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nGRID_FILE mesh.2dm\n"
           "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\n"
-          f"AVERAGE_LATITUDE {latitude}\nMANNINGS_N_CONSTANT 0.025\nTEMPORAL_SCHEME TWO-LEVEL\n"
+          f"NUM_THREADS {threads}\nAVERAGE_LATITUDE {latitude}\nMANNINGS_N_CONSTANT 0.025\nTEMPORAL_SCHEME TWO-LEVEL\n"
           f"HYDRO_TIMESTEP 300 sec\nDURATION_RUN {hours} hrs\nDURATION_RAMP 6 hrs\nWATER_BALANCE ON\n"
           "CALC_SALINITY ON\nSALINITY_IC_ASCII points.txt\nGLOBAL_SUPER_FILES ON\n"
           f"TIME_LIST_1 1 0 {hours} 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nSALT_OUT_TIMES_LIST 1\n"
@@ -165,7 +171,7 @@ def bay_run(d, qel, kind, angle, bowed, latitude, hours, threads=1, env=None):
           "END_PARAMETERS\n")
     run_qel(d, qel, threads=threads, env=env)
     t, uv = ascii_vectors(d, "vel")
-    _, eta = ascii_dataset(d, "wse", 1)
+    _, eta = ascii_dataset(d, "eta", 1)
     # Back into the unturned mesh's axes.
     a = math.radians(angle)
     u = math.cos(a) * uv[..., 0] + math.sin(a) * uv[..., 1]
@@ -222,10 +228,11 @@ def bay(args, pool, root):
         a, b = got["bay-quad-30"], got["bay-quad-30-team4"]
         same = all(filecmp_datasets(os.path.join(root, "bay-quad-30", f), os.path.join(root, "bay-quad-30-team4", f))
                    for f in ("run_sol.h5", "Hot_Start.h5"))
-        team = re.findall(r"team of (\d+)|(\d+) threads", open(os.path.join(root, "bay-quad-30-team4",
-                                                                             "console.txt")).read())
-        print(f"\nQuads turned 30 degrees on 1 and 4 threads (QEL_TEAM_MIN_CELLS=0): every dataset of the solution "
-              f"and hot start {'identical' if same else 'DIFFERENT'}; boundary cells {a['cells'][0]} and "
+        used = re.findall(r"Number of Threads used:\s*(\d+)", open(os.path.join(root, "bay-quad-30-team4",
+                                                                            "console.txt")).read())
+        print(f"\nQuads turned 30 degrees on 1 thread and on a team of {used[0] if used else '?'} "
+              f"(QEL_TEAM_MIN_CELLS=0): every dataset of the solution and hot start "
+              f"{'identical' if same else 'DIFFERENT'}; boundary cells {a['cells'][0]} and "
               f"{b['cells'][0]}")
 
 
@@ -429,7 +436,10 @@ def main():
     p.add_argument("--threads", action="store_true", help="also the turned quads on a team of four")
     p.add_argument("--jobs", type=int, default=3)
     p.add_argument("--keep")
+    p.add_argument("--reuse", action="store_true", help="read the runs already in --keep DIR again")
     args = p.parse_args()
+    global REUSE
+    REUSE = args.reuse
     args.qel = os.path.abspath(args.qel)
     args.base = os.path.abspath(args.base) if args.base else None
     root = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp(prefix="cell-string-ends-")

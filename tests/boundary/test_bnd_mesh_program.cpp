@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bnd_file_fixture.h"
+#include "output/h5_read.h"
 #include "support/grid_fixtures.h"
 #include "support/mesh_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 
+namespace h5 = qel::test::h5;
 using qel::test::files_in;
 using qel::test::qel_program;
 using qel::test::read_file;
@@ -88,6 +92,83 @@ TEST(MeshCellStrings, RunWithTheFacesOfTheSameStringOnTheGrid) {
     ASSERT_EQ(result.exit_status, 0) << result.output;
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
     EXPECT_NE(diag.find("      Boundary Cells:                5\n"), std::string::npos) << diag;
+  }
+}
+
+namespace {
+
+// The 10 x 3 quads, of 500 m here, turned `degrees` about the south-west
+// corner, the west side's two inner nodes first moved `bow` and 1.5 `bow` m
+// west from the south (with a bow of 200 m, corners of 112 and 121 degrees
+// at the ends of the side, the side's middle face leaning too), the nodes
+// written with six digits as a plain writer gives them.
+std::string turned_mesh_text(double degrees, double bow) {
+  const double a = degrees * 3.14159265358979323846 / 180.0;
+  std::ostringstream s;
+  s << "MESH2D\n";
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int sw = 1 + i + j * (nx + 1);
+      s << "E4Q " << 1 + i + j * nx << ' ' << sw << ' ' << sw + 1 << ' ' << sw + nx + 2 << ' ' << sw + nx + 1
+        << " 1\n";
+    }
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const double x = 500.0 * i - (i == 0 && j > 0 && j < ny ? bow * (1.0 + 0.5 * (j - 1)) : 0.0), y = 500.0 * j;
+      s << "ND " << 1 + i + j * (nx + 1) << ' ' << std::cos(a) * x - std::sin(a) * y << ' '
+        << std::sin(a) * x + std::cos(a) * y << " 2\n";
+    }
+  return s.str();
+}
+
+}  // namespace
+
+// The west column's string on 500 m quads turned 30 and 45 degrees in the
+// plane gives its three west faces, as unturned, and the basin fills through
+// them alike: every element's current after 15 min, turned back, is the
+// unturned mesh's to 1e-4 of the fastest (0.51 m/s). With the west side bowed
+// seaward (obtuse corners), turned or not, the string gives its three west
+// faces too. The end cells took every open face within 90 degrees of their
+// neighbour's: the coast of the obtuse south-west corner (4 faces), and of a
+// right corner by the sign of the round-off a turn leaves (turned 30 degrees
+// the south-west element opened its south coast too: 4 faces, the currents
+// 0.2 m/s off the unturned).
+TEST(MeshCellStrings, ATurnedOrBowedMeshOpensNoCoastAtTheStringsEnds) {
+  const struct {
+    double degrees, bow;
+  } rows[] = {{0.0, 0.0}, {30.0, 0.0}, {45.0, 0.0}, {0.0, 200.0}, {30.0, 200.0}};
+  std::vector<float> unturned_u, unturned_v;
+  for (const auto& r : rows) {
+    SCOPED_TRACE("turned " + std::to_string(r.degrees) + " degrees, bowed " + std::to_string(r.bow) + " m");
+    TempDir dir;
+    dir.write("mesh.2dm", turned_mesh_text(r.degrees, r.bow));
+    dir.write("run.bid", qel::test::bid_text({{1, 11, 21}}));
+    dir.write("run.qelcards", "QEL_VERSION 1.0\nGRID_FILE mesh.2dm\nHYDRO_TIMESTEP 60 sec\nDURATION_RUN 0.25 hrs\n"
+                              "DURATION_RAMP 0.25 hrs\nMANNINGS_N_CONSTANT 0.025\nHOT_START_TIME 0.25\n"
+                              "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTANT 0.3\n"
+                              "  WSE_END\nBOUNDARY_END\nEND_PARAMETERS\n");
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    EXPECT_NE(diag.find("      Boundary Cells:                3\n"), std::string::npos) << diag;
+    if (r.bow != 0.0) continue;
+    const auto u = h5::values<float>(dir.file("Hot_Start.h5"), "/Restart/Flow/u");
+    const auto v = h5::values<float>(dir.file("Hot_Start.h5"), "/Restart/Flow/v");
+    ASSERT_GE(u.size(), static_cast<size_t>(nx * ny));
+    if (r.degrees == 0.0) {
+      unturned_u.assign(u.begin(), u.begin() + nx * ny);
+      unturned_v.assign(v.begin(), v.begin() + nx * ny);
+      continue;
+    }
+    const double a = r.degrees * 3.14159265358979323846 / 180.0;
+    double fastest = 0.0, apart = 0.0;
+    for (size_t e = 0; e < unturned_u.size(); ++e) {
+      const double back_u = std::cos(a) * u[e] + std::sin(a) * v[e], back_v = -std::sin(a) * u[e] + std::cos(a) * v[e];
+      fastest = std::max(fastest, std::hypot(double(unturned_u[e]), double(unturned_v[e])));
+      apart = std::max(apart, std::hypot(back_u - unturned_u[e], back_v - unturned_v[e]));
+    }
+    EXPECT_GT(fastest, 0.1);
+    EXPECT_LT(apart, 1e-4 * fastest);
   }
 }
 
