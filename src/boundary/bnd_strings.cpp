@@ -231,63 +231,34 @@ bool cells_touch(int a, int b) {
 
 bool is_open(int k, int c) { return GRID_DATA::cell2cell(k, c) > GRID_DATA::ncells; }
 
-// On a mesh, the cosine of the angle between the outward normal of open face
-// k of cell c and the nearest outward normal of an open face of cell `along`
-// (-2 when `along` has none).
-float nearest_open_direction(int k, int c, int along) {
+// Whether open face k of cell c faces the way of some open face of cell
+// `along`: the same direction on a Cartesian or telescoping grid, outward
+// normals within 90 degrees of each other on a mesh.
+bool faces_like(int k, int c, int along) {
   using namespace GRID_DATA;
-  float best = -2.0f;
-  for (int l = 1; l <= ncface(along); ++l)
-    if (is_open(l, along)) best = std::max(best, fnx(k, c) * fnx(l, along) + fny(k, c) * fny(l, along));
-  return best;
+  for (int l = 1; l <= ncface(along); ++l) {
+    if (!is_open(l, along)) continue;
+    if (igridtype == 2 ? fnx(k, c) * fnx(l, along) + fny(k, c) * fny(l, along) > 0.0f
+                       : idirface(k, c) == idirface(l, along))
+      return true;
+  }
+  return false;
 }
 
-// On a mesh an end cell's open face faces the open boundary when its outward
-// normal lies within 45 degrees of an open face of its neighbour along the
-// string. The faces of one open side turn by a few degrees from cell to cell;
-// the coast beside a corner stands 90 degrees off at a right corner (a cosine
-// of zero, or of the round-off a turn in the plane leaves, which a test
-// against zero took or not by its sign), 67 degrees off at an obtuse corner
-// of 113 degrees and beyond 90 at an acute one. A mesh turned in the plane so
-// gives the faces of the unturned one.
-constexpr float facing = 0.70710678f;
-// An end cell with no face within 45 degrees sits where the open side bends
-// at the string's end: it gives the one face nearest the neighbour's, if
-// that lies within 80 degrees. A coast side at a right corner, whose cosine
-// is zero or the round-off of a turned mesh, is never taken.
-constexpr float bend = 0.17364818f;
-
-// The open faces of end cell c that face the way the open faces of its
-// neighbour `along` do, in face order: on a Cartesian or telescoping grid
-// those of the same direction; on a mesh those within 45 degrees, or else the
-// nearest within 80.
-std::vector<int> end_faces(int c, int along) {
+// Whether open face k of end cell c of a mesh string faces beyond the
+// string's end: its outward normal within 45 degrees of the line from the
+// centre of the neighbour `along` to c's. Such a face is the coast at the
+// corner where the string ends: along the line at a right corner, 23 degrees
+// off it at an obtuse corner of 113 degrees. The faces of the open side stand
+// across the line. At a right corner the coast's normal and the open side's
+// are at right angles, a cosine of zero or of the round-off a turn in the
+// plane leaves, which the test of the faces' directions alone took or not by
+// its sign.
+bool beyond_the_end(int k, int c, int along) {
   using namespace GRID_DATA;
-  std::vector<int> taken;
-  if (igridtype != 2) {
-    for (int k = 1; k <= ncface(c); ++k) {
-      if (!is_open(k, c)) continue;
-      for (int l = 1; l <= ncface(along); ++l)
-        if (is_open(l, along) && idirface(k, c) == idirface(l, along)) {
-          taken.push_back(k);
-          break;
-        }
-    }
-    return taken;
-  }
-  int nearest = 0;
-  float nearest_cos = bend;
-  for (int k = 1; k <= ncface(c); ++k) {
-    if (!is_open(k, c)) continue;
-    const float cos_angle = nearest_open_direction(k, c, along);
-    if (cos_angle > facing) taken.push_back(k);
-    if (cos_angle > nearest_cos) {
-      nearest = k;
-      nearest_cos = cos_angle;
-    }
-  }
-  if (taken.empty() && nearest > 0) taken.push_back(nearest);
-  return taken;
+  const float tx = x(c) - x(along), ty = y(c) - y(along);
+  const float length = std::sqrt(tx * tx + ty * ty);
+  return length > 0.0f && fnx(k, c) * tx + fny(k, c) * ty > 0.70710678f * length;
 }
 
 }  // namespace
@@ -322,12 +293,13 @@ void CELLSTRING_FACES(int& m, qel::Array1<int>& cells, qel::Array1<int>& faces, 
   // telescoping grid the face numbers of the neighbour are never taken for
   // the end cell's own.
   auto take_end = [&](int c, int along) {
-    const std::vector<int> taken = end_faces(c, along);
-    for (const int k : taken) {
-      entry_cell.push_back(c);
-      entry_face.push_back(k);
-    }
-    if (taken.empty()) {
+    const size_t before = entry_cell.size();
+    for (int k = 1; k <= ncface(c); ++k)
+      if (is_open(k, c) && faces_like(k, c, along) && !(igridtype == 2 && beyond_the_end(k, c, along))) {
+        entry_cell.push_back(c);
+        entry_face.push_back(k);
+      }
+    if (entry_cell.size() == before) {
       // A neighbour without any open face of its own gives no direction: it
       // is the cell that does not belong on the string.
       bool along_open = false;

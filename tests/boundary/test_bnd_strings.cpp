@@ -192,11 +192,12 @@ int face_between(int c, const std::vector<int>& nodes) {
 // element of a south-west / north-east cut holds the north coast at the
 // string's north end, the other cut the south coast at its south end),
 // turned 0, 30 and 45 degrees in the plane, with the side leaning 23 degrees
-// (corners of 67 and 113 degrees) either way, and bowed 300 m seaward
-// (corners of 115 degrees). An end cell gave every open face within 90
-// degrees of its neighbour's: the coast at an obtuse corner always, at a
-// right corner by the sign of the round-off a turn leaves in a zero cosine
-// (the south-west quad turned 30 degrees gave its south coast too).
+// (corners of 67 and 113 degrees) either way, bowed 300 m seaward (corners of
+// 115 degrees), and as a saw-tooth whose faces turn 84 degrees from cell to
+// cell. An end cell gave every open face within 90 degrees of its
+// neighbour's: the coast at an obtuse corner always, at a right corner by the
+// sign of the round-off a turn leaves in a zero cosine (the south-west quad
+// turned 30 degrees gave its south coast too).
 TEST_F(BoundaryStrings, EndCellsOfAMeshStringOpenNoCoastAtTheirCorners) {
   constexpr double pi = 3.14159265358979323846;
   using Place = std::function<std::pair<double, double>(double, double)>;
@@ -229,6 +230,11 @@ TEST_F(BoundaryStrings, EndCellsOfAMeshStringOpenNoCoastAtTheirCorners) {
          const auto [bx, by] = bowed(x, y);
          return turned(30.0)(bx, by);
        }},
+      // The second and fourth rows of nodes moved 450 m east: the side's
+      // faces lean 42 degrees one way and the other from cell to cell.
+      {"a saw-tooth side", [](double x, double y) {
+         return std::pair{x + (static_cast<int>(y / 500.0 + 0.5) % 2 == 1 ? 450.0 : 0.0), y};
+       }},
   };
   const struct {
     const char* name;
@@ -251,7 +257,7 @@ TEST_F(BoundaryStrings, EndCellsOfAMeshStringOpenNoCoastAtTheirCorners) {
 // A string turning round the south-west corner of quads turned 30 degrees
 // gives the corner both its open faces and each end the side it runs along;
 // and where the open side bends 60 degrees at the string's last element, that
-// element still gives its open face, the nearest to its neighbour's.
+// element still gives its open face, not the coast beside it.
 TEST_F(BoundaryStrings, MeshStringsRoundACornerAndAlongABend) {
   constexpr double pi = 3.14159265358979323846;
   const double a = 30.0 * pi / 180.0;
