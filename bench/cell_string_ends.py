@@ -182,7 +182,7 @@ def bay_run(d, qel, kind, angle, bowed, latitude, hours, threads=1, env=None):
 
 def against(run, ref, hours_from=12.0):
     """Mean |du| over the bay (m/s and over the reference's mean speed), and per element of the string's
-    south end and the six east of it, the largest |du| and its share of the element's speed."""
+    south end and the six east of it, the largest |du| and its share of the element's mean speed."""
     keep = (run["t"] >= hours_from - 1e-6)[:, None] & (run["eta"] > DRY) & (ref["eta"] > DRY)
     du = np.hypot(*(run["u"] - ref["u"]).transpose(2, 0, 1))
     sp = np.hypot(*ref["u"].transpose(2, 0, 1))
@@ -190,8 +190,7 @@ def against(run, ref, hours_from=12.0):
     # The elements of the south row beside it: the next squares' quads, or their north-west triangles.
     step = 1 if len(ref["u"][0]) == 1800 else 2
     row = [first + step * k for k in range(7)]
-    corner = [(float(du[keep[:, e], e].max()), float((du[keep[:, e], e] / np.maximum(sp[keep[:, e], e], 1e-12)).max()))
-              for e in row]
+    corner = [(float(du[keep[:, e], e].max()), float(du[keep[:, e], e].max() / sp[keep[:, e], e].mean())) for e in row]
     return float(du[keep].mean()), float(du[keep].mean() / sp[keep].mean()), corner
 
 
@@ -211,7 +210,7 @@ def bay(args, pool, root):
     print(f"\nThe bay at {args.latitude} N, {args.hours} h: the string's 30 cells, the faces they give, and the "
           "currents against the unturned mesh (from 12 h, wet in both)")
     print("| mesh | boundary cells | mean abs du m/s | over the speed | SW end element: largest du m/s, "
-          "of its speed | the six east of it: largest du m/s |")
+          "over its mean speed | the six east of it: largest du m/s |")
     print("|---|---|---|---|---|---|")
     for kind, label in kinds:
         ref = got[f"bay-{kind}-0"]

@@ -8,11 +8,13 @@ meshes: every inner node moved by up to 0.15 of a side in x and y (uniformly, fr
   1 mm (0.001 exp(-r^2 / (1 km)^2) about (10 km, 750 m) at the nodes). Kinetic energy 0.5 rho sum(h A |u|^2)
   from the element currents every 6 h; the day it first passes the bump's potential energy
   0.5 rho g sum(A eta^2) (from the elements' levels at the start), and the energy and largest speed at the end.
+- wind: the closed basin of the rest (no bump) at 40 N under 20 m/s from the west ramped in over an hour,
+  10 days: the largest element speed and face discharge of the restart block.
 - slope: 20 x 8 squares, the node columns 5 m deep to x = 5 km, then 0.2 m shallower every 500 m to 3 m at
   10 km, latitude 0, a uniform wind from the west ramped in over an hour, 12 h: the largest element speed and
   face discharge of the restart block.
 
-usage: bench/jittered_rows.py --qel build/qel [--only rest,slope] [--seeds 12345,777] [--steps 60,300,600]
+usage: bench/jittered_rows.py --qel build/qel [--only slope,wind,rest] [--seeds 12345,777] [--steps 60,300,600]
        [--schemes TWO-LEVEL,THREE-LEVEL] [--days 90] [--jobs 2] [--keep DIR [--reuse]]
 Needs python3 with numpy and h5py. Prints one table per part."""
 import argparse
@@ -177,10 +179,41 @@ def slope(args, pool, root):
         print(f"| {w} | {s} | {sc} | {dt} | {sp:.3e} | {q:.3g} |", flush=True)
 
 
+# ---- the wind basin at 40 N -------------------------------------------------------------------------------------
+
+def wind_run(root, qel, seed, scheme, dt):
+    d = os.path.join(root, f"wind-{seed}-{scheme}-{dt}")
+    os.makedirs(d, exist_ok=True)
+    text, xy, els = jittered(60, 3, seed, lambda i: 10.0)
+    write(d, "mesh.2dm", text)
+    write(d, "speed.xys", "XYS 1 2\n0 20\n1000 20\n")
+    write(d, "direction.xys", "XYS 2 2\n0 270\n1000 270\n")
+    cards(d, f"TEMPORAL_SCHEME {scheme}\nHYDRO_TIMESTEP {dt} sec\nDURATION_RUN 240 hrs\nDURATION_RAMP 1 hrs\n",
+          "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\nAVERAGE_LATITUDE 40\nHOT_START_TIME 240\n")
+    run_qel(d, qel)
+    with h5py.File(os.path.join(d, "Hot_Start.h5"), "r") as f:
+        u = np.array(f["Restart/Flow/u"])[:len(els)]
+        v = np.array(f["Restart/Flow/v"])[:len(els)]
+        flux = np.array(f["Restart/Flow/flux"])
+    return float(np.hypot(u, v).max()), float(np.abs(flux).max())
+
+
+def wind(args, pool, root):
+    jobs = {(s, sc, dt): pool.submit(wind_run, root, args.qel, s, sc, dt)
+            for dt in args.steps for s in args.seeds for sc in args.schemes}
+    print("\nThe closed wind basin at 40 N on moved nodes, 20 m/s for 10 days: the largest element speed and face "
+          "discharge")
+    print("| seed | scheme | dt s | m/s | m^3/s |")
+    print("|---|---|---|---|---|")
+    for (s, sc, dt), j in jobs.items():
+        sp, q = j.result()
+        print(f"| {s} | {sc} | {dt} | {sp:.3e} | {q:.3g} |", flush=True)
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--qel", required=True)
-    p.add_argument("--only", default="slope,rest")
+    p.add_argument("--only", default="slope,wind,rest")
     p.add_argument("--seeds", default="12345,777")
     p.add_argument("--steps", default="60,300,600")
     p.add_argument("--schemes", default="TWO-LEVEL,THREE-LEVEL")
@@ -199,7 +232,7 @@ def main():
     os.makedirs(root, exist_ok=True)
     with cf.ThreadPoolExecutor(args.jobs) as pool:
         for part in args.only.split(","):
-            {"rest": rest, "slope": slope}[part](args, pool, root)
+            {"rest": rest, "slope": slope, "wind": wind}[part](args, pool, root)
     if not args.keep:
         shutil.rmtree(root)
     return 0
