@@ -17,8 +17,11 @@
 #include "support/run_program.h"
 #include "support/storm_bay.h"
 
-using qel::test::bay_channel;
+using qel::test::Bay;
 using qel::test::bay_depth;
+using qel::test::bay_mesh;
+using qel::test::cell_strings_file;
+using qel::test::Cut;
 using qel::test::qel_program;
 using qel::test::read_file;
 using qel::test::RunDir;
@@ -26,84 +29,6 @@ using qel::test::TempDir;
 namespace h5 = qel::test::h5;
 
 namespace {
-
-struct Bay {
-  std::string mesh;
-  std::vector<int> west, east;  // the elements of the sea's and the river's strings
-  std::vector<float> bed;       // of every element, as the program takes it: the mean of its nodes'
-  std::vector<double> area;     // of every element, m^2
-};
-
-// How the squares of the bay are cut: in bands of five columns of quads and
-// five of squares cut south-west to north-east from the west (`mixed`); all
-// cut south-west to north-east (`sw_ne`); cut alternately (`alternate`), the
-// squares whose column and row, counted from 0 at the south-west corner, sum
-// to an odd number north-west to south-east, the others south-west to
-// north-east.
-enum class Cut { mixed, sw_ne, alternate };
-
-// The bay on 30 x 8 squares of 100 m cut as `cut` says. The sea's string:
-// the elements whose centroid lies within 60 m of the west edge; the
-// river's: those within 50 m of the east edge in the channel.
-Bay bay_mesh(Cut cut) {
-  constexpr int nx = 30, ny = 8;
-  constexpr double size = 100.0;
-  Bay b;
-  std::vector<float> z((nx + 1) * (ny + 1));
-  std::ostringstream nodes;
-  char line[96];
-  auto node = [&](int i, int j) { return 1 + i + j * (nx + 1); };
-  for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i) {
-      const int n = node(i, j);
-      std::snprintf(line, sizeof line, "%.4f", bay_depth(size * i, size * j));
-      z[n - 1] = -std::strtof(line, nullptr);
-      nodes << "ND " << n << ' ' << size * i << ".0 " << size * j << ".0 " << line << '\n';
-    }
-  std::ostringstream mesh;
-  mesh << "MESH2D\n";
-  int e = 0;
-  auto element = [&](std::initializer_list<int> corners, double cx, double cy) {
-    mesh << (corners.size() == 4 ? "E4Q " : "E3T ") << ++e;
-    float sum = 0.0f;
-    for (int c : corners) {
-      mesh << ' ' << c;
-      sum += z[c - 1];
-    }
-    mesh << " 1\n";
-    b.bed.push_back(sum / static_cast<float>(corners.size()));
-    b.area.push_back(corners.size() == 4 ? size * size : 0.5 * size * size);
-    if (cx < 60.0) b.west.push_back(e);
-    if (cx > 2950.0 && std::fabs(cy - bay_channel(3000.0)) < 110.0) b.east.push_back(e);
-  };
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      const int a = node(i, j), r = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
-      const double x = size * i, y = size * j;
-      if (cut == Cut::mixed && (i / 5) % 2 == 0) {
-        element({a, r, c, d}, x + 0.5 * size, y + 0.5 * size);
-      } else if (cut == Cut::alternate && (i + j) % 2 == 1) {
-        element({a, r, d}, x + size / 3.0, y + size / 3.0);
-        element({r, c, d}, x + 2.0 * size / 3.0, y + 2.0 * size / 3.0);
-      } else {
-        element({a, r, c}, x + 2.0 * size / 3.0, y + size / 3.0);
-        element({a, c, d}, x + size / 3.0, y + 2.0 * size / 3.0);
-      }
-    }
-  b.mesh = mesh.str() + nodes.str();
-  return b;
-}
-
-std::string string_file(const std::vector<std::vector<int>>& strings) {
-  std::ostringstream text;
-  text << strings.size() << '\n';
-  for (const auto& s : strings) {
-    text << s.size() << '\n';
-    for (size_t k = 0; k < s.size(); ++k) text << (k ? " " : "") << s[k];
-    text << '\n';
-  }
-  return text.str();
-}
 
 const char* const tide =
     "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
@@ -131,7 +56,7 @@ template <class Dir>
 void write_storm(const Dir& dir, const char* scheme, int dt, const std::string& extra = {}) {
   const Bay b = bay_mesh(Cut::mixed);
   dir.write("mesh.2dm", b.mesh);
-  dir.write("run.bid", string_file({b.west, b.east}));
+  dir.write("run.bid", cell_strings_file({b.west, b.east}));
   dir.write("field.txt", qel::test::bay_storm_field());
   dir.write("run.qelcards",
             common_cards(scheme, dt) + tide +
@@ -146,7 +71,7 @@ template <class Dir>
 Bay write_gale(const Dir& dir, const std::string& cards, Cut cut = Cut::sw_ne, double gust = 1.0) {
   const Bay b = bay_mesh(cut);
   dir.write("mesh.2dm", b.mesh);
-  dir.write("run.bid", string_file({b.west}));
+  dir.write("run.bid", cell_strings_file({b.west}));
   std::ostringstream s0, s1;
   s0 << "XYS 1 4\n0 " << 7.5 * gust << "\n2 " << 25 * gust << "\n6 " << 25 * gust << "\n100 " << 12.5 * gust << "\n";
   s1 << "XYS 3 3\n0 " << 12.5 * gust << "\n4 " << 32.5 * gust << "\n100 " << 25 * gust << "\n";

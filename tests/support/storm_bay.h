@@ -1,14 +1,17 @@
 // storm_bay.h - a bay under a storm for the program tests: a bay 3 km x 800
 // m open to the sea on the west, with a shelf, a meandering channel, flats
-// that dry at low water and irregular shores, and an hourly wind-and-
-// pressure field veering over it with a low passing.
+// that dry at low water and irregular shores, its meshes, and an hourly
+// wind-and-pressure field veering over it with a low passing.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace qel::test {
 
@@ -82,5 +85,110 @@ inline std::string bay_storm_field(int hours = 15, double speed = 25.0, double l
 inline const char* bay_storm_cards =
     "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 6 9 1300 -500 400 500\n"
     "WIND_PRESSURE_TIME_INCREMENT 1 hrs\n";
+
+// The bay as a 2dm mesh of 30 x 8 squares of 100 m.
+struct Bay {
+  std::string mesh;
+  std::vector<int> west, east;  // the elements of the sea's and the river's strings
+  std::vector<float> bed;       // of every element, as the program takes it: the mean of its nodes'
+  std::vector<double> area;     // of every element, m^2 (unjittered)
+};
+
+// How the squares of the bay are cut: in bands of five columns of quads and
+// five of squares cut south-west to north-east from the west (`mixed`); all
+// cut south-west to north-east (`sw_ne`); cut alternately (`alternate`), the
+// squares whose column and row, counted from 0 at the south-west corner, sum
+// to an odd number north-west to south-east, the others south-west to
+// north-east; not cut (`quads`); cut south-west to north-east with every
+// inner node moved by up to a quarter of the side in x and y, a fixed
+// pseudo-random pattern, its depth that of where it lies (`jittered`).
+enum class Cut { mixed, sw_ne, alternate, quads, jittered };
+
+// The bay on squares cut as `cut` says, its nodes `datum` m lower. The sea's
+// string: the elements with a side on the west edge; the river's: those with
+// a side on the east edge whose centroid lies within 110 m of the channel.
+inline Bay bay_mesh(Cut cut, double datum = 0.0) {
+  constexpr int nx = 30, ny = 8;
+  constexpr double size = 100.0;
+  Bay b;
+  const auto node = [&](int i, int j) { return 1 + i + j * (nx + 1); };
+  std::vector<double> x((nx + 1) * (ny + 1)), y(x.size());
+  unsigned state = 7u * 2654435761u + 12345u;
+  const auto noise = [&] {  // -1..1
+    state = state * 1664525u + 1013904223u;
+    return ((state >> 8) & 0xFFFFFFu) / double(0x800000) - 1.0;
+  };
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const bool jitter = cut == Cut::jittered;
+      x[node(i, j) - 1] = size * i + (jitter && i > 0 && i < nx ? 0.25 * size * noise() : 0.0);
+      y[node(i, j) - 1] = size * j + (jitter && j > 0 && j < ny ? 0.25 * size * noise() : 0.0);
+    }
+  std::vector<float> z(x.size());
+  std::ostringstream nodes;
+  char line[128];
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const int n = node(i, j);
+      std::snprintf(line, sizeof line, "%.4f", bay_depth(x[n - 1], y[n - 1]) - datum);
+      z[n - 1] = -std::strtof(line, nullptr);
+      if (cut == Cut::jittered) {
+        char at[64];
+        std::snprintf(at, sizeof at, "%.4f %.4f", x[n - 1], y[n - 1]);
+        nodes << "ND " << n << ' ' << at << ' ' << line << '\n';
+      } else {
+        nodes << "ND " << n << ' ' << size * i << ".0 " << size * j << ".0 " << line << '\n';
+      }
+    }
+  std::ostringstream mesh;
+  mesh << "MESH2D\n";
+  int e = 0;
+  auto element = [&](std::initializer_list<int> corners) {
+    mesh << (corners.size() == 4 ? "E4Q " : "E3T ") << ++e;
+    float sum = 0.0f;
+    int on_west = 0, on_east = 0;
+    double cy = 0.0;
+    for (int c : corners) {
+      mesh << ' ' << c;
+      sum += z[c - 1];
+      on_west += x[c - 1] == 0.0;
+      on_east += x[c - 1] == size * nx;
+      cy += y[c - 1] / static_cast<double>(corners.size());
+    }
+    mesh << " 1\n";
+    b.bed.push_back(sum / static_cast<float>(corners.size()));
+    b.area.push_back(corners.size() == 4 ? size * size : 0.5 * size * size);
+    if (on_west >= 2) b.west.push_back(e);
+    if (on_east >= 2 && std::fabs(cy - bay_channel(size * nx)) < 110.0) b.east.push_back(e);
+  };
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int a = node(i, j), r = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
+      if (cut == Cut::quads || (cut == Cut::mixed && (i / 5) % 2 == 0)) {
+        element({a, r, c, d});
+      } else if (cut == Cut::alternate && (i + j) % 2 == 1) {
+        element({a, r, d});
+        element({r, c, d});
+      } else {
+        element({a, r, c});
+        element({a, c, d});
+      }
+    }
+  b.mesh = mesh.str() + nodes.str();
+  return b;
+}
+
+// A ".bid" text of cell strings: their count, then each string's length
+// and its cells on one line.
+inline std::string cell_strings_file(const std::vector<std::vector<int>>& strings) {
+  std::ostringstream text;
+  text << strings.size() << '\n';
+  for (const auto& s : strings) {
+    text << s.size() << '\n';
+    for (size_t k = 0; k < s.size(); ++k) text << (k ? " " : "") << s[k];
+    text << '\n';
+  }
+  return text.str();
+}
 
 }  // namespace qel::test
