@@ -103,32 +103,36 @@ struct TimeTerm {
 
 // The water the flow's face fluxes leave unaccounted in wet cell i over the
 // step, m^3/s: what the cell stores at the new level (its depth by the new
-// level's weight) less what the time term starts from (`start`, the old
-// depths by their weights, times A/dt), plus what its faces carry out, less
-// the fresh water of the step. The rows take the flow's continuity out of
-// their time term (the faces' coefficients carry C with the flow in and
-// out, the new level's content h C is not formed): where the flow's
-// iteration ends with its cells' continuity open, each row books C times
-// this water as load made or lost. Beside the faces the skewness
-// correction moves, the flow's last iteration can leave it open by some
-// 3 % of the step's storage change at long steps (a mesh of squares and
-// triangles at 600 s: 600 m^3 a step summed cell by cell, which cancel to
-// 1 m^3 over the mesh), and the books of a tidal inlet's sand lost 3.4e-4
-// % at 600 s and 5e-5 % at 300 s. There the new level's sink takes it, so
-// that the row holds its content at the new level whatever the flow's
-// continuity; it is kept below half the sink, so the sink stays one. So
-// does a cell there that wets in the step, from its held water: the flow
-// can leave its continuity open by some 0.1 m^3 while the flood front
-// brings it a load of nearly 1 kg/m^3, and an estuary's sand on a mesh of
-// quads and split squares lost 2e-5 m^3 in one step, 2.3e-2 % of what
-// moved in three days. Other cells, where the flow closes continuity to
-// its round-off, cells that dry or hold a deficit now, and runs with
-// structures (whose flows are not all their faces') keep the row as it
-// was.
+// level's weight, a deficit's below its bed too) less what the time term
+// starts from (`start`, the old depths by their weights, times A/dt), plus
+// what its faces carry out, less the fresh water of the step. The rows take
+// the flow's continuity out of their time term (the faces' coefficients carry
+// C with the flow in and out, the new level's content h C is not formed):
+// where the flow's step ends with a cell's continuity open, its row books C
+// times this water as load made or lost. The flow's continuity holds cell by
+// cell only as far as its outer iteration converged: to round-off where it
+// converges, but a step kept at the outer-iteration cap leaves cubic metres
+// open cell by cell, which cancel over the grid (the water balance sees none
+// of it): a storm lagoon's bout of capped steps of 9 to 38 s left up to 4 m^3
+// in a cell, and a gale's capped step of 600 s on a jittered mesh 5,900 m^3
+// over the mesh, 170 m^3 in one cell that wetted in it. The new level's sink
+// takes that water, whole, in every wet cell, so that each row holds its
+// content at the stored depths the balance books whatever the flow's
+// continuity. The wet rows are then the conservative form: each column sums to
+// the cell's new storage, h A / (bt dt) by the new level's weight (with what
+// leaves through open boundaries), so the solve stays well posed where the
+// sink alone turns negative (that cell took 905 m^3 through its faces and
+// stored 735; with the gap kept to half the sink its load went unbooked,
+// 8.3e-3 m^3 in the step). A column holding a deficit takes it too: its row is
+// held out of the solves, and its bed takes what its load balance leaves,
+// which without it counted the load of the open water as grains the bed gave
+// or took (cells on a storm lagoon's flats, wet some millimetres below their
+// beds, 1.6e-3 m^3 in one capped step of 18.75 s; on a gale's, 2.1e-2 m^3 in
+// one of 150 s). Runs with structures (whose flows are not all their faces')
+// keep the row as it was.
 double continuity_gap(int i, double new_weight, double new_depth, double start, double a, double fresh) {
   using namespace STRUCT_DATA;
-  if (FLOW_DATA::iwet(i) != 1 || ntg + nwr + ncv + nrm > 0 || !sed_beside_skewed_face(i) || new_depth <= 0.0)
-    return 0.0;
+  if (FLOW_DATA::iwet(i) != 1 || ntg + nwr + ncv + nrm > 0) return 0.0;
   double out = 0.0;
   for (int j = 1; j <= GRID_DATA::ncface(i); ++j) out += FLOW_DATA::flux(j, i);
   return new_weight * new_depth * a - start + out - fresh;
@@ -167,9 +171,7 @@ TimeTerm time_term(int i, int k, bool two_level, bool older) {
            joined - exchanged};
     }
   }
-  const double gap = continuity_gap(i, two_level ? 1.0 : double(tcoef1), new_depth, t.c_old - t.c_older, a, fresh);
-  const double sink = t.c_old - t.c_older + t.c_new;
-  if (gap != 0.0 && sink > 0.0) t.c_new += std::max(gap, -0.5 * sink);
+  t.c_new += continuity_gap(i, two_level ? 1.0 : double(tcoef1), new_depth, t.c_old - t.c_older, a, fresh);
   return t;
 }
 

@@ -457,8 +457,6 @@ int SED_OUTER_ITERATION() {
 
 const qel::Array2<float>* sed_closing_exchange() { return closed ? &taken : nullptr; }
 
-bool sed_beside_skewed_face(int i) { return skewed_cell.allocated() && skewed_cell(i) == 1; }
-
 void SED_ITERATION_WARNING() {
   const int steps = sed_unconverged_steps + sed_stalled_steps;
   if (steps == 0) return;

@@ -44,12 +44,6 @@ void SED_BOUND(int k);
 // tcoef1 under three levels (the new level's), else 1.
 float exchange_weight();
 
-// Cell i has a face whose value the skewness correction moves (an offset
-// along the face on either side: the triangles and skewed quads of a mesh,
-// the cells of a refinement joint), with the correction on; found once the
-// first sediment step prepares its columns.
-bool sed_beside_skewed_face(int i);
-
 // After SED_OUTER_ITERATION, for a step whose class rows ended far above
 // their tolerance (stalled, or at the cap): per wet cell and class, the load
 // per unit area and time its water took from the bed as its final load

@@ -46,11 +46,13 @@ class Equations : public qel::test::SedimentStateTest {
   static float area(int i) { return GRID_DATA::areap(i); }
 };
 
-// Two levels: -sp dt / A = h / btk + (h1 - h), and the row's imbalance at
-// the present C, su = (h1 (C1 / btk1 - C) - (1 / btk - 1) h C) A / dt; three
-// levels with the weights of the new, previous and older level. The depths
-// are those continuity stores (levels over the bed at -1 m). No exchange
-// (alphat 0), no faces.
+// Two levels: the time term keeps the old depth, -sp dt / A = h1 + (1 / btk
+// - 1) h, and takes the water the faces leave unaccounted, here the fall h1 -
+// h with no face carrying any, into its sink: -sp dt / A = h / btk, the new
+// storage; the row's imbalance at the present C, su = (h1 C1 / btk1 - h C /
+// btk) A / dt. Three levels with the weights of the new, previous and older
+// level. The depths are those continuity stores (levels over the bed at -1
+// m). No exchange (alphat 0), no faces.
 TEST_F(Equations, TimeTerms) {
   alphat.fill(0.0f);
   const int c = cell(2, 2);
@@ -66,8 +68,8 @@ TEST_F(Equations, TimeTerms) {
   btk2(c, 2) = 0.9f;
   COEFFSOURCESINK_C(CONV_UPWIND, 2);
   const double a = area(c) / 20.0;
-  EXPECT_NEAR(su(c), (1.5 * (3.0 / 0.8 - 2.0) - (1.0 / 0.5 - 1.0) * 1.2 * 2.0) * a, 1e-5 * std::fabs(su(c)));
-  EXPECT_NEAR(-sp(c) / a, 1.2 / 0.5 + (1.5 - 1.2), 1e-5);
+  EXPECT_NEAR(su(c), (1.5 * 3.0 / 0.8 - 1.2 * 2.0 / 0.5) * a, 1e-5 * std::fabs(su(c)));
+  EXPECT_NEAR(-sp(c) / a, 1.2 / 0.5, 1e-5);
 
   // Plain storage with h = h1 and btk = 1; a uniform field has no imbalance.
   const int p = cell(1, 1);
@@ -79,15 +81,15 @@ TEST_F(Equations, TimeTerms) {
   FLOW_DATA::tcoef2 = 1.5f;
   FLOW_DATA::tcoef3 = 0.25f;
   COEFFSOURCESINK_C(CONV_UPWIND, 2);
-  EXPECT_NEAR(su(c),
-              (1.5 * 1.5 * (3.0 / 0.8 - 2.0) - 0.25 * 1.7 * (2.5 / 0.9 - 2.0) - 1.25 * 1.2 * (1.0 / 0.5 - 1.0) * 2.0) * a,
+  EXPECT_NEAR(su(c), (1.5 * 1.5 * 3.0 / 0.8 - 0.25 * 1.7 * 2.5 / 0.9 - 1.25 * 1.2 * 2.0 / 0.5) * a,
               1e-5 * std::fabs(su(c)));
-  EXPECT_NEAR(sp(c), -(1.5 * 1.5 - 0.25 * 1.7 + 1.25 * 1.2 * (1.0 / 0.5 - 1.0)) * a, 1e-5 * std::fabs(sp(c)));
+  EXPECT_NEAR(sp(c), -1.25 * 1.2 / 0.5 * a, 1e-5 * std::fabs(sp(c)));
 }
 
 // The exchange alphat ws (C* - C) with C* = pbk CtstarP; the face
 // coefficient of upwind convection with diffusion of the suspended share
-// only, weighted between the two cells.
+// only, weighted between the two cells. The 1.5 m^3/s the face brings, which
+// the cell does not store, leaves the sink.
 TEST_F(Equations, ExchangeAndFaces) {
   const int c = cell(2, 2), e = cell(3, 2);
   const int fe = face(c, 2);
@@ -105,7 +107,7 @@ TEST_F(Equations, ExchangeAndFaces) {
   EXPECT_FLOAT_EQ(Ctkstar(c, 1), 1.0f);
   const double r = area(c) * 0.5 * wsfall(1);
   EXPECT_NEAR(su(c), 1.0 * r, 1e-6);  // Ctk1 = 0: the exchange alone
-  EXPECT_NEAR(sp(c), -area(c) / 20.0 - r, 1e-4);
+  EXPECT_NEAR(sp(c), -area(c) / 20.0 + 1.5 - r, 1e-4);
   const double w = INTERP_LIB::face_wt(fe, c);
   const double d = (0.3 / 0.5 + 0.1) * 2.0 * GRID_DATA::dsxy(fe, c) * ((1.0 - w) * 0.2 + w * 0.6);
   EXPECT_NEAR(acoef(fe, c), 1.5 + d, 1e-5);
@@ -331,7 +333,7 @@ TEST_F(Equations, FormedCoefficientsKeepTheirBits) {
       mix(sp(i));
     }
   }
-  EXPECT_EQ(print, 0x31a9cb763c5340b5ull) << std::hex << print;
+  EXPECT_EQ(print, 0xb8d1c2d6ba642689ull) << std::hex << print;
 }
 
 // Open boundaries: inflow takes pbk CtstarP of the ghost into the source and
