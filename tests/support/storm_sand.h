@@ -3,7 +3,9 @@
 // and the gale over the open bay, on every grid kind. Not part of the model.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -23,7 +25,8 @@ namespace qel::test {
 //   120 degrees), 15 m^3/s of river into the channel at the east, the storm
 //   field at 32 m/s with a low of 15 hPa, the equator; Exner's sand of 0.1 mm.
 // `grid`: "swne", "alternate", "jittered", "quads", "mixed" (bay_mesh's
-//   cuts), "telescoping" or "cartesian". Two or three levels at `dt` s for
+//   cuts), "telescoping" (200 m cells over the shelf joined to 100 m ones)
+//   or "cartesian" (30 x 8 cells of 100 m). Two or three levels at `dt` s for
 //   `hours`, the beds and the start's level `datum` m lower; the water and
 //   sediment balances in the diagnostic file, the restart block at the end.
 struct StormSand {
@@ -45,6 +48,58 @@ inline std::string storm_sand_level(int n, double datum) {
   return level.str() + "ENDDS\n";
 }
 
+// The bay on a telescoping grid: 4 x 4 cells of 200 m over the shelf (x 0
+// to 800 m) joined 1:2 to 22 x 8 cells of 100 m (to 3 km); centres and
+// sizes, the coarse cells first, row by row.
+struct StormSandCell {
+  double x, y, size;
+};
+inline std::vector<StormSandCell> storm_sand_telescoping_cells() {
+  std::vector<StormSandCell> cells;
+  for (int j = 1; j <= 4; ++j)
+    for (int i = 1; i <= 4; ++i) cells.push_back({200.0 * i - 100.0, 200.0 * j - 100.0, 200.0});
+  for (int j = 1; j <= 8; ++j)
+    for (int i = 1; i <= 22; ++i) cells.push_back({750.0 + 100.0 * i, 100.0 * j - 50.0, 100.0});
+  return cells;
+}
+
+// Its telescoping file (each side lists up to two neighbours, south or west
+// first; the depth at each centre, `datum` m lower), and the cells of the
+// sea's string (the west column) and of the river's (the east column in the
+// channel).
+inline std::string storm_sand_telescoping(double datum, std::vector<int>& west, std::vector<int>& east) {
+  const std::vector<StormSandCell> cells = storm_sand_telescoping_cells();
+  std::ostringstream tel;
+  tel.precision(10);
+  tel << "Storm bay\n0.0 0.0 0.0 " << cells.size() << "\n";
+  constexpr double eps = 1e-6;
+  for (size_t k = 0; k < cells.size(); ++k) {
+    const StormSandCell& c = cells[k];
+    std::vector<std::pair<double, int>> side[4];  // n, e, s, w
+    for (size_t m = 0; m < cells.size(); ++m) {
+      if (m == k) continue;
+      const StormSandCell& o = cells[m];
+      const bool across_x = std::fabs(o.x - c.x) < (c.size + o.size) / 2 - eps;
+      const bool across_y = std::fabs(o.y - c.y) < (c.size + o.size) / 2 - eps;
+      const int id = static_cast<int>(m) + 1;
+      if (across_x && std::fabs((o.y - o.size / 2) - (c.y + c.size / 2)) < eps) side[0].push_back({o.x, id});
+      if (across_y && std::fabs((o.x - o.size / 2) - (c.x + c.size / 2)) < eps) side[1].push_back({o.y, id});
+      if (across_x && std::fabs((o.y + o.size / 2) - (c.y - c.size / 2)) < eps) side[2].push_back({o.x, id});
+      if (across_y && std::fabs((o.x + o.size / 2) - (c.x - c.size / 2)) < eps) side[3].push_back({o.y, id});
+    }
+    tel << k + 1 << ' ' << c.x << ' ' << c.y << ' ' << c.size << ' ' << c.size;
+    for (auto& sd : side) {
+      std::sort(sd.begin(), sd.end());
+      for (size_t n = 0; n < 2; ++n) tel << ' ' << (n < sd.size() ? sd[n].second : 0);
+    }
+    tel << ' ' << static_cast<float>(bay_depth(c.x, c.y) - datum) << "\n";
+    if (c.x - c.size / 2 < eps) west.push_back(static_cast<int>(k) + 1);
+    if (c.x + c.size / 2 > 3000.0 - eps && std::fabs(c.y - bay_channel(3000.0)) < 110.0)
+      east.push_back(static_cast<int>(k) + 1);
+  }
+  return tel.str();
+}
+
 // Writes the run's files into `dir` (a TempDir, or anything with write(name,
 // text) and file(name)); run.qelcards is its card file.
 template <class Dir>
@@ -56,33 +111,21 @@ void write_storm_sand(const Dir& dir, const StormSand& c) {
   const double datum = c.datum;
   std::string cards = "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n";
   std::vector<int> west, east;
-  int points = (nx + 1) * (ny + 1);
-  if (c.grid == "telescoping" || c.grid == "cartesian") {
+  int points = (nx + 1) * (ny + 1);  // of the level at the start: a mesh's nodes, a grid's cells
+  if (c.grid == "telescoping") {
+    dir.write("run.tel", storm_sand_telescoping(datum, west, east));
+    points = static_cast<int>(storm_sand_telescoping_cells().size());
+    cards += "TELESCOPING run.tel\n";
+  } else if (c.grid == "cartesian") {
     points = nx * ny;
     for (int j = 1; j <= ny; ++j) {
       west.push_back(1 + nx * (j - 1));
       if (std::fabs(size * j - 50.0 - bay_channel(size * nx)) < 110.0) east.push_back(nx * j);
     }
-    const auto depth = [datum](int i, int j) { return bay_depth(100.0 * i - 50.0, 100.0 * j - 50.0) - datum; };
-    if (c.grid == "telescoping") {
-      std::ostringstream s;
-      s.precision(9);
-      s << "Storm bay\n0.0 0.0 0.0 " << nx * ny << "\n";
-      for (int j = 1; j <= ny; ++j)
-        for (int i = 1; i <= nx; ++i) {
-          const int id = i + nx * (j - 1);
-          const int n = j < ny ? id + nx : 0, e = i < nx ? id + 1 : 0, so = j > 1 ? id - nx : 0, w = i > 1 ? id - 1 : 0;
-          s << id << ' ' << size * i - 50.0 << ' ' << size * j - 50.0 << " 100.0 100.0 " << n << " 0 " << e << " 0 "
-            << so << " 0 " << w << " 0 " << static_cast<float>(depth(i, j)) << "\n";
-        }
-      dir.write("run.tel", s.str());
-      cards += "TELESCOPING run.tel\n";
-    } else {
-      write_grid_file(dir.file("run_grid.h5"), uniform_grid(nx, ny, 100.0f, 100.0f, [&](int i, int j) {
-                        return static_cast<float>(depth(i, j));
-                      }));
-      cards += "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\nGRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n";
-    }
+    write_grid_file(dir.file("run_grid.h5"), uniform_grid(nx, ny, 100.0f, 100.0f, [datum](int i, int j) {
+                      return static_cast<float>(bay_depth(100.0 * i - 50.0, 100.0 * j - 50.0) - datum);
+                    }));
+    cards += "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\nGRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n";
   } else {
     const Cut cut = c.grid == "swne"        ? Cut::sw_ne
                     : c.grid == "alternate" ? Cut::alternate
