@@ -24,9 +24,7 @@ constexpr int island_cells = 126;
 
 // 6 x 3 cells of 200 m (x 0 to 1.2 km) joined 1:2 to 18 x 6 cells of 100 m
 // (to 3 km): centres and sizes, the coarse cells first, row by row.
-struct Cell {
-  double x, y, size;
-};
+using Cell = qel::test::TelCell;
 
 std::vector<Cell> island_layout() {
   std::vector<Cell> cells;
@@ -46,36 +44,10 @@ double island_depth(double x, double y) {
   return 2.0 - 2.5 * (x - 1600.0) / 1400.0;
 }
 
-// The telescoping file: each side lists up to two neighbours, found from
-// the shared edges, south or west first.
+// The telescoping file.
 std::string island_grid() {
-  const std::vector<Cell> cells = island_layout();
-  std::ostringstream tel;
-  tel.precision(10);
-  tel << "Barrier island\n0.0 0.0 0.0 " << cells.size() << "\n";
-  constexpr double eps = 1e-6;
-  for (size_t k = 0; k < cells.size(); ++k) {
-    const Cell& c = cells[k];
-    std::vector<std::pair<double, int>> side[4];  // n, e, s, w
-    for (size_t m = 0; m < cells.size(); ++m) {
-      if (m == k) continue;
-      const Cell& o = cells[m];
-      const bool across_x = std::fabs(o.x - c.x) < (c.size + o.size) / 2 - eps;
-      const bool across_y = std::fabs(o.y - c.y) < (c.size + o.size) / 2 - eps;
-      const int id = static_cast<int>(m) + 1;
-      if (across_x && std::fabs((o.y - o.size / 2) - (c.y + c.size / 2)) < eps) side[0].push_back({o.x, id});
-      if (across_y && std::fabs((o.x - o.size / 2) - (c.x + c.size / 2)) < eps) side[1].push_back({o.y, id});
-      if (across_x && std::fabs((o.y + o.size / 2) - (c.y - c.size / 2)) < eps) side[2].push_back({o.x, id});
-      if (across_y && std::fabs((o.x + o.size / 2) - (c.x - c.size / 2)) < eps) side[3].push_back({o.y, id});
-    }
-    tel << k + 1 << ' ' << c.x << ' ' << c.y << ' ' << c.size << ' ' << c.size;
-    for (auto& s : side) {
-      std::sort(s.begin(), s.end());
-      for (size_t n = 0; n < 2; ++n) tel << ' ' << (n < s.size() ? s[n].second : 0);
-    }
-    tel << ' ' << island_depth(c.x, c.y) << "\n";
-  }
-  return tel.str();
+  return qel::test::tel_grid_of_cells("Barrier island", island_layout(),
+                                      [](const Cell& c) { return island_depth(c.x, c.y); });
 }
 
 // The island under a tide at the west (M2 1.2 m, K1 0.3 m at 120 degrees,

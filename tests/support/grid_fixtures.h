@@ -11,10 +11,12 @@
 // Not part of the model.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
-
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel::test {
@@ -83,6 +85,45 @@ inline std::string tel_grid_text(int ni, int nj, const std::function<double(int)
     }
   return s.str();
 }
+// A square cell of a telescoping grid file: its centre and side, m.
+struct TelCell {
+  double x, y, size;
+};
+
+// The telescoping grid file of `cells` (in file order) titled `title`: each
+// side lists up to two neighbours, found from the shared edges, south or
+// west first; each cell's depth (positive down, -999 inactive) from `depth`,
+// written to ten digits.
+inline std::string tel_grid_of_cells(const std::string& title, const std::vector<TelCell>& cells,
+                                     const std::function<double(const TelCell&)>& depth) {
+  std::ostringstream tel;
+  tel.precision(10);
+  tel << title << "\n0.0 0.0 0.0 " << cells.size() << "\n";
+  constexpr double eps = 1e-6;
+  for (size_t k = 0; k < cells.size(); ++k) {
+    const TelCell& c = cells[k];
+    std::vector<std::pair<double, int>> side[4];  // n, e, s, w
+    for (size_t m = 0; m < cells.size(); ++m) {
+      if (m == k) continue;
+      const TelCell& o = cells[m];
+      const bool across_x = std::fabs(o.x - c.x) < (c.size + o.size) / 2 - eps;
+      const bool across_y = std::fabs(o.y - c.y) < (c.size + o.size) / 2 - eps;
+      const int id = static_cast<int>(m) + 1;
+      if (across_x && std::fabs((o.y - o.size / 2) - (c.y + c.size / 2)) < eps) side[0].push_back({o.x, id});
+      if (across_y && std::fabs((o.x - o.size / 2) - (c.x + c.size / 2)) < eps) side[1].push_back({o.y, id});
+      if (across_x && std::fabs((o.y + o.size / 2) - (c.y - c.size / 2)) < eps) side[2].push_back({o.x, id});
+      if (across_y && std::fabs((o.x + o.size / 2) - (c.x - c.size / 2)) < eps) side[3].push_back({o.y, id});
+    }
+    tel << k + 1 << ' ' << c.x << ' ' << c.y << ' ' << c.size << ' ' << c.size;
+    for (auto& s : side) {
+      std::sort(s.begin(), s.end());
+      for (size_t n = 0; n < 2; ++n) tel << ' ' << (n < s.size() ? s[n].second : 0);
+    }
+    tel << ' ' << depth(c) << "\n";
+  }
+  return tel.str();
+}
+
 // A two-level telescoping grid: `coarse` columns of cells of side 2 h on the
 // west, `2 fine` columns of cells of side h on the east, over `rows` coarse
 // rows (2 rows of fine cells per coarse row); all active. The last coarse

@@ -3,14 +3,13 @@
 // and the gale over the open bay, on every grid kind. Not part of the model.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
-#include <utility>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/grid_fixtures.h"
 #include "support/storm_bay.h"
 #include "support/xmdf_fixture.h"
 
@@ -51,11 +50,8 @@ inline std::string storm_sand_level(int n, double datum) {
 // The bay on a telescoping grid: 4 x 4 cells of 200 m over the shelf (x 0
 // to 800 m) joined 1:2 to 22 x 8 cells of 100 m (to 3 km); centres and
 // sizes, the coarse cells first, row by row.
-struct StormSandCell {
-  double x, y, size;
-};
-inline std::vector<StormSandCell> storm_sand_telescoping_cells() {
-  std::vector<StormSandCell> cells;
+inline std::vector<TelCell> storm_sand_telescoping_cells() {
+  std::vector<TelCell> cells;
   for (int j = 1; j <= 4; ++j)
     for (int i = 1; i <= 4; ++i) cells.push_back({200.0 * i - 100.0, 200.0 * j - 100.0, 200.0});
   for (int j = 1; j <= 8; ++j)
@@ -63,41 +59,20 @@ inline std::vector<StormSandCell> storm_sand_telescoping_cells() {
   return cells;
 }
 
-// Its telescoping file (each side lists up to two neighbours, south or west
-// first; the depth at each centre, `datum` m lower), and the cells of the
-// sea's string (the west column) and of the river's (the east column in the
-// channel).
+// Its telescoping file (the depth at each centre, `datum` m lower), and the
+// cells of the sea's string (the west column) and of the river's (the east
+// column in the channel).
 inline std::string storm_sand_telescoping(double datum, std::vector<int>& west, std::vector<int>& east) {
-  const std::vector<StormSandCell> cells = storm_sand_telescoping_cells();
-  std::ostringstream tel;
-  tel.precision(10);
-  tel << "Storm bay\n0.0 0.0 0.0 " << cells.size() << "\n";
-  constexpr double eps = 1e-6;
+  const std::vector<TelCell> cells = storm_sand_telescoping_cells();
   for (size_t k = 0; k < cells.size(); ++k) {
-    const StormSandCell& c = cells[k];
-    std::vector<std::pair<double, int>> side[4];  // n, e, s, w
-    for (size_t m = 0; m < cells.size(); ++m) {
-      if (m == k) continue;
-      const StormSandCell& o = cells[m];
-      const bool across_x = std::fabs(o.x - c.x) < (c.size + o.size) / 2 - eps;
-      const bool across_y = std::fabs(o.y - c.y) < (c.size + o.size) / 2 - eps;
-      const int id = static_cast<int>(m) + 1;
-      if (across_x && std::fabs((o.y - o.size / 2) - (c.y + c.size / 2)) < eps) side[0].push_back({o.x, id});
-      if (across_y && std::fabs((o.x - o.size / 2) - (c.x + c.size / 2)) < eps) side[1].push_back({o.y, id});
-      if (across_x && std::fabs((o.y + o.size / 2) - (c.y - c.size / 2)) < eps) side[2].push_back({o.x, id});
-      if (across_y && std::fabs((o.x + o.size / 2) - (c.x - c.size / 2)) < eps) side[3].push_back({o.y, id});
-    }
-    tel << k + 1 << ' ' << c.x << ' ' << c.y << ' ' << c.size << ' ' << c.size;
-    for (auto& sd : side) {
-      std::sort(sd.begin(), sd.end());
-      for (size_t n = 0; n < 2; ++n) tel << ' ' << (n < sd.size() ? sd[n].second : 0);
-    }
-    tel << ' ' << static_cast<float>(bay_depth(c.x, c.y) - datum) << "\n";
-    if (c.x - c.size / 2 < eps) west.push_back(static_cast<int>(k) + 1);
-    if (c.x + c.size / 2 > 3000.0 - eps && std::fabs(c.y - bay_channel(3000.0)) < 110.0)
+    const TelCell& c = cells[k];
+    if (c.x - c.size / 2 < 1e-6) west.push_back(static_cast<int>(k) + 1);
+    if (c.x + c.size / 2 > 3000.0 - 1e-6 && std::fabs(c.y - bay_channel(3000.0)) < 110.0)
       east.push_back(static_cast<int>(k) + 1);
   }
-  return tel.str();
+  return tel_grid_of_cells("Storm bay", cells, [datum](const TelCell& c) {
+    return double(static_cast<float>(bay_depth(c.x, c.y) - datum));
+  });
 }
 
 // Writes the run's files into `dir` (a TempDir, or anything with write(name,
