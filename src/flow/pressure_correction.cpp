@@ -230,11 +230,20 @@ double qel::flow::water_the_correction_leaves() {
   return left * dt;
 }
 
+double qel::flow::water_the_wet_cells_hold() {
+  using namespace GRID_DATA;
+  double held = 0.0;
+  for (int i = 1; i <= ncells; ++i)
+    if (iwet(i) != 0) held += double(areap(i)) * h(i);
+  return held;
+}
+
 void qel::flow::close_last_correction() {
   size_pressure_correction_scratch();  // sized at set-up: nothing allocated here in a run
   const float entry = resnorm(1);
+  const double kept_to = closing_share * water_the_wet_cells_hold();
   double left = water_the_correction_leaves();
-  for (int pass = 1; pass <= closing_passes && left != 0.0; ++pass) {
+  for (int pass = 1; pass <= closing_passes && std::fabs(left) > kept_to; ++pass) {
     flow_solve(acoef, su, sp, closing_res, pp, 1);
     if (flow_status == 0) break;
     const double now = water_the_correction_leaves();

@@ -188,3 +188,60 @@ TEST_F(OuterIterationTest, WetDryPassAndStepReductionDropTheKeptFactors) {
   EXPECT_EQ(factorisations(), 1);
   qel::solver::factor_reuse_end();
 }
+
+namespace {
+
+int closing_solves = 0;
+void counting_solve(const qel::Array2<float>& a, qel::Array1<float>& s, const qel::Array1<float>& sink,
+                    qel::Array1<float>& res, qel::Array1<float>& phi, int ieq) {
+  ++closing_solves;
+  SOLVE(a, s, sink, res, phi, ieq);
+}
+
+}  // namespace
+
+// The correction a step ends on is solved on only while the water it leaves
+// is more than a ten-billionth of the water the wet cells hold: one leaving
+// a microlitre over a basin of some 10^4 m^3 takes no more solves (each
+// could only stir that round-off, and runs to the solver's limit trying:
+// Thacker's canal paid two such solves a step at the cap, 41 % more
+// instructions), while one leaving 1 m^3 is solved on, to some millilitres.
+TEST_F(OuterIterationTest, LastCorrectionClosedOnlyWhileItLeavesMoreThanRoundOff) {
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    f.make(dir);
+    qel::test::closed_domain(0.0f, 30.0f);
+    qel::test::set_level([](float xx, float yy) { return 0.5f - 0.002f * xx + 0.001f * yy; });
+    qel::test::keep_as_previous();
+    one_outer_iteration();
+    ASSERT_EQ(flow_status, 1);
+    COEFSOURCESINK_PP();
+    BOUND_PP();
+    double held = 0.0;  // m^3
+    for (int i = 1; i <= ncells; ++i) held += double(GRID_DATA::areap(i)) * h(i);
+    ASSERT_GT(held, 1e3);
+    qel::flow::flow_solve = counting_solve;
+    for (const double water : {1e-9, 1.0}) {
+      SCOPED_TRACE(water);
+      // A correction that leaves `water` m^3 in the first cell.
+      for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
+        su(i) = 0.0f;
+        pp(i) = 0.0f;
+      }
+      su(1) = static_cast<float>(water / dt);
+      ASSERT_NEAR(qel::flow::water_the_correction_leaves(), water, 1e-6 * water);
+      closing_solves = 0;
+      qel::flow::close_last_correction();
+      EXPECT_EQ(flow_status, 1);
+      const double left = qel::flow::water_the_correction_leaves();
+      if (water < 1e-6) {
+        EXPECT_EQ(closing_solves, 0);
+        for (int i = 1; i <= ncells; ++i) EXPECT_EQ(pp(i), 0.0f) << i;
+      } else {
+        EXPECT_GE(closing_solves, 1);
+        EXPECT_LT(std::fabs(left), 1e-4 * water) << left;
+      }
+    }
+    qel::flow::flow_solve = SOLVE;
+  }
+}
