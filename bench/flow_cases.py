@@ -138,13 +138,16 @@ def tidal_flat(kind="grid", dt=300, scheme="TW", datum=0.0, add=""):
 HARBOUR = dict(ni=40, nj=30, dx=50.0)
 
 
-def harbour_depth(x, y):
+def harbour_depth(x, y, at_nodes=False):
     """Depth below the datum: the sea 8 m deep west of x = 500 m, a breakwater 3 m above the datum on x =
     500-550 m with a gap at y = 650-850 m, a basin 4 m deep whose corners rise to 0.6 m above the datum
-    within 450 m of them."""
+    within 450 m of them. At the nodes of a mesh the breakwater's edges and the gap's are taken in."""
     if x < 500.0:
         return 8.0
-    if x < 550.0 and not 650.0 < y < 850.0:
+    if at_nodes:
+        if x <= 550.0 and not 650.0 <= y <= 850.0:
+            return -3.0
+    elif x < 550.0 and not 650.0 < y < 850.0:
         return -3.0
     r = min(math.hypot(x - cx, y - cy) for cx in (550.0, 2000.0) for cy in (0.0, 1500.0))
     return 4.0 - 4.6 * max(0.0, 1.0 - r / 450.0)
@@ -160,7 +163,7 @@ def harbour(kind="grid", dt=600, scheme="TW", datum=0.0, hours=48, add=""):
             grid = cartesian_grid(d, dx, depth)
             n = ni * nj
         else:
-            txt, xy, cen = square_mesh(ni, nj, dx, lambda i, j: harbour_depth(dx * i, dx * j) - datum, "quad")
+            txt, xy, cen = square_mesh(ni, nj, dx, lambda i, j: harbour_depth(dx * i, dx * j, True) - datum, "quad")
             write(d, "mesh.2dm", txt)
             grid = "GRID_FILE mesh.2dm\n"
             n = len(xy)
