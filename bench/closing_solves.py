@@ -14,12 +14,14 @@ datum, 2 days; the estuary on 30 x 6 Cartesian cells under three levels at 120 s
 days; the lagoon and harbour examples; the rows of the closed storm lagoon (a bay under a 30 m/s storm, a
 crossing low, rain and evaporation, 24 h) on every grid kind, step and datum; the small closed lagoons under
 rain (the panel's salt lagoon on triangles, and with sand on quads and on triangles); the panel's storm over
-the mixed mesh.
+the mixed mesh; the gale over the bay of triangles (24 h at 300 s, and 1.28 times as strong at 450 s) and the
+bay's three days of weather at 300 s.
 
-Callgrind runs some fifty times slower than the program. With --short the long cases are cut (the
-estuary to its first day, the storm lagoons to their first 8 h, Thacker to one period): the instructions
-of the cut runs are compared per step and as totals; the steps and water of the whole runs are given by
-the runs without callgrind. Needs python3 with numpy and h5py, and the neighbours panel's writers
+Callgrind runs some fifty times slower than the program. With --short every case is cut (Thacker to
+0.4 h, 96 steps; the harbour, the estuary, the lagoon example, the small lagoons, the storm over the mixed
+mesh and the weather bay to their first 6 h; the harbour example, the gales and the storm lagoons to their
+first 3 h, the storm rising from the end of the ramp at 1 h): the instructions of the cut runs are compared
+per step and as totals; the steps and water of the whole runs are given by the runs without callgrind. Needs python3 with numpy and h5py, and the neighbours panel's writers
 (../shared/neighbours beside the checkout, or QEL_PANEL)."""
 import argparse
 import os
@@ -51,6 +53,11 @@ def lagoon_rows():
     for grid in ("telescoping", "cartesian"):
         for dt in (300, 600):
             rows.append((f"lagoon-{grid[:4]}-{dt}-m100", grid, dt, "TW", -100.0, ""))
+    for dt in (120, 300, 600):
+        rows.append((f"lagoon-alt-{dt}-m100", "alternate", dt, "TW", -100.0, ""))
+    rows += [("lagoon-alt-TH-300-m100", "alternate", 300, "TH", -100.0, ""),
+             ("lagoon-swne-TH-300-m100", "sw_ne", 300, "TH", -100.0, ""),
+             ("lagoon-quad-120-m100", "quad", 120, "TW", -100.0, "")]
     return rows
 
 
@@ -58,20 +65,23 @@ def cases(short):
     """{name: (writer, writer of the cut run for callgrind)}."""
     out = {}
     th = round(fc.panel.TH["T"] / 3600, 4)
-    out["thacker-15s"] = (fc.thacker(15), fc.thacker(15, hours=th) if short else None)
-    out["harbour-600s-m100"] = (fc.harbour("grid", 600, "TW", -100.0, 48), fc.harbour("grid", 600, "TW", -100.0, 12)
+    out["thacker-15s"] = (fc.thacker(15), fc.thacker(15, hours=0.4) if short else None)
+    out["harbour-600s-m100"] = (fc.harbour("grid", 600, "TW", -100.0, 48), fc.harbour("grid", 600, "TW", -100.0, 6)
                                 if short else None)
     out["estuary-5d-TH-120s-m100"] = (fc.estuary("grid", 120, "TH", -100.0, 120),
-                                      fc.estuary("grid", 120, "TH", -100.0, 24) if short else None)
-    out["example-lagoon"] = (fc.example("lagoon"), None)
-    out["example-harbour"] = (fc.example("harbour"), None)
+                                      fc.estuary("grid", 120, "TH", -100.0, 6) if short else None)
+    out["example-lagoon"] = (fc.example("lagoon"), fc.example("lagoon", 6) if short else None)
+    out["example-harbour"] = (fc.example("harbour"), fc.example("harbour", 3) if short else None)
     for name, grid, dt, scheme, datum, add in lagoon_rows():
         out[name] = (fc.storm_lagoon(grid, dt, scheme, datum, 24, add),
-                     fc.storm_lagoon(grid, dt, scheme, datum, 8, add) if short else None)
-    out["salt-lagoon-tri"] = (fc.salt_lagoon("tri"), None)
-    out["sand-lagoon-quad"] = (fc.salt_lagoon("quad", fc.sand()), None)
-    out["sand-lagoon-tri"] = (fc.salt_lagoon("tri", fc.sand()), None)
-    out["storm-mixed"] = (fc.storm_mixed(), None)
+                     fc.storm_lagoon(grid, dt, scheme, datum, 3, add) if short else None)
+    out["salt-lagoon-tri"] = (fc.salt_lagoon("tri"), fc.salt_lagoon("tri", hours=6) if short else None)
+    out["sand-lagoon-quad"] = (fc.salt_lagoon("quad", fc.sand()), fc.salt_lagoon("quad", fc.sand(), hours=6) if short else None)
+    out["sand-lagoon-tri"] = (fc.salt_lagoon("tri", fc.sand()), fc.salt_lagoon("tri", fc.sand(), hours=6) if short else None)
+    out["storm-mixed"] = (fc.storm_mixed(), fc.storm_mixed(6) if short else None)
+    out["gale-300"] = (fc.gale("sw_ne", 300), fc.gale("sw_ne", 300, hours=3) if short else None)
+    out["gale-450-x1.28"] = (fc.gale("sw_ne", 450, gust=1.28), fc.gale("sw_ne", 450, gust=1.28, hours=3) if short else None)
+    out["bay-72h"] = (fc.weather_bay("sw_ne", 300), fc.weather_bay("sw_ne", 300, hours=6) if short else None)
     return out
 
 

@@ -195,6 +195,7 @@ def estuary(kind="grid", dt=300, scheme="TW", datum=0.0, hours=24, add=""):
             grid = cartesian_grid(d, 100.0, depth)
             path = os.path.join(d, "run.qelcards")
             write(d, "run.qelcards", open(path).read().replace("TELESCOPING run.tel\n", grid))
+            os.remove(os.path.join(d, "run.tel"))  # else the run would find its grid there
             cell_strings(d, {"West": ([1 + 30 * j for j in range(6)], ([0, 60], [30.0, 30.0])),
                              "East": ([30 + 30 * j for j in range(6)], ([0, 60], [0.0, 0.0]))})
             n = 180
@@ -247,11 +248,11 @@ def storm_field(hours=30, speed=30.0, low=2500.0, low_from=-3000.0, cyclone=0.3)
     return "".join(out)
 
 
-def bay_mesh(cut):
+def bay_mesh(cut, datum=0.0):
     """The bay on 30 x 8 squares of 100 m (depths at the nodes to 4 decimals): quads and squares cut
     south-west to north-east in bands of five columns (`mixed`), all quads (`quad`), all cut south-west to
     north-east (`sw_ne`) or cut alternately (`alternate`: the squares whose column and row sum to an odd
-    number north-west to south-east)."""
+    number north-west to south-east); its beds `datum` lower."""
     nx, ny, size = 30, 8, 100.0
     node = lambda i, j: 1 + i + j * (nx + 1)
     els = []
@@ -266,7 +267,7 @@ def bay_mesh(cut):
                 els += [[a, b, c], [a, c, e]]
     txt = ["MESH2D"]
     txt += [("E4Q" if len(e) == 4 else "E3T") + f" {k} " + " ".join(map(str, e)) + " 1" for k, e in enumerate(els, 1)]
-    txt += [f"ND {node(i, j)} {size * i:.1f} {size * j:.1f} {panel.bay_depth(size * i, size * j):.4f}"
+    txt += [f"ND {node(i, j)} {size * i:.1f} {size * j:.1f} {panel.bay_depth(size * i, size * j) - datum:.4f}"
             for j in range(ny + 1) for i in range(nx + 1)]
     return "\n".join(txt) + "\n"
 
@@ -280,7 +281,7 @@ def storm_lagoon(grid="alternate", dt=300, scheme="TW", datum=0.0, hours=24, add
     """The bay closed (no tide, no river), 30 ppt, at 40 N, under rain of 10 mm/h, evaporation of 3 mm/h and a
     30 m/s storm whose low of 25 hPa crosses it at 300 m an hour with a cyclonic wind about it; on the bay's
     2dm meshes (`alternate`, `sw_ne`, `quad`, `mixed`) or on 30 x 8 cells of 100 m (`cartesian`,
-    `telescoping`, the grid's beds and the level following the datum)."""
+    `telescoping`), the beds and the level following the datum."""
     def writer(d):
         write(d, "field.txt", storm_field())
         if grid in ("cartesian", "telescoping"):
@@ -293,10 +294,8 @@ def storm_lagoon(grid="alternate", dt=300, scheme="TW", datum=0.0, hours=24, add
                 g = "TELESCOPING run.tel\n"
             n = 240
         else:
-            if datum != 0.0:
-                raise ValueError("the lagoon's meshes stand at the datum; only the grids are moved below it")
-            write(d, "mesh.2dm", bay_mesh(grid))
-            g, n = "GRID_FILE mesh.2dm\n", 0
+            write(d, "mesh.2dm", bay_mesh(grid, datum))
+            g, n = "GRID_FILE mesh.2dm\n", 31 * 9
         ic = ascii_levels(d, [datum] * n) if datum != 0.0 else ""
         panel.cards(d, g, ic, "MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE 40\nWATER_BALANCE ON\n",
                     panel.SCHEME[scheme], panel.clock(dt, hours, 1, 0.5, ("WSE", "VEL")), LAGOON_CARDS, add)
@@ -305,7 +304,7 @@ def storm_lagoon(grid="alternate", dt=300, scheme="TW", datum=0.0, hours=24, add
 
 # ---- the small lagoon under rain (the panel's salt lagoon) ----------------------------------------------------
 
-def salt_lagoon(kind="tri", add="", dt=300, scheme="TW"):
+def salt_lagoon(kind="tri", add="", dt=300, scheme="TW", hours=None):
     """The panel's closed lagoon of 30 x 6 squares of 100 m under rain 10 / evaporation 4 mm/h and a 25 m/s
     storm, 28 N, 12 h, on triangles or on quads; `add` (sand) appended."""
     def writer(d):
@@ -313,24 +312,29 @@ def salt_lagoon(kind="tri", add="", dt=300, scheme="TW"):
         if kind == "quad":
             txt, xy, cen = square_mesh(30, 6, 100.0, lambda i, j: panel.lagoon_depth(100.0 * i), "quad")
             write(d, "mesh.2dm", txt)
-        edit_cards(d, dt=dt, scheme=scheme, add="WATER_BALANCE ON\n" + add)
+        edit_cards(d, dt=dt, scheme=scheme, hours=hours, add="WATER_BALANCE ON\n" + add)
     return writer
 
 
-def storm_mixed():
+def storm_mixed(hours=None):
     def writer(d):
         panel_case(panel.storm_mixed)(d)
+        if hours is not None:
+            edit_cards(d, hours=hours)
     return writer
 
 
 # ---- the examples ---------------------------------------------------------------------------------------------
 
-def example(name):
+def example(name, hours=None):
+    """A bundled example (its first `hours` when given)."""
     def writer(d):
         src = os.path.join(ROOT, "examples", name)
         for f in os.listdir(src):
             if not f.endswith(".py"):
                 shutil.copy(os.path.join(src, f), d)
+        if hours is not None:
+            edit_cards(d, hours=hours, name=name + ".qelcards")
         return name + ".qelcards"
     return writer
 
@@ -397,3 +401,73 @@ def callgrind_total(path):
     except OSError:
         pass
     return None
+
+
+# ---- the bay of triangles under wind: the gale and three days of weather ---------------------------------------
+
+def bay_strings(mesh_text):
+    """The sea's string (elements whose centroid lies within 60 m of the west edge) and the river's (within 50 m
+    of the east edge, in the channel) of a bay mesh."""
+    nodes, els = {}, []
+    for line in mesh_text.splitlines():
+        w = line.split()
+        if w[0] == "ND":
+            nodes[int(w[1])] = (float(w[2]), float(w[3]))
+        elif w[0] in ("E3T", "E4Q"):
+            els.append([int(n) for n in w[2:-1]])
+    west, east = [], []
+    for k, e in enumerate(els, 1):
+        cx = sum(nodes[n][0] for n in e) / len(e)
+        cy = sum(nodes[n][1] for n in e) / len(e)
+        if cx < 60.0:
+            west.append(k)
+        if cx > 2950.0 and abs(cy - panel.bay_channel(3000.0)) < 110.0:
+            east.append(k)
+    return west, east
+
+
+BAY_TIDE = ("BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+            "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 1.0 0.0\n    CONSTITUENT K1 0.250 120.0\n"
+            "  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n")
+
+
+def gale(cut="sw_ne", dt=300, scheme="TW", gust=1.0, hours=24, latitude=40):
+    """The bay of triangles (no river, no pressure file) under a tide and two met stations whose winds rise to
+    25 and 32.5 m/s (times `gust`) and veer."""
+    def writer(d):
+        mesh = bay_mesh(cut)
+        write(d, "mesh.2dm", mesh)
+        west, east = bay_strings(mesh)
+        write(d, "run.bid", bid([west]))
+        write(d, "s0.xys", f"XYS 1 4\n0 {7.5 * gust:g}\n2 {25 * gust:g}\n6 {25 * gust:g}\n100 {12.5 * gust:g}\n")
+        write(d, "d0.xys", "XYS 2 4\n0 270\n2 250\n6 200\n100 180\n")
+        write(d, "s1.xys", f"XYS 3 3\n0 {12.5 * gust:g}\n4 {32.5 * gust:g}\n100 {25 * gust:g}\n")
+        write(d, "d1.xys", "XYS 4 3\n0 300\n4 280\n100 260\n")
+        stations = "".join(
+            f"MET_STATION_BEGIN\n  NAME {n}\n  WIND_SPEED_CURVE s{k}.xys\n  WIND_DIRECTION_CURVE d{k}.xys\n"
+            f"  COORDINATES {x} 300\nMET_STATION_END\n" for k, (n, x) in enumerate((("west", 200), ("east", 2800))))
+        panel.cards(d, "GRID_FILE mesh.2dm\n", f"MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE {latitude}\n"
+                    "WATER_BALANCE ON\n", panel.SCHEME[scheme], panel.clock(dt, hours, 1, 0.5, ("WSE", "VEL")),
+                    BAY_TIDE, stations)
+    return writer
+
+
+def weather_bay(cut="sw_ne", dt=300, scheme="TW", hours=72):
+    """The bay of triangles for three days: the tide at 32 ppt, 15 m^3/s of fresh river, rain 10 and
+    evaporation 3 mm/h, salt (20 ppt at the start), the hourly field veering with winds of up to 15 m/s and
+    a passing low of 15 hPa, latitude 40."""
+    def writer(d):
+        mesh = bay_mesh(cut)
+        write(d, "mesh.2dm", mesh)
+        west, east = bay_strings(mesh)
+        cell_strings(d, {"West": (west, ([0, 1000], [32.0, 32.0])), "East": (east, ([0, 1000], [0.0, 0.0]))})
+        write(d, "field.txt", storm_field(hours + 3, 15.0, 1500.0, 0.0, 0.0))
+        panel.cards(d, "GRID_FILE mesh.2dm\nMANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE 40\nWATER_BALANCE ON\n",
+                    panel.SCHEME[scheme], panel.clock(dt, hours, 1, 1.0, ("WSE", "VEL", "SALT")),
+                    BAY_TIDE.replace("run.bid 1", "strings.h5 West"),
+                    "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 East\n  FLUX_BEGIN\n    FLUX_VALUE 15.0 m^3/s\n"
+                    "  FLUX_END\nBOUNDARY_END\n",
+                    "WIND_PRESSURE_SINGLE_FILE field.txt\nWIND_PRESSURE_GRID_PARAM 6 9 1300 -500 400 500\n"
+                    "WIND_PRESSURE_TIME_INCREMENT 1 hrs\nRAIN_VALUE 0.010 m/hr\nEVAPORATION_VALUE 0.003 m/hr\n"
+                    "CALC_SALINITY ON\nSALINITY_IC 20\n")
+    return writer
