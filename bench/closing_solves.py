@@ -95,6 +95,13 @@ def one(job):
     return name, label, callgrind, res
 
 
+def closing_share(c):
+    """The closing solves' instructions as a share of the run's."""
+    if not c.get("Ir") or c.get("closing Ir") is None:
+        return "-"
+    return f"{100.0 * c['closing Ir'] / c['Ir']:.1f} %"
+
+
 def fmt(x, form):
     return "-" if x is None else format(x, form)
 
@@ -129,8 +136,8 @@ def main():
         for name, label, cg, res in pool.map(one, jobs):
             results[(name, label, cg)] = res
     print("| case | build | steps + again | at cap | water % | CPU s | new/base CPU | Ir (callgrind) | Ir per step "
-          "| new/base Ir |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+          "| new/base Ir | closing solves' Ir |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     for n in names:
         for label in ("base", "new"):
             r = results.get((n, label, False), {})
@@ -146,7 +153,7 @@ def main():
             bad = "" if not r or r.get("exit") == 0 else f" exit {r.get('exit')}"
             print(f"| {n} | {label}{bad} | {steps} | {r.get('at cap', '-')} | {fmt(r.get('water %'), '.2e')} "
                   f"| {fmt(cpu, '.1f')} | {fmt(cpu_ratio, '.3f')} | {fmt(ir, ',')} | {fmt(per, ',.0f')} "
-                  f"| {fmt(ir_ratio, '.3f')} |")
+                  f"| {fmt(ir_ratio, '.3f')} | {closing_share(c)} |")
     if not a.keep:
         shutil.rmtree(root, ignore_errors=True)
 

@@ -379,6 +379,7 @@ def run(d, qel, cards="run.qelcards", callgrind=False, timeout=7200, env=None):
     res.update(step_counts(d))
     if callgrind:
         res["Ir"] = callgrind_total(out_file)
+        res["closing Ir"] = callgrind_inclusive(out_file, "close_last_correction")
     return res
 
 
@@ -391,6 +392,18 @@ def step_counts(d, cap=20):
     return {"steps": int(steps[-1]) if steps else 0, "again": text.count("Time Step Reduced. Recalculating"),
             "halved next": len(re.findall(r"Time Step Reduced\s*$", text, re.M)),
             "at cap": len(re.findall(rf"^\s+{cap}\s+\S+E[-+]\d+\s+\S+\s+\S+\s*$", text, re.M))}
+
+
+def callgrind_inclusive(path, function):
+    """The instructions executed in `function` and what it called (callgrind_annotate), 0 when it never ran."""
+    try:
+        out = subprocess.run(["callgrind_annotate", "--inclusive=yes", path], capture_output=True, text=True).stdout
+    except OSError:
+        return None
+    for line in out.splitlines():
+        if function in line:
+            return int(line.split()[0].replace(",", ""))
+    return 0
 
 
 def callgrind_total(path):
