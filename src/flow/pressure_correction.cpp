@@ -214,9 +214,9 @@ void qel::flow::size_pressure_correction_scratch() {
   if (closing_res.size() != GRID_DATA::ncellsd) closing_res.allocate(GRID_DATA::ncellsd);
 }
 
-double qel::flow::water_the_correction_leaves() {
+double qel::flow::water_the_correction_leaves(double* moved) {
   using namespace GRID_DATA;
-  double left = 0.0;
+  double left = 0.0, apart = 0.0;
   for (int i = 1; i <= ncells; ++i) {
     if (iwet(i) == 0) continue;
     double row = su(i);
@@ -225,8 +225,11 @@ double qel::flow::water_the_correction_leaves() {
       diagonal += acoef(k, i);
       row += double(acoef(k, i)) * pp(cell2cell(k, i));
     }
-    left += row - double(diagonal / relax(1)) * pp(i);
+    row -= double(diagonal / relax(1)) * pp(i);
+    left += row;
+    apart += std::fabs(row);
   }
+  if (moved != nullptr) *moved = apart * dt;
   return left * dt;
 }
 
@@ -242,11 +245,12 @@ void qel::flow::close_last_correction() {
   size_pressure_correction_scratch();  // sized at set-up: nothing allocated here in a run
   const float entry = resnorm(1);
   const double kept_to = closing_share * water_the_wet_cells_hold();
-  double left = water_the_correction_leaves();
-  for (int pass = 1; pass <= closing_passes && std::fabs(left) > kept_to; ++pass) {
+  double rows = 0.0;
+  double left = water_the_correction_leaves(&rows);
+  for (int pass = 1; pass <= closing_passes && rows > kept_to; ++pass) {
     flow_solve(acoef, su, sp, closing_res, pp, 1);
     if (flow_status == 0) break;
-    const double now = water_the_correction_leaves();
+    const double now = water_the_correction_leaves(&rows);
     const bool falls = std::fabs(now) < 0.5 * std::fabs(left);
     left = now;
     if (!falls) break;  // at the round-off of its sums

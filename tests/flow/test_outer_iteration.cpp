@@ -200,11 +200,11 @@ void counting_solve(const qel::Array2<float>& a, qel::Array1<float>& s, const qe
 
 }  // namespace
 
-// The correction a step ends on is solved on only while the water it leaves
-// is more than a ten-billionth of the water the wet cells hold: one leaving
-// a microlitre over a basin of some 10^4 m^3 takes no more solves (each
-// could only stir that round-off, and runs to the solver's limit trying:
-// Thacker's canal paid two such solves a step at the cap, 41 % more
+// The correction a step ends on is solved on only while the water its rows
+// leave is more than a trillionth of the water the wet cells hold: one
+// leaving a microlitre over a basin of some 10^4 m^3 takes no more solves
+// (each could only stir that round-off, and runs to the solver's limit
+// trying: Thacker's canal paid two such solves a step at the cap, 41 % more
 // instructions), while one leaving 1 m^3 is solved on, to some millilitres.
 TEST_F(OuterIterationTest, LastCorrectionClosedOnlyWhileItLeavesMoreThanRoundOff) {
   for (const Fixture& f : fixtures) {
