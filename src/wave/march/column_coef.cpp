@@ -27,6 +27,11 @@ namespace {
 
 constexpr float g = 9.806f;
 
+// The highest height a wind's own young sea takes for the reference height
+// that damps its input and whitecapping: below it the wave model takes a sea
+// for a young wind sea (its written period is that of its height).
+constexpr float wind_sea_reference_cap = 0.3f;
+
 // Terms of one face direction that depend only on the wave number answer.
 struct FaceWave {
   float c, cg, sg, k;
@@ -202,9 +207,22 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
     // limit the wind's sea rules it, and the row grows as that sea does from
     // a calm start: its wind input and whitecapping are damped by the height
     // of the sea the wind lays (where that is lower than the incident
-    // height they take elsewhere), and that sea is its wind-sea floor.
-    const bool wind_sea_rules = forward && W::wind_sea_height > 0.0f && i >= 2 && W::brk_period(r) > 0.0f;
-    const float reference = wind_sea_rules ? std::min(W::xrow(r), W::wind_sea_height) : W::xrow(r);
+    // height they take elsewhere), and that sea is its wind-sea floor. A
+    // sea solved again on its own frequencies (a row of it came near its
+    // limit on the merged ones) is ruled so in every row from the first
+    // column: damped by the incident height until it came near, a young sea
+    // over a 1 m swell took less than half the wind's input of a calm start
+    // and grew there to 0.58 of its calm start's height at 2 km under
+    // 20 m/s, below the same swell under 15 m/s, whose merged march never
+    // came near its limit. The damping height is held to the height of a
+    // young wind sea (wind_sea_reference_cap): the sea the wind lays grows
+    // as the square of the wind (0.32 m under 25 m/s, 0.46 m under 30 m/s
+    // to 0.5 Hz), and damped by it the input of 30 m/s fell below that of
+    // 25 m/s.
+    const bool wind_sea_rules =
+        forward && W::wind_sea_height > 0.0f && i >= 2 && (W::brk_period(r) > 0.0f || W::keep_frequencies);
+    const float reference =
+        wind_sea_rules ? std::min({W::xrow(r), W::wind_sea_height, wind_sea_reference_cap}) : W::xrow(r);
     const float whitecap_limit = forward ? 1.0f + 5.0f * std::tanh(reference) : 1.0f;
 
     for (int m = m1; m <= m2; ++m) {

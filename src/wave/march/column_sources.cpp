@@ -160,6 +160,25 @@ constexpr float near_limit = 0.8f;
 // has the higher limit.
 constexpr float young_limit_of_peak = 0.8f;
 
+// The two periods of a young sea's limit are joined in a smooth maximum,
+// (a^p + b^p)^(1/p), which stands above the larger by up to 6 % where they
+// are equal. Taken as the larger alone, a young sea whose peak stood by the
+// given sea's peak was held at 0.8 of that peak whatever the wind, and the
+// stronger wind, whose tail pulls its peak up a little, stood a little lower
+// (a 0.5 m, 4 s sea to 1 Hz with the transfer: 20 m/s 7 mm below 15 m/s at
+// 4 km); there the stronger wind's energy period is the longer (its forward
+// face the fuller), and the smooth maximum weighs it.
+constexpr float young_period_power = 12.0f;
+
+// The row of a sea given in the input weighs no shorter a period than this
+// share of its peak period. Its energy period is shortened by the tail a
+// stronger wind fills the more, and a stronger wind's row stood at a lower
+// limit than a weaker one's, also below a weaker wind's merged march, which
+// never came near its limit (a 1 m, 5 s sea to 1 Hz with the transfer:
+// 20 m/s held at 1.93 m from 4 to 17 km, 15 m/s at 2.01 m, 10 m/s growing on
+// to 2.16 m); its peak lies lower under the stronger wind.
+constexpr float given_limit_of_peak = 0.9f;
+
 // The energy of the bins lo..hi of e, their energy period and their peak
 // frequency (row_period_of_column).
 struct Band {
@@ -295,7 +314,8 @@ void hold_seas_to_limit(int i, int js, int je) {
       }
       return limit;
     };
-    const Limit limit = limit_of(own.period, held_period);
+    const float row_period = given_sea ? std::max(own.period, given_limit_of_peak / own.fp) : own.period;
+    const Limit limit = limit_of(row_period, held_period);
     // The sea held: the whole row from its peak up, to the limit of its
     // period; or, over a given sea, the young sea from its own peak up, to the
     // given sea's energy and the young sea's own limit, where that is the
@@ -312,7 +332,9 @@ void hold_seas_to_limit(int i, int js, int je) {
       for (int f = 1; f <= nf; ++f) young_e[f] = std::max(0.0f, e[f] - given_in[f] * W::srow(r));
       const Band young = band_of(young_e, 1, nf);
       if (young.energy > 0.0f) {
-        const float period = std::max(young.period.period, young_limit_of_peak / young.period.fp);
+        const float period = std::pow(std::pow(young.period.period, young_period_power) +
+                                          std::pow(young_limit_of_peak / young.period.fp, young_period_power),
+                                      1.0f / young_period_power);
         const Limit young_limit = limit_of(period, held_young);
         const float young_onset = onset_share * young_limit.hmax;
         if (std::sqrt(8.0f * young.energy) >= near_limit * young_onset) W::brk_young_period(k) = young_limit.period;

@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+"""Seas and swells given in the input under a steady wind along the march,
+beside the calm starts of the same cards: the sweep that holds the wave model
+to the wind's order.
+
+Every card is a flat bed of 400 x 11 cells of 50 m (20 km) under a wind along
+x, 35 direction bins, 25 frequencies from 0.04 to 0.5 Hz or 30 to 1 Hz
+(geometric), the options `0 0 0 0 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 N 0 0 0 0 0
+1 1 0 0` (N the nonlinear transfer), one record `1 U 0 1/Tp 0` of a JONSWAP
+spectrum (gamma 3.3) spread cos^s about x; its calm start the record
+`1 U 0 0 0` with no energy. The heights are read along the middle row of the
+XMDF output.
+
+A group is one sea (or the calm start) on one depth, frequency range and
+transfer, under the winds 10, 15, 20, 25 and 30 m/s. The bars of a group of
+a sea given in the input:
+  order  each stronger wind at least as high as the next weaker one at every
+         column from the first kilometre on (ties within 5 mm);
+  fall   no column more than 2 % below the one before;
+  calm   at 10 and 20 km not more than 5 % below the calm start of the same
+         wind and cards (seas given in the input only).
+A run that fails, or writes a height that is not a number, is a failure too.
+The calm starts' own order and falls are printed beside the bars.
+
+Usage:
+  tools/wave_given_sweep.py --qel build/qel [-j 4] [--out DIR] [--compare DIR]
+                            [--only SEA[,SEA...]] [--heights]
+
+--out keeps every run's middle row (heights and periods, to the last bit) in
+DIR/rows.txt; --compare reads another sweep's rows.txt and counts the rows
+that are the same to the last bit and those that moved, listing the moved.
+--heights prints the heights at 1, 2, 5, 10 and 20 km of every row. The exit
+status is 0 when every bar holds, 1 when any fails, 2 on a usage error.
+Needs h5py.
+"""
+
+import argparse
+import concurrent.futures
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import h5py
+
+NI, NJ, DX, NDIR = 400, 11, 50.0, 35
+WINDS = (10.0, 15.0, 20.0, 25.0, 30.0)
+DEPTHS = (20.0, 50.0)
+RANGES = ((0.5, 25), (1.0, 30))  # top frequency (Hz), frequencies
+TRANSFER = (0, 1)
+READ_KM = (1.0, 2.0, 5.0, 10.0, 20.0)
+
+# name: (Hs m, Tp s, cos^s); hs 0 is the calm start.
+SEAS = {
+    "calm": (0.0, 0.0, 20.0),
+    "sea 0.05 m 2 s": (0.05, 2.0, 4.0),
+    "sea 0.1 m 2 s": (0.1, 2.0, 4.0),
+    "sea 0.3 m 3 s": (0.3, 3.0, 4.0),
+    "sea 0.5 m 4 s": (0.5, 4.0, 4.0),
+    "sea 1 m 5 s": (1.0, 5.0, 4.0),
+    "storm 2 m 7 s": (2.0, 7.0, 4.0),
+    "swell 0.5 m 8 s": (0.5, 8.0, 20.0),
+    "swell 1 m 10 s": (1.0, 10.0, 20.0),
+    "swell 1 m 14 s": (1.0, 14.0, 20.0),
+}
+
+TIE = 0.005      # m: a stronger wind may stand this much below a weaker one
+FALL = 0.98      # a column may not stand below this share of the one before
+CALM = 0.95      # at 10 and 20 km a given sea may not stand below this share of its calm start
+FIRST_KM = 1.0   # the order is read from here on
+
+
+def number(v):
+    return "%.7g" % v
+
+
+def card(d, sea, wind, depth, top, nfreq, transfer):
+    hs, tp, spread = SEAS[sea]
+    with open(os.path.join(d, "case.sim"), "w") as f:
+        f.write("QEL       0.0 0.0 0.0\nOPTS  options.std\nDEP   depth.dat\nSPEC  spectra.eng\n")
+    with open(os.path.join(d, "options.std"), "w") as f:
+        f.write("0 0 0 0 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 %d 0 0 0 0 0 1 1 0 0\n" % transfer)
+    with open(os.path.join(d, "depth.dat"), "w") as f:
+        f.write("%d %d %s\n" % (NI, NJ, number(DX)))
+        row = " ".join([number(depth)] * NI) + "\n"
+        f.write(row * NJ)
+    freqs = [0.04 * (top / 0.04) ** (k / (nfreq - 1)) for k in range(nfreq)]
+    e = [[0.0] * NDIR for _ in freqs]
+    if hs > 0.0:
+        fp = 1.0 / tp
+        for k, fk in enumerate(freqs):
+            sigma = 0.07 if fk <= fp else 0.09
+            r = math.exp(-(fk - fp) ** 2 / (2 * sigma * sigma * fp * fp))
+            s = fk ** -5.0 * math.exp(-1.25 * (fp / fk) ** 4) * 3.3 ** r
+            for m in range(1, NDIR + 1):
+                th = math.radians(m * 180.0 / (NDIR + 1) - 90.0)
+                e[k][m - 1] = s * max(math.cos(th), 0.0) ** spread
+        # The model's height, on the bin widths the model takes.
+        m0 = 0.0
+        for k in range(nfreq):
+            a = min(max(k, 1), nfreq - 2)
+            m0 += sum(e[k]) * (freqs[a + 1] - freqs[a - 1]) / 2.0
+        m0 *= math.radians(180.0 / (NDIR + 1))
+        scale = (hs / 4.0) ** 2 / m0
+        e = [[v * scale for v in row] for row in e]
+        record = "1 %s 0 %s 0" % (number(wind), number(fp))
+    else:
+        record = "1 %s 0 0 0" % number(wind)
+    with open(os.path.join(d, "spectra.eng"), "w") as f:
+        f.write("%d %d\n" % (nfreq, NDIR))
+        f.write(" ".join(number(v) for v in freqs) + "\n")
+        f.write(record + "\n")
+        for row in e:
+            f.write(" ".join(number(v) for v in row) + "\n")
+
+
+def run(qel, key):
+    sea, wind, depth, top, nfreq, transfer = key
+    d = tempfile.mkdtemp(prefix="given_sweep_")
+    try:
+        card(d, sea, wind, depth, top, nfreq, transfer)
+        p = subprocess.run([qel, "case.sim"], cwd=d, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, env=dict(os.environ, OMP_NUM_THREADS="1"))
+        if p.returncode != 0:
+            return key, None, None, "exit %d" % p.returncode
+        # A given sea whose frequencies were merged in threes and stayed so
+        # (its rows never came near their limit) says so on the console.
+        merged = b"New group total frequency bin" in p.stdout
+        with h5py.File(os.path.join(d, "spectra_out.h5"), "r") as f:
+            h = [float(v) for v in f["Dataset/Height/Values"][-1]]
+            t = [float(v) for v in f["Dataset/Period/Values"][-1]]
+        mid = (NJ // 2) * NI
+        h, t = h[mid:mid + NI], t[mid:mid + NI]
+        if not all(math.isfinite(v) for v in h + t):
+            return key, None, None, "NaN"
+        return key, (h, merged), t, ""
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def at_km(h, km):
+    return h[min(int(round(1000.0 * km / DX)) - 1, len(h) - 1)]
+
+
+def key_name(key):
+    sea, wind, depth, top, nfreq, transfer = key
+    return "%s, %g m, to %g Hz, %s, %g m/s" % (sea, depth, top, "with" if transfer else "without", wind)
+
+
+def group_name(g):
+    sea, depth, top, transfer = g
+    return "%s, %g m, to %g Hz, %s" % (sea, depth, top, "with" if transfer else "without")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--qel", required=True)
+    ap.add_argument("-j", "--jobs", type=int, default=4)
+    ap.add_argument("--out")
+    ap.add_argument("--compare")
+    ap.add_argument("--only", help="seas by name, comma-separated (the calm start always runs)")
+    ap.add_argument("--heights", action="store_true")
+    a = ap.parse_args()
+    qel = os.path.abspath(a.qel)
+    seas = list(SEAS)
+    if a.only:
+        wanted = [s.strip() for s in a.only.split(",")]
+        unknown = [s for s in wanted if s not in SEAS]
+        if unknown:
+            print("unknown sea: " + ", ".join(unknown) + " (known: " + ", ".join(SEAS) + ")", file=sys.stderr)
+            return 2
+        seas = ["calm"] + [s for s in wanted if s != "calm"]
+    keys = [(s, w, d, top, n, t) for s in seas for d in DEPTHS for top, n in RANGES for t in TRANSFER for w in WINDS]
+    rows, failures, merged_runs, calm_notes = {}, [], {}, []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
+        for key, h, t, err in pool.map(lambda k: run(qel, k), keys):
+            if err:
+                failures.append(("run", key_name(key), err))
+            else:
+                rows[key] = (h[0], t)
+                merged_runs[key] = h[1]
+
+    first = int(round(1000.0 * FIRST_KM / DX)) - 1
+    worst = {"order": (float("inf"), ""), "fall": (float("inf"), ""), "calm": (float("inf"), "")}
+    print("group | winds %s m/s: heights at 10 / 20 km (m) | least: stronger - weaker from 1 km (m), "
+          "column / column before, height / calm start at 10 and 20 km" % " / ".join("%g" % w for w in WINDS))
+    for sea in seas:
+        for d in DEPTHS:
+            for top, n in RANGES:
+                for tr in TRANSFER:
+                    g = (sea, d, top, tr)
+                    got = [(w, rows.get((sea, w, d, top, n, tr))) for w in WINDS]
+                    order = fall = calm = float("inf")
+                    for (w0, r0), (w1, r1) in zip(got, got[1:]):
+                        if r0 and r1:
+                            gap, col = min((r1[0][i] - r0[0][i], i) for i in range(first, NI))
+                            if gap < order:
+                                order, at_order = gap, "%g against %g m/s at %.2f km" % (w1, w0, (col + 1) * DX / 1000)
+                    for w, r in got:
+                        if not r:
+                            continue
+                        h = r[0]
+                        ratio, col = min((h[i] / h[i - 1] if h[i - 1] > 0 else 1.0, i) for i in range(1, NI))
+                        if ratio < fall:
+                            fall, at_fall = ratio, "%g m/s at %.2f km" % (w, (col + 1) * DX / 1000)
+                        c = rows.get(("calm", w, d, top, n, tr))
+                        if sea != "calm" and c:
+                            for km in (10.0, 20.0):
+                                q = at_km(h, km) / at_km(c[0], km)
+                                if q < calm:
+                                    calm, at_calm = q, "%g m/s at %g km" % (w, km)
+                    text = " / ".join("%.2f %.2f" % (at_km(r[0], 10), at_km(r[0], 20)) if r else "-" for w, r in got)
+                    # The bars hold the seas given in the input; the calm
+                    # starts are the reference their third bar reads, and
+                    # their own order and falls are reported beside.
+                    found = failures if sea != "calm" else calm_notes
+                    bad = []
+                    if order < -TIE:
+                        bad.append("order")
+                        found.append(("order", group_name(g), "%.3f m, %s" % (order, at_order)))
+                    if fall < FALL:
+                        bad.append("fall")
+                        found.append(("fall", group_name(g), "%.3f, %s" % (fall, at_fall)))
+                    if calm < CALM:
+                        bad.append("calm")
+                        found.append(("calm", group_name(g), "%.3f, %s" % (calm, at_calm)))
+                    if sea != "calm" and order < worst["order"][0]:
+                        worst["order"] = (order, group_name(g) + ": " + at_order)
+                    if sea != "calm" and fall < worst["fall"][0]:
+                        worst["fall"] = (fall, group_name(g) + ": " + at_fall)
+                    if calm < worst["calm"][0]:
+                        worst["calm"] = (calm, group_name(g) + ": " + at_calm)
+                    print("%s | %s | %+.3f %.3f %s%s" % (group_name(g), text, order, fall,
+                                                          "%.3f" % calm if calm != float("inf") else "-",
+                                                          "  FAIL " + ",".join(bad) if bad else ""))
+                    if a.heights:
+                        for w, r in got:
+                            if r:
+                                print("    %g m/s: %s" % (w, " / ".join("%.3f" % at_km(r[0], km) for km in READ_KM)))
+
+    print()
+    print("runs %d, rows %d, failed runs %d; seas given in the input marched on merged frequencies to the end: %d" % (
+        len(keys), len(rows), sum(1 for f in failures if f[0] == "run"), sum(1 for k, m in merged_runs.items() if m)))
+    print("worst order: %+.4f m (%s)" % worst["order"])
+    print("worst fall: %.4f (%s)" % worst["fall"])
+    print("worst against the calm start: %.4f (%s)" % worst["calm"])
+    for kind, name, what in failures:
+        print("FAIL %s: %s: %s" % (kind, name, what))
+    print("bar failures: %d" % len(failures))
+    for kind, name, what in calm_notes:
+        print("calm start beside the bars, %s: %s: %s" % (kind, name, what))
+
+    if a.out:
+        os.makedirs(a.out, exist_ok=True)
+        with open(os.path.join(a.out, "rows.txt"), "w") as f:
+            for key in keys:
+                if key in rows:
+                    h, t = rows[key]
+                    f.write(key_name(key) + " | " + " ".join(repr(v) for v in h) + " | " +
+                            " ".join(repr(v) for v in t) + "\n")
+    if a.compare:
+        other = {}
+        with open(os.path.join(a.compare, "rows.txt")) as f:
+            for line in f:
+                name, h, t = line.rstrip("\n").split(" | ")
+                other[name] = ([float(v) for v in h.split()], [float(v) for v in t.split()])
+        same, moved, moved_merged = 0, [], 0
+        for key in keys:
+            name = key_name(key)
+            if key not in rows or name not in other:
+                continue
+            h, t = rows[key]
+            if (h, t) == other[name]:
+                same += 1
+            else:
+                moved_merged += 1 if merged_runs.get(key) else 0
+                o = other[name][0]
+                most = max(range(NI), key=lambda i: abs(h[i] - o[i]))
+                moved.append("%s: %s -> %s m at 1 / 2 / 5 / 10 / 20 km; most %.3f -> %.3f m at %.2f km" % (
+                    name, " / ".join("%.3f" % at_km(o, km) for km in READ_KM),
+                    " / ".join("%.3f" % at_km(h, km) for km in READ_KM), o[most], h[most], (most + 1) * DX / 1000))
+        print()
+        print("against %s: %d rows the same to the last bit, %d moved (%d of them marched on merged frequencies)" % (
+            a.compare, same, len(moved), moved_merged))
+        for m in moved:
+            print("moved: " + m)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
