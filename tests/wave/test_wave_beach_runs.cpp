@@ -482,16 +482,31 @@ float at_km(const MiddleRow& row, const DeepSea& s, float km) {
 //   (3.46 m at 5 km, 3.57 m at 20 km). The wind's young sea over a given
 //   sea, what the row holds beyond the given sea's incident energy of each
 //   frequency, is now held to its own steepness.
+// - Seas given in the input and solved again on their own frequencies (a row
+//   came near its limit on the merged ones): the wind's input on their rows
+//   was damped by the incident height until a row stood near its limit, and
+//   a 1 m, 10 s swell under 20 m/s (to 0.5 Hz, no transfer) stood below the
+//   same swell under 15 m/s, merged to the end, from the first column to
+//   4.2 km (1.110 against 1.140 m at 1.9 km); a 1 m, 5 s sea to 1 Hz with
+//   the transfer was held at the limit of its energy period, which the tail
+//   a stronger wind fills shortens: 20 m/s stood at 1.93 m from 4 km on,
+//   39 mm below 15 m/s at 6 km; and a 2 m, 7 s sea over 50 m under 25 m/s
+//   fell below 20 m/s from 14 km on (55 mm at 15 km). These rows are cut to
+//   the fetch where they failed, and each stronger wind stands at least as
+//   high as the weaker one at every column from the first kilometre on
+//   (ties within 5 mm).
 // Along the middle row no column falls more than 2 % below the one before or
-// the largest before it, each row ends higher at 20 km than at 10 km, the
-// stronger wind is higher at 2, 5, 10 and 20 km, and a given sea is not more
-// than 5 % below the calm start of its wind at 10 and 20 km.
+// the largest before it, each row over 20 km ends higher at 20 km than at
+// 10 km, the stronger wind is higher at 2, 5, 10 and 20 km, and a given sea
+// is not more than 5 % below the calm start of its wind at 10 and 20 km.
 TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
   struct Row {
     std::string what;
     DeepSea sea;
     int weaker = -1;  // the row of the weaker wind
     int calm = -1;    // for a sea given in the input, the calm start of its wind (-1: none)
+    int below = -1;   // the row of the weaker wind, held at every column from the first kilometre
+    int grid_rows = 11;
   };
   const DeepSea given{20, 20, 0.5f, 4, 4, 1, 50.0f, 400};  // a young sea of 0.5 m, 4 s, cos^4, 20 m/s
   DeepSea given_25 = given;
@@ -499,6 +514,15 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
   const DeepSea storm{20, 20, 2.0f, 7, 4, 1, 50.0f, 400, 30, 1.0f};  // a storm sea of 2 m, 7 s, 20 m/s, to 1 Hz
   DeepSea storm_25 = storm;
   storm_25.wind = 25;
+  const DeepSea swell{15, 20, 1.0f, 10, 20, 0, 50.0f, 260};  // a swell of 1 m, 10 s, cos^20, 13 km
+  DeepSea swell_20 = swell;
+  swell_20.wind = 20;
+  const DeepSea sea{15, 20, 1.0f, 5, 4, 1, 50.0f, 120, 30, 1.0f};  // a sea of 1 m, 5 s, to 1 Hz, 6 km
+  DeepSea sea_20 = sea;
+  sea_20.wind = 20;
+  const DeepSea deep_storm{20, 50, 2.0f, 7, 4, 1, 50.0f, 300, 30, 1.0f};  // the storm sea over 50 m, 15 km
+  DeepSea deep_storm_25 = deep_storm;
+  deep_storm_25.wind = 25;
   const std::vector<Row> rows = {
       {"15 m/s over 20 m", {15, 20, 0, 8, 20, 1, 50.0f, 400}},
       {"20 m/s over 20 m", {20, 20, 0, 8, 20, 1, 50.0f, 400}, 0},
@@ -513,11 +537,17 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
       {"the same sea under 25 m/s", given_25, 9, 8},
       {"a 2 m, 7 s sea given under 20 m/s over 20 m to 1 Hz", storm},
       {"the same sea under 25 m/s", storm_25, 11},
+      {"a 1 m, 10 s swell given under 15 m/s over 20 m", swell, -1, -1, -1, 5},
+      {"the same swell under 20 m/s", swell_20, -1, -1, 13, 5},
+      {"a 1 m, 5 s sea given under 15 m/s over 20 m to 1 Hz", sea, -1, -1, -1, 5},
+      {"the same sea under 20 m/s", sea_20, -1, -1, 15, 5},
+      {"a 2 m, 7 s sea given under 20 m/s over 50 m to 1 Hz", deep_storm, -1, -1, -1, 5},
+      {"the same sea under 25 m/s", deep_storm_25, -1, -1, 17, 5},
   };
   std::vector<MiddleRow> runs;
   for (const auto& c : rows) {
     SCOPED_TRACE(c.what);
-    runs.push_back(c.sea.hs > 0.0f ? run_deep_sea(c.sea, 11, 1, "given") : run_wind_alone(c.sea, "fetch"));
+    runs.push_back(c.sea.hs > 0.0f ? run_deep_sea(c.sea, c.grid_rows, 1, "given") : run_wind_alone(c.sea, "fetch"));
     const auto& h = runs.back().height;
     ASSERT_EQ(h.size(), static_cast<std::size_t>(c.sea.ni));
     float highest = h[0];
@@ -526,7 +556,18 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
       EXPECT_GE(h[i], 0.98f * highest) << "column " << i + 1 << " against the largest before it, " << highest << " m";
       highest = std::max(highest, h[i]);
     }
-    EXPECT_GT(at_km(runs.back(), c.sea, 20.0f), 1.01f * at_km(runs.back(), c.sea, 10.0f));
+    if (c.sea.ni * c.sea.dx >= 20000.0f) {
+      EXPECT_GT(at_km(runs.back(), c.sea, 20.0f), 1.01f * at_km(runs.back(), c.sea, 10.0f));
+    }
+    if (c.below >= 0) {
+      const auto& weaker = runs[static_cast<std::size_t>(c.below)].height;
+      ASSERT_EQ(weaker.size(), h.size());
+      std::size_t worst = static_cast<std::size_t>(std::lround(1000.0f / c.sea.dx)) - 1;
+      for (std::size_t i = worst; i < h.size(); ++i)
+        if (h[i] - weaker[i] < h[worst] - weaker[worst]) worst = i;
+      EXPECT_GE(h[worst], weaker[worst] - 0.005f)
+          << "column " << worst + 1 << " against " << rows[c.below].what << ", " << weaker[worst] << " m";
+    }
     if (c.calm >= 0) {
       for (float km : {10.0f, 20.0f})
         EXPECT_GE(at_km(runs.back(), c.sea, km), 0.95f * at_km(runs[c.calm], rows[c.calm].sea, km))
