@@ -11,8 +11,13 @@ bowed seaward, and what a run makes of them, through `qel`:
   10 s, turned 0, 30 and 45 degrees: the faces of the east string and the discharge along the channel.
 - grids: the bay example and a Cartesian and a telescoping basin whose cell strings end at corners run
   on two builds: every dataset of the solution and the hot start alike to the last bit.
+- funnel: an estuary 10 km long of 20 x 8 quads whose banks close toward its river end (half a kilometre
+  either side of the axis there) at 0 (parallel banks), 8.5, 30, 40, 45, 50 and 60 degrees to the axis, a tide on a
+  string of the 8 elements across the wide mouth and a river flow on the 8 across the river end, 1 h on two
+  builds: the faces each string opens; and the bundled bay with its west column's string (1, 33, ..., 289),
+  the string 65 33 1 2 3 round its south-west corner and 95 96 128 past the land in its south-east corner.
 
-usage: bench/cell_string_ends.py --qel build/qel [--base OTHER/qel] [--only bay,channel,grids]
+usage: bench/cell_string_ends.py --qel build/qel [--base OTHER/qel] [--only bay,channel,grids,funnel]
        [--latitude 0] [--hours 72] [--threads] [--jobs 3] [--keep DIR [--reuse]]
 Needs python3 with numpy and h5py. Prints the tables; the runs' folders go to a temporary folder (or
 --keep DIR)."""
@@ -56,6 +61,13 @@ def boundary_cells(d):
     """The "Boundary Cells" counts of the run's boundary summary, in order."""
     text = open(os.path.join(d, "QEL_DIAG.txt"), errors="replace").read()
     return [int(n) for n in re.findall(r"Boundary Cells:\s*(\d+)", text)]
+
+
+def boundary_cells_by_string(d):
+    """The "Boundary Cells" of each cell string of the run's boundary summary, by the string's path (the
+    summary lists the boundaries by their kind, not in the order of the cards)."""
+    text = open(os.path.join(d, "QEL_DIAG.txt"), errors="replace").read()
+    return {p: int(n) for p, n in re.findall(r"Cellstring Path:\s*(\S+)\s*\n\s*Boundary Cells:\s*(\d+)", text)}
 
 
 def cell_strings(path, strings):
@@ -425,11 +437,71 @@ def grids(args, pool, root):
               f"{'yes' if same else 'NO'} |")
 
 
+# ---- the funnel and the bay's strings --------------------------------------------------------------------------
+
+def funnel_run(d, qel, angle):
+    """The estuary whose banks close at `angle` degrees toward the river end (east): the faces of the mouth's
+    string and of the river end's."""
+    os.makedirs(d, exist_ok=True)
+    nx, ny, length, river = 20, 8, 10000.0, 500.0
+    half = lambda x: river + (length - x) * math.tan(math.radians(angle))
+    node = lambda i, j: 1 + i + j * (nx + 1)
+    els = [[node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)] for j in range(ny) for i in range(nx)]
+    nodes = [(length * i / nx, (2.0 * j / ny - 1.0) * half(length * i / nx)) for j in range(ny + 1)
+             for i in range(nx + 1)]
+    write(d, "mesh.2dm", mesh_text(els, nodes, [5.0] * len(nodes)))
+    mouth = [1 + j * nx for j in range(ny)]
+    end = [nx + j * nx for j in range(ny)]
+    write(d, "run.bid", f"2\n{ny}\n" + " ".join(map(str, mouth)) + f"\n{ny}\n" + " ".join(map(str, end)) + "\n")
+    write(d, "run.qelcards",
+          "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nGRID_FILE mesh.2dm\nAVERAGE_LATITUDE 30\n"
+          "MANNINGS_N_CONSTANT 0.025\nHYDRO_TIMESTEP 60 sec\nDURATION_RUN 1 hrs\nDURATION_RAMP 0.5 hrs\n"
+          "HOT_START_TIME 1\n"
+          "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
+          "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 0.5 0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
+          "BOUNDARY_BEGIN\n  CELLSTRING run.bid 2\n  FLUX_BEGIN\n    FLUX_VALUE 50 m^3/s\n  FLUX_END\n"
+          "BOUNDARY_END\nEND_PARAMETERS\n")
+    run_qel(d, qel)
+    return boundary_cells_by_string(d)
+
+
+def bay_strings_run(d, qel):
+    """The bundled bay, an hour, with its three strings: a tide on the first, no flow on the others."""
+    shutil.copytree(os.path.join(TOP, "examples", "bay"), d, dirs_exist_ok=True)
+    write(d, "bay.bid", "3\n10\n1 33 65 97 129 161 193 225 257 289\n5\n65 33 1 2 3\n3\n95 96 128\n")
+    cards = open(os.path.join(d, "bay.qelcards")).read()
+    cards = cards.replace("DURATION_RUN 24.84 hrs", "DURATION_RUN 1 hrs").replace("TIME_LIST_1 1 0 24.84 0.5",
+                                                                               "TIME_LIST_1 1 0 1 0.5")
+    more = "".join(f"BOUNDARY_BEGIN\n  CELLSTRING bay.bid {k}\n  FLUX_BEGIN\n    FLUX_VALUE 0 m^3/s\n  FLUX_END\n"
+                   "BOUNDARY_END\n" for k in (2, 3))
+    write(d, "bay.qelcards", cards.replace("END_PARAMETERS", more + "END_PARAMETERS"))
+    run_qel(d, qel, "bay.qelcards")
+    return boundary_cells_by_string(d)
+
+
+def funnel(args, pool, root):
+    angles = (0.0, 8.5, 30.0, 40.0, 45.0, 50.0, 60.0)
+    builds = [("this", args.qel)] + ([("base", args.base)] if args.base else [])
+    jobs = {(b, a): pool.submit(funnel_run, os.path.join(root, f"funnel-{b}-{a:g}"), qel, a)
+            for b, qel in builds for a in angles}
+    bays = {b: pool.submit(bay_strings_run, os.path.join(root, f"bay-strings-{b}"), qel) for b, qel in builds}
+    print("\nThe funnel (20 x 8 quads, 10 km, banks closing toward the river end): the faces the strings of 8 "
+          "elements open, " + " / ".join(b for b, _ in builds))
+    print("| banks to the axis, degrees | mouth | river end |")
+    print("|---|---|---|")
+    for a in angles:
+        got = [jobs[(b, a)].result() for b, _ in builds]
+        print(f"| {a:g} | {' / '.join(str(g['1']) for g in got)} | {' / '.join(str(g['2']) for g in got)} |")
+    got = [bays[b].result() for b, _ in builds]
+    print("\nThe bundled bay's strings (west column; 65 33 1 2 3; 95 96 128): "
+          + " / ".join(f"{b} {[g[k] for k in ('1', '2', '3')]}" for (b, _), g in zip(builds, got)))
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--qel", required=True)
     p.add_argument("--base")
-    p.add_argument("--only", default="bay,channel,grids")
+    p.add_argument("--only", default="bay,channel,grids,funnel")
     p.add_argument("--latitude", type=float, default=0.0)
     p.add_argument("--hours", type=int, default=72)
     p.add_argument("--threads", action="store_true", help="also the turned quads on a team of four")
@@ -445,7 +517,7 @@ def main():
     os.makedirs(root, exist_ok=True)
     with cf.ThreadPoolExecutor(args.jobs) as pool:
         for part in args.only.split(","):
-            {"bay": bay, "channel": channel, "grids": grids}[part](args, pool, root)
+            {"bay": bay, "channel": channel, "grids": grids, "funnel": funnel}[part](args, pool, root)
     if not args.keep:
         shutil.rmtree(root)
     return 0
