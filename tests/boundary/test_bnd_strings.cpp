@@ -287,6 +287,51 @@ TEST_F(BoundaryStrings, MeshStringsRoundACornerAndAlongABend) {
   EXPECT_EQ(resolve(diag.dir().file("bent.bid"), "", 1, id), expected);
 }
 
+// The river end of a funnel: the mesh's banks (its south and north sides)
+// close toward the string on its west side at `degrees` to the axis. Below 45
+// degrees a bank edge of an end element faces beyond the string's end and
+// stays closed, so the string gives its west faces alone, as across parallel
+// banks (the base opened both banks' edges at 8.5 and 30 degrees: 6 faces
+// for the 4 quads); from 45 degrees on the banks face the open boundary and
+// the end elements give their bank edges too. Quads and triangles cut either
+// way (an end triangle without a bank edge gives its west face only).
+TEST_F(BoundaryStrings, AFunnelsRiverEndOpensItsBanksOnlyWhereTheyFaceTheSea) {
+  constexpr double pi = 3.14159265358979323846;
+  const std::vector<int> south_nodes = {1, 2, 3, 4}, north_nodes = {17, 18, 19, 20};
+  const struct {
+    double degrees;
+    bool banks;
+  } rows[] = {{0.0, false}, {8.5, false}, {30.0, false}, {40.0, false}, {50.0, true}, {60.0, true}};
+  const struct {
+    const char* name;
+    Cut cut;
+  } cuts[] = {{"quads", Cut::quads}, {"triangles cut south-west", Cut::south_west},
+              {"triangles cut north-west", Cut::north_west}};
+  for (const auto& r : rows)
+    for (const auto& c : cuts) {
+      SCOPED_TRACE(std::string(c.name) + ", banks at " + std::to_string(r.degrees) + " degrees");
+      const double t = std::tan(r.degrees * pi / 180.0);
+      // Half a width of 1 km at the string, widening eastward.
+      const Placed mesh = placed_mesh(c.cut, [t](double x, double y) {
+        return std::pair{x, 1000.0 + (y - 1000.0) * (1.0 + x * t / 1000.0)};
+      });
+      qel::test::read_mesh(diag.dir(), mesh.text);
+      diag.dir().write("funnel.bid", bid_text({mesh.west}));
+      Entries expected;
+      for (const int e : mesh.west) {
+        std::vector<int> own = {face_between(e, mesh.west_nodes)};
+        if (r.banks && e == mesh.west.front() && face_between(e, south_nodes) > 0)
+          own.push_back(face_between(e, south_nodes));
+        if (r.banks && e == mesh.west.back() && face_between(e, north_nodes) > 0)
+          own.push_back(face_between(e, north_nodes));
+        std::sort(own.begin(), own.end());
+        for (const int k : own) expected.emplace_back(e, k);
+      }
+      int id = 1;
+      EXPECT_EQ(resolve(diag.dir().file("funnel.bid"), "", 1, id), expected);
+    }
+}
+
 TEST_F(BoundaryStrings, IdFromTheTextAndCapitalExtensions) {
   diag.dir().write("STRINGS.BID", bid_text({{1, 2}, {21, 22, 23}, {10, 15}}));
   int id = 0;
