@@ -6,7 +6,7 @@ bowed seaward, and what a run makes of them, through `qel`:
   cut south-west / north-east into triangles, two levels at 300 s for 72 h), its open side a cell string
   of the elements with an edge on x = 0; the same mesh turned 30 degrees with the wind, and with the open
   side bowed 2 km seaward (corners of 113 degrees). Each run's "Boundary Cells" and its element currents
-  (hourly, from 12 h on, elements wet in both) against the unturned mesh's, over that mesh's speed.
+  (hourly, from 12 h on or half a shorter run, elements wet in both) against the unturned mesh's, over that mesh's speed.
 - channel: 100 x 5 squares of 10 m, 5 m deep, levels 0.02 m and 0 on cell strings at its ends, 2 h at
   10 s, turned 0, 30 and 45 degrees: the faces of the east string and the discharge along the channel.
 - grids: the bay example and a Cartesian and a telescoping basin whose cell strings end at corners run
@@ -220,7 +220,7 @@ def bay(args, pool, root):
                                  args.hours, 4, {"QEL_TEAM_MIN_CELLS": "0"})
     got = {k: j.result() for k, j in jobs.items()}
     print(f"\nThe bay at {args.latitude} N, {args.hours} h: the string's 30 cells, the faces they give, and the "
-          "currents against the unturned mesh (from 12 h, wet in both)")
+          f"currents against the unturned mesh (from {min(12.0, args.hours / 2.0):g} h, wet in both)")
     print("| mesh | boundary cells | mean abs du m/s | over the speed | SW end element: largest du m/s, "
           "over its mean speed | the six east of it: largest du m/s |")
     print("|---|---|---|---|---|---|")
@@ -231,7 +231,7 @@ def bay(args, pool, root):
             if suffix == "0-bowed":
                 print(f"| {label}, {what} | {r['cells'][0]} | | | | |")
                 continue
-            m, share, corner = against(r, ref)
+            m, share, corner = against(r, ref, min(12.0, args.hours / 2.0))
             east = ", ".join(f"{c[0]:.1e}" for c in corner[1:])
             print(f"| {label}, {what} | {r['cells'][0]} | {m:.2e} | {share:.2e} | {corner[0][0]:.2e}, "
                   f"{corner[0][1]:.2e} | {east} |")
