@@ -6,7 +6,7 @@ bowed seaward, and what a run makes of them, through `qel`:
   cut south-west / north-east into triangles, two levels at 300 s for 72 h), its open side a cell string
   of the elements with an edge on x = 0; the same mesh turned 30 degrees with the wind, and with the open
   side bowed 2 km seaward (corners of 113 degrees). Each run's "Boundary Cells" and its element currents
-  (hourly, from 12 h on or half a shorter run, elements wet in both) against the unturned mesh's, over that mesh's speed.
+  (hourly, from 12 h on or half a shorter run, wet in both) against the unturned mesh's, over that mesh's speed.
 - channel: 100 x 5 squares of 10 m, 5 m deep, levels 0.02 m and 0 on cell strings at its ends, 2 h at
   10 s, turned 0, 30 and 45 degrees: the faces of the east string and the discharge along the channel.
 - grids: the bay example and a Cartesian and a telescoping basin whose cell strings end at corners run
