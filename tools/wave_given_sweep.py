@@ -20,7 +20,9 @@ a sea given in the input:
   calm   at 10 and 20 km not more than 5 % below the calm start of the same
          wind and cards (seas given in the input only).
 A run that fails, or writes a height that is not a number, is a failure too.
-The calm starts' own order and falls are printed beside the bars.
+The calm starts' own order and falls are printed beside the bars, and so is
+the highest of a given sea's rows against the calm start and the given height
+added in energy, sqrt(calm^2 + Hs^2), at 10 and 20 km.
 
 Usage:
   tools/wave_given_sweep.py --qel build/qel [-j 4] [--out DIR] [--compare DIR]
@@ -184,6 +186,7 @@ def main():
 
     first = int(round(1000.0 * FIRST_KM / DX)) - 1
     worst = {"order": (float("inf"), ""), "fall": (float("inf"), ""), "calm": (float("inf"), "")}
+    highest = (0.0, "")
     print("group | winds %s m/s: heights at 10 / 20 km (m) | least: stronger - weaker from 1 km (m), "
           "column / column before, height / calm start at 10 and 20 km" % " / ".join("%g" % w for w in WINDS))
     for sea in seas:
@@ -193,6 +196,7 @@ def main():
                     g = (sea, d, top, tr)
                     got = [(w, rows.get((sea, w, d, top, n, tr))) for w in WINDS]
                     order = fall = calm = float("inf")
+                    above = 0.0
                     for (w0, r0), (w1, r1) in zip(got, got[1:]):
                         if r0 and r1:
                             gap, col = min((r1[0][i] - r0[0][i], i) for i in range(first, NI))
@@ -211,6 +215,12 @@ def main():
                                 q = at_km(h, km) / at_km(c[0], km)
                                 if q < calm:
                                     calm, at_calm = q, "%g m/s at %g km" % (w, km)
+                                # Beside the bars: the row against the calm start and
+                                # the given sea added in energy, how far the given sea
+                                # raises the wind's own sea.
+                                q = at_km(h, km) / math.hypot(at_km(c[0], km), SEAS[sea][0])
+                                if q > above:
+                                    above, at_above = q, "%g m/s at %g km" % (w, km)
                     text = " / ".join("%.2f %.2f" % (at_km(r[0], 10), at_km(r[0], 20)) if r else "-" for w, r in got)
                     # The bars hold the seas given in the input; the calm
                     # starts are the reference their third bar reads, and
@@ -232,6 +242,8 @@ def main():
                         worst["fall"] = (fall, group_name(g) + ": " + at_fall)
                     if calm < worst["calm"][0]:
                         worst["calm"] = (calm, group_name(g) + ": " + at_calm)
+                    if sea != "calm" and above > highest[0]:
+                        highest = (above, group_name(g) + ": " + at_above)
                     print("%s | %s | %+.3f %.3f %s%s" % (group_name(g), text, order, fall,
                                                           "%.3f" % calm if calm != float("inf") else "-",
                                                           "  FAIL " + ",".join(bad) if bad else ""))
@@ -246,6 +258,7 @@ def main():
     print("worst order: %+.4f m (%s)" % worst["order"])
     print("worst fall: %.4f (%s)" % worst["fall"])
     print("worst against the calm start: %.4f (%s)" % worst["calm"])
+    print("highest against the calm start and the given sea added in energy: %.4f (%s)" % highest)
     for kind, name, what in failures:
         print("FAIL %s: %s: %s" % (kind, name, what))
     print("bar failures: %d" % len(failures))
