@@ -21,7 +21,6 @@ import argparse
 import concurrent.futures as cf
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -32,23 +31,15 @@ RHO, G = 1025.0, 9.81
 SIDE = 500.0
 
 
-def write(d, name, text):
-    with open(os.path.join(d, name), "w") as f:
-        f.write(text)
-
-
-REUSE = False  # --reuse: a folder whose run wrote its hot start is read again, not run again
+# The run folder helpers are those of the cell-string bench beside this file (its --reuse
+# switch, ends.REUSE, too).
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cell_string_ends as ends  # noqa: E402
+from cell_string_ends import ascii_dataset, write  # noqa: E402
 
 
 def run_qel(d, qel):
-    if REUSE and os.path.exists(os.path.join(d, "Hot_Start.h5")):
-        return
-    env = {**os.environ, "OMP_NUM_THREADS": "1"}
-    with open(os.path.join(d, "console.txt"), "w") as out:
-        p = subprocess.run([qel, "run.qelcards"], cwd=d, stdin=subprocess.DEVNULL, stdout=out,
-                           stderr=subprocess.STDOUT, env=env)
-    if p.returncode != 0:
-        raise RuntimeError(f"{d}: qel exit {p.returncode}")
+    ends.run_qel(d, qel)
 
 
 def jittered(nx, ny, seed, depth):
@@ -83,22 +74,6 @@ def areas(xy, els):
     p = np.array([[xy[n - 1] for n in e] for e in els])
     return 0.5 * np.abs((p[:, 1, 0] - p[:, 0, 0]) * (p[:, 2, 1] - p[:, 0, 1]) -
                         (p[:, 2, 0] - p[:, 0, 0]) * (p[:, 1, 1] - p[:, 0, 1]))
-
-
-def ascii_dataset(d, short, width):
-    times, values, block = [], [], []
-    with open(os.path.join(d, f"run_{short}.dat")) as f:
-        for line in f:
-            if line.startswith("TS "):
-                if block:
-                    values.append(block)
-                block = []
-                times.append(float(line.split()[2]))
-            elif times and len(line.rstrip("\n")) in (12, 24, 25):
-                block.append([float(v) for v in line.split()[:width]])
-    if block:
-        values.append(block)
-    return np.array(times), np.array(values)
 
 
 def cards(d, clock, more=""):
@@ -161,9 +136,14 @@ def slope_run(root, qel, seed, scheme, dt, speed):
     cards(d, f"TEMPORAL_SCHEME {scheme}\nHYDRO_TIMESTEP {dt} sec\nDURATION_RUN 12 hrs\nDURATION_RAMP 1 hrs\n",
           "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\nAVERAGE_LATITUDE 0\nHOT_START_TIME 12\n")
     run_qel(d, qel)
+    return largest_speed_and_flux(d, len(els))
+
+
+def largest_speed_and_flux(d, elements):
+    """The largest element speed and face discharge of a run's hot start."""
     with h5py.File(os.path.join(d, "Hot_Start.h5"), "r") as f:
-        u = np.array(f["Restart/Flow/u"])[:len(els)]
-        v = np.array(f["Restart/Flow/v"])[:len(els)]
+        u = np.array(f["Restart/Flow/u"])[:elements]
+        v = np.array(f["Restart/Flow/v"])[:elements]
         flux = np.array(f["Restart/Flow/flux"])
     return float(np.hypot(u, v).max()), float(np.abs(flux).max())
 
@@ -191,11 +171,7 @@ def wind_run(root, qel, seed, scheme, dt):
     cards(d, f"TEMPORAL_SCHEME {scheme}\nHYDRO_TIMESTEP {dt} sec\nDURATION_RUN 240 hrs\nDURATION_RAMP 1 hrs\n",
           "WIND_SPEED_CURVE speed.xys\nWIND_DIRECTION_CURVE direction.xys\nAVERAGE_LATITUDE 40\nHOT_START_TIME 240\n")
     run_qel(d, qel)
-    with h5py.File(os.path.join(d, "Hot_Start.h5"), "r") as f:
-        u = np.array(f["Restart/Flow/u"])[:len(els)]
-        v = np.array(f["Restart/Flow/v"])[:len(els)]
-        flux = np.array(f["Restart/Flow/flux"])
-    return float(np.hypot(u, v).max()), float(np.abs(flux).max())
+    return largest_speed_and_flux(d, len(els))
 
 
 def wind(args, pool, root):
@@ -222,8 +198,7 @@ def main():
     p.add_argument("--keep")
     p.add_argument("--reuse", action="store_true", help="read the runs already in --keep DIR again")
     args = p.parse_args()
-    global REUSE
-    REUSE = args.reuse
+    ends.REUSE = args.reuse
     args.qel = os.path.abspath(args.qel)
     args.seeds = [int(s) for s in args.seeds.split(",")]
     args.steps = [int(s) for s in args.steps.split(",")]
