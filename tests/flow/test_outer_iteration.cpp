@@ -201,12 +201,21 @@ void counting_solve(const qel::Array2<float>& a, qel::Array1<float>& s, const qe
 }  // namespace
 
 // The correction a step ends on is solved on only while the water its rows
-// leave is more than a trillionth of the water the wet cells hold: one
-// leaving a microlitre over a basin of some 10^4 m^3 takes no more solves
-// (each could only stir that round-off, and runs to the solver's limit
-// trying: Thacker's canal paid two such solves a step at the cap, 41 % more
-// instructions), while one leaving 1 m^3 is solved on, to some millilitres.
+// leave, cell by cell, is more than a trillionth of the water the wet cells
+// hold: one leaving a microlitre over a basin of some 10^4 m^3 takes no more
+// solves (each could only stir that round-off, and runs to the solver's
+// limit trying: Thacker's canal paid two such solves a step at the cap, 41 %
+// more instructions), while one leaving 1 m^3 is solved on, to some
+// millilitres. So is one making 1 m^3 in one cell and losing it in another:
+// the water balance sees nothing, but a sand carried with the water books
+// what each row makes (bounded by the rows' sum, a lagoon's sand drifted
+// 3.9e-6 % in a day).
 TEST_F(OuterIterationTest, LastCorrectionClosedOnlyWhileItLeavesMoreThanRoundOff) {
+  struct Left {
+    double first, last;  // m^3 the correction leaves in the first and the last cell
+    bool closed;
+  };
+  const Left table[] = {{1e-9, 0.0, false}, {1.0, 0.0, true}, {1.0, -1.0, true}};
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.name);
     f.make(dir);
@@ -220,26 +229,31 @@ TEST_F(OuterIterationTest, LastCorrectionClosedOnlyWhileItLeavesMoreThanRoundOff
     double held = 0.0;  // m^3
     for (int i = 1; i <= ncells; ++i) held += double(GRID_DATA::areap(i)) * h(i);
     ASSERT_GT(held, 1e3);
+    ASSERT_NE(iwet(ncells), 0);
     qel::flow::flow_solve = counting_solve;
-    for (const double water : {1e-9, 1.0}) {
-      SCOPED_TRACE(water);
-      // A correction that leaves `water` m^3 in the first cell.
+    for (const Left& row : table) {
+      SCOPED_TRACE(testing::Message() << row.first << " " << row.last);
       for (int i = 1; i <= GRID_DATA::ncellsd; ++i) {
         su(i) = 0.0f;
         pp(i) = 0.0f;
       }
-      su(1) = static_cast<float>(water / dt);
-      ASSERT_NEAR(qel::flow::water_the_correction_leaves(), water, 1e-6 * water);
+      su(1) = static_cast<float>(row.first / dt);
+      su(ncells) = static_cast<float>(row.last / dt);
+      const double whole = std::fabs(row.first) + std::fabs(row.last);
+      double apart = 0.0;
+      ASSERT_NEAR(qel::flow::water_the_correction_leaves(&apart), row.first + row.last, 1e-6 * whole);
+      ASSERT_NEAR(apart, whole, 1e-6 * whole);
       closing_solves = 0;
       qel::flow::close_last_correction();
       EXPECT_EQ(flow_status, 1);
-      const double left = qel::flow::water_the_correction_leaves();
-      if (water < 1e-6) {
+      const double left = qel::flow::water_the_correction_leaves(&apart);
+      if (!row.closed) {
         EXPECT_EQ(closing_solves, 0);
         for (int i = 1; i <= ncells; ++i) EXPECT_EQ(pp(i), 0.0f) << i;
       } else {
         EXPECT_GE(closing_solves, 1);
-        EXPECT_LT(std::fabs(left), 1e-4 * water) << left;
+        EXPECT_LT(std::fabs(left), 1e-4 * whole) << left;
+        EXPECT_LT(apart, 1e-2 * whole) << apart;
       }
     }
     qel::flow::flow_solve = SOLVE;
