@@ -10,6 +10,7 @@
 // gives a symmetric system for pp whose source is minus the mass imbalance
 // of the current level and fluxes.
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 
 #include "FLOW_DATA.h"
@@ -244,15 +245,26 @@ double qel::flow::water_the_wet_cells_hold() {
 void qel::flow::close_last_correction() {
   size_pressure_correction_scratch();  // sized at set-up: nothing allocated here in a run
   const float entry = resnorm(1);
-  const double kept_to = closing_share * water_the_wet_cells_hold();
+  const int count = niter(1);
+  const double held = water_the_wet_cells_hold();
+  const double sum_to = closing_share * held, rows_to = closing_spread_share * held;
   double rows = 0.0;
   double left = water_the_correction_leaves(&rows);
-  for (int pass = 1; pass <= closing_passes && rows > kept_to; ++pass) {
+  // The solves go on in short runs of the solver, each followed by a look at
+  // the water: the mode they close (the level of the whole water body) falls
+  // by a small factor an iteration, so a run of the solver's whole count
+  // mostly stirs round-off once the water is within its bound.
+  for (int spent = 0; spent < closing_passes * count && (std::fabs(left) > sum_to || rows > rows_to);) {
+    niter(1) = std::min(closing_chunk, closing_passes * count - spent);
+    spent += niter(1);
     flow_solve(acoef, su, sp, closing_res, pp, 1);
+    niter(1) = count;
     if (flow_status == 0) break;
-    const double now = water_the_correction_leaves(&rows);
-    const bool falls = std::fabs(now) < 0.5 * std::fabs(left);
+    double now_rows = 0.0;
+    const double now = water_the_correction_leaves(&now_rows);
+    const bool falls = std::fabs(now) < 0.5 * std::fabs(left) || now_rows < 0.5 * rows;
     left = now;
+    rows = now_rows;
     if (!falls) break;  // at the round-off of its sums
   }
   resnorm(1) = entry;

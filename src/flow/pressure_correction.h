@@ -102,26 +102,29 @@ double water_the_correction_leaves(double* moved = nullptr);
 
 // The correction of the outer iteration a step ends on (at the cap, or
 // converged before it), solved on from the solution as it stands while the
-// water its rows leave, cell by cell, is more than closing_share of the
-// water the wet cells hold and each solve leaves less than half the water
-// the one before left (at most closing_passes more solves). Its residual
-// norm stays that of the iteration's solve. At the cap the step ends
-// whether its norms reached their targets or not, and the solve's own
-// target (a residual a thousandth of its entry) left a step's water open by
-// up to some m^3 under a storm over a closed bay; more outer iterations
-// only moved it, each leaving its own (a lagoon's water 3.3e-5 % off at 20
-// iterations, -1.2e-4 at 40, +2.4e-4 at 80). A correction whose rows leave
-// less is not solved again: a solve asked to take a thousandth off a
-// residual that is already the round-off of its sums runs to its own limit
-// and changes little, and Thacker's canal, whose steps at the cap leave
-// 1e-9 to 3e-6 m^3 of its 4e7, paid two such solves a step (41 % more
-// instructions); now 217 in its 898 steps. The bound is on the rows'
-// magnitudes, not their sum: a sand carried with the water books what each
-// row makes, and bounded by the sum (a ten-billionth) the lagoon example's
-// sand was 3.9e-6 % off in a day (8.3e-7 % closed every time); at three
-// trillionths of the magnitudes still 3.8e-6 %.
+// water it leaves is more than closing_share of the water the wet cells hold
+// or the water its rows leave cell by cell more than closing_spread_share of
+// it; in runs of closing_chunk iterations of the solver, each of which must
+// halve the one or the other, within closing_passes times the solver's own
+// count. Its residual norm stays that of the iteration's solve. At the cap
+// the step ends whether its norms reached their targets or not, and the
+// solve's own target (a residual a thousandth of its entry) left a step's
+// water open by up to some m^3 under a storm over a closed bay; more outer
+// iterations only moved it, each leaving its own (a lagoon's water 3.3e-5 %
+// off at 20 iterations, -1.2e-4 at 40, +2.4e-4 at 80). What is left is
+// nearly all the level of the water body as a whole, which the solver takes
+// down by a factor of about 1.5 a restart cycle: solved whole, each closing
+// solve ran to the solver's limit (a harbour 100 m below the datum paid 21 %
+// of its instructions for them), and solved whenever anything was left,
+// Thacker's canal, whose steps at the cap leave 1e-9 to 3e-6 m^3 of its
+// 4e7, paid two a step (41 % more instructions). A ten-billionth a step
+// keeps a closed storm lagoon's day within 2e-6 % (at a billionth one cut
+// at 120 s drifted 1.5e-5 %); the rows' bound closes a correction that
+// makes 1 m^3 in one cell and loses it in another, which the sum never sees.
 inline constexpr int closing_passes = 3;
-inline constexpr double closing_share = 1e-12;
+inline constexpr int closing_chunk = 4;
+inline constexpr double closing_share = 1e-10;
+inline constexpr double closing_spread_share = 1e-8;
 void close_last_correction();
 
 // The water the wet cells hold (m^3): their areas times their depths,

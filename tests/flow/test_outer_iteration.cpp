@@ -191,25 +191,26 @@ TEST_F(OuterIterationTest, WetDryPassAndStepReductionDropTheKeptFactors) {
 
 namespace {
 
-int closing_solves = 0;
+int closing_solves = 0, closing_iterations = 0;
 void counting_solve(const qel::Array2<float>& a, qel::Array1<float>& s, const qel::Array1<float>& sink,
                     qel::Array1<float>& res, qel::Array1<float>& phi, int ieq) {
   ++closing_solves;
+  closing_iterations += niter(ieq);
   SOLVE(a, s, sink, res, phi, ieq);
 }
 
 }  // namespace
 
-// The correction a step ends on is solved on only while the water its rows
-// leave, cell by cell, is more than a trillionth of the water the wet cells
-// hold: one leaving a microlitre over a basin of some 10^4 m^3 takes no more
-// solves (each could only stir that round-off, and runs to the solver's
-// limit trying: Thacker's canal paid two such solves a step at the cap, 41 %
-// more instructions), while one leaving 1 m^3 is solved on, to some
-// millilitres. So is one making 1 m^3 in one cell and losing it in another:
-// the water balance sees nothing, but a sand carried with the water books
-// what each row makes (bounded by the rows' sum, a lagoon's sand drifted
-// 3.9e-6 % in a day).
+// The correction a step ends on is solved on only while the water it leaves
+// is more than a ten-billionth of the water the wet cells hold, or the water
+// its rows leave cell by cell more than a hundred-millionth: one leaving a
+// microlitre over a basin of some 10^4 m^3 takes no more solves (each could
+// only stir that round-off, and ran to the solver's limit trying: Thacker's
+// canal paid two such solves a step at the cap, 41 % more instructions),
+// while one leaving 1 m^3 is solved on, to some millilitres, in short runs of
+// the solver rather than its whole count a solve. So is one making 1 m^3 in
+// one cell and losing it in another: the water balance sees nothing, but a
+// sand carried with the water books what each row makes.
 TEST_F(OuterIterationTest, LastCorrectionClosedOnlyWhileItLeavesMoreThanRoundOff) {
   struct Left {
     double first, last;  // m^3 the correction leaves in the first and the last cell
@@ -243,8 +244,10 @@ TEST_F(OuterIterationTest, LastCorrectionClosedOnlyWhileItLeavesMoreThanRoundOff
       double apart = 0.0;
       ASSERT_NEAR(qel::flow::water_the_correction_leaves(&apart), row.first + row.last, 1e-6 * whole);
       ASSERT_NEAR(apart, whole, 1e-6 * whole);
-      closing_solves = 0;
+      closing_solves = closing_iterations = 0;
+      const int count = niter(1);
       qel::flow::close_last_correction();
+      EXPECT_EQ(niter(1), count);
       EXPECT_EQ(flow_status, 1);
       const double left = qel::flow::water_the_correction_leaves(&apart);
       if (!row.closed) {
@@ -252,6 +255,9 @@ TEST_F(OuterIterationTest, LastCorrectionClosedOnlyWhileItLeavesMoreThanRoundOff
         for (int i = 1; i <= ncells; ++i) EXPECT_EQ(pp(i), 0.0f) << i;
       } else {
         EXPECT_GE(closing_solves, 1);
+        // Short runs of the solver, not its whole count a solve: these close
+        // in eight iterations of the 50 the fixture's solver may take.
+        EXPECT_LT(closing_iterations, count) << closing_solves << " solves";
         EXPECT_LT(std::fabs(left), 1e-4 * whole) << left;
         EXPECT_LT(apart, 1e-2 * whole) << apart;
       }
