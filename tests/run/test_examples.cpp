@@ -83,9 +83,10 @@ TEST(Examples, HarbourKeepsItsWaterAndItsSaltBetweenTheSeaAndTheRiver) {
 
 // A lagoon on a mesh of 400 triangles, its mouth a node string of the mesh
 // file, a bed of one sand class carried by the Van Rijn capacity, a day and
-// an hour as the example runs it: water 1.8e-7 % and sand 8.3e-7 % since
-// the step's last correction leaves no water open (1.1e-6 % and 1.3e-6 %
-// while it was solved only to the solver's own target).
+// an hour as the example runs it: water 4.4e-8 % and sand 3.9e-7 % since
+// the step's last correction is closed to a ten-billionth of the water held
+// (1.1e-6 % and 1.3e-6 % while it was solved only to the solver's own
+// target).
 TEST(Examples, LagoonMovesItsSandAndClosesItsBooks) {
   qel::test::TempDir dir;
   copy_example(dir, "lagoon", {"lagoon.2dm"}, "lagoon.qelcards");
