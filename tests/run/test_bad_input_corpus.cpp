@@ -2268,19 +2268,21 @@ TEST(BadInputCorpus, StructureChannelAtLegalValuesRuns) {
 // A tide gate alone and a weir alone, every card of their blocks given, pass
 // the flows they passed before those cards were required, on one thread and
 // on a team of four. The flows are those of steps whose last correction,
-// at the cap and where the norms stagnate before it, is solved on while its
-// rows leave more than a trillionth of the channel's water (0.7395517 and
-// 0.2170339 m^3/s while it was solved only to the solver's own target;
-// 0.7394915 and 0.2170437 while only the cap's was closed; 0.7394952 and
-// 0.2170440 while it was solved on whenever it left any water).
+// at the cap and where the norms stagnate before it, is solved on in short
+// runs of the solver while it leaves more than a ten-billionth of the
+// channel's water (0.7395517 and 0.2170339 m^3/s while it was solved only to
+// the solver's own target; 0.7394915 and 0.2170437 while only the cap's was
+// closed; 0.7394952 and 0.2170440 while it was solved on whenever it left
+// any water; 0.7395142 and 0.2170346 while its rows were closed whole to a
+// trillionth).
 TEST(BadInputCorpus, GateAndWeirWithEveryCardPassTheirFlows) {
   struct Structure {
     std::string cards, file;
     double flow;  // m^3/s at 0.5 h
   };
   const qel::test::TeamOnEveryGrid team;
-  for (const Structure& s : {Structure{gate_only(1), "run_tide_gates_method1.txt", 0.7395142},
-                             Structure{weir_only(1), "run_weirs_method1.txt", 0.2170346}}) {
+  for (const Structure& s : {Structure{gate_only(1), "run_tide_gates_method1.txt", 0.7395533},
+                             Structure{weir_only(1), "run_weirs_method1.txt", 0.2170454}}) {
     SCOPED_TRACE(s.file);
     std::string written[2];
     for (int k = 0; k < 2; ++k) {

@@ -1062,6 +1062,10 @@ TEST(SedimentBalanceProgram, EstuaryBanksFloodingOnTheMeshOfBandsKeepTheirSedime
 // nearly all of the 229 kg counted there before. At 100 m below the datum
 // the count's round-off (3e-6 kg) is then as large as that fault's share,
 // so the two-level row there runs at 300 s, and the 600 s row at the datum.
+// That row's bed now moves 12 kg, and its count is held to that round-off
+// (9.6e-7 kg with every trillionth of a step's water closed, 1.6e-6 kg with
+// the closing solves stopping at a ten-billionth; the other rows' counts
+// moved by as much, 1e-5 kg in 400 kg).
 TEST(SedimentBalanceProgram, ClosedJitteredFlatsLoadFollowsItsBedChange) {
   const qel::test::TeamOnEveryGrid team;
   struct Row {
@@ -1077,6 +1081,7 @@ TEST(SedimentBalanceProgram, ClosedJitteredFlatsLoadFollowsItsBedChange) {
                       {"TWO-LEVEL", 300, -100.0, false},
                       {"TWO-LEVEL", 600, 0.0, false, 10.0}};
   const double factor = 10.0, grains = 0.6 * 2650.0;  // kg in a cubic metre of bed
+  const double count_round_off = 3e-6;                  // kg
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.scheme) + ", dt " + std::to_string(row.dt) + ", datum " + std::to_string(row.datum));
     const bool three_level = std::string(row.scheme) == "THREE-LEVEL";
@@ -1117,7 +1122,7 @@ TEST(SedimentBalanceProgram, ClosedJitteredFlatsLoadFollowsItsBedChange) {
       moved += area[c] * std::fabs(held[1].rise[c] - held[0].rise[c]) * grains / factor;
     EXPECT_GT(moved, row.least) << "kg of grains moved";
     const double gap = (held[1].load - held[0].load) + (held[1].bed - held[0].bed) / factor;
-    EXPECT_NEAR(gap, 0.0, 1e-7 * moved);
+    EXPECT_NEAR(gap, 0.0, std::max(1e-7 * moved, count_round_off)) << moved << " kg moved";
     if (row.threads) {
       EXPECT_FALSE(restart[0].empty());
       EXPECT_EQ(restart[0], restart[1]);
