@@ -10,7 +10,6 @@
 // gives a symmetric system for pp whose source is minus the mass imbalance
 // of the current level and fluxes.
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 
 #include "FLOW_DATA.h"
@@ -215,7 +214,7 @@ void qel::flow::size_pressure_correction_scratch() {
   if (closing_res.size() != GRID_DATA::ncellsd) closing_res.allocate(GRID_DATA::ncellsd);
 }
 
-double qel::flow::water_the_correction_leaves(double* moved) {
+double qel::flow::water_the_correction_leaves(double* apart_sum) {
   using namespace GRID_DATA;
   double left = 0.0, apart = 0.0;
   for (int i = 1; i <= ncells; ++i) {
@@ -230,7 +229,7 @@ double qel::flow::water_the_correction_leaves(double* moved) {
     left += row;
     apart += std::fabs(row);
   }
-  if (moved != nullptr) *moved = apart * dt;
+  if (apart_sum != nullptr) *apart_sum = apart * dt;
   return left * dt;
 }
 

@@ -97,8 +97,11 @@ void size_pressure_correction_scratch();
 // unbalanced (m^3): dt times the sum of the correction equation's residual
 // over the wet cells. The corrected levels and fluxes carry exactly the
 // imbalance the solve left in each row, and the rows of the interior faces
-// cancel in pairs; this is what the corrected step makes or loses.
-double water_the_correction_leaves(double* moved = nullptr);
+// cancel in pairs; this is what the corrected step makes or loses. With
+// `apart_sum`, also dt times the sum of the rows' magnitudes: the water the
+// rows leave cell by cell, which a correction making water in one cell and
+// losing it in another leaves although the sum does not.
+double water_the_correction_leaves(double* apart_sum = nullptr);
 
 // The correction of the outer iteration a step ends on (at the cap, or
 // converged before it), solved on from the solution as it stands while the

@@ -175,6 +175,13 @@ Placed placed_mesh(Cut cut, const std::function<std::pair<double, double>(double
   return m;
 }
 
+// The three ways of cutting the squares, named for the tests' traces.
+const struct {
+  const char* name;
+  Cut cut;
+} all_cuts[] = {{"quads", Cut::quads}, {"triangles cut south-west", Cut::south_west},
+                {"triangles cut north-west", Cut::north_west}};
+
 // The face of mesh cell c joining two nodes of `nodes` (0 if none does).
 int face_between(int c, const std::vector<int>& nodes) {
   using namespace GRID_DATA;
@@ -236,13 +243,8 @@ TEST_F(BoundaryStrings, EndCellsOfAMeshStringOpenNoCoastAtTheirCorners) {
          return std::pair{x + (static_cast<int>(y / 500.0 + 0.5) % 2 == 1 ? 450.0 : 0.0), y};
        }},
   };
-  const struct {
-    const char* name;
-    Cut cut;
-  } cuts[] = {{"quads", Cut::quads}, {"triangles cut south-west", Cut::south_west},
-              {"triangles cut north-west", Cut::north_west}};
   for (const auto& p : places)
-    for (const auto& c : cuts) {
+    for (const auto& c : all_cuts) {
       SCOPED_TRACE(std::string(c.name) + ", " + p.name);
       const Placed mesh = placed_mesh(c.cut, p.place);
       qel::test::read_mesh(diag.dir(), mesh.text);
@@ -302,13 +304,8 @@ TEST_F(BoundaryStrings, AFunnelsRiverEndOpensItsBanksOnlyWhereTheyFaceTheSea) {
     double degrees;
     bool banks;
   } rows[] = {{0.0, false}, {8.5, false}, {30.0, false}, {40.0, false}, {50.0, true}, {60.0, true}};
-  const struct {
-    const char* name;
-    Cut cut;
-  } cuts[] = {{"quads", Cut::quads}, {"triangles cut south-west", Cut::south_west},
-              {"triangles cut north-west", Cut::north_west}};
   for (const auto& r : rows)
-    for (const auto& c : cuts) {
+    for (const auto& c : all_cuts) {
       SCOPED_TRACE(std::string(c.name) + ", banks at " + std::to_string(r.degrees) + " degrees");
       const double t = std::tan(r.degrees * pi / 180.0);
       // Half a width of 1 km at the string, widening eastward.
