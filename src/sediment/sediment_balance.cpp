@@ -17,7 +17,11 @@
 //   differencing of the equations. A cell that dries keeps its load as held
 //   and a cell that wets starts from it, so neither changes the books;
 // - the efflux: what the equations carried through each open-boundary face
-//   (SED_FACE_LOAD), outflow positive, summed in double.
+//   (SED_FACE_LOAD), outflow positive, summed in double, and with the
+//   wave-induced transport on, what its divergence let through them
+//   (WAVE_SED_EFFLUX): the bed source that takes it is the bed's, booked as
+//   the bed change over the morphologic factor, so it counts once over the
+//   step, in the same units, whatever the factor and the time scheme.
 // The water column's load at the old levels and the efflux are taken right
 // after the outer iteration (SEDIMENT_BALANCE_START): the bed update then
 // rescales the concentrations, keeping each column's load under the moved
@@ -161,6 +165,7 @@ void SEDIMENT_BALANCE_START() {
     for (int m = 1; m <= str.nbcells; ++m)
       for (int k = 1; k <= nsed; ++k) start.efflux += SED_FACE_LOAD(str.cells(m), str.faces(m), k);
   }
+  if (wave_sed_on) start.efflux += WAVE_SED_EFFLUX();
   start.efflux *= double(dt) / rho_sed;
 }
 

@@ -53,6 +53,10 @@ void BTKLOGROUSE();
 
 // ---- Wave-induced transport: qwsk from qwsk_lund and its divergence into Sb ----
 void CALC_WAVE_SED_TRANS();
+// What the divergence of the last CALC_WAVE_SED_TRANS let out through the
+// open-boundary faces, every class, kg/s (inflow negative): the bed source
+// of that call, and so the step's bed change, holds it; 0 before any call.
+double WAVE_SED_EFFLUX();
 
 // ---- End of a step ----
 // Ct, Ctstar, rs, qtx, qty of every active cell.

@@ -91,7 +91,16 @@ void CONST_WAVE_FIELDS() {
 // carries nothing; the ghost cell behind an open boundary carries the
 // boundary cell's transport; exposed hard bottom gives nothing downhill and
 // exchanges nothing with other exposed hard bottom.
+//
+// The interior faces only move sand between cells; through an open face it
+// leaves or enters the domain, and the sediment balance books that as
+// efflux (WAVE_SED_EFFLUX): the sum over the open faces of the same upwind
+// a_j qwsk that the divergence took, from the call whose source the bed
+// change holds (the outer iteration's last).
 namespace {
+
+// Through the open faces at the last call, kg/s.
+double open_face_efflux = 0.0;
 
 // Pass 2: face coefficients of the wave direction, into acoef.
 void wave_face_coefficients() {
@@ -126,6 +135,24 @@ void wave_transport_at_open_boundaries() {
       for (int k = 1; k <= SED_DATA::nsed; ++k) SED_DATA::qwsk(g, k) = SED_DATA::qwsk(c, k);
     }
   }
+}
+
+// What the face coefficients of passes 2 to 4 carry out through the open
+// faces, upwind as the divergence takes it, every class, kg/s.
+double transport_through_open_faces() {
+  using namespace BND_DATA;
+  double out = 0.0;
+  for (int s = 1; s <= n_open_bnd; ++s) {
+    const open_bnd_rec& str = open_bnd(s);
+    for (int j = 1; j <= str.nbcells; ++j) {
+      const int c = str.cells(j), f = str.faces(j);
+      const float a = FLOW_DATA::acoef(f, c);
+      if (a == 0.0f) continue;
+      const int from = a > 0.0f ? c : GRID_DATA::cell2cell(f, c);
+      for (int k = 1; k <= SED_DATA::nsed; ++k) out += double(a) * SED_DATA::qwsk(from, k);
+    }
+  }
+  return out;
 }
 
 // Pass 4: a hard-bottom cell whose bed has reached its hard bottom closes its
@@ -170,6 +197,7 @@ void CALC_WAVE_SED_TRANS() {
   wave_face_coefficients();
   wave_transport_at_open_boundaries();
   close_exposed_hard_bottom();
+  open_face_efflux = transport_through_open_faces();
   // Without the bed-slope terms nothing else rebuilds Sb in an iteration: it
   // holds this routine's term alone, not its sum over iterations and steps.
   if (!bedslope_on)
@@ -188,3 +216,5 @@ void CALC_WAVE_SED_TRANS() {
     }
   }
 }
+
+double WAVE_SED_EFFLUX() { return open_face_efflux; }
