@@ -55,7 +55,7 @@ void BTKLOGROUSE();
 void CALC_WAVE_SED_TRANS();
 // What the divergence of the last CALC_WAVE_SED_TRANS let out through the
 // open-boundary faces, every class, kg/s (inflow negative): the bed source
-// of that call, and so the step's bed change, holds it; 0 before any call.
+// of that call, and so the step's bed change, holds it.
 double WAVE_SED_EFFLUX();
 
 // ---- End of a step ----

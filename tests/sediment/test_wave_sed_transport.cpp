@@ -90,6 +90,54 @@ TEST_F(WaveTransport, OpenBoundaryGhostCarriesTheCellsTransport) {
   EXPECT_EQ(qwsk(ghost(cell(3, 2), 2), 1), 0.0f);  // a closed side's ghost is not written
 }
 
+// What the bed source takes from the cells as a whole passes through the
+// open faces, and the sediment balance books it from there: the sum of
+// Sb A over the cells, every class, and WAVE_SED_EFFLUX cancel, whichever
+// way the waves cross the boundary, with a dry boundary cell and with
+// exposed hard bottom at the boundary (both close their open face). The
+// boundary column carries 4 kg/m/s over the bed (1 and 3 of the two
+// classes), the others 2 and 3 by column.
+TEST_F(WaveTransport, OpenFacesPassWhatTheBedSourceLoses) {
+  struct Row {
+    const char* what;
+    float wx, wy;
+    bool dry, hard;
+    double efflux;  // kg/s
+  };
+  const Row rows[] = {{"entering", 1.0f, 0.0f, false, false, -120.0},
+                      {"leaving", -1.0f, 0.0f, false, false, 120.0},
+                      {"leaving obliquely", -0.6f, 0.8f, false, false, 72.0},
+                      {"a dry boundary cell", -1.0f, 0.0f, true, false, 80.0},
+                      {"exposed hard bottom, leaving", -1.0f, 0.0f, false, true, 80.0},
+                      {"exposed hard bottom, entering", 1.0f, 0.0f, false, true, -80.0}};
+  open_west();
+  const int edge = cell(1, 2), edge_ghost = ghost(edge, 4);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (int j = 1; j <= 3; ++j)
+      for (int i = 1; i <= 3; ++i)
+        for (int k = 1; k <= 2; ++k) qwsk_lund(cell(i, j), k) = i == 1 ? 4.0f : 1.0f + static_cast<float>(i);
+    WAVE_FIELD_DATA::wunitx.fill(row.wx);
+    WAVE_FIELD_DATA::wunity.fill(row.wy);
+    FLOW_DATA::iwet(edge) = row.dry ? 0 : 1;
+    nhard = row.hard ? 1 : 0;
+    hard_cells.allocate(1);
+    hard_cells(1) = edge;
+    GRID_DATA::zb(edge) = hardzb(edge) = -0.5f;  // reached, and above its ghost
+    GRID_DATA::zb(edge_ghost) = -1.0f;
+    CALC_WAVE_SED_TRANS();
+    double source = 0.0;
+    for (int i = 1; i <= GRID_DATA::ncells; ++i)
+      for (int k = 1; k <= 2; ++k) source += double(Sb(i, k)) * GRID_DATA::areap(i);
+    EXPECT_NEAR(WAVE_SED_EFFLUX(), row.efflux, 1e-4);
+    EXPECT_NEAR(source + WAVE_SED_EFFLUX(), 0.0, 1e-4);
+  }
+  // No open face, nothing through it.
+  BND_DATA::n_open_bnd = 0;
+  CALC_WAVE_SED_TRANS();
+  EXPECT_EQ(WAVE_SED_EFFLUX(), 0.0);
+}
+
 // A face with a dry cell on either side carries nothing; an isolated wet
 // cell gets no source.
 TEST_F(WaveTransport, DryFacesCarryNothing) {
