@@ -161,7 +161,21 @@ bool run_solver(int ieq, const qel::Array2<float>& acoef, qel::Array1<float>& ap
       PGMRES(niter(ieq), acoef, ap, su, phi);
       return true;
     case 5:
-      if (ieq == 1 && resnorm(1) > 1.0e-4f) return PBICGSTAB(niter(1), acoef, ap, su, phi);
+      // The pressure correction by BiCGStab while its norm is large, and
+      // whenever it is handed a count other than its own: the closing
+      // solves of a step's last correction hand it runs of a few iterations
+      // (qel::flow::close_last_correction), each of which must halve the
+      // water it leaves, nearly all the level of the water body as a whole.
+      // Gauss-Seidel's sweeps take that level down slowly: from the base
+      // count every run became 80 sweeps (the lagoon example's closing 1 % of
+      // its instructions), four times the count handed (16 sweeps) halved it
+      // too seldom and left 10 to 100 times the water (a storm lagoon on
+      // triangles at 120 s under three levels -2.7e-7 -> 2.1e-5 %), and both
+      // left 4.8e-4 % on that lagoon cut alternately at 300 s; BiCGStab,
+      // with the factors it shares with the Krylov solvers, takes runs of
+      // the count handed as GMRES does (-1.3e-6 %).
+      if (ieq == 1 && (resnorm(1) > 1.0e-4f || niter(1) != niter0(1)))
+        return PBICGSTAB(niter(1), acoef, ap, su, phi);
       {
         // Gauss-Seidel with raised counts: four times the base counts of the
         // flow equations, three times those of U and V for sediment and

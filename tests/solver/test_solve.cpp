@@ -140,6 +140,7 @@ TEST(SolveEntry, DispatchByTypeEquationAndPressureResidual) {
     int type, ieq;
     float scale;
     Runner expected;
+    bool own_count = false;  // the pressure correction handed its base count (11)
   };
   const float big = 1.0f, mid = 1.0e-3f, small = 1.0e-5f;
   const Case cases[] = {
@@ -152,7 +153,10 @@ TEST(SolveEntry, DispatchByTypeEquationAndPressureResidual) {
       {"BICGSTAB sediment", 3, 4, big, bicg(3)},
       {"GMRES salinity", 4, 5, big, gmres(3)},
       {"HYBRID p, norm above 1e-4", 5, 1, mid, bicg(20)},
-      {"HYBRID p, norm below 1e-4", 5, 1, small, gssor(4 * 11)},
+      {"HYBRID p, norm below 1e-4", 5, 1, small, gssor(4 * 11), true},
+      // Handed a count other than its own, as the closing solves hand it
+      // runs of a few iterations: BiCGStab with that count.
+      {"HYBRID p, norm below 1e-4, handed another count", 5, 1, small, bicg(20)},
       {"HYBRID U", 5, 2, big, gs(4 * 6)},
       {"HYBRID V", 5, 3, big, gs(4 * 7)},
       {"HYBRID sediment: three times the U base count", 5, 4, big, gs(3 * 6)},
@@ -169,7 +173,9 @@ TEST(SolveEntry, DispatchByTypeEquationAndPressureResidual) {
     qel::test::install_flow_settings();
     SOLVER_DEFAULTS();
     SOLVER_DATA::solver_type = c.type;
-    const int work[5] = {20, 5, 5, 3, 3}, base[5] = {11, 6, 7, 4, 2};
+    int work[5] = {20, 5, 5, 3, 3};
+    const int base[5] = {11, 6, 7, 4, 2};
+    if (c.own_count) work[0] = base[0];
     for (int k = 1; k <= 5; ++k) {
       FLOW_DATA::niter(k) = work[k - 1];
       FLOW_DATA::niter0(k) = base[k - 1];
