@@ -17,11 +17,18 @@ the water balance's cumulative error (%), and the case's own measures:
   levels, 100 m below the datum: steps and water.
 - The estuary on 30 x 6 Cartesian cells, 48 h at 300 s and 5 days under three levels at 120 s 100 m below
   the datum: steps and water.
-- The dike (a sea rising over it into a dry polder): the hour the polder wets.
+- The dike (a sea rising over it into a dry polder): the hour the polder wets, and the highest level the
+  water stands at over the dike's faces and crest in the first hour. The case's sea column jumps from the
+  datum to 0.5 m at the start (no ramp): under three levels the bore runs up to 1.3 m over the 1 m crest
+  (1.27 m over the crest, 1.31 m on the seaward face at steps of 5 s, written every 5 s) and wets one
+  polder cell at 0.0625 h, two at 0.067 h, long before the sea reaches the crest (2.0 h); under two
+  levels it stops at 0.99 m. With a ramp of 0.25 h (dike-5s-TH-ramp) no polder cell wets before the sea
+  tops the crest, under either scheme (2.43 h under three levels, 2.45 h under two).
 - Rain on a dry and a half-dry closed basin: the water held over the rain that fell (m).
 Needs python3 with numpy and h5py and the neighbours panel's writers (see flow_cases.py)."""
 import argparse
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -126,8 +133,20 @@ def dike_measures(d):
     t, v = fc.series(d, "Water_Elevation")
     row = panel.middle_row(v, len(x))
     wet = (row[:, x > 1080] > DRY).any(axis=1)
+    over = np.where(row > DRY, row, -np.inf)[t < 3600][:, (x > 1000) & (x < 1080)]
     return {"polder wets h": float(t[np.argmax(wet)] / 3600) if wet.any() else float("nan"),
-            "polder wets exact h": panel.DIKE_CREST_TIME}
+            "polder wets exact h": panel.DIKE_CREST_TIME, "dike's water first hour m": float(over.max())}
+
+
+def ramped(writer, hours):
+    """The case `writer` writes, its forcing ramped in over `hours`."""
+    def w(d):
+        card = writer(d) or "run.qelcards"
+        path = os.path.join(d, card)
+        text = open(path).read()
+        open(path, "w").write(re.sub(r"DURATION_RAMP \S+", f"DURATION_RAMP {hours}", text))
+        return card
+    return w
 
 
 def rain_measures(depth):
@@ -161,6 +180,7 @@ def cases():
     out["estuary-5d-TH-120s-m100"] = (fc.estuary("grid", 120, "TH", -100.0, 120), None)
     out["dike-5s"] = (fc.dike(5), dike_measures)
     out["dike-5s-TH"] = (fc.dike(5, "TH"), dike_measures)
+    out["dike-5s-TH-ramp"] = (ramped(fc.dike(5, "TH"), 0.25), dike_measures)
     out["rain-dry"] = (fc.rain_basin(False), rain_measures(np.full((20, 20), -1.0)))
     out["rain-half-dry"] = (fc.rain_basin(True), rain_measures(np.array([[2.0] * 10 + [0.0] * 10] * 20)))
     return out

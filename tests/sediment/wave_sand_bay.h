@@ -21,12 +21,11 @@ namespace qel::test {
 // the wave grid over the bay (30 x 8 cells of 100 m) steered every 0.25 h,
 // a JONSWAP sea of Hs 1.5 m, Tp 8 s travelling east, breaking, radiation
 // stress and the currents; LUND-VRAX sand of 0.2 mm (`classes` 2: 0.15 and
-// 0.3 mm, half and half) with the wave-induced transport when
-// `wave_transport`; two or three levels at `dt` s for `hours`; the water and
-// sediment balances in the diagnostic file.
+// 0.3 mm, half and half) with the wave-induced transport; two or three
+// levels at `dt` s for `hours`; the water and sediment balances in the
+// diagnostic file.
 struct WaveSandBay {
   std::string grid = "telescoping";
-  bool wave_transport = true;
   int classes = 1;
   bool three_level = false;
   int dt = 60;
@@ -59,17 +58,9 @@ void write_wave_sand_bay(const Dir& dir, const WaveSandBay& c) {
   }
   dir.write("run.bid", cell_strings_file({west}));
 
-  BeachCase waves;
-  waves.ni = nx;
-  waves.nj = ny;
-  waves.dx = 100.0f;
-  waves.hs = 1.5f;
-  waves.tp = 8.0f;
-  waves.spreading = 100.0f;
-  waves.nfreq = 15;
-  waves.ndir = 15;
-  waves.fmax = 0.5f;
-  waves.options = "1 1 1 1 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 0 0 0 0 0 0 1 1 0 0\n";
+  const BeachCase waves{.ni = nx, .nj = ny, .dx = 100.0f, .hs = 1.5f, .tp = 8.0f, .spreading = 100.0f,
+                        .ndir = 15, .nfreq = 15, .fmax = 0.5f,
+                        .options = "1 1 1 1 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 0 0 0 0 0 0 1 1 0 0\n"};
   write_beach_case(dir.dir(), waves);
   std::string depth = std::to_string(nx) + " " + std::to_string(ny) + " 100.0\n";
   for (int j = ny; j >= 1; --j) {
@@ -85,7 +76,8 @@ void write_wave_sand_bay(const Dir& dir, const WaveSandBay& c) {
   cards += "MANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE 30\nWATER_BALANCE ON\nTEMPORAL_SCHEME " +
            std::string(c.three_level ? "THREE-LEVEL" : "TWO-LEVEL") + "\nHYDRO_TIMESTEP " + std::to_string(c.dt) +
            " sec\nDURATION_RUN " + c.hours + " hrs\nDURATION_RAMP 0.5 hrs\nTIME_LIST_1 1 0 " + c.hours +
-           " 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\nTRANS_OUT_TIMES_LIST 1\nWAVE_OUT_TIMES_LIST 1\n"
+           " 1\nWSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\nSED_OUT_TIMES_LIST 1\nMORPH_OUT_TIMES_LIST 1\n"
+           "TRANS_OUT_TIMES_LIST 1\nWAVE_OUT_TIMES_LIST 1\n"
            "WAVE_SIM_FILE case.sim\nSTEERING_INTERVAL 0.25 hrs\n"
            "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n  WSE_END\n"
            "  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 1.0 0.0\n    CONSTITUENT K1 0.250 120.0\n"
@@ -93,8 +85,8 @@ void write_wave_sand_bay(const Dir& dir, const WaveSandBay& c) {
            "CALC_SEDIMENT_TRANSPORT ON\nTRANSPORT_FORMULA LUND-VRAX\n";
   cards += c.classes == 2 ? "SEDIMENT_SIZE_CLASS_DIAMETERS 2 0.15 0.3\nSEDIMENT_SIZE_CLASS_FRACTIONS 2 0.5 0.5\n"
                           : "SEDIMENT_GRAIN_SIZE 0.2 mm\n";
-  cards += "WAVE_INDUCED_SED_TRANS " + std::string(c.wave_transport ? "ON" : "OFF") + "\nMORPH_ACCEL_FACTOR " +
-           std::to_string(c.morph_factor) + "\nGLOBAL_SEDIMENT_BALANCE ON\n";
+  cards += "WAVE_INDUCED_SED_TRANS ON\nMORPH_ACCEL_FACTOR " + std::to_string(c.morph_factor) +
+           "\nGLOBAL_SEDIMENT_BALANCE ON\n";
   if (c.threads > 0) cards += "NUM_THREADS " + std::to_string(c.threads) + "\n";
   dir.write("run.qelcards", cards + "END_PARAMETERS\n");
 }
