@@ -245,20 +245,65 @@ bool faces_like(int k, int c, int along) {
   return false;
 }
 
-// Whether open face k of end cell c of a mesh string faces beyond the
-// string's end: its outward normal within 45 degrees of the line from the
-// centre of the neighbour `along` to c's. Such a face is the coast at the
-// corner where the string ends: along the line at a right corner, 23 degrees
-// off it at an obtuse corner of 113 degrees. The faces of the open side stand
-// across the line. At a right corner the coast's normal and the open side's
-// are at right angles, a cosine of zero or of the round-off a turn in the
-// plane leaves, which the test of the faces' directions alone took or not by
-// its sign.
-bool beyond_the_end(int k, int c, int along) {
+// Whether face k of mesh cell c and face l of mesh cell b share a node.
+bool faces_meet(int k, int c, int l, int b) {
   using namespace GRID_DATA;
-  const float tx = x(c) - x(along), ty = y(c) - y(along);
-  const float length = std::sqrt(tx * tx + ty * ty);
-  return length > 0.0f && fnx(k, c) * tx + fny(k, c) * ty > 0.70710678f * length;
+  const int k1 = k == ncface(c) ? 1 : k + 1, l1 = l == ncface(b) ? 1 : l + 1;
+  for (const int p : {cell2node(k, c), cell2node(k1, c)})
+    if (p == cell2node(l, b) || p == cell2node(l1, b)) return true;
+  return false;
+}
+
+// The cosine of the angle between the outward normals of face k of cell c
+// and face l of cell b.
+double normals_cosine(int k, int c, int l, int b) {
+  using namespace GRID_DATA;
+  return static_cast<double>(fnx(k, c)) * fnx(l, b) + static_cast<double>(fny(k, c)) * fny(l, b);
+}
+
+// A second face of an end cell that runs on within this many degrees of the
+// face continuing the open side is the open side too.
+constexpr double kInLineDegrees = 5.0;
+
+// The open faces an end cell c of a mesh string gives, its neighbour along
+// the string `along`: the face that continues the open side from the
+// neighbour's open faces, and any other within a few degrees of it. The
+// open side runs on from the neighbour's open faces through a node they share
+// with the end cell's face; of several such faces, the one whose normal lies
+// nearest a normal of the neighbour's open faces. The coast beside the end
+// face meets the neighbour's faces nowhere, whatever the corner between them
+// (at a corner of angle A its normal stands 180 - A degrees off the end
+// face's: 30 at 150 degrees), however the mesh is turned in the plane, and
+// where the open side's faces turn far from cell to cell (a saw-tooth side,
+// whose coast may stand nearer the neighbour's face than the end face does).
+// A string whose end cell meets none of its neighbour's open faces takes the
+// faces that face the way of the neighbour's (faces_like) in their place.
+std::vector<int> mesh_end_faces(int c, int along) {
+  using namespace GRID_DATA;
+  std::vector<int> open, meeting, facing;
+  for (int k = 1; k <= ncface(c); ++k) {
+    if (!is_open(k, c)) continue;
+    open.push_back(k);
+    bool meets = false;
+    for (int l = 1; l <= ncface(along); ++l) meets = meets || (is_open(l, along) && faces_meet(k, c, l, along));
+    if (meets) meeting.push_back(k);
+    if (faces_like(k, c, along)) facing.push_back(k);
+  }
+  const std::vector<int>& from = meeting.empty() ? facing : meeting;
+  if (from.empty()) return {};
+  int best = from.front();
+  double best_cosine = -2.0;
+  for (const int k : from)
+    for (int l = 1; l <= ncface(along); ++l)
+      if (is_open(l, along) && normals_cosine(k, c, l, along) > best_cosine) {
+        best = k;
+        best_cosine = normals_cosine(k, c, l, along);
+      }
+  const double in_line = std::cos(kInLineDegrees * 3.14159265358979323846 / 180.0);
+  std::vector<int> faces;
+  for (const int k : open)
+    if (k == best || normals_cosine(k, c, best, c) >= in_line) faces.push_back(k);
+  return faces;
 }
 
 }  // namespace
@@ -291,21 +336,27 @@ void CELLSTRING_FACES(int& m, qel::Array1<int>& cells, qel::Array1<int>& faces, 
   // faces of its neighbour along the string do: a corner cell at an end gives
   // only the side the string runs along, not the coast beside it, and on a
   // telescoping grid the face numbers of the neighbour are never taken for
-  // the end cell's own.
+  // the end cell's own. On a mesh, whose faces take any direction, the faces
+  // that continue the open side (mesh_end_faces).
   auto take_end = [&](int c, int along) {
-    const size_t before = entry_cell.size();
-    for (int k = 1; k <= ncface(c); ++k)
-      if (is_open(k, c) && faces_like(k, c, along) && !(igridtype == 2 && beyond_the_end(k, c, along))) {
-        entry_cell.push_back(c);
-        entry_face.push_back(k);
-      }
-    if (entry_cell.size() == before) {
+    std::vector<int> own;
+    if (igridtype == 2) {
+      own = mesh_end_faces(c, along);
+    } else {
+      for (int k = 1; k <= ncface(c); ++k)
+        if (is_open(k, c) && faces_like(k, c, along)) own.push_back(k);
+    }
+    if (own.empty()) {
       // A neighbour without any open face of its own gives no direction: it
       // is the cell that does not belong on the string.
       bool along_open = false;
       for (int k = 1; k <= ncface(along); ++k) along_open = along_open || is_open(k, along);
       DIAG_ERROR("Cell string ends on a cell without an open face along the string", file_text, string_text,
                  "  Cell: " + std::to_string(GRID_INPUT_CELL(along_open ? c : along)));
+    }
+    for (const int k : own) {
+      entry_cell.push_back(c);
+      entry_face.push_back(k);
     }
   };
   take_end(cells(1), cells(2));

@@ -36,14 +36,16 @@ void NODESTRING_TO_CELLS(int n, const qel::Array1<int>& nodes, int& m, qel::Arra
 
 // The open faces of a cell string of m >= 2 active cells (faces whose
 // neighbour is a ghost or inactive cell, > ncells): every open face of each
-// inner cell, and for each end cell those of its own open faces that face the
-// way the open faces of its neighbour along the string do (same direction on
-// a Cartesian or telescoping grid, outward normals within 90 degrees on a
-// mesh), so a corner cell at an end gives only the side the string runs
-// along. Fatal, with the lines file_text and string_text and the input-grid
-// number of the cell(s): two consecutive cells that share neither a face nor
-// a corner, an end cell without such a face. m and cells are replaced by the
-// entries; a string without any open face gives none (m = 0).
+// inner cell, and for each end cell those of its own open faces that continue
+// the open faces of its neighbour along the string: on a Cartesian or
+// telescoping grid those facing the same direction as one of them; on a mesh
+// the face meeting one of them at a node (of several, the one whose normal
+// lies nearest theirs) and any other in line with it within 5 degrees. A
+// corner cell at an end gives only the side the string runs along, whatever
+// the corner's angle. Fatal, with the lines file_text and string_text and the
+// input-grid number of the cell(s): two consecutive cells that share neither
+// a face nor a corner, an end cell without such a face. m and cells are
+// replaced by the entries; a string without any open face gives none (m = 0).
 void CELLSTRING_FACES(int& m, qel::Array1<int>& cells, qel::Array1<int>& faces, const std::string& file_text,
                       const std::string& string_text);
 

@@ -16,7 +16,10 @@
 // the source of the correction equation, the flux correction and the offsets
 // of its momentum-interpolated flux alike, so that the flux stays that of
 // the equation solved, a two-point flux across that face alone. Faces within
-// the bound keep all their terms unchanged.
+// the bound keep all their terms unchanged. The warning counts the faces
+// limited and gives the mesh's largest angle between a line of centres and
+// its face normal; where offsets are split (weighed_angle below) the faces
+// limited may stand at smaller angles than the bound.
 //
 // The bound lies between the faces that converge with their terms, which
 // keep their results (triangles of 117 degrees: 48.4; parallelograms: 42),
@@ -52,11 +55,28 @@ namespace {
 constexpr double bound_deg = 50.0;  // largest angle of a face that keeps its terms
 constexpr double deg_per_rad = 57.29577951308232;
 
-// The angle between the line of centres across face k of cell i and the
-// face normal, degrees: dn is the centres' distance along the normal.
-double centre_line_angle(int k, int i) {
+// The angle whose tangent the skewness terms of face k of cell i weigh
+// against its two-point coupling, degrees: dn against the centres' distance.
+// Where the offsets to the face run straight from each centre, dn is the
+// centres' distance along the normal, and this is the angle between the line
+// of centres and the face normal. Where the normal from a face's midpoint
+// leaves a skewed cell before it comes level with the centre, the offsets
+// are split where it leaves, dn runs between those points, and the terms
+// weigh more than the angle says (the basin of the flared walls: 78 degrees
+// on faces of 55).
+double weighed_angle(int k, int i) {
   const double ratio = static_cast<double>(GRID_DATA::dn(k, i)) / static_cast<double>(GRID_DATA::dcc(k, i));
   return std::acos(std::clamp(ratio, 0.0, 1.0)) * deg_per_rad;
+}
+
+// The angle between the line of centres across face k of cell i and the
+// face normal, degrees: the mesh's own, whatever the offsets.
+double centre_line_angle(int k, int i) {
+  using namespace GRID_DATA;
+  const int nb = cell2cell(k, i);
+  const double along = std::fabs(static_cast<double>(x(nb) - x(i)) * fnx(k, i) +
+                                 static_cast<double>(y(nb) - y(i)) * fny(k, i));
+  return std::acos(std::clamp(along / static_cast<double>(dcc(k, i)), 0.0, 1.0)) * deg_per_rad;
 }
 
 }  // namespace
@@ -74,9 +94,8 @@ void qel::flow::limit_skewness_terms() {
       const int k = face_own(m, i);
       const int nb = cell2cell(k, i);
       if (nb > ncells) continue;  // a ghost mirrors its cell: no offset
-      const double angle = centre_line_angle(k, i);
-      largest = std::max(largest, angle);
-      if (angle <= bound_deg) continue;
+      largest = std::max(largest, centre_line_angle(k, i));
+      if (weighed_angle(k, i) <= bound_deg) continue;
       skew_share(k, i) = 0.0f;
       skew_share(face_back(k, i), nb) = 0.0f;
       ++limited;

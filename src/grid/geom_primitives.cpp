@@ -214,8 +214,8 @@ void ORDER_POLYGON(int n, float* xp, float* yp) {
 
 void SEGMENT_INTERSECTION(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float& xi,
                           float& yi, int& code) {
-  // Shifted coordinates: the cross products e and f below would lose every
-  // digit of the crossing for projected coordinates in single precision.
+  // Shifted coordinates: the cross products below would lose every digit of
+  // the crossing for projected coordinates in single precision.
   const float xs[4] = {x1, x2, x3, x4};
   const float ys[4] = {y1, y2, y3, y4};
   const float xmin = smallest(4, xs);
@@ -223,6 +223,7 @@ void SEGMENT_INTERSECTION(float x1, float y1, float x2, float y2, float x3, floa
   x1 -= xmin; x2 -= xmin; x3 -= xmin; x4 -= xmin;
   y1 -= ymin; y2 -= ymin; y3 -= ymin; y4 -= ymin;
 
+  // d is the cross product of the two segments' directions.
   const float d = (x1 - x2) * (y3 - y4) - (y1 - y2) * (x3 - x4);
   if (std::fabs(d) < 1.0e-10f) {
     xi = 0.0f;
@@ -232,15 +233,20 @@ void SEGMENT_INTERSECTION(float x1, float y1, float x2, float y2, float x3, floa
   }
   const float e = x1 * y2 - y1 * x2;
   const float f = x3 * y4 - y3 * x4;
-  const float xs_cross = ((x3 - x4) * e - (x1 - x2) * f) / d;
-  const float ys_cross = ((y3 - y4) * e - (y1 - y2) * f) / d;
+  xi = ((x3 - x4) * e - (x1 - x2) * f) / d + xmin;
+  yi = ((y3 - y4) * e - (y1 - y2) * f) / d + ymin;
 
-  auto strictly_within = [](float v, float a, float b) { return v > std::fmin(a, b) && v < std::fmax(a, b); };
-  const bool on_both = strictly_within(xs_cross, x1, x2) && strictly_within(ys_cross, y1, y2) &&
-                       strictly_within(xs_cross, x3, x4) && strictly_within(ys_cross, y3, y4);
-  code = on_both ? 0 : 1;
-  xi = xs_cross + xmin;
-  yi = ys_cross + ymin;
+  // Where the crossing lies on each segment: P1 + t (P2 - P1) = P3 + u (P4 -
+  // P3), t and u the cross products of P3 - P1 with either direction over d.
+  // The segments cross for t and u in [0, 1], end points included. Unlike a
+  // test of the crossing's coordinates against the segments' x and y ranges,
+  // this sees a segment parallel to an axis (whose range in one coordinate
+  // is a single value) as any other, so that a figure turned in the plane
+  // finds the crossings it found unturned; and a line leaving a cell through
+  // a corner crosses it.
+  const float t = ((x3 - x1) * (y4 - y3) - (y3 - y1) * (x4 - x3)) / d;
+  const float u = ((x3 - x1) * (y2 - y1) - (y3 - y1) * (x2 - x1)) / d;
+  code = t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f ? 0 : 1;
 }
 
 // ---- Polygon cell geometry ------------------------------------------------------------

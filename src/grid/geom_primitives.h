@@ -53,8 +53,8 @@ void ORDER_POLYGON(int n, float* xp, float* yp);
 
 // Crossing (xi, yi) of the line through (x1,y1)-(x2,y2) with the line through
 // (x3,y3)-(x4,y4). code -1: parallel (|determinant| < 1e-10; xi = yi = 0);
-// 0: the crossing lies strictly inside the x and y ranges of both segments;
-// 1: otherwise (an end point, or a segment parallel to an axis, gives 1).
+// 0: the crossing lies on both segments, end points included, whatever their
+// directions (a segment parallel to an axis too); 1: otherwise.
 void SEGMENT_INTERSECTION(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float& xi,
                           float& yi, int& code);
 

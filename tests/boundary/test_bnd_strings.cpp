@@ -1,7 +1,8 @@
 // Boundary strings: cell strings from ".bid" and XMDF files on Cartesian and
 // telescoping grids (an end cell gives its own open faces that face the way
-// its neighbour's do), node strings on a mesh, the string number taken from
-// the text, and the refusals.
+// its neighbour's do) and on meshes (an end cell gives the face that
+// continues its neighbour's open faces, not the coast beside it), node
+// strings on a mesh, the string number taken from the text, and the refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,10 +130,10 @@ TEST_F(BoundaryStrings, StaircaseAlongADiagonalEdge) {
 
 namespace {
 
-// A mesh of 3 x 4 squares of 500 m, as quads or each cut along one diagonal,
-// its nodes placed by `place` and written with six digits, as a plain writer
-// gives them; with the elements on its west side (x = 0 before placing),
-// south to north, and those nodes.
+// A mesh of 3 x `ny` squares of 500 m (4 rows unless said), as quads or each
+// cut along one diagonal, its nodes placed by `place` and written with six
+// digits, as a plain writer gives them; with the elements on its west side
+// (x = 0 before placing), south to north, and those nodes.
 enum class Cut { quads, south_west, north_west };
 
 struct Placed {
@@ -140,8 +141,8 @@ struct Placed {
   std::vector<int> west, west_nodes;
 };
 
-Placed placed_mesh(Cut cut, const std::function<std::pair<double, double>(double, double)>& place) {
-  constexpr int nx = 3, ny = 4;
+Placed placed_mesh(Cut cut, const std::function<std::pair<double, double>(double, double)>& place, int ny = 4) {
+  constexpr int nx = 3;
   constexpr double side = 500.0;
   const auto node = [](int i, int j) { return 1 + i + j * (nx + 1); };
   Placed m;
@@ -200,11 +201,16 @@ int face_between(int c, const std::vector<int>& nodes) {
 // string's north end, the other cut the south coast at its south end),
 // turned 0, 30 and 45 degrees in the plane, with the side leaning 23 degrees
 // (corners of 67 and 113 degrees) either way, bowed 300 m seaward (corners of
-// 115 degrees), and as a saw-tooth whose faces turn 84 degrees from cell to
-// cell. An end cell gave every open face within 90 degrees of its
+// 115 degrees), with the coasts leaving the side's ends at 135 and 150
+// degrees, turned or not, and as a saw-tooth whose faces turn 84 degrees from
+// cell to cell, of four elements or three (where the coast beside an end
+// face stands nearer the neighbour's face, 48 degrees, than the end face
+// does). An end cell gave every open face within 90 degrees of its
 // neighbour's: the coast at an obtuse corner always, at a right corner by the
 // sign of the round-off a turn leaves in a zero cosine (the south-west quad
-// turned 30 degrees gave its south coast too).
+// turned 30 degrees gave its south coast too); later every such face but one
+// within 45 degrees of the line from the neighbour's centre: the coast at
+// 150 degrees always, at 135 by the round-off.
 TEST_F(BoundaryStrings, EndCellsOfAMeshStringOpenNoCoastAtTheirCorners) {
   constexpr double pi = 3.14159265358979323846;
   using Place = std::function<std::pair<double, double>(double, double)>;
@@ -222,10 +228,20 @@ TEST_F(BoundaryStrings, EndCellsOfAMeshStringOpenNoCoastAtTheirCorners) {
   const Place bowed = [](double x, double y) {
     return std::pair{x - 300.0 * std::sin(pi * y / 2000.0) * (1.0 - x / 1500.0), y};
   };
+  // The south and north sides leave the west side's ends at 90 + `degrees`
+  // (the nodes fan out from its middle, y = 1000 m).
+  const auto flaring = [](double degrees) -> Place {
+    const double t = std::tan(degrees * pi / 180.0);
+    return [t](double x, double y) { return std::pair{x, 1000.0 + (y - 1000.0) * (1.0 + x * t / 1000.0)}; };
+  };
+  const Place saw_tooth = [](double x, double y) {
+    return std::pair{x + (static_cast<int>(y / 500.0 + 0.5) % 2 == 1 ? 450.0 : 0.0), y};
+  };
   const double lean = std::tan(23.0 * pi / 180.0);
   const struct {
     const char* name;
     Place place;
+    int rows = 4;
   } places[] = {
       {"unturned", turned(0.0)},
       {"turned 30 degrees", turned(30.0)},
@@ -237,16 +253,21 @@ TEST_F(BoundaryStrings, EndCellsOfAMeshStringOpenNoCoastAtTheirCorners) {
          const auto [bx, by] = bowed(x, y);
          return turned(30.0)(bx, by);
        }},
+      {"corners of 135 degrees", flaring(45.0)},
+      {"corners of 150 degrees", flaring(60.0)},
+      {"corners of 150 degrees, turned 20 degrees", [&](double x, double y) {
+         const auto [fx, fy] = flaring(60.0)(x, y);
+         return turned(20.0)(fx, fy);
+       }},
       // The second and fourth rows of nodes moved 450 m east: the side's
       // faces lean 42 degrees one way and the other from cell to cell.
-      {"a saw-tooth side", [](double x, double y) {
-         return std::pair{x + (static_cast<int>(y / 500.0 + 0.5) % 2 == 1 ? 450.0 : 0.0), y};
-       }},
+      {"a saw-tooth side", saw_tooth},
+      {"a saw-tooth side of three elements", saw_tooth, 3},
   };
   for (const auto& p : places)
     for (const auto& c : all_cuts) {
       SCOPED_TRACE(std::string(c.name) + ", " + p.name);
-      const Placed mesh = placed_mesh(c.cut, p.place);
+      const Placed mesh = placed_mesh(c.cut, p.place, p.rows);
       qel::test::read_mesh(diag.dir(), mesh.text);
       diag.dir().write("west.bid", bid_text({mesh.west}));
       Entries expected;
@@ -290,20 +311,26 @@ TEST_F(BoundaryStrings, MeshStringsRoundACornerAndAlongABend) {
 }
 
 // The river end of a funnel: the mesh's banks (its south and north sides)
-// close toward the string on its west side at `degrees` to the axis. Below 45
-// degrees a bank edge of an end element faces beyond the string's end and
-// stays closed, so the string gives its west faces alone, as across parallel
-// banks (the base opened both banks' edges at 8.5 and 30 degrees: 6 faces
-// for the 4 quads); from 45 degrees on the banks face the open boundary and
-// the end elements give their bank edges too. Quads and triangles cut either
-// way (an end triangle without a bank edge gives its west face only).
-TEST_F(BoundaryStrings, AFunnelsRiverEndOpensItsBanksOnlyWhereTheyFaceTheSea) {
+// close toward the string on its west side at `degrees` to the axis, the
+// corners between a bank and the string 90 + `degrees`. An end element opens
+// its west face, which continues the open side from its neighbour's, and not
+// its bank edge, which meets the neighbour's faces nowhere, at any angle but
+// one within a few degrees of the west face's, where the bank runs on in line
+// with the open side (87 degrees, a corner of 177). Quads and triangles cut
+// either way (an end triangle without a bank edge gives its west face only).
+// The end elements opened a bank edge whose normal stood more than 45 degrees
+// off the line from their neighbour's centre: from 45 degrees on (corners of
+// 135 degrees, where the round-off decided, and wider); before that, every
+// edge within 90 degrees of the neighbour's (6 faces for the 4 quads at 8.5
+// and 30 degrees).
+TEST_F(BoundaryStrings, AFunnelsRiverEndOpensItsBanksOnlyInLineWithTheOpenSide) {
   constexpr double pi = 3.14159265358979323846;
   const std::vector<int> south_nodes = {1, 2, 3, 4}, north_nodes = {17, 18, 19, 20};
   const struct {
     double degrees;
     bool banks;
-  } rows[] = {{0.0, false}, {8.5, false}, {30.0, false}, {40.0, false}, {50.0, true}, {60.0, true}};
+  } rows[] = {{0.0, false},  {8.5, false},  {30.0, false}, {40.0, false}, {45.0, false},
+              {50.0, false}, {60.0, false}, {80.0, false}, {87.0, true}};
   for (const auto& r : rows)
     for (const auto& c : all_cuts) {
       SCOPED_TRACE(std::string(c.name) + ", banks at " + std::to_string(r.degrees) + " degrees");

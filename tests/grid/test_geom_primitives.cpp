@@ -126,37 +126,59 @@ TEST(OrderPolygon, ClockwiseFromDueSouth) {
 
 // ---- Segment crossing -----------------------------------------------------------------------
 
+// The code comes from where the crossing lies on each segment, end points
+// included; a segment parallel to an axis is crossed as any other, and the
+// same figure turned in the plane or moved far from the origin keeps its code.
 TEST(SegmentIntersection, CrossingOutsideAndParallel) {
   struct Case {
     const char* what;
     std::array<float, 8> p;
     float xi, yi;
     int code;
+    bool at_an_end;  // the crossing at an end point of a segment
   };
   const Case cases[] = {
-      {"segments cross", {0, 0, 2, 2, 0, 2, 2, 0}, 1, 1, 0},
-      {"lines cross beyond a segment", {0, 0, 2, 2, 3, 3, 4, 5}, 3, 3, 1},
-      {"parallel", {0, 0, 2, 2, 0, 1, 2, 3}, 0, 0, -1},
-      {"crossing at an end point", {0, 0, 2, 2, 2, 2, 3, 0}, 2, 2, 1},
-      {"horizontal segment: not strictly inside its y range", {0, 1, 2, 1, 1, 0, 2, 2}, 1.5f, 1, 1},
+      {"segments cross", {0, 0, 2, 2, 0, 2, 2, 0}, 1, 1, 0, false},
+      {"lines cross beyond a segment", {0, 0, 2, 2, 3, 3, 4, 5}, 3, 3, 1, false},
+      {"parallel", {0, 0, 2, 2, 0, 1, 2, 3}, 0, 0, -1, false},
+      {"crossing at an end point of both", {0, 0, 2, 2, 2, 2, 3, 0}, 2, 2, 0, true},
+      {"crossing at an end of the second segment", {0, 1, 4, 1, 2, 1, 3, 5}, 2, 1, 0, true},
+      {"horizontal segment", {0, 1, 2, 1, 1, 0, 2, 2}, 1.5f, 1, 0, false},
+      {"vertical segment", {1, 0, 1, 2, 0, 0, 2, 2}, 1, 1, 0, false},
+      {"horizontal across vertical", {0, 1, 4, 1, 3, -1, 3, 5}, 3, 1, 0, false},
+      {"horizontal ending short of a vertical", {0, 1, 2, 1, 3, -1, 3, 5}, 3, 1, 1, false},
+      {"vertical beyond the end of a horizontal", {5, 0, 5, 2, 0, 1, 4, 1}, 5, 1, 1, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  constexpr float turn = 0.5235988f;  // 30 degrees
+  const float c = std::cos(turn), s = std::sin(turn);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
     float xi = -9, yi = -9;
     int code = -9;
-    const auto& p = c.p;
+    const auto& p = k.p;
     SEGMENT_INTERSECTION(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], xi, yi, code);
-    EXPECT_EQ(code, c.code);
-    EXPECT_FLOAT_EQ(xi, c.xi);
-    EXPECT_FLOAT_EQ(yi, c.yi);
+    EXPECT_EQ(code, k.code);
+    EXPECT_FLOAT_EQ(xi, k.xi);
+    EXPECT_FLOAT_EQ(yi, k.yi);
+    if (k.code == -1) continue;
+    // Turned 30 degrees about the origin (a crossing at an end point may
+    // then fall a round-off beyond it: its point stays) ...
+    std::array<float, 8> q{};
+    for (int j = 0; j < 8; j += 2) {
+      q[j] = c * p[j] - s * p[j + 1];
+      q[j + 1] = s * p[j] + c * p[j + 1];
+    }
+    SEGMENT_INTERSECTION(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], xi, yi, code);
+    if (!k.at_an_end) EXPECT_EQ(code, k.code) << "turned";
+    EXPECT_NEAR(xi, c * k.xi - s * k.yi, 1e-5f) << "turned";
+    EXPECT_NEAR(yi, s * k.xi + c * k.yi, 1e-5f) << "turned";
+    // ... and moved to projected coordinates, 100 times larger.
+    SEGMENT_INTERSECTION(kX0 + 100 * p[0], kY0 + 100 * p[1], kX0 + 100 * p[2], kY0 + 100 * p[3], kX0 + 100 * p[4],
+                         kY0 + 100 * p[5], kX0 + 100 * p[6], kY0 + 100 * p[7], xi, yi, code);
+    EXPECT_EQ(code, k.code) << "far";
+    EXPECT_EQ(xi, kX0 + 100 * k.xi) << "far";
+    EXPECT_EQ(yi, kY0 + 100 * k.yi) << "far";
   }
-  // Projected coordinates: the crossing keeps its metres.
-  float xi = 0, yi = 0;
-  int code = -9;
-  SEGMENT_INTERSECTION(kX0, kY0, kX0 + 200, kY0 + 200, kX0, kY0 + 200, kX0 + 200, kY0, xi, yi, code);
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(xi, kX0 + 100);
-  EXPECT_EQ(yi, kY0 + 100);
 }
 
 // ---- Polygon cell geometry ---------------------------------------------------------------------
@@ -241,6 +263,53 @@ TEST(PolygonCellGeometry, SkewedTriangleSplitsWhereTheNormalLeavesTheCell) {
     EXPECT_NEAR(g.rny[k] + g.rpy[k], g.ry[k], 1e-5f);
     EXPECT_NEAR(g.rnx[k] * g.fny[k] - g.rny[k] * g.fnx[k], 0.0f, 1e-5f);
     EXPECT_GT(g.rx[k] * g.fnx[k] + g.ry[k] * g.fny[k], 0.0f);  // normal away from the centroid
+  }
+}
+
+// A quad with sides parallel to the y axis, skewed as the elements by the
+// walls of a flaring basin are (corners (0,0), (200,-400), (200,-100),
+// (0,100), centroid (350/3, -125)): the normals from the middles of both
+// vertical sides leave it before they come level with the centroid, the east
+// one through the bottom at (125, -250), the west one through the top at (50,
+// 50), and each side's offsets split there. The same quad turned 30 degrees
+// and moved to projected coordinates splits them alike: the split was found
+// only where neither the normal's segment nor the side it leaves through lay
+// parallel to an axis (unturned, s stood at the whole 250/3 and -350/3).
+TEST(PolygonCellGeometry, SidesParallelToAnAxisSplitAsTurned) {
+  const Figure quad{{0, 200, 200, 0}, {0, -400, -100, 100}};
+  constexpr float turn = 0.5235988f;  // 30 degrees
+  const float c = std::cos(turn), s = std::sin(turn);
+  Figure turned = quad;
+  for (size_t k = 0; k < 4; ++k) {
+    turned.x[k] = c * quad.x[k] - s * quad.y[k];
+    turned.y[k] = s * quad.x[k] + c * quad.y[k];
+  }
+  struct Expected {
+    int side;
+    float snx, sny, tx, ty;  // s = m - q and t = q - c, unturned
+  };
+  const Expected sides[] = {{1, 75.0f, 0.0f, 25.0f / 3.0f, -125.0f}, {3, -50.0f, 0.0f, -200.0f / 3.0f, 175.0f}};
+  const struct {
+    const char* what;
+    Figure figure;
+    float angle;
+    float tolerance;
+  } placements[] = {{"unturned", quad, 0.0f, 1e-3f},
+                    // single precision holds x there to 1/32 m
+                    {"far from the origin", quad.moved(kX0, kY0), 0.0f, 0.05f},
+                    {"turned 30 degrees", turned, turn, 1e-2f}};
+  for (const auto& p : placements) {
+    SCOPED_TRACE(p.what);
+    const CellGeometry g = cell_geometry(p.figure);
+    const float pc = std::cos(p.angle), ps = std::sin(p.angle);
+    for (const auto& e : sides) {
+      SCOPED_TRACE(e.side + 1);
+      const auto k = static_cast<size_t>(e.side);
+      EXPECT_NEAR(g.rnx[k], pc * e.snx - ps * e.sny, p.tolerance);
+      EXPECT_NEAR(g.rny[k], ps * e.snx + pc * e.sny, p.tolerance);
+      EXPECT_NEAR(g.rpx[k], pc * e.tx - ps * e.ty, p.tolerance);
+      EXPECT_NEAR(g.rpy[k], ps * e.tx + pc * e.ty, p.tolerance);
+    }
   }
 }
 
