@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/run_helpers.h"
@@ -195,6 +196,59 @@ const std::string date_form = "  A date and time are written yyyy-mm-dd hh:mm:ss
 const std::string curve_pair =
     "  WIND_SPEED_CURVE names an XYS curve file (.xys) of speeds, WIND_DIRECTION_CURVE one of directions";
 
+// ---- Statistics windows carried by a hot start; stations off the grid ----
+
+// The channel with a window of each of its kinds from 0 to 0.5 h, a sample
+// every 0.25 h (with sediment: the flow's and the sediment's).
+const std::string half_hour_window = "GLOBAL_STATISTICS 0 0.5 0.25\n";
+std::string sand(const std::string& more) {
+  return "CALC_SEDIMENT_TRANSPORT ON\nMULTIPLE_GRAIN_SIZES 2 0.1 0.2\n" + layer_of_halves + more;
+}
+// The channel with sand and the window run whole, its hot start written at
+// 0.25 h ("Hot_Start.h5", one sample of each window taken, at 0 h); and a
+// copy of it ("damaged.h5") whose flow window holds two samples.
+void windowed_hot_start(const qel::test::TempDir& dir) {
+  channel_files(dir);
+  dir.write("whole.qelcards", channel(sand(half_hour_window + "HOT_START_TIME 0.25\n")));
+  const auto whole = qel::test::run_program(qel::test::qel_program(), {dir.file("whole.qelcards")}, "", dir.dir());
+  ASSERT_EQ(whole.exit_status, 0) << whole.output;
+  std::filesystem::copy_file(dir.file("Hot_Start.h5"), dir.file("damaged.h5"));
+  const hid_t f = H5Fopen(dir.file("damaged.h5").c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+  const hid_t d = H5Dopen2(f, "/Restart/Statistics/Flow_nsamples", H5P_DEFAULT);
+  const int two = 2;
+  EXPECT_GE(H5Dwrite(d, H5T_NATIVE_INT, H5S_ALL, H5S_ALL, H5P_DEFAULT, &two), 0);
+  H5Dclose(d);
+  H5Fclose(f);
+}
+// The half hour continued from the hot start `file` at 0.25 h.
+std::string continued_from(const std::string& file, const std::string& more) {
+  return channel("INITIAL_CONDITION_FILE " + file + "\n" + more);
+}
+const std::string window_not_continued =
+    "The hot start file carries statistics windows this run does not continue: none is written";
+const std::string repeat_the_card =
+    "  Repeat each window's card (start, end and interval in hours) to write the whole window";
+
+// The stations of the channel, each a west wind every hour of the run's day:
+// "buoy" of 5 m/s and "cape" of 9 m/s from 0 h, "late" of 5 m/s from 0:20.
+void station_pair_files(const qel::test::TempDir& dir) {
+  channel_files(dir);
+  for (const auto& [name, speed, minute] : {std::tuple<std::string, std::string, std::string>{"buoy", "5.0", "00"},
+                                            {"cape", "9.0", "00"}, {"late", "5.0", "20"}}) {
+    std::string text = name + "\nyear mo dy hr mn dir spd\n";
+    for (int h = 0; h < 24; ++h)
+      text += "2011 07 21 " + std::to_string(h) + " " + minute + " 270.0 " + speed + " 0 0 0 0 0 0\n";
+    dir.write(name + "h2011.txt", text);
+  }
+}
+// The channel on a projected coast, its origin at (400000, 4300000): the
+// station `first` at `at` and "cape" at `cape`.
+std::string coast_stations(const std::string& first, const std::string& at, const std::string& cape) {
+  return channel("GRID_ORIGIN_X 400000\nGRID_ORIGIN_Y 4300000\nMET_STATION_BEGIN\n  NAME " + first +
+                 "\n  COORDINATES " + at + "\nMET_STATION_END\nMET_STATION_BEGIN\n  NAME cape\n  COORDINATES " + cape +
+                 "\nMET_STATION_END\n");
+}
+
 std::vector<Row> rows() {
   const std::string start = bay();
   return {
@@ -313,6 +367,43 @@ std::vector<Row> rows() {
                  "  An .h5 file is followed on the line by the path of its wind group (\"Times\", \"Magnitude\",",
                  "  \"Direction\"): WIND_SPEED_CURVE harbour_strings.h5 <group>",
                  curve_pair};
+       }},
+      // ---- Statistics windows carried by a hot start; stations off the grid ----
+      {"hot start carrying open windows continued without a statistics card", windowed_hot_start,
+       continued_from("Hot_Start.h5", sand("")), continued_from("Hot_Start.h5", sand(half_hour_window)), 0,
+       [](auto) -> std::vector<std::string> {
+         return {window_not_continued, "  File: @Hot_Start.h5", "  Flow: FLOW_STATISTICS 0 0.5 0.25",
+                 "  Sediment: SED_STATISTICS 0 0.5 0.25", repeat_the_card};
+       }},
+      {"hot start carrying open windows continued without sediment or a statistics card", windowed_hot_start,
+       continued_from("Hot_Start.h5", ""), continued_from("Hot_Start.h5", half_hour_window), 0,
+       [](auto) -> std::vector<std::string> {
+         return {window_not_continued, "  File: @Hot_Start.h5", "  Flow: FLOW_STATISTICS 0 0.5 0.25",
+                 repeat_the_card};
+       }},
+      {"hot start holding more samples than its time allows", windowed_hot_start,
+       continued_from("damaged.h5", sand(half_hour_window)), continued_from("Hot_Start.h5", sand(half_hour_window)), 1,
+       [](auto) -> std::vector<std::string> {
+         return {"The restart state holds a value no run can use", "  File: @damaged.h5", "  Block: Statistics",
+                 "  Field: Flow_nsamples",
+                 "  Samples: 2; by the file's time, 0.25 hrs, its window holds 0 to 1"};
+       }},
+      {"stations given in grid metres on a projected coast", station_pair_files,
+       coast_stations("buoy", "50 150", "950 150"), coast_stations("buoy", "400050 4300150", "400950 4300150"), 0,
+       [](auto line) -> std::vector<std::string> {
+         return {"Met station lies far off the grid: buoy",
+                 "  COORDINATES 50 150 on line " + line("COORDINATES") +
+                     " of the card file, in the MET_STATION_BEGIN block of line " + line("MET_STATION_BEGIN"),
+                 "  Distance from the grid: 4284232 m; the grid spans 1000 m by 300 m",
+                 "  COORDINATES are map coordinates, those of the grid's origin (GRID_ORIGIN_X, GRID_ORIGIN_Y)"};
+       }},
+      {"station series starting after the run", station_pair_files,
+       coast_stations("late", "400050 4300150", "400950 4300150"),
+       coast_stations("buoy", "400050 4300150", "400950 4300150"), 0,
+       [](auto line) -> std::vector<std::string> {
+         return {"Met station series starts after the run: late",
+                 "  In the MET_STATION_BEGIN block of line " + line("MET_STATION_BEGIN"), "  First time:  0.33 hrs",
+                 "  Run starts:  0.00 hrs", "  The station holds the first value of its series until then"};
        }},
   };
 }
