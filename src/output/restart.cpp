@@ -388,6 +388,17 @@ bool clock_value(hid_t clock, const char* name, double& value) {
          xmdf::read_property_double(clock, name, 1, &value) >= 0;
 }
 
+// The clock time (s) the file was written at; -1 when the clock block
+// does not hold it as a time a run reaches (its check below names it).
+double file_seconds(hid_t top) {
+  hid_t clock = H5I_INVALID_HID;
+  if (xmdf::open_group(top, "Clock", clock) < 0) return -1.0;
+  xmdf::Id clock_id(clock);
+  double timesec = -1.0;
+  if (!clock_value(clock, "timesec", timesec) || !std::isfinite(timesec) || timesec < 0.0) return -1.0;
+  return timesec;
+}
+
 }  // namespace
 
 void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
@@ -432,10 +443,11 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
       for (double v : values)
         if (!std::isfinite(v) || std::fabs(v) > bound) refuse(block.name, name);
     }
-    // The statistics' sample counts, by the windows they belong to.
+    // The statistics' sample counts, by the windows they belong to and the
+    // time the file was written at.
     if (std::string_view(block.name) == "Statistics") {
       std::string why;
-      if (const std::string field = qel::restart::statistics_count_misfit(g, why); !field.empty())
+      if (const std::string field = qel::restart::statistics_count_misfit(g, file_seconds(top), why); !field.empty())
         unusable(file, block.name, field, why);
     }
   }

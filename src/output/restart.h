@@ -122,9 +122,11 @@ double statistics_value_bound(hid_t group, std::string_view field);
 // writes, with the line that says why; empty when there is none: a kind's
 // sample count outside what the window the block keeps holds (0 to its
 // length over its interval, plus one; that window's interval not above 0
-// or its end before its start are named instead), or a cell's wet samples
-// of the flow ("hydroperiod") outside 0 to that count.
-std::string statistics_count_misfit(hid_t group, std::string& why);
+// or its end before its start are named instead) and, when the file's
+// clock time `file_seconds` is known (not negative), outside what the
+// window held by that time; or a cell's wet samples of the flow
+// ("hydroperiod") outside 0 to that count.
+std::string statistics_count_misfit(hid_t group, double file_seconds, std::string& why);
 
 // Arrays of any rank; unallocated arrays are skipped on both sides.
 template <class A>

@@ -174,7 +174,7 @@ double qel::restart::statistics_value_bound(hid_t group, std::string_view field)
   return restart_real;
 }
 
-std::string qel::restart::statistics_count_misfit(hid_t group, std::string& why) {
+std::string qel::restart::statistics_count_misfit(hid_t group, double file_seconds, std::string& why) {
   const auto text = [](double v) { return qel::text::short_real(v); };
   for (const kind_rec& kind : kinds()) {
     const std::string prefix = std::string(kind.name) + "_";
@@ -203,8 +203,22 @@ std::string qel::restart::statistics_count_misfit(hid_t group, std::string& why)
     const double most =
         window ? std::ceil((static_cast<double>(tend) - tstart) / static_cast<double>(tinterval)) + 1.0
                : static_cast<double>(std::numeric_limits<int>::max());
-    if (nsamples < 0 || static_cast<double>(nsamples) > most) {
-      why = "  Samples: " + std::to_string(nsamples) + "; its window holds 0 to " + text(most);
+    // Of those, the ones taken before the file was written: at most one for
+    // each multiple of the interval (counted from time 0, as the samples
+    // are) from the one at or below the start to the last one before the
+    // file's time, whose own sample follows the file's writing.
+    double most_by_then = most;
+    if (window && file_seconds >= 0.0) {
+      const double interval = static_cast<double>(tinterval);
+      const double first = std::max(0.0, std::floor(static_cast<double>(tstart) / interval));
+      const double last = std::ceil(file_seconds / interval) - 1.0;
+      most_by_then = std::min(most, std::max(0.0, last - first + 1.0));
+    }
+    if (nsamples < 0 || static_cast<double>(nsamples) > most_by_then) {
+      why = "  Samples: " + std::to_string(nsamples) +
+            (most_by_then < most ? "; by the file's time, " + qel::text::rounded_real(file_seconds / 3600.0, 4) +
+                                       " hrs, its window holds 0 to " + text(most_by_then)
+                                 : "; its window holds 0 to " + text(most));
       return prefix + "nsamples";
     }
     // The wet samples of each cell: no more than the samples.
@@ -222,6 +236,41 @@ std::string qel::restart::statistics_count_misfit(hid_t group, std::string& why)
   }
   return {};
 }
+
+namespace {
+
+// The kinds whose window the file carries unfinished at model time `now`
+// (s) and this run, with the kind's model on, does not continue (no window
+// of its own open then): their samples are dropped, said once, naming the
+// file and each window as the card that continues it.
+void warn_of_windows_dropped(hid_t group, const std::string& file, float now, double allowance) {
+  std::vector<std::string> lines = {"The hot start file carries statistics windows this run does not continue",
+                                    "  File: " + file};
+  for (const kind_rec& kind : kinds()) {
+    const std::string_view name = kind.name;
+    const bool model = name == "Flow" || (name == "Sediment" && SED_DATA::sed_on) ||
+                       (name == "Salinity" && SAL_DATA::calc_salinity) ||
+                       (name == "Wave" && STEER_DATA::run_mode >= 3);
+    if (!model || open_at(*kind.window, now)) continue;
+    const std::string prefix = std::string(kind.name) + "_";
+    int nsamples = 0;
+    float tstart = 0.0f, tend = 0.0f, tinterval = 0.0f;
+    if (!qel::restart::get(group, prefix + "nsamples", nsamples) || !qel::restart::get(group, prefix + "tstart", tstart) ||
+        !qel::restart::get(group, prefix + "tend", tend) || !qel::restart::get(group, prefix + "tinterval", tinterval))
+      continue;
+    if (static_cast<double>(tend) <= static_cast<double>(now) + allowance) continue;
+    // In hours as the card reads them back, to the seconds the file keeps.
+    const auto hours = [](float seconds) { return qel::text::short_real(seconds / 3600.0f); };
+    lines.push_back("  " + std::string(name) + ": " + kind.card + " " + hours(tstart) + " " + hours(tend) + " " +
+                    hours(tinterval));
+  }
+  if (lines.size() == 2) return;
+  lines.push_back("  Their samples are dropped; repeat each window's card (start, end and interval in hours) to "
+                  "write it whole");
+  qel::warning_lines(lines);
+}
+
+}  // namespace
 
 void READ_STATISTICS_FILE() {
   using namespace HOTSTART_DATA;
@@ -244,6 +293,7 @@ void READ_STATISTICS_FILE() {
     file_id.reset(id);
     if (xmdf::open_group(id, "Restart/Statistics", group) >= 0) group_id.reset(group);
   }
+  if (group_id.valid()) warn_of_windows_dropped(group_id.get(), file, now, allowance);
   for (const kind_rec& kind : kinds()) {
     if (!open_at(*kind.window, now)) continue;
     const std::string prefix = std::string(kind.name) + "_";

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "boundary/bnd_file_fixture.h"
 #include "h5_read.h"
 #include "support/grid_fixtures.h"
 #include "support/mesh_fixtures.h"
@@ -284,4 +285,75 @@ TEST(ContinuationProgram, ContinuedRunWritesItsSavePointIndex) {
     EXPECT_EQ(index_lines(dir, "bay.spx"), cold_index);
   }
   EXPECT_EQ(series[0], series[1]);
+}
+
+namespace {
+
+// A window of every kind the channel carries (flow, sediment, salinity)
+// from 0 to 0.5 h, a sample every 0.25 h.
+const std::string every_window = "GLOBAL_STATISTICS 0 0.5 0.25\n";
+const std::string salt = "CALC_SALINITY ON\nSALINITY_IC_CONSTANT 20\n";
+
+// The cards of the channel with salt: its west string (the cells 1, 11 and
+// 21 of either grid) from an XMDF file whose group brings fresh water in.
+std::string salted(const RunDir& dir, const Channel& c, const std::string& sediment) {
+  qel::test::write_xmdf_groups(dir.file("strings.h5"),
+                               {{"West", {1, 11, 21}, {}, {{"Sal_Times", {0.0f, 10.0f}}, {"Salinity", {0.0f, 0.0f}}}}});
+  std::string text = cards(dir, c, sediment);
+  const std::string string = c.mesh ? "NODESTRING channel.2dm 1" : "CELLSTRING channel.bid 1";
+  text.replace(text.find(string), string.size(), "CELLSTRING strings.h5 West");
+  return text;
+}
+
+}  // namespace
+
+// The channel of three classes and salt with its windows open over its hot
+// start at 0.25 h (one sample taken of each, at 0 h). Continued with the
+// window's card again, the continuation writes every statistic of the whole
+// window, the same as the run without the break, bit for bit, and says
+// nothing of the windows; continued without it, it writes no statistics
+// file and says once, naming the file, which windows it drops and the card
+// that continues each. (A run of this build before dropped them without a
+// word.) A telescoping grid and a 2dm mesh, both time schemes.
+TEST(ContinuationProgram, StatisticsWindowsGoOnWithTheirCardAndAreSaidDroppedWithout) {
+  TempDir root;
+  for (const bool mesh : {false, true})
+    for (const std::string& scheme : {std::string(), three_level}) {
+      const Channel c{"", mesh, three_classes, scheme, salt, 0.0};
+      const Channel carded{"", mesh, three_classes, scheme, salt + every_window, 0.0};
+      SCOPED_TRACE(std::string(mesh ? "mesh" : "telescoping") + (scheme.empty() ? ", two levels" : ", three levels"));
+      const RunDir dir(root, std::string(mesh ? "mesh" : "tel") + (scheme.empty() ? "2" : "3"));
+      dir.write("whole.qelcards", salted(dir, carded, "ON") + "DURATION_RUN 0.5\nHOT_START_TIME 0.25\n");
+      const auto whole = run_program(qel_program(), {dir.file("whole.qelcards")});
+      ASSERT_EQ(whole.exit_status, 0) << whole.output;
+      std::filesystem::copy_file(dir.file("Hot_Start.h5"), dir.file("restart.h5"));
+      const auto statistics = h5::numeric_datasets(dir.file("whole_stat.h5"));
+      ASSERT_EQ(statistics.count("Simulation/Hydroperiod/Values"), 1u);
+      ASSERT_EQ(statistics.count("Simulation/Sed_Transp_Net/Values"), 1u);
+      ASSERT_EQ(statistics.count("Simulation/Salinity_Avg/Values"), 1u);
+
+      const auto continued = [&](const Channel& run) {
+        dir.write("cont.qelcards", salted(dir, run, "ON") + "DURATION_RUN 0.5\nINITIAL_CONDITION_FILE restart.h5\n");
+        return run_program(qel_program(), {dir.file("cont.qelcards")});
+      };
+      const auto with_card = continued(carded);
+      ASSERT_EQ(with_card.exit_status, 0) << with_card.output;
+      EXPECT_EQ(with_card.output.find("WARNING: The hot start file carries statistics windows"), std::string::npos)
+          << with_card.output;
+      EXPECT_EQ(h5::numeric_datasets(dir.file("cont_stat.h5")), statistics);
+
+      std::filesystem::remove(dir.file("cont_stat.h5"));
+      const auto without = continued(c);
+      ASSERT_EQ(without.exit_status, 0) << without.output;
+      const std::string said =
+          "WARNING: The hot start file carries statistics windows this run does not continue\n"
+          "  File: " + dir.file("restart.h5") + "\n"
+          "  Flow: FLOW_STATISTICS 0 0.5 0.25\n  Sediment: SED_STATISTICS 0 0.5 0.25\n"
+          "  Salinity: SALINITY_STATISTICS 0 0.5 0.25\n"
+          "  Their samples are dropped; repeat each window's card (start, end and interval in hours) to write it "
+          "whole\n";
+      EXPECT_EQ(count_of(without.output, said), 1u) << without.output;
+      EXPECT_EQ(count_of(read_file(dir.file("QEL_DIAG.txt")), said), 1u);
+      EXPECT_FALSE(std::filesystem::exists(dir.file("cont_stat.h5")));
+    }
 }

@@ -1207,16 +1207,23 @@ const std::vector<Case>& corpus() {
       {"restart flow curvature of 4e35", statistics_continued, {tel_grid},
        statistics_hot_start(set_restart("Statistics", "Flow_flow_curv", 4e35f)),
        unusable_field("Statistics", "Flow_flow_curv")},
-      // Sample counts beyond what the window the block keeps holds (0 to
-      // 61 samples of 60 s from 0 to 1 h), and wet samples beyond the count
-      // (3): the run went on with them, its means divided by the count.
+      // Sample counts beyond what the window the block keeps holds by the
+      // file's time (0 to 3 samples of 60 s from 0 h before 0.05 h, of the
+      // window's 61 to 1 h), and wet samples beyond the count (3): the run
+      // went on with them, its means divided by the count.
       // (tools/continuations.py runs every value of the family.)
       {"restart flow samples -1", statistics_continued, {tel_grid},
        statistics_hot_start(set_restart("Statistics", "Flow_nsamples", -1)),
-       unusable_field("Statistics", "Flow_nsamples", "  Samples: -1; its window holds 0 to 61")},
+       unusable_field("Statistics", "Flow_nsamples",
+                      "  Samples: -1; by the file's time, 0.05 hrs, its window holds 0 to 3")},
+      {"restart flow samples beyond the file's time, within the window's most", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_nsamples", 4)),
+       unusable_field("Statistics", "Flow_nsamples",
+                      "  Samples: 4; by the file's time, 0.05 hrs, its window holds 0 to 3")},
       {"restart flow samples at the largest integer", statistics_continued, {tel_grid},
        statistics_hot_start(set_restart("Statistics", "Flow_nsamples", 2147483647)),
-       unusable_field("Statistics", "Flow_nsamples", "  Samples: 2147483647; its window holds 0 to 61")},
+       unusable_field("Statistics", "Flow_nsamples",
+                      "  Samples: 2147483647; by the file's time, 0.05 hrs, its window holds 0 to 3")},
       {"restart wet samples -1", statistics_continued, {tel_grid},
        statistics_hot_start(set_restart("Statistics", "Flow_hydroperiod", -1.0f)),
        unusable_field("Statistics", "Flow_hydroperiod", "  Wet samples: -1; of 3 samples")},
@@ -1225,7 +1232,8 @@ const std::vector<Case>& corpus() {
        unusable_field("Statistics", "Flow_hydroperiod", "  Wet samples: 1e+06; of 3 samples")},
       {"restart sediment samples a million", channel_statistics_continued, channel_files,
        channel_statistics_hot_start(set_restart("Statistics", "Sediment_nsamples", 1000000)),
-       unusable_field("Statistics", "Sediment_nsamples", "  Samples: 1000000; its window holds 0 to 3")},
+       unusable_field("Statistics", "Sediment_nsamples",
+                      "  Samples: 1000000; by the file's time, 0.25 hrs, its window holds 0 to 1")},
       // A grid block without its checksum: said to be missing, the run
       // stopped as one written for another grid.
       {"restart grid without its checksum", continued_cards, {tel_grid}, restart_without("Grid/centre_checksum"),
@@ -2084,13 +2092,14 @@ const std::string manning_grid_cards =
 const std::vector<EdgeCase>& edge_cases() {
   static const std::vector<EdgeCase> cases = {
       // The neighbours of the damaged counts and times: the most samples the
-      // window holds, wet samples as many as the samples, and finite times.
-      {"restart flow samples at the window's most", statistics_continued, {tel_grid},
-       statistics_hot_start(set_restart("Statistics", "Flow_nsamples", 61)), nullptr},
+      // window holds by the file's time, wet samples as many as the samples,
+      // and finite times.
+      {"restart flow samples at the most the file's time holds", statistics_continued, {tel_grid},
+       statistics_hot_start(set_restart("Statistics", "Flow_nsamples", 3)), nullptr},
       {"restart wet samples as many as the samples", statistics_continued, {tel_grid},
        statistics_hot_start(set_restart("Statistics", "Flow_hydroperiod", 3.0f)), nullptr},
-      {"restart sediment samples at the window's most", channel_statistics_continued, channel_files,
-       channel_statistics_hot_start(set_restart("Statistics", "Sediment_nsamples", 3)), nullptr},
+      {"restart sediment samples at the most the file's time holds", channel_statistics_continued, channel_files,
+       channel_statistics_hot_start(set_restart("Statistics", "Sediment_nsamples", 1)), nullptr},
       {"parent levels at finite times", nested_cards, channel_files, parent_at({0, 1, 2, 3}), nullptr},
       {"wind series at finite times", wind_series_cards, {tel_grid}, wind_series_at({0, 0.5f, 2.0f}), nullptr},
       {"flow series at finite times", flow_series_cards, channel_files, flow_series_at({0, 0.5f, 2.0f}), nullptr},
