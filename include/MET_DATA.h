@@ -43,6 +43,10 @@ struct met_station_rec {
   // The card that named its data file and its line (line 0 when none did).
   std::string file_card;
   int file_line = 0;
+  // The last card that placed it (COORDINATES, LATITUDE_LONGITUDE,
+  // LATITUDE or LONGITUDE) and its line (line 0 when none did).
+  std::string position_card;
+  int position_line = 0;
 };
 
 namespace MET_DATA {
@@ -102,6 +106,9 @@ inline std::vector<float> pres_curve_times, pres_curve_values;                  
 // ---- Stations ----
 inline qel::Array1<met_station_rec> met_station;  // nmetsta records, in card order
 inline qel::Array2<float> metsta_wgt;             // (cell, station) weights
+// The stations' series have been held against the run's start (said once,
+// at the first step: a continued run's start is known only then).
+inline bool metsta_starts_checked = false;
 
 // ---- Per cell (ncellsd) ----
 inline qel::Array1<float> wind_u, wind_v;      // wind of the fields or stations, m/s

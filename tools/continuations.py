@@ -19,8 +19,8 @@ the table per row goes to the screen. The rows:
 - the tidal bay of examples/bay with two HYDRO save points, continued from
   its 12 h hot start by bay2.qelcards as README.md does: its index lists its
   files as the cold run's does;
-- damaged values of a hot start (the statistics' sample counts and wet
-  sample sums, a grid block without its checksum) and non-finite times of
+- damaged values of a hot start (the statistics' sample counts, beyond the
+  window or the file's time, and wet sample sums, a grid block without its checksum) and non-finite times of
   XMDF datasets and series (hot start, solution file, parent run, wind
   series, boundary series), each beside its valid neighbour, which runs.
 
@@ -659,8 +659,11 @@ for field, values in (("Flow_nsamples", ("-1", "1000000", "2147483647")), ("Sedi
 # and a wet sample at every cell.
 row("three-class statistics: Flow_nsamples 0 (fewer than its wet samples)")(
     stop_row(damaged_statistics("Flow_nsamples", "0"), "cont.qelcards", unusable("Statistics", "Flow_hydroperiod")))
-row("three-class statistics: Flow_nsamples 3 (the window's most)")(
-    stop_row(damaged_statistics("Flow_nsamples", "3"), "cont.qelcards", None))
+# The window's most (3), and one more than it took by the file's time: the
+# count the file's time bounds.
+for value in ("2", "3"):
+    row("three-class statistics: Flow_nsamples %s (more than 0.25 h holds)" % value)(
+        stop_row(damaged_statistics("Flow_nsamples", value), "cont.qelcards", unusable("Statistics", "Flow_nsamples")))
 row("three-class statistics: Sediment_nsamples 0")(
     stop_row(damaged_statistics("Sediment_nsamples", "0"), "cont.qelcards", None))
 row("three-class statistics: Flow_hydroperiod 0")(

@@ -72,5 +72,9 @@ void PRESSURE_CURVE_EVAL();
 void WINDPRESFIELD_EVAL();
 // Wind and wind stress per cell from the meteorological stations.
 void METSTA_EVAL();
+// Once, at the first step (when the start of a continued run is known): a
+// warning for each station whose series starts after the run's start, which
+// the station holds at its first value until then.
+void METSTA_CHECK_START();
 // The Lagrangian wind-stress coefficient wind_coef of every cell.
 void WIND_LAGRANGIAN_UPDATE();

@@ -452,20 +452,24 @@ void MET_STATION_BLOCK() {
       curve_file(card, s.file, s.path, s.file);
     } else if (is(card, {"WIND_DIRECTION_CURVE"})) {
       curve_file(card, s.file, s.path, s.path);
-    } else if (is(card, {"COORDINATES"})) {
-      line_values(card, s.xsta, s.ysta);
-    } else if (is(card, {"LATITUDE_LONGITUDE"})) {
-      float lat = 0.0f, lon = 0.0f;
-      line_values(card, lat, lon);
-      s.lat = lat;
-      s.lon = west_longitude(lon);
-      geographic_projection();
-    } else if (is(card, {"LATITUDE"})) {
-      s.lat = real_value(card);
-      geographic_projection();
-    } else if (is(card, {"LONGITUDE"})) {
-      s.lon = west_longitude(real_value(card));
-      geographic_projection();
+    } else if (is(card, {"COORDINATES", "LATITUDE_LONGITUDE", "LATITUDE", "LONGITUDE"})) {
+      if (is(card, {"COORDINATES"})) {
+        line_values(card, s.xsta, s.ysta);
+      } else if (is(card, {"LATITUDE_LONGITUDE"})) {
+        float lat = 0.0f, lon = 0.0f;
+        line_values(card, lat, lon);
+        s.lat = lat;
+        s.lon = west_longitude(lon);
+        geographic_projection();
+      } else if (is(card, {"LATITUDE"})) {
+        s.lat = real_value(card);
+        geographic_projection();
+      } else {
+        s.lon = west_longitude(real_value(card));
+        geographic_projection();
+      }
+      s.position_card = card;
+      s.position_line = qel::card_unit().line_number();
     } else if (is_one_of(card, factor_cards)) {
       s.wind_factor = real_value(card);
       qel::check_card_at_least(card, s.wind_factor, 0.0f, "Station " + std::to_string(nmetsta));
@@ -511,6 +515,7 @@ void MET_DEFAULT() {
   npres_curve = 0;
   pres_curve_hint = 1;
   nmetsta = 0;
+  metsta_starts_checked = false;
   windpres_field_type = 0;
   wind_grid_ny = wind_grid_nx = 0;
   wind_grid_ymax = wind_grid_xmin = wind_grid_dy = wind_grid_dx = 0.0f;

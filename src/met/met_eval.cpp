@@ -65,6 +65,7 @@ void PRESSURE_CURVE_EVAL() {
 
 void METSTA_EVAL() {
   using namespace MET_DATA;
+  if (!metsta_starts_checked && FLOW_DATA::timesec > FLOW_DATA::time_start_sec) METSTA_CHECK_START();
   const float t = FLOW_DATA::timehrs;
   const float ramp = FLOW_DATA::ramp;
   for (int s = 1; s <= nmetsta; ++s) {

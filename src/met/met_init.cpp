@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include "base/series_smooth.h"
 #include "base/strings.h"
 #include "base/text_format.h"
+#include "base/time_lib.h"
 #include "grid/cell_maps.h"
 #include "io/curve_files.h"
 #include "io/projection.h"
@@ -437,6 +439,56 @@ void station_series(met_station_rec& st) {
   st.ntimes = static_cast<int>(st.times.size());
 }
 
+// Where a station was placed, for its messages: the card and its line in
+// its block.
+std::string placed_by(const met_station_rec& st, const std::string& card_text) {
+  return "  " + card_text + " on line " + std::to_string(st.position_line) + " of the card file, in the " +
+         st.block_card + " block of line " + std::to_string(st.block_line);
+}
+
+// A station farther from the grid than the grid's own extent weighs almost
+// nothing beside a station near it, and stations all far off blend into
+// one wind over the whole grid: most likely positions in the grid's own
+// metres where the map's were meant (COORDINATES are map coordinates, those
+// of the grid's origin), or a latitude and longitude mistaken. Said for
+// each such station; the run goes on. A lone station is the wind of every
+// cell wherever it stands.
+void warn_stations_off_the_grid() {
+  using namespace MET_DATA;
+  if (nmetsta < 2 || GRID_DATA::ncells < 1) return;
+  // The grid's extent: the box of its cells, each a square of its area
+  // about its centre.
+  const grid_world_centres centre = GRID_WORLD_CENTRES();
+  double xmin = std::numeric_limits<double>::max(), ymin = xmin;
+  double xmax = -xmin, ymax = -xmin;
+  for (int i = 1; i <= GRID_DATA::ncells; ++i) {
+    const double half = 0.5 * std::sqrt(static_cast<double>(GRID_DATA::areap(i)));
+    xmin = std::min(xmin, static_cast<double>(centre.x(i)) - half);
+    xmax = std::max(xmax, static_cast<double>(centre.x(i)) + half);
+    ymin = std::min(ymin, static_cast<double>(centre.y(i)) - half);
+    ymax = std::max(ymax, static_cast<double>(centre.y(i)) + half);
+  }
+  const double extent = std::max(xmax - xmin, ymax - ymin);
+  const auto metres = [](double m) { return qel::text::rounded_real(m, 0); };
+  for (int s = 1; s <= nmetsta; ++s) {
+    const met_station_rec& st = met_station(s);
+    const double x = st.xsta, y = st.ysta;
+    const double dx = std::max({xmin - x, 0.0, x - xmax}), dy = std::max({ymin - y, 0.0, y - ymax});
+    const double distance = std::sqrt(dx * dx + dy * dy);
+    if (!(distance > extent)) continue;
+    const bool xy = st.position_card == "COORDINATES";
+    const std::string given = xy ? "COORDINATES " + qel::text::short_real(st.xsta) + " " +
+                                       qel::text::short_real(st.ysta)
+                                 : st.position_card;
+    DIAG_WARNING("Met station lies far off the grid: " + st.name, placed_by(st, given),
+                 "  Distance from the grid: " + metres(distance) + " m; the grid spans " + metres(xmax - xmin) +
+                     " m by " + metres(ymax - ymin) + " m",
+                 xy ? "  COORDINATES are map coordinates, those of the grid's origin (GRID_ORIGIN_X, GRID_ORIGIN_Y)"
+                    : "  Its latitude and longitude lie at " + metres(x) + ", " + metres(y) +
+                          " in the grid's map coordinates");
+  }
+}
+
 // Inverse-distance weights of the stations in every active cell, adding up
 // to one. A cell at zero distance from stations takes those stations alone,
 // in equal shares.
@@ -499,7 +551,32 @@ void MET_STATION_READ() {
     st.hint = 1;
   }
   for (int s = 1; s <= nmetsta; ++s) check_station_position(met_station(s));
+  warn_stations_off_the_grid();
   station_weights();
+}
+
+void METSTA_CHECK_START() {
+  using namespace MET_DATA;
+  metsta_starts_checked = true;
+  const float start = FLOW_DATA::time_start_sec;
+  const double allowance = time_clock_allowance(start, FLOW_DATA::dt0);
+  for (int s = 1; s <= nmetsta; ++s) {
+    const met_station_rec& st = met_station(s);
+    if (st.times.empty() || static_cast<double>(st.times.front()) * 3600.0 <= static_cast<double>(start) + allowance)
+      continue;
+    const auto hours = [](double h) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f", h);
+      return std::string(text);
+    };
+    const std::string file = "  File: " + st.file;
+    DIAG_WARNING("Met station series starts after the run: " + st.name,
+                 "  In the " + st.block_card + " block of line " + std::to_string(st.block_line),
+                 st.file_line > 0 ? OptText(file) : OptText(),
+                 "  First time:  " + hours(st.times.front()) + " hrs",
+                 "  Run starts:  " + hours(start / 3600.0) + " hrs",
+                 "  The station holds the first value of its series until then");
+  }
 }
 
 void MET_INIT() {

@@ -392,3 +392,80 @@ TEST(MetProgram, WindsTheRunDoesNotUseOrCannotMeanAreWarned) {
   EXPECT_EQ(levels[1], levels[0]);
   EXPECT_NE(levels[2], levels[0]);
 }
+
+namespace {
+
+// Two stations on the bay (3200 m by 1000 m), their series in XYS files:
+// "west" at `west` from time `west_from` (hours), "east" at (2500, 500) from
+// 0, each a steady wind to 100 h.
+std::string two_stations(const qel::test::TempDir& dir, const std::string& west, const std::string& west_from) {
+  dir.write("ws.xys", "XYS 1 2\n" + west_from + " 8\n100 8\n");
+  dir.write("wd.xys", "XYS 2 2\n" + west_from + " 270\n100 270\n");
+  dir.write("es.xys", "XYS 3 2\n0 6\n100 6\n");
+  dir.write("ed.xys", "XYS 4 2\n0 250\n100 250\n");
+  return "MET_STATION_BEGIN\n  NAME west\n  WIND_SPEED_CURVE ws.xys\n  WIND_DIRECTION_CURVE wd.xys\n  COORDINATES " +
+         west +
+         "\nMET_STATION_END\nMET_STATION_BEGIN\n  NAME east\n  WIND_SPEED_CURVE es.xys\n  WIND_DIRECTION_CURVE "
+         "ed.xys\n  COORDINATES 2500 500\nMET_STATION_END\n";
+}
+
+}  // namespace
+
+// Stations the run takes as they are but most likely not as meant are said
+// once each: one farther from the grid than the grid's extent (a station
+// off the coast nearer than that, or a lone station anywhere, is not), and
+// a series that starts after the run's start, which holds its first value
+// until then; a run continued from its hot start at 20 minutes takes its
+// own start (a series from 0.3 h is no longer late, one from 0.4 h is). (A
+// run of this build before said neither.)
+TEST(MetProgram, StationsFarOffOrStartingLateAreSaidOnce) {
+  const std::string far = "WARNING: Met station lies far off the grid: west\n"
+                          "  COORDINATES 20000 500 on line 8 of the card file, in the MET_STATION_BEGIN block of "
+                          "line 4\n"
+                          "  Distance from the grid: 16800 m; the grid spans 3200 m by 1000 m\n"
+                          "  COORDINATES are map coordinates, those of the grid's origin (GRID_ORIGIN_X, "
+                          "GRID_ORIGIN_Y)\n";
+  const auto late = [](const std::string& first, const std::string& start) {
+    return "WARNING: Met station series starts after the run: west\n  In the MET_STATION_BEGIN block of line 4\n"
+           "  First time:  " + first + " hrs\n  Run starts:  " + start +
+           " hrs\n  The station holds the first value of its series until then\n";
+  };
+  struct Case {
+    std::string what, west, west_from, warning, continued_warning;
+  };
+  const Case cases[] = {
+      {"both on the grid", "500 500", "0", "", ""},
+      {"one 800 m off the coast", "4000 500", "0", "", ""},
+      {"one 16800 m off the grid", "20000 500", "0", far, ""},
+      {"a series from 0.3 h", "500 500", "0.3", late("0.30", "0.00"), ""},
+      {"a series from 0.4 h", "500 500", "0.4", late("0.40", "0.00"), late("0.40", "0.33")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qel::test::TempDir dir;
+    const std::string cards = example_with(dir, two_stations(dir, c.west, c.west_from) + "HOT_START_TIME 20 min\n");
+    const auto cold = run_program(qel_program(), {cards});
+    ASSERT_EQ(cold.exit_status, 0) << cold.output;
+    // The continuation from 20 minutes, in the same directory.
+    std::string text = read_file(cards);
+    text.replace(text.find("HOT_START_TIME 20 min"), 21, "INITIAL_CONDITION_FILE Hot_Start.h5");
+    dir.write("bay.qelcards", text);
+    const auto continued = run_program(qel_program(), {cards});
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    for (const auto& [output, warning] :
+         {std::pair{cold.output, c.warning},
+          {continued.output, c.warning == far ? far : c.continued_warning}}) {
+      for (const char* title : {"WARNING: Met station lies far", "WARNING: Met station series starts"}) {
+        const size_t said = output.find(title);
+        if (warning.rfind(title, 0) != 0) {
+          EXPECT_EQ(said, std::string::npos) << output;
+          continue;
+        }
+        EXPECT_NE(said, std::string::npos) << output;
+        if (said == std::string::npos) continue;
+        EXPECT_EQ(output.find(warning), said) << output;
+        EXPECT_EQ(output.find(title, said + 1), std::string::npos) << "once";
+      }
+    }
+  }
+}

@@ -225,9 +225,9 @@ std::string continued_from(const std::string& file, const std::string& more) {
   return channel("INITIAL_CONDITION_FILE " + file + "\n" + more);
 }
 const std::string window_not_continued =
-    "The hot start file carries statistics windows this run does not continue: none is written";
+    "The hot start file carries statistics windows this run does not continue";
 const std::string repeat_the_card =
-    "  Repeat each window's card (start, end and interval in hours) to write the whole window";
+    "  Their samples are dropped; repeat each window's card (start, end and interval in hours) to write it whole";
 
 // The stations of the channel, each a west wind every hour of the run's day:
 // "buoy" of 5 m/s and "cape" of 9 m/s from 0 h, "late" of 5 m/s from 0:20.
@@ -394,7 +394,7 @@ std::vector<Row> rows() {
          return {"Met station lies far off the grid: buoy",
                  "  COORDINATES 50 150 on line " + line("COORDINATES") +
                      " of the card file, in the MET_STATION_BEGIN block of line " + line("MET_STATION_BEGIN"),
-                 "  Distance from the grid: 4284232 m; the grid spans 1000 m by 300 m",
+                 "  Distance from the grid: 4318411 m; the grid spans 1000 m by 300 m",
                  "  COORDINATES are map coordinates, those of the grid's origin (GRID_ORIGIN_X, GRID_ORIGIN_Y)"};
        }},
       {"station series starting after the run", station_pair_files,
