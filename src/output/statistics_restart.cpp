@@ -125,6 +125,14 @@ bool same_window(hid_t group, const kind_rec& kind, double allowance) {
   return false;
 }
 
+// Whether this run computes what the kind gathers: the flow always, the
+// other kinds when their model is on.
+bool model_on(const kind_rec& kind) {
+  const std::string_view name = kind.name;
+  return name == "Flow" || (name == "Sediment" && SED_DATA::sed_on) ||
+         (name == "Salinity" && SAL_DATA::calc_salinity) || (name == "Wave" && STEER_DATA::run_mode >= 3);
+}
+
 // A window open at model time t (s): on, and not yet written.
 bool open_at(const stat_window_rec& w, float t) { return w.on && w.tstart <= t && t <= w.tend; }
 
@@ -247,11 +255,7 @@ void warn_of_windows_dropped(hid_t group, const std::string& file, float now, do
   std::vector<std::string> lines = {"The hot start file carries statistics windows this run does not continue",
                                     "  File: " + file};
   for (const kind_rec& kind : kinds()) {
-    const std::string_view name = kind.name;
-    const bool model = name == "Flow" || (name == "Sediment" && SED_DATA::sed_on) ||
-                       (name == "Salinity" && SAL_DATA::calc_salinity) ||
-                       (name == "Wave" && STEER_DATA::run_mode >= 3);
-    if (!model || open_at(*kind.window, now)) continue;
+    if (!model_on(kind) || open_at(*kind.window, now)) continue;
     const std::string prefix = std::string(kind.name) + "_";
     int nsamples = 0;
     float tstart = 0.0f, tend = 0.0f, tinterval = 0.0f;
@@ -261,7 +265,7 @@ void warn_of_windows_dropped(hid_t group, const std::string& file, float now, do
     if (static_cast<double>(tend) <= static_cast<double>(now) + allowance) continue;
     // In hours as the card reads them back, to the seconds the file keeps.
     const auto hours = [](float seconds) { return qel::text::short_real(seconds / 3600.0f); };
-    lines.push_back("  " + std::string(name) + ": " + kind.card + " " + hours(tstart) + " " + hours(tend) + " " +
+    lines.push_back("  " + std::string(kind.name) + ": " + kind.card + " " + hours(tstart) + " " + hours(tend) + " " +
                     hours(tinterval));
   }
   if (lines.size() == 2) return;
@@ -330,11 +334,7 @@ bool STATISTICS_ALL_WRITTEN_AGAIN() {
     // The window as the set-up settles it: the global one where the kind
     // has no end of its own (the models a kind needs are checked there).
     const stat_window_rec& w = *kind.window;
-    const std::string_view name = kind.name;
-    const bool model = name == "Flow" || (name == "Sediment" && SED_DATA::sed_on) ||
-                       (name == "Salinity" && SAL_DATA::calc_salinity) ||
-                       (name == "Wave" && STEER_DATA::run_mode >= 3);
-    if (!model || (!w.on && !stat_global.on)) continue;
+    if (!model_on(kind) || (!w.on && !stat_global.on)) continue;
     const float end = w.tend < 0.0f ? stat_global.tend : w.tend;
     if (static_cast<double>(end) < static_cast<double>(start) - allowance) return false;
     any = true;
