@@ -14,11 +14,15 @@
 #include "GRID_DATA.h"
 #include "HOTSTART_DATA.h"
 #include "OUTPUT_DATA.h"
+#include "SAL_DATA.h"
 #include "SED_DATA.h"
 #include "STATS_DATA.h"
+#include "STEER_DATA.h"
 #include "base/text_format.h"
 #include "flow/flow.h"
 #include "output/hotstart.h"
+#include "io/xmdf.h"
+#include "output/restart.h"
 #include "output_test_support.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
@@ -659,4 +663,113 @@ TEST_F(HotInit, StatisticsWindowsOpenAtTheStart) {
     EXPECT_EQ(stat_flow.nsamples, 7) << "nothing read";
   }
   stat_flow = {};
+}
+
+namespace {
+
+// A file whose restart group holds, for each kind named, a window from
+// `tstart` to `tend` hours sampled every half hour with `samples` samples.
+void write_windows(const std::string& file, const std::vector<std::string>& kinds, float tstart, float tend,
+                   int samples) {
+  hid_t f = H5I_INVALID_HID;
+  ASSERT_GE(xmdf::create_file(file, true, f), 0);
+  const hid_t restart = H5Gcreate2(f, "Restart", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  const hid_t g = H5Gcreate2(restart, "Statistics", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  for (const std::string& kind : kinds) {
+    qel::restart::put(g, kind + "_nsamples", samples);
+    qel::restart::put(g, kind + "_tstart", tstart * 3600.0f);
+    qel::restart::put(g, kind + "_tend", tend * 3600.0f);
+    qel::restart::put(g, kind + "_tinterval", 1800.0f);
+  }
+  H5Gclose(g);
+  H5Gclose(restart);
+  H5Fclose(f);
+}
+
+const std::vector<std::string> every_kind = {"Flow", "Sediment", "Salinity", "Wave"};
+
+}  // namespace
+
+// A run started at 6 h from a file carrying windows of 0 to 12 h that it
+// does not continue (no card of its own) says so once, naming each window
+// as its card, for every kind whose model it runs: flow, sediment,
+// salinity and waves alike; a kind whose model is off is not named, and a
+// window that ended by the start is not either.
+TEST_F(HotInit, WindowsTheRunDoesNotContinueAreSaidOnce) {
+  const std::string said = "WARNING: The hot start file carries statistics windows this run does not continue\n"
+                           "  File: " + ic_file + "\n";
+  const std::string repeat =
+      "  Their samples are dropped; repeat each window's card (start, end and interval in hours) to write it whole\n";
+  struct Case {
+    std::string what;
+    bool models_on;
+    float tend;
+    std::string windows;  // the lines naming them; none when not said
+  };
+  const Case cases[] = {
+      {"every model on", true, 12.0f,
+       "  Flow: FLOW_STATISTICS 0 12 0.5\n  Sediment: SED_STATISTICS 0 12 0.5\n"
+       "  Salinity: SALINITY_STATISTICS 0 12 0.5\n  Wave: WAVE_STATISTICS 0 12 0.5\n"},
+      {"the flow alone", false, 12.0f, "  Flow: FLOW_STATISTICS 0 12 0.5\n"},
+      {"windows ending at the start", true, 6.0f, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_windows(ic_file, every_kind, 0.0f, c.tend, 12);
+    SED_DATA::sed_on = SAL_DATA::calc_salinity = c.models_on;
+    STEER_DATA::run_mode = c.models_on ? 3 : 2;
+    ic_time = 6.0f;
+    const std::string console = init();
+    if (c.windows.empty()) {
+      EXPECT_FALSE(contains(console, "statistics windows")) << console;
+    } else {
+      EXPECT_TRUE(contains(console, said + c.windows + repeat)) << console;
+      EXPECT_EQ(console.find("statistics windows"), console.rfind("statistics windows")) << "once";
+    }
+  }
+  SED_DATA::sed_on = SAL_DATA::calc_salinity = false;
+  STEER_DATA::run_mode = 3;
+}
+
+// The sample count of each kind's window in a restart group: at most one a
+// multiple of the interval from the window's start to the last one before
+// the file's time (the file's own step is sampled after it is written),
+// and never more than the window holds. A window from 0 to 12 h every 0.5 h
+// written at 6 h took 12 (0 to 5.5 h); one starting at 0.3 h took 12 too
+// (the step that reaches 0.3 h samples the multiple at 0 h before it, when
+// it passed it); an unknown time leaves the window's 25.
+TEST(StatisticsRestart, SampleCountsAreBoundByTheFilesTime) {
+  const qel::test::TempDir dir;
+  const std::string file = dir.file("windows.h5");
+  struct Case {
+    float tstart;
+    double file_seconds;
+    int most;
+    std::string why_of_more;
+  };
+  const Case cases[] = {
+      {0.0f, 21600.0, 12, "  Samples: 13; by the file's time, 6 hrs, its window holds 0 to 12"},
+      {0.3f, 21600.0, 12, "  Samples: 13; by the file's time, 6 hrs, its window holds 0 to 12"},
+      {0.0f, 21600.5, 13, "  Samples: 14; by the file's time, 6.0001 hrs, its window holds 0 to 13"},
+      {0.0f, -1.0, 25, "  Samples: 26; its window holds 0 to 25"},
+  };
+  for (const std::string& kind : every_kind)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(kind + ", start " + std::to_string(c.tstart) + " h, written at " + std::to_string(c.file_seconds));
+      for (const int samples : {c.most, c.most + 1}) {
+        write_windows(file, {kind}, c.tstart, 12.0f, samples);
+        const hid_t f = H5Fopen(file.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+        const hid_t g = H5Gopen2(f, "Restart/Statistics", H5P_DEFAULT);
+        std::string why;
+        const std::string field = qel::restart::statistics_count_misfit(g, c.file_seconds, why);
+        H5Gclose(g);
+        H5Fclose(f);
+        if (samples == c.most) {
+          EXPECT_EQ(field, "") << why;
+        } else {
+          EXPECT_EQ(field, kind + "_nsamples");
+          EXPECT_EQ(why, c.why_of_more);
+        }
+      }
+    }
 }
