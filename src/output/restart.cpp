@@ -388,17 +388,6 @@ bool clock_value(hid_t clock, const char* name, double& value) {
          xmdf::read_property_double(clock, name, 1, &value) >= 0;
 }
 
-// The clock time (s) the file was written at; -1 when the clock block
-// does not hold it as a time a run reaches (its check below names it).
-double file_seconds(hid_t top) {
-  hid_t clock = H5I_INVALID_HID;
-  if (xmdf::open_group(top, "Clock", clock) < 0) return -1.0;
-  xmdf::Id clock_id(clock);
-  double timesec = -1.0;
-  if (!clock_value(clock, "timesec", timesec) || !std::isfinite(timesec) || timesec < 0.0) return -1.0;
-  return timesec;
-}
-
 }  // namespace
 
 void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
@@ -407,6 +396,13 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
   xmdf::Id top_id(top);
   const auto refuse = [&](const char* block, const std::string& field) { unusable(file, block, field); };
   const sediment_counts file_counts = file_sediment_counts(top);
+  hid_t clock = H5I_INVALID_HID;
+  const bool has_clock = xmdf::open_group(top, "Clock", clock) >= 0;
+  xmdf::Id clock_id(has_clock ? clock : H5I_INVALID_HID);
+  // The clock time (s) the file was written at; -1 when the clock block
+  // does not hold it as a time a run reaches (its check below names it).
+  double file_seconds = -1.0;
+  if (has_clock && (!clock_value(clock, "timesec", file_seconds) || !std::isfinite(file_seconds))) file_seconds = -1.0;
   // Every field of every block of a shape a run writes, and every real of
   // it finite, within single precision and, for the levels and velocities
   // of the flow, within what a run can reach.
@@ -447,7 +443,7 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
     // time the file was written at.
     if (std::string_view(block.name) == "Statistics") {
       std::string why;
-      if (const std::string field = qel::restart::statistics_count_misfit(g, file_seconds(top), why); !field.empty())
+      if (const std::string field = qel::restart::statistics_count_misfit(g, file_seconds, why); !field.empty())
         unusable(file, block.name, field, why);
     }
   }
@@ -463,9 +459,7 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
     }
   }
   // The clock: step counts that can grow, a step that moves the clock on.
-  hid_t clock = H5I_INVALID_HID;
-  if (xmdf::open_group(top, "Clock", clock) < 0) return;
-  xmdf::Id clock_id(clock);
+  if (!has_clock) return;
   int count = 0;
   // The step counts go on counting in the continuation: no run wrote more
   // than half their range, which leaves the continuation as many steps
