@@ -399,10 +399,11 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
   hid_t clock = H5I_INVALID_HID;
   const bool has_clock = xmdf::open_group(top, "Clock", clock) >= 0;
   xmdf::Id clock_id(has_clock ? clock : H5I_INVALID_HID);
-  // The clock time (s) the file was written at; -1 when the clock block
-  // does not hold it as a time a run reaches (its check below names it).
-  double file_seconds = -1.0;
-  if (has_clock && (!clock_value(clock, "timesec", file_seconds) || !std::isfinite(file_seconds))) file_seconds = -1.0;
+  // The clock time (s) the file was written at (checked with the clock
+  // below); -1 for the statistics' counts when it is none a run reaches.
+  double timesec = 0.0;
+  const bool has_timesec = has_clock && clock_value(clock, "timesec", timesec);
+  const double file_seconds = has_timesec && std::isfinite(timesec) ? timesec : -1.0;
   // Every field of every block of a shape a run writes, and every real of
   // it finite, within single precision and, for the levels and velocities
   // of the flow, within what a run can reach.
@@ -494,8 +495,6 @@ void RESTART_CHECK_VALUES(hid_t file_id, std::string_view file) {
   // The clock runs in single precision: a time from which the run's input
   // step no longer moves it on would never reach the end of the run
   // (time_lib.h).
-  double timesec = 0.0;
-  const bool has_timesec = clock_value(clock, "timesec", timesec);
   if (has_timesec && !time_clock_moves(static_cast<float>(timesec), FLOW_DATA::dt0)) refuse("Clock", "timesec");
   // A reduced step the run goes on with (the file's input step is the
   // card's) must move the clock on from the time the run starts at: the
