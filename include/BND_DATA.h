@@ -354,6 +354,14 @@ struct nest_wsevel_bnd_rec : bnd_string_rec {
   qel::Array1<float> vel_row;    // (2 nbcells) one velocity output record: u, v of each cell in turn
 };
 
+// Where a card of a boundary block stands: its word as written and its
+// card-file line (0 when the block did not give it), for the messages that
+// name it.
+struct bnd_card_place {
+  std::string card;
+  int line = 0;
+};
+
 // Kind 9: water level from a tidal database.
 struct tdb_wse_bnd_rec : bnd_string_rec {
   qel::Array1<float> xb;              // (nbcells) where the database is interpolated
@@ -373,6 +381,7 @@ struct tdb_wse_bnd_rec : bnd_string_rec {
   qel::Array1<std::string> db_cname;  // (ndb)
   std::string db_name;                // "LEPROVOST", "FES2004", ...
   std::string db_path;                // directory, ending in a separator
+  bnd_card_place db_block, db_name_card, db_path_card;  // the database sub-block and its name and path cards
   proj_rec proj;                      // database projection
   bool wse_out = false;
   int ssmooth_iter = 0;               // -999 when a block gives none
@@ -407,6 +416,7 @@ struct tdb_wsevel_bnd_rec : bnd_string_rec {
   qel::Array1<std::string> db_cname;
   std::string db_name;
   std::string db_path;
+  bnd_card_place db_block, db_name_card, db_path_card;
   proj_rec proj;
   bool wse_out = false;
   bool vel_out = false;

@@ -255,6 +255,9 @@ void fill_tdb(Rec& r, const bnd_block_work& w) {
   fill_string(r, w);
   r.db_name = w.db_name;
   r.db_path = w.db_path;
+  r.db_block = w.db_block;
+  r.db_name_card = w.db_name_card;
+  r.db_path_card = w.db_path_card;
   r.offset = w.wse_offset;
   r.nconst = w.db_nconst;
   if (w.db_nconst >= 1) r.cname = w.db_cname;

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BND_DATA.h"
 #include "GRID_DATA.h"
 #include "base/card_values.h"
 #include "base/messages.h"
@@ -96,6 +97,7 @@ struct bnd_block_work {
 
   // TIDAL_DATABASE sub-block
   std::string db_name, db_path;
+  bnd_card_place db_block, db_name_card, db_path_card;
   proj_rec db_proj;
   int db_nconst = 0;
   qel::Array1<std::string> db_cname;

@@ -213,14 +213,18 @@ void BND_BLOCK_PARENT(std::string_view begin, bnd_block_work& w) {
 void BND_BLOCK_TIDAL_DATABASE(std::string_view begin, bnd_block_work& w) {
   const auto is = &bnd::cards_of<bnd::database_words>::is;
   const int begin_line = qel::card_unit().line_number();
+  w.db_block = {std::string(qel::trim_right(begin)), begin_line};
   const bnd::end_cards<bnd::database_words> end_words = {"TIDAL_DATABASE_END", "DATABASE_END"};
   bnd::read_block_lines(begin, begin_line, end_words, true, [&](const std::string& word) {
+    const bnd_card_place here{std::string(qel::trim_right(word)), qel::card_unit().line_number()};
     if (is(word, {"CONSTITUENTS"})) {
       bnd::read_count_and_names(word, 6, w.db_nconst, w.db_cname);
       drop_repeated_names(w.db_nconst, w.db_cname);
     } else if (is(word, {"TIDAL_DATABASE_NAME", "DATABASE_NAME", "NAME"})) {
       w.db_name = bnd::read_text(word, 10);
+      w.db_name_card = here;
     } else if (is(word, {"TIDAL_DATABASE_PATH", "DATABASE_PATH", "PATH"})) {
+      w.db_path_card = here;
       // The database files are named by appending to the path: it must end
       // in a separator. A path written with backslashes only gets one;
       // otherwise it gets this platform's slash.

@@ -31,7 +31,8 @@ void prepare_string(Rec& r) {
 
 template <class Rec>
 tdb_boundary_ref reference(const Rec& r, const char* kind, int i) {
-  return {std::string(kind) + " " + std::to_string(i) + ", card file line " + std::to_string(r.card_line), &r.cells};
+  return {std::string(kind) + " " + std::to_string(i) + ", card file line " + std::to_string(r.card_line), &r.cells,
+          r.db_block, r.db_name_card, r.db_path_card};
 }
 
 void zeroed(qel::Array1<float>& a, int n) {

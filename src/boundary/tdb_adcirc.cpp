@@ -263,8 +263,18 @@ void READ_ADCIRC_TIDAL_DATABASE(std::string_view dbname, std::string_view dbpath
   if (dbname.substr(0, 6) == "ZEMBRA") stem = "zembra";
   else if (dbname.substr(0, 9) == "KORVALINE") stem = "korvaline";
   const std::string path(qel::trim_right(dbpath));
-  const std::string grid_file = stem.empty() ? std::string() : tdb_located_file(path + stem + ".grd");
-  const std::string tdb_file = stem.empty() ? std::string() : tdb_located_file(path + stem + ".tdb");
+  std::string grid_file, tdb_file;
+  if (!stem.empty()) {
+    // Both files first: a copy missing either learns both names at once.
+    const std::string name(qel::trim_right(dbname.substr(0, stem.size())));
+    const std::vector<std::string> files =
+        tdb_required_files(name, path, {stem + ".grd", stem + ".tdb"}, ref,
+                           name + " is two files: " + stem + ".grd (its triangle grid) and " + stem +
+                               ".tdb (its constituents at the grid's nodes)",
+                           {"Could not find ADCIRC grid file: ", "Could not find tidal database file: "});
+    grid_file = files[0];
+    tdb_file = files[1];
+  }
 
   // 2. The database grid.
   qel::console_write_line(" Reading Tidal Database Grid ...");

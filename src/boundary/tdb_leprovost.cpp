@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "RUN_DATA.h"
 #include "base/messages.h"
@@ -199,6 +200,77 @@ std::string tdb_located_file(std::string_view name) {
   return qel::file_exists(beside) ? beside : file;
 }
 
+namespace {
+
+// "  PATH on line 14 of the card file, in the TIDAL_DATABASE_BEGIN block of
+// line 12", or the card's absence ("  No TIDAL_DATABASE_PATH card in ...").
+// Nothing when the block is not known.
+OptText card_text(const bnd_card_place& card, std::string_view named, const bnd_card_place& block,
+                  std::string& text) {
+  if (block.line <= 0) return {};
+  const std::string in_block = " block of line " + std::to_string(block.line);
+  if (card.line > 0) {
+    text = "  " + card.card + " on line " + std::to_string(card.line) + " of the card file, in the " + block.card +
+           in_block;
+  } else {
+    text = "  No " + std::string(named) + " card in the " + block.card + in_block;
+  }
+  return text;
+}
+
+OptText boundary_text(const tdb_boundary_ref& ref, std::string& text) {
+  if (ref.label.empty()) return {};
+  text = "  Boundary: " + ref.label;
+  return text;
+}
+
+bool absolute(std::string_view path) { return !path.empty() && (path.front() == '/' || path.front() == '\\'); }
+
+}  // namespace
+
+void tdb_invalid_name(std::string_view db_name, const tdb_boundary_ref& ref) {
+  std::string card, boundary;
+  DIAG_ERROR("Invalid Tidal Database Name", "  Name: " + std::string(qel::trim_right(db_name)),
+             "  Known databases: LEPROVOST, FES952, FES2004, ZEMBRA, KORVALINE",
+             card_text(ref.name_card, "TIDAL_DATABASE_NAME", ref.block, card), boundary_text(ref, boundary));
+}
+
+std::vector<std::string> tdb_required_files(std::string_view db_name, std::string_view db_path,
+                                            const std::vector<std::string>& names, const tdb_boundary_ref& ref,
+                                            std::string_view layout,
+                                            const std::vector<std::string_view>& missing_lines) {
+  const std::string path(qel::trim_right(db_path));
+  std::vector<std::string> files;
+  std::string missing;
+  size_t first = names.size(), count = 0;
+  for (size_t k = 0; k < names.size(); ++k) {
+    files.push_back(tdb_located_file(path + names[k]));
+    if (qel::file_exists(files.back())) continue;
+    if (first == names.size()) first = k;
+    missing += (count++ == 0 ? "" : " ") + names[k];
+  }
+  if (count == 0) return files;
+
+  // Where they were looked for: as the path names them, then (a relative
+  // path) beside the card file.
+  const std::string card_dir(qel::trim_right(RUN_DATA::flow_path));
+  const bool beside = !absolute(path) && !card_dir.empty();
+  const std::string shown = beside ? card_dir + path + names[first] : path + names[first];
+  std::string looked;
+  if (absolute(path)) looked = "  Looked for in " + path;
+  else if (path.empty()) looked = "  Looked for in the working directory";
+  else looked = "  Looked for in " + path + " from the working directory";
+  if (beside) looked += ", then in " + card_dir + path + " beside the card file";
+
+  const std::string name(qel::trim_right(db_name));
+  std::string card, boundary;
+  DIAG_ERROR(missing_lines[std::min(first, missing_lines.size() - 1)], shown,
+             "  Files missing: " + std::to_string(count) + " of the " + std::to_string(names.size()) + " " + name +
+                 " reads: " + missing,
+             looked, card_text(ref.path_card, "TIDAL_DATABASE_PATH", ref.block, card), boundary_text(ref, boundary),
+             "  " + std::string(layout));
+}
+
 void SELECT_TIDAL_DATABASE(std::string_view db_name, std::string_view db_path, int nbcells,
                            const qel::Array1<float>& x, const qel::Array1<float>& y, int nconst,
                            const qel::Array1<std::string>& cname, int& ndb, qel::Array1<std::string>& db_cname,
@@ -214,7 +286,7 @@ void SELECT_TIDAL_DATABASE(std::string_view db_name, std::string_view db_path, i
         set = &s;
         break;
       }
-    if (set == nullptr) DIAG_ERROR("Invalid Tidal Database Name ", "  Name: " + std::string(db_name));
+    if (set == nullptr) tdb_invalid_name(db_name, ref);
     ndb = static_cast<int>(set->names.size());
     db_cname.allocate(ndb);
     int k = 0;
@@ -234,12 +306,19 @@ void READ_LEPROVOST_FES(std::string_view db_path, std::string_view db_name, int 
   const std::string path(qel::trim_right(db_path));
   const std::string name(qel::trim_right(db_name));
 
+  // Every file first: a copy missing some learns their names at once.
+  std::vector<std::string> names;
+  for (int k = 1; k <= ndb; ++k) names.push_back(std::string(qel::trim_right(db_cname(k).substr(0, 3))) + suffix);
+  const std::vector<std::string> files = tdb_required_files(
+      name, path, names, ref,
+      name + " holds one file per constituent: the path, the constituent's name (its first 3 letters), " + suffix);
+
   qel::console_write_line("Reading in Tidal Database File(s): ");
   tide_grid g;
   qel::Array1<float> lon(nbcells);
   for (int k = 1; k <= ndb; ++k) {
     const std::string short_name(qel::trim_right(db_cname(k).substr(0, 3)));
-    const std::string file = tdb_located_file(path + short_name + suffix);
+    const std::string& file = files[static_cast<size_t>(k - 1)];
     if (!qel::file_exists(file)) DIAG_ERROR("Could not find tidal database file: ", file);
     qel::console_write_line("  " + file);
     read_grid(file, fes2004, g);

@@ -33,15 +33,14 @@ enum class family { adcirc, leprovost_fes };
 // The database family of a name (leading characters, first match wins). A
 // name that holds a path separator is refused: it names files written beside
 // the card file. "TPXO" databases have no format this model reads.
-family database_family(std::string_view db_name) {
+family database_family(std::string_view db_name, const tdb_boundary_ref& ref) {
   const std::string name(qel::trim_right(db_name));
   if (name.find_first_of("/\\") == std::string::npos) {
     if (starts_with(name, "ZEMBRA") || starts_with(name, "KORVALINE")) return family::adcirc;
     if (starts_with(name, "LEPROVOST") || starts_with(name, "FES95") || starts_with(name, "FES2004"))
       return family::leprovost_fes;
   }
-  DIAG_ERROR("Invalid Tidal Database Name", "  Name: " + name,
-             "  Known databases: LEPROVOST, FES952, FES2004, ZEMBRA, KORVALINE");
+  tdb_invalid_name(name, ref);
 }
 
 // Cells the LeProvost and FES grids left without values (land all around)
@@ -134,7 +133,7 @@ void TIDAL_DATABASE_FORCING(std::string_view db_name, std::string_view db_path, 
 
   // The name first: a name of no database ends the run whatever the
   // projections are.
-  const family fam = database_family(db_name);
+  const family fam = database_family(db_name, ref);
 
   // 2. A database without a projection is taken as geographic NAD83 degrees.
   if (proj.hdatum == 2) {

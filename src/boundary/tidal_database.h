@@ -16,17 +16,39 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "BND_DATA.h"
 #include "GRID_DATA.h"
 #include "qel_array.h"
 
 // The boundary the database values are for, named in messages: its label
-// ("Tidal Database Water Level Boundary 1, card file line 12") and, when
-// known, its active cells in string order.
+// ("Tidal Database Water Level Boundary 1, card file line 12"), when known
+// its active cells in string order, and where the card file gave its
+// database: the sub-block's begin card and its name and path cards (line 0
+// for a card not given).
 struct tdb_boundary_ref {
   std::string label;
   const qel::Array1<int>* cells = nullptr;
+  bnd_card_place block, name_card, path_card;
 };
+
+// Stops the run on a name that selects no database, naming the name card,
+// its line and the value.
+[[noreturn]] void tdb_invalid_name(std::string_view db_name, const tdb_boundary_ref& ref);
+
+// The files `names` of database `db_name` in the directory `db_path`, each
+// found as the path names it (from the working directory) or beside the card
+// file. A file found in neither place stops the run, every missing file of
+// the list named at once with where they were looked for, the cards of the
+// block, and `layout`, how the database names its files. The stop's first
+// line is `missing_lines`[k] for the first missing file k (the last entry for
+// files beyond the list).
+std::vector<std::string> tdb_required_files(std::string_view db_name, std::string_view db_path,
+                                            const std::vector<std::string>& names, const tdb_boundary_ref& ref,
+                                            std::string_view layout,
+                                            const std::vector<std::string_view>& missing_lines = {
+                                                "Could not find tidal database file: "});
 
 // The velocity outputs of a water-level-and-velocity boundary: amplitude and
 // phase of the east (u) and north (v) components, (npts, ncon) each.

@@ -11,8 +11,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bnd_file_fixture.h"
 #include "support/run_helpers.h"
@@ -179,4 +181,124 @@ TEST(TidalDatabaseProgram, HeaderCountsBeyondTheFileStop) {
                             "db/M2.legi\n  Columns: 30000, rows: 100000 ask for 6000000000 amplitudes and phases\n"
                             "  The file holds ";
   EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos) << read_file(dir.file("QEL_DIAG.txt"));
+}
+
+// A modeller holding a real copy of a database learns from one stop every
+// file the block asks for that is not there, where they were looked for and
+// the cards that named them; a name that is no database names its card. Each
+// case's neighbour, the same block with the files it names, runs.
+TEST(TidalDatabaseProgram, MissingFilesAndUnknownNamesNameTheBlockAndItsCards) {
+  struct Case {
+    std::string name;
+    std::string database;  // the lines of the tidal-database block
+    std::function<std::vector<std::string>(const qel::test::TempDir&, const std::function<std::string(const char*)>&)>
+        lines;
+    std::string neighbour;  // the block as it runs
+  };
+  const std::string leprovost_set = "M2.legi S2.legi N2.legi K1.legi O1.legi NU2.legi MU2.legi 2N2.legi Q1.legi "
+                                    "T2.legi P1.legi L2.legi K2.legi";
+  const std::vector<Case> cases = {
+      {"LeProvost's whole set, the path a folder without it", "    NAME LEPROVOST\n    PATH nodb\n",
+       [&](const auto& dir, const auto& line) -> std::vector<std::string> {
+         return {"Could not find tidal database file:", dir.dir() + "nodb/M2.legi",
+                 "  Files missing: 13 of the 13 LEPROVOST reads: " + leprovost_set,
+                 "  Looked for in nodb/ from the working directory, then in " + dir.dir() + "nodb/ beside the card file",
+                 "  PATH on line " + line("PATH") + " of the card file, in the TIDAL_DATABASE_BEGIN block of line " +
+                     line("TIDAL_DATABASE_BEGIN"),
+                 "  Boundary: Tidal Database Water Level Boundary 1, card file line " + line("BOUNDARY_BEGIN"),
+                 "  LEPROVOST holds one file per constituent: the path, the constituent's name (its first 3 "
+                 "letters), .legi"};
+       },
+       "    NAME LEPROVOST\n    PATH db\n    CONSTITUENTS 2 M2 K1\n"},
+      {"a listed constituent without its file", "    NAME LEPROVOST\n    PATH db/\n    CONSTITUENTS 3 M2 S2 K1\n",
+       [&](const auto& dir, const auto& line) -> std::vector<std::string> {
+         return {"Could not find tidal database file:", dir.dir() + "db/S2.legi",
+                 "  Files missing: 1 of the 3 LEPROVOST reads: S2.legi",
+                 "  Looked for in db/ from the working directory, then in " + dir.dir() + "db/ beside the card file",
+                 "  PATH on line " + line("PATH") + " of the card file, in the TIDAL_DATABASE_BEGIN block of line " +
+                     line("TIDAL_DATABASE_BEGIN")};
+       },
+       "    NAME LEPROVOST\n    PATH db/\n    CONSTITUENTS 2 M2 K1\n"},
+      {"FES2004 without a path card", "    NAME FES2004\n    CONSTITUENTS 1 M2\n",
+       [&](const auto& dir, const auto& line) -> std::vector<std::string> {
+         return {"Could not find tidal database file:", dir.dir() + "M2_fes2004.asc",
+                 "  Files missing: 1 of the 1 FES2004 reads: M2_fes2004.asc",
+                 "  Looked for in the working directory, then in " + dir.dir() + " beside the card file",
+                 "  No TIDAL_DATABASE_PATH card in the TIDAL_DATABASE_BEGIN block of line " +
+                     line("TIDAL_DATABASE_BEGIN"),
+                 "  Boundary: Tidal Database Water Level Boundary 1, card file line " + line("BOUNDARY_BEGIN"),
+                 "  FES2004 holds one file per constituent: the path, the constituent's name (its first 3 "
+                 "letters), _fes2004.asc"};
+       },
+       "    NAME LEPROVOST\n    PATH db\n    CONSTITUENTS 1 M2\n"},
+      {"ZEMBRA's two files in another folder", "    NAME ZEMBRA\n    TIDAL_DATABASE_PATH db\n",
+       [&](const auto& dir, const auto& line) -> std::vector<std::string> {
+         return {"Could not find ADCIRC grid file:", dir.dir() + "db/zembra.grd",
+                 "  Files missing: 2 of the 2 ZEMBRA reads: zembra.grd zembra.tdb",
+                 "  Looked for in db/ from the working directory, then in " + dir.dir() + "db/ beside the card file",
+                 "  TIDAL_DATABASE_PATH on line " + line("TIDAL_DATABASE_PATH") +
+                     " of the card file, in the TIDAL_DATABASE_BEGIN block of line " + line("TIDAL_DATABASE_BEGIN"),
+                 "  Boundary: Tidal Database Water Level Boundary 1, card file line " + line("BOUNDARY_BEGIN"),
+                 "  ZEMBRA is two files: zembra.grd (its triangle grid) and zembra.tdb (its constituents at the "
+                 "grid's nodes)"};
+       },
+       "    NAME ZEMBRA\n    TIDAL_DATABASE_PATH adc\n"},
+      {"a name of no database", "    DATABASE_NAME LEPROVOS\n    PATH db\n",
+       [&](const auto&, const auto& line) -> std::vector<std::string> {
+         return {"Invalid Tidal Database Name", "  Name: LEPROVOS",
+                 "  Known databases: LEPROVOST, FES952, FES2004, ZEMBRA, KORVALINE",
+                 "  DATABASE_NAME on line " + line("DATABASE_NAME") +
+                     " of the card file, in the TIDAL_DATABASE_BEGIN block of line " + line("TIDAL_DATABASE_BEGIN"),
+                 "  Boundary: Tidal Database Water Level Boundary 1, card file line " + line("BOUNDARY_BEGIN")};
+       },
+       "    DATABASE_NAME LEPROVOST\n    PATH db\n    CONSTITUENTS 1 M2\n"},
+      {"no name", "    PATH db\n",
+       [&](const auto&, const auto& line) -> std::vector<std::string> {
+         return {"Invalid Tidal Database Name", "  Name:",
+                 "  Known databases: LEPROVOST, FES952, FES2004, ZEMBRA, KORVALINE",
+                 "  No TIDAL_DATABASE_NAME card in the TIDAL_DATABASE_BEGIN block of line " +
+                     line("TIDAL_DATABASE_BEGIN")};
+       },
+       "    NAME LEPROVOST\n    PATH db\n    CONSTITUENTS 1 M2\n"},
+  };
+  const auto cards = [](const std::string& database) {
+    return block("1", wse_from_database + "  TIDAL_DATABASE_BEGIN\n" + database + "  TIDAL_DATABASE_END\n");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      qel::test::TempDir dir;
+      write_bay(dir, cards(c.database));
+      std::filesystem::create_directories(dir.file("nodb"));
+      const std::string card_text = read_file(dir.file("run.qelcards"));
+      const auto line = [&](const char* word) {
+        std::istringstream in(card_text);
+        int n = 0;
+        for (std::string text; std::getline(in, text);) {
+          ++n;
+          std::istringstream words(text);
+          std::string first;
+          words >> first;
+          if (first == word) return std::to_string(n);
+        }
+        ADD_FAILURE() << "no card " << word;
+        return std::string("?");
+      };
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")});
+      EXPECT_EQ(result.exit_status, 1) << result.output;
+      std::string expected = "\nERROR: ";
+      for (const std::string& l : c.lines(dir, line)) expected += l + "\n";
+      EXPECT_NE(result.output.find(expected), std::string::npos) << "expected:" << expected << "\nrun:\n"
+                                                                 << result.output;
+      EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(expected), std::string::npos);
+      // Nothing of the database was read before the stop.
+      EXPECT_FALSE(std::filesystem::exists(dir.file("LEPROVOST_M2_Amp.xyz")));
+    }
+    {
+      qel::test::TempDir dir;
+      write_bay(dir, cards(c.neighbour));
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")});
+      EXPECT_EQ(result.exit_status, 0) << result.output;
+    }
+  }
 }
