@@ -473,7 +473,10 @@ void STRUCT_BLOCK_CULVERT() {
   });
   if (n <= 0) return;
   if (!cells.given()) structin::missing("CELLS", begin, begin_line);
-  if (!size.given()) structin::missing("WIDTH", begin, begin_line);
+  // The barrel's size comes from either card; the stop names both.
+  if (!size.given())
+    DIAG_ERROR("Missing card: WIDTH", "  In the " + std::string(begin) + " block of line " + std::to_string(begin_line),
+               "  Or RADIUS: WIDTH is a box culvert's width or a circular one's diameter, RADIUS half of it");
   if (!height.given()) structin::missing("HEIGHT", begin, begin_line);
   if (!length.given()) structin::missing("LENGTH", begin, begin_line);
 }

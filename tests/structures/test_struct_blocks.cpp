@@ -439,7 +439,10 @@ TEST(StructBlockErrors, BadBlocksStopTheRun) {
         "  Line 4 of the card file, in the CULVERT_BEGIN block of line 1", "  Culvert type is CIRCULAR or BOX"}},
       {culvert + "FLAP_GATE YES\n", {"Invalid flap gate setting of culvert 1: YES", "  Card: FLAP_GATE"}},
       {culvert + "RADIUS 0\n", {"Invalid radius of culvert 1: 0", "  Card: RADIUS"}},
-      {culvert + "HEIGHT 1\nLENGTH 1\nCULVERT_END\n", {"Missing card: WIDTH", "  In the CULVERT_BEGIN block of line 1"}},
+      // The barrel's size is given by either card: the stop names both.
+      {culvert + "HEIGHT 1\nLENGTH 1\nCULVERT_END\n",
+       {"Missing card: WIDTH", "  In the CULVERT_BEGIN block of line 1",
+        "  Or RADIUS: WIDTH is a box culvert's width or a circular one's diameter, RADIUS half of it"}},
       {culvert + "WIDTH 1\nLENGTH 1\nCULVERT_END\n", {"Missing card: HEIGHT"}},
       {culvert + "WIDTH 1\nHEIGHT 1\n", {"Missing card: LENGTH"}},
       {"CULVERT_BEGIN\nWIDTH 1\n", {"Card given before the card it needs: WIDTH"}},
