@@ -71,6 +71,38 @@ TEST(SimFile, XmdfOutputIsNamedAfterTheLastKeyLine) {
   }
 }
 
+// A key line whose name starts before column 7 would lose its first letters
+// to the key field ("XMDF waves.h5" naming "aves.h5"): it stops, naming the
+// line and the line as it should be written. The same lines padded to column
+// 7 read, and a key whose letters fill its field (DEPTH) does too.
+TEST(SimFile, AKeyLineWhoseNameStartsBeforeColumnSevenStops) {
+  WaveScope scope;
+  struct Case {
+    std::string line, fixed;
+  };
+  for (const Case& c : {Case{"XMDF waves.h5", "XMDF  waves.h5"}, Case{"DEP d.dep", "DEP   d.dep"},
+                        Case{"OPTS\to.std", "OPTS  o.std"}, Case{"SPEC2 s", "SPEC2 s"}}) {
+    SCOPED_TRACE(c.line);
+    const std::string text = "QEL       0.0 0.0 0.0\nSPEC  spectra.eng\n" + c.line + "\n";
+    if (c.line == c.fixed) {
+      read_sim(scope, "t.sim", text);
+      continue;
+    }
+    qel::ConsoleCapture console;
+    scope.write("t.sim", text);
+    EXPECT_EQ(qel::test::run_expecting_stop([] { READ_SIM_FILE("t.sim"); }), 1);
+    EXPECT_NE(console.text().find("QEL-Wave input error: the file name of a key line starts before column 7\n"
+                                  "  File: t.sim\n  Line: 3\n  Line read: " + c.line +
+                                  "\n  A key stands in columns 1 to 6, its file name from column 7: " + c.fixed + "\n"),
+              std::string::npos)
+        << console.text();
+    read_sim(scope, "t.sim", "QEL       0.0 0.0 0.0\nSPEC  spectra.eng\n" + c.fixed + "\n");
+  }
+  read_sim(scope, "t.sim", sim_text({{"DEPTH", "d.dep"}, {"XMDF", "waves.h5"}}));
+  EXPECT_EQ(W::sim_files[2], "d.dep");
+  EXPECT_EQ(W::sim_files[19], "waves_out.h5");
+}
+
 TEST(SimFile, UnacceptedKeywordReadsNoKeyLine) {
   WaveScope scope;
   read_sim(scope, "r/t.sim", sim_text({{"DEP", "mine.dep"}}, 1.0f, 2.0f, 0.0f, "OTHER"));

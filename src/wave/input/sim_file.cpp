@@ -3,13 +3,16 @@
 // Line 1 is a header: a model keyword in columns 1-10 (of which the first six
 // count) and, from column 11, the grid origin and angle in map coordinates.
 // Every further line is a key line: a key in columns 1-6 and a file name from
-// column 7. Each entry of the file-name table has a default, so a run without
+// column 7. A key line whose name starts within the key's columns (the key
+// and one blank, "XMDF waves.h5") would lose the name's first letters to the
+// key: it stops the run, naming the line. Each entry of the file-name table has a default, so a run without
 // a simulation file still works on default names. The names of entries 1 to
 // 18 are taken beside the simulation file; the XMDF output (entry 19) is
 // named after the value of the last key line; the set-up output (entry 20)
 // stays in the working directory.
 #include "wave/input/sim_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -51,6 +54,31 @@ int key_entry(std::string_view key) {
   for (const auto& k : keys)
     if (key.substr(0, k.letters.size()) == k.letters) return k.entry;
   return 0;
+}
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// Whether the name of key line `line` starts before column 7: within the
+// key's six columns a blank follows the key's letters and is followed by
+// more than blanks. (Letters that run on from the key, as in DEPTH, belong
+// to the key.)
+bool name_in_key_columns(const std::string& line) {
+  const std::size_t field = std::min<std::size_t>(line.size(), 6);
+  std::size_t k = 0;
+  while (k < field && !blank(line[k])) ++k;
+  while (k < field && blank(line[k])) ++k;
+  return k < field;
+}
+
+// The line as it should be written: its key, blanks to column 6, its name
+// from column 7.
+std::string padded_key_line(const std::string& line) {
+  std::size_t k = 0;
+  while (k < line.size() && !blank(line[k])) ++k;
+  std::string key = line.substr(0, k);
+  while (k < line.size() && blank(line[k])) ++k;
+  if (key.size() < 6) key.resize(6, ' ');
+  return key + line.substr(k);
 }
 
 std::string cut(std::string text) {
@@ -130,6 +158,10 @@ void READ_SIM_FILE(const std::string& name) {
     while (file.read(line)) {
       const int entry = key_entry(qel::text::fixed_text(line, 6));
       if (entry == 0) continue;
+      if (name_in_key_columns(line))
+        qel::wave::stop({"QEL-Wave input error: the file name of a key line starts before column 7",
+                         "  File: " + name, "  Line: " + std::to_string(file.line_number()), "  Line read: " + line,
+                         "  A key stands in columns 1 to 6, its file name from column 7: " + padded_key_line(line)});
       const std::string value = line.size() > 6 ? trimmed(line.substr(6, 180)) : std::string();
       W::sim_files[entry] = value;
       last_value = value;
