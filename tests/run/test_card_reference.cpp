@@ -106,6 +106,23 @@ std::vector<std::string> card_fragment_lines(const std::string& text) {
   return out;
 }
 
+// The lines of each plain fenced block of `text` whose first line begins
+// with `head`.
+std::vector<std::vector<std::string>> fenced_blocks(const std::string& text, const std::string& head) {
+  std::vector<std::vector<std::string>> blocks;
+  bool in_block = false;
+  for (const std::string& line : lines_of(text)) {
+    if (line.rfind("```", 0) == 0) {
+      in_block = !in_block && line == "```";
+      if (in_block) blocks.emplace_back();
+      continue;
+    }
+    if (in_block) blocks.back().push_back(line);
+  }
+  std::erase_if(blocks, [&](const auto& b) { return b.empty() || b.front().rfind(head, 0) != 0; });
+  return blocks;
+}
+
 }  // namespace
 
 TEST(CardReference, EveryRegisteredWordIsInTheFlowPageAndEveryCardItNamesIsTaken) {
@@ -156,4 +173,24 @@ TEST(CardReference, TheWavePageNamesTheKeyLinesAndTheOptionsTheReadersTake) {
   for (const auto& [name, tag] : qel::wave::option_names_and_tags())
     options_taken.emplace_back(std::string(name), std::string(tag));
   EXPECT_EQ(options_named, options_taken) << "every option, in the positional order, with its tag";
+}
+
+// The simulation files the wave page shows lay their key lines as the reader
+// takes them: a key of the table in columns 1 to 6, blanks to column 6, the
+// file name from column 7.
+TEST(CardReference, TheWavePagesSimulationFilesPutTheirNamesInColumnSeven) {
+  const std::string wave = page("wave-inputs.md");
+  const auto blocks = fenced_blocks(wave, "QEL ");
+  ASSERT_GE(blocks.size(), 2u);
+  const auto keys = qel::wave::sim_file_keys();
+  for (const auto& block : blocks)
+    for (size_t n = 1; n < block.size(); ++n) {
+      const std::string& line = block[n];
+      const size_t key_end = line.find(' ');
+      ASSERT_NE(key_end, std::string::npos) << line;
+      EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return line.rfind(k, 0) == 0; }))
+          << line;
+      EXPECT_LE(key_end, 6u) << line;
+      EXPECT_EQ(line.find_first_not_of(' ', key_end), 6u) << "the name starts in column 7: " << line;
+    }
 }
