@@ -188,74 +188,71 @@ TEST(TidalDatabaseProgram, HeaderCountsBeyondTheFileStop) {
 // the cards that named them; a name that is no database names its card. Each
 // case's neighbour, the same block with the files it names, runs.
 TEST(TidalDatabaseProgram, MissingFilesAndUnknownNamesNameTheBlockAndItsCards) {
+  using Line = std::function<std::string(const char*)>;  // the line of a card in the case's card file
   struct Case {
     std::string name;
     std::string database;  // the lines of the tidal-database block
-    std::function<std::vector<std::string>(const qel::test::TempDir&, const std::function<std::string(const char*)>&)>
-        lines;
+    std::function<std::vector<std::string>(const qel::test::TempDir&, const Line&)> lines;
     std::string neighbour;  // the block as it runs
   };
   const std::string leprovost_set = "M2.legi S2.legi N2.legi K1.legi O1.legi NU2.legi MU2.legi 2N2.legi Q1.legi "
                                     "T2.legi P1.legi L2.legi K2.legi";
+  const auto looked_for = [](const qel::test::TempDir& dir, const std::string& sub) {
+    return "  Looked for in " + (sub.empty() ? "the working directory" : sub + " from the working directory") +
+           ", then in " + dir.dir() + sub + " beside the card file";
+  };
+  const auto in_block = [](const Line& line, const char* card) {
+    return "  " + std::string(card) + " on line " + line(card) +
+           " of the card file, in the TIDAL_DATABASE_BEGIN block of line " + line("TIDAL_DATABASE_BEGIN");
+  };
+  const auto boundary = [](const Line& line) {
+    return "  Boundary: Tidal Database Water Level Boundary 1, card file line " + line("BOUNDARY_BEGIN");
+  };
+  const std::string per_constituent = " holds one file per constituent: the path, the constituent's name (its first 3 "
+                                      "letters), ";
+  const std::string known = "  Known databases: LEPROVOST, FES952, FES2004, ZEMBRA, KORVALINE";
   const std::vector<Case> cases = {
       {"LeProvost's whole set, the path a folder without it", "    NAME LEPROVOST\n    PATH nodb\n",
        [&](const auto& dir, const auto& line) -> std::vector<std::string> {
          return {"Could not find tidal database file:", dir.dir() + "nodb/M2.legi",
-                 "  Files missing: 13 of the 13 LEPROVOST reads: " + leprovost_set,
-                 "  Looked for in nodb/ from the working directory, then in " + dir.dir() + "nodb/ beside the card file",
-                 "  PATH on line " + line("PATH") + " of the card file, in the TIDAL_DATABASE_BEGIN block of line " +
-                     line("TIDAL_DATABASE_BEGIN"),
-                 "  Boundary: Tidal Database Water Level Boundary 1, card file line " + line("BOUNDARY_BEGIN"),
-                 "  LEPROVOST holds one file per constituent: the path, the constituent's name (its first 3 "
-                 "letters), .legi"};
+                 "  Files missing: 13 of the 13 LEPROVOST reads: " + leprovost_set, looked_for(dir, "nodb/"),
+                 in_block(line, "PATH"), boundary(line), "  LEPROVOST" + per_constituent + ".legi"};
        },
        "    NAME LEPROVOST\n    PATH db\n    CONSTITUENTS 2 M2 K1\n"},
       {"a listed constituent without its file", "    NAME LEPROVOST\n    PATH db/\n    CONSTITUENTS 3 M2 S2 K1\n",
        [&](const auto& dir, const auto& line) -> std::vector<std::string> {
          return {"Could not find tidal database file:", dir.dir() + "db/S2.legi",
-                 "  Files missing: 1 of the 3 LEPROVOST reads: S2.legi",
-                 "  Looked for in db/ from the working directory, then in " + dir.dir() + "db/ beside the card file",
-                 "  PATH on line " + line("PATH") + " of the card file, in the TIDAL_DATABASE_BEGIN block of line " +
-                     line("TIDAL_DATABASE_BEGIN")};
+                 "  Files missing: 1 of the 3 LEPROVOST reads: S2.legi", looked_for(dir, "db/"),
+                 in_block(line, "PATH")};
        },
        "    NAME LEPROVOST\n    PATH db/\n    CONSTITUENTS 2 M2 K1\n"},
       {"FES2004 without a path card", "    NAME FES2004\n    CONSTITUENTS 1 M2\n",
        [&](const auto& dir, const auto& line) -> std::vector<std::string> {
          return {"Could not find tidal database file:", dir.dir() + "M2_fes2004.asc",
-                 "  Files missing: 1 of the 1 FES2004 reads: M2_fes2004.asc",
-                 "  Looked for in the working directory, then in " + dir.dir() + " beside the card file",
+                 "  Files missing: 1 of the 1 FES2004 reads: M2_fes2004.asc", looked_for(dir, ""),
                  "  No TIDAL_DATABASE_PATH card in the TIDAL_DATABASE_BEGIN block of line " +
                      line("TIDAL_DATABASE_BEGIN"),
-                 "  Boundary: Tidal Database Water Level Boundary 1, card file line " + line("BOUNDARY_BEGIN"),
-                 "  FES2004 holds one file per constituent: the path, the constituent's name (its first 3 "
-                 "letters), _fes2004.asc"};
+                 boundary(line), "  FES2004" + per_constituent + "_fes2004.asc"};
        },
        "    NAME LEPROVOST\n    PATH db\n    CONSTITUENTS 1 M2\n"},
       {"ZEMBRA's two files in another folder", "    NAME ZEMBRA\n    TIDAL_DATABASE_PATH db\n",
        [&](const auto& dir, const auto& line) -> std::vector<std::string> {
          return {"Could not find ADCIRC grid file:", dir.dir() + "db/zembra.grd",
-                 "  Files missing: 2 of the 2 ZEMBRA reads: zembra.grd zembra.tdb",
-                 "  Looked for in db/ from the working directory, then in " + dir.dir() + "db/ beside the card file",
-                 "  TIDAL_DATABASE_PATH on line " + line("TIDAL_DATABASE_PATH") +
-                     " of the card file, in the TIDAL_DATABASE_BEGIN block of line " + line("TIDAL_DATABASE_BEGIN"),
-                 "  Boundary: Tidal Database Water Level Boundary 1, card file line " + line("BOUNDARY_BEGIN"),
+                 "  Files missing: 2 of the 2 ZEMBRA reads: zembra.grd zembra.tdb", looked_for(dir, "db/"),
+                 in_block(line, "TIDAL_DATABASE_PATH"), boundary(line),
                  "  ZEMBRA is two files: zembra.grd (its triangle grid) and zembra.tdb (its constituents at the "
                  "grid's nodes)"};
        },
        "    NAME ZEMBRA\n    TIDAL_DATABASE_PATH adc\n"},
       {"a name of no database", "    DATABASE_NAME LEPROVOS\n    PATH db\n",
        [&](const auto&, const auto& line) -> std::vector<std::string> {
-         return {"Invalid Tidal Database Name", "  Name: LEPROVOS",
-                 "  Known databases: LEPROVOST, FES952, FES2004, ZEMBRA, KORVALINE",
-                 "  DATABASE_NAME on line " + line("DATABASE_NAME") +
-                     " of the card file, in the TIDAL_DATABASE_BEGIN block of line " + line("TIDAL_DATABASE_BEGIN"),
-                 "  Boundary: Tidal Database Water Level Boundary 1, card file line " + line("BOUNDARY_BEGIN")};
+         return {"Invalid Tidal Database Name", "  Name: LEPROVOS", known, in_block(line, "DATABASE_NAME"),
+                 boundary(line)};
        },
        "    DATABASE_NAME LEPROVOST\n    PATH db\n    CONSTITUENTS 1 M2\n"},
       {"no name", "    PATH db\n",
        [&](const auto&, const auto& line) -> std::vector<std::string> {
-         return {"Invalid Tidal Database Name", "  Name:",
-                 "  Known databases: LEPROVOST, FES952, FES2004, ZEMBRA, KORVALINE",
+         return {"Invalid Tidal Database Name", "  Name:", known,
                  "  No TIDAL_DATABASE_NAME card in the TIDAL_DATABASE_BEGIN block of line " +
                      line("TIDAL_DATABASE_BEGIN")};
        },
