@@ -323,10 +323,19 @@ void READ_LEPROVOST_FES(std::string_view db_path, std::string_view db_name, int 
     qel::console_write_line("  " + file);
     read_grid(file, fes2004, g);
 
-    // The boundary in the grid's longitudes, and its box.
+    // The boundary in the grid's longitudes, every cell inside the grid
+    // (before the box of the cells places the inspection window), and its
+    // box.
     float xmin = FLT_MAX, xmax = -FLT_MAX, ymin = FLT_MAX, ymax = -FLT_MAX;
     for (int c = 1; c <= nbcells; ++c) {
       lon(c) = into_range(g, x(c));
+      const float fx = (lon(c) - g.lon0) / g.dlon;
+      const float fy = (y(c) - g.lat0) / g.dlat;
+      const bool inside = fx >= 0.0f && fy >= 0.0f && fy <= static_cast<float>(g.nlat - 1) && g.nlat >= 2 &&
+                          (g.wraps ? fx < static_cast<float>(g.nlon) : fx <= static_cast<float>(g.nlon - 1));
+      if (!inside)
+        DIAG_ERROR("Boundary cell outside the tidal database grid", "  Boundary: " + ref.label, cell_name(ref, c),
+                   "  Longitude: " + free_field(x(c)) + "  Latitude: " + free_field(y(c)), "  File: " + file);
       xmin = std::min(xmin, lon(c));
       xmax = std::max(xmax, lon(c));
       ymin = std::min(ymin, y(c));
@@ -348,11 +357,6 @@ void READ_LEPROVOST_FES(std::string_view db_path, std::string_view db_name, int 
       const float fx = (lon(c) - g.lon0) / g.dlon;
       const float fy = (y(c) - g.lat0) / g.dlat;
       const int last_i = g.wraps ? g.nlon : g.nlon - 1;
-      const bool inside = fx >= 0.0f && fy >= 0.0f && fy <= static_cast<float>(g.nlat - 1) && g.nlat >= 2 &&
-                          (g.wraps ? fx < static_cast<float>(g.nlon) : fx <= static_cast<float>(g.nlon - 1));
-      if (!inside)
-        DIAG_ERROR("Boundary cell outside the tidal database grid", "  Boundary: " + ref.label, cell_name(ref, c),
-                   "  Longitude: " + free_field(x(c)) + "  Latitude: " + free_field(y(c)), "  File: " + file);
       // A cell on the far edge of a grid that does not wrap lies in its last interval.
       const int i = std::min(static_cast<int>(fx + 1.0f), last_i);
       const int j = std::min(static_cast<int>(fy + 1.0f), g.nlat - 1);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -299,6 +300,9 @@ TEST_F(TidalDatabase, FilesOfTheWrongShapeStop) {
   EXPECT_NE(text.find("ERROR: Could not find tidal database file:\n" + dir() + "K1.legi\n"), std::string::npos);
 }
 
+// A cell outside the grid stops before anything is written of the grid: a
+// cell a world away (a latitude of 1e30, from an origin typed wrong) would
+// place the inspection files' window beyond any grid index.
 TEST_F(TidalDatabase, CellOutsideTheGridStops) {
   TideGridFile g;
   g.lat0 = 40.0f;
@@ -307,16 +311,21 @@ TEST_F(TidalDatabase, CellOutsideTheGridStops) {
   qel::Array1<int> cells(2);
   cells(1) = 7;
   cells(2) = 8;
-  Values v;
-  const std::string text = stop_text([&] {
-    SELECT_TIDAL_DATABASE("LEPROVOST", dir(), 2, array({3.0f, 31.0f}), array({40.5f, 40.5f}), 1, names({"M2"}),
-                          v.ndb, v.names, v.amp, v.phase, {"Tidal Database Water Level Boundary 1", &cells});
-  });
-  EXPECT_NE(text.find("ERROR: Boundary cell outside the tidal database grid\n"
-                      "  Boundary: Tidal Database Water Level Boundary 1\n"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("  Cell: 8 (position 2 of the string)\n  Longitude: "), std::string::npos) << text;
+  for (const float far : {40.5f, 1.0e30f}) {
+    SCOPED_TRACE(far);
+    Values v;
+    const std::string text = stop_text([&] {
+      SELECT_TIDAL_DATABASE("LEPROVOST", dir(), 2, array({3.0f, far == 40.5f ? 31.0f : 3.0f}), array({40.5f, far}),
+                            1, names({"M2"}), v.ndb, v.names, v.amp, v.phase,
+                            {"Tidal Database Water Level Boundary 1", &cells});
+    });
+    EXPECT_NE(text.find("ERROR: Boundary cell outside the tidal database grid\n"
+                        "  Boundary: Tidal Database Water Level Boundary 1\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  Cell: 8 (position 2 of the string)\n  Longitude: "), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir() + "LEPROVOST_M2_Amp.xyz"));
+  }
 }
 
 // ---- ADCIRC-format databases ----------------------------------------------------
