@@ -393,15 +393,20 @@ struct DateCard {
   std::string file;  // "the card file", or the name of the file read
 };
 
+// Where the value of a card line starts: after the card word and the blanks
+// or commas that follow it; npos when there is none.
+size_t value_start(std::string_view line) {
+  const size_t start = line.find_first_not_of(" \t");
+  const size_t after = start == std::string_view::npos ? start : line.find_first_of(" \t,", start);
+  return after == std::string_view::npos ? after : line.find_first_not_of(" \t,", after);
+}
+
 DateCard date_card(const qel::text::LineFile& file, std::string_view line) {
   DateCard c;
   ListCursor(line).read(c.word);
   c.word = std::string(qel::trim_right(qel::card_word(c.word)));
-  const size_t start = line.find_first_not_of(" \t");
-  const size_t after = start == std::string_view::npos ? line.size() : line.find_first_of(" \t,", start);
-  const std::string_view rest = after == std::string_view::npos ? std::string_view{} : line.substr(after);
-  const size_t first = rest.find_first_not_of(" \t,");
-  c.value = first == std::string_view::npos ? std::string() : std::string(qel::trim_right(rest.substr(first)));
+  const size_t first = value_start(line);
+  c.value = first == std::string_view::npos ? std::string() : std::string(qel::trim_right(line.substr(first)));
   c.line = file.line_number();
   c.file = &file == &qel::card_unit() ? std::string("the card file") : file.name();
   return c;
@@ -410,13 +415,11 @@ DateCard date_card(const qel::text::LineFile& file, std::string_view line) {
 constexpr std::string_view date_form =
     "  A date and time are written yyyy-mm-dd hh:mm:ss, as 2011-07-21 08:30:00";
 
-// A date and time that name a moment of the calendar.
-bool calendar_date(int year, int month, int day, int hour, int minute, int second) {
-  if (month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
-      second > 59)
-    return false;
-  const int next = month == 12 ? time_cal2jdn(year + 1, 1, 1) : time_cal2jdn(year, month + 1, 1);
-  return day <= next - time_cal2jdn(year, month, 1);
+// The words of a text that may follow a date: none, or a comment ("!" or
+// "#" and what follows it).
+bool nothing_but_a_comment(std::string_view rest) {
+  const size_t first = rest.find_first_not_of(" \t");
+  return first == std::string_view::npos || rest[first] == '!' || rest[first] == '#';
 }
 
 }  // namespace
@@ -447,9 +450,28 @@ void READ_DATE_CARD(qel::text::LineFile& file, int& year, int& month, int& day, 
   const std::string_view time_text = text.substr(colon - 2, qel::card_word_length);
   if (runs_on_into(colon - 2) || !read_fields(time_text, {2, 2, 2}, {&hour, &minute, &second})) unreadable(time_text);
 
+  // The value is the date, blanks, the time, and nothing after it but a
+  // comment: text before the year or between the day and the hour
+  // (2012-02-29T00:00:00), or a time zone or offset after the seconds
+  // (00:00:00Z, 00:00:00 UTC, 00:00:00+01:00), would be dropped without a
+  // word, and an offset with it the hours it stands for.
+  // (A one-digit hour may stand in the time's first place, after one blank.)
+  const size_t date_end = dash - 4 + 10, time_start = colon - 2;
+  const bool parted = time_start >= date_end &&
+                      text.substr(date_end, time_start - date_end).find_first_not_of(" \t,") == std::string_view::npos &&
+                      (time_start > date_end || text[time_start] == ' ');
+  if (value_start(text) != dash - 4 || !parted) unreadable(line);
+  if (!nothing_but_a_comment(text.substr(std::min(text.size(), time_start + 8)))) {
+    const DateCard c = date_card(file, text);
+    const std::string place = "  Card " + c.word + " on line " + std::to_string(c.line) + " of " + c.file;
+    DIAG_ERROR("Could not read date: ", qel::trim_right(time_text), place, "  Value: " + c.value, date_form,
+               "  Nothing follows the seconds: a date carries no time zone or offset (a run keeps one clock)");
+  }
+
   // A date and time that name no moment of the calendar (2011-99-99, 29
-  // February of a common year, 24:00:00) would give another day than meant.
-  if (!calendar_date(year, month, day, hour, minute, second)) {
+  // February of a common year, 24:00:00, year 0) would give another day than
+  // meant.
+  if (!time_calendar_date(year, month, day, hour, minute, second)) {
     const DateCard c = date_card(file, text);
     DIAG_ERROR("Invalid date of card: ", c.word, "  Value: " + c.value,
                "  Line " + std::to_string(c.line) + " of " + c.file, date_form);

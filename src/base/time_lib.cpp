@@ -100,6 +100,27 @@ double time_cal2jul(int year, int month, int day, int hour, int minute, int seco
   return seconds_of_day / 86400.0 + static_cast<double>(time_cal2jdn(year, month, day));
 }
 
+bool time_calendar_date(int year, int month, int day, int hour, int minute, int second) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
+      minute > 59 || second < 0 || second > 59)
+    return false;
+  const int next = month == 12 ? time_cal2jdn(year + 1, 1, 1) : time_cal2jdn(year, month + 1, 1);
+  return day <= next - time_cal2jdn(year, month, 1);
+}
+
+int time_yyddd2cal(std::string_view value, int& year, int& doy, int& month, int& day) {
+  if (value.size() < 5) return 1;
+  for (std::size_t c = 0; c < 5; ++c)
+    if (value[c] < '0' || value[c] > '9') return 1;
+  const std::string digits(value.substr(0, 5));
+  const int yy = read_digits(digits, 0, 2);
+  doy = read_digits(digits, 2, 3);
+  year = yy <= 20 ? 2000 + yy : 1900 + yy;
+  if (doy < 1 || doy > time_cal2jdn(year + 1, 1, 1) - time_cal2jdn(year, 1, 1)) return 2;
+  time_doy2cal(year, doy, month, day);
+  return 0;
+}
+
 void time_doy2cal(int year, int doy, int& month, int& day) {
   static constexpr int kEnds[2][12] = {
       {31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/platform.h"
 
@@ -51,6 +52,22 @@ void time_jul2cal(double jul, int& year, int& month, int& day, int& hour, int& m
 
 // Fractional day number of a date and time.
 double time_cal2jul(int year, int month, int day, int hour, int minute, int second);
+
+// Whether a date and time name a moment of the calendar: a year 1 to 9999,
+// a month 1 to 12, a day of that month (29 February in leap years only),
+// hour 0 to 23, minute and second 0 to 59. Every date read from a card or a
+// file is held to it: the day-number formulas take 30 February or 24:00
+// without a word and give a neighbouring day, and year 0 is what a run
+// without a start date holds.
+bool time_calendar_date(int year, int month, int day, int hour, int minute, int second);
+
+// The start day of the card STARTING_JDATE, whose value is yyddd: its first
+// five characters, two digits of the year (up to 20: 20yy, else 19yy) and
+// three of the day of the year; more characters are not read. 0 when read
+// (year, day of the year, month and day set); 1 when the value does not
+// begin with five digits; 2 when the day lies outside its year (year and
+// day of the year set).
+int time_yyddd2cal(std::string_view value, int& year, int& doy, int& month, int& day);
 
 // Month and day of month of a day of year (1 = 1 January). Leap years follow
 // the Gregorian rule (divisible by 4, centuries only when divisible by 400).

@@ -39,10 +39,9 @@ std::string path_line(std::string_view path) { return "  Path: " + std::string(q
 // and times that increase strictly (two equal times would divide by zero).
 void check_series(std::string_view file, std::string_view path, int nt, const qel::Array1<float>& times) {
   if (nt < 1) DIAG_ERROR("Boundary time series holds no times", file_line(file), path_line(path));
-  for (int i = 2; i <= nt; ++i)
-    if (!(times(i) > times(i - 1)))
-      DIAG_ERROR("Boundary time series times must increase", file_line(file), path_line(path),
-                 "  Time " + std::to_string(i) + " is not later than time " + std::to_string(i - 1));
+  if (const int i = qel::first_time_not_increasing(times.data(), nt); i > 0)
+    DIAG_ERROR("Boundary time series times must increase", file_line(file), path_line(path),
+               "  Time " + std::to_string(i) + " is not later than time " + std::to_string(i - 1));
 }
 
 // A value that is not a finite number (an XMDF file can hold NaN or Inf)

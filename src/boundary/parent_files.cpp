@@ -3,7 +3,6 @@
 // files) and its grid, telescoping text or Cartesian XMDF. Cell centres come
 // out in the parent's own grid coordinates (from its origin, along its axes).
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -175,16 +174,10 @@ void READ_PARENT_CARD_FILE(std::string_view ctl_file, double& start_day, std::st
     } else if (is_word(word, {"STARTING_JDATE"})) {
       // yyddd: two-digit year (20 and below in this century), day of the year.
       const std::string value = card_text(record, false);
-      int yy = 0, doy = 0;
-      bool digits = value.size() >= 5;
-      for (size_t c = 0; c < 5 && digits; ++c) digits = std::isdigit(static_cast<unsigned char>(value[c])) != 0;
-      if (!digits) bad_line("  STARTING_JDATE needs yyddd: " + value);
-      yy = std::stoi(value.substr(0, 2));
-      doy = std::stoi(value.substr(2, 3));
-      year = yy <= 20 ? 2000 + yy : 1900 + yy;
-      if (doy < 1 || doy > time_cal2jdn(year + 1, 1, 1) - time_cal2jdn(year, 1, 1))
-        bad_line("  STARTING_JDATE day of the year outside the year: " + value);
-      time_doy2cal(year, doy, month, day);
+      int doy = 0;
+      const int read = time_yyddd2cal(value, year, doy, month, day);
+      if (read == 1) bad_line("  STARTING_JDATE needs yyddd: " + value);
+      if (read == 2) bad_line("  STARTING_JDATE day of the year outside the year: " + value);
       date_known = true;
     } else if (is_word(word, {"STARTING_JDATE_HOUR"})) {
       if (!date_known) bad_line("  STARTING_JDATE_HOUR comes before any start date");
@@ -192,6 +185,8 @@ void READ_PARENT_CARD_FILE(std::string_view ctl_file, double& start_day, std::st
       ListCursor c(record);
       std::string w;
       if (!qel::text::read_ok(c.read_all(w, hour))) bad_line("  Could not read the hour of STARTING_JDATE_HOUR");
+      // Hour 24 or more would roll the parent's start into a later day.
+      if (hour < 0 || hour > 23) bad_line("  STARTING_JDATE_HOUR outside 0 to 23: " + std::to_string(hour));
       start_day = time_cal2jul(year, month, day, hour, 0, 0);
     } else if (is_word(word, {"HORIZONTAL_PROJECTION_BEGIN", "HORIZ_PROJ_BEGIN"})) {
       HPROJ_BLOCK(in, declared);

@@ -73,13 +73,21 @@ void BND_RELEASE_PARENT_GRIDS();  // the parent topology, once every weight is b
 // passed it (within a second); a time beyond it stops the run
 // (PARENT_RECORDS_END). An ADCIRC parent that ends within the first window
 // stops, naming the records found; one whose first record comes after the
-// run's start is said at the first fill. An XMDF
+// run's start is said at the first fill; a record of it not later than the
+// one before stops the run (PARENT_TIMES_GO_BACK). An XMDF
 // parent's record times come from its time list, read at the first call
 // when the set-up has not read it.
 void READ_PARENT_WSE(parent_sim_rec& par);
 void READ_PARENT_VEL(parent_sim_rec& par);
-// The record times of an XMDF dataset as stored (empty when it cannot be read).
+// The record times of an XMDF dataset as stored (empty when it cannot be
+// read). Times that are not finite numbers, or that do not increase, stop
+// the run naming the file, the path and the step.
 void PARENT_TIME_LIST(std::string_view file, std::string_view path, std::vector<double>& times);
+// The stop of parent records whose times do not increase: record `step`
+// at `time` is not later than the one before it at `before` (times as the
+// file holds them), named with the file and, for an XMDF file, the path.
+[[noreturn]] void PARENT_TIMES_GO_BACK(std::string_view file, std::string_view path, int step, double before,
+                                       double time);
 // The fatal stop of a parent whose records end before this run: the parent
 // solution file and path (none for ADCIRC files), its last record and the
 // run's end, in hours after this run's start.

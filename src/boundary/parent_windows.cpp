@@ -24,6 +24,7 @@
 #include "base/messages.h"
 #include "base/platform.h"
 #include "base/strings.h"
+#include "base/text_format.h"
 #include "base/time_lib.h"
 #include "boundary/parent_runs.h"
 #include "io/adcirc_files.h"
@@ -118,6 +119,16 @@ float listed_time(const std::vector<double>& list, int step) {
   return static_cast<float>(list[static_cast<size_t>(step - 1)]);
 }
 
+// A record of an ADCIRC file, read in sequence into slot k, must come after
+// the record before it, in slot k - 1 (the whole time list of an XMDF file
+// is checked when it is read). The times are named as the file holds them.
+void check_next_record(const std::string& file, int step, const qel::Array1<float>& times, int k,
+                       const parent_sim_rec& p) {
+  if (k < 2 || times(k) > times(k - 1)) return;
+  const auto stored = [&p](float hrs) { return static_cast<double>((hrs - p.start_hrs) / p.time_scale); };
+  PARENT_TIMES_GO_BACK(file, "", step, stored(times(k - 1)), stored(times(k)));
+}
+
 // Reads the next level record into slot k of the window.
 void next_level(parent_sim_rec& p, source src, int k) {
   ++p.wse_nread;
@@ -135,6 +146,7 @@ void next_level(parent_sim_rec& p, source src, int k) {
     std::copy(values.data(), values.data() + p.npts_parent, p.wse_sol.column(k));
   }
   p.wse_times(k) = t * p.time_scale + p.start_hrs;
+  if (src == source::adcirc) check_next_record(p.wse_file, p.wse_nread, p.wse_times, k, p);
 }
 
 void next_velocity(parent_sim_rec& p, source src, int k) {
@@ -159,6 +171,7 @@ void next_velocity(parent_sim_rec& p, source src, int k) {
     std::copy(v.data(), v.data() + p.npts_parent, p.v_sol.column(k));
   }
   p.vel_times(k) = t * p.time_scale + p.start_hrs;
+  if (src == source::adcirc) check_next_record(p.vel_file, p.vel_nread, p.vel_times, k, p);
 }
 
 // Whether an ADCIRC output file holds a further record: anything but blank
@@ -207,8 +220,22 @@ void PARENT_TIME_LIST(std::string_view file, std::string_view path, std::vector<
     if (count > 0) status = xmdf::read_times(gid, count, times.data());
   }
   close_step(fid, gid);
-  if (status >= 0) qel::check_xmdf_times(file, path, times.data(), static_cast<int>(times.size()));
-  if (status < 0) times.clear();
+  if (status < 0) {
+    times.clear();
+    return;
+  }
+  const int n = static_cast<int>(times.size());
+  qel::check_xmdf_times(file, path, times.data(), n);
+  if (const int step = qel::first_time_not_increasing(times.data(), n); step > 0)
+    PARENT_TIMES_GO_BACK(file, path, step, times[static_cast<size_t>(step - 2)], times[static_cast<size_t>(step - 1)]);
+}
+
+void PARENT_TIMES_GO_BACK(std::string_view file, std::string_view path, int step, double before, double time) {
+  const std::string path_line = "  Path: " + std::string(qel::trim_right(path));
+  DIAG_ERROR("Parent solution times must increase", "  Parent solution file: " + std::string(qel::trim_right(file)),
+             qel::trim_right(path).empty() ? OptText() : OptText(path_line),
+             "  Step " + std::to_string(step) + " (time " + qel::text::short_real(time) + ") is not later than step " +
+                 std::to_string(step - 1) + " (time " + qel::text::short_real(before) + ")");
 }
 
 [[noreturn]] void PARENT_RECORDS_END(std::string_view file, std::string_view path, float last_hrs, float end_hrs) {

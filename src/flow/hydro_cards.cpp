@@ -11,7 +11,6 @@
 // a warning, so that a misspelt choice does not pass unnoticed.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -138,34 +137,38 @@ void starting_date_time(std::string_view) {
 // YYDDD: two digits of the year, three of the day of the year. Two-digit
 // years up to 20 are of this century, the others of the last (old card files
 // rely on "85001" meaning 1985). Hour, minute and second stay as they are.
+// A value that is not five digits, or a day outside its year, stops the run
+// naming the card, its line and the value.
 void starting_jdate(std::string_view card) {
   const std::string value = word(card);
-  auto digits = [&](size_t first, size_t count) {
-    int n = 0;
-    for (size_t c = first; c < first + count; ++c) {
-      if (!std::isdigit(static_cast<unsigned char>(value[c]))) qel::card_value_missing(card);
-      n = 10 * n + (value[c] - '0');
-    }
-    return n;
-  };
-  if (value.size() < 5) qel::card_value_missing(card);
-  const int yy = digits(0, 2);
-  const int doy = digits(2, 3);
-  const int year = yy <= 20 ? 2000 + yy : 1900 + yy;
-  // A day outside the year is no date: the card's value is wrong.
-  if (doy < 1 || doy > time_cal2jdn(year + 1, 1, 1) - time_cal2jdn(year, 1, 1)) qel::card_value_missing(card);
+  int year = 0, doy = 0, month = 0, day = 0;
+  switch (time_yyddd2cal(value, year, doy, month, day)) {
+    case 1:
+      DIAG_ERROR("Could not read value of card: ", card, qel::card_line_place(), "  Value: " + value,
+                 "  STARTING_JDATE is yyddd: two digits of the year (up to 20: 20yy, else 19yy), three of the day "
+                 "of the year");
+    case 2:
+      DIAG_ERROR("Value of card out of range: ", card, qel::card_line_place(), "  Value: " + value,
+                 "  Day of the year " + std::to_string(doy) + ": " + std::to_string(year) + " has " +
+                     std::to_string(time_cal2jdn(year + 1, 1, 1) - time_cal2jdn(year, 1, 1)) + " days");
+    default: break;
+  }
   start_date[0] = year;
-  time_doy2cal(start_date[0], doy, start_date[1], start_date[2]);
+  start_date[1] = month;
+  start_date[2] = day;
   start_date_given = true;
   set_start_day_numbers();
 }
 
+// The hour of the start day. Before a start-date card the day numbers wait
+// for it (STARTING_JDATE keeps the hour): without one a run starts on day 0.
 void starting_jdate_hour(std::string_view card) {
-  start_date[3] = integer(card);
-  check_card_range(card, static_cast<float>(start_date[3]), 0.0f, 23.0f);
+  const int hour = integer(card);
+  check_card_range(card, static_cast<float>(hour), 0.0f, 23.0f, {}, qel::card_line_place());
+  start_date[3] = hour;
   start_date[4] = 0;
   start_date[5] = 0;
-  set_start_day_numbers();
+  if (start_date_given) set_start_day_numbers();
 }
 
 // ---- Cards whose value needs more than storing ------------------------------------

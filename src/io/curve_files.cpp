@@ -38,8 +38,8 @@ bool blank_record(std::string_view record) {
 // 7-10, hour 12-13, minute 15-16, second 18-19; blanks inside a field are
 // ignored and the separators between the fields are not looked at. A text
 // shorter than 19 characters is read as if padded with blanks. False when a
-// field is not a number or the date is not a calendar date and time, as when
-// an unquoted date was cut at its first slash by the header read.
+// field is not a number, as when an unquoted date was cut at its first slash
+// by the header read.
 bool read_tsd_date(std::string date, int& year, int& month, int& day, int& hour, int& minute, int& second) {
   date.resize(19, ' ');
   auto field = [&](int first, int last, int& value) {
@@ -48,11 +48,8 @@ bool read_tsd_date(std::string date, int& year, int& month, int& day, int& hour,
     value = static_cast<int>(*v);
     return true;
   };
-  if (!field(1, 2, month) || !field(4, 5, day) || !field(7, 10, year) || !field(12, 13, hour) ||
-      !field(15, 16, minute) || !field(18, 19, second))
-    return false;
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 24 && minute >= 0 &&
-         minute <= 59 && second >= 0 && second <= 59;
+  return field(1, 2, month) && field(4, 5, day) && field(7, 10, year) && field(12, 13, hour) &&
+         field(15, 16, minute) && field(18, 19, second);
 }
 
 }  // namespace
@@ -126,10 +123,16 @@ void READ_TSD_FILE(std::string_view file_name, std::string& word, std::string& n
   if (ncol < 2) DIAG_ERROR("Invalid Number of Colums in TSD File: ", file, "  Must be equal or greater than 2");
   nval = ncol - 1;
 
+  // A date that is no date of the calendar (30 February, 24:00, year 0)
+  // would move the whole series by a day or more without a word.
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (!read_tsd_date(date, year, month, day, hour, minute, second))
-    DIAG_ERROR("Invalid reference date in TSD file: ", file, "  Date: \"" + date + "\"",
-               "  Expected a quoted date and time \"MM/DD/YYYY hh:mm:ss\"");
+  const bool read = read_tsd_date(date, year, month, day, hour, minute, second);
+  if (!read || !time_calendar_date(year, month, day, hour, minute, second))
+    DIAG_ERROR("Invalid reference date in TSD file: ", file,
+               "  Line " + std::to_string(in.line_number()) + ": " + std::string(qel::trim_right(in.current())),
+               "  Date: \"" + date + "\"",
+               read ? "  Not a date of the calendar: month 01 to 12, a day of its month, hour 00 to 23, year from 1"
+                    : "  Expected a quoted date and time \"MM/DD/YYYY hh:mm:ss\"");
   reftime = time_cal2jul(year, month, day, hour, minute, second);
 
   // One read per row: the time, then nval values; the row may run on over

@@ -85,6 +85,17 @@ void check_xmdf_times(std::string_view file, std::string_view dataset, const T* 
     report_time_not_finite(file, dataset, step, static_cast<double>(times[step - 1]), times_name);
 }
 
+// The first of `count` times (from 2) that is not later than the one before
+// it; 0 when they increase strictly. Series and parent records are read
+// forward in time, and interpolated between their times: a time that goes
+// back or stands still would be passed over, or divide by zero.
+template <class T>
+int first_time_not_increasing(const T* times, int count) {
+  for (int k = 2; k <= count; ++k)
+    if (!(times[k - 1] > times[k - 2])) return k;
+  return 0;
+}
+
 // The line that says what of a damaged size the file cannot hold: the bytes
 // its extent and type claim, or the chunks its extent needs
 // (xmdf::stored_shape), beside the message naming the file and object;

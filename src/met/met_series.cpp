@@ -67,6 +67,12 @@ void READ_MET_STATION_FILE(std::string_view stem, std::string_view directory, do
       if (cursor.read_all(y, mo, d, h, mi, direction, speed, unused[0], unused[1], unused[2], unused[3], unused[4],
                           unused[5]) != qel::text::ListStatus::ok)
         break;
+      // A record dated off the calendar (30 February, hour 24) would stand a
+      // day away from where it belongs.
+      if (!time_calendar_date(y, mo, d, h, mi, 0))
+        DIAG_ERROR("Invalid date in Met Station File: " + name,
+                   "  Line " + std::to_string(line) + ": " + std::string(qel::trim_right(file.record(line))),
+                   "  Year, month, day, hour and minute of the calendar begin each record");
       if (missing_record(direction, speed)) continue;
       if (!qel::bounds::within(direction, qel::bounds::angle))
         wind_direction_out_of_range(name, "  Line " + std::to_string(line) + ": direction " +

@@ -158,8 +158,7 @@ bool parse_ow_header(std::string_view line, ow_header& h) {
                     real(44, 49, h.ysouth) && real(58, 63, h.xwest) && integer(69, 72, h.year) &&
                     integer(73, 74, h.month) && integer(75, 76, h.day) && integer(77, 78, h.hour) &&
                     integer(79, 80, h.minute);
-  return read && h.month >= 1 && h.month <= 12 && h.day >= 1 && h.day <= 31 && h.hour >= 0 && h.hour <= 23 &&
-         h.minute >= 0 && h.minute <= 59;
+  return read && time_calendar_date(h.year, h.month, h.day, h.hour, h.minute, 0);
 }
 
 void READ_OW_WIND(LineFile& unit, int ny, int nx, float& t, qel::Array2<float>& u, qel::Array2<float>& v,
@@ -203,8 +202,9 @@ void READ_MET_FLEET(LineFile& unit, int ny, int nx, float& t, qel::Array2<float>
   };
   const auto year = qel::text::read_i(column(0, 4)), month = qel::text::read_i(column(4, 2)),
              day = qel::text::read_i(column(6, 2)), hour = qel::text::read_i(column(8, 2));
-  if (record.size() < 10 || !year || !month || !day || !hour || *month < 1 || *month > 12 || *day < 1 ||
-      *day > 31 || *hour < 0 || *hour > 23)
+  if (record.size() < 10 || !year || !month || !day || !hour ||
+      !time_calendar_date(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day),
+                          static_cast<int>(*hour), 0, 0))
     invalid(record);
   const std::size_t n = static_cast<std::size_t>(ny) * static_cast<std::size_t>(nx);
   std::vector<float> speed(n), dir(n);

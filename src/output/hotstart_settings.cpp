@@ -64,12 +64,28 @@ void initial_condition_file(std::string_view card) {
   ic_file = beside_card_file(ic_file);
 }
 
-// The start time from a calendar date, in hours after the run's start date
-// (the hydrodynamic start-date card must come earlier in the card file).
-void initial_condition_date() {
+// The start time from a calendar date, in hours after the run's start date,
+// which a start-date card must have given on an earlier line. A date before
+// the run's start names no time of the run, and one read before the start
+// date would be counted from day 0: both stop, naming the card, its line
+// and the date. A date equal to the start starts the continued run at 0 h.
+void initial_condition_date(std::string_view card) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   READ_DATE_CARD(qel::card_unit(), year, month, day, hour, minute, second);
   const double d = time_cal2jul(year, month, day, hour, minute, second);
+  std::string value(21, ' ');
+  time_cal2str(value, year, month, day, hour, minute, second);
+  if (!FLOW_DATA::start_date_given)
+    DIAG_ERROR("Initial condition date read before any start date: ", card, "  Value: " + value.substr(2),
+               qel::card_line_place(), "  STARTING_DATE_TIME (or STARTING_JDATE) stands on a line before it");
+  if (d < FLOW_DATA::startjdate) {
+    const int* s = FLOW_DATA::start_date;
+    std::string start(21, ' ');
+    time_cal2str(start, s[0], s[1], s[2], s[3], s[4], s[5]);
+    DIAG_ERROR("Initial condition date before the start of the run: ", card, "  Value: " + value.substr(2),
+               qel::card_line_place(), "  Start of the run: " + start.substr(2),
+               "  The continued run starts at this date: the start of the run or later");
+  }
   ic_time = static_cast<float>((d - FLOW_DATA::startjdate) * 24.0);
   ic_time_card = "INITIAL_CONDITION_DATE_TIME";
 }
@@ -105,7 +121,7 @@ void HOT_CARDS(std::string_view card, bool& found) {
     ic_time = hours();
     ic_time_card = "INITIAL_CONDITION_TIME";
   } else if (is(card, {"INITIAL_CONDITION_DATE_TIME"})) {
-    initial_condition_date();
+    initial_condition_date(card);
   } else if (is(card, {"HOT_START_OUTPUT_FILE", "HOT_START_FILE"})) {
     qel::read_card_path(card, hot_file);
     hot_file = beside_card_file(hot_file);

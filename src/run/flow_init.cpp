@@ -130,8 +130,9 @@ void read_cards() {
 }
 
 // A card file without a duration or a start date sets up a run of no steps
-// or one dated day 0 (0-00-00 in the summary, Julian day 0 in the datasets):
-// allowed (set-up checks rely on it), but said.
+// or one dated day 0 (30 December 1899; 0-00-00 in the summary, where the
+// start date's parts stay 0, Julian day 0 in the datasets): allowed (set-up
+// checks rely on it), but said.
 void warn_of_missing_time_cards() {
   if (!FLOW_DATA::duration_given) DIAG_WARNING("No run duration given: DURATION_RUN", "  The run sets up and stops");
   // One step past the run's end would integrate the flow far beyond it and
@@ -151,7 +152,7 @@ void warn_of_missing_time_cards() {
                    " hrs, HYDRO_TIMESTEP:" + qel::text::wide::fmt_f(step, 14, 2) + " sec",
                "  At its end a step no longer moves the clock");
   if (!FLOW_DATA::start_date_given) {
-    DIAG_WARNING("No start date given: STARTING_DATE_TIME", "  The run starts on day 0 (0-00-00 00:00:00)");
+    DIAG_WARNING("No start date given: STARTING_DATE_TIME", "  The run starts on day 0 (1899-12-30 00:00:00)");
   }
 }
 

@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "boundary/parent_fixture.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
 
@@ -167,6 +168,54 @@ std::string on_grid(const std::string& file) {
                    "GRID_FILE " + file + "\nBATHYMETRY_DATASET " + file +
                        " Grid/Datasets/Depth\nGRID_CELL_TYPES Grid/PROPERTIES/CellTypes");
 }
+
+// ---- Dates read from cards and files, and the times of a parent run ----
+
+// The channel started on 29 February 2012, `more` cards following.
+std::string leap_channel(const std::string& more = {}) {
+  return with_line(channel(more), "STARTING_DATE_TIME", "STARTING_DATE_TIME 2012-02-29 00:00:00");
+}
+// Two wind series of a station for the leap day's channel, a west wind of
+// 5 m/s: "feb30.tsd" dated 30 February 2012, "feb29.tsd" 29 February.
+void dated_wind_files(const qel::test::TempDir& dir) {
+  channel_files(dir);
+  for (const char* day : {"29", "30"})
+    dir.write(std::string("feb") + day + ".tsd",
+              std::string("WIND buoy 3 2 \"02/") + day + "/2012 00:00:00\"\n0 5.0 270.0\n7200 5.0 270.0\n");
+}
+// The leap day's channel with a hot-start file of its first half hour
+// beside it ("first.h5").
+void hot_started_files(const qel::test::TempDir& dir) {
+  channel_files(dir);
+  dir.write("first.qelcards", leap_channel("HOT_START_TIME 0.5 hrs\nHOT_START_FILE first.h5\n"));
+  const auto first = qel::test::run_program(qel::test::qel_program(), {dir.file("first.qelcards")}, "", dir.dir());
+  ASSERT_EQ(first.exit_status, 0) << first.output;
+}
+std::string continued(const std::string& date) {
+  return leap_channel("INITIAL_CONDITION_FILE first.h5\nINITIAL_CONDITION_DATE_TIME " + date + "\n");
+}
+// The channel's west column nested in a parent run of 12 x 6 cells of 100 m
+// under it, on 1 January 2010: "swapped" writes its levels at hours 1, 0, 2
+// and 3, "sound" at 0, 1, 2 and 3.
+void parent_files(const qel::test::TempDir& dir) {
+  channel_files(dir);
+  for (const char* name : {"swapped", "sound"}) {
+    qel::test::ParentRun p;
+    p.name = name;
+    p.ni = 12;
+    p.hours = p.name == "swapped" ? std::vector<double>{1, 0, 2, 3} : std::vector<double>{0, 1, 2, 3};
+    p.level = [](float, float, double t) { return 0.1f * static_cast<float>(t); };
+    qel::test::write_parent_run(dir, p);
+  }
+}
+std::string nested_channel(const std::string& parent) {
+  std::string cards = with_line(channel(qel::test::utm_block), "STARTING_DATE_TIME",
+                                "STARTING_DATE_TIME 2010-01-01 00:00:00");
+  const size_t from = cards.find("  FLUX_BEGIN"), to = cards.find("BOUNDARY_END");
+  return cards.substr(0, from) + "  WSE_BEGIN\n    WSE_NEST\n  WSE_END\n  PARENT_BEGIN\n    CONTROL_FILE " + parent +
+         ".qelcards\n" + qel::test::utm_block + "  PARENT_END\n" + cards.substr(to);
+}
+const std::string calendar_line = "  Not a date of the calendar: month 01 to 12, a day of its month, hour 00 to 23, year from 1";
 
 struct Row {
   std::string name;
@@ -404,6 +453,54 @@ std::vector<Row> rows() {
          return {"Met station series starts after the run: late",
                  "  In the MET_STATION_BEGIN block of line " + line("MET_STATION_BEGIN"), "  First time:  0.33 hrs",
                  "  Run starts:  0.00 hrs", "  The station holds the first value of its series until then"};
+       }},
+      // ---- Dates read from cards and files, and the times of a parent run ----
+      {"wind series of a station dated 30 February", dated_wind_files,
+       leap_channel("MET_STATION_BEGIN\n  NAME buoy\n  MET_FILE feb30.tsd\nMET_STATION_END\n"),
+       leap_channel("MET_STATION_BEGIN\n  NAME buoy\n  MET_FILE feb29.tsd\nMET_STATION_END\n"), 1,
+       [](auto) -> std::vector<std::string> {
+         return {"Invalid reference date in TSD file:", "@feb30.tsd", "  Line 1: WIND buoy 3 2 \"02/30/2012 00:00:00\"",
+                 "  Date: \"02/30/2012 00:00:00\"", calendar_line};
+       }},
+      {"start date followed by an offset from UTC", channel_files,
+       with_line(channel(), "STARTING_DATE_TIME", "STARTING_DATE_TIME 2012-02-29 00:00:00+01:00"), leap_channel(), 1,
+       [](auto line) -> std::vector<std::string> {
+         return {"Could not read date:", "00:00:00+01:00",
+                 "  Card STARTING_DATE_TIME on line " + line("STARTING_DATE_TIME") + " of the card file",
+                 "  Value: 2012-02-29 00:00:00+01:00", date_form,
+                 "  Nothing follows the seconds: a date carries no time zone or offset (a run keeps one clock)"};
+       }},
+      {"initial-condition date a day before the start", hot_started_files, continued("2012-02-28 00:00:00"),
+       continued("2012-02-29 00:00:00"), 1,
+       [](auto line) -> std::vector<std::string> {
+         return {"Initial condition date before the start of the run:", "INITIAL_CONDITION_DATE_TIME",
+                 "  Value: 2012-02-28 00:00:00", "  Line " + line("INITIAL_CONDITION_DATE_TIME") + " of the card file",
+                 "  Start of the run: 2012-02-29 00:00:00",
+                 "  The continued run starts at this date: the start of the run or later"};
+       }},
+      {"no start date", channel_files, with_line(channel(), "STARTING_DATE_TIME", ""), channel(), 0,
+       [](auto) -> std::vector<std::string> {
+         return {"No start date given: STARTING_DATE_TIME", "  The run starts on day 0 (1899-12-30 00:00:00)"};
+       }},
+      {"parent levels whose first two times are swapped", parent_files, nested_channel("swapped"),
+       nested_channel("sound"), 1,
+       [](auto) -> std::vector<std::string> {
+         return {"Parent solution times must increase", "  Parent solution file: swapped_sol.h5",
+                 "  Path: Simulation/Water_Elevation", "  Step 2 (time 0) is not later than step 1 (time 1)"};
+       }},
+      {"start day of the year written with a letter", channel_files,
+       leap_channel("STARTING_JDATE 12o60\n"), leap_channel("STARTING_JDATE 12060\n"), 1,
+       [](auto line) -> std::vector<std::string> {
+         return {"Could not read value of card:", "STARTING_JDATE",
+                 "  Line " + line("STARTING_JDATE") + " of the card file", "  Value: 12o60",
+                 "  STARTING_JDATE is yyddd: two digits of the year (up to 20: 20yy, else 19yy), three of the day of "
+                 "the year"};
+       }},
+      {"start hour 24", channel_files, leap_channel("STARTING_JDATE 12060\nSTARTING_JDATE_HOUR 24\n"),
+       leap_channel("STARTING_JDATE 12060\nSTARTING_JDATE_HOUR 23\n"), 1,
+       [](auto line) -> std::vector<std::string> {
+         return {"Value of card out of range:", "STARTING_JDATE_HOUR",
+                 "  Line " + line("STARTING_JDATE_HOUR") + " of the card file", "  Value: 24.00000", "  Range: 0 to 23.00000"};
        }},
   };
 }
