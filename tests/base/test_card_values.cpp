@@ -221,6 +221,12 @@ TEST(CardValues, Dates) {
       {"START_DATE 2011-07-21 08:301:00", "08:301:00"},
       {"START_DATE 2011-07-21 08:30:001", "08:30:001"},
       {"START_DATE 2011-07-21 108:30:00", "08:30:00"},
+      // Text before the year, between the day and the hour, or a time
+      // before the date.
+      {"START_DATE 2011-07-21T08:30:00", "START_DATE 2011-07-21T08:30:00"},
+      {"START_DATE x2011-07-21 08:30:00", "START_DATE x2011-07-21 08:30:00"},
+      {"START_DATE 2011-07-21 at 08:30:00", "START_DATE 2011-07-21 at 08:30:00"},
+      {"START_DATE 08:30:00 2011-07-21", "START_DATE 08:30:00 2011-07-21"},
   };
   // Every date stop names the card, its line and the whole value, and the
   // form a date takes.
@@ -234,9 +240,29 @@ TEST(CardValues, Dates) {
                                 "\n  Card START_DATE on line 1 of test.qelcards\n  Value: " + value + "\n" + form)
         << c.line;
   }
+  // A time zone or offset after the seconds is not read: the date stops,
+  // naming what follows the seconds.
+  for (const char* value : {"2012-02-29 00:00:00Z", "2012-02-29 00:00:00 UTC", "2012-02-29 00:00:00+01:00",
+                            "2012-02-29 00:00:00 -0500"}) {
+    DiagFileScope diag2;
+    LineFile b = card_file(std::string("START_DATE ") + value + "\n");
+    EXPECT_EQ(run_expecting_stop([&] { READ_DATE_CARD(b, y, mo, d, h, mi, s); }), 1) << value;
+    EXPECT_EQ(diag2.text(), std::string("\nERROR: Could not read date:\n") + (value + 11) +
+                                "\n  Card START_DATE on line 1 of test.qelcards\n  Value: " + value + "\n" + form +
+                                "  Nothing follows the seconds: a date carries no time zone or offset (a run keeps "
+                                "one clock)\n")
+        << value;
+  }
+  // Blanks or a comma between date and time, and a comment after it, are read.
+  for (const char* line : {"START_DATE 2012-02-29,06:00:00", "START_DATE 2012-02-29 06:00:00   # start",
+                           "START_DATE,2012-02-29\t06:00:00!"}) {
+    LineFile b = card_file(std::string(line) + "\n");
+    READ_DATE_CARD(b, y, mo, d, h, mi, s);
+    EXPECT_EQ((std::array<int, 6>{y, mo, d, h, mi, s}), (std::array<int, 6>{2012, 2, 29, 6, 0, 0})) << line;
+  }
   // Read, a date that names no moment of the calendar stops likewise.
-  for (const char* value :
-       {"2011-02-29 12:00:00", "2011-13-01 00:00:00", "2012-02-29 24:00:00", "2011-07-21 08:60:00"}) {
+  for (const char* value : {"2011-02-29 12:00:00", "2011-13-01 00:00:00", "2012-02-29 24:00:00", "2011-07-21 08:60:00",
+                            "0000-07-21 00:00:00"}) {
     DiagFileScope diag2;
     LineFile b = card_file(std::string("START_DATE ") + value + "\n");
     EXPECT_EQ(run_expecting_stop([&] { READ_DATE_CARD(b, y, mo, d, h, mi, s); }), 1) << value;

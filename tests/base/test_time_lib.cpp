@@ -129,6 +129,43 @@ TEST(TimeLib, DayOfYearOutOfRangeStopsOnTheConsoleOnly) {
   }
 }
 
+TEST(TimeLib, CalendarDatesAndTimes) {
+  struct Case {
+    int year, month, day, hour, minute, second;
+    bool calendar;
+  };
+  const Case cases[] = {
+      {2012, 2, 29, 23, 59, 59, true},  {2013, 2, 29, 0, 0, 0, false}, {2012, 2, 30, 0, 0, 0, false},
+      {2011, 4, 31, 0, 0, 0, false},    {2011, 4, 30, 0, 0, 0, true},  {2000, 2, 29, 0, 0, 0, true},
+      {1900, 2, 29, 0, 0, 0, false},    {2011, 7, 21, 24, 0, 0, false}, {2011, 7, 21, 8, 60, 0, false},
+      {2011, 7, 21, 8, 0, 60, false},   {2011, 13, 1, 0, 0, 0, false}, {2011, 0, 1, 0, 0, 0, false},
+      {2011, 1, 0, 0, 0, 0, false},     {0, 1, 1, 0, 0, 0, false},     {1, 1, 1, 0, 0, 0, true},
+      {9999, 12, 31, 0, 0, 0, true},    {10000, 1, 1, 0, 0, 0, false}, {2011, 7, 21, -1, 0, 0, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(time_calendar_date(c.year, c.month, c.day, c.hour, c.minute, c.second), c.calendar)
+        << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute << ":" << c.second;
+}
+
+TEST(TimeLib, TwoDigitYearAndDayOfYear) {
+  struct Case {
+    const char* value;
+    int status, year, doy, month, day;
+  };
+  const Case cases[] = {
+      {"12060", 0, 2012, 60, 2, 29}, {"13060", 0, 2013, 60, 3, 1},  {"85001", 0, 1985, 1, 1, 1},
+      {"20100", 0, 2020, 100, 4, 9}, {"09032x", 0, 2009, 32, 2, 1}, {"12367", 2, 2012, 367, 0, 0},
+      {"11000", 2, 2011, 0, 0, 0},   {"12o60", 1, 0, 0, 0, 0},      {"1206", 1, 0, 0, 0, 0},
+      {"", 1, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int year = 0, doy = 0, month = 0, day = 0;
+    EXPECT_EQ(time_yyddd2cal(c.value, year, doy, month, day), c.status) << c.value;
+    EXPECT_EQ((std::array<int, 4>{year, doy, month, day}), (std::array<int, 4>{c.year, c.doy, c.month, c.day}))
+        << c.value;
+  }
+}
+
 TEST(TimeLib, Ramp) {
   const float T = 3.0f;
   EXPECT_EQ(time_ramp(0.0f, T), 0.0f);

@@ -115,12 +115,17 @@ TEST_F(ParentFiles, BadCardFilesStop) {
       {"STARTING_JDATE 8123\n", "  STARTING_JDATE needs yyddd: 8123"},
       {"STARTING_JDATE 09366\n", "  STARTING_JDATE day of the year outside the year: 09366"},
       {"STARTING_JDATE 08000\n", "  STARTING_JDATE day of the year outside the year: 08000"},
+      // Hour 24 would roll the parent's start into the next day.
+      {"STARTING_JDATE 08123\nSTARTING_JDATE_HOUR 24\n", "  STARTING_JDATE_HOUR outside 0 to 23: 24"},
+      {"STARTING_JDATE 08123\nSTARTING_JDATE_HOUR -1\n", "  STARTING_JDATE_HOUR outside 0 to 23: -1"},
+      {"STARTING_DATE_TIME 2008-02-30 00:00:00\n", "Invalid date of card:\nSTARTING_DATE_TIME"},
   };
   for (const auto& c : cases) {
     const std::string text = stop_text([&] { read(c.cards); });
-    EXPECT_NE(text.find("ERROR: Problem reading parent control file:\n" + dir().file("p.qelcards") + "\n" + c.line),
-              std::string::npos)
-        << text;
+    const std::string expected = c.line.rfind("  ", 0) == 0
+                                     ? "ERROR: Problem reading parent control file:\n" + dir().file("p.qelcards") + "\n" + c.line
+                                     : "ERROR: " + c.line;
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
   }
   const std::string text = stop_text([&] {
     Read r;
@@ -262,6 +267,9 @@ class ParentWindows : public ParentFiles {
       hours.push_back(k);
       levels.push_back({10.0f * k + 1.0f, 10.0f * k + 2.0f});
     }
+    // A fresh file: the writer appends to a dataset already there, and a
+    // second list of times after the first goes back.
+    std::filesystem::remove(dir().file("s.h5"));
     qel::test::write_dataset(dir().file("s.h5"), qel::test::scalar_dataset("Simulation/Water_Elevation", hours, levels));
     parent_sim_rec p;
     p.wse_file = dir().file("s.h5");
@@ -341,6 +349,54 @@ TEST_F(ParentWindows, AdcircTimesAndStops) {
       << text;
 
   FLOW_DATA::timehrs = 0.0f;
+}
+
+// Records read forward in time must come later than the one before: an XMDF
+// time list with a pair swapped or a time repeated stops when it is read,
+// an ADCIRC file at the record that goes back; each names the file, the
+// path of an XMDF dataset and the step, with the times as the file holds them.
+TEST_F(ParentWindows, TimesThatDoNotIncreaseStop) {
+  const struct {
+    std::vector<double> hours;
+    std::string step;
+  } cases[] = {
+      {{1, 0, 2, 3}, "  Step 2 (time 0) is not later than step 1 (time 1)\n"},
+      {{0, 1, 1, 2}, "  Step 3 (time 1) is not later than step 2 (time 1)\n"},
+      {{0, 1, 2, 1.5}, "  Step 4 (time 1.5) is not later than step 3 (time 2)\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir().file("s.h5"));
+    qel::test::write_dataset(dir().file("s.h5"), qel::test::scalar_dataset("Simulation/Water_Elevation", c.hours,
+                                                                           std::vector<std::vector<float>>(4, {0, 0})));
+    std::vector<double> list;
+    const std::string text =
+        stop_text([&] { PARENT_TIME_LIST(dir().file("s.h5"), "Simulation/Water_Elevation", list); });
+    EXPECT_NE(text.find("ERROR: Parent solution times must increase\n  Parent solution file: " + dir().file("s.h5") +
+                        "\n  Path: Simulation/Water_Elevation\n" + c.step),
+              std::string::npos)
+        << text;
+  }
+  dir().write("back.63", "head\nhead\n0 1\n1 0.5\n2 0.6\n3600 1\n1 0.7\n2 0.8\n7200 1\n1 0.7\n2 0.8\n"
+                         "3600 1\n1 0.7\n2 0.8\n");
+  parent_sim_rec p;
+  p.wse_file = dir().file("back.63");
+  p.npts_parent = 2;
+  p.wse_interp_order = 1;
+  p.time_scale = 1.0f / 3600.0f;
+  p.start_hrs = 0.0f;
+  p.wse_times.allocate(2);
+  p.wse_sol.allocate(2, 2);
+  FLOW_DATA::duration = 4.0f;
+  FLOW_DATA::timehrs = 0.5f;
+  READ_PARENT_WSE(p);
+  FLOW_DATA::timehrs = 2.0f;
+  const std::string text = stop_text([&] { READ_PARENT_WSE(p); });
+  EXPECT_NE(text.find("ERROR: Parent solution times must increase\n  Parent solution file: " + dir().file("back.63") +
+                      "\n  Step 4 (time 3600) is not later than step 3 (time 7200)\n"),
+            std::string::npos)
+      << text;
+  FLOW_DATA::timehrs = 0.0f;
+  FLOW_DATA::duration = 0.0f;
 }
 
 // At the parent's last record the window stays put while the time has not

@@ -108,7 +108,9 @@ TEST(FlowCardsProgram, ValuesNoRunCanUseStopAtTheirCard) {
       {"MATRIX_SOLVER GAUSS-SEIDEL-SOR\nSOR_CONSTANT -1", out_of_range("SOR_CONSTANT", "-1.000000", sor_range)},
       {"WATER_TEMPERATURE -300", out_of_range("WATER_TEMPERATURE", "-300.0000", "-5.000000 to 50.00000")},
       {"WATER_TEMPERATURE 500", out_of_range("WATER_TEMPERATURE", "500.0000", "-5.000000 to 50.00000")},
-      {"STARTING_JDATE_HOUR 30", out_of_range("STARTING_JDATE_HOUR", "30.00000", "0 to 23.00000")},
+      {"STARTING_JDATE_HOUR 30",
+       "Value of card out of range:\nSTARTING_JDATE_HOUR\n  Line 7 of the card file\n  Value: 30.00000\n"
+       "  Range: 0 to 23.00000\n"},
       {"WALL_FRICTION_FACTOR -5", out_of_range("WALL_FRICTION_FACTOR", "-5.000000", "0 or more")},
       {"DURATION_RAMP -1", out_of_range("DURATION_RAMP", "-1.000000 days", "0 to 41666.67 days")},
       // A unit word the table does not know, or of another kind than the
@@ -150,7 +152,7 @@ TEST(FlowCardsProgram, MissingDurationOrDateAndADryGridAreWarned) {
       {"no duration", "HYDRO_TIMESTEP 60\nSTARTING_DATE_TIME 2011-07-21 08:30:00\n" + manning, 2.0f,
        {"No run duration given: DURATION_RUN\n  The run sets up and stops\n"}, 0},
       {"no date", "HYDRO_TIMESTEP 60\nDURATION_RUN 0.03333\n" + manning, 2.0f,
-       {"No start date given: STARTING_DATE_TIME\n  The run starts on day 0 (0-00-00 00:00:00)\n"}, 2},
+       {"No start date given: STARTING_DATE_TIME\n  The run starts on day 0 (1899-12-30 00:00:00)\n"}, 2},
       // Land 1 m above the water everywhere: the run goes on.
       {"dry grid", good_cards, -1.0f, {grid_warning}, 2},
       // The minimum depth is the drying depth whatever the card asks.

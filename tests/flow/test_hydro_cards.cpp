@@ -157,7 +157,17 @@ TEST_F(HydroCardsTest, EveryKeywordSetsItsSetting) {
          start_date[2] = 21;
          start_date[4] = 45;
          start_date[5] = 10;
+         start_date_given = true;
        }},
+      // Before any start day the hour waits for STARTING_JDATE, which keeps it.
+      {"STARTING_JDATE_HOUR 7\nSTARTING_JDATE 12060",
+       [] {
+         EXPECT_EQ(startjdate, 0.0);
+         EXPECT_EQ(start_date[3], 7);
+         EXPECT_TRUE(offer_first_card("STARTING_JDATE 12060\nEND_PARAMETERS\n"));
+         expect_start(2012, 2, 29, 7, 0, 0);
+       },
+       ""},
       {"DURATION_RUN 2",
        [] {
          EXPECT_EQ(duration, 2.0f);
@@ -380,6 +390,15 @@ TEST_F(HydroCardsTest, RefusedAndUnreadableValuesEndTheRun) {
     std::string text;
     std::string lines;
   };
+  const auto jdate_unreadable = [](const std::string& value) {
+    return "\nERROR: Could not read value of card:\nSTARTING_JDATE\n  Line 1 of the card file\n  Value: " + value +
+           "\n  STARTING_JDATE is yyddd: two digits of the year (up to 20: 20yy, else 19yy), three of the day of the "
+           "year\n";
+  };
+  const auto jdate_out_of_year = [](const std::string& value, const std::string& day) {
+    return "\nERROR: Value of card out of range:\nSTARTING_JDATE\n  Line 1 of the card file\n  Value: " + value + "\n  " +
+           day + "\n";
+  };
   const Fatal cases[] = {
       {"HYDRO_TIMESTEP 0", "\nERROR: Invalid time step:   0.0000000E+00\n"},
       {"HYDRO_TIMESTEP 1e-7 sec", "\nERROR: Invalid time step:   1.0000000E-07\n"},
@@ -391,12 +410,16 @@ TEST_F(HydroCardsTest, RefusedAndUnreadableValuesEndTheRun) {
       {"PRESSURE_ITERATIONS 2.5", "\nERROR: Could not read value of card:\nPRESSURE_ITERATIONS\n"},
       {"TURBULENCE_MODEL\nMATRIX_SOLVER GMRES\n", "\nERROR: Could not read value of card:\nTURBULENCE_MODEL\n"},
       {"PARAMS_FILE", "\nERROR: Could not read value of card:\nPARAMS_FILE\n"},
-      {"STARTING_JDATE 0903", "\nERROR: Could not read value of card:\nSTARTING_JDATE\n"},
-      {"STARTING_JDATE 09a32", "\nERROR: Could not read value of card:\nSTARTING_JDATE\n"},
+      // STARTING_JDATE names its line and its value.
+      {"STARTING_JDATE 0903", jdate_unreadable("0903")},
+      {"STARTING_JDATE 09a32", jdate_unreadable("09a32")},
       // Days outside their year: none, past a common year, past a leap year.
-      {"STARTING_JDATE 09000", "\nERROR: Could not read value of card:\nSTARTING_JDATE\n"},
-      {"STARTING_JDATE 09366", "\nERROR: Could not read value of card:\nSTARTING_JDATE\n"},
-      {"STARTING_JDATE 08367", "\nERROR: Could not read value of card:\nSTARTING_JDATE\n"},
+      {"STARTING_JDATE 09000", jdate_out_of_year("09000", "Day of the year 0: 2009 has 365 days")},
+      {"STARTING_JDATE 09366", jdate_out_of_year("09366", "Day of the year 366: 2009 has 365 days")},
+      {"STARTING_JDATE 08367", jdate_out_of_year("08367", "Day of the year 367: 2008 has 366 days")},
+      {"STARTING_JDATE_HOUR 24",
+       "\nERROR: Value of card out of range:\nSTARTING_JDATE_HOUR\n  Line 1 of the card file\n  Value: 24.00000\n"
+       "  Range: 0 to 23.00000\n"},
       {"STARTING_DATE_TIME 2011-7-21 08:30:00", "\nERROR: Could not read date:\nSTARTING_DATE_TIME 2011-7-21 08:30:00\n"},
       {"SOLUTION_SCHEME EXPLICIT",
        "\nERROR: Solution scheme not available: EXPLICIT\n  Card: SOLUTION_SCHEME\n"

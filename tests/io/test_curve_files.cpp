@@ -135,6 +135,30 @@ TEST(TsdFile, ReferenceDateFields) {
   }
 }
 
+TEST(TsdFile, ReferenceDateOffTheCalendarStops) {
+  // The day-number formulas would take each of these as a neighbouring day
+  // (30 February as 1 March, 24:00 as the next midnight): the header's date
+  // is held to the calendar as a date card is, and the stop names the file,
+  // the header's line and the date as written.
+  for (const char* date : {"02/30/2012 00:00:00", "04/31/2011 00:00:00", "02/29/2013 00:00:00", "07/21/2011 24:00:00",
+                           "07/21/0000 00:00:00", "07/21/2011 12:60:00"}) {
+    DiagFileScope diag;
+    const std::string file = diag.dir().file("s.tsd");
+    const std::string header = std::string("WIND buoy 3 1 \"") + date + "\"";
+    diag.dir().write("s.tsd", "TIME_SERIES\n" + header + "\n0 5 270\n");
+    Tsd s;
+    EXPECT_EQ(stop_text(diag, [&] { s.read(file); }),
+              "\nERROR: Invalid reference date in TSD file:\n" + file + "\n  Line 2: " + header + "\n  Date: \"" + date +
+                  "\"\n  Not a date of the calendar: month 01 to 12, a day of its month, hour 00 to 23, year from 1\n")
+        << date;
+  }
+  DiagFileScope diag;
+  diag.dir().write("s.tsd", "WIND buoy 3 1 \"02/29/2012 23:59:59\"\n0 5 270\n");
+  Tsd s;
+  s.read(diag.dir().file("s.tsd"));
+  EXPECT_EQ(s.reftime, 40968.0 + 86399.0 / 86400.0);
+}
+
 TEST(TsdFile, CountsRowsWhenTheHeaderGivesNone) {
   // With or without the TIME_SERIES line, a row count below 1 takes every
   // non-blank line after the header as a row; the first row is not lost and a

@@ -80,6 +80,34 @@ TEST_F(MetSeriesTest, StationFilesAcrossAYearBoundary) {
   }
 }
 
+TEST_F(MetSeriesTest, StationRecordDatedOffTheCalendarStops) {
+  // 30 February would stand as 1 March, hour 24 as the next midnight: the
+  // record stops the run, named by its file, line and text, missing or not.
+  const double start = time_cal2jul(2012, 2, 28, 0, 0, 0), end = time_cal2jul(2012, 3, 2, 0, 0, 0);
+  const std::string header = "Station STA\nyr mo dy hr mn dir spd a b c d e f\n";
+  for (const std::string& bad : {record(2012, 2, 30, 0, 0, 90, 5), record(2012, 2, 29, 24, 0, 90, 5),
+                                 record(2012, 2, 29, 6, 60, 999, 5)}) {
+    write("STAh2012.txt", header + record(2012, 2, 28, 0, 0, 90, 5) + bad + record(2012, 3, 2, 0, 0, 90, 5));
+    const size_t mark = diag.text().size();
+    int n = 0;
+    std::vector<float> t, s, d;
+    EXPECT_EQ(qel::test::run_expecting_stop([&] { READ_MET_STATION_FILE("STA", diag.dir().dir(), start, end, n, t, s, d); }),
+              1);
+    std::string line = bad;
+    line.pop_back();
+    EXPECT_EQ(diag.text().substr(mark), "\nERROR: Invalid date in Met Station File: " + diag.dir().file("STAh2012.txt") +
+                                            "\n  Line 4: " + line +
+                                            "\n  Year, month, day, hour and minute of the calendar begin each record\n")
+        << bad;
+  }
+  write("STAh2012.txt", header + record(2012, 2, 28, 0, 0, 90, 5) + record(2012, 2, 29, 23, 0, 90, 5) +
+                            record(2012, 3, 2, 0, 0, 90, 5));
+  int n = 0;
+  std::vector<float> t, s, d;
+  READ_MET_STATION_FILE("STA", diag.dir().dir(), start, end, n, t, s, d);
+  EXPECT_EQ(n, 3);
+}
+
 TEST_F(MetSeriesTest, WindCurveComponentsAnemometerHeightAndFactor) {
   // 10 m/s from the north blows towards -y; from the east towards -x.
   write("s.xys", "XYS 1 2\n0 10\n2 10\n");

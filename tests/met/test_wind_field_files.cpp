@@ -228,9 +228,15 @@ TEST_F(WindFileTest, WrongFixedColumnFilesStopTheRun) {
   OwHeaderText bad_date;
   bad_date.ny = 2;
   bad_date.date = "2005090100xx";
+  // Dates off the calendar: 31 September, hour 24.
+  OwHeaderText no_such_day = bad_date, no_such_hour = bad_date;
+  no_such_day.date = "200509310000";
+  no_such_hour.date = "200509012400";
   const Case cases[] = {
       {ow_header_line(other_size), "ERROR: Oceanweather Wind File: snapshot grid differs from the wind grid"},
       {ow_header_line(bad_date), "ERROR: Invalid format for Oceanweather Wind File"},
+      {ow_header_line(no_such_day), "ERROR: Invalid format for Oceanweather Wind File"},
+      {ow_header_line(no_such_hour), "ERROR: Invalid format for Oceanweather Wind File"},
       {"not a header at all", "ERROR: Invalid format for Oceanweather Wind File"},
   };
   for (const Case& c : cases) {
@@ -297,7 +303,9 @@ TEST_F(WindFileTest, FleetFileCutShortOrInvalid) {
   EXPECT_NEAR(v(1, 2), -4.0f, 1e-6f);
   EXPECT_EQ(count("WARNING: End of Meteorologic Fleet File Reached"), 1);
 
-  for (const std::string bad : {"20050901xx\n1\n1\n0\n0\n", "2005090100\n1\nwind\n0\n0\n"}) {
+  // Unreadable, a speed that is no number, 31 April, 29 February 2005.
+  for (const std::string bad : {"20050901xx\n1\n1\n0\n0\n", "2005090100\n1\nwind\n0\n0\n", "2005043100\n1\n1\n0\n0\n",
+                                "2005022900\n1\n1\n0\n0\n"}) {
     SCOPED_TRACE(bad);
     open(unit, bad);
     EXPECT_EQ(run_expecting_stop([&] { READ_MET_FLEET(unit, 1, 2, t, u, v, status); }), 1);

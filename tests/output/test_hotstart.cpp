@@ -107,6 +107,34 @@ TEST_F(HotStart, TimesAndOutputCards) {
   }
 }
 
+TEST_F(HotStart, InitialConditionDateBeforeTheStartStops) {
+  // A date a second before the start names no time of the run; one read
+  // before any start date would be counted from day 0. Both stop, naming
+  // the card, its value and line.
+  struct Case {
+    std::string cards, lines;
+  };
+  const Case cases[] = {
+      {"STARTING_DATE_TIME 2011-07-21 08:30:00\nINITIAL_CONDITION_DATE_TIME 2011-07-21 08:29:59\n",
+       "\nERROR: Initial condition date before the start of the run:\nINITIAL_CONDITION_DATE_TIME\n"
+       "  Value: 2011-07-21 08:29:59\n  Line 2 of the card file\n  Start of the run: 2011-07-21 08:30:00\n"
+       "  The continued run starts at this date: the start of the run or later\n"},
+      {"INITIAL_CONDITION_DATE_TIME 2011-07-21 08:30:00\nSTARTING_DATE_TIME 2011-07-21 08:30:00\n",
+       "\nERROR: Initial condition date read before any start date:\nINITIAL_CONDITION_DATE_TIME\n"
+       "  Value: 2011-07-21 08:30:00\n  Line 1 of the card file\n"
+       "  STARTING_DATE_TIME (or STARTING_JDATE) stands on a line before it\n"},
+  };
+  for (const Case& c : cases) {
+    FLOW_DATA::start_date_given = false;
+    FLOW_DATA::startjdate = 0.0;
+    const size_t mark = diag.text().size();
+    EXPECT_EQ(qel::test::run_expecting_stop([&] { cards(c.cards); }), 1) << c.cards;
+    EXPECT_EQ(diag.text().substr(mark).find(c.lines), 0u) << diag.text();
+  }
+  FLOW_DATA::start_date_given = false;
+  FLOW_DATA::startjdate = 0.0;
+}
+
 TEST_F(HotStart, FileCardsAndSummary) {
   EXPECT_EQ(hot_file, diag.dir().dir() + "Hot_Start.h5");
   EXPECT_FALSE(hot_file_named);
