@@ -282,6 +282,19 @@ class ParentWindows : public ParentFiles {
     p.wse_sol.allocate(2, order + 1);
     return p;
   }
+  // A parent of 2 points read from the ADCIRC file `file` (times in
+  // seconds), order 1, its start `start_hrs` after this run's.
+  static parent_sim_rec adcirc(const std::string& file, float start_hrs) {
+    parent_sim_rec p;
+    p.wse_file = file;
+    p.npts_parent = 2;
+    p.wse_interp_order = 1;
+    p.time_scale = 1.0f / 3600.0f;
+    p.start_hrs = start_hrs;
+    p.wse_times.allocate(2);
+    p.wse_sol.allocate(2, 2);
+    return p;
+  }
   static std::vector<float> times(const parent_sim_rec& p) {
     std::vector<float> t;
     for (int k = 1; k <= p.wse_times.ubound(); ++k) t.push_back(p.wse_times(k));
@@ -314,14 +327,7 @@ TEST_F(ParentWindows, MovesAtThePivot) {
 // the run.
 TEST_F(ParentWindows, AdcircTimesAndStops) {
   dir().write("p.63", "head\nhead\n7200 1\n1 0.5\n2 0.6\n10800 1\n1 0.7\n2 0.8\n");
-  parent_sim_rec p;
-  p.wse_file = dir().file("p.63");
-  p.npts_parent = 2;
-  p.wse_interp_order = 1;
-  p.time_scale = 1.0f / 3600.0f;
-  p.start_hrs = -1.0f;
-  p.wse_times.allocate(2);
-  p.wse_sol.allocate(2, 2);
+  parent_sim_rec p = adcirc(dir().file("p.63"), -1.0f);
   FLOW_DATA::timehrs = 0.5f;
   READ_PARENT_WSE(p);
   EXPECT_NEAR(p.wse_times(1), 1.0f, 1e-6f);
@@ -378,14 +384,7 @@ TEST_F(ParentWindows, TimesThatDoNotIncreaseStop) {
   }
   dir().write("back.63", "head\nhead\n0 1\n1 0.5\n2 0.6\n3600 1\n1 0.7\n2 0.8\n7200 1\n1 0.7\n2 0.8\n"
                          "3600 1\n1 0.7\n2 0.8\n");
-  parent_sim_rec p;
-  p.wse_file = dir().file("back.63");
-  p.npts_parent = 2;
-  p.wse_interp_order = 1;
-  p.time_scale = 1.0f / 3600.0f;
-  p.start_hrs = 0.0f;
-  p.wse_times.allocate(2);
-  p.wse_sol.allocate(2, 2);
+  parent_sim_rec p = adcirc(dir().file("back.63"), 0.0f);
   FLOW_DATA::duration = 4.0f;
   FLOW_DATA::timehrs = 0.5f;
   READ_PARENT_WSE(p);
@@ -431,14 +430,7 @@ TEST_F(ParentWindows, WindowHoldsAtTheLastRecordAndStopsPastIt) {
     FLOW_DATA::duration = 12.0f;
   }
   dir().write("p.63", "head\nhead\n7200 1\n1 0.5\n2 0.6\n10800 1\n1 0.7\n2 0.8\n\n");
-  parent_sim_rec p;
-  p.wse_file = dir().file("p.63");
-  p.npts_parent = 2;
-  p.wse_interp_order = 1;
-  p.time_scale = 1.0f / 3600.0f;
-  p.start_hrs = -1.0f;
-  p.wse_times.allocate(2);
-  p.wse_sol.allocate(2, 2);
+  parent_sim_rec p = adcirc(dir().file("p.63"), -1.0f);
   FLOW_DATA::timehrs = 2.0f;
   READ_PARENT_WSE(p);
   EXPECT_NEAR(p.wse_times(2), 2.0f, 1e-6f);
