@@ -415,10 +415,10 @@ DateCard date_card(const qel::text::LineFile& file, std::string_view line) {
 constexpr std::string_view date_form =
     "  A date and time are written yyyy-mm-dd hh:mm:ss, as 2011-07-21 08:30:00";
 
-// The words of a text that may follow a date: none, or a comment ("!" or
-// "#" and what follows it).
+// What may follow a date: blanks or commas, then nothing or a comment ("!"
+// or "#" and what follows it).
 bool nothing_but_a_comment(std::string_view rest) {
-  const size_t first = rest.find_first_not_of(" \t");
+  const size_t first = rest.find_first_not_of(" \t,");
   return first == std::string_view::npos || rest[first] == '!' || rest[first] == '#';
 }
 

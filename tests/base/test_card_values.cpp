@@ -255,7 +255,7 @@ TEST(CardValues, Dates) {
   }
   // Blanks or a comma between date and time, and a comment after it, are read.
   for (const char* line : {"START_DATE 2012-02-29,06:00:00", "START_DATE 2012-02-29 06:00:00   # start",
-                           "START_DATE,2012-02-29\t06:00:00!"}) {
+                           "START_DATE,2012-02-29\t06:00:00!", "START_DATE 2012-02-29 06:00:00,"}) {
     LineFile b = card_file(std::string(line) + "\n");
     READ_DATE_CARD(b, y, mo, d, h, mi, s);
     EXPECT_EQ((std::array<int, 6>{y, mo, d, h, mi, s}), (std::array<int, 6>{2012, 2, 29, 6, 0, 0})) << line;

@@ -163,6 +163,39 @@ def seed_met_station(d):
           "  ANEMOMETER_HEIGHT 10\nMET_STATION_END\nEND_PARAMETERS\n")
 
 
+@seed("met_tsd", "bay.qelcards", ["cards-met", "met-series"])
+def seed_met_tsd(d):
+    # A station whose wind is a .tsd series: seconds after its reference date,
+    # speed and direction.
+    write(d, "bay.tel", tel_grid_text(6, 4))
+    rows = "".join("%d %d %d\n" % (3600 * h, 5 + h, 90 + 5 * h) for h in range(0, 6))
+    write(d, "buoy.tsd", 'TIME_SERIES\nWIND buoy 3 6 "02/29/2012 00:00:00"\n' + rows)
+    write(d, "bay.qelcards", MET_HEAD +
+          "STARTING_DATE_TIME 2012-02-29 00:00:00\nMET_STATION_BEGIN\n  NAME buoy\n  MET_FILE buoy.tsd\n"
+          "  COORDINATES 300 200\nMET_STATION_END\nEND_PARAMETERS\n")
+
+
+@seed("nest", "run.qelcards", ["nest"])
+def seed_nest(d):
+    # A channel of 8 x 4 cells of 100 m nested on its west column in a parent
+    # run of this model (12 x 6 cells of 100 m under it): the parent's card
+    # file, Cartesian grid and solution file, records every quarter hour.
+    h5("grid", os.path.join(d, "parent_grid.h5"), 12, 6, 100, 5)
+    sol = os.path.join(d, "parent_sol.h5")
+    times = "0,0.25,0.5,0.75,1"
+    h5("dataset", sol, "Simulation/Water_Elevation", 1, 72, times, "0,0.02,0.04,0.06,0.08")
+    h5("dataset", sol, "Simulation/Current_Velocity", 2, 72, times, "0,0.01,0.02,0.03,0.04")
+    write(d, "parent.qelcards", "QEL_VERSION 1.0\nGRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n"
+          "STARTING_DATE_TIME 2011-07-21 00:00:00\nEND_PARAMETERS\n")
+    write(d, "run.tel", tel_grid_text(8, 4))
+    write(d, "run.bid", bid_text([[1, 9, 17, 25]]))
+    write(d, "run.qelcards",
+          "QEL_VERSION 1.0\nTELESCOPING run.tel\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nHYDRO_TIMESTEP 300 sec\n"
+          "DURATION_RUN 0.5 hrs\nDURATION_RAMP 0.1 hrs\nMANNINGS_N_CONSTANT 0.025\n"
+          "BOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  WSE_BEGIN\n    WSE_NEST\n  WSE_END\n  VEL_BEGIN\n    VEL_NEST\n"
+          "  VEL_END\n  PARENT_BEGIN\n    CONTROL_FILE parent.qelcards\n  PARENT_END\nBOUNDARY_END\nEND_PARAMETERS\n")
+
+
 @seed("met_grid", "run.qelcards", ["cards-met", "met-series"])
 def seed_met_grid(d):
     h5("grid", os.path.join(d, "run_grid.h5"), 6, 3, 100, 5)
@@ -315,9 +348,9 @@ KIND_FILES = {
     "grid": (["flow", "sed1"], ["g.h5", "run.bid", "bay.bid"]),
     "cards-salt": ("salt", ["run.qelcards"]),
     "salt-series": ("salt", ["strings.h5"]),
-    "cards-met": (["met", "met_h5", "met_station", "met_grid"], ["@cards"]),
-    "met-series": (["met", "met_h5", "met_station", "met_grid"],
-                   ["s.xys", "d.xys", "p.xys", "w.h5", "STAh2019.txt", "field.txt"]),
+    "cards-met": (["met", "met_h5", "met_station", "met_tsd", "met_grid"], ["@cards"]),
+    "met-series": (["met", "met_h5", "met_station", "met_tsd", "met_grid"],
+                   ["s.xys", "d.xys", "p.xys", "w.h5", "STAh2019.txt", "buoy.tsd", "field.txt"]),
     "cards-sed1": ("sed1", ["bay.qelcards"]),
     "cards-sedmulti": ("sedmulti", ["bay.qelcards"]),
     "sed-series": (["sed1", "sedmulti"], ["s.h5"]),
@@ -325,6 +358,7 @@ KIND_FILES = {
     "cards-wave": (["wave", "wave_data"], ["@cards"]),
     "wave-inputs": (["wave", "wave_data"], ["case.sim", "options.std", "depth.dat", "spectra.eng", "g.h5"]),
     "hotstart": ("hotstart", ["restart.h5"]),
+    "nest": ("nest", ["run.qelcards", "parent.qelcards", "parent_sol.h5"]),
 }
 
 # ---------------------------------------------------------------------------
