@@ -295,6 +295,14 @@ class ParentWindows : public ParentFiles {
     p.wse_sol.allocate(2, 2);
     return p;
   }
+  // The parent's window filled at `first` h, then the stop of the read at
+  // `then` h.
+  std::string read_then_stop(parent_sim_rec& p, float first, float then) {
+    FLOW_DATA::timehrs = first;
+    READ_PARENT_WSE(p);
+    FLOW_DATA::timehrs = then;
+    return stop_text([&] { READ_PARENT_WSE(p); });
+  }
   static std::vector<float> times(const parent_sim_rec& p) {
     std::vector<float> t;
     for (int k = 1; k <= p.wse_times.ubound(); ++k) t.push_back(p.wse_times(k));
@@ -386,10 +394,7 @@ TEST_F(ParentWindows, TimesThatDoNotIncreaseStop) {
                          "3600 1\n1 0.7\n2 0.8\n");
   parent_sim_rec p = adcirc(dir().file("back.63"), 0.0f);
   FLOW_DATA::duration = 4.0f;
-  FLOW_DATA::timehrs = 0.5f;
-  READ_PARENT_WSE(p);
-  FLOW_DATA::timehrs = 2.0f;
-  const std::string text = stop_text([&] { READ_PARENT_WSE(p); });
+  const std::string text = read_then_stop(p, 0.5f, 2.0f);
   EXPECT_NE(text.find("ERROR: Parent solution times must increase\n  Parent solution file: " + dir().file("back.63") +
                       "\n  Step 4 (time 3600) is not later than step 3 (time 7200)\n"),
             std::string::npos)
@@ -431,11 +436,8 @@ TEST_F(ParentWindows, WindowHoldsAtTheLastRecordAndStopsPastIt) {
   }
   dir().write("p.63", "head\nhead\n7200 1\n1 0.5\n2 0.6\n10800 1\n1 0.7\n2 0.8\n\n");
   parent_sim_rec p = adcirc(dir().file("p.63"), -1.0f);
-  FLOW_DATA::timehrs = 2.0f;
-  READ_PARENT_WSE(p);
+  const std::string text = read_then_stop(p, 2.0f, 2.5f);
   EXPECT_NEAR(p.wse_times(2), 2.0f, 1e-6f);
-  FLOW_DATA::timehrs = 2.5f;
-  const std::string text = stop_text([&] { READ_PARENT_WSE(p); });
   EXPECT_NE(text.find("ERROR: Parent run ends before this run\n  Parent solution file: " + dir().file("p.63") +
                       "\n  Last parent record: 2.0000 hrs after this run's start\n"),
             std::string::npos)
