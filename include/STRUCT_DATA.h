@@ -128,6 +128,16 @@ inline qel::Array1<float> sp_struct;
 // (continuity, the salinity's and the loads' time terms, the balances).
 inline qel::Array1<float> pore_share;
 
+// ---- What the cells beside the structures give ---------------------------------------------
+// Per cell (ncellsd; allocated where a run has gates, weirs or culverts):
+// the share of the flow the structures ask of a cell that it gives, 1 where
+// it holds what they ask, set in every pressure correction
+// (STRUCT_BOUND_PP, src/structures/struct_flux.cpp) and read until the next;
+// and the scratch of setting it: the share before, and the flows (m^3/s)
+// the structures ask of each cell and bring it.
+inline qel::Array1<float> give_share, last_share;
+inline qel::Array1<double> asked_of, brought_to;
+
 // ---- Rubble mounds (n = nrm, m = rm_ptr(nrm)) ---------------------------------------------
 inline qel::Array1<int> rm_ptr;        // (0:n); 0, 1, .., n when each entry is one cell
 inline qel::Array1<int> rm_cell;       // (m)

@@ -17,6 +17,7 @@
 #include "output/appended_files.h"
 #include "output/series_records.h"
 #include "output/text_output.h"
+#include "structures/struct_sides.h"
 #include "structures/structures.h"
 
 using namespace STRUCT_DATA;
@@ -154,8 +155,10 @@ void STRUCT_FLOW_OUT() {
   const bool was_open = RUN_DATA::diag_unit.is_open();
   if (!was_open) RUN_DATA::diag_unit.open(RUN_DATA::diag_file, qel::TextUnit::Mode::Append);
   for (int i = 1; i <= ncv; ++i) {
+    // As the end it leaves gave it in the last pressure correction.
+    const float q = cv_q(i) * structside::culvert_gives(i);
     const std::string line =
-        "   Culvert " + qel::text::fmt_i(i, 4) + " Flow" + qel::text::fmt_f(cv_q(i), 12, 5) + " m^3/s";
+        "   Culvert " + qel::text::fmt_i(i, 4) + " Flow" + qel::text::fmt_f(q, 12, 5) + " m^3/s";
     RUN_DATA::diag_unit.write_line(line);
     qel::console_write_line(line);
   }

@@ -9,6 +9,24 @@
 // (m^2/s), positive from the back side to the forward side; culvert flows are
 // m^3/s, positive from end 1 to end 2. Upstream is the side with the higher
 // level; at equal levels the back side of a gate or weir counts as upstream.
+//
+// A structure draws out of a cell no more than the water that cell holds
+// (bounded_by_what_cells_hold, at the start of STRUCT_BOUND_PP). The laws
+// read the head over a crest, sill or invert, which may lie below the bed
+// of the cell beside it: a weir whose cell stood 0.37 m below the flat
+// beside it drew 3.2 m^3/s out of the flat, held wet by the rain on the land
+// beyond it, while 1.8 came in, and the flat stood 0.067 m below its bed,
+// 161 m^3 of water made in a storm over a bay. The flows of a cell's
+// structures together take at most what the continuity about to be solved
+// leaves it down to half the drying depth below its bed, where the faces
+// stop drawing on it too (within_its_water); where they ask more, each
+// takes the same share of what it asked, and across a joint each cell of
+// the side a flow leaves gives its own share over its own face. A share
+// from the level alone, as the faces take theirs (whole at the bed, none
+// half the drying depth below it), swung through the outer iterations: a
+// structure's flow, tens of m^3/s out of a cell holding a few centimetres,
+// went from whole to none over a centimetre of level, and the storm over
+// that bay took 4,067 steps for 586, 1,271 of them halved.
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +38,7 @@
 #include "structures/structures.h"
 
 using namespace STRUCT_DATA;
+using structside::side_gives;
 using structside::side_level;
 
 namespace {
@@ -35,6 +54,17 @@ float wet_factor(int c, int fw, int bk) {
     if ((d == fw || d == bk) && FLOW_DATA::iwet(GRID_DATA::cell2cell(k, c)) == 0) return 0.0f;
   }
   return 1.0f;
+}
+
+// The weight of face k of gate or weir cell c in the flow q the cell passes
+// (per unit width over each face): on the side the flow leaves (the back
+// side for q >= 0), the share the cell across it gives over the side's;
+// 1 on the other faces.
+float face_weight(int c, int k, int fw, int bk, float q) {
+  const int from = q >= 0.0f ? bk : fw;
+  if (GRID_DATA::idirface(k, c) != from) return 1.0f;
+  const float side = side_gives(c, from);
+  return side > 0.0f ? structside::gives(GRID_DATA::cell2cell(k, c)) / side : 0.0f;
 }
 
 // Flow through an open gate of height `hopen` under the head difference
@@ -265,8 +295,8 @@ void side_cell_terms(int c, int fw, int bk, float q, float dq1, float dq2) {
   for (int k = 1; k <= ncface(c); ++k) {
     const int d = idirface(k, c);
     const int n = cell2cell(k, c);
-    if (d == bk) su(n) -= q * ds(k, c);
-    if (d == fw) su(n) += q * ds(k, c);
+    if (d == bk) su(n) -= q * face_weight(c, k, fw, bk, q) * ds(k, c);
+    if (d == fw) su(n) += q * face_weight(c, k, fw, bk, q) * ds(k, c);
   }
   const float a = junction_conductance(q, dq1, dq2);
   if (!(a > 0.0f)) return;
@@ -297,9 +327,9 @@ void passed_flows(int c, int j, int fw, int bk, float q, float dq1, float dq2, q
     const int n = cell2cell(k, c);
     const float link = n <= ncells && a > 0.0f ? a / 9.81f : 0.0f;
     if (d == bk) {
-      qpass(k, j) = q + link * (pp(n) - pp(c));
+      qpass(k, j) = q * face_weight(c, k, fw, bk, q) + link * (pp(n) - pp(c));
     } else if (d == fw) {
-      qpass(k, j) = q + link * (pp(c) - pp(n));
+      qpass(k, j) = q * face_weight(c, k, fw, bk, q) + link * (pp(c) - pp(n));
     } else {
       qpass(k, j) = 0.0f;
     }
@@ -334,6 +364,156 @@ void flap_faces_one_way(int c, int fw, int bk) {
     flux(face_back(k, c), n) = 0.0f;
     acoef(k, c) = 0.0f;
     acoef(face_back(k, c), n) = 0.0f;
+  }
+}
+
+// Every gate or weir cell that passes a flow (open cells of through-flow
+// gates, cells of through-flow weirs), with its flow and derivatives and its
+// structure's two directions.
+template <class Visit>
+void through_flow_cells(Visit visit) {
+  for (int i = 1; i <= ntg; ++i) {
+    if (tg_meth(i) != 1) continue;
+    for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j)
+      if (tg_open(j) == 1) visit(tg_cell(j), tg_dirfw(i), tg_dirbk(i), tg_qcell(j), tg_dq1(j), tg_dq2(j));
+  }
+  for (int i = 1; i <= nwr; ++i) {
+    if (wr_meth(i) != 1) continue;
+    for (int j = wr_ptr(i - 1) + 1; j <= wr_ptr(i); ++j)
+      visit(wr_cell(j), wr_dirfw(i), wr_dirbk(i), wr_qcell(j), wr_dq1(j), wr_dq2(j));
+  }
+}
+
+// Every cell a structure flow leaves or enters: the cells across the faces
+// of a flowing gate or weir cell of its two directions, a culvert's ends.
+template <class Visit>
+void cells_beside(Visit visit) {
+  through_flow_cells([&](int c, int fw, int bk, float, float, float) {
+    for (int k = 1; k <= GRID_DATA::ncface(c); ++k)
+      if (GRID_DATA::idirface(k, c) == fw || GRID_DATA::idirface(k, c) == bk) visit(GRID_DATA::cell2cell(k, c));
+  });
+  for (int i = 1; i <= ncv; ++i) {
+    visit(cv_cell(i, 1));
+    visit(cv_cell(i, 2));
+  }
+}
+
+// The faces stop drawing on a cell at half the drying depth below its bed
+// (within_its_water); so do the structures.
+constexpr double reach = 0.5;
+
+// What the structures ask of each cell and bring it (asked_of, brought_to,
+// m^3/s): each flow as its law gives it out of the cell it leaves, and into
+// the cell it enters as the cells it leaves give it (give_share).
+void ask_and_bring() {
+  cells_beside([](int n) { asked_of(n) = brought_to(n) = 0.0; });
+  through_flow_cells([](int c, int fw, int bk, float q, float, float) {
+    const int from = q >= 0.0f ? bk : fw;
+    const double given = side_gives(c, from);
+    for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
+      const int d = GRID_DATA::idirface(k, c);
+      const int n = GRID_DATA::cell2cell(k, c);
+      const double flow = std::fabs(q) * GRID_DATA::ds(k, c);
+      if (d == from) asked_of(n) += flow;
+      else if (d == fw || d == bk) brought_to(n) += flow * given;
+    }
+  });
+  for (int i = 1; i <= ncv; ++i) {
+    const bool from1 = cv_q(i) >= 0.0f;
+    const int giver = cv_cell(i, from1 ? 1 : 2), taker = cv_cell(i, from1 ? 2 : 1);
+    asked_of(giver) += std::fabs(cv_q(i));
+    brought_to(taker) += std::fabs(cv_q(i)) * give_share(giver);
+  }
+}
+
+// The water (m^3/s) wet active cell n can give the structures in the
+// pressure correction about to be solved and stand no lower than `reach` of
+// the drying depth below its bed: what its continuity stores from the old
+// level down to that level, less the net outflow of its faces, plus what
+// the structures bring it; and, while it stands above that level, what its
+// faces will bring it more as it falls there, by their coefficients in the
+// correction (acoef as assembled). Below it, its faces are taken to bring
+// no less as it rises. The storage is continuity's: the cell's storing
+// share of its area over the step, times the new level's weight in the time
+// term. Under three levels the level goes on moving by the time term's
+// older share after the step (what it conserves is tcoef1 h - tcoef3 h_old,
+// the level it comes to at rest): that sum must stand no lower. (Held to
+// the level alone, a flat a weir had drawn down 0.16 m in a step at its
+// margin fell 0.033 m more in the next, the weir passing nothing, and
+// stood below the drying depth: a storm over a bay under three levels.)
+double water_to_give(int n) {
+  using namespace FLOW_DATA;
+  using namespace qel::flow;
+  const bool three = tscheme != 1;
+  const double area = double(GRID_DATA::areap(n)) * STRUCT_WATER_SHARE(n) / dt;
+  double out = 0.0, faces = 0.0;
+  for (int k = 1; k <= GRID_DATA::ncface(n); ++k) {
+    out += flux(k, n);
+    faces += acoef(k, n);
+  }
+  const double margin = -reach * drydep;
+  const double old = (double(old_pressure(n)) + old_remainder(n)) * gravinv - GRID_DATA::zb(n);
+  const double lowest = three ? margin + tcoef3 / tcoef1 * (old - margin) : margin;
+  const double above = level_depth(n) - lowest;
+  const double store = area * (three ? tcoef1 : 1.0f);
+  return (store + (above > 0.0 ? 9.81 * faces : 0.0)) * above - area * stored_pressure_change(n) * gravinv - out +
+         brought_to(n);
+}
+
+// The share of what the structures ask that each cell beside them gives
+// (give_share) in the pressure correction about to be solved, and the
+// structure flows and their derivatives scaled by it. The share a cell can
+// give falls as a structure that brings it water gives less, so it is found
+// again until none falls (along a chain of structures one more cell each
+// time). From the second outer iteration of a step on, a share moves
+// halfway from its last value to the one found: about its bed the water a
+// cell's faces bring it changes many times over with its level, and taken
+// whole the shares swung between all and a tenth from one iteration to the
+// next (a flat 0.2 m deep beside a reservoir, drained by a weir 0.7 m below
+// it, took 38 steps of the card's 12 at 300 s, 20 so). A share within a
+// tenth of whole whose cell gives all that is asked of it again is whole
+// again: the halves would leave a structure that was held back in the
+// step's first iterations only a few millionths short of its law's flow.
+constexpr float share_step = 0.5f;
+constexpr float share_whole = 0.9f;
+
+void bounded_by_what_cells_hold() {
+  // A cell may stand beside more than one structure face: each pass over
+  // the cells beside them sets what it sets whatever the visits.
+  const bool first = FLOW_DATA::iter <= 1;
+  cells_beside([first](int n) { last_share(n) = first ? 1.0f : give_share(n); });
+  cells_beside([](int n) { give_share(n) = 1.0f; });
+  bool fell = true;
+  for (int pass = 0; fell && pass <= ntg + nwr + ncv; ++pass) {
+    ask_and_bring();
+    fell = false;
+    cells_beside([&](int n) {
+      if (n > GRID_DATA::ncells || FLOW_DATA::iwet(n) != 1 || !(asked_of(n) > 0.0)) return;
+      const float share = static_cast<float>(std::clamp(water_to_give(n) / asked_of(n), 0.0, 1.0));
+      if (share < give_share(n)) {
+        give_share(n) = share;
+        fell = true;
+      }
+    });
+  }
+  if (!first) {
+    cells_beside([](int n) { brought_to(n) = give_share(n); });
+    cells_beside([](int n) {
+      const float found = float(brought_to(n)), last = last_share(n);
+      give_share(n) = found >= 1.0f && last >= share_whole ? 1.0f : last + share_step * (found - last);
+    });
+  }
+  through_flow_cells([](int c, int fw, int bk, float& q, float& dq1, float& dq2) {
+    const float given = side_gives(c, q >= 0.0f ? bk : fw);
+    q *= given;
+    dq1 *= given;
+    dq2 *= given;
+  });
+  for (int i = 1; i <= ncv; ++i) {
+    const float given = structside::culvert_gives(i);
+    cv_q(i) *= given;
+    cv_dq1(i) *= given;
+    cv_dq2(i) *= given;
   }
 }
 
@@ -376,6 +556,7 @@ void STRUCT_BOUND_PP() {
   using FLOW_DATA::pp;
   using FLOW_DATA::sp;
   using FLOW_DATA::su;
+  if (give_share.allocated()) bounded_by_what_cells_hold();
   for (int i = 1; i <= ntg; ++i) {
     if (tg_meth(i) == 2 && tg_optype(i) == 3) {
       for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j) {

@@ -260,6 +260,14 @@ void STRUCT_INIT() {
     sp_struct.allocate(GRID_DATA::ncellsd);
     sp_struct.fill(0.0f);
   }
+  // What the cells beside the gates, weirs and culverts give them.
+  if (ntg + nwr + ncv > 0) {
+    for (auto* a : {&asked_of, &brought_to}) a->allocate(GRID_DATA::ncellsd);
+    for (auto* a : {&give_share, &last_share}) {
+      a->allocate(GRID_DATA::ncellsd);
+      a->fill(1.0f);
+    }
+  }
   if (nrm > 0) {
     pore_share.allocate(GRID_DATA::ncellsd);
     pore_share.fill(1.0f);

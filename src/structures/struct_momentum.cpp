@@ -68,6 +68,14 @@ void through_flow_terms(int c, int fw, int bk, float q) {
   }
 }
 
+// The flow q (per unit width, positive towards fw) of a gate or weir cell c
+// as the cells it leaves gave it in the step's last pressure correction (the
+// flows are bounded there by the water those cells hold, STRUCT_BOUND_PP);
+// its law's flow in the first outer iteration, before any.
+float passed(int c, int fw, int bk, float q) {
+  return iter > 1 ? q * structside::side_gives(c, q >= 0.0f ? bk : fw) : q;
+}
+
 // Method 2: Manning friction of coefficient C per unit velocity, integrated
 // over the cell, 9.81 C^2 |u| A / h^(1/3); zero in a dry cell. C is the
 // cell's distribution times the flow coefficient of the direction the water
@@ -105,7 +113,7 @@ void resistance_terms(int c, int fw, int bk, float dist, float coef_fw, float co
 // Q >= 0, end 1 otherwise) along its outflow angle from the grid x axis, and
 // |Q| on both diagonals. An angle outside 0 .. 2 pi gives no jet.
 void culvert_jet(int i) {
-  const float q = cv_q(i);
+  const float q = iter > 1 ? cv_q(i) * structside::culvert_gives(i) : cv_q(i);
   const int o = q >= 0.0f ? cv_cell(i, 2) : cv_cell(i, 1);
   const float theta = q >= 0.0f ? cv_angle2(i) : cv_angle1(i);
   if (std::fabs(theta - pi) > pi) return;
@@ -163,14 +171,14 @@ void STRUCT_BOUND_UV() {
   for (int i = 1; i <= ntg; ++i) {
     for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j) {
       if (tg_open(j) != 1) continue;  // a closed gate adds nothing
-      if (tg_meth(i) == 1) through_flow_terms(tg_cell(j), tg_dirfw(i), tg_dirbk(i), tg_qcell(j));
+      if (tg_meth(i) == 1) through_flow_terms(tg_cell(j), tg_dirfw(i), tg_dirbk(i), passed(tg_cell(j), tg_dirfw(i), tg_dirbk(i), tg_qcell(j)));
       if (tg_meth(i) == 2)
         resistance_terms(tg_cell(j), tg_dirfw(i), tg_dirbk(i), tg_dist(j), tg_coef(i, 1), tg_coef(i, 2));
     }
   }
   for (int i = 1; i <= nwr; ++i) {
     for (int j = wr_ptr(i - 1) + 1; j <= wr_ptr(i); ++j) {
-      if (wr_meth(i) == 1) through_flow_terms(wr_cell(j), wr_dirfw(i), wr_dirbk(i), wr_qcell(j));
+      if (wr_meth(i) == 1) through_flow_terms(wr_cell(j), wr_dirfw(i), wr_dirbk(i), passed(wr_cell(j), wr_dirfw(i), wr_dirbk(i), wr_qcell(j)));
       if (wr_meth(i) == 2)
         resistance_terms(wr_cell(j), wr_dirfw(i), wr_dirbk(i), wr_dist(j), wr_coef(i, 1), wr_coef(i, 2));
     }

@@ -9,6 +9,7 @@
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
+#include "STRUCT_DATA.h"
 
 namespace structside {
 
@@ -38,6 +39,31 @@ side_mean mean_across(int c, int d, Field field) {
   }
   if (s.count > 0) s.value = sum / static_cast<float>(s.count);
   return s;
+}
+
+// The share of what the structures ask of cell n that it gives
+// (STRUCT_DATA::give_share, set by STRUCT_BOUND_PP): 1 before any is set.
+inline float gives(int n) { return STRUCT_DATA::give_share.allocated() ? STRUCT_DATA::give_share(n) : 1.0f; }
+
+// The share of its flow culvert i passes: what the end it leaves gives.
+inline float culvert_gives(int i) {
+  using namespace STRUCT_DATA;
+  return give_share.allocated() ? give_share(cv_cell(i, cv_q(i) >= 0.0f ? 1 : 2)) : 1.0f;
+}
+
+// The share of its flow a gate or weir cell c passes from the cells across
+// its faces of direction `from`, the side the flow leaves: each of them
+// gives its share of the flow over its face, and the cell passes what they
+// give over the side's length (1 when each gives whole). A ghost gives
+// whole.
+inline float side_gives(int c, int from) {
+  float given = 0.0f, length = 0.0f;
+  for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
+    if (GRID_DATA::idirface(k, c) != from) continue;
+    given += gives(GRID_DATA::cell2cell(k, c)) * GRID_DATA::ds(k, c);
+    length += GRID_DATA::ds(k, c);
+  }
+  return length > 0.0f ? given / length : 0.0f;
 }
 
 // The water level p/9.81 (m) of a cell.
