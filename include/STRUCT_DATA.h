@@ -137,6 +137,7 @@ inline qel::Array1<float> pore_share;
 // the structures ask of each cell and bring it.
 inline qel::Array1<float> give_share, last_share;
 inline qel::Array1<double> asked_of, brought_to;
+inline bool shares_held = false;  // some give_share stands below 1
 
 // ---- Rubble mounds (n = nrm, m = rm_ptr(nrm)) ---------------------------------------------
 inline qel::Array1<int> rm_ptr;        // (0:n); 0, 1, .., n when each entry is one cell

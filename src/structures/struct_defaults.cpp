@@ -30,6 +30,7 @@ void STRUCT_DEFAULT() {
   release(rm_ptr, rm_cell, rm_diam, rm_poros, rm_meth, rm_forcha, rm_forchb, rm_dbase);
   release(rm_full, rm_diam_full, rm_poros_full, rm_dbase_full, rm_meth_full, sp_struct, pore_share);
   release(give_share, last_share, asked_of, brought_to);
+  shares_held = false;
   rm_dsets = 0;
   for (std::string* name : {&rm_file, &rm_path, &rm_diam_file, &rm_diam_path, &rm_poros_file, &rm_poros_path,
                             &rm_dbase_file, &rm_dbase_path, &rm_meth_file, &rm_meth_path})

@@ -61,6 +61,7 @@ float wet_factor(int c, int fw, int bk) {
 // side for q >= 0), the share the cell across it gives over the side's;
 // 1 on the other faces.
 float face_weight(int c, int k, int fw, int bk, float q) {
+  if (!shares_held) return 1.0f;
   const int from = q >= 0.0f ? bk : fw;
   if (GRID_DATA::idirface(k, c) != from) return 1.0f;
   const float side = side_gives(c, from);
@@ -481,9 +482,13 @@ void bounded_by_what_cells_hold() {
   // A cell may stand beside more than one structure face: each pass over
   // the cells beside them sets what it sets whatever the visits.
   const bool first = FLOW_DATA::iter <= 1;
-  cells_beside([first](int n) { last_share(n) = first ? 1.0f : give_share(n); });
-  cells_beside([](int n) { give_share(n) = 1.0f; });
-  bool fell = true;
+  const bool held_before = shares_held && !first;
+  if (shares_held) {
+    if (held_before) cells_beside([](int n) { last_share(n) = give_share(n); });
+    cells_beside([](int n) { give_share(n) = 1.0f; });
+  }
+  shares_held = true;  // the passes read the shares they set
+  bool fell = true, held = false;
   for (int pass = 0; fell && pass <= ntg + nwr + ncv; ++pass) {
     ask_and_bring();
     fell = false;
@@ -492,17 +497,21 @@ void bounded_by_what_cells_hold() {
       const float share = static_cast<float>(std::clamp(water_to_give(n) / asked_of(n), 0.0, 1.0));
       if (share < give_share(n)) {
         give_share(n) = share;
-        fell = true;
+        fell = held = true;
       }
     });
   }
   if (!first) {
     cells_beside([](int n) { brought_to(n) = give_share(n); });
-    cells_beside([](int n) {
-      const float found = float(brought_to(n)), last = last_share(n);
+    cells_beside([held_before](int n) {
+      const float found = float(brought_to(n)), last = held_before ? last_share(n) : 1.0f;
       give_share(n) = found >= 1.0f && last >= share_whole ? 1.0f : last + share_step * (found - last);
     });
   }
+  // Where every cell gives all that is asked of it the laws' flows stand.
+  shares_held = false;
+  if (held || held_before) cells_beside([](int n) { shares_held = shares_held || give_share(n) < 1.0f; });
+  if (!shares_held) return;
   through_flow_cells([](int c, int fw, int bk, float& q, float& dq1, float& dq2) {
     const float given = side_gives(c, q >= 0.0f ? bk : fw);
     q *= given;

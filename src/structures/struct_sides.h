@@ -43,12 +43,12 @@ side_mean mean_across(int c, int d, Field field) {
 
 // The share of what the structures ask of cell n that it gives
 // (STRUCT_DATA::give_share, set by STRUCT_BOUND_PP): 1 before any is set.
-inline float gives(int n) { return STRUCT_DATA::give_share.allocated() ? STRUCT_DATA::give_share(n) : 1.0f; }
+inline float gives(int n) { return STRUCT_DATA::shares_held ? STRUCT_DATA::give_share(n) : 1.0f; }
 
 // The share of its flow culvert i passes: what the end it leaves gives.
 inline float culvert_gives(int i) {
   using namespace STRUCT_DATA;
-  return give_share.allocated() ? give_share(cv_cell(i, cv_q(i) >= 0.0f ? 1 : 2)) : 1.0f;
+  return shares_held ? give_share(cv_cell(i, cv_q(i) >= 0.0f ? 1 : 2)) : 1.0f;
 }
 
 // The share of its flow a gate or weir cell c passes from the cells across
@@ -57,6 +57,7 @@ inline float culvert_gives(int i) {
 // give over the side's length (1 when each gives whole). A ghost gives
 // whole.
 inline float side_gives(int c, int from) {
+  if (!STRUCT_DATA::shares_held) return 1.0f;
   float given = 0.0f, length = 0.0f;
   for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
     if (GRID_DATA::idirface(k, c) != from) continue;
