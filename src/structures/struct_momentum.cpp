@@ -39,14 +39,23 @@ namespace {
 
 constexpr float pi = 3.1415927f;
 
+// The flow q (per unit width, positive towards fw) of a gate or weir cell c
+// as the cells it leaves gave it in the step's last pressure correction (the
+// flows are bounded there by the water those cells hold, STRUCT_BOUND_PP);
+// its law's flow in the first outer iteration, before any.
+float passed(int c, int fw, int bk, float q) {
+  return iter > 1 ? q * structside::side_gives(c, q >= 0.0f ? bk : fw) : q;
+}
+
 // Method 1: the structure cell is dry and takes no part in the solution; the
-// structure flow q (per unit width, positive towards fw) leaves it into the
-// cells on one side. Each neighbour n loses its link to the cell in both
+// structure flow q (per unit width, positive towards fw: its law's flow
+// `law` as passed) leaves it into the cells on one side. Each neighbour n loses its link to the cell in both
 // systems. For the velocity normal to the shared face the link becomes the
 // sink L |q| and the momentum flux of the outflow entering n (outflow
 // velocity q_out / h(n)); for the tangential velocity the coefficient moves
 // into the sink, as at a wall at rest.
-void through_flow_terms(int c, int fw, int bk, float q) {
+void through_flow_terms(int c, int fw, int bk, float law) {
+  const float q = passed(c, fw, bk, law);
   for (int k = 1; k <= ncface(c); ++k) {
     const int d = idirface(k, c);
     const int n = cell2cell(k, c);
@@ -66,14 +75,6 @@ void through_flow_terms(int c, int fw, int bk, float q) {
     }
     acoef(b, n) = 0.0f;
   }
-}
-
-// The flow q (per unit width, positive towards fw) of a gate or weir cell c
-// as the cells it leaves gave it in the step's last pressure correction (the
-// flows are bounded there by the water those cells hold, STRUCT_BOUND_PP);
-// its law's flow in the first outer iteration, before any.
-float passed(int c, int fw, int bk, float q) {
-  return iter > 1 ? q * structside::side_gives(c, q >= 0.0f ? bk : fw) : q;
 }
 
 // Method 2: Manning friction of coefficient C per unit velocity, integrated
@@ -171,14 +172,14 @@ void STRUCT_BOUND_UV() {
   for (int i = 1; i <= ntg; ++i) {
     for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j) {
       if (tg_open(j) != 1) continue;  // a closed gate adds nothing
-      if (tg_meth(i) == 1) through_flow_terms(tg_cell(j), tg_dirfw(i), tg_dirbk(i), passed(tg_cell(j), tg_dirfw(i), tg_dirbk(i), tg_qcell(j)));
+      if (tg_meth(i) == 1) through_flow_terms(tg_cell(j), tg_dirfw(i), tg_dirbk(i), tg_qcell(j));
       if (tg_meth(i) == 2)
         resistance_terms(tg_cell(j), tg_dirfw(i), tg_dirbk(i), tg_dist(j), tg_coef(i, 1), tg_coef(i, 2));
     }
   }
   for (int i = 1; i <= nwr; ++i) {
     for (int j = wr_ptr(i - 1) + 1; j <= wr_ptr(i); ++j) {
-      if (wr_meth(i) == 1) through_flow_terms(wr_cell(j), wr_dirfw(i), wr_dirbk(i), passed(wr_cell(j), wr_dirfw(i), wr_dirbk(i), wr_qcell(j)));
+      if (wr_meth(i) == 1) through_flow_terms(wr_cell(j), wr_dirfw(i), wr_dirbk(i), wr_qcell(j));
       if (wr_meth(i) == 2)
         resistance_terms(wr_cell(j), wr_dirfw(i), wr_dirbk(i), wr_dist(j), wr_coef(i, 1), wr_coef(i, 2));
     }

@@ -204,7 +204,8 @@ TEST(StructFlatsProgram, StructuresDrawNoMoreThanTheFlatBesideThemHolds) {
     const char* name;
     bool cartesian, joint;
   };
-  for (const Grid& g : {Grid{"cartesian", true, false}, Grid{"telescoping", false, false}, Grid{"joint", false, true}}) {
+  const Grid grids[] = {{"cartesian", true, false}, {"telescoping", false, false}, {"joint", false, true}};
+  for (const Grid& g : grids) {
     const Reservoir r = reservoir(g.joint);
     for (const std::string kind : {"weir", "gate", "culvert"}) {
       for (const int levels : {2, 3}) {
@@ -219,7 +220,7 @@ TEST(StructFlatsProgram, StructuresDrawNoMoreThanTheFlatBesideThemHolds) {
             RunDir dir(root, name);
             write_reservoir(dir, r, g.cartesian, kind, levels, dt, threads);
             const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
-            ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+            ASSERT_EQ(result.exit_status, 0) << result.output;
             const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
             ASSERT_TRUE(summary_reports_threads(diag, threads));
             const size_t at = diag.find(below_the_bed);
@@ -301,12 +302,13 @@ TEST(StructFlatsProgram, WeirAcrossTheStormBayMakesNoWaterBesideIt) {
             "WEIR 1 6 51 73 95 117 139 161 1.0 1.0 1.0 1.0 1.0 1.0 2 1 0.6 0.6 -0.5 1\nEND_PARAMETERS\n");
     dir.write("run.qelcards", cards);
     const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
-    ASSERT_EQ(result.exit_status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    ASSERT_EQ(result.exit_status, 0) << result.output;
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
     const size_t at = diag.find(below_the_bed);
     EXPECT_EQ(at, std::string::npos) << diag.substr(at == std::string::npos ? 0 : at, 200);
     double most = 0.0;
-    for (const auto& w : labelled_lines(diag, " Cumulative Water Percent Mass Error:")) most = std::max(most, std::fabs(w.at(0)));
+    for (const auto& w : labelled_lines(diag, " Cumulative Water Percent Mass Error:"))
+      most = std::max(most, std::fabs(w.at(0)));
     EXPECT_LT(most, 5e-6);
     const auto sediment = labelled_lines(diag, " Cumulative Sediment Percent Mass Error:");
     ASSERT_FALSE(sediment.empty());
