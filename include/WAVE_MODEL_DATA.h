@@ -216,6 +216,7 @@ inline qel::Array3<float> wkn;      // wave number of the current column, rad/m
 inline qel::Array1<float> etot, etot0;      // energy totals per row
 inline qel::Array1<float> hrow, dirrow;     // height and mean direction per row of the last column
 inline qel::Array1<float> fprow, pdirrow;   // peak frequency and peak direction per row
+inline qel::Array1<float> wind_sea_dir;     // per row, the direction the wind's input is weighed against (radians)
 inline qel::Array1<float> tmrow;            // energy period Tm-1,0 per row of the last column, s (0: no energy)
 inline float dxs = 0.0f;            // length of the step to the next computed column, m
 inline int nstep = 1;               // columns of that step (more than 1 when the march jumps)
@@ -271,6 +272,9 @@ inline int noskip = 0;                 // a dry or breaking column has ended the
 inline qel::Array1<float> freq_work;   // energy per frequency of one row
 inline qel::Array1<float> given_work, young_work;  // a given sea's energy per frequency as it came in, and the wind's sea beyond it in one row
 inline qel::Array1<float> dir_work;    // energy per direction bin of one row
+inline qel::Array1<float> given_dir_work;  // a given sea's energy per direction bin as it came in
+inline float given_peak_dir = 0.0f;   // the direction of its largest bin (radians)
+inline float given_period = 0.0f;     // its energy period Tm-1,0 (s, 0: no energy)
 
 // ---- Forcing and outputs (work kept between calls) ------------------------------------------
 inline Plane roller_r;                       // roller energy of the internal roller

@@ -34,7 +34,7 @@ void allocate_spectral_arrays() {
   for (auto* a : {&W::freq, &W::dfreq, &W::freq_work, &W::given_work, &W::young_work}) a->allocate(1, W::nfmax);
   W::spectrum_energy.allocate(1, W::nfmax, 1, nd);
   W::wind_sea_energy.allocate(1, W::nfmax, 1, nd);
-  for (auto* a : {&W::theta, &W::cth, &W::sth, &W::dir_work}) a->allocate(1, nd);
+  for (auto* a : {&W::theta, &W::cth, &W::sth, &W::dir_work, &W::given_dir_work}) a->allocate(1, nd);
   W::wsdir.allocate(0, nd);
   const int points = std::max(W::npts, W::npts2) + 2;
   for (auto* a : {&W::nest_x, &W::nest_y, &W::nest_h}) a->allocate(1, points);
@@ -112,7 +112,7 @@ void allocate_grid_storage() {
   W::still_depth.allocate(0, ni + 1, 0, nj + 1);
   W::xmdf_values.assign(2 * static_cast<std::size_t>(ni) * static_cast<std::size_t>(nj), 0.0f);
   for (auto* a : {&W::dxc, &W::dyr, &W::dmincol, &W::rucoef, &W::rus1, &W::srow, &W::row_dshift, &W::xrow,
-                  &W::etot, &W::etot0, &W::hrow, &W::dirrow, &W::fprow, &W::pdirrow, &W::tmrow, &W::sgmr, &W::cpmr, &W::wlmr,
+                  &W::etot, &W::etot0, &W::hrow, &W::dirrow, &W::fprow, &W::pdirrow, &W::wind_sea_dir, &W::tmrow, &W::sgmr, &W::cpmr, &W::wlmr,
                   &W::hmr, &W::slpr, &W::dbrk, &W::rus2, &W::rus3, &W::work_t, &W::work_u})
     a->allocate(0, rows + 1);
   W::colstop.allocate(0, rows + 1);

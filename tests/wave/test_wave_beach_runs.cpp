@@ -300,6 +300,7 @@ struct DeepSea {
   float dx = 50.0f;
   int ni = 200, nfreq = 25;
   float fmax = 0.5f;
+  float direction = 0.0f;  // the sea's mean direction off the wind (toward +y), degrees
 };
 
 qel::test::BeachCase deep_sea(const DeepSea& s, int rows, int threads) {
@@ -309,6 +310,7 @@ qel::test::BeachCase deep_sea(const DeepSea& s, int rows, int threads) {
   b.dx = s.dx;
   b.nfreq = s.nfreq;
   b.fmax = s.fmax;
+  b.direction = s.direction;
   b.options = "0 0 0 0 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 " + std::to_string(s.nonln) + " 0 0 0 0 0 1 " +
               std::to_string(threads) + " 0 0\n";
   return b;
@@ -495,6 +497,22 @@ float at_km(const MiddleRow& row, const DeepSea& s, float km) {
 //   the fetch where they failed, and each stronger wind stands at least as
 //   high as the weaker one at every column from the first kilometre on
 //   (ties within 5 mm).
+// - A 1 m, 10 s swell given 60 degrees off a wind of 20 m/s (over 20 m in
+//   cells of 100 m, to 0.5 Hz without the transfer) held the wind's sea
+//   back: the wind's input of the whole row was weighed by the row's peak
+//   direction, the swell's (cos^10 of half of 60 degrees, 0.24), and damped
+//   by the incident height, the swell's 1 m (0.8 + 3 tanh(1) against
+//   0.8 + 3 tanh(0.21) from calm), so the row stood at 0.97 to 0.98 m from
+//   2 to 20 km, 0.51 of its calm start at 10 km. The wind's input is now
+//   weighed by the direction of the wind's own sea in the row, and damped by
+//   the given sea's height as it runs with the wind.
+// - A 1.5 m, 5 s sea given under 25 and 30 m/s over 8 m (cells of 100 m, to
+//   0.5 Hz with the transfer): the row held as one sea weighed the period of
+//   its peak, which the stronger wind's young sea pulls up the more, so
+//   30 m/s was held at 2.446 m from 2 to 5 km, 0.123 m below 25 m/s at
+//   3.7 km. A row of a given sea is now held no lower than at the energy
+//   period of the given sea as it came in. Over 8 m it stands at its limit
+//   from some 10 km on (3.06 m, the depth's), so these rows end at 10 km.
 // Along the middle row no column falls more than 2 % below the one before or
 // the largest before it, each row over 20 km ends higher at 20 km than at
 // 10 km, the stronger wind is higher at 2, 5, 10 and 20 km, and a given sea
@@ -523,6 +541,11 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
   const DeepSea deep_storm{20, 50, 2.0f, 7, 4, 1, 50.0f, 300, 30, 1.0f};  // the storm sea over 50 m, 15 km
   DeepSea deep_storm_25 = deep_storm;
   deep_storm_25.wind = 25;
+  // A swell of 1 m, 10 s, cos^20, 60 degrees off 20 m/s, in cells of 100 m.
+  const DeepSea crossing{20, 20, 1.0f, 10, 20, 0, 100.0f, 200, 25, 0.5f, 60.0f};
+  const DeepSea shelf{25, 8, 1.5f, 5, 4, 1, 100.0f, 100};  // a sea of 1.5 m, 5 s over 8 m, 10 km
+  DeepSea shelf_30 = shelf;
+  shelf_30.wind = 30;
   const std::vector<Row> rows = {
       {"15 m/s over 20 m", {15, 20, 0, 8, 20, 1, 50.0f, 400}},
       {"20 m/s over 20 m", {20, 20, 0, 8, 20, 1, 50.0f, 400}, 0},
@@ -543,6 +566,10 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
       {"the same sea under 20 m/s", sea_20, -1, -1, 15, 5},
       {"a 2 m, 7 s sea given under 20 m/s over 50 m to 1 Hz", deep_storm, -1, -1, -1, 5},
       {"the same sea under 25 m/s", deep_storm_25, -1, -1, 17, 5},
+      {"20 m/s over 20 m in cells of 100 m without the transfer", {20, 20, 0, 8, 20, 0, 100.0f, 200}},
+      {"a 1 m, 10 s swell given 60 degrees off 20 m/s over 20 m in cells of 100 m", crossing, -1, 19},
+      {"a 1.5 m, 5 s sea given under 25 m/s over 8 m in cells of 100 m", shelf},
+      {"the same sea under 30 m/s", shelf_30, -1, -1, 21},
   };
   std::vector<MiddleRow> runs;
   for (const auto& c : rows) {

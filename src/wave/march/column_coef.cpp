@@ -221,8 +221,30 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
     // 25 m/s.
     const bool wind_sea_rules =
         forward && W::wind_sea_height > 0.0f && i >= 2 && (W::brk_period(r) > 0.0f || W::keep_frequencies);
+    //
+    // The incident height damps the wind's input and the whitecapping as the
+    // height of the sea the wind meets running with it. A sea given off the
+    // wind is weighed as the wind's input is weighed by a sea's direction
+    // (below), the height times cos^10 of half the angle between the given
+    // sea's peak and the wind: 1 along the wind, 0.24 at 60 degrees. Taken
+    // whole, a 1 m swell 60 degrees off 20 m/s damped the input of the
+    // wind's own sea as a 1 m sea along the wind would (0.8 + 3 tanh(1)
+    // against 0.8 + 3 tanh(0.21) from calm), and the wind's sea over it,
+    // marched on merged frequencies, stood at 0.86 of its calm start at
+    // 10 km under 20 m/s, 0.87 under 15 m/s at 60 degrees.
+    float given_reference = W::xrow(r);
+    if (!W::sea_from_wind && wind >= 0.1f) {
+      const float h = std::cos((W::given_peak_dir - W::wdir) / 2.0f), h2 = h * h, h4 = h2 * h2;
+      given_reference *= h4 * h4 * h2;
+    }
     const float reference =
-        wind_sea_rules ? std::min({W::xrow(r), W::wind_sea_height, wind_sea_reference_cap}) : W::xrow(r);
+        wind_sea_rules ? std::min({given_reference, W::wind_sea_height, wind_sea_reference_cap}) : given_reference;
+    // The direction the row's wind input is weighed against (below): the
+    // row's peak, or, over a sea given in the input, the direction of the
+    // wind's own sea in the row where that lies nearer the wind.
+    float row_peak = W::pdirrow(r);
+    if (std::cos(W::wind_sea_dir(r) - W::wdir) > std::cos(row_peak - W::wdir)) row_peak = W::wind_sea_dir(r);
+    const float peak_weight = std::cos((row_peak - W::wdir) / 2.0f);
     const float whitecap_limit = forward ? 1.0f + 5.0f * std::tanh(reference) : 1.0f;
 
     for (int m = m1; m <= m2; ++m) {
@@ -309,7 +331,17 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
             // along x grows side lobes some 40 degrees off the wind that
             // took the row's peak in the same way (20 m/s over 10 m, 100 m
             // cells, to 1 Hz with the transfer: 0.746 to 0.726 m at 1.1 km).
-            const float cc = W::sea_from_wind ? c1 : c1 * std::cos((W::pdirrow(r) - W::wdir) / 2.0f);
+            //
+            // The weight is there for a wind turning over its own sea; a
+            // swell crossing the wind is not the wind's sea. Over a sea given
+            // in the input the row's peak is weighed against the direction
+            // of the wind's own sea in the row, what it holds beyond the
+            // given sea as that came in, where that lies nearer the wind:
+            // weighed by the peak of a 1 m swell 60 degrees off 20 m/s
+            // (0.24), the wind's sea under it never outgrew the swell's
+            // peak bin and the row stood at 0.97 to 0.98 m from 2 to 20 km,
+            // 0.40 of its calm start at 20 km.
+            const float cc = W::sea_from_wind ? c1 : c1 * peak_weight;
             const float c = cc * cc;
             bin *= c * c * c * c * c;
             bin /= 0.5f * (1.0f - std::tanh(d / 5.0f)) + 0.8f + 3.0f * std::tanh(reference);

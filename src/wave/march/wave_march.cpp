@@ -168,6 +168,7 @@ void sea_and_swell(int c, int j, const float* ef) {
 // Step 15: period, mean and peak direction of every row.
 void periods_and_directions(int c) {
   const int nrow = W::nrow;
+  const bool given_sea_under_wind = !W::sea_from_wind && W::hs_in > 0.0f && W::wspd >= 0.1f;
   float* e = W::freq_work.data() - 1;  // e[f], f = 1..nfreq
   for (int j = 1; j <= nrow; ++j) {
     for (int f = 1; f <= W::nfreq; ++f) {
@@ -211,6 +212,20 @@ void periods_and_directions(int c) {
       int p = W::ith1;
       while (W::dir_work(p) < emax) ++p;  // the first bin of the largest energy
       W::pdirrow(j) = W::theta(p);
+    }
+    W::wind_sea_dir(j) = W::pdirrow(j);
+    if (given_sea_under_wind) {
+      // The wind's own sea in the row of a sea given in the input: what the
+      // row holds beyond the given sea as it came in, per direction bin; its
+      // direction is the first bin of its largest energy.
+      float most = 0.0f;
+      for (int m = W::ith1; m <= W::ith2; ++m) {
+        const float young = W::dir_work(m) - W::given_dir_work(m) * W::srow(j);
+        if (young > most) {
+          most = young;
+          W::wind_sea_dir(j) = W::theta(m);
+        }
+      }
     }
     W::dirrow(j) = a;
     if (W::ipass == 1) {
@@ -384,13 +399,31 @@ bool march(int& ndeep, bool stop_near_limit) {
   W::noskip = 0;
   W::brk_period.fill(0.0f);
   W::brk_young_period.fill(0.0f);
-  // The spectrum as it came in, per frequency, which the march does not
-  // change: the given sea the wind's young sea is told from
-  // (hold_seas_to_limit).
+  // The spectrum as it came in, per frequency and per direction bin, which
+  // the march does not change: the given sea the wind's young sea is told
+  // from (hold_seas_to_limit, and the direction of the wind's own sea in a
+  // row), its energy period (the shortest a row of it is held at) and the
+  // direction of its largest bin (the crossing of its reference height,
+  // WAVE_COEF).
+  float sum_e = 0.0f, sum_ef = 0.0f;
   for (int f = 1; f <= W::nfreq; ++f) {
     float sum = 0.0f;
     for (int m = W::ith1; m <= W::ith2; ++m) sum += W::spectrum_energy(f, m);
     W::given_work(f) = sum;
+    sum_e += sum;
+    sum_ef += sum / W::freq(f);
+  }
+  W::given_period = sum_e > 0.0f ? sum_ef / sum_e : 0.0f;
+  float most = 0.0f;
+  W::given_peak_dir = W::wdir;
+  for (int m = W::ith1; m <= W::ith2; ++m) {
+    float sum = 0.0f;
+    for (int f = 1; f <= W::nfreq; ++f) sum += W::spectrum_energy(f, m);
+    W::given_dir_work(m) = sum;
+    if (sum > most) {
+      most = sum;
+      W::given_peak_dir = W::theta(m);
+    }
   }
   W::nstep = 1;
   W::ibackw = 0;
