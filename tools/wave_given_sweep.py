@@ -3,17 +3,37 @@
 beside the calm starts of the same cards: the sweep that holds the wave model
 to the wind's order.
 
-Every card is a flat bed of 400 x 11 cells of 50 m (20 km) under a wind along
+Every card is a flat bed of 400 columns of 50 m (20 km) under a wind along
 x, 35 direction bins, 25 frequencies from 0.04 to 0.5 Hz or 30 to 1 Hz
 (geometric), the options `0 0 0 0 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 N 0 0 0 0 0
 1 1 0 0` (N the nonlinear transfer), one record `1 U 0 1/Tp 0` of a JONSWAP
-spectrum (gamma 3.3) spread cos^s about x; its calm start the record
-`1 U 0 0 0` with no energy. The heights are read along the middle row of the
-XMDF output.
+spectrum (gamma 3.3) spread cos^s about its mean direction; its calm start
+the record `1 U 0 0 0` with no energy. A sea along the wind is solved on 11
+rows; a sea whose mean direction lies 30, 45, 60 or 75 degrees off the wind
+(toward +y) on 41 rows, so that its middle row lies 1 km from either side.
+The heights are read along the middle row of the XMDF output.
+
+The family: the calm start; seas of 0.05 m at 2 s, 0.1 m at 2 s, 0.3 m at
+3 s, 0.5 m at 4 s, 1 m at 5 s and 1.5 m at 5 s (cos^4), the storm sea of
+2 m at 7 s (cos^4), swells of 0.5 m at 8 s, 1 m at 10 s and 1 m at 14 s
+(cos^20), all along the wind; the three swells and the 1 m, 5 s sea at
+30, 45, 60 and 75 degrees off the wind; depths of 8, 20, 50 and 80 m; the
+four pairs of frequency range (0.5, 1 Hz) and transfer (without, with);
+winds of 10, 15, 20, 25, 30 and 35 m/s. Its whole product is too large, so
+it is sampled, every cell of each axis met: the calm start at every depth
+and pair (the reference of the third bar); the seas along the wind at 20 and
+50 m with every pair, at 8 and 80 m with two of the pairs; the seas off the
+wind at every depth with two of the pairs; every sea under every wind. The
+two pairs go in rotation over the seas and depths, alternately (0.5 Hz
+without, 1 Hz with) and (0.5 Hz with, 1 Hz without), so that each sea meets
+every pair. The calm start along the wind on 11 rows is the reference of
+the seas off the wind too (the calm start is the same in every row; on 41
+rows its middle row differs from that on 11 by the round-off of the
+solver's blocks of rows).
 
 A group is one sea (or the calm start) on one depth, frequency range and
-transfer, under the winds 10, 15, 20, 25 and 30 m/s. The bars of a group of
-a sea given in the input:
+transfer, under the six winds. The bars of a group of a sea given in the
+input:
   order  each stronger wind at least as high as the next weaker one at every
          column from the first kilometre on (ties within 5 mm);
   fall   no column more than 2 % below the one before;
@@ -25,15 +45,19 @@ the highest of a given sea's rows against the calm start and the given height
 added in energy, sqrt(calm^2 + Hs^2), at 10 and 20 km.
 
 Usage:
-  tools/wave_given_sweep.py --qel build/qel [-j 4] [--out DIR] [--compare DIR]
-                            [--only SEA[,SEA...]] [--heights]
+  tools/wave_given_sweep.py --qel build/qel [-j 3] [--out DIR] [--compare DIR]
+                            [--only SEA[,SEA...]] [--depths D[,D...]]
+                            [--winds U[,U...]] [--heights]
 
---out keeps every run's middle row (heights and periods, to the last bit) in
-DIR/rows.txt; --compare reads another sweep's rows.txt and counts the rows
-that are the same to the last bit and those that moved, listing the moved.
---heights prints the heights at 1, 2, 5, 10 and 20 km of every row. The exit
-status is 0 when every bar holds, 1 when any fails, 2 on a usage error.
-Needs h5py.
+--only, --depths and --winds keep a part of the family (the calm start of
+the kept cards always runs). --out keeps every run's middle row (heights and
+periods, to the last bit) in DIR/rows.txt; --compare reads another sweep's
+rows.txt and counts the rows that are the same to the last bit and those
+that moved, listing the moved (a row marched on merged frequencies to the
+end marked so). --heights prints the heights at 1, 2, 5, 10
+and 20 km of every row. The exit status is 0 when every bar holds, 1 when
+any fails, 2 on a usage error. The whole family is 1,584 runs (768 of them
+on 41 rows); run it with few jobs on a shared machine. Needs h5py.
 """
 
 import argparse
@@ -47,26 +71,32 @@ import tempfile
 
 import h5py
 
-NI, NJ, DX, NDIR = 400, 11, 50.0, 35
-WINDS = (10.0, 15.0, 20.0, 25.0, 30.0)
-DEPTHS = (20.0, 50.0)
-RANGES = ((0.5, 25), (1.0, 30))  # top frequency (Hz), frequencies
-TRANSFER = (0, 1)
+NI, DX, NDIR = 400, 50.0, 35
+NJ_ALONG, NJ_OFF = 11, 41  # rows of a sea along the wind, of a sea off it
+WINDS = (10.0, 15.0, 20.0, 25.0, 30.0, 35.0)
+DEPTHS = (8.0, 20.0, 50.0, 80.0)
+FULL_DEPTHS = (20.0, 50.0)  # the depths where a sea along the wind meets every pair
+PAIRS = ((0.5, 25, 0), (0.5, 25, 1), (1.0, 30, 0), (1.0, 30, 1))  # top frequency (Hz), frequencies, transfer
+ROTATION = ((0, 3), (1, 2))  # the two pairs a sampled sea takes, alternately
 READ_KM = (1.0, 2.0, 5.0, 10.0, 20.0)
 
-# name: (Hs m, Tp s, cos^s); hs 0 is the calm start.
+# name: (Hs m, Tp s, cos^s, mean direction off the wind in degrees); hs 0 is the calm start.
 SEAS = {
-    "calm": (0.0, 0.0, 20.0),
-    "sea 0.05 m 2 s": (0.05, 2.0, 4.0),
-    "sea 0.1 m 2 s": (0.1, 2.0, 4.0),
-    "sea 0.3 m 3 s": (0.3, 3.0, 4.0),
-    "sea 0.5 m 4 s": (0.5, 4.0, 4.0),
-    "sea 1 m 5 s": (1.0, 5.0, 4.0),
-    "storm 2 m 7 s": (2.0, 7.0, 4.0),
-    "swell 0.5 m 8 s": (0.5, 8.0, 20.0),
-    "swell 1 m 10 s": (1.0, 10.0, 20.0),
-    "swell 1 m 14 s": (1.0, 14.0, 20.0),
+    "calm": (0.0, 0.0, 20.0, 0.0),
+    "sea 0.05 m 2 s": (0.05, 2.0, 4.0, 0.0),
+    "sea 0.1 m 2 s": (0.1, 2.0, 4.0, 0.0),
+    "sea 0.3 m 3 s": (0.3, 3.0, 4.0, 0.0),
+    "sea 0.5 m 4 s": (0.5, 4.0, 4.0, 0.0),
+    "sea 1 m 5 s": (1.0, 5.0, 4.0, 0.0),
+    "sea 1.5 m 5 s": (1.5, 5.0, 4.0, 0.0),
+    "storm 2 m 7 s": (2.0, 7.0, 4.0, 0.0),
+    "swell 0.5 m 8 s": (0.5, 8.0, 20.0, 0.0),
+    "swell 1 m 10 s": (1.0, 10.0, 20.0, 0.0),
+    "swell 1 m 14 s": (1.0, 14.0, 20.0, 0.0),
 }
+for _base in ("swell 0.5 m 8 s", "swell 1 m 10 s", "swell 1 m 14 s", "sea 1 m 5 s"):
+    for _angle in (30.0, 45.0, 60.0, 75.0):
+        SEAS["%s at %g deg" % (_base, _angle)] = SEAS[_base][:3] + (_angle,)
 
 TIE = 0.005      # m: a stronger wind may stand this much below a weaker one
 FALL = 0.98      # a column may not stand below this share of the one before
@@ -74,20 +104,33 @@ CALM = 0.95      # at 10 and 20 km a given sea may not stand below this share of
 FIRST_KM = 1.0   # the order is read from here on
 
 
+def rows_of(sea):
+    return NJ_OFF if SEAS[sea][3] else NJ_ALONG
+
+
+def pairs_of(sea, depth):
+    """The frequency ranges and transfers the family runs a sea at a depth on."""
+    if sea == "calm" or (SEAS[sea][3] == 0.0 and depth in FULL_DEPTHS):
+        return PAIRS
+    k = (list(SEAS).index(sea) + DEPTHS.index(depth)) % len(ROTATION)
+    return tuple(PAIRS[i] for i in ROTATION[k])
+
+
 def number(v):
     return "%.7g" % v
 
 
 def card(d, sea, wind, depth, top, nfreq, transfer):
-    hs, tp, spread = SEAS[sea]
+    hs, tp, spread, angle = SEAS[sea]
+    nj = rows_of(sea)
     with open(os.path.join(d, "case.sim"), "w") as f:
         f.write("QEL       0.0 0.0 0.0\nOPTS  options.std\nDEP   depth.dat\nSPEC  spectra.eng\n")
     with open(os.path.join(d, "options.std"), "w") as f:
         f.write("0 0 0 0 0 0 0 0 0 0 0.0 0.0 0.5 0.3 0 %d 0 0 0 0 0 1 1 0 0\n" % transfer)
     with open(os.path.join(d, "depth.dat"), "w") as f:
-        f.write("%d %d %s\n" % (NI, NJ, number(DX)))
+        f.write("%d %d %s\n" % (NI, nj, number(DX)))
         row = " ".join([number(depth)] * NI) + "\n"
-        f.write(row * NJ)
+        f.write(row * nj)
     freqs = [0.04 * (top / 0.04) ** (k / (nfreq - 1)) for k in range(nfreq)]
     e = [[0.0] * NDIR for _ in freqs]
     if hs > 0.0:
@@ -97,7 +140,7 @@ def card(d, sea, wind, depth, top, nfreq, transfer):
             r = math.exp(-(fk - fp) ** 2 / (2 * sigma * sigma * fp * fp))
             s = fk ** -5.0 * math.exp(-1.25 * (fp / fk) ** 4) * 3.3 ** r
             for m in range(1, NDIR + 1):
-                th = math.radians(m * 180.0 / (NDIR + 1) - 90.0)
+                th = math.radians(m * 180.0 / (NDIR + 1) - 90.0 - angle)
                 e[k][m - 1] = s * max(math.cos(th), 0.0) ** spread
         # The model's height, on the bin widths the model takes.
         m0 = 0.0
@@ -133,7 +176,7 @@ def run(qel, key):
         with h5py.File(os.path.join(d, "spectra_out.h5"), "r") as f:
             h = [float(v) for v in f["Dataset/Height/Values"][-1]]
             t = [float(v) for v in f["Dataset/Period/Values"][-1]]
-        mid = (NJ // 2) * NI
+        mid = (rows_of(sea) // 2) * NI
         h, t = h[mid:mid + NI], t[mid:mid + NI]
         if not all(math.isfinite(v) for v in h + t):
             return key, None, None, "NaN"
@@ -159,10 +202,12 @@ def group_name(g):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--qel", required=True)
-    ap.add_argument("-j", "--jobs", type=int, default=4)
+    ap.add_argument("-j", "--jobs", type=int, default=3)
     ap.add_argument("--out")
     ap.add_argument("--compare")
     ap.add_argument("--only", help="seas by name, comma-separated (the calm start always runs)")
+    ap.add_argument("--depths", help="depths in m, comma-separated")
+    ap.add_argument("--winds", help="winds in m/s, comma-separated")
     ap.add_argument("--heights", action="store_true")
     a = ap.parse_args()
     qel = os.path.abspath(a.qel)
@@ -174,10 +219,34 @@ def main():
             print("unknown sea: " + ", ".join(unknown) + " (known: " + ", ".join(SEAS) + ")", file=sys.stderr)
             return 2
         seas = ["calm"] + [s for s in wanted if s != "calm"]
-    keys = [(s, w, d, top, n, t) for s in seas for d in DEPTHS for top, n in RANGES for t in TRANSFER for w in WINDS]
+
+    def kept(text, known, what):
+        if not text:
+            return known
+        try:
+            values = tuple(float(v) for v in text.split(","))
+        except ValueError:
+            values = ()
+        if not values or any(v not in known for v in values):
+            print("%s: one or more of %s (known: %s)" % (what, text, ", ".join("%g" % v for v in known)),
+                  file=sys.stderr)
+            return None
+        return tuple(v for v in known if v in values)
+
+    depths, winds = kept(a.depths, DEPTHS, "depths"), kept(a.winds, WINDS, "winds")
+    if depths is None or winds is None:
+        return 2
+    # The calm start runs on the cards of every pair the kept seas take at a depth.
+    cards = [(s, d, top, n, t) for s in seas if s != "calm" for d in depths for top, n, t in pairs_of(s, d)]
+    calm_cards = sorted({(d, top, n, t) for s, d, top, n, t in cards} if a.only else
+                        {(d, top, n, t) for d in depths for top, n, t in PAIRS})
+    cards = [("calm",) + c for c in calm_cards] + cards
+    keys = [(s, w, d, top, n, t) for s, d, top, n, t in cards for w in winds]
     rows, failures, merged_runs, calm_notes = {}, [], {}, []
     with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
-        for key, h, t, err in pool.map(lambda k: run(qel, k), keys):
+        for done, (key, h, t, err) in enumerate(pool.map(lambda k: run(qel, k), keys), 1):
+            if done % 100 == 0:
+                print("%d of %d runs" % (done, len(keys)), file=sys.stderr, flush=True)
             if err:
                 failures.append(("run", key_name(key), err))
             else:
@@ -188,69 +257,66 @@ def main():
     worst = {"order": (float("inf"), ""), "fall": (float("inf"), ""), "calm": (float("inf"), "")}
     highest = (0.0, "")
     print("group | winds %s m/s: heights at 10 / 20 km (m) | least: stronger - weaker from 1 km (m), "
-          "column / column before, height / calm start at 10 and 20 km" % " / ".join("%g" % w for w in WINDS))
-    for sea in seas:
-        for d in DEPTHS:
-            for top, n in RANGES:
-                for tr in TRANSFER:
-                    g = (sea, d, top, tr)
-                    got = [(w, rows.get((sea, w, d, top, n, tr))) for w in WINDS]
-                    order = fall = calm = float("inf")
-                    above = 0.0
-                    for (w0, r0), (w1, r1) in zip(got, got[1:]):
-                        if r0 and r1:
-                            gap, col = min((r1[0][i] - r0[0][i], i) for i in range(first, NI))
-                            if gap < order:
-                                order, at_order = gap, "%g against %g m/s at %.2f km" % (w1, w0, (col + 1) * DX / 1000)
-                    for w, r in got:
-                        if not r:
-                            continue
-                        h = r[0]
-                        ratio, col = min((h[i] / h[i - 1] if h[i - 1] > 0 else 1.0, i) for i in range(1, NI))
-                        if ratio < fall:
-                            fall, at_fall = ratio, "%g m/s at %.2f km" % (w, (col + 1) * DX / 1000)
-                        c = rows.get(("calm", w, d, top, n, tr))
-                        if sea != "calm" and c:
-                            for km in (10.0, 20.0):
-                                q = at_km(h, km) / at_km(c[0], km)
-                                if q < calm:
-                                    calm, at_calm = q, "%g m/s at %g km" % (w, km)
-                                # Beside the bars: the row against the calm start and
-                                # the given sea added in energy, how far the given sea
-                                # raises the wind's own sea.
-                                q = at_km(h, km) / math.hypot(at_km(c[0], km), SEAS[sea][0])
-                                if q > above:
-                                    above, at_above = q, "%g m/s at %g km" % (w, km)
-                    text = " / ".join("%.2f %.2f" % (at_km(r[0], 10), at_km(r[0], 20)) if r else "-" for w, r in got)
-                    # The bars hold the seas given in the input; the calm
-                    # starts are the reference their third bar reads, and
-                    # their own order and falls are reported beside.
-                    found = failures if sea != "calm" else calm_notes
-                    bad = []
-                    if order < -TIE:
-                        bad.append("order")
-                        found.append(("order", group_name(g), "%.3f m, %s" % (order, at_order)))
-                    if fall < FALL:
-                        bad.append("fall")
-                        found.append(("fall", group_name(g), "%.3f, %s" % (fall, at_fall)))
-                    if calm < CALM:
-                        bad.append("calm")
-                        found.append(("calm", group_name(g), "%.3f, %s" % (calm, at_calm)))
-                    if sea != "calm" and order < worst["order"][0]:
-                        worst["order"] = (order, group_name(g) + ": " + at_order)
-                    if sea != "calm" and fall < worst["fall"][0]:
-                        worst["fall"] = (fall, group_name(g) + ": " + at_fall)
-                    if calm < worst["calm"][0]:
-                        worst["calm"] = (calm, group_name(g) + ": " + at_calm)
-                    if sea != "calm" and above > highest[0]:
-                        highest = (above, group_name(g) + ": " + at_above)
-                    print("%s | %s | %+.3f %.3f %s%s" % (group_name(g), text, order, fall,
-                                                          "%.3f" % calm if calm != float("inf") else "-",
-                                                          "  FAIL " + ",".join(bad) if bad else ""))
-                    if a.heights:
-                        for w, r in got:
-                            if r:
-                                print("    %g m/s: %s" % (w, " / ".join("%.3f" % at_km(r[0], km) for km in READ_KM)))
+          "column / column before, height / calm start at 10 and 20 km" % " / ".join("%g" % w for w in winds))
+    for sea, d, top, n, tr in cards:
+        g = (sea, d, top, tr)
+        got = [(w, rows.get((sea, w, d, top, n, tr))) for w in winds]
+        order = fall = calm = float("inf")
+        above = 0.0
+        for (w0, r0), (w1, r1) in zip(got, got[1:]):
+            if r0 and r1:
+                gap, col = min((r1[0][i] - r0[0][i], i) for i in range(first, NI))
+                if gap < order:
+                    order, at_order = gap, "%g against %g m/s at %.2f km" % (w1, w0, (col + 1) * DX / 1000)
+        for w, r in got:
+            if not r:
+                continue
+            h = r[0]
+            ratio, col = min((h[i] / h[i - 1] if h[i - 1] > 0 else 1.0, i) for i in range(1, NI))
+            if ratio < fall:
+                fall, at_fall = ratio, "%g m/s at %.2f km" % (w, (col + 1) * DX / 1000)
+            c = rows.get(("calm", w, d, top, n, tr))
+            if sea != "calm" and c:
+                for km in (10.0, 20.0):
+                    q = at_km(h, km) / at_km(c[0], km)
+                    if q < calm:
+                        calm, at_calm = q, "%g m/s at %g km" % (w, km)
+                    # Beside the bars: the row against the calm start and
+                    # the given sea added in energy, how far the given sea
+                    # raises the wind's own sea.
+                    q = at_km(h, km) / math.hypot(at_km(c[0], km), SEAS[sea][0])
+                    if q > above:
+                        above, at_above = q, "%g m/s at %g km" % (w, km)
+        text = " / ".join("%.2f %.2f" % (at_km(r[0], 10), at_km(r[0], 20)) if r else "-" for w, r in got)
+        # The bars hold the seas given in the input; the calm
+        # starts are the reference their third bar reads, and
+        # their own order and falls are reported beside.
+        found = failures if sea != "calm" else calm_notes
+        bad = []
+        if order < -TIE:
+            bad.append("order")
+            found.append(("order", group_name(g), "%.3f m, %s" % (order, at_order)))
+        if fall < FALL:
+            bad.append("fall")
+            found.append(("fall", group_name(g), "%.3f, %s" % (fall, at_fall)))
+        if calm < CALM:
+            bad.append("calm")
+            found.append(("calm", group_name(g), "%.3f, %s" % (calm, at_calm)))
+        if sea != "calm" and order < worst["order"][0]:
+            worst["order"] = (order, group_name(g) + ": " + at_order)
+        if sea != "calm" and fall < worst["fall"][0]:
+            worst["fall"] = (fall, group_name(g) + ": " + at_fall)
+        if calm < worst["calm"][0]:
+            worst["calm"] = (calm, group_name(g) + ": " + at_calm)
+        if sea != "calm" and above > highest[0]:
+            highest = (above, group_name(g) + ": " + at_above)
+        print("%s | %s | %+.3f %.3f %s%s" % (group_name(g), text, order, fall,
+                                              "%.3f" % calm if calm != float("inf") else "-",
+                                              "  FAIL " + ",".join(bad) if bad else ""))
+        if a.heights:
+            for w, r in got:
+                if r:
+                    print("    %g m/s: %s" % (w, " / ".join("%.3f" % at_km(r[0], km) for km in READ_KM)))
 
     print()
     print("runs %d, rows %d, failed runs %d; seas given in the input marched on merged frequencies to the end: %d" % (
@@ -291,8 +357,8 @@ def main():
                 moved_merged += 1 if merged_runs.get(key) else 0
                 o = other[name][0]
                 most = max(range(NI), key=lambda i: abs(h[i] - o[i]))
-                moved.append("%s: %s -> %s m at 1 / 2 / 5 / 10 / 20 km; most %.3f -> %.3f m at %.2f km" % (
-                    name, " / ".join("%.3f" % at_km(o, km) for km in READ_KM),
+                moved.append("%s%s: %s -> %s m at 1 / 2 / 5 / 10 / 20 km; most %.3f -> %.3f m at %.2f km" % (
+                    name, " (merged)" if merged_runs.get(key) else "", " / ".join("%.3f" % at_km(o, km) for km in READ_KM),
                     " / ".join("%.3f" % at_km(h, km) for km in READ_KM), o[most], h[most], (most + 1) * DX / 1000))
         print()
         print("against %s: %d rows the same to the last bit, %d moved (%d of them marched on merged frequencies)" % (

@@ -513,6 +513,20 @@ float at_km(const MiddleRow& row, const DeepSea& s, float km) {
 //   3.7 km. A row of a given sea is now held no lower than at the energy
 //   period of the given sea as it came in. Over 8 m it stands at its limit
 //   from some 10 km on (3.06 m, the depth's), so these rows end at 10 km.
+// - A 0.5 m, 8 s swell given 75 degrees off 30 and 35 m/s (over 50 m in
+//   cells of 100 m, to 0.5 Hz without the transfer): the direction of the
+//   wind's own sea was that of the largest of what the row held beyond the
+//   given sea, and 35 m/s feeds the swell's own bins the more; that put the
+//   wind's sea 60 to 75 degrees off the wind, the weight held the young sea
+//   back, and 35 m/s stood at 0.88 to 0.90 m from 1 to 5 km, 1 m below
+//   30 m/s at 5 km. The wind's own sea is now read in the bins where the
+//   row holds more than twice the given sea, nearest the wind.
+// - A 1 m, 5 s sea given 75 degrees off 10 m/s over 8 m: its whitecapping
+//   was damped by the height of the wind's sea alone, the wind feeds little
+//   of a sea that crosses it, and the row fell by 2.9 % in its first column
+//   of 50 m (before the wind's sea ruled the row it stood at 0.67 of its
+//   calm start at 10 km). The given sea's own energy in a bin now whitecaps
+//   as damped by its incident height, in the measure it crosses the wind.
 // Along the middle row no column falls more than 2 % below the one before or
 // the largest before it, each row over 20 km ends higher at 20 km than at
 // 10 km, the stronger wind is higher at 2, 5, 10 and 20 km, and a given sea
@@ -525,6 +539,9 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
     int calm = -1;    // for a sea given in the input, the calm start of its wind (-1: none)
     int below = -1;   // the row of the weaker wind, held at every column from the first kilometre
     int grid_rows = 11;
+    // A given sea across the wind whitecaps until the wind's sea outgrows
+    // it: held against the column before only, not against the largest.
+    bool across = false;
   };
   const DeepSea given{20, 20, 0.5f, 4, 4, 1, 50.0f, 400};  // a young sea of 0.5 m, 4 s, cos^4, 20 m/s
   DeepSea given_25 = given;
@@ -546,6 +563,11 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
   const DeepSea shelf{25, 8, 1.5f, 5, 4, 1, 100.0f, 100};  // a sea of 1.5 m, 5 s over 8 m, 10 km
   DeepSea shelf_30 = shelf;
   shelf_30.wind = 30;
+  // A swell of 0.5 m, 8 s, cos^20, 75 degrees off 30 m/s over 50 m, in cells of 100 m.
+  const DeepSea wide{30, 50, 0.5f, 8, 20, 0, 100.0f, 200, 25, 0.5f, 75.0f};
+  DeepSea wide_35 = wide;
+  wide_35.wind = 35;
+  const DeepSea across{10, 8, 1.0f, 5, 4, 0, 50.0f, 200, 25, 0.5f, 75.0f};  // a sea of 1 m, 5 s, 75 degrees off
   const std::vector<Row> rows = {
       {"15 m/s over 20 m", {15, 20, 0, 8, 20, 1, 50.0f, 400}},
       {"20 m/s over 20 m", {20, 20, 0, 8, 20, 1, 50.0f, 400}, 0},
@@ -570,6 +592,11 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
       {"a 1 m, 10 s swell given 60 degrees off 20 m/s over 20 m in cells of 100 m", crossing, -1, 19},
       {"a 1.5 m, 5 s sea given under 25 m/s over 8 m in cells of 100 m", shelf},
       {"the same sea under 30 m/s", shelf_30, -1, -1, 21},
+      {"35 m/s over 50 m in cells of 100 m without the transfer", {35, 50, 0, 8, 20, 0, 100.0f, 200}},
+      {"a 0.5 m, 8 s swell given 75 degrees off 30 m/s over 50 m in cells of 100 m", wide},
+      {"the same swell under 35 m/s", wide_35, -1, 23, 24},
+      {"10 m/s over 8 m without the transfer", {10, 8, 0, 8, 20, 0, 50.0f, 200}},
+      {"a 1 m, 5 s sea given 75 degrees off 10 m/s over 8 m", across, -1, 26, -1, 11, true},
   };
   std::vector<MiddleRow> runs;
   for (const auto& c : rows) {
@@ -580,7 +607,9 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
     float highest = h[0];
     for (std::size_t i = 1; i < h.size(); ++i) {
       EXPECT_GE(h[i], 0.98f * h[i - 1]) << "column " << i + 1;
-      EXPECT_GE(h[i], 0.98f * highest) << "column " << i + 1 << " against the largest before it, " << highest << " m";
+      if (!c.across) {
+        EXPECT_GE(h[i], 0.98f * highest) << "column " << i + 1 << " against the largest before it, " << highest << " m";
+      }
       highest = std::max(highest, h[i]);
     }
     if (c.sea.ni * c.sea.dx >= 20000.0f) {

@@ -232,10 +232,11 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
     // against 0.8 + 3 tanh(0.21) from calm), and the wind's sea over it,
     // marched on merged frequencies, stood at 0.86 of its calm start at
     // 10 km under 20 m/s, 0.87 under 15 m/s at 60 degrees.
-    float given_reference = W::xrow(r);
+    float given_reference = W::xrow(r), crossing = 0.0f;
     if (!W::sea_from_wind && wind >= 0.1f) {
       const float h = std::cos((W::given_peak_dir - W::wdir) / 2.0f), h2 = h * h, h4 = h2 * h2;
       given_reference *= h4 * h4 * h2;
+      crossing = 1.0f - h4 * h4 * h2;
     }
     const float reference =
         wind_sea_rules ? std::min({given_reference, W::wind_sea_height, wind_sea_reference_cap}) : given_reference;
@@ -307,7 +308,20 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
         dwc = cgB * cwc * rel * std::pow(s, 1.5f) / std::tanh(khbar);
       }
       if (forward) {
-        dwc /= whitecap_limit;
+        if (crossing > 0.0f) {
+          // The given sea's own energy in the bin whitecaps as damped by its
+          // incident height, in the measure it crosses the wind: the wind
+          // feeds little of a sea that crosses it, and damped by the crossed
+          // height alone a 1 m, 5 s sea 75 degrees off 10 m/s over 8 m lost
+          // 2.9 % of its height in its first column of 50 m (none without
+          // the wind).
+          const float incoming = action * w.sigp(r, m);
+          const float given = W::spectrum_energy(f, m) * W::srow(r);
+          const float share = incoming > given ? given / incoming : 1.0f;
+          dwc /= 1.0f + 5.0f * std::tanh(reference + share * crossing * (W::xrow(r) - reference));
+        } else {
+          dwc /= whitecap_limit;
+        }
         if (wind >= 0.1f) {
           const float c1 = std::cos((W::wdir - thr) / 2.0f);
           float vw = std::cos(W::wdir - thr) * uf - cgB;
@@ -335,8 +349,9 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
             // The weight is there for a wind turning over its own sea; a
             // swell crossing the wind is not the wind's sea. Over a sea given
             // in the input the row's peak is weighed against the direction
-            // of the wind's own sea in the row, what it holds beyond the
-            // given sea as that came in, where that lies nearer the wind:
+            // of the wind's own sea in the row, the bins where it holds more
+            // than twice the given sea as that came in (periods_and_
+            // directions), where that lies nearer the wind:
             // weighed by the peak of a 1 m swell 60 degrees off 20 m/s
             // (0.24), the wind's sea under it never outgrew the swell's
             // peak bin and the row stood at 0.97 to 0.98 m from 2 to 20 km,

@@ -215,14 +215,22 @@ void periods_and_directions(int c) {
     }
     W::wind_sea_dir(j) = W::pdirrow(j);
     if (given_sea_under_wind) {
-      // The wind's own sea in the row of a sea given in the input: what the
-      // row holds beyond the given sea as it came in, per direction bin; its
-      // direction is the first bin of its largest energy.
-      float most = 0.0f;
+      // The wind's own sea in the row of a sea given in the input: the bins
+      // where the row holds, on the frequencies above the given sea's peak,
+      // more than twice the given sea as it came in; its direction is that
+      // of the one nearest the wind. The largest of what the row holds
+      // beyond the given sea is not it: a strong wind feeds a swell's own
+      // bins too, where they run within some 50 degrees of it, and over a
+      // 0.5 m, 8 s swell 75 degrees off 35 m/s that put the wind's sea 60
+      // to 75 degrees off the wind, the weight held the young sea back, and
+      // the row stood at 0.9 m from 1 to 5 km, 1.1 m below 30 m/s at 5.35 km.
+      float nearest = -2.0f;
       for (int m = W::ith1; m <= W::ith2; ++m) {
-        const float young = W::dir_work(m) - W::given_dir_work(m) * W::srow(j);
-        if (young > most) {
-          most = young;
+        float row = 0.0f;
+        for (int f = W::given_peak_f + 1; f <= W::nfreq; ++f) row += W::ecol(j, f, m);
+        const float given = W::given_dir_work(m) * W::srow(j), along = std::cos(W::theta(m) - W::wdir);
+        if (row > 2.0f * given && along > nearest) {
+          nearest = along;
           W::wind_sea_dir(j) = W::theta(m);
         }
       }
@@ -414,12 +422,18 @@ bool march(int& ndeep, bool stop_near_limit) {
     sum_ef += sum / W::freq(f);
   }
   W::given_period = sum_e > 0.0f ? sum_ef / sum_e : 0.0f;
+  W::given_peak_f = 1;
+  for (int f = 2; f <= W::nfreq; ++f)
+    if (W::given_work(f) > W::given_work(W::given_peak_f)) W::given_peak_f = f;
   float most = 0.0f;
   W::given_peak_dir = W::wdir;
   for (int m = W::ith1; m <= W::ith2; ++m) {
-    float sum = 0.0f;
-    for (int f = 1; f <= W::nfreq; ++f) sum += W::spectrum_energy(f, m);
-    W::given_dir_work(m) = sum;
+    float sum = 0.0f, above = 0.0f;
+    for (int f = 1; f <= W::nfreq; ++f) {
+      sum += W::spectrum_energy(f, m);
+      if (f > W::given_peak_f) above += W::spectrum_energy(f, m);
+    }
+    W::given_dir_work(m) = above;
     if (sum > most) {
       most = sum;
       W::given_peak_dir = W::theta(m);
