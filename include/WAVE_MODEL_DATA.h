@@ -273,9 +273,8 @@ inline qel::Array1<float> freq_work;   // energy per frequency of one row
 inline qel::Array1<float> given_work, young_work;  // a given sea's energy per frequency as it came in, and the wind's sea beyond it in one row
 inline qel::Array1<float> dir_work;    // energy per direction bin of one row
 inline qel::Array1<float> given_dir_work;  // a given sea's energy per direction bin as it came in, above its peak frequency
-inline int given_peak_f = 1;          // the frequency of its largest energy
+inline int given_peak_f = 1;          // the frequency of its largest energy (the peak a row of it weighs no higher)
 inline float given_peak_dir = 0.0f;   // the direction of its largest bin (radians)
-inline float given_period = 0.0f;     // its energy period Tm-1,0 (s, 0: no energy)
 
 // ---- Forcing and outputs (work kept between calls) ------------------------------------------
 inline Plane roller_r;                       // roller energy of the internal roller

@@ -510,9 +510,9 @@ float at_km(const MiddleRow& row, const DeepSea& s, float km) {
 //   0.5 Hz with the transfer): the row held as one sea weighed the period of
 //   its peak, which the stronger wind's young sea pulls up the more, so
 //   30 m/s was held at 2.446 m from 2 to 5 km, 0.123 m below 25 m/s at
-//   3.7 km. A row of a given sea is now held no lower than at the energy
-//   period of the given sea as it came in. Over 8 m it stands at its limit
-//   from some 10 km on (3.06 m, the depth's), so these rows end at 10 km.
+//   3.7 km. A row of a given sea now weighs its peak no higher than the
+//   given sea's peak. Over 8 m it stands at its limit from some 10 km on
+//   (3.06 m, the depth's), so these rows end at 10 km.
 // - A 0.5 m, 8 s swell given 75 degrees off 30 and 35 m/s (over 50 m in
 //   cells of 100 m, to 0.5 Hz without the transfer): the direction of the
 //   wind's own sea was that of the largest of what the row held beyond the

@@ -178,16 +178,20 @@ constexpr float young_period_power = 12.0f;
 // 20 m/s held at 1.93 m from 4 to 17 km, 15 m/s at 2.01 m, 10 m/s growing on
 // to 2.16 m); its peak lies lower under the stronger wind.
 //
-// Nor does it weigh a shorter period than the energy period of the given sea
-// as it came in (given_period): the wind's young sea over it adds energy, and
-// is held to its own steepness by its own limit. The row's peak, weighed by
-// the fourth power of each frequency's energy, lies between the given sea's
-// and the young sea's, and a stronger wind's young sea pulls it up the more:
-// a 1.5 m, 5 s sea over 8 m (cells of 100 m, to 0.5 Hz with the transfer)
-// first stood near its limit at 0.220 Hz under 25 m/s and at 0.226 Hz under
-// 30 m/s, and the row kept the limit of that period (4.10 and 3.98 s) until
-// its energy period outgrew it: 30 m/s stood at 2.446 m from 2 to 5 km,
-// 0.123 m below 25 m/s at 3.7 km.
+// Nor is the peak it weighs so taken above the given sea's own peak: the
+// wind's young sea over it adds energy, and is held to its own steepness by
+// its own limit. The row's peak, weighed by the fourth power of each
+// frequency's energy, lies between the given sea's and the young sea's, and
+// a stronger wind's young sea pulls it up the more: a 1.5 m, 5 s sea over
+// 8 m (cells of 100 m, to 0.5 Hz with the transfer) first stood near its
+// limit at 0.220 Hz under 25 m/s and at 0.226 Hz under 30 m/s, and the row
+// kept the limit of that period (4.10 and 3.98 s) until its energy period
+// outgrew it: 30 m/s stood at 2.446 m from 2 to 5 km, 0.123 m below 25 m/s
+// at 3.7 km. Held no lower than at the given sea's energy period instead,
+// a young sea that had outgrown the given sea's peak stood at the limit of
+// that period for a kilometre whatever its own growth (a 0.5 m, 4 s sea
+// over 20 m, to 0.5 Hz without the transfer: 20 m/s at 2.172 m from 11 to
+// 12 km, 25 m/s at 2.171 to 2.176 m from 8 to 9 km).
 constexpr float given_limit_of_peak = 0.9f;
 
 // The energy of the bins lo..hi of e, their energy period and their peak
@@ -326,7 +330,7 @@ void hold_seas_to_limit(int i, int js, int je) {
       return limit;
     };
     const float row_period =
-        given_sea ? std::max({own.period, given_limit_of_peak / own.fp, W::given_period}) : own.period;
+        given_sea ? std::max(own.period, given_limit_of_peak / std::min(own.fp, W::freq(W::given_peak_f))) : own.period;
     const Limit limit = limit_of(row_period, held_period);
     // The sea held: the whole row from its peak up, to the limit of its
     // period; or, over a given sea, the young sea from its own peak up, to the

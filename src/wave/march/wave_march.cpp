@@ -410,18 +410,14 @@ bool march(int& ndeep, bool stop_near_limit) {
   // The spectrum as it came in, per frequency and per direction bin, which
   // the march does not change: the given sea the wind's young sea is told
   // from (hold_seas_to_limit, and the direction of the wind's own sea in a
-  // row), its energy period (the shortest a row of it is held at) and the
+  // row), its peak frequency (the highest peak a row of it weighs) and the
   // direction of its largest bin (the crossing of its reference height,
   // WAVE_COEF).
-  float sum_e = 0.0f, sum_ef = 0.0f;
   for (int f = 1; f <= W::nfreq; ++f) {
     float sum = 0.0f;
     for (int m = W::ith1; m <= W::ith2; ++m) sum += W::spectrum_energy(f, m);
     W::given_work(f) = sum;
-    sum_e += sum;
-    sum_ef += sum / W::freq(f);
   }
-  W::given_period = sum_e > 0.0f ? sum_ef / sum_e : 0.0f;
   W::given_peak_f = 1;
   for (int f = 2; f <= W::nfreq; ++f)
     if (W::given_work(f) > W::given_work(W::given_peak_f)) W::given_peak_f = f;
