@@ -502,6 +502,8 @@ void bounded_by_what_cells_hold() {
     });
   }
   if (!first) {
+    // The shares found, set apart in brought_to (not read again until the
+    // next ask) while each moves from its last towards them.
     cells_beside([](int n) { brought_to(n) = give_share(n); });
     cells_beside([held_before](int n) {
       const float found = float(brought_to(n)), last = held_before ? last_share(n) : 1.0f;
