@@ -12,6 +12,7 @@
 #include "sediment_balance_text.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
+#include "support/thread_summary.h"
 #include "wave_sand_bay.h"
 
 using qel::test::read_file;
@@ -89,6 +90,7 @@ TEST(WaveSandBooksProgram, BooksAreAlikeOnOneAndFourThreads) {
     bay.hours = "1";
     bay.threads = threads;
     const std::string diag = run_bay(dir, bay);
+    ASSERT_TRUE(qel::test::summary_reports_threads(diag, threads));
     std::string lines;
     for (const char* label : {" Current   ", " Cumulative "})
       for (const auto& row : qel::test::labelled_lines(diag, label))
