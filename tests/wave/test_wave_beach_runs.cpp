@@ -527,6 +527,27 @@ float at_km(const MiddleRow& row, const DeepSea& s, float km) {
 //   of 50 m (before the wind's sea ruled the row it stood at 0.67 of its
 //   calm start at 10 km). The given sea's own energy in a bin now whitecaps
 //   as damped by its incident height, in the measure it crosses the wind.
+// - A 1 m, 14 s swell given 60 degrees off 10 m/s (over 20 m in cells of
+//   100 m, to 1 Hz with the transfer) was marched on merged frequencies to
+//   the end: held as one sea, to the limit of the swell's period, the wind's
+//   young sea over it grew unheld to a peak of 2 s, and the row stood 0.32 m
+//   above the same swell under 15 m/s, solved again on its own frequencies,
+//   at 5.9 km. Over a sea given across the wind the young sea on merged
+//   frequencies now says when the row stands near its limit.
+// - A 1.5 m, 5 s sea given under 30 and 35 m/s (over 20 m, to 1 Hz without
+//   the transfer): the row held as one sea weighed the peak of the whole
+//   row, which under 35 m/s the young sea held above the given sea's peak,
+//   so the row stood at the limit of that peak (2.90 m) for 3 km while
+//   30 m/s's peak fell below it and its row grew on, 71 mm above 35 m/s at
+//   6.3 km. The row's peak is now read up to the given sea's peak.
+// - A 2 m, 7 s storm sea given over 8 m under 10 and 15 m/s (to 1 Hz
+//   without the transfer): under 15 m/s, solved again on its own
+//   frequencies, the wind's sea ruled the row and damped its whitecapping
+//   by its own small height alone, and the storm sea fell from 2.23 m at
+//   5 km to 2.17 m at 17.5 km, 36 mm below 10 m/s, marched merged to the end
+//   and damped by the incident height. The given sea's own energy now
+//   whitecaps as damped by its own height. These rows end at 19 km: under
+//   10 m/s the storm sea over 8 m stands highest at 10 km.
 // Along the middle row no column falls more than 2 % below the one before or
 // the largest before it, each row over 20 km ends higher at 20 km than at
 // 10 km, the stronger wind is higher at 2, 5, 10 and 20 km, and a given sea
@@ -568,6 +589,16 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
   DeepSea wide_35 = wide;
   wide_35.wind = 35;
   const DeepSea across{10, 8, 1.0f, 5, 4, 0, 50.0f, 200, 25, 0.5f, 75.0f};  // a sea of 1 m, 5 s, 75 degrees off
+  // A swell of 1 m, 14 s, cos^20, 60 degrees off 10 m/s over 20 m, to 1 Hz with the transfer, in cells of 100 m.
+  const DeepSea long_swell{10, 20, 1.0f, 14, 20, 1, 100.0f, 200, 30, 1.0f, 60.0f};
+  DeepSea long_swell_15 = long_swell;
+  long_swell_15.wind = 15;
+  const DeepSea open_sea{30, 20, 1.5f, 5, 4, 0, 100.0f, 200, 30, 1.0f};  // a sea of 1.5 m, 5 s, to 1 Hz
+  DeepSea open_sea_35 = open_sea;
+  open_sea_35.wind = 35;
+  const DeepSea storm_shelf{10, 8, 2.0f, 7, 4, 0, 100.0f, 190, 30, 1.0f};  // a storm sea of 2 m, 7 s over 8 m, 19 km
+  DeepSea storm_shelf_15 = storm_shelf;
+  storm_shelf_15.wind = 15;
   const std::vector<Row> rows = {
       {"15 m/s over 20 m", {15, 20, 0, 8, 20, 1, 50.0f, 400}},
       {"20 m/s over 20 m", {20, 20, 0, 8, 20, 1, 50.0f, 400}, 0},
@@ -597,6 +628,12 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
       {"the same swell under 35 m/s", wide_35, -1, 23, 24},
       {"10 m/s over 8 m without the transfer", {10, 8, 0, 8, 20, 0, 50.0f, 200}},
       {"a 1 m, 5 s sea given 75 degrees off 10 m/s over 8 m", across, -1, 26, -1, 11, true},
+      {"a 1 m, 14 s swell given 60 degrees off 10 m/s over 20 m to 1 Hz in cells of 100 m", long_swell},
+      {"the same swell under 15 m/s", long_swell_15, -1, -1, 28},
+      {"a 1.5 m, 5 s sea given under 30 m/s over 20 m to 1 Hz without the transfer in cells of 100 m", open_sea},
+      {"the same sea under 35 m/s", open_sea_35, -1, -1, 30},
+      {"a 2 m, 7 s sea given under 10 m/s over 8 m to 1 Hz without the transfer in cells of 100 m", storm_shelf},
+      {"the same sea under 15 m/s", storm_shelf_15, -1, -1, 32},
   };
   std::vector<MiddleRow> runs;
   for (const auto& c : rows) {

@@ -234,9 +234,9 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
     // 10 km under 20 m/s, 0.87 under 15 m/s at 60 degrees.
     float given_reference = W::xrow(r), crossing = 0.0f;
     if (!W::sea_from_wind && wind >= 0.1f) {
-      const float h = std::cos((W::given_peak_dir - W::wdir) / 2.0f), h2 = h * h, h4 = h2 * h2;
-      given_reference *= h4 * h4 * h2;
-      crossing = 1.0f - h4 * h4 * h2;
+      const float along = qel::wave::given_sea_along(W::wdir);
+      given_reference *= along;
+      crossing = 1.0f - along;
     }
     const float reference =
         wind_sea_rules ? std::min({given_reference, W::wind_sea_height, wind_sea_reference_cap}) : given_reference;
@@ -247,6 +247,20 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
     if (std::cos(W::wind_sea_dir(r) - W::wdir) > std::cos(row_peak - W::wdir)) row_peak = W::wind_sea_dir(r);
     const float peak_weight = std::cos((row_peak - W::wdir) / 2.0f);
     const float whitecap_limit = forward ? 1.0f + 5.0f * std::tanh(reference) : 1.0f;
+    // Where the wind's sea rules the row, the given sea's own energy still
+    // whitecaps as damped by its own height (given_limit), the young sea's
+    // by the reference: damped by the reference alone, a 2 m, 7 s storm sea
+    // given over 8 m under 15 m/s (to 1 Hz without the transfer) whitecapped
+    // 2.4 times as fast as with no wind and fell from 2.23 m at 5 km to
+    // 2.17 m at 17.5 km, below 10 m/s (2.21 m), whose row kept the merged
+    // march and its incident height. A bin's given share is weighed by its
+    // fourth power, so that a bin the young sea has grown into whitecaps as
+    // the young sea does: weighed by the share itself, the given sea's
+    // energy there took the damping away from the young sea that grows
+    // fastest under the stronger wind, and a 1 m, 5 s sea to 1 Hz with the
+    // transfer stood 31 mm lower under 20 m/s than under 15 m/s at 7.9 km.
+    const bool given_apart = wind_sea_rules && reference < W::xrow(r);
+    const float given_limit = given_apart ? 1.0f + 5.0f * std::tanh(W::xrow(r)) : 1.0f;
 
     for (int m = m1; m <= m2; ++m) {
       const int n = k * nb + (m - m1) + 1;
@@ -308,7 +322,15 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
         dwc = cgB * cwc * rel * std::pow(s, 1.5f) / std::tanh(khbar);
       }
       if (forward) {
-        if (crossing > 0.0f) {
+        if (given_apart) {
+          // The given sea's share of the bin: its energy as it came in over
+          // the bin's (whole where the bin holds no more than it).
+          const float incoming = action * w.sigp(r, m);
+          const float given = W::spectrum_energy(f, m) * W::srow(r);
+          const float share = incoming > given ? given / incoming : 1.0f;
+          const float s2 = share * share, given_part = s2 * s2;
+          dwc *= (1.0f - given_part) / whitecap_limit + given_part / given_limit;
+        } else if (crossing > 0.0f) {
           // The given sea's own energy in the bin whitecaps as damped by its
           // incident height, in the measure it crosses the wind: the wind
           // feeds little of a sea that crosses it, and damped by the crossed

@@ -161,14 +161,21 @@ constexpr float near_limit = 0.8f;
 constexpr float young_limit_of_peak = 0.8f;
 
 // The two periods of a young sea's limit are joined in a smooth maximum,
-// (a^p + b^p)^(1/p), which stands above the larger by up to 6 % where they
+// (a^p + b^p)^(1/p), which stands above the larger by up to 3 % where they
 // are equal. Taken as the larger alone, a young sea whose peak stood by the
 // given sea's peak was held at 0.8 of that peak whatever the wind, and the
 // stronger wind, whose tail pulls its peak up a little, stood a little lower
 // (a 0.5 m, 4 s sea to 1 Hz with the transfer: 20 m/s 7 mm below 15 m/s at
 // 4 km); there the stronger wind's energy period is the longer (its forward
-// face the fuller), and the smooth maximum weighs it.
-constexpr float young_period_power = 12.0f;
+// face the fuller), and the smooth maximum weighs it. Joined more softly
+// (p = 12, up to 6 %), the energy period weighed where the young sea stands
+// held below its peak period, and there a stronger wind, which fills the
+// tail the more, has the shorter energy period though its peak lies lower:
+// a 1 m, 5 s sea along the wind over 50 m, to 1 Hz with the transfer, stood
+// 10 mm lower under 20 m/s than under 15 m/s at 7.9 km, and the same sea 30
+// degrees off the wind over 20 m 11 mm at 9.3 km (at 20 m/s 0.224 Hz and
+// 3.29 s near 7.5 km, at 15 m/s 0.225 Hz and 3.40 s).
+constexpr float young_period_power = 24.0f;
 
 // The row of a sea given in the input weighs no shorter a period than this
 // share of its peak period. Its energy period is shortened by the tail a
@@ -192,6 +199,15 @@ constexpr float young_period_power = 12.0f;
 // that period for a kilometre whatever its own growth (a 0.5 m, 4 s sea
 // over 20 m, to 0.5 Hz without the transfer: 20 m/s at 2.172 m from 11 to
 // 12 km, 25 m/s at 2.171 to 2.176 m from 8 to 9 km).
+//
+// Nor is that peak read over the whole row: up to the given sea's peak only,
+// the row's peak is that of its forward face, which a stronger wind fills the
+// more. Read over the whole row, the peak of a row held at the given sea's
+// peak stayed there while a stronger wind's young sea beyond it pulled it up:
+// a 1.5 m, 5 s sea over 20 m (cells of 50 m, to 1 Hz without the transfer)
+// stood under 35 m/s at 2.897 m from 3.3 to 6.7 km, held at the limit of the
+// given sea's peak (0.211 Hz), while under 30 m/s its peak fell below it
+// (0.209 Hz) and the row grew on, 70 mm above 35 m/s at 6 km.
 constexpr float given_limit_of_peak = 0.9f;
 
 // The energy of the bins lo..hi of e, their energy period and their peak
@@ -300,6 +316,18 @@ void hold_seas_to_limit(int i, int js, int je) {
   // apart, the two cannot be told apart: that row is held as one sea, and is
   // solved again on its own frequencies once it stands near its limit.
   const bool given_sea = !W::sea_from_wind && !W::frequencies_merged && W::hs_in > 0.0f;
+  // On merged frequencies a sea given across the wind is held as one sea, to
+  // the limit of the row's period, the given sea's, which the wind's young
+  // sea over a swell never nears: there the young sea is told from it as
+  // well, only to say that the row stands near its limit (the march ends and
+  // the sea is solved again on its own frequencies, where the young sea is
+  // held to its own limit). Left on the merged ones, the young sea over a
+  // 1 m, 14 s swell 60 degrees off 10 m/s (20 m, to 1 Hz with the transfer)
+  // grew unheld to a peak of 2 s and the row to 2.01 m at 10 km, above
+  // 15 m/s (1.85 m, solved again); solved again itself, 1.47 m. A sea along
+  // the wind keeps its merged march as it was.
+  const bool young_told_on_merged = !W::sea_from_wind && W::frequencies_merged && W::hs_in > 0.0f &&
+                                    W::wspd >= 0.1f && given_sea_along(W::wdir) < 1.0f;
   const float* given_in = W::given_work.data() - 1;  // summed once a march (march)
   float* young_e = W::young_work.data() - 1;
   for (int r = js; r <= je; ++r) {
@@ -330,7 +358,8 @@ void hold_seas_to_limit(int i, int js, int je) {
       return limit;
     };
     const float row_period =
-        given_sea ? std::max(own.period, given_limit_of_peak / std::min(own.fp, W::freq(W::given_peak_f))) : own.period;
+        given_sea ? std::max(own.period, given_limit_of_peak / std::min(own.fp, band_of(e, 1, W::given_peak_f).period.fp))
+                  : own.period;
     const Limit limit = limit_of(row_period, held_period);
     // The sea held: the whole row from its peak up, to the limit of its
     // period; or, over a given sea, the young sea from its own peak up, to the
@@ -344,23 +373,34 @@ void hold_seas_to_limit(int i, int js, int je) {
     float onset_height = whole_onset;
     double onset = static_cast<double>(onset_height) * onset_height / 8.0;  // its energy
     float cut_peak = own.fp;
-    if (given_sea) {
+    // The wind's young sea over a given sea, and the period of its limit:
+    // its energy period and young_limit_of_peak of its peak period joined in
+    // a smooth maximum.
+    Band young;
+    if (given_sea || young_told_on_merged) {
       for (int f = 1; f <= nf; ++f) young_e[f] = std::max(0.0f, e[f] - given_in[f] * W::srow(r));
-      const Band young = band_of(young_e, 1, nf);
-      if (young.energy > 0.0f) {
-        const float period = std::pow(std::pow(young.period.period, young_period_power) +
-                                          std::pow(young_limit_of_peak / young.period.fp, young_period_power),
-                                      1.0f / young_period_power);
-        const Limit young_limit = limit_of(period, held_young);
-        const float young_onset = onset_share * young_limit.hmax;
-        if (std::sqrt(8.0f * young.energy) >= near_limit * young_onset) W::brk_young_period(k) = young_limit.period;
-        const float allowed = energy - young.energy + young_onset * young_onset / 8.0f;
-        if (allowed < whole_onset * whole_onset / 8.0f) {
-          onset_height = std::sqrt(8.0f * allowed);
-          onset = allowed;
-          rule = Limit{young_limit.period, onset_height / onset_share, young_limit.cg, young_limit.f};
-          cut_peak = young.period.fp;
-        }
+      young = band_of(young_e, 1, nf);
+    }
+    auto young_limit_of = [&](float held) {
+      const float period = std::pow(std::pow(young.period.period, young_period_power) +
+                                        std::pow(young_limit_of_peak / young.period.fp, young_period_power),
+                                    1.0f / young_period_power);
+      return limit_of(period, held);
+    };
+    if (young_told_on_merged && young.energy > 0.0f) {
+      const float young_onset = onset_share * young_limit_of(0.0f).hmax;
+      if (std::sqrt(8.0f * young.energy) >= near_limit * young_onset) W::brk_period(k) = limit.period;
+    }
+    if (given_sea && young.energy > 0.0f) {
+      const Limit young_limit = young_limit_of(held_young);
+      const float young_onset = onset_share * young_limit.hmax;
+      if (std::sqrt(8.0f * young.energy) >= near_limit * young_onset) W::brk_young_period(k) = young_limit.period;
+      const float allowed = energy - young.energy + young_onset * young_onset / 8.0f;
+      if (allowed < whole_onset * whole_onset / 8.0f) {
+        onset_height = std::sqrt(8.0f * allowed);
+        onset = allowed;
+        rule = Limit{young_limit.period, onset_height / onset_share, young_limit.cg, young_limit.f};
+        cut_peak = young.period.fp;
       }
     }
     float qb = 0.0f, diss = 0.0f, rate = 0.0f;
@@ -394,6 +434,11 @@ void hold_seas_to_limit(int i, int js, int je) {
     // The energy lost over the column, per second of its travel across it.
     W::dissw(i, r) = -grav * static_cast<float>(cx * lost);
   }
+}
+
+float given_sea_along(float wdir) {
+  const float h = std::cos((W::given_peak_dir - wdir) / 2.0f), h2 = h * h, h4 = h2 * h2;
+  return h4 * h4 * h2;
 }
 
 }  // namespace qel::wave

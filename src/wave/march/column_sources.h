@@ -33,4 +33,9 @@ void row_breaking(int i, int js, int je);
 // a swell below keep their energy), no lower than where breaking starts.
 void hold_seas_to_limit(int i, int js, int je);
 
+// How far a sea given in the input runs with the wind of direction wdir
+// (radians): cos^10 of half the angle between the given sea's peak and the
+// wind; 1 along the wind, 0.24 at 60 degrees (1 less it, how far it crosses).
+float given_sea_along(float wdir);
+
 }  // namespace qel::wave
