@@ -322,25 +322,24 @@ void WAVE_COEF(int i, int js, int je, int& nunk, float fr, float df, int f, int 
         dwc = cgB * cwc * rel * std::pow(s, 1.5f) / std::tanh(khbar);
       }
       if (forward) {
-        if (given_apart) {
+        if (given_apart || crossing > 0.0f) {
           // The given sea's share of the bin: its energy as it came in over
           // the bin's (whole where the bin holds no more than it).
           const float incoming = action * w.sigp(r, m);
           const float given = W::spectrum_energy(f, m) * W::srow(r);
           const float share = incoming > given ? given / incoming : 1.0f;
-          const float s2 = share * share, given_part = s2 * s2;
-          dwc *= (1.0f - given_part) / whitecap_limit + given_part / given_limit;
-        } else if (crossing > 0.0f) {
-          // The given sea's own energy in the bin whitecaps as damped by its
-          // incident height, in the measure it crosses the wind: the wind
-          // feeds little of a sea that crosses it, and damped by the crossed
-          // height alone a 1 m, 5 s sea 75 degrees off 10 m/s over 8 m lost
-          // 2.9 % of its height in its first column of 50 m (none without
-          // the wind).
-          const float incoming = action * w.sigp(r, m);
-          const float given = W::spectrum_energy(f, m) * W::srow(r);
-          const float share = incoming > given ? given / incoming : 1.0f;
-          dwc /= 1.0f + 5.0f * std::tanh(reference + share * crossing * (W::xrow(r) - reference));
+          if (given_apart) {
+            const float s2 = share * share, given_part = s2 * s2;
+            dwc *= (1.0f - given_part) / whitecap_limit + given_part / given_limit;
+          } else {
+            // The given sea's own energy in the bin whitecaps as damped by
+            // its incident height, in the measure it crosses the wind: the
+            // wind feeds little of a sea that crosses it, and damped by the
+            // crossed height alone a 1 m, 5 s sea 75 degrees off 10 m/s over
+            // 8 m lost 2.9 % of its height in its first column of 50 m (none
+            // without the wind).
+            dwc /= 1.0f + 5.0f * std::tanh(reference + share * crossing * (W::xrow(r) - reference));
+          }
         } else {
           dwc /= whitecap_limit;
         }
