@@ -114,6 +114,8 @@ void add_flux(const bnd_block_work& w) {
   if (w.flux_type == 1) {
     r.qconst = w.qconst;
     r.value_card = w.flux_value_card;
+    r.value_line = w.flux_value_line;
+    r.value_text = w.flux_value_text;
   } else {
     file_or_string(r.flux_file, r.flux_path, w.flux_file, w.flux_path, w);
   }
@@ -347,6 +349,39 @@ void read_block_lines(bnd_block_work& w) {
   });
 }
 
+// The first line of the card file whose first word begins a parent block
+// outside every boundary block (0 when there is none): a parent block
+// written after BOUNDARY_END or before BOUNDARY_BEGIN.
+int parent_block_outside_boundaries() {
+  const qel::text::LineFile& file = qel::card_unit();
+  bool inside = false;
+  for (int n = 1; n <= file.record_count(); ++n) {
+    std::string word;
+    if (qel::text::read_list(file.record(n), word) != qel::text::ListStatus::ok) continue;
+    if (bnd::is_one_of(word, {"BOUNDARY_BEGIN"})) inside = true;
+    else if (bnd::is_one_of(word, {"BOUNDARY_END"})) inside = false;
+    else if (!inside && bnd::is_one_of(word, {"PARENT_BEGIN", "PARENT_SIMULATION_BEGIN"})) return n;
+  }
+  return 0;
+}
+
+// A boundary made nested by its water-level or velocity sub-block takes its
+// values from a parent run that only a parent block names: without one it
+// has no parent to read, and the run stops here.
+[[noreturn]] void nested_without_parent(const bnd_block_work& w) {
+  const int outside = parent_block_outside_boundaries();
+  const std::string outside_line =
+      "  The PARENT_BEGIN block on line " + std::to_string(outside) + " stands outside every boundary block";
+  DIAG_ERROR("Nested boundary without its parent run",
+             "  Boundary block on line " + std::to_string(w.begin_line) + " of the card file, cell string " +
+                 std::string(qel::trim_right(w.bid_file)) + " " + std::string(qel::trim_right(w.bid_path)),
+             "  " + w.nest_card + " on line " + std::to_string(w.nest_line) +
+                 " takes the boundary's values from a parent run, and the block names none",
+             outside > 0 ? OptText(outside_line) : OptText(),
+             "  Name the parent run in a PARENT_BEGIN ... PARENT_END block inside the BOUNDARY_BEGIN block,",
+             "  after its WSE_BEGIN block");
+}
+
 }  // namespace
 
 void BND_BLOCK() {
@@ -370,6 +405,7 @@ void BND_BLOCK() {
     if (!w.wse_seen) DIAG_WARNING("WSE block not specified for tidal database BC");
     w.kind = w.vel_seen ? bnd_kind_tdb_wsevel : bnd_kind_tdb_wse;
   }
+  if ((w.kind == bnd_kind_nest_wse || w.kind == bnd_kind_nest_wsevel) && parent == 0) nested_without_parent(w);
 
   switch (w.kind) {
     case bnd_kind_flux: add_flux(w); break;

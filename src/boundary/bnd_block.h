@@ -54,6 +54,8 @@ struct bnd_block_work {
   int flux_type = 2;
   float qconst = 0.0f;
   std::string flux_value_card;  // the card of a constant flux, as written
+  int flux_value_line = 0;      // its line
+  std::string flux_value_text;  // its value as written
   int flux_units = 0;
   std::string flux_file, flux_path;
   bool inflow_given = false;
@@ -102,6 +104,10 @@ struct bnd_block_work {
   int db_nconst = 0;
   qel::Array1<std::string> db_cname;
   int db_ssmooth_iter = -999, db_ssmooth_width = -999;
+
+  // The card that made the boundary nested (WSE_NEST, VEL_NEST, ...) and its line
+  std::string nest_card;
+  int nest_line = 0;
 
   // Sub-blocks read
   bool flux_seen = false, wse_seen = false, vel_seen = false, parent_seen = false, tdb_seen = false;

@@ -75,6 +75,8 @@ void BND_BLOCK_FLUX(std::string_view begin, bnd_block_work& w) {
     if (is(word, {"FLUX_CONSTANT", "FLUX_VALUE", "VALUE"})) {
       flux_value_and_units(word, &w.qconst, units);
       value_card = word;
+      w.flux_value_line = qel::card_unit().line_number();
+      w.flux_value_text = qel::card_value_as_written(w.flux_value_line, qel::card_unit());
       w.flux_type = 1;
       w.kind = 1;
     } else if (is(word, {"FLUX_CURVE", "FLUX_DATA", "FLUX_TIMESERIES", "CURVE"})) {
@@ -142,6 +144,8 @@ void BND_BLOCK_WSE(std::string_view begin, bnd_block_work& w) {
     } else if (is(word, {"WSE_NEST", "WSE_PARENT", "SIMULATION", "SOLUTION", "WSE_SOLUTION"})) {
       if (w.kind != 8) w.kind = 7;
       w.nodal = false;
+      w.nest_card = qel::trim_right(word);
+      w.nest_line = qel::card_unit().line_number();
     } else if (is(word, {"TIME_INTERP_ORDER"})) {
       w.wse_interp_order = clamped(bnd::read_int(word), 1, 3);
     } else if (is(word, {"TIME_SMOOTH_ITER"})) {
@@ -199,6 +203,8 @@ void BND_BLOCK_VEL(std::string_view begin, bnd_block_work& w) {
       w.kind = 5;
     } else if (is(word, {"VEL_NEST", "VEL_PARENT", "SIMULATION", "SOLUTION", "VEL_SOLUTION"})) {
       w.kind = 8;
+      w.nest_card = qel::trim_right(word);
+      w.nest_line = qel::card_unit().line_number();
     } else if (is(word, {"VEL_OUTPUT", "OUT", "OUTPUT"})) {
       READ_ON_OFF_CARD(qel::card_unit(), w.vel_out, status);
     } else if (is(word, {"VEL_OUTPUT_FILE", "OUTPUT_FILE"})) {

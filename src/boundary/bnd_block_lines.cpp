@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "base/text_list.h"
 #include "boundary/bnd_block.h"
+#include "boundary/boundary.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ constexpr block_words_rec blocks_of_a_boundary[] = {
     {"TIDAL_CONSTITUENTS_BEGIN", tidal_words},    {"HARMONIC_CONSTITUENTS_BEGIN", harmonic_words},
     {"PARENT_BEGIN", parent_words},               {"TIDAL_DATABASE_BEGIN", database_words}};
 
-// "  <word> belongs in a FLUX_BEGIN block" (" or a WSE_BEGIN block", ...):
-// the blocks of a boundary that take the word; empty for a word none takes.
-std::string blocks_taking(std::string_view word) {
+}  // namespace
+
+std::string bnd::blocks_taking(std::string_view word) {
   std::string line;
   for (const bnd::block_words_rec& b : blocks_of_a_boundary) {
     if (std::find(b.words.begin(), b.words.end(), qel::trim_right(word)) == b.words.end()) continue;
@@ -56,8 +57,6 @@ std::string blocks_taking(std::string_view word) {
   }
   return line;
 }
-
-}  // namespace
 
 std::span<const bnd::block_words_rec> bnd::block_words() { return blocks_of_a_boundary; }
 

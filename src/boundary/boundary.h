@@ -20,6 +20,10 @@ void BND_PRINT();
 namespace bnd {
 // The lines BND_PRINT writes.
 std::vector<std::string> summary_lines();
+// "  <word> belongs in a FLUX_BEGIN block" (" or a WSE_BEGIN block", ...):
+// the blocks of a boundary that take the word (PARENT_BEGIN: the
+// BOUNDARY_BEGIN block); empty for a word none takes.
+std::string blocks_taking(std::string_view word);
 }  // namespace bnd
 
 // ---- In the flow step ----

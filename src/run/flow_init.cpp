@@ -108,12 +108,20 @@ constexpr CardRoutine card_chain[] = {
     STEER_CARDS, GRID_CARDS,         READ_HYDRO_CARD, BND_CARD,  STRUCT_CARD,  FRIC_CARD,   HOT_CARDS,
     READ_SEDIMENT_CARD, SAL_CARD,    MET_CARDS,       ROL_CARDS, OUTPUT_CARDS, DER_CARDS,   READ_STATISTICS_CARD};
 
+// A word no card routine takes: " <word> not found". A word of a block
+// standing outside it (a PARENT_BEGIN block written after BOUNDARY_END) is
+// read by no block either: its line is named, and the block that takes it.
 void report_unknown_card(const std::string& word) {
-  const std::string line = free_line({std::string(qel::trim_right(word)), " not found"});
-  console_write_line(line);
+  std::vector<std::string> lines = {free_line({std::string(qel::trim_right(word)), " not found"})};
+  if (qel::is_card_word(word)) {
+    lines.push_back("  Line " + std::to_string(qel::card_unit().line_number()) +
+                    " of the card file: a card of a block, read outside the block");
+    if (const std::string note = bnd::blocks_taking(word); !note.empty()) lines.push_back(note);
+  }
+  for (const std::string& line : lines) console_write_line(line);
   const bool was_open = RUN_DATA::diag_unit.is_open();
   if (!was_open) RUN_DATA::diag_unit.open(RUN_DATA::diag_file, qel::TextUnit::Mode::Append);
-  RUN_DATA::diag_unit.write_line(line);
+  for (const std::string& line : lines) RUN_DATA::diag_unit.write_line(line);
   if (!was_open) RUN_DATA::diag_unit.close();
 }
 
@@ -405,7 +413,7 @@ void read_input_version() {
       float version = 0.0f;
       const auto status = cursor.read_all(card, version);
       if (status != text::ListStatus::ok && status != text::ListStatus::end_of_data) {
-        DIAG_ERROR("Could not read value of card: ", word);
+        qel::card_value_missing(word);
       }
       RUN_DATA::input_version = version;
       break;
