@@ -120,6 +120,8 @@ struct flux_bnd_rec : bnd_string_rec {
   float qcur = 0.0f;         // total flux at the current time (ramped)
   float qconst = 0.0f;       // constant flux of flux_type 1
   std::string value_card;    // the card that gave qconst, as written (for messages)
+  int value_line = 0;        // its line of the card file
+  std::string value_text;    // its value as written
   qel::Array1<float> times;  // (ntimes) series times, h
   qel::Array1<float> values; // (ntimes) series flows
   int units = 0;             // 0 m^3/s per cell, 1 m^3/s per boundary, 2 ft^3/s per boundary, 3 ft^3/s per cell

@@ -9,6 +9,7 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "base/messages.h"
 #include "base/platform.h"
@@ -82,8 +83,79 @@ bool is_card_line(std::string_view record) {
   return is_card_word(t.substr(0, end == std::string_view::npos ? t.size() : end));
 }
 
-void card_value_missing(std::string_view card) {
-  DIAG_ERROR("Could not read value of card: ", trim_right(card_word(card)));
+namespace {
+
+// The first word of a record, cut to the card-word length, and where the
+// text after it starts (npos when nothing follows): the word ends at a
+// blank, a tab or a comma, as the card loop reads it.
+std::string first_card_word(std::string_view record, size_t& rest) {
+  const size_t start = record.find_first_not_of(" \t");
+  rest = std::string_view::npos;
+  if (start == std::string_view::npos) return {};
+  const size_t end = record.find_first_of(" \t,", start);
+  const std::string_view word = record.substr(start, end == std::string_view::npos ? end : end - start);
+  if (end != std::string_view::npos) rest = record.find_first_not_of(" \t,", end);
+  return std::string(trim_right(card_word(word)));
+}
+
+}  // namespace
+
+int card_line_of(std::string_view card, const text::LineFile& file) {
+  if (!file.is_open()) return 0;
+  const std::string word(trim_right(card_word(trim_left(card))));
+  if (word.empty()) return 0;
+  size_t rest = 0;
+  for (int n = std::min(file.line_number(), file.record_count()); n >= 1; --n)
+    if (first_card_word(file.record(n), rest) == word) return n;
+  return 0;
+}
+
+std::string card_line_text(int line, const text::LineFile& file) {
+  const std::string where = &file == &card_unit() ? std::string("the card file") : file.name();
+  return "  Line " + std::to_string(line) + " of " + where;
+}
+
+std::string card_value_as_written(int line, const text::LineFile& file) {
+  const std::string_view record = file.record(line);
+  size_t rest = 0;
+  first_card_word(record, rest);
+  if (rest == std::string_view::npos) return {};
+  return std::string(trim_right(record.substr(rest, static_cast<size_t>(card_line_length))));
+}
+
+std::string card_value_text(int line, const text::LineFile& file) {
+  const std::string value = card_value_as_written(line, file);
+  return "  Value: " + (value.empty() ? std::string("none") : value);
+}
+
+namespace {
+
+[[noreturn]] void value_stop(std::string_view card, const std::string& place, const std::string& value,
+                             std::initializer_list<std::string_view> notes) {
+  const std::string word(trim_right(card_word(trim_left(card))));
+  std::vector<std::string_view> n(notes);
+  n.resize(4);
+  const auto note = [&](size_t k) { return n[k].empty() ? OptText() : OptText(n[k]); };
+  if (place.empty()) DIAG_ERROR("Could not read value of card: ", word, note(0), note(1), note(2), note(3));
+  DIAG_ERROR("Could not read value of card: ", word, place, value, note(0), note(1), note(2), note(3));
+}
+
+}  // namespace
+
+void card_value_missing(std::string_view card, const text::LineFile& file, std::initializer_list<std::string_view> notes) {
+  const int line = card_line_of(card, file);
+  if (line == 0) value_stop(card, {}, {}, notes);
+  value_stop(card, card_line_text(line, file), card_value_text(line, file), notes);
+}
+
+void card_value_missing(std::string_view card, std::initializer_list<std::string_view> notes) {
+  card_value_missing(card, card_unit(), notes);
+}
+
+void card_value_missing_at(std::string_view card, int line, std::string_view place) {
+  const text::LineFile& file = card_unit();
+  const bool known = file.is_open() && line >= 1 && line <= file.record_count();
+  value_stop(card, std::string(place), known ? card_value_text(line, file) : std::string("  Value: none"), {});
 }
 
 namespace {
@@ -104,12 +176,34 @@ std::string range_number(float v, bool refused = false) {
   return text;
 }
 
+// Where a card out of range stands: `place` when given (the station or block
+// it belongs to), then its line when the card file shows it and `place` has
+// not named it already.
+std::vector<std::string> range_places(std::string_view card, std::string_view place) {
+  std::vector<std::string> lines;
+  if (!place.empty()) lines.emplace_back(place);
+  if (const int line = card_line_of(card, card_unit()); line > 0) {
+    // A place that names the line already ("  Line 21 of the card file, in
+    // the WSE_BEGIN block of line 19") is not repeated.
+    if (place.find("Line " + std::to_string(line) + " of") == std::string_view::npos)
+      lines.push_back(card_line_text(line, card_unit()));
+  }
+  lines.resize(2);
+  return lines;
+}
+
+[[noreturn]] void range_stop(std::string_view card, std::string_view place, const std::string& value_line,
+                             const std::string& bound_line) {
+  const std::vector<std::string> at = range_places(card, place);
+  const auto opt = [](const std::string& t) { return t.empty() ? OptText() : OptText(t); };
+  if (at[0].empty()) DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), value_line, bound_line);
+  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), at[0], opt(at[1]), value_line, bound_line);
+}
+
 [[noreturn]] void card_out_of_range(std::string_view card, float value, const std::string& range,
                                     std::string_view unit = {}, std::string_view place = {}) {
   const std::string after = unit.empty() ? std::string() : " " + std::string(unit);
-  const std::string value_line = "  Value: " + range_number(value, true) + after, range_line = "  Range: " + range + after;
-  if (place.empty()) DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), value_line, range_line);
-  DIAG_ERROR("Value of card out of range: ", trim_right(card_word(card)), place, value_line, range_line);
+  range_stop(card, place, "  Value: " + range_number(value, true) + after, "  Range: " + range + after);
 }
 
 // The upper end of a range: none when it is the largest float.
@@ -140,10 +234,8 @@ void check_card_between(std::string_view card, float value, float low, float hig
 namespace {
 
 [[noreturn]] void below_bound(std::string_view card, float value, std::string_view bound, std::string_view place) {
-  const std::string value_line = "  Value: " + range_number(value, true);
-  const std::string word(trim_right(card_word(card)));
-  if (place.empty()) DIAG_ERROR("Value of card out of range: ", word, value_line, bound);
-  DIAG_ERROR("Value of card out of range: ", word, "  " + std::string(place), value_line, bound);
+  range_stop(card, place.empty() ? std::string() : "  " + std::string(place), "  Value: " + range_number(value, true),
+             std::string(bound));
 }
 
 }  // namespace
@@ -235,6 +327,18 @@ std::string reread_card_line(qel::text::LineFile& file) {
   return line;
 }
 
+// The card's line and its value as written, for a stop naming the card
+// (empty when the file does not show the card).
+struct CardAt {
+  std::string line, value;
+};
+CardAt card_at(std::string_view card, const qel::text::LineFile& file) {
+  const int n = qel::card_line_of(card, file);
+  if (n == 0) return {};
+  return {qel::card_line_text(n, file), qel::card_value_text(n, file)};
+}
+OptText opt(const std::string& text) { return text.empty() ? OptText() : OptText(text); }
+
 // A directory joined with a file name (trailing blanks of the directory removed).
 std::string joined(std::string_view directory, std::string_view name) {
   return std::string(qel::trim_right(directory)) + std::string(name);
@@ -290,8 +394,7 @@ ValueCard read_value_card(qel::text::LineFile& file, std::string_view default_un
   // for one in the default unit. A null value leaves the NaN in place.
   float read_value = std::numeric_limits<float>::quiet_NaN();
   const ListStatus value_status = cursor.read(read_value);
-  if (value_status != ListStatus::ok || std::isnan(read_value))
-    DIAG_ERROR("Could not read value of card: ", qel::card_word(word));
+  if (value_status != ListStatus::ok || std::isnan(read_value)) qel::card_value_missing(word, file);
   card.value = read_value;
   // Unit words such as "m/s" and "kg/m^3" hold a slash: read as a path, so
   // that the slash stays in the word instead of ending the list.
@@ -321,7 +424,7 @@ void READ_VALUE_WITH_UNIT(qel::text::LineFile& file, std::string_view default_un
                  std::to_string(file.line_number()));
   UNITCONV(unit, wanted_unit, value);
   // A number the unit conversion takes beyond the single-precision range.
-  if (!std::isfinite(value)) DIAG_ERROR("Could not read value of card: ", qel::card_word(word));
+  if (!std::isfinite(value)) qel::card_value_missing(word, file);
 }
 
 void READ_ON_OFF_CARD(qel::text::LineFile& file, bool& value, int& status) {
@@ -357,7 +460,11 @@ void READ_DATASET_CARD(qel::text::LineFile& file, std::string_view default_file,
   cursor.read(word);
   const ListStatus name_status = cursor.read_path(name);
   if (cursor.stopped_at_guard()) qel::card_value_missing(word);
-  if (name_status != ListStatus::ok) DIAG_ERROR("Could not read dataset card: ", qel::card_word(word));
+  const auto unreadable = [&] {
+    const CardAt at = card_at(word, file);
+    DIAG_ERROR("Could not read dataset card: ", qel::trim_right(qel::card_word(word)), opt(at.line), opt(at.value));
+  };
+  if (name_status != ListStatus::ok) unreadable();
 
   std::string dir, base, ext;
   SPLIT_PATH(name, dir, base, ext);
@@ -371,7 +478,7 @@ void READ_DATASET_CARD(qel::text::LineFile& file, std::string_view default_file,
     // line is never taken for it.
     cursor.hold_record();
     std::string h5_path;
-    if (cursor.read_path(h5_path) != ListStatus::ok) DIAG_ERROR("Could not read dataset card: ", qel::card_word(word));
+    if (cursor.read_path(h5_path) != ListStatus::ok) unreadable();
     path = h5_path;
   }
   if (qel::file_exists(name)) {
@@ -487,7 +594,9 @@ void READ_BOUNDARY_ID_FILE(std::string_view directory, std::string& file_name, s
   cursor.read_path(name);
   const ListStatus s = cursor.read_path(text);
   if (cursor.stopped_at_guard()) qel::card_value_missing(word);
-  if (s != ListStatus::ok) DIAG_ERROR("Could not read Boundary ID card: ", qel::card_word(word));
+  const CardAt at = s == ListStatus::ok ? CardAt{} : card_at(word, file);
+  if (s != ListStatus::ok)
+    DIAG_ERROR("Could not read Boundary ID card: ", qel::trim_right(qel::card_word(word)), opt(at.line), opt(at.value));
 
   std::string dir, base, ext;
   SPLIT_PATH(name, dir, base, ext);
@@ -505,7 +614,9 @@ void READ_BOUNDARY_ID_FILE(std::string_view directory, std::string& file_name, s
   } else if (ext == "2dm" || ext == "bid") {
     int number = 0;
     if (qel::text::read_list(id_text, number) != ListStatus::ok)
-      DIAG_ERROR("Could not read Boundary ID card: ", qel::card_word(word), "  Boundary ID must be an integer");
+      DIAG_ERROR("Could not read Boundary ID card: ", qel::trim_right(qel::card_word(word)),
+                 qel::card_line_text(qel::card_line_of(word, file), file),
+                 qel::card_value_text(qel::card_line_of(word, file), file), "  Boundary ID must be an integer");
     id = number;
   } else {
     DIAG_ERROR("Unsupported Boundary ID File type: ", file_name, "  File must be *.h5, *.2dm, or *.bid");

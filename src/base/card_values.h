@@ -47,8 +47,7 @@ std::string card_word(std::string_view word);
 // defaults routine. A value is read from the card's own line; where a read
 // may go on to the following line, it never does when that line's first
 // word is a registered card word or END_PARAMETERS: the card is then
-// missing its value, which is fatal ("Could not read value of card: " and
-// the word), instead of the next card being taken for the value.
+// missing its value, which is fatal (card_value_missing), instead of the next card being taken for the value.
 void register_card_word(std::string_view word);
 void register_card_words(std::initializer_list<std::string_view> words);
 template <class Range>
@@ -106,8 +105,7 @@ bool is_listed(std::string_view card, std::initializer_list<listed_word<Lists...
 // is read as a list that goes on to the next lines) a line holding only the
 // word takes its value from the next line, unless that line is a card. A
 // missing value, an empty value between commas, or a value that cannot be
-// read as its kind, ends the run: "Could not read value of card: " and the
-// card word. The value is unchanged until it is read.
+// read as its kind, ends the run (card_value_missing). The value is unchanged until it is read.
 void read_card_value(std::string_view card, int& value, bool may_continue = false);
 void read_card_value(std::string_view card, float& value, bool may_continue = false);
 void read_card_value(std::string_view card, double& value, bool may_continue = false);
@@ -118,8 +116,8 @@ void read_card_path(std::string_view card, std::string& value, bool may_continue
 
 // Card form: word, file name, path (an XMDF file and the path of a dataset
 // or group inside it), read from the card's own line. Each is cut to the
-// card-line length. A missing or empty file name or path ends the run:
-// "Could not read value of card: " and the card word.
+// card-line length. A missing or empty file name or path ends the run
+// (card_value_missing).
 void read_card_file_and_path(std::string_view card, std::string& file, std::string& path);
 
 // Card form: word, number, optional unit word, on the run's card file: the
@@ -129,14 +127,40 @@ float read_card_unit_value(std::string_view default_unit, std::string_view wante
 // The unit word the card was typed with, `default_unit` when it has none.
 std::string read_card_unit_word(std::string_view default_unit);
 
-// The fatal report of a card that lacks its value.
-[[noreturn]] void card_value_missing(std::string_view card);
+// ---- Where a card stands -----------------------------------------------------------
+// Every stop that names a card says where it stands and what it holds, as
+// written: its line and the text after its word there. The line is the
+// nearest one, at or before the position of the file the card is read
+// from, whose first word is the card (a value read on into the next lines
+// still names the card's own line); 0 when the file is closed or holds none
+// (the stop then names the card alone).
+int card_line_of(std::string_view card, const text::LineFile& file);
+// "  Line <n> of the card file" ("of <file>" for a file other than the
+// run's card file).
+std::string card_line_text(int line, const text::LineFile& file);
+// The text after the card word on line `line`, as written (trailing blanks
+// dropped; empty when there is none).
+std::string card_value_as_written(int line, const text::LineFile& file);
+// "  Value: " and that text ("  Value: none" for a line without one).
+std::string card_value_text(int line, const text::LineFile& file);
+
+// The fatal report of a card whose value is missing or cannot be read:
+// "Could not read value of card: ", the card word, its line and its value
+// as written, then the notes (what the value should be). The card is looked
+// for in `file` (the run's card file unless given).
+[[noreturn]] void card_value_missing(std::string_view card, std::initializer_list<std::string_view> notes = {});
+[[noreturn]] void card_value_missing(std::string_view card, const text::LineFile& file,
+                                     std::initializer_list<std::string_view> notes = {});
+// The same for a card whose line the reader kept (`line` of the run's card
+// file), `place` saying where it stands (its line and block).
+[[noreturn]] void card_value_missing_at(std::string_view card, int line, std::string_view place);
 
 // A value with a physical range is checked where it becomes model state: a
 // value outside [low, high] ends the run, "Value of card out of range: ", the
-// card word, `place` when not empty (where the card stands), the value and
-// the range, each followed by `unit` when one is given (the unit a value
-// read with a unit word was converted to).
+// card word, `place` when not empty (the station or block the card belongs
+// to), the card's line (card_line_of), the value and the range, each
+// followed by `unit` when one is given (the unit a value read with a unit
+// word was converted to).
 void check_card_range(std::string_view card, float value, float low, float high, std::string_view unit = {},
                       std::string_view place = {});
 // "  Line <line> of the card file": the line of the card just read.
@@ -144,7 +168,8 @@ std::string card_line_place();
 // A value that must exceed `low` (a height, a Schmidt number), or that must
 // not fall below it (a coefficient that may be 0): otherwise the run ends,
 // "Value of card out of range: ", the card word, `place` when not empty (the
-// station or block the card belongs to), the value and the bound.
+// station or block the card belongs to), the card's line, the value and the
+// bound.
 void check_card_above(std::string_view card, float value, float low, std::string_view place = {});
 void check_card_at_least(std::string_view card, float value, float low, std::string_view place = {});
 // A range open at its low end, as check_card_range reports it: low < value <= high.
@@ -180,8 +205,8 @@ std::string block_line_place(int line, std::string_view block, int block_line);
 // "!" or "#") to the wanted unit. status: 0 when the unit word was read, -1
 // when the line ended before it. A number that cannot be read, or a card
 // without its number (also an empty value between commas), or one that
-// overflows in the conversion, is fatal: the lines "Could not read value of
-// card: " and the card word. An unknown unit word or a unit of another kind
+// overflows in the conversion, is fatal (qel::card_value_missing, on
+// `file`). An unknown unit word or a unit of another kind
 // is fatal in UNITCONV.
 void READ_VALUE_WITH_UNIT(qel::text::LineFile& file, std::string_view default_unit, std::string_view wanted_unit,
                           float& value, int& status);

@@ -241,6 +241,8 @@ void BND_INIT_FLUX() {
       if (!qel::bounds::within(total, qel::bounds::flux)) {
         const std::string range = qel::text::short_real(qel::bounds::flux);
         DIAG_ERROR("Value of card out of range: ", r.value_card,
+                   "  Line " + std::to_string(r.value_line) + " of the card file: " + r.value_card + " " +
+                       r.value_text,
                    "  Boundary block on line " + std::to_string(r.card_line) + " of the card file, cell string " +
                        std::string(qel::trim_right(r.bid_file)) + " " + std::string(qel::trim_right(r.bid_path)),
                    "  Value: " + qel::text::short_real(total) + " m^3/s", how.empty() ? OptText() : OptText(how),

@@ -120,7 +120,7 @@ void reread_dataset(std::string_view card, std::string& path) {
   auto status = cursor.read(word);
   if (status == qel::text::ListStatus::ok) status = cursor.read_path(file_name);
   if (status == qel::text::ListStatus::ok) status = cursor.read_path(path);
-  if (status != qel::text::ListStatus::ok) DIAG_ERROR("Could not read value of card: ", qel::trim_right(card));
+  if (status != qel::text::ListStatus::ok) qel::card_value_missing(card);
   STEER_DATA::wave_dataset_files.emplace_back(qel::trim_right(card), file_name);
   STEER_DATA::run_mode = 4;
   STEER_DATA::wave_on = true;

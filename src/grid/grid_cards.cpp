@@ -58,9 +58,7 @@ int match_name(const qel::Array1<std::string>& table, int first, int last, std::
   return -1;
 }
 
-[[noreturn]] void unreadable_card(std::string_view word) {
-  DIAG_ERROR("Could not read value of card: ", qel::trim_right(qel::card_word(word)));
-}
+[[noreturn]] void unreadable_card(std::string_view word) { qel::card_value_missing(word); }
 
 // Goes back over the line just read and reads it again as a list: the card
 // word, then the values through `read_values`. Values missing from the line

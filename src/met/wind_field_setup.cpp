@@ -216,13 +216,25 @@ long long check_single_file() {
   return nodes > 0 ? lines / nodes : 0;
 }
 
+// An Oceanweather file whose first snapshot header (its second line) cannot
+// be read: the file, the line and what it holds (or that the file ends
+// before it).
+[[noreturn]] void invalid_first_snapshot(const std::string& label, const std::string& file,
+                                         const qel::text::LineFile& f, const std::string& second) {
+  const std::string line = !f.is_open()          ? "  The file cannot be read"
+                           : f.record_count() < 2 ? "  Line 2: the file ends before its first snapshot header"
+                                                  : "  Line 2: " + std::string(qel::trim_right(second));
+  DIAG_ERROR("Invalid format for " + label, "  File: " + file, line,
+             "  Line 1 is the file's header, line 2 the first snapshot's (its grid and date in fixed columns)");
+}
+
 // The pressure file's first snapshot must lie on the wind file's grid.
 void check_pressure_grid() {
   qel::text::LineFile f;
   std::string first, second;
   ow_header h;
   if (!f.open(pres_file) || !f.read(first) || !f.read(second) || !parse_ow_header(second, h))
-    DIAG_ERROR("Invalid format for Oceanweather Pressure File", "  File: " + pres_file);
+    invalid_first_snapshot("Oceanweather Pressure File", pres_file, f, second);
   const float ymax = static_cast<float>(h.ny - 1) * h.dy + h.ysouth;
   if (h.ny != wind_grid_ny || h.nx != wind_grid_nx || h.dx != wind_grid_dx || h.dy != wind_grid_dy ||
       h.xwest != wind_grid_xmin || ymax != wind_grid_ymax)
@@ -306,7 +318,7 @@ void WIND_GRID_READ() {
     std::string first, second;
     ow_header h;
     if (!f.open(wind_file) || !f.read(first) || !f.read(second) || !parse_ow_header(second, h))
-      DIAG_ERROR("Invalid format for Oceanweather Wind File", "  File: " + wind_file);
+      invalid_first_snapshot("Oceanweather Wind File", wind_file, f, second);
     check_wind_grid_size(h.ny, h.nx, "  File: " + wind_file);
     wind_grid_ny = h.ny;
     wind_grid_nx = h.nx;

@@ -77,7 +77,7 @@ void initial_condition_date(std::string_view card) {
   time_cal2str(value, year, month, day, hour, minute, second);
   if (!FLOW_DATA::start_date_given)
     DIAG_ERROR("Initial condition date read before any start date: ", card, "  Value: " + value.substr(2),
-               qel::card_line_place(), "  STARTING_DATE_TIME (or STARTING_JDATE) stands on a line before it");
+               qel::card_line_place(), "  Move the STARTING_DATE_TIME (or STARTING_JDATE) card to a line before this one");
   if (d < FLOW_DATA::startjdate) {
     const int* s = FLOW_DATA::start_date;
     std::string start(21, ' ');

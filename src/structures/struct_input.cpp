@@ -33,7 +33,7 @@ std::string where(const card_place& at) {
   return text;
 }
 
-void unreadable(const card_place& at) { DIAG_ERROR("Could not read value of card: " + at.card, where(at)); }
+void unreadable(const card_place& at) { qel::card_value_missing_at(at.card, at.line, where(at)); }
 
 void invalid(const card_place& at, const std::string& what, const std::string& rule) {
   DIAG_ERROR(what, "  Card: " + at.card, where(at), rule);
