@@ -23,6 +23,7 @@ struct stat_window_rec {
   float tend = -1.0f;
   float tinterval = -1.0f;
   bool interval_raised = false;  // the interval asked for was shorter than the input step
+  bool from_global = false;      // the kind took the global window (GLOBAL_STATISTICS), having none of its own
 };
 
 inline stat_window_rec stat_global;

@@ -148,6 +148,9 @@ void RESTART_WRITE_STATISTICS(hid_t group) {
     put(group, prefix + "tstart", kind.window->tstart);
     put(group, prefix + "tend", kind.window->tend);
     put(group, prefix + "tinterval", kind.window->tinterval);
+    // Whether the window is the global card's, for the card a continuation
+    // repeats to continue it.
+    put(group, prefix + "global", kind.window->from_global);
     for (const accumulator_rec& a : kind.accumulators) put(group, prefix + a.name, *a.array);
   }
 }
@@ -225,8 +228,8 @@ std::string qel::restart::statistics_count_misfit(hid_t group, double file_secon
     if (nsamples < 0 || static_cast<double>(nsamples) > most_by_then) {
       why = "  Samples: " + std::to_string(nsamples) +
             (most_by_then < most ? "; by the file's time, " + qel::text::rounded_real(file_seconds / 3600.0, 4) +
-                                       " hrs, its window holds 0 to " + text(most_by_then)
-                                 : "; its window holds 0 to " + text(most));
+                                       " hrs, its window holds 0 to " + text(most_by_then) + " samples"
+                                 : "; its window holds 0 to " + text(most) + " samples");
       return prefix + "nsamples";
     }
     // The wet samples of each cell: no more than the samples.
@@ -248,12 +251,16 @@ std::string qel::restart::statistics_count_misfit(hid_t group, double file_secon
 namespace {
 
 // The kinds whose window the file carries unfinished at model time `now`
-// (s) and this run, with the kind's model on, does not continue (no window
-// of its own open then): their samples are dropped, said once, naming the
-// file and each window as the card that continues it.
+// (s), holding samples, and this run, with the kind's model on, does not
+// continue (no window of its own open then): their samples are dropped,
+// said once, naming the file and each window as the card that continues it
+// (GLOBAL_STATISTICS where the window was the global card's; kinds of one
+// card on one line). A window that has taken no sample yet (it opens after
+// the file's time) drops nothing: a continuation that repeats its card
+// writes it whole, one that does not writes none, as a run without the
+// card would.
 void warn_of_windows_dropped(hid_t group, const std::string& file, float now, double allowance) {
-  std::vector<std::string> lines = {"The hot start file carries statistics windows this run does not continue",
-                                    "  File: " + file};
+  std::vector<std::pair<std::string, std::string>> dropped;  // card with its window, kinds
   for (const kind_rec& kind : kinds()) {
     if (!model_on(kind) || open_at(*kind.window, now)) continue;
     const std::string prefix = std::string(kind.name) + "_";
@@ -262,13 +269,21 @@ void warn_of_windows_dropped(hid_t group, const std::string& file, float now, do
     if (!qel::restart::get(group, prefix + "nsamples", nsamples) || !qel::restart::get(group, prefix + "tstart", tstart) ||
         !qel::restart::get(group, prefix + "tend", tend) || !qel::restart::get(group, prefix + "tinterval", tinterval))
       continue;
-    if (static_cast<double>(tend) <= static_cast<double>(now) + allowance) continue;
+    if (nsamples <= 0 || static_cast<double>(tend) <= static_cast<double>(now) + allowance) continue;
+    bool global = false;
+    qel::restart::get(group, prefix + "global", global);
     // In hours as the card reads them back, to the seconds the file keeps.
     const auto hours = [](float seconds) { return qel::text::short_real(seconds / 3600.0f); };
-    lines.push_back("  " + std::string(kind.name) + ": " + kind.card + " " + hours(tstart) + " " + hours(tend) + " " +
-                    hours(tinterval));
+    const std::string card = std::string(global ? "GLOBAL_STATISTICS" : kind.card) + " " + hours(tstart) + " " +
+                             hours(tend) + " " + hours(tinterval);
+    const auto same = std::find_if(dropped.begin(), dropped.end(), [&](const auto& d) { return d.first == card; });
+    if (same == dropped.end()) dropped.emplace_back(card, kind.name);
+    else same->second += std::string(", ") + kind.name;
   }
-  if (lines.size() == 2) return;
+  if (dropped.empty()) return;
+  std::vector<std::string> lines = {"The hot start file carries statistics windows this run does not continue",
+                                    "  File: " + file};
+  for (const auto& [card, names] : dropped) lines.push_back("  " + names + ": " + card);
   lines.push_back("  Their samples are dropped; repeat each window's card (start, end and interval in hours) to "
                   "write it whole");
   qel::warning_lines(lines);

@@ -69,6 +69,7 @@ void settle_window(stat_window_rec& w) {
     w.tend = stat_global.tend;
     w.tinterval = stat_global.tinterval;
     w.interval_raised = stat_global.interval_raised;
+    w.from_global = stat_global.on;
   } else {
     raise_to_the_step(w);
   }
@@ -134,6 +135,7 @@ void READ_STATISTICS_CARD(std::string_view card, bool& found) {
     // earlier card is in seconds already.
     const float to_hours = w.on ? 3600.0f : 1.0f;
     float values[3] = {w.tstart / to_hours, w.tend / to_hours, w.tinterval / to_hours};
+    int read_now = 0;  // the values this card gives
     if (cursor.read(name) == qel::text::ListStatus::ok)
       for (float& v : values) {
         float read = v;
@@ -142,15 +144,21 @@ void READ_STATISTICS_CARD(std::string_view card, bool& found) {
           qel::card_value_missing(card);
         if (status != qel::text::ListStatus::ok) break;
         v = read;
+        ++read_now;
       }
-    if (values[1] >= 0.0f && values[1] < values[0])
-      DIAG_ERROR("Statistics window ends before it starts: ", word,
+    const int card_line = file.line_number();
+    // An end given before the start (a negative one too, which would
+    // otherwise leave the kind the global window, or none) samples nothing.
+    if ((read_now >= 2 || values[1] >= 0.0f) && values[1] < values[0])
+      DIAG_ERROR("Statistics window ends before it starts: ", word, qel::card_line_text(card_line, file),
+                 qel::card_value_text(card_line, file),
                  "  Start:" + qel::text::wide::fmt_f(values[0], 12, 4) + " hrs, end:" +
-                     qel::text::wide::fmt_f(values[1], 12, 4) + " hrs");
+                     qel::text::wide::fmt_f(values[1], 12, 4) + " hrs",
+                 "  The card gives start, end and interval in hours, the end at or after the start");
     // A value whose seconds overflow is no time a run can reach.
     for (const float v : values)
       if (!std::isfinite(v * 3600.0f))
-        DIAG_ERROR("Statistics window time is beyond any run: ", word,
+        DIAG_ERROR("Statistics window time is beyond any run: ", word, qel::card_line_text(card_line, file),
                    "  Value: " + qel::text::short_real(v) +
                        " hrs; in seconds it is beyond any time the model clock holds");
     w.tstart = values[0] * 3600.0f;
@@ -205,6 +213,7 @@ void PREPARE_STATISTICS() {
       stat_wave.tend = stat_global.tend;
       stat_wave.tinterval = stat_global.tinterval;
       stat_wave.interval_raised = stat_global.interval_raised;
+      stat_wave.from_global = stat_global.on;
     }
     allocate({&whgt_max, &ursell_max, &wbrk_max});
   }
