@@ -47,6 +47,8 @@ struct met_station_rec {
   // LATITUDE or LONGITUDE) and its line (line 0 when none did).
   std::string position_card;
   int position_line = 0;
+  std::string position_value;  // its values as written on the line
+
 };
 
 namespace MET_DATA {
@@ -109,6 +111,7 @@ inline qel::Array2<float> metsta_wgt;             // (cell, station) weights
 // The stations' series have been held against the run's start (said once,
 // at the first step: a continued run's start is known only then).
 inline bool metsta_starts_checked = false;
+inline bool wind_curve_span_checked = false;  // the wind curve's span said (WIND_CURVE_CHECK_SPAN)
 
 // ---- Per cell (ncellsd) ----
 inline qel::Array1<float> wind_u, wind_v;      // wind of the fields or stations, m/s

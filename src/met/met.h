@@ -74,7 +74,10 @@ void WINDPRESFIELD_EVAL();
 void METSTA_EVAL();
 // Once, at the first step (when the start of a continued run is known): a
 // warning for each station whose series starts after the run's start, which
-// the station holds at its first value until then.
+// the station holds at its first value until then, or ends before the run's
+// end, held at its last value from then on.
 void METSTA_CHECK_START();
+// The same, once, for the wind curve's series.
+void WIND_CURVE_CHECK_SPAN();
 // The Lagrangian wind-stress coefficient wind_coef of every cell.
 void WIND_LAGRANGIAN_UPDATE();

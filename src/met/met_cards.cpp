@@ -188,9 +188,9 @@ void curve_file(std::string_view card, std::string& file, std::string& path, std
   std::string group;
   second_value(group);
   if (group.empty())
-    DIAG_ERROR("Could not read value of card: ", card, qel::card_line_place(),
-               "  An .h5 file is followed on the line by the path of its wind group (\"Times\", \"Magnitude\",",
-               "  \"Direction\"): " + std::string(card) + " " + name + " <group>", curve_pair_files_line);
+    qel::card_value_missing(
+        card, {"  An .h5 file is followed on the line by the path of its wind group (\"Times\", \"Magnitude\",",
+               "  \"Direction\"): " + std::string(card) + " " + name + " <group>", curve_pair_files_line});
   qel::read_card_file_and_path(card, file, path);
 }
 
@@ -266,7 +266,7 @@ void ambient_pressure(std::string_view card) {
   using namespace MET_DATA;
   patm_amb = qel::read_card_unit_value("mb", "Pa");
   if (patm_amb >= pres_min && patm_amb <= pres_max) return;
-  DIAG_ERROR("Value of card out of range: " + std::string(card),
+  DIAG_ERROR("Value of card out of range: " + std::string(card), qel::card_line_place(),
              "  Value (Pa): " + qel::text::short_real(patm_amb),
              "  Range (Pa): " + qel::text::short_real(pres_min) + " to " + qel::text::short_real(pres_max),
              "  The ambient pressure (AMBIENT_ATM_PRESSURE, AMBIENT_ATMOSPHERIC_PRESSURE, ATMOSPHERIC_PRESSURE,",
@@ -470,6 +470,7 @@ void MET_STATION_BLOCK() {
       }
       s.position_card = card;
       s.position_line = qel::card_unit().line_number();
+      s.position_value = qel::card_value_as_written(s.position_line, qel::card_unit());
     } else if (is_one_of(card, factor_cards)) {
       s.wind_factor = real_value(card);
       qel::check_card_at_least(card, s.wind_factor, 0.0f, "Station " + std::to_string(nmetsta));
@@ -516,6 +517,7 @@ void MET_DEFAULT() {
   pres_curve_hint = 1;
   nmetsta = 0;
   metsta_starts_checked = false;
+  wind_curve_span_checked = false;
   windpres_field_type = 0;
   wind_grid_ny = wind_grid_nx = 0;
   wind_grid_ymax = wind_grid_xmin = wind_grid_dy = wind_grid_dx = 0.0f;

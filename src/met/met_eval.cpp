@@ -40,6 +40,7 @@ struct SeriesWeights {
 
 void WIND_CURVE_EVAL() {
   using namespace MET_DATA;
+  if (!wind_curve_span_checked && FLOW_DATA::timesec > FLOW_DATA::time_start_sec) WIND_CURVE_CHECK_SPAN();
   const float t = FLOW_DATA::timehrs;
   const SeriesWeights at(wind_curve_times, t, wind_curve_hint);
   wind_curve_u = at(wind_curve_useries);

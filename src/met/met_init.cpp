@@ -79,6 +79,25 @@ void read_h5_series(const std::string& file, const std::string& group, std::vect
   directions = to_vector(d, nt);
 }
 
+// The stop of a TSD file whose reference date lies so far from the run's
+// start that its times, in hours from the start, no longer part at point k.
+[[noreturn]] void tsd_date_out_of_reach(const std::string& file, double reftime, double shift, int k) {
+  const auto date = [](double day) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    time_jul2cal(day, y, mo, d, h, mi, s);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+    return std::string(text);
+  };
+  DIAG_ERROR("Reference date of a TSD file lies outside the range its times can hold: " + file,
+             "  Reference date: " + date(reftime) + ", " + std::to_string(std::llround(std::fabs(shift) / 24.0)) +
+                 (shift < 0.0 ? " days before" : " days after") + " the start of the run (" +
+                 date(FLOW_DATA::startjdate) + ")",
+             "  Points " + std::to_string(k - 1) + " and " + std::to_string(k) +
+                 " fall on one time: the run holds times in hours from its start to about seven digits",
+             "  Give the file a reference date near the run's start (its times are seconds after it)");
+}
+
 // The first `columns` value columns of a TSD file, its times in hours from
 // the start of the run (the file's times are seconds after its reference
 // date).
@@ -101,6 +120,10 @@ void read_tsd_series(const std::string& file, int columns, std::vector<float>& t
     times[k - 1] = static_cast<float>(t(k) / 3600.0 + shift);
     first[k - 1] = values(k, 1);
     if (columns > 1) second[k - 1] = values(k, 2);
+    // Hours from the run's start are kept to single precision: a reference
+    // date far from the start (year 1 for a run of 2011, 17.6 million hours
+    // off) leaves them too coarse to tell the file's times apart.
+    if (k > 1 && t(k) > t(k - 1) && !(times[k - 1] > times[k - 2])) tsd_date_out_of_reach(file, reftime, shift, k);
   }
 }
 
@@ -376,6 +399,33 @@ void PRESSURE_CURVE_READ() {
 
 namespace {
 
+// Where a station was placed, for its messages: the card and its line in
+// its block.
+std::string placed_by(const met_station_rec& st, const std::string& card_text) {
+  return "  " + card_text + " on line " + std::to_string(st.position_line) + " of the card file, in the " +
+         st.block_card + " block of line " + std::to_string(st.block_line);
+}
+
+// A grid without a map projection (LOCAL) has no latitude and longitude:
+// the stations given by them keep their degrees as the grid's own
+// coordinates. Where the stations' positions weigh their winds (two or
+// more stations) that is said once, with each station as written and where
+// it was placed.
+void warn_latitudes_on_a_local_grid(const std::vector<int>& geographic) {
+  const proj_rec& grid = GRID_DATA::grid_proj;
+  if (MET_DATA::nmetsta < 2 || (grid.hsystem != 22 && grid.hdatum < 2)) return;
+  std::vector<std::string> lines = {"Met stations given by latitude and longitude on a grid without a map projection"};
+  for (int s : geographic) {
+    const met_station_rec& st = MET_DATA::met_station(s);
+    lines.push_back("  " + st.name + ":" + placed_by(st, st.position_card + " " + st.position_value).substr(1));
+    lines.push_back("    taken as the grid's coordinates x " + qel::text::short_real(st.xsta) + ", y " +
+                    qel::text::short_real(st.ysta) + " (m)");
+  }
+  lines.push_back("  The card file's HORIZONTAL_PROJECTION_BEGIN block gives the grid's projection; without one,");
+  lines.push_back("  COORDINATES place a station in the grid's own coordinates");
+  qel::warning_lines(lines);
+}
+
 // Positions of the stations given by latitude and longitude, in the grid's
 // projected coordinates. Stations given by COORDINATES keep theirs.
 void station_positions() {
@@ -398,6 +448,7 @@ void station_positions() {
     met_station(geographic[k]).xsta = lon[k];
     met_station(geographic[k]).ysta = lat[k];
   }
+  warn_latitudes_on_a_local_grid(geographic);
 }
 
 // The series of one station, as speed and direction.
@@ -439,20 +490,17 @@ void station_series(met_station_rec& st) {
   st.ntimes = static_cast<int>(st.times.size());
 }
 
-// Where a station was placed, for its messages: the card and its line in
-// its block.
-std::string placed_by(const met_station_rec& st, const std::string& card_text) {
-  return "  " + card_text + " on line " + std::to_string(st.position_line) + " of the card file, in the " +
-         st.block_card + " block of line " + std::to_string(st.block_line);
-}
-
-// A station farther from the grid than the grid's own extent weighs almost
-// nothing beside a station near it, and stations all far off blend into
-// one wind over the whole grid: most likely positions in the grid's own
-// metres where the map's were meant (COORDINATES are map coordinates, those
-// of the grid's origin), or a latitude and longitude mistaken. Said for
-// each such station; the run goes on. A lone station is the wind of every
-// cell wherever it stands.
+// A station a grid's wind is taken from may stand well off it (a tide
+// gauge on the grid and the nearest airport's wind, 10 to 20 km off a 9 km
+// grid). One farther than both 50 km and five times the grid's longer side
+// cannot be meant for it: most likely positions in the grid's own metres
+// where the map's were meant (COORDINATES are map coordinates, those of the
+// grid's origin; 4,300 km off on a projected coast), or a latitude and
+// longitude mistaken. Said for each such station, with its position as
+// written; the run goes on. A lone station is the wind of every cell
+// wherever it stands.
+constexpr double far_off_least = 50000.0;  // m
+constexpr double far_off_sides = 5.0;      // times the grid's longer side
 void warn_stations_off_the_grid() {
   using namespace MET_DATA;
   if (nmetsta < 2 || GRID_DATA::ncells < 1) return;
@@ -475,11 +523,9 @@ void warn_stations_off_the_grid() {
     const double x = st.xsta, y = st.ysta;
     const double dx = std::max({xmin - x, 0.0, x - xmax}), dy = std::max({ymin - y, 0.0, y - ymax});
     const double distance = std::sqrt(dx * dx + dy * dy);
-    if (!(distance > extent)) continue;
+    if (!(distance > std::max(far_off_least, far_off_sides * extent))) continue;
     const bool xy = st.position_card == "COORDINATES";
-    const std::string given = xy ? "COORDINATES " + qel::text::short_real(st.xsta) + " " +
-                                       qel::text::short_real(st.ysta)
-                                 : st.position_card;
+    const std::string given = st.position_card + (st.position_value.empty() ? "" : " " + st.position_value);
     DIAG_WARNING("Met station lies far off the grid: " + st.name, placed_by(st, given),
                  "  Distance from the grid: " + metres(distance) + " m; the grid spans " + metres(xmax - xmin) +
                      " m by " + metres(ymax - ymin) + " m",
@@ -555,28 +601,57 @@ void MET_STATION_READ() {
   station_weights();
 }
 
+namespace {
+
+std::string two_decimals(double h) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", h);
+  return text;
+}
+
+// A series (hours from the start date) that does not cover the run: before
+// its first time the wind holds its first value, past its last its last.
+// Kept, but said once, naming the series and where it was given (`where`,
+// `file`); `holds` says what holds ("The station", "The wind curve").
+void warn_met_series_span(const std::string& what, const std::string& name, const std::vector<float>& times,
+                          const std::string& where, const std::string& file, const std::string& holds) {
+  if (times.empty()) return;
+  const float start = FLOW_DATA::time_start_sec, end = FLOW_DATA::tstop;
+  const OptText file_line = file.empty() ? OptText() : OptText(file);
+  const std::string named = name.empty() ? std::string() : ": " + name;
+  if (static_cast<double>(times.front()) * 3600.0 >
+      static_cast<double>(start) + time_clock_allowance(start, FLOW_DATA::dt0))
+    DIAG_WARNING(what + " starts after the run" + named, where, file_line,
+                 "  First time:  " + two_decimals(times.front()) + " hrs",
+                 "  Run starts:  " + two_decimals(start / 3600.0) + " hrs",
+                 "  " + holds + " holds the first value of its series until then");
+  if (static_cast<double>(times.back()) * 3600.0 < static_cast<double>(end) - time_clock_allowance(end, FLOW_DATA::dt0))
+    DIAG_WARNING(what + " ends before the run" + named, where, file_line,
+                 "  Last time:  " + two_decimals(times.back()) + " hrs",
+                 "  Run ends:   " + two_decimals(end / 3600.0) + " hrs",
+                 "  " + holds + " holds the last value of its series from then on");
+}
+
+}  // namespace
+
 void METSTA_CHECK_START() {
   using namespace MET_DATA;
   metsta_starts_checked = true;
-  const float start = FLOW_DATA::time_start_sec;
-  const double allowance = time_clock_allowance(start, FLOW_DATA::dt0);
   for (int s = 1; s <= nmetsta; ++s) {
     const met_station_rec& st = met_station(s);
-    if (st.times.empty() || static_cast<double>(st.times.front()) * 3600.0 <= static_cast<double>(start) + allowance)
-      continue;
-    const auto hours = [](double h) {
-      char text[32];
-      std::snprintf(text, sizeof text, "%.2f", h);
-      return std::string(text);
-    };
-    const std::string file = "  File: " + st.file;
-    DIAG_WARNING("Met station series starts after the run: " + st.name,
-                 "  In the " + st.block_card + " block of line " + std::to_string(st.block_line),
-                 st.file_line > 0 ? OptText(file) : OptText(),
-                 "  First time:  " + hours(st.times.front()) + " hrs",
-                 "  Run starts:  " + hours(start / 3600.0) + " hrs",
-                 "  The station holds the first value of its series until then");
+    warn_met_series_span("Met station series", st.name, st.times,
+                         "  In the " + st.block_card + " block of line " + std::to_string(st.block_line),
+                         st.file_line > 0 ? "  File: " + st.file : std::string(), "The station");
   }
+}
+
+void WIND_CURVE_CHECK_SPAN() {
+  using namespace MET_DATA;
+  wind_curve_span_checked = true;
+  const std::string ext = FILE_EXTENSION(wind_file);
+  const std::string file = ext == "txt" ? wind_file : input_file(wind_file);
+  warn_met_series_span("Wind curve series", {}, wind_curve_times, wind_curve_place(), "  File: " + file,
+                       "The wind curve");
 }
 
 void MET_INIT() {

@@ -30,6 +30,9 @@ bool missing_record(float direction, float speed) {
   return std::fabs(direction - 999.0f) < 0.0001f || std::fabs(speed - 99.0f) < 0.0001f;
 }
 
+// True when the line holds nothing but blanks.
+bool blank_line(std::string_view record) { return record.find_first_not_of(" \t") == std::string_view::npos; }
+
 }  // namespace
 
 std::string met_station_file_name(std::string_view directory, std::string_view stem, int year) {
@@ -60,13 +63,24 @@ void READ_MET_STATION_FILE(std::string_view stem, std::string_view directory, do
     file.read(skipped);
     file.read(skipped);
     for (;;) {
-      const int line = file.line_number() + 1;
+      // The record's line: the next one that is not blank.
+      int line = file.line_number() + 1;
+      while (line <= file.record_count() && blank_line(file.record(line))) ++line;
       qel::text::ListCursor cursor(file);
       int y = 0, mo = 0, d = 0, h = 0, mi = 0;
       float direction = 0.0f, speed = 0.0f, unused[6];
-      if (cursor.read_all(y, mo, d, h, mi, direction, speed, unused[0], unused[1], unused[2], unused[3], unused[4],
-                          unused[5]) != qel::text::ListStatus::ok)
-        break;
+      const qel::text::ListStatus status = cursor.read_all(y, mo, d, h, mi, direction, speed, unused[0], unused[1],
+                                                           unused[2], unused[3], unused[4], unused[5]);
+      // A record is one line of at least 13 numbers: one short would take
+      // the next line's first number for its last, and the records after it
+      // would be read out of step (their dates unchecked).
+      if ((status == qel::text::ListStatus::ok && file.line_number() > line) ||
+          (status == qel::text::ListStatus::end_of_file && line <= file.record_count()))
+        DIAG_ERROR("Record of a Met Station File is not whole: " + name,
+                   "  Line " + std::to_string(line) + ": " + std::string(qel::trim_right(file.record(line))),
+                   "  A record is one line of 13 numbers: year, month, day, hour, minute, direction (deg),",
+                   "  speed (m/s) and six more, which are not used");
+      if (status != qel::text::ListStatus::ok) break;
       // A record dated off the calendar (30 February, hour 24) would stand a
       // day away from where it belongs.
       if (!time_calendar_date(y, mo, d, h, mi, 0))
