@@ -317,6 +317,12 @@ int read_string_object(hid_t obj, hid_t file_type, bool is_attr, std::string& te
   // between ASCII and UTF-8, and h5py stores a Python text as UTF-8.
   const H5T_cset_t cset = H5Tget_cset(file_type);
   if (H5Tis_variable_str(file_type) > 0) {
+    // A character of a stored text is one byte: a size the file gives
+    // otherwise is damage, and read as stored the library would take that
+    // many bytes for each character (a gigabyte each, seconds) before the
+    // read fails.
+    Id base(H5Tget_super(file_type));
+    if (base.valid() && H5Tget_size(base.get()) != 1) return ERR_SIZE;
     Id mem(H5Tcopy(H5T_C_S1));
     H5Tset_size(mem.get(), H5T_VARIABLE);
     if (cset >= 0) H5Tset_cset(mem.get(), cset);
