@@ -38,9 +38,17 @@ int id_from_text(std::string_view file, std::string_view path) {
   return id;
 }
 
-[[noreturn]] void unreadable_bid(std::string_view file, std::optional<std::string> detail = {}) {
-  if (detail) DIAG_ERROR("Could not read Boundary ID File: ", qel::trim_right(file), *detail);
-  DIAG_ERROR("Could not read Boundary ID File: ", qel::trim_right(file));
+// The stop of a Boundary ID file that cannot be read: the file, `detail`
+// when given, and the line the reading stopped on (`in`'s last line read,
+// or the end of the file).
+[[noreturn]] void unreadable_bid(std::string_view file, const qel::text::LineFile& in,
+                                 std::optional<std::string> detail = {}) {
+  const int line = std::max(in.line_number(), 1);
+  const std::string at = line <= in.record_count()
+                             ? "  Line " + std::to_string(line) + ": " + std::string(qel::trim_right(in.record(line)))
+                             : "  The file ends before it";
+  if (detail) DIAG_ERROR("Could not read Boundary ID File: ", qel::trim_right(file), *detail, at);
+  DIAG_ERROR("Could not read Boundary ID File: ", qel::trim_right(file), at);
 }
 
 }  // namespace
@@ -116,24 +124,24 @@ void READ_BID_STRING(std::string_view file, int id, int& n, qel::Array1<int>& en
   // Each count begins on a new line; the entries of a string follow from the
   // next line on, as many lines as they need.
   auto read_count = [&](int& value) {
-    if (qel::text::read_list(in, value) != ListStatus::ok) unreadable_bid(name);
+    if (qel::text::read_list(in, value) != ListStatus::ok) unreadable_bid(name, in);
   };
   int nstrings = 0;
   read_count(nstrings);
   if (id > nstrings)
     DIAG_ERROR("Boundary ID number is larger than the number of ", "  strings in the Boundary ID File: ", name);
-  if (nstrings < 1 || id < 1) unreadable_bid(name);
+  if (nstrings < 1 || id < 1) unreadable_bid(name, in);
 
   // The entries of one string, checked against what the file holds before
   // anything is sized by the count.
   auto read_entries = [&](int s, int count, std::vector<int>* keep) {
-    if (count < 0) unreadable_bid(name, "  String " + std::to_string(s) + ": count " + std::to_string(count));
+    if (count < 0) unreadable_bid(name, in, "  String " + std::to_string(s) + ": count " + std::to_string(count));
     if (count == 0) return;
     ListCursor cursor(in);
     for (int k = 0; k < count; ++k) {
       int v = 0;
       if (cursor.read(v) != ListStatus::ok)
-        unreadable_bid(name, "  String " + std::to_string(s) + ": " + std::to_string(k) + " of " +
+        unreadable_bid(name, in, "  String " + std::to_string(s) + ": " + std::to_string(k) + " of " +
                                  std::to_string(count) + " entries read");
       if (keep) keep->push_back(v);
     }
