@@ -70,16 +70,21 @@ TEST(CardValues, UnitWordWithASlash) {
 TEST(CardValues, UnreadableOrMissingNumberIsFatal) {
   // Not a number, no number, an empty value between commas, a slash before
   // the number.
-  for (const char* line : {"RAMP_DURATION abc days", "RAMP_DURATION", "RAMP_DURATION,, days",
-                           "RAMP_DURATION / 2 days"}) {
+  // Each stop names the card's line and its value as written.
+  for (const auto& [line, value] : {std::pair<std::string, std::string>{"RAMP_DURATION abc days", "abc days"},
+                                    {"RAMP_DURATION", "none"},
+                                    {"RAMP_DURATION,, days", ", days"},
+                                    {"RAMP_DURATION / 2 days", "/ 2 days"}}) {
     DiagFileScope diag;
     ConsoleCapture console;
-    LineFile f = card_file(std::string(line) + "\n2.0\n");
-    float value = 1.0f;
+    LineFile f = card_file(line + "\n2.0\n");
+    float read = 1.0f;
     int status = 0;
-    EXPECT_EQ(run_expecting_stop([&] { READ_VALUE_WITH_UNIT(f, "days", "hrs", value, status); }), 1) << line;
-    EXPECT_EQ(diag.text(), "\nERROR: Could not read value of card:\nRAMP_DURATION\n") << line;
-    EXPECT_EQ(value, 1.0f) << line;
+    EXPECT_EQ(run_expecting_stop([&] { READ_VALUE_WITH_UNIT(f, "days", "hrs", read, status); }), 1) << line;
+    EXPECT_EQ(diag.text(), "\nERROR: Could not read value of card:\nRAMP_DURATION\n  Line 1 of " + f.name() +
+                               "\n  Value: " + value + "\n")
+        << line;
+    EXPECT_EQ(read, 1.0f) << line;
   }
 }
 
@@ -172,8 +177,9 @@ TEST(CardValues, DatasetFailuresAreFatal) {
     std::string diag;
   } cases[] = {
       // An ".h5" card without its path does not take the next card's line.
-      {"BATHYMETRY_DATASET grid.h5\nNEXT_CARD \"x\"\n", "\nERROR: Could not read dataset card:\nBATHYMETRY_DATASET\n"},
-      {"BATHYMETRY_DATASET\n", "\nERROR: Could not read dataset card:\nBATHYMETRY_DATASET\n"},
+      {"BATHYMETRY_DATASET grid.h5\nNEXT_CARD \"x\"\n",
+       "\nERROR: Could not read dataset card:\nBATHYMETRY_DATASET\n  Line 1 of %\n  Value: grid.h5\n"},
+      {"BATHYMETRY_DATASET\n", "\nERROR: Could not read dataset card:\nBATHYMETRY_DATASET\n  Line 1 of %\n  Value: none\n"},
       {"WIND_CURVE none.xys\n", "\nERROR: Could not find file:\n@none.xys\n"},
   };
   for (const auto& c : cases) {
@@ -186,6 +192,8 @@ TEST(CardValues, DatasetFailuresAreFatal) {
     std::string expected = c.diag;
     const auto at = expected.find('@');
     if (at != std::string::npos) expected.replace(at, 1, diag.dir().dir());
+    const auto name = expected.find('%');
+    if (name != std::string::npos) expected.replace(name, 1, f.name());
     EXPECT_EQ(diag.text(), expected) << c.text;
   }
 }
@@ -378,18 +386,20 @@ TEST(CardValues, PlainValuesOnTheCardLine) {
 
 TEST(CardValues, MissingPlainValueIsFatalAndNeverTakesTheNextCard) {
   qel::register_card_words({"TEST_CARD_ALPHA"});
+  // Each stop names the card's line and its value as written.
   struct Case {
     const char* text;
     bool may_continue;
+    const char* value;
   } cases[] = {
-      {"TEST_REAL\nTEST_CARD_ALPHA 30\n", true},   // the next line is a card
-      {"TEST_REAL\nEND_PARAMETERS\n", true},       // or the end of the list
-      {"TEST_REAL\n 30\n", false},                 // an own-line value never continues
-      {"TEST_REAL ,\n", false},                     // an empty value between commas
-      {"TEST_REAL abc\n", false},                   // not a number
-      {"TEST_REAL NaN\n", false},                   // not a number either
-      {"TEST_REAL 1e39\n", false},                  // beyond a float
-      {"TEST_REAL\n", true},                        // the file ends
+      {"TEST_REAL\nTEST_CARD_ALPHA 30\n", true, "none"},  // the next line is a card
+      {"TEST_REAL\nEND_PARAMETERS\n", true, "none"},      // or the end of the list
+      {"TEST_REAL\n 30\n", false, "none"},                // an own-line value never continues
+      {"TEST_REAL , ,\n", false, ","},                     // an empty value between commas
+      {"TEST_REAL abc\n", false, "abc"},                   // not a number
+      {"TEST_REAL NaN\n", false, "NaN"},                   // not a number either
+      {"TEST_REAL 1e39\n", false, "1e39"},                 // beyond a float
+      {"TEST_REAL\n", true, "none"},                       // the file ends
   };
   for (const auto& c : cases) {
     DiagFileScope diag;
@@ -397,7 +407,9 @@ TEST(CardValues, MissingPlainValueIsFatalAndNeverTakesTheNextCard) {
     qel::card_unit() = card_file(c.text);
     float value = 1.0f;
     EXPECT_EQ(run_expecting_stop([&] { qel::read_card_value("TEST_REAL", value, c.may_continue); }), 1) << c.text;
-    EXPECT_EQ(diag.text(), "\nERROR: Could not read value of card:\nTEST_REAL\n") << c.text;
+    EXPECT_EQ(diag.text(), std::string("\nERROR: Could not read value of card:\nTEST_REAL\n  Line 1 of the card file\n"
+                                       "  Value: ") + c.value + "\n")
+        << c.text;
     EXPECT_EQ(value, 1.0f) << c.text;
   }
   qel::card_unit().close();

@@ -48,8 +48,11 @@ TEST(FlowCardsProgram, ValuesNoRunCanUseStopAtTheirCard) {
     std::string card;   // the card line, after the good cards
     std::string lines;  // the message, after "ERROR: "
   };
-  auto out_of_range = [](const std::string& word, const std::string& value, const std::string& range) {
-    return "Value of card out of range:\n" + word + "\n  Value: " + value + "\n  Range: " + range + "\n";
+  // The card's line (7, the first after the good cards) is named.
+  auto out_of_range = [](const std::string& word, const std::string& value, const std::string& range,
+                         int line = 7) {
+    return "Value of card out of range:\n" + word + "\n  Line " + std::to_string(line) + " of the card file\n  Value: " +
+           value + "\n  Range: " + range + "\n";
   };
   auto density = [](const std::string& value) {
     return "Invalid value for card: WATER_DENSITY\n  Value: " + value +
@@ -103,9 +106,9 @@ TEST(FlowCardsProgram, ValuesNoRunCanUseStopAtTheirCard) {
       {"WATER_DENSITY 999", density("999")},
       {"WATER_DENSITY 1.025", density("1.025")},
       // Over-relaxation diverges outside (0, 2).
-      {"MATRIX_SOLVER GAUSS-SEIDEL-SOR\nSOR_CONSTANT 5", out_of_range("SOR_CONSTANT", "5.000000", sor_range)},
-      {"MATRIX_SOLVER GAUSS-SEIDEL-SOR\nSOR_CONSTANT 2.5", out_of_range("SOR_CONSTANT", "2.500000", sor_range)},
-      {"MATRIX_SOLVER GAUSS-SEIDEL-SOR\nSOR_CONSTANT -1", out_of_range("SOR_CONSTANT", "-1.000000", sor_range)},
+      {"MATRIX_SOLVER GAUSS-SEIDEL-SOR\nSOR_CONSTANT 5", out_of_range("SOR_CONSTANT", "5.000000", sor_range, 8)},
+      {"MATRIX_SOLVER GAUSS-SEIDEL-SOR\nSOR_CONSTANT 2.5", out_of_range("SOR_CONSTANT", "2.500000", sor_range, 8)},
+      {"MATRIX_SOLVER GAUSS-SEIDEL-SOR\nSOR_CONSTANT -1", out_of_range("SOR_CONSTANT", "-1.000000", sor_range, 8)},
       {"WATER_TEMPERATURE -300", out_of_range("WATER_TEMPERATURE", "-300.0000", "-5.000000 to 50.00000")},
       {"WATER_TEMPERATURE 500", out_of_range("WATER_TEMPERATURE", "500.0000", "-5.000000 to 50.00000")},
       {"STARTING_JDATE_HOUR 30",

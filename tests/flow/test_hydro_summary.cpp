@@ -314,7 +314,7 @@ TEST(HydroSummaryProgram, FatalSetUpEndsWithStatusOne) {
        "\nERROR: Solution scheme not available: EXPLICIT\n  Card: SOLUTION_SCHEME\n"
        "  Only the IMPLICIT scheme is provided\n"},
       {"HYDRO_TIMESTEP 60\nEDDY_VISCOSITY_CONSTANT\nDURATION_RUN 1\n",
-       "\nERROR: Could not read value of card:\nEDDY_VISCOSITY_CONSTANT\n"},
+       "\nERROR: Could not read value of card:\nEDDY_VISCOSITY_CONSTANT\n  Line 5 of the card file\n  Value: none\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cards);

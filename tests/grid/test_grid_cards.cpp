@@ -171,8 +171,12 @@ TEST_F(GridCardsTest, CardWithoutItsValueNeverTakesTheNextCard) {
       const std::string text = std::string(card) + "\n" + next + "\n";
       EXPECT_EQ(run_expecting_stop([&] { offer_first_card(text); }), 1) << text;
       std::string word(card);
-      word = word.substr(0, word.find(' '));
-      EXPECT_EQ(scope.text(), "\nERROR: Could not read value of card:\n" + word + "\n") << text;
+      const size_t blank = word.find(' ');
+      const std::string value = blank == std::string::npos ? "none" : word.substr(blank + 1);
+      word = word.substr(0, blank);
+      EXPECT_EQ(scope.text(), "\nERROR: Could not read value of card:\n" + word + "\n  Line 1 of the card file\n" +
+                                  "  Value: " + value + "\n")
+          << text;
     }
   }
 }
@@ -184,7 +188,7 @@ TEST_F(GridCardsTest, ProjectionValueNeverTakesTheNextLine) {
               offer_first_card("HORIZONTAL_PROJECTION_BEGIN\nZONE\nHORIZONTAL_PROJECTION_END\nGRID_ANGLE 30\n");
             }),
             1);
-  EXPECT_EQ(scope.text(), "\nERROR: Could not read value of card:\nZONE\n");
+  EXPECT_EQ(scope.text(), "\nERROR: Could not read value of card:\nZONE\n  Line 2 of the card file\n  Value: none\n");
 }
 
 TEST_F(GridCardsTest, UnreadableValueIsFatalNamingTheCard) {
@@ -224,8 +228,8 @@ TEST_F(GridCardsTest, AverageLatitudeOutsideItsRangeIsFatal) {
     EXPECT_EQ(run_expecting_stop([&] { offer_first_card(c.line); }), 1) << c.line;
     std::string word(c.line);
     word = word.substr(0, word.find(' '));
-    EXPECT_EQ(scope.text(), "\nERROR: Value of card out of range:\n" + word + "\n  Value: " + c.value +
-                                "\n  Range: -90.00000 to 90.00000\n")
+    EXPECT_EQ(scope.text(), "\nERROR: Value of card out of range:\n" + word + "\n  Line 1 of the card file\n  Value: " +
+                                c.value + "\n  Range: -90.00000 to 90.00000\n")
         << c.line;
     EXPECT_EQ(avg_lat, 7.0f);
   }

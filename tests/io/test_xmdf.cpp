@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <hdf5.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <functional>
@@ -39,6 +40,23 @@ class Xmdf : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(open_objects(), 0) << "an HDF5 identifier was left open"; }
   TempDir dir;
 };
+
+// A file holding the attribute "File Type" = "Xmdf" alone, its text of
+// variable or fixed length in the character set `cset`.
+void write_file_type(const std::string& file, bool variable, H5T_cset_t cset) {
+  hid_t raw = H5Fcreate(file.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+  hid_t type = H5Tcopy(H5T_C_S1);
+  H5Tset_size(type, variable ? H5T_VARIABLE : 4);
+  H5Tset_cset(type, cset);
+  hid_t space = H5Screate(H5S_SCALAR);
+  hid_t attr = H5Acreate2(raw, "File Type", type, space, H5P_DEFAULT, H5P_DEFAULT);
+  const char* text = "Xmdf";
+  H5Awrite(attr, type, variable ? static_cast<const void*>(&text) : static_cast<const void*>(text));
+  H5Aclose(attr);
+  H5Sclose(space);
+  H5Tclose(type);
+  H5Fclose(raw);
+}
 
 }  // namespace
 
@@ -89,20 +107,7 @@ TEST_F(Xmdf, FileTypeInEveryStringFormOpens) {
   for (const Form& form : forms) {
     SCOPED_TRACE(form.name);
     const std::string file = dir.file(std::string(form.variable ? "v" : "f") + (form.cset == H5T_CSET_UTF8 ? "u" : "a") + ".h5");
-    {
-      hid_t raw = H5Fcreate(file.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
-      hid_t type = H5Tcopy(H5T_C_S1);
-      H5Tset_size(type, form.variable ? H5T_VARIABLE : 4);
-      H5Tset_cset(type, form.cset);
-      hid_t space = H5Screate(H5S_SCALAR);
-      hid_t attr = H5Acreate2(raw, "File Type", type, space, H5P_DEFAULT, H5P_DEFAULT);
-      const char* text = "Xmdf";
-      H5Awrite(attr, type, form.variable ? static_cast<const void*>(&text) : static_cast<const void*>(text));
-      H5Aclose(attr);
-      H5Sclose(space);
-      H5Tclose(type);
-      H5Fclose(raw);
-    }
+    write_file_type(file, form.variable, form.cset);
     hid_t id = H5I_INVALID_HID;
     EXPECT_EQ(xmdf::open_file(file, true, id), xmdf::OK);
     if (id >= 0) EXPECT_EQ(xmdf::close_file(id), xmdf::OK);
@@ -573,4 +578,33 @@ TEST_F(Xmdf, StoredValuesTellWrittenDataFromFillValues) {
   EXPECT_EQ(xmdf::values_stored(ds, stored), xmdf::OK);
   EXPECT_TRUE(stored);
   EXPECT_EQ(xmdf::property_stored(ds, "NoSuchProperty", stored), xmdf::ERR_NO_PROPERTY);
+}
+
+// A variable-length text (as h5py writes the file type) whose stored
+// character size is damaged to a gigabyte is refused before it is read: the
+// file is no XMDF file, and opening it takes no more memory than a sound
+// one. (A run of the build before took 2 to 4 GB and half a minute before
+// "Could not open XMDF Boundary ID File".)
+TEST_F(Xmdf, TextOfADamagedCharacterSizeIsRefusedBeforeItIsRead) {
+  const std::string file = dir.file("strings.h5");
+  write_file_type(file, true, H5T_CSET_ASCII);
+  hid_t id = H5I_INVALID_HID;
+  ASSERT_EQ(xmdf::open_file(file, true, id), xmdf::OK);
+  EXPECT_EQ(xmdf::close_file(id), xmdf::OK);
+  // The stored type of the text: a variable-length string (class 9), then
+  // its character, an integer of one byte (class 0, size 1).
+  std::string bytes = qel::test::read_file(file);
+  const std::string character("\x10\x00\x00\x00\x01\x00\x00\x00", 8);
+  const size_t at = bytes.find(character, bytes.find("File Type"));
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at + 4, 4, std::string("\x00\x00\x00\x3e", 4));
+  dir.write("damaged.h5", bytes);
+
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  id = 12345;
+  EXPECT_EQ(xmdf::open_file(dir.file("damaged.h5"), true, id), xmdf::ERR_NOT_XMDF);
+  EXPECT_EQ(id, 12345);
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kB taken by the open";
 }

@@ -259,21 +259,21 @@ TEST(MetProgram, InputNoRunCanUseEndsTheRun) {
        "ERROR: Two wind sources in the card file: WIND_CURVE_BEGIN\n"},
       // Values at their cards.
       {"ANEMOMETER_HEIGHT 0\n", {},
-       "ERROR: Value of card out of range:\nANEMOMETER_HEIGHT\n  Value: 0.0000000E+00\n"
+       "ERROR: Value of card out of range:\nANEMOMETER_HEIGHT\n  Line 4 of the card file\n  Value: 0.0000000E+00\n"
        "  Must be larger than 0\n"},
-      {"ANEMOMETER_HEIGHT -10 m\n", {}, "ERROR: Value of card out of range:\nANEMOMETER_HEIGHT\n  Value: -10.00000\n"},
+      {"ANEMOMETER_HEIGHT -10 m\n", {}, "ERROR: Value of card out of range:\nANEMOMETER_HEIGHT\n  Line 4 of the card file\n  Value: -10.00000\n"},
       {"MET_STATION_BEGIN\n  NAME A\n  ANEMOMETER_HEIGHT 0\nMET_STATION_END\n", {},
-       "ERROR: Value of card out of range:\nANEMOMETER_HEIGHT\n  Station 1\n  Value: 0.0000000E+00\n"},
+       "ERROR: Value of card out of range:\nANEMOMETER_HEIGHT\n  Station 1\n  Line 6 of the card file\n  Value: 0.0000000E+00\n"},
       {"WIND_DRAG_COEFFICIENT -0.4\n", {},
-       "ERROR: Value of card out of range:\nWIND_DRAG_COEFFICIENT\n  Value: -0.4000000\n"
+       "ERROR: Value of card out of range:\nWIND_DRAG_COEFFICIENT\n  Line 4 of the card file\n  Value: -0.4000000\n"
        "  Must be at least 0\n"},
       {"RAIN 1.5 m/hr\n", {},
-       "ERROR: Value of card out of range:\nRAIN\n  Value: 1.500000\n  Range: -1.000000 to 1.000000\n"},
-      {"EVAPORATION_VALUE -2\n", {}, "ERROR: Value of card out of range:\nEVAPORATION_VALUE\n  Value: -2.000000\n"},
+       "ERROR: Value of card out of range:\nRAIN\n  Line 4 of the card file\n  Value: 1.500000\n  Range: -1.000000 to 1.000000\n"},
+      {"EVAPORATION_VALUE -2\n", {}, "ERROR: Value of card out of range:\nEVAPORATION_VALUE\n  Line 4 of the card file\n  Value: -2.000000\n"},
       {"WIND_PRESSURE_GRID_PARAM 3 4 1000 0 0 500\n", {},
-       "ERROR: Value of card out of range:\nWIND_PRESSURE_GRID_PARAM\n  Grid spacing in y\n  Value: 0.0000000E+00\n"},
+       "ERROR: Value of card out of range:\nWIND_PRESSURE_GRID_PARAM\n  Grid spacing in y\n  Line 4 of the card file\n  Value: 0.0000000E+00\n"},
       {"WIND_PRESSURE_BEGIN\n  GRID_PARAMETERS 3 4 1000 0 500 -500\nWIND_PRESSURE_END\n", {},
-       "ERROR: Value of card out of range:\nGRID_PARAMETERS\n  Grid spacing in x\n  Value: -500.0000\n"},
+       "ERROR: Value of card out of range:\nGRID_PARAMETERS\n  Grid spacing in x\n  Line 5 of the card file\n  Value: -500.0000\n"},
       // Two pressure sources, in either order and in either form.
       {"PRESSURE_CURVE p.xys\nOCEANWEATHER_PRES_FILE owp.txt\n", {{"p.xys", "XYS 1 2\n0 101325\n10 101325\n"}},
        "ERROR: Two pressure sources in the card file: OCEANWEATHER_PRES_FILE\n"
@@ -294,19 +294,19 @@ TEST(MetProgram, InputNoRunCanUseEndsTheRun) {
       // An ambient pressure the air cannot have: of the wrong sign, or in Pa
       // read as mb (the sea settled 0.94 m low, or the run diverged).
       {"AMBIENT_ATM_PRESSURE -1013\n", {},
-       "ERROR: Value of card out of range: AMBIENT_ATM_PRESSURE\n  Value (Pa): -101300\n"
+       "ERROR: Value of card out of range: AMBIENT_ATM_PRESSURE\n  Line 4 of the card file\n  Value (Pa): -101300\n"
        "  Range (Pa): 85000 to 110000\n"
        "  The ambient pressure (AMBIENT_ATM_PRESSURE, AMBIENT_ATMOSPHERIC_PRESSURE, ATMOSPHERIC_PRESSURE,\n"
        "  AMB_ATM_PRESSURE, AMB_ATM_PRES) is read in mb unless a unit follows the value\n"},
       {"AMB_ATM_PRES 101325\n", {},
-       "ERROR: Value of card out of range: AMB_ATM_PRES\n  Value (Pa): 1.01325e+07\n"},
+       "ERROR: Value of card out of range: AMB_ATM_PRES\n  Line 4 of the card file\n  Value (Pa): 1.01325e+07\n"},
       {"WIND_CURVE_BEGIN\n  ATMOSPHERIC_PRESSURE 50000 Pa\nWIND_CURVE_END\n", {},
-       "ERROR: Value of card out of range: ATMOSPHERIC_PRESSURE\n  Value (Pa): 50000\n"},
+       "ERROR: Value of card out of range: ATMOSPHERIC_PRESSURE\n  Line 5 of the card file\n  Value (Pa): 50000\n"},
       // Winds turned round: a negative factor, a negative speed.
       {"WIND_FACTOR -1\n", {},
-       "ERROR: Value of card out of range:\nWIND_FACTOR\n  Value: -1.000000\n  Must be at least 0\n"},
+       "ERROR: Value of card out of range:\nWIND_FACTOR\n  Line 4 of the card file\n  Value: -1.000000\n  Must be at least 0\n"},
       {"MET_STATION_BEGIN\n  NAME A\n  WIND_VELOCITY_FACTOR -2\nMET_STATION_END\n", {},
-       "ERROR: Value of card out of range:\nWIND_VELOCITY_FACTOR\n  Station 1\n  Value: -2.000000\n"},
+       "ERROR: Value of card out of range:\nWIND_VELOCITY_FACTOR\n  Station 1\n  Line 6 of the card file\n  Value: -2.000000\n"},
       {"WIND_SPEED_CURVE s.xys\nWIND_DIRECTION_CURVE d.xys\n",
        {{"s.xys", "XYS 1 3\n0 12\n4 -12\n8 12\n"}, {"d.xys", "XYS 2 3\n0 270\n4 270\n8 270\n"}},
        "ERROR: Negative wind speed in a meteorological time series: <dir>s.xys\n  Value -12 m/s at 4 hrs\n"
@@ -412,19 +412,23 @@ std::string two_stations(const qel::test::TempDir& dir, const std::string& west,
 }  // namespace
 
 // Stations the run takes as they are but most likely not as meant are said
-// once each: one farther from the grid than the grid's extent (a station
-// off the coast nearer than that, or a lone station anywhere, is not), and
+// once each: one farther from the grid than both 50 km and five times the
+// grid's longer side, its coordinates as written (a station off the coast
+// nearer than that, 16.8 km off the bay as an airport's wind may be, or a
+// lone station anywhere, is not), and
 // a series that starts after the run's start, which holds its first value
 // until then; a run continued from its hot start at 20 minutes takes its
 // own start (a series from 0.3 h is no longer late, one from 0.4 h is). (A
-// run of this build before said neither.)
+// run of an earlier build said neither; one of the build before warned of
+// the station 16.8 km off and wrote 3882400 as 3.8824e+06.)
 TEST(MetProgram, StationsFarOffOrStartingLateAreSaidOnce) {
-  const std::string far = "WARNING: Met station lies far off the grid: west\n"
-                          "  COORDINATES 20000 500 on line 8 of the card file, in the MET_STATION_BEGIN block of "
-                          "line 4\n"
-                          "  Distance from the grid: 16800 m; the grid spans 3200 m by 1000 m\n"
-                          "  COORDINATES are map coordinates, those of the grid's origin (GRID_ORIGIN_X, "
-                          "GRID_ORIGIN_Y)\n";
+  const auto far_at = [](const std::string& written, const std::string& distance) {
+    return "WARNING: Met station lies far off the grid: west\n"
+           "  COORDINATES " + written + " on line 8 of the card file, in the MET_STATION_BEGIN block of line 4\n"
+           "  Distance from the grid: " + distance + " m; the grid spans 3200 m by 1000 m\n"
+           "  COORDINATES are map coordinates, those of the grid's origin (GRID_ORIGIN_X, GRID_ORIGIN_Y)\n";
+  };
+  const std::string far = far_at("63200 500", "60000"), farther = far_at("3882400 500", "3879200");
   const auto late = [](const std::string& first, const std::string& start) {
     return "WARNING: Met station series starts after the run: west\n  In the MET_STATION_BEGIN block of line 4\n"
            "  First time:  " + first + " hrs\n  Run starts:  " + start +
@@ -436,7 +440,9 @@ TEST(MetProgram, StationsFarOffOrStartingLateAreSaidOnce) {
   const Case cases[] = {
       {"both on the grid", "500 500", "0", "", ""},
       {"one 800 m off the coast", "4000 500", "0", "", ""},
-      {"one 16800 m off the grid", "20000 500", "0", far, ""},
+      {"one 16800 m off the grid", "20000 500", "0", "", ""},
+      {"one 60 km off the grid", "63200 500", "0", far, ""},
+      {"one 3879 km off the grid", "3882400 500", "0", farther, ""},
       {"a series from 0.3 h", "500 500", "0.3", late("0.30", "0.00"), ""},
       {"a series from 0.4 h", "500 500", "0.4", late("0.40", "0.00"), late("0.40", "0.33")},
   };
@@ -454,7 +460,7 @@ TEST(MetProgram, StationsFarOffOrStartingLateAreSaidOnce) {
     ASSERT_EQ(continued.exit_status, 0) << continued.output;
     for (const auto& [output, warning] :
          {std::pair{cold.output, c.warning},
-          {continued.output, c.warning == far ? far : c.continued_warning}}) {
+          {continued.output, c.warning == far || c.warning == farther ? c.warning : c.continued_warning}}) {
       for (const char* title : {"WARNING: Met station lies far", "WARNING: Met station series starts"}) {
         const size_t said = output.find(title);
         if (warning.rfind(title, 0) != 0) {

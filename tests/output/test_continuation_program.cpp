@@ -348,12 +348,41 @@ TEST(ContinuationProgram, StatisticsWindowsGoOnWithTheirCardAndAreSaidDroppedWit
       const std::string said =
           "WARNING: The hot start file carries statistics windows this run does not continue\n"
           "  File: " + dir.file("restart.h5") + "\n"
-          "  Flow: FLOW_STATISTICS 0 0.5 0.25\n  Sediment: SED_STATISTICS 0 0.5 0.25\n"
-          "  Salinity: SALINITY_STATISTICS 0 0.5 0.25\n"
+          "  Flow, Sediment, Salinity: GLOBAL_STATISTICS 0 0.5 0.25\n"
           "  Their samples are dropped; repeat each window's card (start, end and interval in hours) to write it "
           "whole\n";
       EXPECT_EQ(count_of(without.output, said), 1u) << without.output;
       EXPECT_EQ(count_of(read_file(dir.file("QEL_DIAG.txt")), said), 1u);
       EXPECT_FALSE(std::filesystem::exists(dir.file("cont_stat.h5")));
     }
+}
+
+// A window that opens after the hot start's time (0.5 to 0.75 h, the hot
+// start at 0.25 h) holds no sample in the file: continued with its card
+// repeated, the run says nothing of the windows and writes the unbroken
+// run's statistics, bit for bit. (A run of the build before warned that
+// the file carries windows this run does not continue, naming
+// FLOW_STATISTICS for a window of GLOBAL_STATISTICS.) Flow and sediment,
+// both time schemes.
+TEST(ContinuationProgram, WindowOpeningAfterTheHotStartGoesOnWithoutAWord) {
+  TempDir root;
+  const std::string window = "GLOBAL_STATISTICS 0.5 0.75 0.25\n";
+  for (const std::string& scheme : {std::string(), three_level}) {
+    SCOPED_TRACE(scheme.empty() ? "two levels" : "three levels");
+    const Channel c{"", false, one_class, scheme, window, 0.0};
+    const RunDir dir(root, scheme.empty() ? "two" : "three");
+    dir.write("whole.qelcards", cards(dir, c, "ON") + "DURATION_RUN 0.75\nHOT_START_TIME 0.25\n");
+    const auto whole = run_program(qel_program(), {dir.file("whole.qelcards")});
+    ASSERT_EQ(whole.exit_status, 0) << whole.output;
+    std::filesystem::copy_file(dir.file("Hot_Start.h5"), dir.file("restart.h5"));
+    const auto statistics = h5::numeric_datasets(dir.file("whole_stat.h5"));
+    ASSERT_EQ(statistics.count("Simulation/Hydroperiod/Values"), 1u);
+    ASSERT_EQ(statistics.count("Simulation/Sed_Transp_Net/Values"), 1u);
+
+    dir.write("cont.qelcards", cards(dir, c, "ON") + "DURATION_RUN 0.75\nINITIAL_CONDITION_FILE restart.h5\n");
+    const auto continued = run_program(qel_program(), {dir.file("cont.qelcards")});
+    ASSERT_EQ(continued.exit_status, 0) << continued.output;
+    EXPECT_EQ(continued.output.find("statistics window"), std::string::npos) << continued.output;
+    EXPECT_EQ(h5::numeric_datasets(dir.file("cont_stat.h5")), statistics);
+  }
 }

@@ -122,7 +122,7 @@ TEST_F(HotStart, InitialConditionDateBeforeTheStartStops) {
       {"INITIAL_CONDITION_DATE_TIME 2011-07-21 08:30:00\nSTARTING_DATE_TIME 2011-07-21 08:30:00\n",
        "\nERROR: Initial condition date read before any start date:\nINITIAL_CONDITION_DATE_TIME\n"
        "  Value: 2011-07-21 08:30:00\n  Line 1 of the card file\n"
-       "  STARTING_DATE_TIME (or STARTING_JDATE) stands on a line before it\n"},
+       "  Move the STARTING_DATE_TIME (or STARTING_JDATE) card to a line before this one\n"},
   };
   for (const Case& c : cases) {
     FLOW_DATA::start_date_given = false;

@@ -748,10 +748,10 @@ TEST(StatisticsRestart, SampleCountsAreBoundByTheFilesTime) {
     std::string why_of_more;
   };
   const Case cases[] = {
-      {0.0f, 21600.0, 12, "  Samples: 13; by the file's time, 6 hrs, its window holds 0 to 12"},
-      {0.3f, 21600.0, 12, "  Samples: 13; by the file's time, 6 hrs, its window holds 0 to 12"},
-      {0.0f, 21600.5, 13, "  Samples: 14; by the file's time, 6.0001 hrs, its window holds 0 to 13"},
-      {0.0f, -1.0, 25, "  Samples: 26; its window holds 0 to 25"},
+      {0.0f, 21600.0, 12, "  Samples: 13; by the file's time, 6 hrs, its window holds 0 to 12 samples"},
+      {0.3f, 21600.0, 12, "  Samples: 13; by the file's time, 6 hrs, its window holds 0 to 12 samples"},
+      {0.0f, 21600.5, 13, "  Samples: 14; by the file's time, 6.0001 hrs, its window holds 0 to 13 samples"},
+      {0.0f, -1.0, 25, "  Samples: 26; its window holds 0 to 25 samples"},
   };
   for (const std::string& kind : every_kind)
     for (const Case& c : cases) {

@@ -592,6 +592,8 @@ TEST_F(OutputCards, SavePointBlockEndsAfterTenLinesAndWarnsOfUnknownCards) {
       " WARNING: Card DEPTH                                 not found in save point block\n"
       "   Check input QEL Card File. Skipping card.\n"
       "   Line 3 of the card file, in the SAVE_POINT_BEGIN block of line 1\n";
-  EXPECT_EQ(console, warning + " SAVE_POINT_END not found\n");
-  EXPECT_EQ(diag.text(), warning + " SAVE_POINT_END not found\n");
+  // The end card is a card of a block: its line is named.
+  const std::string end_card = " SAVE_POINT_END not found\n  Line 12 of the card file: a card of a block, read outside the block\n";
+  EXPECT_EQ(console, warning + end_card);
+  EXPECT_EQ(diag.text(), warning + end_card);
 }

@@ -163,10 +163,10 @@ TEST(WriteMessagesProgram, StatisticsWindowBeyondTheClockAndHotStartIntervalBelo
   };
   const Case cases[] = {
       {"FLOW_STATISTICS 3e38 3.3e38 0.5\n", 1,
-       "ERROR: Statistics window time is beyond any run:\nFLOW_STATISTICS\n"
+       "ERROR: Statistics window time is beyond any run:\nFLOW_STATISTICS\n  Line 2 of the card file\n"
        "  Value: 3e+38 hrs; in seconds it is beyond any time the model clock holds\n"},
       {"FLOW_STATISTICS 0 0.25 1e36\n", 1,
-       "ERROR: Statistics window time is beyond any run:\nFLOW_STATISTICS\n"
+       "ERROR: Statistics window time is beyond any run:\nFLOW_STATISTICS\n  Line 2 of the card file\n"
        "  Value: 1e+36 hrs; in seconds it is beyond any time the model clock holds\n"},
 
       {"HOT_START_INTERVAL 1e-9\n", 0,

@@ -80,9 +80,12 @@ std::function<void(const qel::test::TempDir&)> huge_unwritten_grid(int ni, int n
   };
 }
 
-// The lines of a value refused at its card by the range check.
+// The lines of a value refused at its card by the range check, which names
+// the card's line ("<CARD>" stands for the line of the case's card file
+// that the card last begins).
 std::vector<std::string> out_of_range(const std::string& card, const std::string& value, const std::string& range) {
-  return {"Value of card out of range:", card, "  Value: " + value, "  Range: " + range};
+  return {"Value of card out of range:", card, "  Line <" + card + "> of the card file", "  Value: " + value,
+          "  Range: " + range};
 }
 // The same, naming where the card stands.
 std::vector<std::string> placed_out_of_range(const std::string& card, const std::string& place,
@@ -1033,10 +1036,12 @@ const std::vector<Case>& corpus() {
       {"evaporation beyond 1000 mm/h", "EVAPORATION_VALUE -2\n", {tel_grid}, nullptr,
        out_of_range("EVAPORATION_VALUE", "-2.000000", "-1.000000 to 1.000000")},
       {"wind grid spacing of 0", "WIND_PRESSURE_GRID_PARAM 3 4 1000 0 0 500\n", {tel_grid}, nullptr,
-       {"Value of card out of range:", "WIND_PRESSURE_GRID_PARAM", "  Grid spacing in y", "  Value: 0.0000000E+00"}},
+       {"Value of card out of range:", "WIND_PRESSURE_GRID_PARAM", "  Grid spacing in y",
+        "  Line <WIND_PRESSURE_GRID_PARAM> of the card file", "  Value: 0.0000000E+00"}},
       {"negative wind grid spacing", "WIND_PRESSURE_BEGIN\n  GRID_PARAMETERS 3 4 1000 0 500 -500\nWIND_PRESSURE_END\n",
        {tel_grid}, nullptr,
-       {"Value of card out of range:", "GRID_PARAMETERS", "  Grid spacing in x", "  Value: -500.0000"}},
+       {"Value of card out of range:", "GRID_PARAMETERS", "  Grid spacing in x", "  Line <GRID_PARAMETERS> of the card file",
+        "  Value: -500.0000"}},
 
       // A run whose end the single-precision clock never reaches by its steps.
       {"duration whose end is no number", "HYDRO_TIMESTEP 60\nDURATION_RUN 1e35\n", {tel_grid}, nullptr,
@@ -1215,15 +1220,15 @@ const std::vector<Case>& corpus() {
       {"restart flow samples -1", statistics_continued, {tel_grid},
        statistics_hot_start(set_restart("Statistics", "Flow_nsamples", -1)),
        unusable_field("Statistics", "Flow_nsamples",
-                      "  Samples: -1; by the file's time, 0.05 hrs, its window holds 0 to 3")},
+                      "  Samples: -1; by the file's time, 0.05 hrs, its window holds 0 to 3 samples")},
       {"restart flow samples beyond the file's time, within the window's most", statistics_continued, {tel_grid},
        statistics_hot_start(set_restart("Statistics", "Flow_nsamples", 4)),
        unusable_field("Statistics", "Flow_nsamples",
-                      "  Samples: 4; by the file's time, 0.05 hrs, its window holds 0 to 3")},
+                      "  Samples: 4; by the file's time, 0.05 hrs, its window holds 0 to 3 samples")},
       {"restart flow samples at the largest integer", statistics_continued, {tel_grid},
        statistics_hot_start(set_restart("Statistics", "Flow_nsamples", 2147483647)),
        unusable_field("Statistics", "Flow_nsamples",
-                      "  Samples: 2147483647; by the file's time, 0.05 hrs, its window holds 0 to 3")},
+                      "  Samples: 2147483647; by the file's time, 0.05 hrs, its window holds 0 to 3 samples")},
       {"restart wet samples -1", statistics_continued, {tel_grid},
        statistics_hot_start(set_restart("Statistics", "Flow_hydroperiod", -1.0f)),
        unusable_field("Statistics", "Flow_hydroperiod", "  Wet samples: -1; of 3 samples")},
@@ -1233,7 +1238,7 @@ const std::vector<Case>& corpus() {
       {"restart sediment samples a million", channel_statistics_continued, channel_files,
        channel_statistics_hot_start(set_restart("Statistics", "Sediment_nsamples", 1000000)),
        unusable_field("Statistics", "Sediment_nsamples",
-                      "  Samples: 1000000; by the file's time, 0.25 hrs, its window holds 0 to 1")},
+                      "  Samples: 1000000; by the file's time, 0.25 hrs, its window holds 0 to 1 samples")},
       // A grid block without its checksum: said to be missing, the run
       // stopped as one written for another grid.
       {"restart grid without its checksum", continued_cards, {tel_grid}, restart_without("Grid/centre_checksum"),
@@ -1620,7 +1625,7 @@ const std::vector<Case>& corpus() {
        mesh_channel_cards + "DURATION_RUN 0.5\nBOUNDARY_BEGIN\n  CELLSTRING run.bid 1\n  FLUX_BEGIN\n"
                             "    FLUX_CONSTANT 9e7\n  FLUX_END\nBOUNDARY_END\n",
        with(mesh_channel_files, {"run.bid", "1\n3\n1 11 21\n"}), nullptr,
-       {"Value of card out of range:", "FLUX_CONSTANT",
+       {"Value of card out of range:", "FLUX_CONSTANT", "  Line 10 of the card file: FLUX_CONSTANT 9e7",
         "  Boundary block on line 7 of the card file, cell string run.bid 1", "  Value: 2.7e+08 m^3/s",
         "  The value per cell times the string's 3 cells", "  Range: -1e+08 to 1e+08 m^3/s"}},
       {"level offset of 20001 m", channel_with_wse("    WSE_CONSTANT 0.3\n    WSE_OFFSET 20001\n"),
@@ -1638,7 +1643,7 @@ const std::vector<Case>& corpus() {
         "  Range: -10000 to 10000 m"}},
       {"flux of 9e7 m^3/s a cell on three cells",
        replaced(channel_cards, "5.0 m^3/s", "9e7 m^3/s/cell") + "DURATION_RUN 0.5\n", channel_files, nullptr,
-       {"Value of card out of range:", "FLUX_CONSTANT",
+       {"Value of card out of range:", "FLUX_CONSTANT", "  Line 12 of the card file: FLUX_CONSTANT 9e7 m^3/s/cell",
         "  Boundary block on line 9 of the card file, cell string run.bid 1", "  Value: 2.7e+08 m^3/s",
         "  The value per cell times the string's 3 cells", "  Range: -1e+08 to 1e+08 m^3/s"}},
 
@@ -1877,6 +1882,19 @@ std::string expected_text(const std::string& lead, const std::vector<std::string
   std::string expected = lead;
   for (std::string line : lines) {
     if (const auto at = line.find('@'); at != std::string::npos) line.replace(at, 1, dir.dir());
+    if (const auto at = line.find('<'), end = line.find('>'); at != std::string::npos && end != std::string::npos) {
+      // The last line of the card file that the card begins.
+      const std::string word = line.substr(at + 1, end - at - 1);
+      std::istringstream cards(read_file(dir.file("run.qelcards")));
+      int n = 0, last = 0;
+      for (std::string text; std::getline(cards, text);) {
+        ++n;
+        std::istringstream first(text);
+        std::string w;
+        if (first >> w && w == word) last = n;
+      }
+      line.replace(at, end + 1 - at, std::to_string(last));
+    }
     expected += line + "\n";
   }
   return expected;

@@ -114,7 +114,7 @@ TEST(QelGridInput, BadGridInputEndsTheRunWritingOnlyTheDiagnosticFile) {
       {"Cartesian cell types not one per cell", cartesian_cards, {}, cart({10, 20, 30}, {1, 1, 1, 1, 1}, depth),
        {"Grid structure is not understood by this code", "  File: @g.h5", "  CoordsI: 3, CoordsJ: 2, CellTypes: 5"}},
       {"latitude out of range", "AVERAGE_LATITUDE 1000 deg\n", {{"run.tel", two_cells_tel}}, nullptr,
-       {"Value of card out of range:", "AVERAGE_LATITUDE", "  Value: 1000.000", "  Range: -90.00000 to 90.00000"}},
+       {"Value of card out of range:", "AVERAGE_LATITUDE", "  Line 1 of the card file", "  Value: 1000.000", "  Range: -90.00000 to 90.00000"}},
       {"angle overflowing in its unit", "GRID_ANGLE 1e38 rad\n", {{"run.tel", two_cells_tel}}, nullptr,
        {"Could not read value of card:", "GRID_ANGLE"}},
       // A grid found nowhere: the stop names both files it looked for, the

@@ -208,7 +208,8 @@ TEST(QelProgram, FatalErrorInTheCardsEndsWithStatusOne) {
   dir.write("bad.qelcards", "QEL_VERSION abc\n");
   const auto result = run_program(qel_program(), {dir.file("bad.qelcards")});
   EXPECT_EQ(result.exit_status, 1) << result.output;
-  const std::string lines = "\nERROR: Could not read value of card:\nQEL_VERSION\n";
+  const std::string lines =
+      "\nERROR: Could not read value of card:\nQEL_VERSION\n  Line 1 of the card file\n  Value: abc\n";
   EXPECT_NE(result.output.find(lines + "   Press any key to continue.\n"), std::string::npos);
   EXPECT_NE(read_file(dir.file("QEL_DIAG.txt")).find(lines), std::string::npos);
 }

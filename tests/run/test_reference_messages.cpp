@@ -217,6 +217,71 @@ std::string nested_channel(const std::string& parent) {
 }
 const std::string calendar_line = "  Not a date of the calendar: month 01 to 12, a day of its month, hour 00 to 23, year from 1";
 
+// ---- This round's: a nested boundary without its parent, series that do not
+// cover the run, windows and records no run can use, stations without a
+// projection ----
+
+// The nested channel whose parent block is left out ("none"), written after
+// BOUNDARY_END ("after"), or begun by a slipped word ("PARENT_BEGN").
+std::string parentless_channel(const std::string& how) {
+  std::string cards = nested_channel("sound");
+  const size_t from = cards.find("  PARENT_BEGIN"), to = cards.find("  PARENT_END\n") + 13;
+  if (how == "PARENT_BEGN") return cards.replace(from, 14, "  PARENT_BEGN");
+  const std::string block = cards.substr(from, to - from);
+  cards.erase(from, to - from);
+  if (how == "after") cards.insert(cards.find("BOUNDARY_END\n") + 13, block);
+  return cards;
+}
+std::vector<std::string> parentless(const std::function<std::string(const std::string&)>& line, bool after) {
+  std::vector<std::string> lines = {
+      "Nested boundary without its parent run",
+      "  Boundary block on line " + line("BOUNDARY_BEGIN") + " of the card file, cell string chan.bid 1",
+      "  WSE_NEST on line " + line("WSE_NEST") +
+          " takes the boundary's values from a parent run, and the block names none"};
+  if (after)
+    lines.push_back("  The PARENT_BEGIN block on line " + line("PARENT_BEGIN") +
+                    " stands outside every boundary block");
+  lines.push_back("  Name the parent run in a PARENT_BEGIN ... PARENT_END block inside the BOUNDARY_BEGIN block,");
+  lines.push_back("  after its WSE_BEGIN block");
+  return lines;
+}
+
+// Wind series of the channel's day in .tsd files, a west wind of 5 m/s:
+// "whole.tsd" over the day, "late.tsd" from 0:20, "early.tsd" to 0:15,
+// "year1.tsd" dated 1 January of year 1 (its times an hour apart).
+void wind_series_files(const qel::test::TempDir& dir) {
+  channel_files(dir);
+  const auto tsd = [&](const std::string& name, const std::string& date, const std::string& last) {
+    dir.write(name, "WIND buoy 3 2 \"" + date + "\"\n0 5.0 270.0\n" + last + " 5.0 270.0\n");
+  };
+  tsd("whole.tsd", "07/21/2011 00:00:00", "86400");
+  tsd("late.tsd", "07/21/2011 00:20:00", "86400");
+  tsd("early.tsd", "07/21/2011 00:00:00", "900");
+  tsd("year1.tsd", "01/01/0001 00:00:00", "3600");
+}
+std::string station_from(const std::string& file) { return station("  MET_FILE " + file + "\n"); }
+
+// The station file of the channel's day with its first record one number
+// short ("buoyh2011.txt", the whole one beside it as "capeh2011.txt").
+void short_record_files(const qel::test::TempDir& dir) {
+  station_files(dir);
+  std::string text = read_file(dir.file("buoyh2011.txt"));
+  dir.write("capeh2011.txt", text);
+  const size_t first = text.find("2011 07 21 0 00"), end = text.find('\n', first);
+  text.replace(first, end - first, "2011 07 21 0 00 270.0 5.0 0 0 0 0 0");
+  dir.write("buoyh2011.txt", text);
+}
+
+// Two stations of the channel placed by `card`.
+std::string two_placed_stations(const std::string& card, const std::string& buoy, const std::string& cape) {
+  return channel("MET_STATION_BEGIN\n  NAME buoy\n  " + card + " " + buoy + "\nMET_STATION_END\n"
+                 "MET_STATION_BEGIN\n  NAME cape\n  " + card + " " + cape + "\nMET_STATION_END\n");
+}
+void two_station_files(const qel::test::TempDir& dir) {
+  station_files(dir);
+  dir.write("capeh2011.txt", read_file(dir.file("buoyh2011.txt")));
+}
+
 struct Row {
   std::string name;
   std::function<void(const qel::test::TempDir&)> files;
@@ -413,6 +478,7 @@ std::vector<Row> rows() {
          return {"Could not read value of card:",
                  "WIND_SPEED_CURVE",
                  "  Line " + line("WIND_SPEED_CURVE") + " of the card file",
+                 "  Value: harbour_strings.h5",
                  "  An .h5 file is followed on the line by the path of its wind group (\"Times\", \"Magnitude\",",
                  "  \"Direction\"): WIND_SPEED_CURVE harbour_strings.h5 <group>",
                  curve_pair};
@@ -421,13 +487,13 @@ std::vector<Row> rows() {
       {"hot start carrying open windows continued without a statistics card", windowed_hot_start,
        continued_from("Hot_Start.h5", sand("")), continued_from("Hot_Start.h5", sand(half_hour_window)), 0,
        [](auto) -> std::vector<std::string> {
-         return {window_not_continued, "  File: @Hot_Start.h5", "  Flow: FLOW_STATISTICS 0 0.5 0.25",
-                 "  Sediment: SED_STATISTICS 0 0.5 0.25", repeat_the_card};
+         return {window_not_continued, "  File: @Hot_Start.h5", "  Flow, Sediment: GLOBAL_STATISTICS 0 0.5 0.25",
+                 repeat_the_card};
        }},
       {"hot start carrying open windows continued without sediment or a statistics card", windowed_hot_start,
        continued_from("Hot_Start.h5", ""), continued_from("Hot_Start.h5", half_hour_window), 0,
        [](auto) -> std::vector<std::string> {
-         return {window_not_continued, "  File: @Hot_Start.h5", "  Flow: FLOW_STATISTICS 0 0.5 0.25",
+         return {window_not_continued, "  File: @Hot_Start.h5", "  Flow: GLOBAL_STATISTICS 0 0.5 0.25",
                  repeat_the_card};
        }},
       {"hot start holding more samples than its time allows", windowed_hot_start,
@@ -435,7 +501,7 @@ std::vector<Row> rows() {
        [](auto) -> std::vector<std::string> {
          return {"The restart state holds a value no run can use", "  File: @damaged.h5", "  Block: Statistics",
                  "  Field: Flow_nsamples",
-                 "  Samples: 2; by the file's time, 0.25 hrs, its window holds 0 to 1"};
+                 "  Samples: 2; by the file's time, 0.25 hrs, its window holds 0 to 1 samples"};
        }},
       {"stations given in grid metres on a projected coast", station_pair_files,
        coast_stations("buoy", "50 150", "950 150"), coast_stations("buoy", "400050 4300150", "400950 4300150"), 0,
@@ -502,6 +568,78 @@ std::vector<Row> rows() {
          return {"Value of card out of range:", "STARTING_JDATE_HOUR",
                  "  Line " + line("STARTING_JDATE_HOUR") + " of the card file", "  Value: 24.00000", "  Range: 0 to 23.00000"};
        }},
+      // ---- This round's ----
+      {"nested boundary without a parent block", parent_files, parentless_channel("none"), nested_channel("sound"), 1,
+       [](auto line) { return parentless(line, false); }},
+      {"nested boundary whose parent block follows BOUNDARY_END", parent_files, parentless_channel("after"),
+       nested_channel("sound"), 1, [](auto line) { return parentless(line, true); }},
+      {"nested boundary whose parent block begins PARENT_BEGN", parent_files, parentless_channel("PARENT_BEGN"),
+       nested_channel("sound"), 1, [](auto line) { return parentless(line, false); }},
+      {"wind curve series starting after the run", wind_series_files, channel("WIND_INPUT_CURVE late.tsd\n"),
+       channel("WIND_INPUT_CURVE whole.tsd\n"), 0,
+       [](auto line) -> std::vector<std::string> {
+         return {"Wind curve series starts after the run",
+                 "  Wind curve: WIND_INPUT_CURVE on line " + line("WIND_INPUT_CURVE") + " of the card file",
+                 "  File: @late.tsd", "  First time:  0.33 hrs", "  Run starts:  0.00 hrs",
+                 "  The wind curve holds the first value of its series until then"};
+       }},
+      {"wind curve series ending before the run", wind_series_files, channel("WIND_INPUT_CURVE early.tsd\n"),
+       channel("WIND_INPUT_CURVE whole.tsd\n"), 0,
+       [](auto line) -> std::vector<std::string> {
+         return {"Wind curve series ends before the run",
+                 "  Wind curve: WIND_INPUT_CURVE on line " + line("WIND_INPUT_CURVE") + " of the card file",
+                 "  File: @early.tsd", "  Last time:  0.25 hrs", "  Run ends:   0.50 hrs",
+                 "  The wind curve holds the last value of its series from then on"};
+       }},
+      {"station series ending before the run", wind_series_files, station_from("early.tsd"),
+       station_from("whole.tsd"), 0,
+       [](auto line) -> std::vector<std::string> {
+         return {"Met station series ends before the run: buoy",
+                 "  In the MET_STATION_BEGIN block of line " + line("MET_STATION_BEGIN"), "  File: @early.tsd",
+                 "  Last time:  0.25 hrs", "  Run ends:   0.50 hrs",
+                 "  The station holds the last value of its series from then on"};
+       }},
+      {"station series dated in year 1", wind_series_files, station_from("year1.tsd"), station_from("whole.tsd"), 1,
+       [](auto) -> std::vector<std::string> {
+         return {"Reference date of a TSD file lies outside the range its times can hold: @year1.tsd",
+                 "  Reference date: 0001-01-01 00:00:00, 734338 days before the start of the run (2011-07-21 "
+                 "00:00:00)",
+                 "  Points 1 and 2 fall on one time: the run holds times in hours from its start to about seven "
+                 "digits",
+                 "  Give the file a reference date near the run's start (its times are seconds after it)"};
+       }},
+      {"flow statistics window ending before it starts", channel_files, channel("FLOW_STATISTICS 0 -1 0.05\n"),
+       channel("FLOW_STATISTICS 0 0.5 0.05\n"), 1,
+       [](auto line) -> std::vector<std::string> {
+         return {"Statistics window ends before it starts:", "FLOW_STATISTICS",
+                 "  Line " + line("FLOW_STATISTICS") + " of the card file", "  Value: 0 -1 0.05",
+                 "  Start:      0.0000 hrs, end:     -1.0000 hrs",
+                 "  The card gives start, end and interval in hours, the end at or after the start"};
+       }},
+      {"station file record one number short", short_record_files, station(""),
+       with_line(station(""), "  NAME buoy", "  NAME cape"), 1,
+       [](auto) -> std::vector<std::string> {
+         return {"Record of a Met Station File is not whole: @buoyh2011.txt",
+                 "  Line 3: 2011 07 21 0 00 270.0 5.0 0 0 0 0 0",
+                 "  A record is one line of 13 numbers: year, month, day, hour, minute, direction (deg),",
+                 "  speed (m/s) and six more, which are not used"};
+       }},
+      {"stations by latitude and longitude on a grid without a projection", two_station_files,
+       two_placed_stations("LATITUDE_LONGITUDE", "35.08 -75.83", "35.09 -75.82"),
+       two_placed_stations("COORDINATES", "50 150", "950 150"), 0,
+       [](auto line) -> std::vector<std::string> {
+         const std::string second = std::to_string(std::stoi(line("LATITUDE_LONGITUDE")) + 4);
+         const std::string second_block = std::to_string(std::stoi(line("MET_STATION_BEGIN")) + 4);
+         return {"Met stations given by latitude and longitude on a grid without a map projection",
+                 "  buoy: LATITUDE_LONGITUDE 35.08 -75.83 on line " + line("LATITUDE_LONGITUDE") +
+                     " of the card file, in the MET_STATION_BEGIN block of line " + line("MET_STATION_BEGIN"),
+                 "    taken as the grid's coordinates x 75.83, y 35.08 (m)",
+                 "  cape: LATITUDE_LONGITUDE 35.09 -75.82 on line " + second +
+                     " of the card file, in the MET_STATION_BEGIN block of line " + second_block,
+                 "    taken as the grid's coordinates x 75.82, y 35.09 (m)",
+                 "  The card file's HORIZONTAL_PROJECTION_BEGIN block gives the grid's projection; without one,",
+                 "  COORDINATES place a station in the grid's own coordinates"};
+       }},
   };
 }
 
@@ -543,5 +681,70 @@ TEST(ReferenceMessages, EachCaseSaysWhatToFixAndItsNeighbourRuns) {
       EXPECT_EQ(result.output.find(first), std::string::npos) << result.output;
       EXPECT_EQ(result.output.find("\nERROR: "), std::string::npos) << result.output;
     }
+  }
+}
+
+// Every stop of a card whose value cannot be read or lies out of range names
+// the card, its line and its value as written, whatever reads it: a card of
+// its own line, a value read on a following line, a card in a block, a
+// value with a unit. (A run of this build before named the card alone for
+// most of them: 210 of the 990 stops of a sweep of 1,500 bad inputs.)
+TEST(ReferenceMessages, EveryCardStopNamesItsLineAndValue) {
+  struct Case {
+    std::string cards;    // the channel's cards after its boundary
+    std::string first;    // the message's first line
+    std::string card;     // the card named, and its line
+    std::string value;    // the value line ("  Value: " and the text), when it is the line's text
+  };
+  const std::string unreadable = "Could not read value of card:", out_of_range = "Value of card out of range:";
+  const std::string database = "BOUNDARY_BEGIN\n  CELLSTRING chan.bid 1\n  WSE_BEGIN\n    WSE_CONSTITUENTS "
+                               "TIDAL_DATABASE\n  WSE_END\n  TIDAL_DATABASE_BEGIN\n";
+  const std::string station_block = "MET_STATION_BEGIN\n  NAME buoy\n";
+  const Case cases[] = {
+      {"STARTING_JDATE_HOUR 12abc\n", unreadable, "STARTING_JDATE_HOUR", "  Value: 12abc"},
+      {"STARTING_JDATE_HOUR nan\n", unreadable, "STARTING_JDATE_HOUR", "  Value: nan"},
+      {"DURATION_RAMP\n", unreadable, "DURATION_RAMP", "  Value: none"},
+      {"HYDRO_TIMESTEP 12abc sec\n", unreadable, "HYDRO_TIMESTEP", "  Value: 12abc sec"},
+      {"TIME_LIST_1\nWSE_OUT_TIMES_LIST 1\n", unreadable, "TIME_LIST_1", "  Value: none"},
+      {"FLOW_STATISTICS 0 nan 0.5\n", unreadable, "FLOW_STATISTICS", "  Value: 0 nan 0.5"},
+      {database + "    NAME \"\"\n    PATH .\n  TIDAL_DATABASE_END\nBOUNDARY_END\n", unreadable, "NAME",
+       "  Value: \"\""},
+      {database + "    NAME LEPROVOST\n    CONSTITUENTS -1 M2\n  TIDAL_DATABASE_END\nBOUNDARY_END\n", unreadable,
+       "CONSTITUENTS", "  Value: -1 M2"},
+      {station_block + "  COORDINATES inf 150\nMET_STATION_END\n", unreadable, "COORDINATES", "  Value: inf 150"},
+      {"WATER_TEMPERATURE 80\n", out_of_range, "WATER_TEMPERATURE", ""},
+      {"AVERAGE_LATITUDE 95 deg\n", out_of_range, "AVERAGE_LATITUDE", ""},
+      {station_block + "  ANEMOMETER_HEIGHT -2\nMET_STATION_END\n", out_of_range, "ANEMOMETER_HEIGHT", ""},
+      {"AMBIENT_ATM_PRESSURE 101325\n", out_of_range + " AMBIENT_ATM_PRESSURE", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cards);
+    qel::test::TempDir dir("card");
+    channel_files(dir);
+    const std::string cards = channel(c.cards);
+    dir.write("run.qelcards", cards);
+    const auto result =
+        qel::test::run_program(qel::test::qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    const std::string word = c.card.empty() ? c.first.substr(c.first.rfind(' ') + 1) : c.card;
+    std::string expected = "\nERROR: " + c.first + "\n" + (c.card.empty() ? "" : c.card + "\n");
+    // The line of the card: the last line of the cards that begins with it.
+    int line = 0, n = 0;
+    std::istringstream in(cards);
+    for (std::string text; std::getline(in, text);) {
+      ++n;
+      const size_t first = text.find_first_not_of(' ');
+      if (first != std::string::npos && text.compare(first, word.size() + 1, word + " ") == 0) line = n;
+      if (first != std::string::npos && text.substr(first) == word) line = n;
+    }
+    const size_t at = result.output.find(expected);
+    ASSERT_NE(at, std::string::npos) << "expected:" << expected << "\nrun:\n" << result.output;
+    const std::string rest = result.output.substr(at + expected.size());
+    const std::string place = "  Line " + std::to_string(line) + " of the card file\n";
+    EXPECT_NE(rest.find(place), std::string::npos) << place << rest;
+    EXPECT_LT(rest.find(place), rest.find("\n\n")) << rest;
+    const std::string value = c.value.empty() ? std::string("  Value") : c.value + "\n";
+    EXPECT_NE(rest.find(value), std::string::npos) << value << rest;
+    EXPECT_LT(rest.find(value), rest.find("\n\n")) << rest;
   }
 }

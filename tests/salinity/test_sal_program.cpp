@@ -297,21 +297,21 @@ TEST(SalProgram, BadInitialConditionsEndTheRun) {
 TEST(SalProgram, SettingsNoRunCanUseEndTheRun) {
   expect_stops({
       {"negative initial salinity", "SALINITY_IC -20\n", good, good, "", "",
-       {"ERROR: Value of card out of range:\nSALINITY_IC\n  Value: -20.00000 ppt\n"
+       {"ERROR: Value of card out of range:\nSALINITY_IC\n  Line 8 of the card file\n  Value: -20.00000 ppt\n"
         "  Range: 0 to 1000.000 ppt\n"}},
       // A percentage is converted: the value shown is in the unit it became.
       {"negative initial salinity in percent", "SALINITY_IC -2 %\n", good, good, "", "",
-       {"ERROR: Value of card out of range:\nSALINITY_IC\n  Value: -20.00000 ppt\n"}},
+       {"ERROR: Value of card out of range:\nSALINITY_IC\n  Line 8 of the card file\n  Value: -20.00000 ppt\n"}},
       {"initial salinity beyond any water", "SALINITY_IC_CONSTANT 1200 ppt\n", good, good, "", "",
-       {"ERROR: Value of card out of range:\nSALINITY_IC_CONSTANT\n  Value: 1200.000 ppt\n"}},
+       {"ERROR: Value of card out of range:\nSALINITY_IC_CONSTANT\n  Line 8 of the card file\n  Value: 1200.000 ppt\n"}},
       {"negative sweeps", "SALINITY_MAX_ITERATIONS -3\n", good, good, "", "",
-       {"ERROR: Value of card out of range:\nSALINITY_MAX_ITERATIONS\n  Value: -3.000000\n"
+       {"ERROR: Value of card out of range:\nSALINITY_MAX_ITERATIONS\n  Line 8 of the card file\n  Value: -3.000000\n"
         "  Must be at least 0\n"}},
       {"Schmidt number 0", "SALINITY_SCHMIDT_NUMBER 0\n", good, good, "", "",
-       {"ERROR: Value of card out of range:\nSALINITY_SCHMIDT_NUMBER\n  Value: 0.0000000E+00\n"
+       {"ERROR: Value of card out of range:\nSALINITY_SCHMIDT_NUMBER\n  Line 8 of the card file\n  Value: 0.0000000E+00\n"
         "  Must be larger than 0\n"}},
       {"negative Schmidt number", "SALINITY_SCHMIDT_NUMBER -1\n", good, good, "", "",
-       {"ERROR: Value of card out of range:\nSALINITY_SCHMIDT_NUMBER\n  Value: -1.000000\n"}},
+       {"ERROR: Value of card out of range:\nSALINITY_SCHMIDT_NUMBER\n  Line 8 of the card file\n  Value: -1.000000\n"}},
   });
 }
 
