@@ -87,14 +87,19 @@ namespace {
 
 // The first word of a record, cut to the card-word length, and where the
 // text after it starts (npos when nothing follows): the word ends at a
-// blank, a tab or a comma, as the card loop reads it.
+// blank, a tab or a comma, as the card loop reads it, and the separator
+// after it is blanks with at most one comma (a second comma is an empty
+// value, which the text shows).
 std::string first_card_word(std::string_view record, size_t& rest) {
   const size_t start = record.find_first_not_of(" \t");
   rest = std::string_view::npos;
   if (start == std::string_view::npos) return {};
   const size_t end = record.find_first_of(" \t,", start);
   const std::string_view word = record.substr(start, end == std::string_view::npos ? end : end - start);
-  if (end != std::string_view::npos) rest = record.find_first_not_of(" \t,", end);
+  if (end != std::string_view::npos) {
+    rest = record.find_first_not_of(" \t", end);
+    if (rest != std::string_view::npos && record[rest] == ',') rest = record.find_first_not_of(" \t", rest + 1);
+  }
   return std::string(trim_right(card_word(word)));
 }
 
@@ -155,7 +160,10 @@ void card_value_missing(std::string_view card, std::initializer_list<std::string
 void card_value_missing_at(std::string_view card, int line, std::string_view place) {
   const text::LineFile& file = card_unit();
   const bool known = file.is_open() && line >= 1 && line <= file.record_count();
-  value_stop(card, std::string(place), known ? card_value_text(line, file) : std::string("  Value: none"), {});
+  // The card on the message's first line, as the structure readers' other
+  // stops give it.
+  DIAG_ERROR("Could not read value of card: " + std::string(trim_right(card_word(trim_left(card)))), place,
+             known ? card_value_text(line, file) : std::string("  Value: none"));
 }
 
 namespace {

@@ -152,7 +152,8 @@ std::string card_value_text(int line, const text::LineFile& file);
 [[noreturn]] void card_value_missing(std::string_view card, const text::LineFile& file,
                                      std::initializer_list<std::string_view> notes = {});
 // The same for a card whose line the reader kept (`line` of the run's card
-// file), `place` saying where it stands (its line and block).
+// file), `place` saying where it stands (its line and block); the card
+// stands on the message's first line, as in the structure readers' stops.
 [[noreturn]] void card_value_missing_at(std::string_view card, int line, std::string_view place);
 
 // A value with a physical range is checked where it becomes model state: a
