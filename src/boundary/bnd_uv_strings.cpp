@@ -153,8 +153,16 @@ void BND_UV_FLUX(int nbcells, const qel::Array1<int>& cells, const qel::Array1<i
   }
 }
 
+// On a mesh every face is taken as oblique, as the single water-level
+// strings take them there: sorted by the axes, a mesh face square to one
+// kept the inner cell's current along the face in its ghost, an oblique one
+// none, and the ghost's current enters the cells' velocity gradients, which
+// the skewness correction carries along the faces. A basin of very obtuse
+// elements turned in the plane then ran apart from its unturned self, whose
+// open side stood square to an axis, by 0.5 to 26 % of its mean speed.
 void BND_UV_WSE(int nbcells, const qel::Array1<int>& cells, const qel::Array1<int>& faces) {
-  for (int j = 1; j <= nbcells; ++j) level_string_cell(boundary_face(cells, faces, j), false, true);
+  const bool axes = GRID_DATA::ncellpoly == 0;
+  for (int j = 1; j <= nbcells; ++j) level_string_cell(boundary_face(cells, faces, j), false, axes);
 }
 
 void BND_UV_WSEVEL(int nbcells, const qel::Array1<int>& cells, const qel::Array1<int>& faces,

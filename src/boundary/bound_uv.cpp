@@ -40,17 +40,22 @@ inline void take_out(int i) {
 // Wall friction of wet cell i at each face toward a dry cell or a closed
 // side: Cd |u_t| ds hk on the velocity along the wall, with Cd of the log
 // law at the distance from the centre to the wall and the cell's roughness
-// length scaled by the wall factor.
+// length scaled by the wall factor. On a mesh every wall is taken as
+// oblique (both components braked by the current along it): a wall square
+// to an axis braked the one component along it, an oblique one both, so
+// that a mesh turned until a wall stood square to an axis ran apart from
+// its unturned self.
 void wall_friction(int i) {
   using namespace GRID_DATA;
   const float z0w = FRIC_DATA::wall_fric_factor * FRIC_DATA::z0(i);
+  const bool axes = ncellpoly == 0;
   for (int j = 1; j <= ncface(i); ++j) {
     if (iwet(cell2cell(j, i)) != 0) continue;
     const float area = ds(j, i) * hk(j, i);
-    if (std::fabs(fny(j, i)) > axis_aligned) {
+    if (axes && std::fabs(fny(j, i)) > axis_aligned) {
       const float cd = FRIC_DRAG_LOGLAW(std::fabs(ry(j, i)), z0w);
       spu(i) = spu(i) - cd * std::fabs(u(i)) * area;
-    } else if (std::fabs(fnx(j, i)) > axis_aligned) {
+    } else if (axes && std::fabs(fnx(j, i)) > axis_aligned) {
       const float cd = FRIC_DRAG_LOGLAW(std::fabs(rx(j, i)), z0w);
       spv(i) = spv(i) - cd * std::fabs(v(i)) * area;
     } else {
