@@ -17,9 +17,13 @@
 // of its momentum-interpolated flux alike, so that the flux stays that of
 // the equation solved, a two-point flux across that face alone. Faces within
 // the bound keep all their terms unchanged. The warning counts the faces
-// limited and gives the mesh's largest angle between a line of centres and
-// its face normal; where offsets are split (weighed_angle below) the faces
-// limited may stand at smaller angles than the bound.
+// limited and gives the largest angle in the same measure, the one the
+// bound is taken in (weighed_angle below): the angle between a line of
+// centres and its face normal where a face's offsets run straight from the
+// centres, more where they are split. Given the mesh's own angle instead,
+// it counted faces past 50 degrees beside a largest angle below it (quads
+// of a basin whose walls flare at 135 degrees: 10 faces, 39.8 degrees, the
+// faces weighed at up to 64.4).
 //
 // The bound lies between the faces that converge with their terms, which
 // keep their results (triangles of 117 degrees: 48.4; parallelograms: 42),
@@ -69,16 +73,6 @@ double weighed_angle(int k, int i) {
   return std::acos(std::clamp(ratio, 0.0, 1.0)) * deg_per_rad;
 }
 
-// The angle between the line of centres across face k of cell i and the
-// face normal, degrees: the mesh's own, whatever the offsets.
-double centre_line_angle(int k, int i) {
-  using namespace GRID_DATA;
-  const int nb = cell2cell(k, i);
-  const double along = std::fabs(static_cast<double>(x(nb) - x(i)) * fnx(k, i) +
-                                 static_cast<double>(y(nb) - y(i)) * fny(k, i));
-  return std::acos(std::clamp(along / static_cast<double>(dcc(k, i)), 0.0, 1.0)) * deg_per_rad;
-}
-
 }  // namespace
 
 void qel::flow::limit_skewness_terms() {
@@ -94,8 +88,9 @@ void qel::flow::limit_skewness_terms() {
       const int k = face_own(m, i);
       const int nb = cell2cell(k, i);
       if (nb > ncells) continue;  // a ghost mirrors its cell: no offset
-      largest = std::max(largest, centre_line_angle(k, i));
-      if (weighed_angle(k, i) <= bound_deg) continue;
+      const double angle = weighed_angle(k, i);
+      largest = std::max(largest, angle);
+      if (angle <= bound_deg) continue;
       skew_share(k, i) = 0.0f;
       skew_share(face_back(k, i), nb) = 0.0f;
       ++limited;
@@ -104,5 +99,6 @@ void qel::flow::limit_skewness_terms() {
   FLOW_DATA::pp_grad_lag = limited == 0;
   if (limited > 0)
     DIAG_WARNING("Skewness correction limited on " + std::to_string(limited) + " faces of the mesh",
-                 "  Largest angle between centre line and face normal: " + qel::text::fmt_f(largest, 4, 1) + " deg");
+                 "  Largest weighed angle between centre line and face normal: " + qel::text::fmt_f(largest, 4, 1) +
+                     " deg");
 }

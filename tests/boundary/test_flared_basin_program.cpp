@@ -227,20 +227,23 @@ INSTANTIATE_TEST_SUITE_P(FlaredBasinProgram, TurnedFlaredBasin,
 // 135 as the round-off of the turn fell (quads 8, 7, 8, 7, 8 turned 0, 10,
 // 20, 45, 90 degrees; triangles 7, 6, 7, 7, 7). The skewness warning of each
 // turn is the unturned mesh's: it counts the faces whose terms weigh past the
-// bound, split offsets and all, and gives the mesh's own largest angle
-// between a line of centres and its face normal (quads 55.3 degrees at 150,
-// 39.8 at 135). The quads were warned of 18 faces at 55.3 degrees unturned
-// and 46 at 78.2 turned at 150, of none unturned and 10 faces at 64.4 turned
-// at 135: the angle of the split offsets, found on the turned meshes only.
+// bound, split offsets and all, and gives the largest angle in that same
+// measure (quads 78.2 degrees at 150, 64.4 at 135, where the mesh's own
+// largest angles between a line of centres and its face normal are 55.3 and
+// 39.8: given those, the warning counted 10 faces past 50 degrees beside a
+// largest angle of 39.8). The quads were warned of 18 faces at 55.3 degrees
+// unturned and 46 at 78.2 turned at 150, of none unturned and 10 faces at
+// 64.4 turned at 135: the angle of the split offsets, found on the turned
+// meshes only.
 TEST(FlaredBasinProgram, EndCellsAtWideCornersOpenTheirOpenSideOnly) {
   const struct {
     double corner;
     const char* quads_warning;
   } basins[] = {
       {150.0, "Skewness correction limited on 46 faces of the mesh\n"
-              "  Largest angle between centre line and face normal: 55.3 deg"},
+              "  Largest weighed angle between centre line and face normal: 78.2 deg"},
       {135.0, "Skewness correction limited on 10 faces of the mesh\n"
-              "  Largest angle between centre line and face normal: 39.8 deg"},
+              "  Largest weighed angle between centre line and face normal: 64.4 deg"},
   };
   for (const auto& basin : basins)
     for (const bool triangles : {false, true}) {

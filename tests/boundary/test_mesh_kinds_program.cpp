@@ -762,7 +762,7 @@ int count_of(const std::string& text, const std::string& what) {
 // The warning of a mesh whose faces stand too far off their lines of centres.
 std::string limited_warning(int faces, const char* angle) {
   return "Skewness correction limited on " + std::to_string(faces) +
-         " faces of the mesh\n  Largest angle between centre line and face normal: " + angle + " deg\n";
+         " faces of the mesh\n  Largest weighed angle between centre line and face normal: " + angle + " deg\n";
 }
 
 }  // namespace
@@ -815,12 +815,12 @@ TEST(MeshKindsProgram, ObtuseElementsKeepTheirStepAndWater) {
 // parallelograms of the quad mesh moved 90 m (42) and meshes whose nodes
 // moved up to 20 m (quads 25 m) by a fixed pattern keep it whole and say
 // nothing; the meshes of 132-degree triangles, and triangles whose nodes
-// moved up to 25 m, say once how many faces and how far: the largest angle
-// between a line of centres and its face normal, the mesh's own. (For the
-// triangles moved 25 m the warning gave 56.5 degrees, the most the terms of
-// its two faces weigh, one of them a face within the bound whose offsets are
-// split where the normal from its middle leaves its triangle; the mesh's
-// largest angle is 55.9.)
+// moved up to 25 m, say once how many faces and how far, in the one measure
+// the bound is taken in: the angle between a line of centres and its face
+// normal, or more where a face's offsets are split where the normal from its
+// middle leaves its triangle. (The triangles moved 25 m give 56.5 degrees,
+// the most the terms of their two faces weigh, one of them a face whose
+// offsets are split; the mesh's own largest angle is 55.9.)
 TEST(MeshKindsProgram, SkewnessLimitedOnlyBeyondTheBound) {
   using qel::test::MeshShape;
   const struct {
@@ -838,7 +838,7 @@ TEST(MeshKindsProgram, SkewnessLimitedOnlyBeyondTheBound) {
       {"jittered 25 m", MeshShape::quad, qel::test::jittered(25.0), 0, ""},
       {"jittered 20 m", MeshShape::tri, qel::test::jittered(20.0), 0, ""},
       {"jittered 20 m", MeshShape::mixed, qel::test::jittered(20.0), 0, ""},
-      {"jittered 25 m", MeshShape::tri, qel::test::jittered(25.0), 2, "55.9"},
+      {"jittered 25 m", MeshShape::tri, qel::test::jittered(25.0), 2, "56.5"},
       {"132-degree triangles", MeshShape::tri, qel::test::odd_rows_moved(90.0), 18, "61.0"},
       {"132-degree triangles", MeshShape::mixed, qel::test::odd_rows_moved(90.0), 18, "51.6"},
   };
