@@ -24,6 +24,11 @@ struct stat_window_rec {
   float tinterval = -1.0f;
   bool interval_raised = false;  // the interval asked for was shorter than the input step
   bool from_global = false;      // the kind took the global window (GLOBAL_STATISTICS), having none of its own
+  // The card that set the window last in this run, as written: its word,
+  // its line of the card file (0 when no card did) and the text after it.
+  std::string card;
+  int card_line = 0;
+  std::string card_value;
 };
 
 inline stat_window_rec stat_global;

@@ -75,6 +75,24 @@ void settle_window(stat_window_rec& w) {
   }
 }
 
+// A kind whose window has a negative end (its card's end was negative, or
+// left out) takes the global window; where no global window ends at or
+// after its start, it would never sample, and the run would end without a
+// word and without its statistics. The stop names the card that set the
+// window and its values. Called before the window is settled.
+void stop_window_never_open(const stat_window_rec& w) {
+  if (!w.on || w.tend >= 0.0f || (stat_global.on && stat_global.tend >= 0.0f)) return;
+  const stat_window_rec& card = w.card_line > 0 ? w : stat_global;
+  if (card.card_line <= 0) return;  // a window read back from a hot start
+  DIAG_ERROR("Statistics window ends before it starts: ", card.card,
+             "  Line " + std::to_string(card.card_line) + " of the card file",
+             "  Value: " + (card.card_value.empty() ? std::string("none") : card.card_value),
+             "  Start:" + qel::text::wide::fmt_f(card.tstart / 3600.0f, 12, 4) + " hrs, end:" +
+                 qel::text::wide::fmt_f(card.tend / 3600.0f, 12, 4) + " hrs",
+             "  A negative end, or none, takes the window of GLOBAL_STATISTICS, and no such card gives one",
+             "  The card gives start, end and interval in hours, the end at or after the start");
+}
+
 // The grid-quality start values from the flow state at set-up: the time a
 // surface wave takes to cross the cell over the step, and the Froude number
 // scaled the same way. Dry cells do not enter.
@@ -135,7 +153,6 @@ void READ_STATISTICS_CARD(std::string_view card, bool& found) {
     // earlier card is in seconds already.
     const float to_hours = w.on ? 3600.0f : 1.0f;
     float values[3] = {w.tstart / to_hours, w.tend / to_hours, w.tinterval / to_hours};
-    int read_now = 0;  // the values this card gives
     if (cursor.read(name) == qel::text::ListStatus::ok)
       for (float& v : values) {
         float read = v;
@@ -144,12 +161,12 @@ void READ_STATISTICS_CARD(std::string_view card, bool& found) {
           qel::card_value_missing(card);
         if (status != qel::text::ListStatus::ok) break;
         v = read;
-        ++read_now;
       }
     const int card_line = file.line_number();
-    // An end given before the start (a negative one too, which would
-    // otherwise leave the kind the global window, or none) samples nothing.
-    if ((read_now >= 2 || values[1] >= 0.0f) && values[1] < values[0])
+    // An end given before the start samples nothing. A negative end asks
+    // for the global window, which the set-up settles
+    // (stop_window_never_open).
+    if (values[1] >= 0.0f && values[1] < values[0])
       DIAG_ERROR("Statistics window ends before it starts: ", word, qel::card_line_text(card_line, file),
                  qel::card_value_text(card_line, file),
                  "  Start:" + qel::text::wide::fmt_f(values[0], 12, 4) + " hrs, end:" +
@@ -166,6 +183,9 @@ void READ_STATISTICS_CARD(std::string_view card, bool& found) {
     w.tinterval = values[2] * 3600.0f;
     w.interval_raised = false;
     w.on = true;
+    w.card = std::string(word);
+    w.card_line = card_line;
+    w.card_value = qel::card_value_as_written(card_line, file);
     return;
   }
   found = false;
@@ -184,6 +204,7 @@ void PREPARE_STATISTICS() {
     if (SAL_DATA::calc_salinity) stat_sal.on = true;
   }
   if (stat_flow.on) {
+    stop_window_never_open(stat_flow);
     settle_window(stat_flow);
     allocate({&cur_max_mag, &cur_max_x, &cur_max_y, &water_level_max, &cur_res_mag, &cur_res_x, &cur_res_y, &flow_curv,
               &hydroperiod, &water_level_grad_max, &cur_grad_max, &pres_res_avg, &velx_res_avg, &vely_res_avg, &pres_res_max,
@@ -196,11 +217,13 @@ void PREPARE_STATISTICS() {
   }
   if (!SED_DATA::sed_on) stat_sed.on = false;
   if (stat_sed.on) {
+    stop_window_never_open(stat_sed);
     settle_window(stat_sed);
     allocate({&sed_max_x, &sed_max_y, &sed_max_mag, &sed_net_x, &sed_net_y, &sed_net_mag, &sed_gross_mag, &conc_res});
   }
   if (!SAL_DATA::calc_salinity) stat_sal.on = false;
   if (stat_sal.on) {
+    stop_window_never_open(stat_sal);
     settle_window(stat_sal);
     allocate({&sal_avg, &sal_res});
   }
@@ -208,6 +231,7 @@ void PREPARE_STATISTICS() {
   if (stat_wave.on) {
     // An interval of 0 would sample at every call: at least one input step.
     if (stat_wave.tinterval <= 0.0f) raise_to_the_step(stat_wave);
+    stop_window_never_open(stat_wave);
     if (stat_wave.tend < 0.0f) {
       stat_wave.tstart = stat_global.tstart;
       stat_wave.tend = stat_global.tend;

@@ -284,6 +284,17 @@ TEST(OutputProgram, StatisticsWindowsNoRunCanUse) {
         "  Start: 339999995214436424907732413799364296704.0000 hrs, end:      1.0000 hrs\n"}},
       {"FLOW_STATISTICS 0 3 0.5\nHYDRO_STATISTICS 0.5\n", 0,
        {"  Ending at:                     3.00 hrs", "WARNING: Flow statistics were not written"}},
+      // A negative end, or none, takes the global window; with no global
+      // window to take, the window would never close.
+      {"GLOBAL_STATISTICS 0 3 0.5\nFLOW_STATISTICS 1 -1 0.25\n", 0,
+       {"  Starting at:                   0.00 hrs", "  Ending at:                     3.00 hrs"}},
+      {"FLOW_STATISTICS 1 -1 0.25\nGLOBAL_STATISTICS 0 3 0.5\n", 0, {"  Ending at:                     3.00 hrs"}},
+      {"FLOW_STATISTICS 0 -1 0.05\n", 1,
+       {"ERROR: Statistics window ends before it starts:", "FLOW_STATISTICS", "  Value: 0 -1 0.05",
+        "end:     -1.0000 hrs"}},
+      {"HYDRO_STATISTICS 2\n", 1, {"ERROR: Statistics window ends before it starts:", "  Value: 2"}},
+      {"GLOBAL_STATISTICS 0 -1 0.5\n", 1,
+       {"ERROR: Statistics window ends before it starts:", "GLOBAL_STATISTICS", "  Value: 0 -1 0.5"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cards);

@@ -614,6 +614,7 @@ std::vector<Row> rows() {
          return {"Statistics window ends before it starts:", "FLOW_STATISTICS",
                  "  Line " + line("FLOW_STATISTICS") + " of the card file", "  Value: 0 -1 0.05",
                  "  Start:      0.0000 hrs, end:     -1.0000 hrs",
+                 "  A negative end, or none, takes the window of GLOBAL_STATISTICS, and no such card gives one",
                  "  The card gives start, end and interval in hours, the end at or after the start"};
        }},
       {"station file record one number short", short_record_files, station(""),
