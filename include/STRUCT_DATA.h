@@ -138,6 +138,11 @@ inline qel::Array1<float> pore_share;
 inline qel::Array1<float> give_share, last_share;
 inline qel::Array1<double> asked_of, brought_to;
 inline bool shares_held = false;  // some give_share stands below 1
+// Per cell (ncellsd, allocated with give_share): 1 for a wet cell a
+// structure's flow enters in this step from a higher wet side, 2 for a dry
+// one it wets (STRUCT_WET_DOWNSTREAM), 0 elsewhere: cells the narrow-cell
+// sweeps of the wetting and drying leave wet.
+inline qel::Array1<int> fed;
 
 // ---- Rubble mounds (n = nrm, m = rm_ptr(nrm)) ---------------------------------------------
 inline qel::Array1<int> rm_ptr;        // (0:n); 0, 1, .., n when each entry is one cell

@@ -8,6 +8,9 @@
 //   - dries cells too isolated or too narrow to carry flow (one-cell-wide
 //     strips shallower than drydep1, two-cell-wide ones shallower than
 //     drydep2, dead ends) unless narrow channels are allowed,
+//   - lets the structures wet the cells their flow enters, which the
+//     narrow-cell sweeps below leave wet (beside another wet cell, unless
+//     narrow channels are allowed),
 //   - removes ponds (wet areas cut off from every open boundary and
 //     structure) unless ponding is allowed,
 //   - flags wet cells with two or more dry neighbours for the eddy viscosity,
@@ -240,7 +243,7 @@ int dry_cells_without_wet_neighbour() {
   int dried = 0;
 #pragma omp parallel for schedule(static) reduction(+ : dried) if (GRID_DATA::ncells > qel::team_min_cells)
   for (int i = 1; i <= ncells; ++i) {
-    if (iwet(i) == 0) continue;
+    if (iwet(i) == 0 || STRUCT_FEEDS(i)) continue;
     if (ncface(i) == 0 || wet_sum(i, 0) == 0) {
       iwet(i) = 0;
       ++dried;
@@ -271,6 +274,9 @@ int dry_narrow_cells(int& deep) {
   int dried = 0;
   for (int i = 1; i <= ncells; ++i) {
     if (iwet(i) == 0) continue;
+    // A cell a structure feeds stays while a wet neighbour does: the water
+    // it passes on spreads from two cells or more, as from any source.
+    if (STRUCT_FEEDS(i) && wet_sum(i, 0) > 0) continue;
     // Only the cell's own flag changes between the tests, and it is in none
     // of the sums.
     // The wet neighbours by direction and in all, in one pass over the faces.
@@ -383,7 +389,9 @@ void start_new_cells() {
 // Steps 3 to 8, shared by both forms of the pass.
 void structures_narrow_ponds_and_new_cells() {
   STRUCT_GATE_STATE();
+  STRUCT_WET_DOWNSTREAM();
   dry_isolated_cells();
+  STRUCT_FED_LEVELS();
   if (!FLOW_DATA::ponding_on) FLOW_POND();
   flag_dry_neighbours();
   start_new_cells();

@@ -29,7 +29,7 @@ void STRUCT_DEFAULT() {
   release(cv_kent2, cv_kexit2, cv_darcy, cv_mann, cv_angle1, cv_angle2, cv_q, cv_dq1, cv_dq2, cv_vel, cv_qpass);
   release(rm_ptr, rm_cell, rm_diam, rm_poros, rm_meth, rm_forcha, rm_forchb, rm_dbase);
   release(rm_full, rm_diam_full, rm_poros_full, rm_dbase_full, rm_meth_full, sp_struct, pore_share);
-  release(give_share, last_share, asked_of, brought_to);
+  release(give_share, last_share, asked_of, brought_to, fed);
   shares_held = false;
   rm_dsets = 0;
   for (std::string* name : {&rm_file, &rm_path, &rm_diam_file, &rm_diam_path, &rm_poros_file, &rm_poros_path,

@@ -7,11 +7,14 @@
 // by the structure terms of the face fluxes and the momentum equations. A
 // resistance (method 2) cell is an ordinary cell of the solution while it is
 // open and reached by water.
+#include <algorithm>
 #include <cmath>
 
 #include "FLOW_DATA.h"
 #include "GRID_DATA.h"
 #include "STRUCT_DATA.h"
+#include "flow/old_level.h"
+#include "flow/wetdry.h"
 #include "structures/struct_sides.h"
 #include "structures/structures.h"
 
@@ -108,7 +111,82 @@ void wet_from_neighbours(int c) {
   }
 }
 
+// Active cell n takes the water a structure passes it from a level `up`
+// (m) where that level holds water over its bed and over the level the
+// cell holds (a dry cell's held depth): it is fed (STRUCT_DATA::fed), 2
+// where the structure wets it, as a dry cell a wet neighbour's water
+// reaches across a face wets.
+void feed(int n, double up) {
+  using namespace FLOW_DATA;
+  if (n > GRID_DATA::ncells || !qel::flow::holds_water(up - GRID_DATA::zb(n))) return;
+  const bool had_level = iwet(n) == 1 || iwet1(n) == 1;
+  const double own = had_level ? qel::flow::level_depth(n) : double(hdry(n));
+  if (!(up - GRID_DATA::zb(n) > own)) return;
+  fed(n) = iwet(n) == 1 ? 1 : 2;
+  iwet(n) = 1;
+}
+
+// The cells across the faces of direction `to` of gate or weir cell c take
+// the flow from its side `from` when every cell there is wet and their mean
+// level (the laws' upstream level) holds water over the cell's own bed (a
+// weir's crest, a gate's sill where they stand above it).
+void feed_across(int c, int from, int to) {
+  using FLOW_DATA::iwet;
+  int wet = 0, cells = 0;
+  for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
+    if (GRID_DATA::idirface(k, c) != from) continue;
+    ++cells;
+    wet += iwet(GRID_DATA::cell2cell(k, c));
+  }
+  if (cells == 0 || wet != cells) return;
+  const double up = structside::side_level(c, from).value;
+  if (!qel::flow::holds_water(up - GRID_DATA::zb(c))) return;
+  for (int k = 1; k <= GRID_DATA::ncface(c); ++k)
+    if (GRID_DATA::idirface(k, c) == to) feed(GRID_DATA::cell2cell(k, c), up);
+}
+
 }  // namespace
+
+void STRUCT_WET_DOWNSTREAM() {
+  if (!fed.allocated()) return;
+  fed.fill(0);
+  if (FLOW_DATA::ntime <= 0) return;
+  const auto both_ways = [](int c, int fw, int bk) {
+    feed_across(c, bk, fw);
+    feed_across(c, fw, bk);
+  };
+  for (int i = 1; i <= ntg; ++i) {
+    if (tg_meth(i) != 1) continue;
+    for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j)
+      if (tg_open(j) == 1) both_ways(tg_cell(j), tg_dirfw(i), tg_dirbk(i));
+  }
+  for (int i = 1; i <= nwr; ++i) {
+    if (wr_meth(i) != 1) continue;
+    for (int j = wr_ptr(i - 1) + 1; j <= wr_ptr(i); ++j) both_ways(wr_cell(j), wr_dirfw(i), wr_dirbk(i));
+  }
+  // A culvert passes water once its upstream level stands the minimum depth
+  // over both inverts (culvert_flow); a flap at end 1 passes none from end 2.
+  using FLOW_DATA::iwet;
+  for (int i = 1; i <= ncv; ++i) {
+    const double lowest = std::max(cv_zinv1(i), cv_zinv2(i)) + FLOW_DATA::mindep;
+    for (const int from : {1, 2}) {
+      const int a = cv_cell(i, from), b = cv_cell(i, 3 - from);
+      if (iwet(a) != 1 || (from == 2 && cv_flap(i) == 1)) continue;
+      const double up = structside::level(a);
+      if (up > lowest) feed(b, up);
+    }
+  }
+}
+
+void STRUCT_FED_LEVELS() {
+  using namespace FLOW_DATA;
+  if (!fed.allocated() || ntime <= 0) return;
+  for (int n = 1; n <= GRID_DATA::ncells; ++n) {
+    if (fed(n) != 2 || iwet(n) != 1 || iwet1(n) == 1) continue;
+    p(n) = qel::flow::held_pressure(n);
+    prem(n) = qel::flow::held_remainder(n);
+  }
+}
 
 void STRUCT_GATE_STATE() {
   using FLOW_DATA::iwet;

@@ -267,6 +267,8 @@ void STRUCT_INIT() {
       a->allocate(GRID_DATA::ncellsd);
       a->fill(1.0f);
     }
+    fed.allocate(GRID_DATA::ncellsd);
+    fed.fill(0);
   }
   if (nrm > 0) {
     pore_share.allocate(GRID_DATA::ncellsd);

@@ -37,6 +37,20 @@ void STRUCT_PRINT();
 // through from a wet neighbour). Called by the wetting and drying after the
 // closed-side ghosts are dried.
 void STRUCT_GATE_STATE();
+// In a step (not at set-up), right after STRUCT_GATE_STATE: an active cell
+// across a through-flow gate (open), weir or culvert from a side whose cells
+// are all wet and whose level holds water over the structure's crest, sill
+// or inverts and over the cell's own bed, and stands above the cell's, is
+// fed (STRUCT_FEEDS): wet, and left wet by the narrow-cell sweeps while a
+// wet neighbour is (always where narrow channels are allowed). The structure's flow wets it as a
+// face's would. (With its neighbours across it dry a structure passes
+// nothing, and a reach that started dry below it stayed dry for ever.)
+void STRUCT_WET_DOWNSTREAM();
+inline bool STRUCT_FEEDS(int i) { return STRUCT_DATA::fed.allocated() && STRUCT_DATA::fed(i) != 0; }
+// After the narrow-cell sweeps: a cell a structure wet that was dry at the
+// last step starts from the level it holds (its storage starts from hdry,
+// old_level.h). One the sweeps dried again keeps its carried level.
+void STRUCT_FED_LEVELS();
 // The structures as seeds of connected water (src, dst: per cell, 1..ncellsd):
 // at every tide-gate and weir cell c, dst(c) = src(c) and dst(nb) = 1 for each
 // face neighbour with src(nb) = 1; at both ends of a culvert dst = src.

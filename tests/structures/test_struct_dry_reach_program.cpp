@@ -1,0 +1,235 @@
+// Structures draining into a reach that is dry when the flow arrives, run
+// by the qel program: a river over a weir, through an always-open gate and
+// through a culvert out of a reservoir, each into a channel dry below it.
+// A structure with a dry cell across it passes nothing, and no face of the
+// dry structure cell wets the cell beyond: until the structure wetted its
+// downstream cell, the river piled up behind it for ever, silently.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flow/basin_program.h"
+#include "output/h5_read.h"
+#include "support/grid_fixtures.h"
+#include "support/run_helpers.h"
+#include "support/run_program.h"
+#include "support/storm_bay.h"
+#include "support/thread_summary.h"
+#include "support/xmdf_fixture.h"
+
+using namespace qel::test;
+
+namespace {
+
+// A channel 800 m long and 60 m wide: cells of 20 m (40 x 3), or on the
+// `joint` grid cells of 10 m west of x = 380 m joined 1:2 to cells of 20 m.
+// The bed flat at -1.2 m to x = 400 m, then falling to -3.2 m at the east
+// end; a 50 m^3/s river on the west column, the level held at -2.6 m on the
+// east one; Manning 0.025. The structure stands across the column at x =
+// 390 m: a weir of method 1 (crest -1 m), a gate always open (sill -1.2 m,
+// open 1 m), or land 20 m high that a box culvert 10 m x 2 m, 40 m long,
+// crosses from the cell at (375, 25) m to the one at (410, 30) m (inverts
+// -1.2 and -1.3 m). At the start the level is -1 m west of x = 380 m and
+// the bed's or -2.6 m east of it: the structure's column and the reach
+// below it dry. All elevations are moved by `datum`.
+struct Channel {
+  std::string kind, grid;
+  int levels = 2, threads = 1;
+  double datum = 0.0;
+};
+
+std::vector<TelCell> channel_cells(bool joint) {
+  std::vector<TelCell> cells;
+  if (joint) {
+    for (int j = 1; j <= 6; ++j)
+      for (int i = 1; i <= 38; ++i) cells.push_back({10.0 * i - 5.0, 10.0 * j - 5.0, 10.0});
+    for (int j = 1; j <= 3; ++j)
+      for (int i = 1; i <= 21; ++i) cells.push_back({380.0 + 20.0 * i - 10.0, 20.0 * j - 10.0, 20.0});
+  } else {
+    for (int j = 1; j <= 3; ++j)
+      for (int i = 1; i <= 40; ++i) cells.push_back({20.0 * i - 10.0, 20.0 * j - 10.0, 20.0});
+  }
+  return cells;
+}
+
+// The input cells (from 1) whose area holds the point, or whose centre
+// lies on a line x = const.
+int cell_holding(const std::vector<TelCell>& cells, double x, double y) {
+  for (size_t k = 0; k < cells.size(); ++k)
+    if (std::fabs(cells[k].x - x) < cells[k].size / 2 && std::fabs(cells[k].y - y) < cells[k].size / 2)
+      return static_cast<int>(k) + 1;
+  return 0;
+}
+std::vector<int> cells_where(const std::vector<TelCell>& cells, const std::function<bool(const TelCell&)>& at) {
+  std::vector<int> ids;
+  for (size_t k = 0; k < cells.size(); ++k)
+    if (at(cells[k])) ids.push_back(static_cast<int>(k) + 1);
+  return ids;
+}
+bool structure_column(const TelCell& c) { return std::fabs(c.x - 390.0) < 1.0; }
+
+double channel_bed(const Channel& ch, const TelCell& c) {
+  if (ch.kind == "culvert" && structure_column(c)) return 20.0;
+  return c.x < 400.0 ? -1.2 : -1.2 - 2.0 * (c.x - 390.0) / 400.0;
+}
+
+std::string structure_card(const Channel& ch, const std::vector<TelCell>& cells) {
+  const auto z = [&](double v) { return std::to_string(v + ch.datum); };
+  std::string ids;
+  for (const int id : cells_where(cells, structure_column)) ids += " " + std::to_string(id);
+  if (ch.kind == "weir") return "WEIR 1 3" + ids + " 1.0 1.0 1.0 2 1 0.6 0.6 " + z(-1.0) + " 1\n";
+  if (ch.kind == "gate")
+    return "TIDE_GATE 1 3" + ids + " 1.0 1.0 1.0 2 0.6 0.6 1.0 " + z(-1.2) + " 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n";
+  // A culvert's outlet is one cell: every cell a lone wet cell wets has
+  // that one wet neighbour, and the narrow-cell sweeps dry it at once (as
+  // beside a river entering dry land through one cell). Its water spreads
+  // down the ditch where one-cell channels are kept.
+  return "CULVERT 1 " + std::to_string(cell_holding(cells, 375, 25)) + " " + std::to_string(cell_holding(cells, 410, 30)) +
+         " 2 0 10.0 2.0 " + z(-1.2) + " " + z(-1.3) + " 40 0.5 1.0 0.5 1.0 0.04 0.02 0 0\nONE_CELL_WIDE_CHANNELS ON\n";
+}
+
+void write_channel(const RunDir& dir, const Channel& ch) {
+  const std::vector<TelCell> cells = channel_cells(ch.grid == "joint");
+  std::string cards = "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\n";
+  if (ch.grid == "cartesian") {
+    write_grid_file(dir.file("run_grid.h5"), uniform_grid(40, 3, 20.0f, 20.0f, [&](int i, int j) {
+                      return static_cast<float>(-channel_bed(ch, cells[i - 1 + 40 * (j - 1)]) - ch.datum);
+                    }));
+    cards += "BATHYMETRY_DATASET run_grid.h5 MyGrid/Datasets/Depth\nGRID_CELL_TYPES MyGrid/PROPERTIES/CellTypes\n";
+  } else {
+    dir.write("run.tel", tel_grid_of_cells("Channel", cells, [&](const TelCell& c) {
+                return -channel_bed(ch, c) - ch.datum;
+              }));
+    cards += "TELESCOPING run.tel\n";
+  }
+  std::ostringstream ic;
+  ic.precision(10);
+  ic << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND " << cells.size() << "\nNC " << cells.size()
+     << "\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+  for (const TelCell& c : cells) ic << (c.x < 380.0 ? -1.0 : std::max(-2.6, channel_bed(ch, c))) + ch.datum << "\n";
+  dir.write("ic.dat", ic.str() + "ENDDS\n");
+  dir.write("run.bid", cell_strings_file({cells_where(cells, [](const TelCell& c) { return c.x - c.size / 2 < 1e-6; }),
+                                          cells_where(cells, [](const TelCell& c) { return c.x + c.size / 2 > 800 - 1e-6; })}));
+  cards += "INITIAL_CONDITION_FILE ic.dat\nAVERAGE_LATITUDE 30\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\n"
+           "TEMPORAL_SCHEME " + std::string(ch.levels == 3 ? "THREE-LEVEL" : "TWO-LEVEL") +
+           "\nHYDRO_TIMESTEP 60 sec\nDURATION_RUN 2 hrs\nDURATION_RAMP 0.5 hrs\nTIME_LIST_1 1 0 2 0.25\n"
+           "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"
+           "BOUNDARY_BEGIN\n CELLSTRING run.bid 1\n FLUX_BEGIN\n  FLUX_VALUE 50 m^3/s\n FLUX_END\nBOUNDARY_END\n"
+           "BOUNDARY_BEGIN\n CELLSTRING run.bid 2\n WSE_BEGIN\n  WSE_CONSTANT " + std::to_string(-2.6 + ch.datum) +
+           "\n WSE_END\nBOUNDARY_END\n" + structure_card(ch, cells) + "NUM_THREADS " + std::to_string(ch.threads) + "\n";
+  dir.write("run.qelcards", cards + "END_PARAMETERS\n");
+}
+
+// The structure's flow at each step, m^3/s: the weir's or gate's series
+// file, the culvert's lines of the diagnostic file.
+std::vector<double> structure_flows(const RunDir& dir, const std::string& kind, const std::string& diag) {
+  std::vector<double> q;
+  if (kind == "culvert") {
+    std::istringstream in(diag);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("   Culvert    1 Flow", 0) == 0) q.push_back(std::stod(line.substr(20, 12)));
+    return q;
+  }
+  std::istringstream in(read_file(dir.file(kind == "weir" ? "run_weirs_method1.txt" : "run_tide_gates_method1.txt")));
+  double t, f;
+  while (in >> t >> f) q.push_back(f);
+  return q;
+}
+
+// The flow the structure's law gives for the levels `up` and `dn` (m above
+// the datum) of the cells beside it: the weir's drowned overflow and the
+// gate's flow under its full opening over the channel's 60 m, the
+// culvert's part-full barrel (critical flow, or the friction-limited flow
+// where that is smaller over a submerged outlet).
+double law_flow(const std::string& kind, double up, double dn) {
+  if (kind == "weir") {
+    const double d = up + 1.0, s = std::exp(-8.5 * (up - dn) / d);
+    return 0.6 * 3.132092 * std::sqrt(d) * d * (1.0 - s) * 60.0;
+  }
+  if (kind == "gate") return 0.6 * 4.429447 * std::min(1.0, up + 1.2) * std::sqrt(up - dn) * 60.0;
+  const double y = std::max(0.6666 * (up + 1.2), dn + 1.3), area = 10.0 * y;
+  const double critical = area * std::sqrt(9.81 * area / 10.0);
+  const double radius = area / (2.0 * y + 10.0);
+  const double k = area * std::sqrt(19.62 / (0.5 + 1.0 + 19.62 * 0.02 * 0.02 * 40.0 / std::pow(radius, 1.3333)));
+  const double friction = k * std::sqrt(up - dn);
+  return dn <= -1.3 || critical < friction ? critical : friction;
+}
+
+}  // namespace
+
+// Each structure passes the river into the reach below it once its head
+// stands over its crest, sill or inverts, the reach wetting from the cells
+// its flow enters, and at 2 h passes it whole on its law; the water's books
+// hold, with no warning. Before, each passed nothing from the first step
+// to the last, and the level above it rose 2 m every quarter hour, to
+// 12.88 m at 2 h. On the Cartesian grid and the same cells as a
+// telescoping file, and across a 1:2 joint at the structure; two and
+// three levels; 100 m below the datum; one and four threads alike.
+TEST(StructDryReachProgram, StructuresPassTheRiverIntoAReachThatStartsDry) {
+  TempDir root;
+  const Channel rows[] = {
+      {"weir", "cartesian", 2},    {"weir", "telescoping", 2},    {"weir", "telescoping", 3, 1, -100.0},
+      {"weir", "joint", 3},        {"weir", "joint", 3, 4},       {"gate", "cartesian", 2},
+      {"gate", "telescoping", 2},  {"gate", "telescoping", 3, 1, -100.0},
+      {"gate", "joint", 3},        {"gate", "joint", 3, 4},       {"culvert", "cartesian", 2},
+      {"culvert", "telescoping", 2}, {"culvert", "telescoping", 3, 1, -100.0},
+      {"culvert", "joint", 3},     {"culvert", "joint", 3, 4},
+  };
+  std::vector<std::vector<float>> cartesian, one_thread;
+  for (const Channel& ch : rows) {
+    const std::string name = ch.kind + "_" + ch.grid + "_" + std::to_string(ch.levels) + "_" +
+                             std::to_string(ch.threads) + (ch.datum != 0.0 ? "_datum" : "");
+    SCOPED_TRACE(name);
+    RunDir dir(root, name);
+    write_channel(dir, ch);
+    // The team on every loop of this small grid for the runs compared
+    // across thread counts.
+    std::optional<TeamOnEveryGrid> team;
+    if (ch.grid == "joint") team.emplace();
+    const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+    const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+    ASSERT_TRUE(summary_reports_threads(diag, ch.threads));
+    const size_t warned = diag.find("WARNING");
+    EXPECT_EQ(warned, std::string::npos) << diag.substr(warned == std::string::npos ? 0 : warned, 300);
+    EXPECT_LT(std::fabs(last_balance(diag).percent), 1e-5);
+
+    const std::vector<double> q = structure_flows(dir, ch.kind, diag);
+    ASSERT_FALSE(q.empty());
+    EXPECT_NEAR(q.back(), 50.0, 1.0);
+    // The levels beside the structure at 2 h: the mean of the cells whose
+    // east side is x = 380 m and of those whose west side is x = 400 m (the
+    // culvert's ends), on the law.
+    const std::vector<TelCell> cells = channel_cells(ch.grid == "joint");
+    const auto levels = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
+    const size_t last = levels.size() - cells.size();
+    const auto mean_level = [&](const std::vector<int>& ids) {
+      double sum = 0.0;
+      for (const int id : ids) sum += levels[last + id - 1] - ch.datum;
+      return sum / static_cast<double>(ids.size());
+    };
+    const bool culvert = ch.kind == "culvert";
+    const double up = culvert ? mean_level({cell_holding(cells, 375, 25)})
+                              : mean_level(cells_where(cells, [](const TelCell& c) {
+                                  return std::fabs(c.x + c.size / 2 - 380.0) < 1e-6;
+                                }));
+    const double dn = culvert ? mean_level({cell_holding(cells, 410, 30)})
+                              : mean_level(cells_where(cells, [](const TelCell& c) {
+                                  return std::fabs(c.x - c.size / 2 - 400.0) < 1e-6;
+                                }));
+    EXPECT_GT(dn, -1.3);  // the reach below is wet
+    EXPECT_NEAR(law_flow(ch.kind, up, dn), q.back(), 0.01 * q.back()) << up << " " << dn;
+
+    const auto fields = solution_values(dir);
+    if (ch.grid == "cartesian") cartesian = fields;
+    if (ch.grid == "telescoping" && ch.datum == 0.0) expect_same_values(cartesian, fields);
+    if (ch.grid == "joint" && ch.levels == 3 && ch.threads == 1) one_thread = fields;
+    if (ch.threads == 4) expect_same_values(one_thread, fields);
+  }
+}
