@@ -99,9 +99,17 @@ bool gate_open(int i) {
 
 // A resistance cell is wet when a wet neighbour's water stands above its bed
 // plus the minimum depth. The flags are read as they stand, so a structure
-// cell made wet earlier in the pass counts as a wet neighbour.
+// cell made wet earlier in the pass counts as a wet neighbour. Before the
+// first step its level is the one the run starts from, which a level file
+// may put below its bed (a weir's crest raised it): a cell more than the
+// drying depth below its bed holds no water and stays dry, and opens in
+// the first step from the water it holds, none, as any dry cell the water
+// reaches. (Opened at the file's level, 1 m below its crest, it stood 0.7
+// m below its bed after the first step and was warned of as some 6,300
+// m^3 of water made, which the books never held.)
 void wet_from_neighbours(int c) {
   using FLOW_DATA::iwet;
+  if (FLOW_DATA::ntime <= 0 && qel::flow::level_depth(c) < -double(FLOW_DATA::drydep)) return;
   for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
     const int n = GRID_DATA::cell2cell(k, c);
     if (iwet(n) == 1 && GRID_DATA::zb(c) + FLOW_DATA::mindep < structside::level(n)) {

@@ -233,3 +233,56 @@ TEST(StructDryReachProgram, StructuresPassTheRiverIntoAReachThatStartsDry) {
     if (ch.threads == 4) expect_same_values(one_thread, fields);
   }
 }
+
+// A resistance weir (method 2, crest -1 m) across column 16 of a channel of
+// 30 x 3 cells of 100 m, flat bed -3 m, a 30 m^3/s river on the west
+// column and the level held at -2 m on the east one, started from a level
+// file: -0.5 m west of the weir, -2 m in its column and east of it. The
+// water west of the weir stands over its crest: the weir's cells open at
+// once. They opened at the file's level, 1 m below their bed, the books
+// counting that deficit as the water they started with: after the first
+// step each stood 0.68 m below its bed and was warned of as 6,336 m^3 of
+// water made that no book held. Now they start dry (the file gave them no
+// water) and open in the first step from that, as any dry cell the water
+// reaches: no warning, the books kept, the weir wet and passing the river.
+TEST(StructDryReachProgram, ResistanceWeirOpenedBelowItsCrestMakesNoWater) {
+  TempDir root;
+  std::vector<TelCell> cells;
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 30; ++i) cells.push_back({100.0 * i - 50.0, 100.0 * j - 50.0, 100.0});
+  for (const int levels : {2, 3}) {
+    for (const int dt : {60, 300}) {
+      const std::string name = std::to_string(levels) + "_" + std::to_string(dt);
+      SCOPED_TRACE(name);
+      RunDir dir(root, name);
+      dir.write("run.tel", tel_grid_of_cells("Channel", cells, [](const TelCell&) { return 3.0; }));
+      std::ostringstream ic;
+      ic << "DATASET\nOBJTYPE \"grid2d\"\nBEGSCL\nND 90\nNC 90\nNAME \"Water_Elevation\"\nTS 0 0.0\n";
+      for (const TelCell& c : cells) ic << (c.x < 1500.0 ? "-0.5\n" : "-2.0\n");
+      dir.write("ic.dat", ic.str() + "ENDDS\n");
+      dir.write("run.bid", cell_strings_file({{1, 31, 61}, {30, 60, 90}}));
+      dir.write("run.qelcards",
+                "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nTELESCOPING run.tel\n"
+                "INITIAL_CONDITION_FILE ic.dat\nAVERAGE_LATITUDE 30\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\n"
+                "TEMPORAL_SCHEME " + std::string(levels == 3 ? "THREE-LEVEL" : "TWO-LEVEL") + "\nHYDRO_TIMESTEP " +
+                    std::to_string(dt) +
+                    " sec\nDURATION_RUN 1 hrs\nDURATION_RAMP 0.5 hrs\nTIME_LIST_1 1 0 1 0.25\nWSE_OUT_TIMES_LIST 1\n"
+                    "WEIR 1 3 16 46 76 1.0 1.0 1.0 2 1 0.6 0.6 -1.0 2\n"
+                    "BOUNDARY_BEGIN\n CELLSTRING run.bid 1\n FLUX_BEGIN\n  FLUX_VALUE 30 m^3/s\n FLUX_END\nBOUNDARY_END\n"
+                    "BOUNDARY_BEGIN\n CELLSTRING run.bid 2\n WSE_BEGIN\n  WSE_CONSTANT -2.0\n WSE_END\nBOUNDARY_END\n"
+                    "END_PARAMETERS\n");
+      const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+      ASSERT_EQ(result.exit_status, 0) << result.output;
+      const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
+      const size_t warned = diag.find("WARNING");
+      EXPECT_EQ(warned, std::string::npos) << diag.substr(warned == std::string::npos ? 0 : warned, 300);
+      EXPECT_LT(std::fabs(last_balance(diag).percent), 1e-5);
+      const auto levels_out = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
+      const size_t last = levels_out.size() - cells.size();
+      for (const int c : {16, 46, 76}) {
+        EXPECT_GT(levels_out[last + c - 1], -0.95f) << c;  // wet, over the crest
+        EXPECT_LT(levels_out[last + c], levels_out[last + c - 2]) << c;  // falling eastward across it
+      }
+    }
+  }
+}
