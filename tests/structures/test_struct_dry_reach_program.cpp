@@ -16,6 +16,7 @@
 
 #include "flow/basin_program.h"
 #include "output/h5_read.h"
+#include "structures/struct_series.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
@@ -124,22 +125,6 @@ void write_channel(const RunDir& dir, const Channel& ch) {
            "BOUNDARY_BEGIN\n CELLSTRING run.bid 2\n WSE_BEGIN\n  WSE_CONSTANT " + std::to_string(-2.6 + ch.datum) +
            "\n WSE_END\nBOUNDARY_END\n" + structure_card(ch, cells) + "NUM_THREADS " + std::to_string(ch.threads) + "\n";
   dir.write("run.qelcards", cards + "END_PARAMETERS\n");
-}
-
-// The structure's flow at each step, m^3/s: the weir's or gate's series
-// file, the culvert's lines of the diagnostic file.
-std::vector<double> structure_flows(const RunDir& dir, const std::string& kind, const std::string& diag) {
-  std::vector<double> q;
-  if (kind == "culvert") {
-    std::istringstream in(diag);
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("   Culvert    1 Flow", 0) == 0) q.push_back(std::stod(line.substr(20, 12)));
-    return q;
-  }
-  std::istringstream in(read_file(dir.file(kind == "weir" ? "run_weirs_method1.txt" : "run_tide_gates_method1.txt")));
-  double t, f;
-  while (in >> t >> f) q.push_back(f);
-  return q;
 }
 
 // The flow the structure's law gives for the levels `up` and `dn` (m above

@@ -3,8 +3,9 @@
 // culvert out of a flat, draw out of that flat no more water than it holds.
 // A reservoir over a flat beside the structure, on a Cartesian grid, on a
 // telescoping grid of the same cells and on one whose structure cell joins
-// two finer cells, under both schemes; and the storm bay of the sediment
-// storm runs with a weir across its channel. One and four threads alike.
+// two finer cells, under both schemes; the storm bay of the sediment
+// storm runs with a weir across its channel; and the bay without the storm
+// with a tide gate on a schedule across it. One and four threads alike.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "boundary/bnd_file_fixture.h"
 #include "flow/basin_program.h"
 #include "output/h5_read.h"
 #include "sediment/sediment_balance_text.h"
+#include "structures/struct_series.h"
 #include "support/grid_fixtures.h"
 #include "support/run_helpers.h"
 #include "support/run_program.h"
@@ -134,27 +137,6 @@ void write_reservoir(const RunDir& dir, const Reservoir& r, bool cartesian, cons
   dir.write("run.qelcards", cards + "END_PARAMETERS\n");
 }
 
-// The flow the structure passed at each step (m^3/s, positive east): the
-// weir's or gate's series file (the time in hours and the flow), the
-// culvert's lines of the diagnostic file (the flow alone).
-std::vector<double> structure_flows(const RunDir& dir, const std::string& kind, const std::string& diag,
-                                    std::vector<double>* hours = nullptr) {
-  std::vector<double> q;
-  if (kind == "culvert") {
-    std::istringstream in(diag);
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("   Culvert    1 Flow", 0) == 0) q.push_back(std::stod(line.substr(20, 12)));
-    return q;
-  }
-  std::istringstream in(read_file(dir.file(kind == "weir" ? "run_weirs_method1.txt" : "run_tide_gates_method1.txt")));
-  double t, f;
-  while (in >> t >> f) {
-    q.push_back(f);
-    if (hours != nullptr) hours->push_back(t);
-  }
-  return q;
-}
-
 // The water the reservoir and the flat hold (x < 400 m), m^3: at the start,
 // and from the restart block at the end (a wet cell its level over its bed,
 // a dry one the depth it holds).
@@ -177,6 +159,17 @@ double west_water_at_end(const Reservoir& r, const std::string& hot) {
     v += r.cells[k].size * r.cells[k].size * depth;
   }
   return v;
+}
+
+// No cell stood more than the drying depth below its bed (water made), and
+// the water's books held within 5e-6 % at every step.
+void expect_no_water_made(const std::string& diag) {
+  const size_t at = diag.find(below_the_bed);
+  EXPECT_EQ(at, std::string::npos) << diag.substr(at == std::string::npos ? 0 : at, 200);
+  double most = 0.0;
+  for (const auto& w : labelled_lines(diag, " Cumulative Water Percent Mass Error:"))
+    most = std::max(most, std::fabs(w.at(0)));
+  EXPECT_LT(most, 5e-6);
 }
 
 }  // namespace
@@ -304,12 +297,7 @@ TEST(StructFlatsProgram, WeirAcrossTheStormBayMakesNoWaterBesideIt) {
     const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
     ASSERT_EQ(result.exit_status, 0) << result.output;
     const std::string diag = read_file(dir.file("QEL_DIAG.txt"));
-    const size_t at = diag.find(below_the_bed);
-    EXPECT_EQ(at, std::string::npos) << diag.substr(at == std::string::npos ? 0 : at, 200);
-    double most = 0.0;
-    for (const auto& w : labelled_lines(diag, " Cumulative Water Percent Mass Error:"))
-      most = std::max(most, std::fabs(w.at(0)));
-    EXPECT_LT(most, 5e-6);
+    expect_no_water_made(diag);
     const auto sediment = labelled_lines(diag, " Cumulative Sediment Percent Mass Error:");
     ASSERT_FALSE(sediment.empty());
     EXPECT_LT(std::fabs(sediment.back().at(0)), 1e-5);
@@ -319,4 +307,48 @@ TEST(StructFlatsProgram, WeirAcrossTheStormBayMakesNoWaterBesideIt) {
     EXPECT_GT(east, 10.0);
     EXPECT_GT(west, 10.0);
   }
+}
+
+// The bay of the storm runs on its telescoping grid, 100 m below the datum,
+// without the storm: the tide (M2 1 m, K1 0.25 m) at its mouth bringing 30
+// ppt, 15 m^3/s of fresh river, the equator, three levels at 600 s for 24
+// h, and a tide gate (method 1, sill 1.5 m below the datum, open 1 m) across
+// the bay at x = 2,050 m on a regular schedule, open 3 h of every 6 from
+// 0.5 h. Shut from 3.5 h, it held the bay east of it at high water; at 6.5
+// h it opened, but the flat west of its cell at y = 150 m stood dry, and
+// that cell passed nothing. The bay drained through the other five, the
+// flat cell (2350, 150) m fell 0.32 m in a step to 0.04 m over its bed,
+// and the three-level history carried half that fall into the next step:
+// at 6.583 h it stood 0.12 m below its bed, 697 m^3 made. Now the gate
+// wets the dry flat it drains into, each of its cells passes the bay, and
+// none is made.
+TEST(StructFlatsProgram, ScheduledTideGateAcrossTheBayMakesNoWater) {
+  TempDir dir("gate");
+  const double datum = -100.0;
+  std::vector<int> west, east;
+  dir.write("run.tel", storm_sand_telescoping(datum, west, east));
+  dir.write("ic.dat", storm_sand_level(static_cast<int>(storm_sand_telescoping_cells().size()), datum));
+  write_xmdf_groups(dir.file("strings.h5"),
+                    {{"West", west, {}, {{"Sal_Times", {0.0f, 100.0f}}, {"Salinity", {30.0f, 30.0f}}}},
+                     {"East", east, {}, {{"Sal_Times", {0.0f, 100.0f}}, {"Salinity", {0.0f, 0.0f}}}}});
+  dir.write("run.qelcards",
+            "QEL_VERSION 1.0\nSTARTING_DATE_TIME 2011-07-21 00:00:00\nTELESCOPING run.tel\n"
+            "INITIAL_CONDITION_FILE ic.dat\nMANNINGS_N_CONSTANT 0.025\nAVERAGE_LATITUDE 0\nWATER_BALANCE ON\n"
+            "TEMPORAL_SCHEME THREE-LEVEL\nHYDRO_TIMESTEP 600 sec\nDURATION_RUN 24 hrs\nDURATION_RAMP 1 hrs\n"
+            "TIME_LIST_1 1 0 24 1\nWSE_OUT_TIMES_LIST 1\n"
+            "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 West\n  WSE_BEGIN\n    WSE_CONSTITUENTS TIDAL\n"
+            "    WSE_OFFSET -100\n  WSE_END\n  TIDAL_CONSTITUENTS_BEGIN\n    CONSTITUENT M2 1.0 0.0\n"
+            "    CONSTITUENT K1 0.250 120.0\n  TIDAL_CONSTITUENTS_END\nBOUNDARY_END\n"
+            "BOUNDARY_BEGIN\n  CELLSTRING strings.h5 East\n  FLUX_BEGIN\n    FLUX_VALUE 15.0 m^3/s\n  FLUX_END\n"
+            "BOUNDARY_END\nCALC_SALINITY ON\nSALINITY_IC 30\n"
+            "TIDE_GATE 1 6 51 73 95 117 139 161 1.0 1.0 1.0 1.0 1.0 1.0 2 0.6 0.6 1.0 -101.5 1\n"
+            "TIDE_GATE_OPERATION_SCHEDULE 1 3 0.5 6 3\nEND_PARAMETERS\n");
+  const auto result = run_program(qel_program(), {dir.file("run.qelcards")}, "", dir.dir());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  expect_no_water_made(read_file(dir.file("QEL_DIAG.txt")));
+  // The gate drains the bay held behind it at every opening.
+  std::istringstream series(read_file(dir.file("run_tide_gates_method1.txt")));
+  double t, q, west_flow = 0.0;
+  while (series >> t >> q) west_flow = std::max(west_flow, -q);
+  EXPECT_GT(west_flow, 100.0);
 }
