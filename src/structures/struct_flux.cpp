@@ -47,7 +47,13 @@ constexpr float tiny = 1.0e-15f;
 constexpr float pi = 3.1415927f;
 
 // 0 when a neighbour across a face of either structure direction is dry:
-// no flow passes a structure into or out of a dry cell.
+// no flow passes a structure into or out of a dry cell. Left at that alone
+// (the plain structure terms), a structure whose cells across it started
+// dry passed nothing for ever: its own cell is dry and wets nothing, so a
+// river over a weir into a dry reach piled up behind it, 12.88 m at 2 h.
+// The wetting lets the structure wet the cell its flow enters
+// (STRUCT_WET_DOWNSTREAM, struct_gates.cpp), as a face's wet side does,
+// and the flow then passes on its law.
 float wet_factor(int c, int fw, int bk) {
   for (int k = 1; k <= GRID_DATA::ncface(c); ++k) {
     const int d = GRID_DATA::idirface(k, c);
