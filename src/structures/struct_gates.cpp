@@ -163,10 +163,17 @@ void STRUCT_WET_DOWNSTREAM() {
     feed_across(c, bk, fw);
     feed_across(c, fw, bk);
   };
+  // A flap (operation type 3) passes nothing back: it feeds forward only.
   for (int i = 1; i <= ntg; ++i) {
     if (tg_meth(i) != 1) continue;
-    for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j)
-      if (tg_open(j) == 1) both_ways(tg_cell(j), tg_dirfw(i), tg_dirbk(i));
+    for (int j = tg_ptr(i - 1) + 1; j <= tg_ptr(i); ++j) {
+      if (tg_open(j) != 1) continue;
+      if (tg_optype(i) == 3) {
+        feed_across(tg_cell(j), tg_dirbk(i), tg_dirfw(i));
+      } else {
+        both_ways(tg_cell(j), tg_dirfw(i), tg_dirbk(i));
+      }
+    }
   }
   for (int i = 1; i <= nwr; ++i) {
     if (wr_meth(i) != 1) continue;

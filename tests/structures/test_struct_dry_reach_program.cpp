@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -34,7 +35,8 @@ namespace {
 // end; a 50 m^3/s river on the west column, the level held at -2.6 m on the
 // east one; Manning 0.025. The structure stands across the column at x =
 // 390 m: a weir of method 1 (crest -1 m), a gate always open (sill -1.2 m,
-// open 1 m), or land 20 m high that a box culvert 10 m x 2 m, 40 m long,
+// open 1 m; or a flap, open while the water west of it stands higher), or
+// land 20 m high that a box culvert 10 m x 2 m, 40 m long,
 // crosses from the cell at (375, 25) m to the one at (410, 30) m (inverts
 // -1.2 and -1.3 m). At the start the level is -1 m west of x = 380 m and
 // the bed's or -2.6 m east of it: the structure's column and the reach
@@ -85,8 +87,9 @@ std::string structure_card(const Channel& ch, const std::vector<TelCell>& cells)
   std::string ids;
   for (const int id : cells_where(cells, structure_column)) ids += " " + std::to_string(id);
   if (ch.kind == "weir") return "WEIR 1 3" + ids + " 1.0 1.0 1.0 2 1 0.6 0.6 " + z(-1.0) + " 1\n";
-  if (ch.kind == "gate")
-    return "TIDE_GATE 1 3" + ids + " 1.0 1.0 1.0 2 0.6 0.6 1.0 " + z(-1.2) + " 1\nTIDE_GATE_OPERATION_SCHEDULE 4 0\n";
+  if (ch.kind == "gate" || ch.kind == "flap")
+    return "TIDE_GATE 1 3" + ids + " 1.0 1.0 1.0 2 0.6 0.6 1.0 " + z(-1.2) + " 1\nTIDE_GATE_OPERATION_SCHEDULE " +
+           (ch.kind == "gate" ? "4" : "3") + " 0\n";
   // A culvert's outlet is one cell: every cell a lone wet cell wets has
   // that one wet neighbour, and the narrow-cell sweeps dry it at once (as
   // beside a river entering dry land through one cell). Its water spreads
@@ -137,7 +140,7 @@ double law_flow(const std::string& kind, double up, double dn) {
     const double d = up + 1.0, s = std::exp(-8.5 * (up - dn) / d);
     return 0.6 * 3.132092 * std::sqrt(d) * d * (1.0 - s) * 60.0;
   }
-  if (kind == "gate") return 0.6 * 4.429447 * std::min(1.0, up + 1.2) * std::sqrt(up - dn) * 60.0;
+  if (kind == "gate" || kind == "flap") return 0.6 * 4.429447 * std::min(1.0, up + 1.2) * std::sqrt(up - dn) * 60.0;
   const double y = std::max(0.6666 * (up + 1.2), dn + 1.3), area = 10.0 * y;
   const double critical = area * std::sqrt(9.81 * area / 10.0);
   const double radius = area / (2.0 * y + 10.0);
@@ -164,9 +167,10 @@ TEST(StructDryReachProgram, StructuresPassTheRiverIntoAReachThatStartsDry) {
       {"gate", "telescoping", 2},  {"gate", "telescoping", 3, 1, -100.0},
       {"gate", "joint", 3},        {"gate", "joint", 3, 4},       {"culvert", "cartesian", 2},
       {"culvert", "telescoping", 2}, {"culvert", "telescoping", 3, 1, -100.0},
-      {"culvert", "joint", 3},     {"culvert", "joint", 3, 4},
+      {"culvert", "joint", 3},     {"culvert", "joint", 3, 4},   {"flap", "telescoping", 2},
   };
-  std::vector<std::vector<float>> cartesian, one_thread;
+  std::map<std::string, std::vector<std::vector<float>>> cartesian;  // by kind
+  std::vector<std::vector<float>> one_thread;
   for (const Channel& ch : rows) {
     const std::string name = ch.kind + "_" + ch.grid + "_" + std::to_string(ch.levels) + "_" +
                              std::to_string(ch.threads) + (ch.datum != 0.0 ? "_datum" : "");
@@ -212,8 +216,9 @@ TEST(StructDryReachProgram, StructuresPassTheRiverIntoAReachThatStartsDry) {
     EXPECT_NEAR(law_flow(ch.kind, up, dn), q.back(), 0.01 * q.back()) << up << " " << dn;
 
     const auto fields = solution_values(dir);
-    if (ch.grid == "cartesian") cartesian = fields;
-    if (ch.grid == "telescoping" && ch.datum == 0.0) expect_same_values(cartesian, fields);
+    if (ch.grid == "cartesian") cartesian[ch.kind] = fields;
+    if (ch.grid == "telescoping" && ch.datum == 0.0 && cartesian.count(ch.kind) > 0)
+      expect_same_values(cartesian[ch.kind], fields);
     if (ch.grid == "joint" && ch.levels == 3 && ch.threads == 1) one_thread = fields;
     if (ch.threads == 4) expect_same_values(one_thread, fields);
   }
