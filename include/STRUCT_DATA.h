@@ -140,8 +140,9 @@ inline qel::Array1<double> asked_of, brought_to;
 inline bool shares_held = false;  // some give_share stands below 1
 // Per cell (ncellsd, allocated with give_share): 1 for a wet cell a
 // structure's flow enters in this step from a higher wet side, 2 for a dry
-// one it wets (STRUCT_WET_DOWNSTREAM), 0 elsewhere: cells the narrow-cell
-// sweeps of the wetting and drying leave wet.
+// one it wets, 3 for a wet cell beside a 1 or 2 (wet at the last step)
+// whose level stands over its bed (STRUCT_WET_DOWNSTREAM), 0 elsewhere:
+// cells the narrow-cell sweeps of the wetting and drying leave wet.
 inline qel::Array1<int> fed;
 
 // ---- Rubble mounds (n = nrm, m = rm_ptr(nrm)) ---------------------------------------------

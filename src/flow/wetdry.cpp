@@ -9,8 +9,8 @@
 //     strips shallower than drydep1, two-cell-wide ones shallower than
 //     drydep2, dead ends) unless narrow channels are allowed,
 //   - lets the structures wet the cells their flow enters, which the
-//     narrow-cell sweeps below leave wet (beside another wet cell, unless
-//     narrow channels are allowed),
+//     narrow-cell sweeps below leave wet with the wet cells beside them
+//     that their water reaches,
 //   - removes ponds (wet areas cut off from every open boundary and
 //     structure) unless ponding is allowed,
 //   - flags wet cells with two or more dry neighbours for the eddy viscosity,
@@ -274,9 +274,10 @@ int dry_narrow_cells(int& deep) {
   int dried = 0;
   for (int i = 1; i <= ncells; ++i) {
     if (iwet(i) == 0) continue;
-    // A cell a structure feeds stays while a wet neighbour does: the water
-    // it passes on spreads from two cells or more, as from any source.
-    if (STRUCT_FEEDS(i) && wet_sum(i, 0) > 0) continue;
+    // A cell a structure feeds stays, and so do the wet cells beside it
+    // that its water reaches: the structure is their source, and its water
+    // spreads from them as from any wetted cell.
+    if (STRUCT_FEEDS(i)) continue;
     // Only the cell's own flag changes between the tests, and it is in none
     // of the sums.
     // The wet neighbours by direction and in all, in one pass over the faces.

@@ -119,6 +119,24 @@ void wet_from_neighbours(int c) {
   }
 }
 
+// The wet active cells beside cell n, which a structure feeds and which
+// was wet at the last step, that its level stands over (the water it
+// passes on reaches them) are kept too (3). The structure is their source:
+// its water spreads from them as from any wetted cell. (A culvert's outlet
+// is one cell, and each cell its water wets has that one wet neighbour:
+// the narrow-cell sweeps dried them as dead ends step after step, the
+// outlet pooled to the reservoir's level and the culvert passed nothing.)
+void keep_beside(int n) {
+  using FLOW_DATA::iwet;
+  const double level = qel::flow::level_depth(n) + GRID_DATA::zb(n);
+  for (int k = 1; k <= GRID_DATA::ncface(n); ++k) {
+    const int m = GRID_DATA::cell2cell(k, n);
+    if (m >= 1 && m <= GRID_DATA::ncells && iwet(m) == 1 && fed(m) == 0 &&
+        qel::flow::holds_water(level - GRID_DATA::zb(m)))
+      fed(m) = 3;
+  }
+}
+
 // Active cell n takes the water a structure passes it from a level `up`
 // (m) where that level holds water over its bed and over the level the
 // cell holds (a dry cell's held depth): it is fed (STRUCT_DATA::fed), 2
@@ -126,12 +144,13 @@ void wet_from_neighbours(int c) {
 // reaches across a face wets.
 void feed(int n, double up) {
   using namespace FLOW_DATA;
-  if (n > GRID_DATA::ncells || !qel::flow::holds_water(up - GRID_DATA::zb(n))) return;
+  if (n < 1 || n > GRID_DATA::ncells || !qel::flow::holds_water(up - GRID_DATA::zb(n))) return;
   const bool had_level = iwet(n) == 1 || iwet1(n) == 1;
   const double own = had_level ? qel::flow::level_depth(n) : double(hdry(n));
   if (!(up - GRID_DATA::zb(n) > own)) return;
   fed(n) = iwet(n) == 1 ? 1 : 2;
   iwet(n) = 1;
+  if (iwet1(n) == 1) keep_beside(n);
 }
 
 // The cells across the faces of direction `to` of gate or weir cell c take

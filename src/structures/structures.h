@@ -41,15 +41,17 @@ void STRUCT_GATE_STATE();
 // across a through-flow gate (open), weir or culvert from a side whose cells
 // are all wet and whose level holds water over the structure's crest, sill
 // or inverts and over the cell's own bed, and stands above the cell's, is
-// fed (STRUCT_FEEDS): wet, and left wet by the narrow-cell sweeps while a
-// wet neighbour is (always where narrow channels are allowed). The structure's flow wets it as a
-// face's would. (With its neighbours across it dry a structure passes
+// fed: wet, and left wet by the narrow-cell sweeps, with the wet cells
+// beside it that its level stands over once it was wet at the last step
+// (STRUCT_FEEDS). The structure's flow wets it as a face's would, and its
+// water spreads from it as from any wetted cell, into a reach one cell
+// wide or many. (With its neighbours across it dry a structure passes
 // nothing, and a reach that started dry below it stayed dry for ever.)
 void STRUCT_WET_DOWNSTREAM();
 inline bool STRUCT_FEEDS(int i) { return STRUCT_DATA::fed.allocated() && STRUCT_DATA::fed(i) != 0; }
 // After the narrow-cell sweeps: a cell a structure wet that was dry at the
 // last step starts from the level it holds (its storage starts from hdry,
-// old_level.h). One the sweeps dried again keeps its carried level.
+// old_level.h).
 void STRUCT_FED_LEVELS();
 // The structures as seeds of connected water (src, dst: per cell, 1..ncellsd):
 // at every tide-gate and weir cell c, dst(c) = src(c) and dst(nb) = 1 for each

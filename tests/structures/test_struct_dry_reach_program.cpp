@@ -3,7 +3,9 @@
 // through a culvert out of a reservoir, each into a channel dry below it.
 // A structure with a dry cell across it passes nothing, and no face of the
 // dry structure cell wets the cell beyond: until the structure wetted its
-// downstream cell, the river piled up behind it for ever, silently.
+// downstream cell, the river piled up behind it for ever, silently. A
+// culvert's outlet is one cell, whose water spreads into the ditch only
+// while the cells it wets are kept beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,11 +42,14 @@ namespace {
 // crosses from the cell at (375, 25) m to the one at (410, 30) m (inverts
 // -1.2 and -1.3 m). At the start the level is -1 m west of x = 380 m and
 // the bed's or -2.6 m east of it: the structure's column and the reach
-// below it dry. All elevations are moved by `datum`.
+// below it dry. All elevations are moved by `datum`; `one_cell_channels`
+// adds ONE_CELL_WIDE_CHANNELS ON.
 struct Channel {
   std::string kind, grid;
   int levels = 2, threads = 1;
   double datum = 0.0;
+  bool one_cell_channels = false;
+  int step = 60;  // s
 };
 
 std::vector<TelCell> channel_cells(bool joint) {
@@ -90,12 +95,9 @@ std::string structure_card(const Channel& ch, const std::vector<TelCell>& cells)
   if (ch.kind == "gate" || ch.kind == "flap")
     return "TIDE_GATE 1 3" + ids + " 1.0 1.0 1.0 2 0.6 0.6 1.0 " + z(-1.2) + " 1\nTIDE_GATE_OPERATION_SCHEDULE " +
            (ch.kind == "gate" ? "4" : "3") + " 0\n";
-  // A culvert's outlet is one cell: every cell a lone wet cell wets has
-  // that one wet neighbour, and the narrow-cell sweeps dry it at once (as
-  // beside a river entering dry land through one cell). Its water spreads
-  // down the ditch where one-cell channels are kept.
   return "CULVERT 1 " + std::to_string(cell_holding(cells, 375, 25)) + " " + std::to_string(cell_holding(cells, 410, 30)) +
-         " 2 0 10.0 2.0 " + z(-1.2) + " " + z(-1.3) + " 40 0.5 1.0 0.5 1.0 0.04 0.02 0 0\nONE_CELL_WIDE_CHANNELS ON\n";
+         " 2 0 10.0 2.0 " + z(-1.2) + " " + z(-1.3) + " 40 0.5 1.0 0.5 1.0 0.04 0.02 0 0\n" +
+         (ch.one_cell_channels ? "ONE_CELL_WIDE_CHANNELS ON\n" : "");
 }
 
 void write_channel(const RunDir& dir, const Channel& ch) {
@@ -122,7 +124,8 @@ void write_channel(const RunDir& dir, const Channel& ch) {
                                           cells_where(cells, [](const TelCell& c) { return c.x + c.size / 2 > 800 - 1e-6; })}));
   cards += "INITIAL_CONDITION_FILE ic.dat\nAVERAGE_LATITUDE 30\nMANNINGS_N_CONSTANT 0.025\nWATER_BALANCE ON\n"
            "TEMPORAL_SCHEME " + std::string(ch.levels == 3 ? "THREE-LEVEL" : "TWO-LEVEL") +
-           "\nHYDRO_TIMESTEP 60 sec\nDURATION_RUN 2 hrs\nDURATION_RAMP 0.5 hrs\nTIME_LIST_1 1 0 2 0.25\n"
+           "\nHYDRO_TIMESTEP " + std::to_string(ch.step) +
+           " sec\nDURATION_RUN 2 hrs\nDURATION_RAMP 0.5 hrs\nTIME_LIST_1 1 0 2 0.25\n"
            "WSE_OUT_TIMES_LIST 1\nVEL_OUT_TIMES_LIST 1\n"
            "BOUNDARY_BEGIN\n CELLSTRING run.bid 1\n FLUX_BEGIN\n  FLUX_VALUE 50 m^3/s\n FLUX_END\nBOUNDARY_END\n"
            "BOUNDARY_BEGIN\n CELLSTRING run.bid 2\n WSE_BEGIN\n  WSE_CONSTANT " + std::to_string(-2.6 + ch.datum) +
@@ -158,22 +161,30 @@ double law_flow(const std::string& kind, double up, double dn) {
 // to the last, and the level above it rose 2 m every quarter hour, to
 // 12.88 m at 2 h. On the Cartesian grid and the same cells as a
 // telescoping file, and across a 1:2 joint at the structure; two and
-// three levels; 100 m below the datum; one and four threads alike.
+// three levels; 100 m below the datum; one and four threads alike. The
+// culvert's ditch, three cells wide, fills from its one-cell outlet with
+// and without one-cell channels kept (without, the narrow-cell sweeps
+// dried each cell the outlet's water wetted, as a dead end, and the
+// culvert passed nothing: the level west of the land 12.88 m at 2 h); at 60
+// and 150 s.
 TEST(StructDryReachProgram, StructuresPassTheRiverIntoAReachThatStartsDry) {
   TempDir root;
   const Channel rows[] = {
       {"weir", "cartesian", 2},    {"weir", "telescoping", 2},    {"weir", "telescoping", 3, 1, -100.0},
       {"weir", "joint", 3},        {"weir", "joint", 3, 4},       {"gate", "cartesian", 2},
       {"gate", "telescoping", 2},  {"gate", "telescoping", 3, 1, -100.0},
-      {"gate", "joint", 3},        {"gate", "joint", 3, 4},       {"culvert", "cartesian", 2},
-      {"culvert", "telescoping", 2}, {"culvert", "telescoping", 3, 1, -100.0},
-      {"culvert", "joint", 3},     {"culvert", "joint", 3, 4},   {"flap", "telescoping", 2},
+      {"gate", "joint", 3},        {"gate", "joint", 3, 4},       {"culvert", "cartesian", 2, 1, 0.0, true},
+      {"culvert", "telescoping", 2, 1, 0.0, true}, {"culvert", "telescoping", 3, 1, -100.0, true},
+      {"culvert", "joint", 3, 1, 0.0, true},     {"culvert", "joint", 3, 4, 0.0, true},   {"flap", "telescoping", 2},
+      {"culvert", "cartesian", 2}, {"culvert", "telescoping", 2},  {"culvert", "telescoping", 3, 1, -100.0},
+      {"culvert", "joint", 3},     {"culvert", "joint", 3, 4},     {"culvert", "telescoping", 3, 1, 0.0, false, 150},
   };
-  std::map<std::string, std::vector<std::vector<float>>> cartesian;  // by kind
-  std::vector<std::vector<float>> one_thread;
+  // The fields of the Cartesian and one-thread runs, by the rest of the row.
+  std::map<std::string, std::vector<std::vector<float>>> cartesian, one_thread;
   for (const Channel& ch : rows) {
-    const std::string name = ch.kind + "_" + ch.grid + "_" + std::to_string(ch.levels) + "_" +
-                             std::to_string(ch.threads) + (ch.datum != 0.0 ? "_datum" : "");
+    const std::string same = ch.kind + (ch.one_cell_channels ? "_card_" : "_") + std::to_string(ch.levels) + "_" +
+                             std::to_string(ch.step) + (ch.datum != 0.0 ? "_datum" : "");
+    const std::string name = same + "_" + ch.grid + "_" + std::to_string(ch.threads);
     SCOPED_TRACE(name);
     RunDir dir(root, name);
     write_channel(dir, ch);
@@ -216,11 +227,13 @@ TEST(StructDryReachProgram, StructuresPassTheRiverIntoAReachThatStartsDry) {
     EXPECT_NEAR(law_flow(ch.kind, up, dn), q.back(), 0.01 * q.back()) << up << " " << dn;
 
     const auto fields = solution_values(dir);
-    if (ch.grid == "cartesian") cartesian[ch.kind] = fields;
-    if (ch.grid == "telescoping" && ch.datum == 0.0 && cartesian.count(ch.kind) > 0)
-      expect_same_values(cartesian[ch.kind], fields);
-    if (ch.grid == "joint" && ch.levels == 3 && ch.threads == 1) one_thread = fields;
-    if (ch.threads == 4) expect_same_values(one_thread, fields);
+    if (ch.grid == "cartesian") cartesian[same] = fields;
+    if (ch.grid == "telescoping" && cartesian.count(same) > 0) expect_same_values(cartesian[same], fields);
+    if (ch.grid == "joint" && ch.threads == 1) one_thread[same] = fields;
+    if (ch.threads == 4) {
+      ASSERT_EQ(one_thread.count(same), 1u);
+      expect_same_values(one_thread[same], fields);
+    }
   }
 }
 
