@@ -43,13 +43,16 @@ namespace {
 // -1.2 and -1.3 m). At the start the level is -1 m west of x = 380 m and
 // the bed's or -2.6 m east of it: the structure's column and the reach
 // below it dry. All elevations are moved by `datum`; `one_cell_channels`
-// adds ONE_CELL_WIDE_CHANNELS ON.
+// adds ONE_CELL_WIDE_CHANNELS ON; with `middle_only` the weir or gate
+// stands in the middle cell of its column alone, land 20 m high in the
+// others.
 struct Channel {
   std::string kind, grid;
   int levels = 2, threads = 1;
   double datum = 0.0;
   bool one_cell_channels = false;
   int step = 60;  // s
+  bool middle_only = false;
 };
 
 std::vector<TelCell> channel_cells(bool joint) {
@@ -81,19 +84,26 @@ std::vector<int> cells_where(const std::vector<TelCell>& cells, const std::funct
   return ids;
 }
 bool structure_column(const TelCell& c) { return std::fabs(c.x - 390.0) < 1.0; }
+bool middle_row(const TelCell& c) { return std::fabs(c.y - 30.0) < 10.0; }
 
 double channel_bed(const Channel& ch, const TelCell& c) {
-  if (ch.kind == "culvert" && structure_column(c)) return 20.0;
+  if ((ch.kind == "culvert" || (ch.middle_only && !middle_row(c))) && structure_column(c)) return 20.0;
   return c.x < 400.0 ? -1.2 : -1.2 - 2.0 * (c.x - 390.0) / 400.0;
 }
 
 std::string structure_card(const Channel& ch, const std::vector<TelCell>& cells) {
   const auto z = [&](double v) { return std::to_string(v + ch.datum); };
-  std::string ids;
-  for (const int id : cells_where(cells, structure_column)) ids += " " + std::to_string(id);
-  if (ch.kind == "weir") return "WEIR 1 3" + ids + " 1.0 1.0 1.0 2 1 0.6 0.6 " + z(-1.0) + " 1\n";
+  std::string ids, shares;
+  for (const int id : cells_where(cells, [&](const TelCell& c) {
+         return structure_column(c) && (!ch.middle_only || middle_row(c));
+       })) {
+    ids += " " + std::to_string(id);
+    shares += " 1.0";
+  }
+  const std::string count = ch.middle_only ? " 1" : " 3";
+  if (ch.kind == "weir") return "WEIR 1" + count + ids + shares + " 2 1 0.6 0.6 " + z(-1.0) + " 1\n";
   if (ch.kind == "gate" || ch.kind == "flap")
-    return "TIDE_GATE 1 3" + ids + " 1.0 1.0 1.0 2 0.6 0.6 1.0 " + z(-1.2) + " 1\nTIDE_GATE_OPERATION_SCHEDULE " +
+    return "TIDE_GATE 1" + count + ids + shares + " 2 0.6 0.6 1.0 " + z(-1.2) + " 1\nTIDE_GATE_OPERATION_SCHEDULE " +
            (ch.kind == "gate" ? "4" : "3") + " 0\n";
   return "CULVERT 1 " + std::to_string(cell_holding(cells, 375, 25)) + " " + std::to_string(cell_holding(cells, 410, 30)) +
          " 2 0 10.0 2.0 " + z(-1.2) + " " + z(-1.3) + " 40 0.5 1.0 0.5 1.0 0.04 0.02 0 0\n" +
@@ -135,15 +145,15 @@ void write_channel(const RunDir& dir, const Channel& ch) {
 
 // The flow the structure's law gives for the levels `up` and `dn` (m above
 // the datum) of the cells beside it: the weir's drowned overflow and the
-// gate's flow under its full opening over the channel's 60 m, the
-// culvert's part-full barrel (critical flow, or the friction-limited flow
-// where that is smaller over a submerged outlet).
-double law_flow(const std::string& kind, double up, double dn) {
+// gate's flow under its full opening over its `width` (m), the culvert's
+// part-full barrel (critical flow, or the friction-limited flow where that
+// is smaller over a submerged outlet).
+double law_flow(const std::string& kind, double up, double dn, double width) {
   if (kind == "weir") {
     const double d = up + 1.0, s = std::exp(-8.5 * (up - dn) / d);
-    return 0.6 * 3.132092 * std::sqrt(d) * d * (1.0 - s) * 60.0;
+    return 0.6 * 3.132092 * std::sqrt(d) * d * (1.0 - s) * width;
   }
-  if (kind == "gate" || kind == "flap") return 0.6 * 4.429447 * std::min(1.0, up + 1.2) * std::sqrt(up - dn) * 60.0;
+  if (kind == "gate" || kind == "flap") return 0.6 * 4.429447 * std::min(1.0, up + 1.2) * std::sqrt(up - dn) * width;
   const double y = std::max(0.6666 * (up + 1.2), dn + 1.3), area = 10.0 * y;
   const double critical = area * std::sqrt(9.81 * area / 10.0);
   const double radius = area / (2.0 * y + 10.0);
@@ -166,7 +176,8 @@ double law_flow(const std::string& kind, double up, double dn) {
 // and without one-cell channels kept (without, the narrow-cell sweeps
 // dried each cell the outlet's water wetted, as a dead end, and the
 // culvert passed nothing: the level west of the land 12.88 m at 2 h); at 60
-// and 150 s.
+// and 150 s. So does a weir in the middle cell of the column, land in the
+// others, without the card.
 TEST(StructDryReachProgram, StructuresPassTheRiverIntoAReachThatStartsDry) {
   TempDir root;
   const Channel rows[] = {
@@ -178,12 +189,13 @@ TEST(StructDryReachProgram, StructuresPassTheRiverIntoAReachThatStartsDry) {
       {"culvert", "joint", 3, 1, 0.0, true},     {"culvert", "joint", 3, 4, 0.0, true},   {"flap", "telescoping", 2},
       {"culvert", "cartesian", 2}, {"culvert", "telescoping", 2},  {"culvert", "telescoping", 3, 1, -100.0},
       {"culvert", "joint", 3},     {"culvert", "joint", 3, 4},     {"culvert", "telescoping", 3, 1, 0.0, false, 150},
+      {"weir", "telescoping", 2, 1, 0.0, false, 60, true},          {"weir", "joint", 3, 1, -100.0, false, 60, true},
   };
   // The fields of the Cartesian and one-thread runs, by the rest of the row.
   std::map<std::string, std::vector<std::vector<float>>> cartesian, one_thread;
   for (const Channel& ch : rows) {
-    const std::string same = ch.kind + (ch.one_cell_channels ? "_card_" : "_") + std::to_string(ch.levels) + "_" +
-                             std::to_string(ch.step) + (ch.datum != 0.0 ? "_datum" : "");
+    const std::string same = ch.kind + (ch.middle_only ? "_middle" : "") + (ch.one_cell_channels ? "_card_" : "_") +
+                             std::to_string(ch.levels) + "_" + std::to_string(ch.step) + (ch.datum != 0.0 ? "_datum" : "");
     const std::string name = same + "_" + ch.grid + "_" + std::to_string(ch.threads);
     SCOPED_TRACE(name);
     RunDir dir(root, name);
@@ -204,7 +216,8 @@ TEST(StructDryReachProgram, StructuresPassTheRiverIntoAReachThatStartsDry) {
     ASSERT_FALSE(q.empty());
     EXPECT_NEAR(q.back(), 50.0, 1.0);
     // The levels beside the structure at 2 h: the mean of the cells whose
-    // east side is x = 380 m and of those whose west side is x = 400 m (the
+    // east side is x = 380 m and of those whose west side is x = 400 m
+    // (beside the middle cell where the structure stands there alone; the
     // culvert's ends), on the law.
     const std::vector<TelCell> cells = channel_cells(ch.grid == "joint");
     const auto levels = h5::values<float>(dir.file("run_sol.h5"), "/Simulation/Water_Elevation/Values");
@@ -215,16 +228,15 @@ TEST(StructDryReachProgram, StructuresPassTheRiverIntoAReachThatStartsDry) {
       return sum / static_cast<double>(ids.size());
     };
     const bool culvert = ch.kind == "culvert";
-    const double up = culvert ? mean_level({cell_holding(cells, 375, 25)})
-                              : mean_level(cells_where(cells, [](const TelCell& c) {
-                                  return std::fabs(c.x + c.size / 2 - 380.0) < 1e-6;
-                                }));
-    const double dn = culvert ? mean_level({cell_holding(cells, 410, 30)})
-                              : mean_level(cells_where(cells, [](const TelCell& c) {
-                                  return std::fabs(c.x - c.size / 2 - 400.0) < 1e-6;
-                                }));
+    const auto beside = [&](double x, bool west) {
+      return cells_where(cells, [&](const TelCell& c) {
+        return std::fabs(c.x + (west ? 1 : -1) * c.size / 2 - x) < 1e-6 && (!ch.middle_only || middle_row(c));
+      });
+    };
+    const double up = culvert ? mean_level({cell_holding(cells, 375, 25)}) : mean_level(beside(380.0, true));
+    const double dn = culvert ? mean_level({cell_holding(cells, 410, 30)}) : mean_level(beside(400.0, false));
     EXPECT_GT(dn, -1.3);  // the reach below is wet
-    EXPECT_NEAR(law_flow(ch.kind, up, dn), q.back(), 0.01 * q.back()) << up << " " << dn;
+    EXPECT_NEAR(law_flow(ch.kind, up, dn, ch.middle_only ? 20.0 : 60.0), q.back(), 0.01 * q.back()) << up << " " << dn;
 
     const auto fields = solution_values(dir);
     if (ch.grid == "cartesian") cartesian[same] = fields;
