@@ -162,35 +162,14 @@ double law_flow(const std::string& kind, double up, double dn, double width) {
   return dn <= -1.3 || critical < friction ? critical : friction;
 }
 
-}  // namespace
-
-// Each structure passes the river into the reach below it once its head
-// stands over its crest, sill or inverts, the reach wetting from the cells
-// its flow enters, and at 2 h passes it whole on its law; the water's books
-// hold, with no warning. Before, each passed nothing from the first step
-// to the last, and the level above it rose 2 m every quarter hour, to
-// 12.88 m at 2 h. On the Cartesian grid and the same cells as a
-// telescoping file, and across a 1:2 joint at the structure; two and
-// three levels; 100 m below the datum; one and four threads alike. The
-// culvert's ditch, three cells wide, fills from its one-cell outlet with
-// and without one-cell channels kept (without, the narrow-cell sweeps
-// dried each cell the outlet's water wetted, as a dead end, and the
-// culvert passed nothing: the level west of the land 12.88 m at 2 h); at 60
-// and 150 s. So does a weir in the middle cell of the column, land in the
-// others, without the card.
-TEST(StructDryReachProgram, StructuresPassTheRiverIntoAReachThatStartsDry) {
+// Runs each row, and checks that the structure passes the river into the
+// reach below it once its head stands over its crest, sill or inverts, the
+// reach wetting from the cells its flow enters, and at 2 h passes it whole
+// on its law; the water's books hold, with no warning; the Cartesian and
+// telescoping files alike, one and four threads alike.
+template <size_t N>
+void expect_the_river_passed(const Channel (&rows)[N]) {
   TempDir root;
-  const Channel rows[] = {
-      {"weir", "cartesian", 2},    {"weir", "telescoping", 2},    {"weir", "telescoping", 3, 1, -100.0},
-      {"weir", "joint", 3},        {"weir", "joint", 3, 4},       {"gate", "cartesian", 2},
-      {"gate", "telescoping", 2},  {"gate", "telescoping", 3, 1, -100.0},
-      {"gate", "joint", 3},        {"gate", "joint", 3, 4},       {"culvert", "cartesian", 2, 1, 0.0, true},
-      {"culvert", "telescoping", 2, 1, 0.0, true}, {"culvert", "telescoping", 3, 1, -100.0, true},
-      {"culvert", "joint", 3, 1, 0.0, true},     {"culvert", "joint", 3, 4, 0.0, true},   {"flap", "telescoping", 2},
-      {"culvert", "cartesian", 2}, {"culvert", "telescoping", 2},  {"culvert", "telescoping", 3, 1, -100.0},
-      {"culvert", "joint", 3},     {"culvert", "joint", 3, 4},     {"culvert", "telescoping", 3, 1, 0.0, false, 150},
-      {"weir", "telescoping", 2, 1, 0.0, false, 60, true},          {"weir", "joint", 3, 1, -100.0, false, 60, true},
-  };
   // The fields of the Cartesian and one-thread runs, by the rest of the row.
   std::map<std::string, std::vector<std::vector<float>>> cartesian, one_thread;
   for (const Channel& ch : rows) {
@@ -247,6 +226,43 @@ TEST(StructDryReachProgram, StructuresPassTheRiverIntoAReachThatStartsDry) {
       expect_same_values(one_thread[same], fields);
     }
   }
+}
+
+}  // namespace
+
+// Each structure passes the river into the reach below it. Before, each
+// passed nothing from the first step to the last, and the level above it
+// rose 2 m every quarter hour, to 12.88 m at 2 h. On the Cartesian grid and
+// the same cells as a telescoping file, and across a 1:2 joint at the
+// structure; two and three levels; 100 m below the datum; one and four
+// threads alike; the culvert with one-cell channels kept.
+TEST(StructDryReachProgram, StructuresPassTheRiverIntoAReachThatStartsDry) {
+  const Channel rows[] = {
+      {"weir", "cartesian", 2},    {"weir", "telescoping", 2},    {"weir", "telescoping", 3, 1, -100.0},
+      {"weir", "joint", 3},        {"weir", "joint", 3, 4},       {"gate", "cartesian", 2},
+      {"gate", "telescoping", 2},  {"gate", "telescoping", 3, 1, -100.0},
+      {"gate", "joint", 3},        {"gate", "joint", 3, 4},       {"culvert", "cartesian", 2, 1, 0.0, true},
+      {"culvert", "telescoping", 2, 1, 0.0, true}, {"culvert", "telescoping", 3, 1, -100.0, true},
+      {"culvert", "joint", 3, 1, 0.0, true},     {"culvert", "joint", 3, 4, 0.0, true},   {"flap", "telescoping", 2},
+  };
+  expect_the_river_passed(rows);
+}
+
+// A culvert's outlet is one cell, and so is that of a weir in the middle
+// cell of a column of land: the ditch below, three cells wide and dry,
+// fills from it without one-cell channels kept. Before, the narrow-cell
+// sweeps dried each cell the outlet's water wetted, as a dead end, the
+// outlet pooled to the reservoir's level and the structure passed nothing
+// (the culvert's reservoir at 12.88 m at 2 h). The culvert on the
+// Cartesian grid and the telescoping file, across the joint on one and
+// four threads, 100 m below the datum, at 60 and 150 s.
+TEST(StructDryReachProgram, OneCellOutletFillsADryDitchWithoutOneCellChannels) {
+  const Channel rows[] = {
+      {"culvert", "cartesian", 2}, {"culvert", "telescoping", 2},  {"culvert", "telescoping", 3, 1, -100.0},
+      {"culvert", "joint", 3},     {"culvert", "joint", 3, 4},     {"culvert", "telescoping", 3, 1, 0.0, false, 150},
+      {"weir", "telescoping", 2, 1, 0.0, false, 60, true},          {"weir", "joint", 3, 1, -100.0, false, 60, true},
+  };
+  expect_the_river_passed(rows);
 }
 
 // A resistance weir (method 2, crest -1 m) across column 16 of a channel of
