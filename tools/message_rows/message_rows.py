@@ -150,16 +150,10 @@ def on_grid(name):
     return cards
 
 
-class Tools:
-    qel = None
-    h5 = None
-
-
-def h5(*args):
-    r = subprocess.run([Tools.h5] + [str(a) for a in args], capture_output=True, text=True)
-    if r.returncode != 0:
-        raise RuntimeError("qel_fuzz_h5 %s: %s" % (" ".join(map(str, args)), r.stderr))
-    return r.stdout
+# The programs the rows run, and the fuzz sweep's helper that writes their
+# HDF5 files, shared with the sweep.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "fuzz"))
+from sweep import Tools, h5  # noqa: E402
 
 
 def run_here(d, name):
