@@ -9,36 +9,48 @@ x, 35 direction bins, 25 frequencies from 0.04 to 0.5 Hz or 30 to 1 Hz
 1 1 0 0` (N the nonlinear transfer), one record `1 U 0 1/Tp 0` of a JONSWAP
 spectrum (gamma 3.3) spread cos^s about its mean direction; its calm start
 the record `1 U 0 0 0` with no energy. A sea along the wind is solved on 11
-rows; a sea whose mean direction lies 30, 45, 60 or 75 degrees off the wind
-(toward +y) on 41 rows, so that its middle row lies 1 km from either side.
-The heights are read along the middle row of the XMDF output.
+rows; a sea whose mean direction lies off the wind (toward +y) on 41 rows,
+so that its middle row lies 1 km from either side. The heights and periods
+are read along the middle row of the XMDF output.
 
 The family: the calm start; seas of 0.05 m at 2 s, 0.1 m at 2 s, 0.3 m at
 3 s, 0.5 m at 4 s, 1 m at 5 s and 1.5 m at 5 s (cos^4), the storm sea of
 2 m at 7 s (cos^4), swells of 0.5 m at 8 s, 1 m at 10 s and 1 m at 14 s
 (cos^20), all along the wind; the three swells and the 1 m, 5 s sea at
-30, 45, 60 and 75 degrees off the wind; depths of 8, 20, 50 and 80 m; the
-four pairs of frequency range (0.5, 1 Hz) and transfer (without, with);
-winds of 10, 15, 20, 25, 30 and 35 m/s. Its whole product is too large, so
-it is sampled, every cell of each axis met: the calm start at every depth
-and pair (the reference of the third bar); the seas along the wind at 20 and
-50 m with every pair, at 8 and 80 m with two of the pairs; the seas off the
-wind at every depth with two of the pairs; every sea under every wind. The
-two pairs go in rotation over the seas and depths, alternately (0.5 Hz
-without, 1 Hz with) and (0.5 Hz with, 1 Hz without), so that each sea meets
-every pair. The calm start along the wind on 11 rows is the reference of
-the seas off the wind too (the calm start is the same in every row; on 41
-rows its middle row differs from that on 11 by the round-off of the
-solver's blocks of rows).
+30, 45, 60 and 75 degrees off the wind; the three swells turned 2.5, 5 and
+10 degrees off it; depths of 8, 20, 50 and 80 m; the four pairs of
+frequency range (0.5, 1 Hz) and transfer (without, with); winds of 10, 15,
+20, 25, 30 and 35 m/s. Its whole product is too large, so it is sampled,
+every cell of each axis met: the calm start at every depth and pair (the
+reference of the calm, period and steepness bars); the seas along the wind
+at 20 and 50 m with every pair, at 8 and 80 m with two of the pairs; the
+seas off the wind at every depth with two of the pairs (a swell turned a
+little on the pairs of the same swell along the wind, which it is held
+against); every sea under every wind. The two pairs go in rotation
+over the seas and depths, alternately (0.5 Hz without, 1 Hz with) and
+(0.5 Hz with, 1 Hz without), so that each sea meets every pair. The calm
+start along the wind on 11 rows is the reference of the seas off the wind
+too (the calm start is the same in every row; on 41 rows its middle row
+differs from that on 11 by the round-off of the solver's blocks of rows).
 
 A group is one sea (or the calm start) on one depth, frequency range and
 transfer, under the six winds. The bars of a group of a sea given in the
 input:
-  order  each stronger wind at least as high as the next weaker one at every
-         column from the first kilometre on (ties within 5 mm);
-  fall   no column more than 2 % below the one before;
-  calm   at 10 and 20 km not more than 5 % below the calm start of the same
-         wind and cards (seas given in the input only).
+  order   each stronger wind at least as high as the next weaker one at
+          every column from the first kilometre on (ties within 5 mm; at a
+          column where every row of the group stands at the depth limit,
+          height over depth 0.4 or more, within 1.5 % of the weaker's height:
+          breaking sets those rows, not the wind);
+  fall    no column more than 2 % below the one before;
+  calm    at 10 and 20 km not more than 5 % below the calm start of the
+          same wind and cards;
+  turn    a swell turned 2.5, 5 or 10 degrees off the wind within 5 % of the
+          same swell along it at 10 and 20 km;
+  period  where a row stands above the calm start at 20 km, its written
+          period there not shorter than 0.9 of the calm start's;
+  steep   where a row stands above the calm start at 20 km, the wind's part
+          of it, sqrt(H^2 - Hs^2), over 1.56 T^2 (T the written period) no
+          steeper than the calm start's steepest column.
 A run that fails, or writes a height that is not a number, is a failure too.
 The calm starts' own order and falls are printed beside the bars, and so is
 the highest of a given sea's rows against the calm start and the given height
@@ -50,14 +62,15 @@ Usage:
                             [--winds U[,U...]] [--heights]
 
 --only, --depths and --winds keep a part of the family (the calm start of
-the kept cards always runs). --out keeps every run's middle row (heights and
+the kept cards always runs, and so does a turned swell's twin along the
+wind). --out keeps every run's middle row (heights and
 periods, to the last bit) in DIR/rows.txt; --compare reads another sweep's
 rows.txt and counts the rows that are the same to the last bit and those
 that moved, listing the moved (a row marched on merged frequencies to the
 end marked so). --heights prints the heights at 1, 2, 5, 10
 and 20 km of every row. The exit status is 0 when every bar holds, 1 when
-any fails, 2 on a usage error. The whole family is 1,584 runs (768 of them
-on 41 rows); run it with few jobs on a shared machine. Needs h5py.
+any fails, 2 on a usage error. The whole family is 2,232 runs (1,416 of
+them on 41 rows); run it with few jobs on a shared machine. Needs h5py.
 """
 
 import argparse
@@ -97,8 +110,18 @@ SEAS = {
 for _base in ("swell 0.5 m 8 s", "swell 1 m 10 s", "swell 1 m 14 s", "sea 1 m 5 s"):
     for _angle in (30.0, 45.0, 60.0, 75.0):
         SEAS["%s at %g deg" % (_base, _angle)] = SEAS[_base][:3] + (_angle,)
+# The swells turned a little off the wind, each beside the same swell along it.
+TURNS = (2.5, 5.0, 10.0)
+TURNED = ("swell 0.5 m 8 s", "swell 1 m 10 s", "swell 1 m 14 s")
+for _base in TURNED:
+    for _angle in TURNS:
+        SEAS["%s at %g deg" % (_base, _angle)] = SEAS[_base][:3] + (_angle,)
 
 TIE = 0.005      # m: a stronger wind may stand this much below a weaker one
+DEPTH_TIE = 0.015  # a share of the height: the tie where every row of a group stands at the depth limit
+DEPTH_LIMIT = 0.4  # height over depth at and above which a row stands at the depth limit
+TURN = 0.05      # a swell turned a little may not change the row at 10 and 20 km by more than this share
+PERIOD = 0.9     # a row above its calm start writes at 20 km no shorter a period than this share of the calm start's
 FALL = 0.98      # a column may not stand below this share of the one before
 CALM = 0.95      # at 10 and 20 km a given sea may not stand below this share of its calm start
 FIRST_KM = 1.0   # the order is read from here on
@@ -108,10 +131,20 @@ def rows_of(sea):
     return NJ_OFF if SEAS[sea][3] else NJ_ALONG
 
 
+def along_of(sea):
+    """The same sea along the wind, for a sea turned a little off it (None otherwise)."""
+    if SEAS[sea][3] not in TURNS:
+        return None
+    return sea.rsplit(" at ", 1)[0]
+
+
 def pairs_of(sea, depth):
     """The frequency ranges and transfers the family runs a sea at a depth on."""
     if sea == "calm" or (SEAS[sea][3] == 0.0 and depth in FULL_DEPTHS):
         return PAIRS
+    base = along_of(sea)
+    if base:
+        return pairs_of(base, depth)  # the pairs of the sea along the wind it is held against
     k = (list(SEAS).index(sea) + DEPTHS.index(depth)) % len(ROTATION)
     return tuple(PAIRS[i] for i in ROTATION[k])
 
@@ -218,6 +251,8 @@ def main():
         if unknown:
             print("unknown sea: " + ", ".join(unknown) + " (known: " + ", ".join(SEAS) + ")", file=sys.stderr)
             return 2
+        # A swell turned a little off the wind runs beside the same swell along it.
+        wanted += [along_of(s) for s in wanted if along_of(s) and along_of(s) not in wanted]
         seas = ["calm"] + [s for s in wanted if s != "calm"]
 
     def kept(text, known, what):
@@ -254,24 +289,38 @@ def main():
                 merged_runs[key] = h[1]
 
     first = int(round(1000.0 * FIRST_KM / DX)) - 1
-    worst = {"order": (float("inf"), ""), "fall": (float("inf"), ""), "calm": (float("inf"), "")}
+    inf = float("inf")
+    worst = {b: (inf, "") for b in ("order", "fall", "calm", "period")}
+    worst.update({b: (-inf, "") for b in ("turn", "steep")})
     highest = (0.0, "")
     print("group | winds %s m/s: heights at 10 / 20 km (m) | least: stronger - weaker from 1 km (m), "
-          "column / column before, height / calm start at 10 and 20 km" % " / ".join("%g" % w for w in winds))
+          "column / column before, height / calm start at 10 and 20 km; most: change from the sea along "
+          "the wind at 10 and 20 km; least: period / calm start's at 20 km; most: the wind's part's "
+          "steepness / calm start's steepest" % " / ".join("%g" % w for w in winds))
     for sea, d, top, n, tr in cards:
         g = (sea, d, top, tr)
         got = [(w, rows.get((sea, w, d, top, n, tr))) for w in winds]
-        order = fall = calm = float("inf")
+        order = margin = fall = calm = period = inf
+        turn = steep = -inf
         above = 0.0
+        # Where every row of the group stands at the depth limit, breaking
+        # sets the rows and the tie is a share of the height.
+        full = [r for w, r in got if r]
+        at_limit = [len(full) == len(got) and all(r[0][i] >= DEPTH_LIMIT * d for r in full) for i in range(NI)]
         for (w0, r0), (w1, r1) in zip(got, got[1:]):
             if r0 and r1:
-                gap, col = min((r1[0][i] - r0[0][i], i) for i in range(first, NI))
-                if gap < order:
-                    order, at_order = gap, "%g against %g m/s at %.2f km" % (w1, w0, (col + 1) * DX / 1000)
+                for i in range(first, NI):
+                    tie = DEPTH_TIE * r0[0][i] if at_limit[i] else TIE
+                    gap = r1[0][i] - r0[0][i]
+                    if gap + tie < margin:
+                        margin, order = gap + tie, gap
+                        at_order = "%g against %g m/s at %.2f km%s" % (
+                            w1, w0, (i + 1) * DX / 1000, ", at the depth limit (tie %.3f m)" % tie if at_limit[i] else "")
+        base = along_of(sea)
         for w, r in got:
             if not r:
                 continue
-            h = r[0]
+            h, t = r
             ratio, col = min((h[i] / h[i - 1] if h[i - 1] > 0 else 1.0, i) for i in range(1, NI))
             if ratio < fall:
                 fall, at_fall = ratio, "%g m/s at %.2f km" % (w, (col + 1) * DX / 1000)
@@ -287,13 +336,32 @@ def main():
                     q = at_km(h, km) / math.hypot(at_km(c[0], km), SEAS[sea][0])
                     if q > above:
                         above, at_above = q, "%g m/s at %g km" % (w, km)
+                # A row above its calm start: a wind sea over a given sea is
+                # not younger, nor steeper, than the same wind's sea from calm.
+                if at_km(h, 20.0) > at_km(c[0], 20.0):
+                    q = at_km(t, 20.0) / at_km(c[1], 20.0)
+                    if q < period:
+                        period, at_period = q, "%g m/s: %.2f s against %.2f s" % (w, at_km(t, 20.0), at_km(c[1], 20.0))
+                    steepest = max(c[0][i] / (1.56 * c[1][i] ** 2) for i in range(NI))
+                    hw = math.sqrt(max(at_km(h, 20.0) ** 2 - SEAS[sea][0] ** 2, 0.0))
+                    q = hw / (1.56 * at_km(t, 20.0) ** 2) / steepest
+                    if q > steep:
+                        steep, at_steep = q, "%g m/s: %.3f m at %.2f s, %.4f against %.4f" % (
+                            w, hw, at_km(t, 20.0), hw / (1.56 * at_km(t, 20.0) ** 2), steepest)
+            b = rows.get((base, w, d, top, n, tr)) if base else None
+            if b:
+                for km in (10.0, 20.0):
+                    q = abs(at_km(h, km) / at_km(b[0], km) - 1.0)
+                    if q > turn:
+                        turn, at_turn = q, "%g m/s at %g km: %.3f m against %.3f m along the wind" % (
+                            w, km, at_km(h, km), at_km(b[0], km))
         text = " / ".join("%.2f %.2f" % (at_km(r[0], 10), at_km(r[0], 20)) if r else "-" for w, r in got)
         # The bars hold the seas given in the input; the calm
-        # starts are the reference their third bar reads, and
+        # starts are the reference their bars read, and
         # their own order and falls are reported beside.
         found = failures if sea != "calm" else calm_notes
         bad = []
-        if order < -TIE:
+        if margin < 0.0:
             bad.append("order")
             found.append(("order", group_name(g), "%.3f m, %s" % (order, at_order)))
         if fall < FALL:
@@ -302,17 +370,30 @@ def main():
         if calm < CALM:
             bad.append("calm")
             found.append(("calm", group_name(g), "%.3f, %s" % (calm, at_calm)))
-        if sea != "calm" and order < worst["order"][0]:
-            worst["order"] = (order, group_name(g) + ": " + at_order)
-        if sea != "calm" and fall < worst["fall"][0]:
-            worst["fall"] = (fall, group_name(g) + ": " + at_fall)
-        if calm < worst["calm"][0]:
-            worst["calm"] = (calm, group_name(g) + ": " + at_calm)
-        if sea != "calm" and above > highest[0]:
-            highest = (above, group_name(g) + ": " + at_above)
-        print("%s | %s | %+.3f %.3f %s%s" % (group_name(g), text, order, fall,
-                                              "%.3f" % calm if calm != float("inf") else "-",
-                                              "  FAIL " + ",".join(bad) if bad else ""))
+        if turn > TURN:
+            bad.append("turn")
+            found.append(("turn", group_name(g), "%.3f, %s" % (turn, at_turn)))
+        if period < PERIOD:
+            bad.append("period")
+            found.append(("period", group_name(g), "%.3f, %s" % (period, at_period)))
+        if steep > 1.0:
+            bad.append("steep")
+            found.append(("steep", group_name(g), "%.3f, %s" % (steep, at_steep)))
+        if sea != "calm":
+            if margin < worst["order"][0]:
+                worst["order"] = (margin, "%+.4f m: %s: %s" % (order, group_name(g), at_order))
+            for bar, v, where in (("fall", fall, "at_fall"), ("calm", calm, "at_calm"), ("period", period, "at_period")):
+                if v < worst[bar][0]:
+                    worst[bar] = (v, "%.4f: %s: %s" % (v, group_name(g), locals()[where]))
+            for bar, v, where in (("turn", turn, "at_turn"), ("steep", steep, "at_steep")):
+                if v > worst[bar][0]:
+                    worst[bar] = (v, "%.4f: %s: %s" % (v, group_name(g), locals()[where]))
+            if above > highest[0]:
+                highest = (above, group_name(g) + ": " + at_above)
+        print("%s | %s | %+.3f %.3f %s %s %s %s%s" % (
+            group_name(g), text, order, fall, "%.3f" % calm if calm != inf else "-",
+            "%.3f" % turn if turn != -inf else "-", "%.3f" % period if period != inf else "-",
+            "%.3f" % steep if steep != -inf else "-", "  FAIL " + ",".join(bad) if bad else ""))
         if a.heights:
             for w, r in got:
                 if r:
@@ -321,9 +402,12 @@ def main():
     print()
     print("runs %d, rows %d, failed runs %d; seas given in the input marched on merged frequencies to the end: %d" % (
         len(keys), len(rows), sum(1 for f in failures if f[0] == "run"), sum(1 for k, m in merged_runs.items() if m)))
-    print("worst order: %+.4f m (%s)" % worst["order"])
-    print("worst fall: %.4f (%s)" % worst["fall"])
-    print("worst against the calm start: %.4f (%s)" % worst["calm"])
+    print("worst order (least margin over the tie %+.4f m): %s" % worst["order"])
+    print("worst fall: %s" % worst["fall"][1])
+    print("worst against the calm start: %s" % worst["calm"][1])
+    print("worst change with a turn of the given swell: %s" % worst["turn"][1])
+    print("worst period against the calm start's: %s" % worst["period"][1])
+    print("worst steepness of the wind's part against the calm start's steepest: %s" % worst["steep"][1])
     print("highest against the calm start and the given sea added in energy: %.4f (%s)" % highest)
     for kind, name, what in failures:
         print("FAIL %s: %s: %s" % (kind, name, what))

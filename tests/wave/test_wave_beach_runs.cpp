@@ -434,11 +434,14 @@ MiddleRow run_wind_alone(const DeepSea& s, const std::string& name) {
   });
 }
 
-// The height `km` kilometres down the fetch (the column whose far side lies there).
-float at_km(const MiddleRow& row, const DeepSea& s, float km) {
+// The height and the period `km` kilometres down the fetch (the column whose
+// far side lies there).
+std::size_t column_at_km(const MiddleRow& row, const DeepSea& s, float km) {
   const std::size_t i = static_cast<std::size_t>(std::lround(1000.0f * km / s.dx)) - 1;
-  return row.height[std::min(i, row.height.size() - 1)];
+  return std::min(i, row.height.size() - 1);
 }
+float at_km(const MiddleRow& row, const DeepSea& s, float km) { return row.height[column_at_km(row, s, km)]; }
+float period_at_km(const MiddleRow& row, const DeepSea& s, float km) { return row.period[column_at_km(row, s, km)]; }
 
 }  // namespace
 
@@ -546,12 +549,19 @@ float at_km(const MiddleRow& row, const DeepSea& s, float km) {
 //   by its own small height alone, and the storm sea fell from 2.23 m at
 //   5 km to 2.17 m at 17.5 km, 36 mm below 10 m/s, marched merged to the end
 //   and damped by the incident height. The given sea's own energy now
-//   whitecaps as damped by its own height. These rows end at 19 km: under
-//   10 m/s the storm sea over 8 m stands highest at 10 km.
+//   whitecaps as damped by its own height. These rows end at 19 km.
+// - The young sea over a sea given along the wind now says when the row
+//   stands near its limit too (SeaGivenNearTheWind below). So does the
+//   storm sea's over 8 m under 10 m/s, which is then solved again on its
+//   own frequencies and stands highest near 5 km, as it did 5 degrees off
+//   the wind: the bed takes more of the storm sea than the wind adds beyond
+//   it.
 // Along the middle row no column falls more than 2 % below the one before or
 // the largest before it, each row over 20 km ends higher at 20 km than at
-// 10 km, the stronger wind is higher at 2, 5, 10 and 20 km, and a given sea
-// is not more than 5 % below the calm start of its wind at 10 and 20 km.
+// 10 km, the stronger wind is higher at 2, 5, 10 and 20 km, a given sea is
+// not more than 5 % below the calm start of its wind at 10 and 20 km, and
+// where it stands above it at 20 km it is no younger and no steeper than the
+// calm start's sea.
 TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
   struct Row {
     std::string what;
@@ -561,8 +571,11 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
     int below = -1;   // the row of the weaker wind, held at every column from the first kilometre
     int grid_rows = 11;
     // A given sea across the wind whitecaps until the wind's sea outgrows
-    // it: held against the column before only, not against the largest.
-    bool across = false;
+    // it, and a storm sea over 8 m loses energy to the bed as the wind's sea
+    // over it grows (with no wind the 2 m, 7 s sea falls from 1.99 to 1.76 m
+    // over 20 km): held against the column before only, not against the
+    // largest.
+    bool ebbs = false;
   };
   const DeepSea given{20, 20, 0.5f, 4, 4, 1, 50.0f, 400};  // a young sea of 0.5 m, 4 s, cos^4, 20 m/s
   DeepSea given_25 = given;
@@ -632,7 +645,8 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
       {"the same swell under 15 m/s", long_swell_15, -1, -1, 28},
       {"a 1.5 m, 5 s sea given under 30 m/s over 20 m to 1 Hz without the transfer in cells of 100 m", open_sea},
       {"the same sea under 35 m/s", open_sea_35, -1, -1, 30},
-      {"a 2 m, 7 s sea given under 10 m/s over 8 m to 1 Hz without the transfer in cells of 100 m", storm_shelf},
+      {"a 2 m, 7 s sea given under 10 m/s over 8 m to 1 Hz without the transfer in cells of 100 m", storm_shelf, -1,
+       -1, -1, 11, true},
       {"the same sea under 15 m/s", storm_shelf_15, -1, -1, 32},
   };
   std::vector<MiddleRow> runs;
@@ -644,7 +658,7 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
     float highest = h[0];
     for (std::size_t i = 1; i < h.size(); ++i) {
       EXPECT_GE(h[i], 0.98f * h[i - 1]) << "column " << i + 1;
-      if (!c.across) {
+      if (!c.ebbs) {
         EXPECT_GE(h[i], 0.98f * highest) << "column " << i + 1 << " against the largest before it, " << highest << " m";
       }
       highest = std::max(highest, h[i]);
@@ -662,9 +676,27 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
           << "column " << worst + 1 << " against " << rows[c.below].what << ", " << weaker[worst] << " m";
     }
     if (c.calm >= 0) {
+      const MiddleRow& calm_row = runs[static_cast<std::size_t>(c.calm)];
+      const DeepSea& calm_sea = rows[static_cast<std::size_t>(c.calm)].sea;
       for (float km : {10.0f, 20.0f})
-        EXPECT_GE(at_km(runs.back(), c.sea, km), 0.95f * at_km(runs[c.calm], rows[c.calm].sea, km))
+        EXPECT_GE(at_km(runs.back(), c.sea, km), 0.95f * at_km(calm_row, calm_sea, km))
             << "at " << km << " km against " << rows[c.calm].what;
+      // Standing above the calm start, the row's sea is no younger and no
+      // steeper than the wind's own from calm: its period at 20 km not
+      // shorter than 0.9 of the calm start's, and the wind's part of its
+      // height, sqrt(H^2 - Hs^2), over 1.56 T^2 not above the calm start's
+      // steepest column.
+      if (c.sea.ni * c.sea.dx >= 20000.0f && at_km(runs.back(), c.sea, 20.0f) > at_km(calm_row, calm_sea, 20.0f)) {
+        const float t = period_at_km(runs.back(), c.sea, 20.0f), t_calm = period_at_km(calm_row, calm_sea, 20.0f);
+        EXPECT_GE(t, 0.9f * t_calm) << "the period at 20 km against " << rows[c.calm].what;
+        float steepest = 0.0f;
+        for (std::size_t i = 0; i < calm_row.height.size(); ++i)
+          steepest = std::max(steepest, calm_row.height[i] / (1.56f * calm_row.period[i] * calm_row.period[i]));
+        const float h = at_km(runs.back(), c.sea, 20.0f);
+        const float wind_part = std::sqrt(std::max(h * h - c.sea.hs * c.sea.hs, 0.0f));
+        EXPECT_LE(wind_part / (1.56f * t * t), steepest)
+            << "the wind's part, " << wind_part << " m at " << t << " s, against " << rows[c.calm].what;
+      }
     }
     if (c.weaker < 0) continue;
     for (float km : {2.0f, 5.0f, 10.0f, 20.0f}) {
@@ -673,6 +705,120 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
     }
   }
 }
+
+namespace {
+
+// A sea given in the input a few degrees either side of the wind, under a
+// weaker and a stronger wind, beside the calm starts of the same winds and
+// cards: over a flat bed of 20 m in 400 columns of 50 m, 30 frequencies to
+// 1 Hz with the transfer. A sea turned off the wind runs on 41 rows, so that
+// its middle row lies 1 km from either side.
+struct NearWindRow {
+  const char* name;
+  float hs, tp, spreading, direction;
+  float weaker, stronger;  // the two winds, m/s
+};
+
+void PrintTo(const NearWindRow& row, std::ostream* out) { *out << row.name; }
+
+DeepSea near_wind_sea(const NearWindRow& c, float wind, float direction) {
+  DeepSea s{wind, 20, c.hs, c.tp, c.spreading, 1, 50.0f, 400, 30, 1.0f};
+  s.direction = direction;
+  return s;
+}
+
+const NearWindRow near_wind_rows[] = {
+    {"swell_1_m_14_s_along", 1.0f, 14, 20, 0.0f, 10, 15},
+    {"swell_1_m_14_s_at_2_5_deg", 1.0f, 14, 20, 2.5f, 10, 15},
+    {"swell_1_m_14_s_at_5_deg", 1.0f, 14, 20, 5.0f, 10, 15},
+    {"swell_1_m_14_s_at_10_deg", 1.0f, 14, 20, 10.0f, 10, 15},
+    {"sea_0_1_m_2_s_along", 0.1f, 2, 4, 0.0f, 20, 25},
+};
+
+class SeaGivenNearTheWind : public ::testing::TestWithParam<NearWindRow> {};
+
+}  // namespace
+
+// A sea given along the wind holds the wind's young sea over it to that
+// sea's own limit, as a sea given across the wind does, and turned a few
+// degrees off the wind it writes nearly the same row.
+// - A 1 m, 14 s swell along 10 m/s was marched on merged frequencies to the
+//   end: there it was held as one sea, to the limit of the swell's period,
+//   which the young sea over it never nears, and the young sea grew unheld:
+//   1.98 / 2.35 m at 10 / 20 km, with a period of 2.72 s at 20 km (the calm
+//   start's 3.26 s), the wind's part of it, 2.13 m, as steep as 0.18 (the
+//   calm start's steepest 0.08). The same swell 5 degrees off the wind,
+//   whose largest bin is no longer the wind's, came near its limit, was
+//   solved again on its own frequencies and stood at 1.76 / 2.11 m, 4.73 s:
+//   a step of 11 % in 5 degrees. 2.5 degrees off, the swell's largest bin
+//   still the wind's, it wrote the row along the wind.
+// - A 0.1 m, 2 s sea under 25 m/s, the wind's sea all but alone, wrote the
+//   period of a young sea of its height, 5.12 s at 20 km, where the calm
+//   start of the same wind, which lays 0.32 m, writes its peak period,
+//   6.60 s.
+// Along the middle row no column falls more than 2 % below the one before or
+// the largest before it; the stronger wind stands at least as high as the
+// weaker one at every column from the first kilometre on (ties within 5 mm);
+// at 10 and 20 km the row is not more than 5 % below the calm start of its
+// wind; where it stands above it at 20 km, its period there is not shorter
+// than 0.9 of the calm start's, and the wind's part of its height,
+// sqrt(H^2 - Hs^2), over 1.56 T^2 is no steeper than the calm start's
+// steepest column; and a sea turned off the wind stands within 5 % of the
+// same sea along it at 10 and 20 km.
+TEST_P(SeaGivenNearTheWind, HoldsItsYoungSeaAsFromCalmWhateverItsTurn) {
+  const NearWindRow& c = GetParam();
+  const int rows = c.direction == 0.0f ? 11 : 41;
+  std::vector<MiddleRow> given;
+  for (float wind : {c.weaker, c.stronger}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(wind)) + " m/s");
+    const DeepSea s = near_wind_sea(c, wind, c.direction);
+    given.push_back(run_deep_sea(s, rows, 1, "given"));
+    const MiddleRow& row = given.back();
+    ASSERT_EQ(row.height.size(), 400u);
+    const auto& h = row.height;
+    float highest = h[0];
+    for (std::size_t i = 1; i < h.size(); ++i) {
+      EXPECT_GE(h[i], 0.98f * h[i - 1]) << "column " << i + 1;
+      EXPECT_GE(h[i], 0.98f * highest) << "column " << i + 1 << " against the largest before it, " << highest << " m";
+      highest = std::max(highest, h[i]);
+    }
+    DeepSea calm_sea = s;
+    calm_sea.hs = 0.0f;
+    const MiddleRow calm_row = run_wind_alone(calm_sea, "calm");
+    ASSERT_EQ(calm_row.height.size(), 400u);
+    for (float km : {10.0f, 20.0f})
+      EXPECT_GE(at_km(row, s, km), 0.95f * at_km(calm_row, calm_sea, km)) << "at " << km << " km against the calm start";
+    const float h20 = at_km(row, s, 20.0f), t20 = period_at_km(row, s, 20.0f);
+    if (h20 > at_km(calm_row, calm_sea, 20.0f)) {
+      EXPECT_GE(t20, 0.9f * period_at_km(calm_row, calm_sea, 20.0f)) << "the period at 20 km against the calm start";
+      float steepest = 0.0f;
+      for (std::size_t i = 0; i < calm_row.height.size(); ++i)
+        steepest = std::max(steepest, calm_row.height[i] / (1.56f * calm_row.period[i] * calm_row.period[i]));
+      const float wind_part = std::sqrt(std::max(h20 * h20 - c.hs * c.hs, 0.0f));
+      EXPECT_LE(wind_part / (1.56f * t20 * t20), steepest)
+          << "the wind's part, " << wind_part << " m at " << t20 << " s, against the calm start's steepest";
+    }
+    if (c.direction != 0.0f) {
+      const DeepSea along_sea = near_wind_sea(c, wind, 0.0f);
+      const MiddleRow along = run_deep_sea(along_sea, 11, 1, "along");
+      ASSERT_EQ(along.height.size(), 400u);
+      for (float km : {10.0f, 20.0f})
+        EXPECT_NEAR(at_km(row, s, km), at_km(along, along_sea, km), 0.05f * at_km(along, along_sea, km))
+            << "at " << km << " km against the same sea along the wind";
+    }
+  }
+  if (given.size() != 2) return;
+  const auto &weaker = given[0].height, &stronger = given[1].height;
+  std::size_t worst = 19;  // the column whose far side lies at 1 km
+  for (std::size_t i = worst; i < stronger.size(); ++i)
+    if (stronger[i] - weaker[i] < stronger[worst] - weaker[worst]) worst = i;
+  EXPECT_GE(stronger[worst], weaker[worst] - 0.005f)
+      << "column " << worst + 1 << " under " << c.stronger << " m/s against " << c.weaker << " m/s, " << weaker[worst]
+      << " m";
+}
+
+INSTANTIATE_TEST_SUITE_P(WaveBeachRuns, SeaGivenNearTheWind, ::testing::ValuesIn(near_wind_rows),
+                         [](const ::testing::TestParamInfo<NearWindRow>& info) { return std::string(info.param.name); });
 
 namespace {
 

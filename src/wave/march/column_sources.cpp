@@ -316,18 +316,21 @@ void hold_seas_to_limit(int i, int js, int je) {
   // apart, the two cannot be told apart: that row is held as one sea, and is
   // solved again on its own frequencies once it stands near its limit.
   const bool given_sea = !W::sea_from_wind && !W::frequencies_merged && W::hs_in > 0.0f;
-  // On merged frequencies a sea given across the wind is held as one sea, to
-  // the limit of the row's period, the given sea's, which the wind's young
-  // sea over a swell never nears: there the young sea is told from it as
-  // well, only to say that the row stands near its limit (the march ends and
-  // the sea is solved again on its own frequencies, where the young sea is
-  // held to its own limit). Left on the merged ones, the young sea over a
-  // 1 m, 14 s swell 60 degrees off 10 m/s (20 m, to 1 Hz with the transfer)
-  // grew unheld to a peak of 2 s and the row to 2.01 m at 10 km, above
-  // 15 m/s (1.85 m, solved again); solved again itself, 1.47 m. A sea along
-  // the wind keeps its merged march as it was.
+  // On merged frequencies a given sea is held as one sea, to the limit of the
+  // row's period, the given sea's, which the wind's young sea over a swell
+  // never nears: there the young sea is told from it as well, only to say
+  // that the row stands near its limit (the march ends and the sea is solved
+  // again on its own frequencies, where the young sea is held to its own
+  // limit). Left on the merged ones, the young sea over a 1 m, 14 s swell
+  // 60 degrees off 10 m/s (20 m, to 1 Hz with the transfer) grew unheld to a
+  // peak of 2 s and the row to 2.01 m at 10 km, above 15 m/s (1.85 m, solved
+  // again); solved again itself, 1.47 m. The same holds whatever the given
+  // sea's direction: told only across the wind, the same swell along 10 m/s
+  // stood at 1.98 / 2.35 m at 10 / 20 km, its young sea 2.13 m at 2.72 s
+  // (a steepness of 0.18, the calm start's 0.076), and turned 5 degrees off
+  // the wind, solved again, at 1.76 / 2.11 m, 4.73 s.
   const bool young_told_on_merged = !W::sea_from_wind && W::frequencies_merged && W::hs_in > 0.0f &&
-                                    W::wspd >= 0.1f && given_sea_along(W::wdir) < 1.0f;
+                                    W::wspd >= 0.1f;
   const float* given_in = W::given_work.data() - 1;  // summed once a march (march)
   float* young_e = W::young_work.data() - 1;
   for (int r = js; r <= je; ++r) {

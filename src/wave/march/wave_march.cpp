@@ -169,6 +169,14 @@ void sea_and_swell(int c, int j, const float* ef) {
 void periods_and_directions(int c) {
   const int nrow = W::nrow;
   const bool given_sea_under_wind = !W::sea_from_wind && W::hs_in > 0.0f && W::wspd >= 0.1f;
+  // The sea that comes in is a young wind sea, whose period is that of its
+  // height, below 0.3 m. Under a wind, what comes in is no smaller than the
+  // sea the wind lays on a calm start: a calm start under 25 m/s lays 0.32 m
+  // (to 0.5 Hz) and writes its peak period, and a given sea of 0.1 m under
+  // the same wind, the wind's sea all but alone, wrote the shorter period of
+  // its height (a 0.1 m, 2 s sea over 20 m to 1 Hz with the transfer under
+  // 25 m/s: 5.12 s at 20 km, its calm start 6.60 s).
+  const bool young_sea_in = std::max(W::hs_in, W::wind_sea_height) < 0.3f;
   float* e = W::freq_work.data() - 1;  // e[f], f = 1..nfreq
   for (int j = 1; j <= nrow; ++j) {
     for (int f = 1; f <= W::nfreq; ++f) {
@@ -191,7 +199,7 @@ void periods_and_directions(int c) {
         W::fprow(j) = W::freq(f);
       }
     float t = 1.0f / W::fprow(j);
-    if (W::float_flag == 0 && W::hs_in < 0.3f && W::wspd > 0.1f) {
+    if (W::float_flag == 0 && young_sea_in && W::wspd > 0.1f) {
       // A young wind sea: the period of its height.
       t = std::min(t, std::max(1.0f, 0.5f * (std::sqrt(W::hwave(c, j) / 0.04f) + 1.0f / W::freq(W::nfreq))));
       W::fprow(j) = 1.0f / t;
