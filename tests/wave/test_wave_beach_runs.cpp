@@ -320,6 +320,20 @@ MiddleRow run_deep_sea(const DeepSea& s, int rows, int threads, const std::strin
   return run_middle_row(deep_sea(s, rows, threads), name);
 }
 
+// No column of a row more than 2 % below the one before, nor, unless the
+// row may ebb, below the largest before it.
+void expect_no_falls(const std::vector<float>& h, bool may_ebb = false) {
+  if (h.empty()) return;
+  float highest = h[0];
+  for (std::size_t i = 1; i < h.size(); ++i) {
+    EXPECT_GE(h[i], 0.98f * h[i - 1]) << "column " << i + 1;
+    if (!may_ebb) {
+      EXPECT_GE(h[i], 0.98f * highest) << "column " << i + 1 << " against the largest before it, " << highest << " m";
+    }
+    highest = std::max(highest, h[i]);
+  }
+}
+
 // What a row's end is held against: nothing, the sea grown from calm under a
 // weaker wind (not more than 2 % lower), the same sea in cells of 50 m
 // (within 5 %), or the calm start of its wind and options (not lower).
@@ -382,12 +396,7 @@ TEST_P(DeepWaterWindSea, GrowsAtEveryColumnAndBreaksAtItsLimit) {
   const MiddleRow one = run_deep_sea(c.sea, 11, 1, "one");
   ASSERT_EQ(one.height.size(), static_cast<std::size_t>(c.sea.ni));
   const auto& h = one.height;
-  float highest = h[0];
-  for (std::size_t i = 1; i < h.size(); ++i) {
-    EXPECT_GE(h[i], 0.98f * h[i - 1]) << "column " << i + 1;
-    EXPECT_GE(h[i], 0.98f * highest) << "column " << i + 1 << " against the largest before it, " << highest << " m";
-    highest = std::max(highest, h[i]);
-  }
+  expect_no_falls(h);
   if (c.against != Against::nothing) {
     const MiddleRow other = run_deep_sea(c.other, 11, 1, "other");
     ASSERT_EQ(other.height.size(), static_cast<std::size_t>(c.other.ni));
@@ -655,14 +664,7 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
     runs.push_back(c.sea.hs > 0.0f ? run_deep_sea(c.sea, c.grid_rows, 1, "given") : run_wind_alone(c.sea, "fetch"));
     const auto& h = runs.back().height;
     ASSERT_EQ(h.size(), static_cast<std::size_t>(c.sea.ni));
-    float highest = h[0];
-    for (std::size_t i = 1; i < h.size(); ++i) {
-      EXPECT_GE(h[i], 0.98f * h[i - 1]) << "column " << i + 1;
-      if (!c.ebbs) {
-        EXPECT_GE(h[i], 0.98f * highest) << "column " << i + 1 << " against the largest before it, " << highest << " m";
-      }
-      highest = std::max(highest, h[i]);
-    }
+    expect_no_falls(h, c.ebbs);
     if (c.sea.ni * c.sea.dx >= 20000.0f) {
       EXPECT_GT(at_km(runs.back(), c.sea, 20.0f), 1.01f * at_km(runs.back(), c.sea, 10.0f));
     }
@@ -775,13 +777,7 @@ TEST_P(SeaGivenNearTheWind, HoldsItsYoungSeaAsFromCalmWhateverItsTurn) {
     given.push_back(run_deep_sea(s, rows, 1, "given"));
     const MiddleRow& row = given.back();
     ASSERT_EQ(row.height.size(), 400u);
-    const auto& h = row.height;
-    float highest = h[0];
-    for (std::size_t i = 1; i < h.size(); ++i) {
-      EXPECT_GE(h[i], 0.98f * h[i - 1]) << "column " << i + 1;
-      EXPECT_GE(h[i], 0.98f * highest) << "column " << i + 1 << " against the largest before it, " << highest << " m";
-      highest = std::max(highest, h[i]);
-    }
+    expect_no_falls(row.height);
     DeepSea calm_sea = s;
     calm_sea.hs = 0.0f;
     const MiddleRow calm_row = run_wind_alone(calm_sea, "calm");

@@ -324,11 +324,12 @@ void hold_seas_to_limit(int i, int js, int je) {
   // limit). Left on the merged ones, the young sea over a 1 m, 14 s swell
   // 60 degrees off 10 m/s (20 m, to 1 Hz with the transfer) grew unheld to a
   // peak of 2 s and the row to 2.01 m at 10 km, above 15 m/s (1.85 m, solved
-  // again); solved again itself, 1.47 m. The same holds whatever the given
-  // sea's direction: told only across the wind, the same swell along 10 m/s
-  // stood at 1.98 / 2.35 m at 10 / 20 km, its young sea 2.13 m at 2.72 s
-  // (a steepness of 0.18, the calm start's 0.076), and turned 5 degrees off
-  // the wind, solved again, at 1.76 / 2.11 m, 4.73 s.
+  // again); solved again itself, 1.47 m. So along the wind: told only where
+  // the given sea's largest bin was not the wind's, the same swell along
+  // 10 m/s stood at 1.98 / 2.35 m at 10 / 20 km, its young sea 2.13 m at
+  // 2.72 s (a steepness H / 1.56 T^2 of 0.18, the calm start's 0.076 at
+  // 20 km), and turned 5 degrees off the wind, solved again, at 1.76 /
+  // 2.11 m, 4.73 s.
   const bool young_told_on_merged = !W::sea_from_wind && W::frequencies_merged && W::hs_in > 0.0f &&
                                     W::wspd >= 0.1f;
   const float* given_in = W::given_work.data() - 1;  // summed once a march (march)
