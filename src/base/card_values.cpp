@@ -621,10 +621,11 @@ void READ_BOUNDARY_ID_FILE(std::string_view directory, std::string& file_name, s
     PARSE_STRING_ID(id_text, id);
   } else if (ext == "2dm" || ext == "bid") {
     int number = 0;
-    if (qel::text::read_list(id_text, number) != ListStatus::ok)
-      DIAG_ERROR("Could not read Boundary ID card: ", qel::trim_right(qel::card_word(word)),
-                 qel::card_line_text(qel::card_line_of(word, file), file),
-                 qel::card_value_text(qel::card_line_of(word, file), file), "  Boundary ID must be an integer");
+    if (qel::text::read_list(id_text, number) != ListStatus::ok) {
+      const CardAt id_at = card_at(word, file);
+      DIAG_ERROR("Could not read Boundary ID card: ", qel::trim_right(qel::card_word(word)), opt(id_at.line),
+                 opt(id_at.value), "  Boundary ID must be an integer");
+    }
     id = number;
   } else {
     DIAG_ERROR("Unsupported Boundary ID File type: ", file_name, "  File must be *.h5, *.2dm, or *.bid");

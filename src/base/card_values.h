@@ -47,7 +47,8 @@ std::string card_word(std::string_view word);
 // defaults routine. A value is read from the card's own line; where a read
 // may go on to the following line, it never does when that line's first
 // word is a registered card word or END_PARAMETERS: the card is then
-// missing its value, which is fatal (card_value_missing), instead of the next card being taken for the value.
+// missing its value, which is fatal (card_value_missing), instead of the
+// next card being taken for the value.
 void register_card_word(std::string_view word);
 void register_card_words(std::initializer_list<std::string_view> words);
 template <class Range>
@@ -105,7 +106,8 @@ bool is_listed(std::string_view card, std::initializer_list<listed_word<Lists...
 // is read as a list that goes on to the next lines) a line holding only the
 // word takes its value from the next line, unless that line is a card. A
 // missing value, an empty value between commas, or a value that cannot be
-// read as its kind, ends the run (card_value_missing). The value is unchanged until it is read.
+// read as its kind, ends the run (card_value_missing). The value is
+// unchanged until it is read.
 void read_card_value(std::string_view card, int& value, bool may_continue = false);
 void read_card_value(std::string_view card, float& value, bool may_continue = false);
 void read_card_value(std::string_view card, double& value, bool may_continue = false);
