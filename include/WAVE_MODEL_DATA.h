@@ -158,9 +158,11 @@ inline bool sea_from_wind = false;  // the spectrum was laid from the wind (the 
 inline bool keep_frequencies = false;  // the frequencies are not merged in threes (the sea is solved again so)
 inline bool frequencies_merged = false;  // the spectrum in use has its frequencies merged in threes
 // A sea given in the input under a wind: the height of the sea the wind lays
-// on a calm start (0 for any other spectrum), and that sea's energy per bin
-// on the frequencies in use; a row held at its limit takes them.
+// on a calm start (0 for any other spectrum), its peak frequency (Hz, 0 for
+// any other spectrum), and that sea's energy per bin on the frequencies in
+// use; a row held at its limit takes them.
 inline float wind_sea_height = 0.0f;
+inline float wind_sea_peak = 0.0f;
 inline qel::Array2<float> wind_sea_energy;
 inline bool boundary_waves = true;  // the record brings waves in at the boundary (not wind only), set per pass
 inline float hs_pretrim = 0.0f;     // incident height before the frequency trimming, m

@@ -712,19 +712,21 @@ namespace {
 
 // A sea given in the input a few degrees either side of the wind, under a
 // weaker and a stronger wind, beside the calm starts of the same winds and
-// cards: over a flat bed of 20 m in 400 columns of 50 m, 30 frequencies to
-// 1 Hz with the transfer. A sea turned off the wind runs on 41 rows, so that
-// its middle row lies 1 km from either side.
+// cards: over a flat bed (20 m unless said) in 400 columns of 50 m, 30
+// frequencies to 1 Hz, with the transfer unless said. A sea turned off the
+// wind runs on 41 rows, so that its middle row lies 1 km from either side.
 struct NearWindRow {
   const char* name;
   float hs, tp, spreading, direction;
   float weaker, stronger;  // the two winds, m/s
+  float depth = 20.0f;
+  int nonln = 1;
 };
 
 void PrintTo(const NearWindRow& row, std::ostream* out) { *out << row.name; }
 
 DeepSea near_wind_sea(const NearWindRow& c, float wind, float direction) {
-  DeepSea s{wind, 20, c.hs, c.tp, c.spreading, 1, 50.0f, 400, 30, 1.0f};
+  DeepSea s{wind, c.depth, c.hs, c.tp, c.spreading, c.nonln, 50.0f, 400, 30, 1.0f};
   s.direction = direction;
   return s;
 }
@@ -735,6 +737,9 @@ const NearWindRow near_wind_rows[] = {
     {"swell_1_m_14_s_at_5_deg", 1.0f, 14, 20, 5.0f, 10, 15},
     {"swell_1_m_14_s_at_10_deg", 1.0f, 14, 20, 10.0f, 10, 15},
     {"sea_0_1_m_2_s_along", 0.1f, 2, 4, 0.0f, 20, 25},
+    {"swell_0_5_m_8_s_along_50_m_without_transfer", 0.5f, 8, 20, 0.0f, 15, 20, 50.0f, 0},
+    {"swell_0_5_m_8_s_at_5_deg_50_m_without_transfer", 0.5f, 8, 20, 5.0f, 15, 20, 50.0f, 0},
+    {"swell_1_m_10_s_along_without_transfer", 1.0f, 10, 20, 0.0f, 15, 20, 20.0f, 0},
 };
 
 class SeaGivenNearTheWind : public ::testing::TestWithParam<NearWindRow> {};
@@ -758,6 +763,12 @@ class SeaGivenNearTheWind : public ::testing::TestWithParam<NearWindRow> {};
 //   period of a young sea of its height, 5.12 s at 20 km, where the calm
 //   start of the same wind, which lays 0.32 m, writes its peak period,
 //   6.60 s.
+// - Without the transfer, a 0.5 m, 8 s swell along 20 m/s over 50 m grows in
+//   its own band under the wind (it runs slower than the wind), and read as
+//   the young sea's, that energy lengthened the period of the young sea's
+//   limit: the young sea outgrew the calm start's, 2.87 against 2.17 m at
+//   20 km, and peaked a frequency above it, 4.73 against 5.29 s. So did a
+//   1 m, 10 s swell over 20 m.
 // Along the middle row no column falls more than 2 % below the one before or
 // the largest before it; the stronger wind stands at least as high as the
 // weaker one at every column from the first kilometre on (ties within 5 mm);

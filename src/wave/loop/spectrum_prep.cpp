@@ -381,7 +381,8 @@ bool merges_frequencies() {
 
 // A sea given in the input under a wind: the sea the wind lays on a calm
 // start, which a row of the given sea takes where it stands near its limit
-// (column_coef.cpp). Its height is that of the calm start's prepared
+// (column_coef.cpp), and its peak, against which a given sea is told older
+// than the wind's (hold_seas_to_limit). Its height is that of the calm start's prepared
 // spectrum: on the frequencies of the file from 0.1 Hz up (0.1 Hz in front),
 // laid by their top spacing, and one more frequency above them at half the
 // density of the last. Its energy per bin is laid on the frequencies in use
@@ -389,6 +390,7 @@ bool merges_frequencies() {
 // above the file's the half of the one below it, as the calm start has it.
 void lay_wind_sea_under_given_sea() {
   W::wind_sea_height = 0.0f;
+  W::wind_sea_peak = 0.0f;
   if (W::wspd < 0.1f || W::sea_from_wind) return;
   static std::vector<float> f;  // kept between calls
   f.clear();
@@ -409,6 +411,8 @@ void lay_wind_sea_under_given_sea() {
       if (laid_bin(j)) m0 += share * laid_density(fi, j, f0, top) * df;
   }
   W::wind_sea_height = 4.0f * std::sqrt(static_cast<float>(m0) * W::dtheta);
+  // The laid density, f^-5 exp(-0.74 (f0 / f)^4), peaks at f0 (0.592)^(1/4).
+  W::wind_sea_peak = 0.8772f * f0;
   const float last = W::freq_in(W::nfreq_in);
   for (int i = 1; i <= W::nfreq; ++i) {
     const float fi = W::freq(i) > last ? last : W::freq(i);

@@ -233,6 +233,20 @@ Band band_of(const float* e, int lo, int hi) {
   return {sum_e, {wf_sum / w_sum, sum_ef / sum_e}};
 }
 
+// How much older a given sea is than the wind's sea (0 to 1) over the
+// given sea's largest energy per frequency: 0 where its peak (read as the
+// fourth-power mean) lies at or above the peak of the sea the wind lays on a
+// calm start, 1 where it lies at 0.8 of it or below, linear in the ratio of
+// the two peaks between.
+float older_given(const float* given_in) {
+  if (!(W::wind_sea_peak > 0.0f)) return 0.0f;
+  const Band given = band_of(given_in, 1, W::nfreq);
+  const float top = given_in[W::given_peak_f];
+  if (!(given.energy > 0.0f) || !(top > 0.0f)) return 0.0f;
+  const float ratio = W::wind_sea_peak / given.period.fp;
+  return std::clamp((ratio - 1.0f) / 0.25f, 0.0f, 1.0f) / top;
+}
+
 }  // namespace
 
 namespace qel::wave {
@@ -334,6 +348,7 @@ void hold_seas_to_limit(int i, int js, int je) {
                                     W::wspd >= 0.1f;
   const float* given_in = W::given_work.data() - 1;  // summed once a march (march)
   float* young_e = W::young_work.data() - 1;
+  const float older = (given_sea || young_told_on_merged) ? older_given(given_in) : 0.0f;
   for (int r = js; r <= je; ++r) {
     const int k = r;
     const float held_period = W::brk_period(k), held_young = W::brk_young_period(k);
@@ -380,10 +395,40 @@ void hold_seas_to_limit(int i, int js, int je) {
     // The wind's young sea over a given sea, and the period of its limit:
     // its energy period and young_limit_of_peak of its peak period joined in
     // a smooth maximum.
+    //
+    // A given sea that peaks below the peak of the sea the wind lays on a
+    // calm start (wind_sea_peak) is older than the wind's sea, and what a
+    // row holds beyond it in its own band is that sea grown under the wind
+    // (a wind faster than a swell feeds it), not the young sea: it counts
+    // toward the young sea's energy, but the period of the young sea's
+    // limit is read from each frequency's share beyond the given sea's
+    // band, 1 - w E_given(f) / E_given(peak), w rising from 0 where the
+    // given sea peaks at the wind's sea's peak to 1 where it peaks 0.8 of
+    // it or lower (older_given). Read over the whole row, a 0.5 m, 8 s
+    // swell along 20 m/s over 50 m (to 1 Hz without the transfer), grown
+    // to some 1.1 m in its own band by 20 km, lengthened the young sea's
+    // energy period to 0.94 of its peak period (0.81 on a calm start),
+    // raised its limit, and the young sea outgrew the calm start's (2.87
+    // against 2.17 m at 20 km) while peaking a frequency above it (4.73
+    // against 5.29 s). A given sea at or above the wind's sea's peak is the
+    // wind's sea's own band, which the young sea grows into: read so, a
+    // 0.5 m, 4 s sea under 20 m/s (to 0.5 Hz with the transfer) was held
+    // 9 % lower at 1 km.
     Band young;
     if (given_sea || young_told_on_merged) {
-      for (int f = 1; f <= nf; ++f) young_e[f] = std::max(0.0f, e[f] - given_in[f] * W::srow(r));
+      float young_energy = 0.0f;
+      for (int f = 1; f <= nf; ++f) {
+        const float beyond = std::max(0.0f, e[f] - given_in[f] * W::srow(r));
+        young_energy += beyond;
+        young_e[f] = beyond * (1.0f - older * given_in[f]);
+      }
       young = band_of(young_e, 1, nf);
+      if (!(young.energy > 0.0f)) {
+        // All of it lies at the given sea's peak: the young sea is what lies there.
+        for (int f = 1; f <= nf; ++f) young_e[f] = std::max(0.0f, e[f] - given_in[f] * W::srow(r));
+        young = band_of(young_e, 1, nf);
+      }
+      young.energy = young_energy;
     }
     auto young_limit_of = [&](float held) {
       const float period = std::pow(std::pow(young.period.period, young_period_power) +
