@@ -382,12 +382,13 @@ bool merges_frequencies() {
 // A sea given in the input under a wind: the sea the wind lays on a calm
 // start, which a row of the given sea takes where it stands near its limit
 // (column_coef.cpp), and its peak, against which a given sea is told older
-// than the wind's (hold_seas_to_limit). Its height is that of the calm start's prepared
-// spectrum: on the frequencies of the file from 0.1 Hz up (0.1 Hz in front),
-// laid by their top spacing, and one more frequency above them at half the
-// density of the last. Its energy per bin is laid on the frequencies in use
-// here, by the same spacing; nothing below 0.1 Hz, and the frequency added
-// above the file's the half of the one below it, as the calm start has it.
+// than the wind's (hold_seas_to_limit). Its height is that of the calm
+// start's prepared spectrum: on the frequencies of the file from 0.1 Hz up
+// (0.1 Hz in front), laid by their top spacing, and one more frequency above
+// them at half the density of the last. Its energy per bin is laid on the
+// frequencies in use here, by the same spacing; nothing below 0.1 Hz, and the
+// frequency added above the file's the half of the one below it, as the calm
+// start has it.
 void lay_wind_sea_under_given_sea() {
   W::wind_sea_height = 0.0f;
   W::wind_sea_peak = 0.0f;
