@@ -452,6 +452,25 @@ std::size_t column_at_km(const MiddleRow& row, const DeepSea& s, float km) {
 float at_km(const MiddleRow& row, const DeepSea& s, float km) { return row.height[column_at_km(row, s, km)]; }
 float period_at_km(const MiddleRow& row, const DeepSea& s, float km) { return row.period[column_at_km(row, s, km)]; }
 
+// Standing above the calm start of its wind at 20 km, a given sea's row is no
+// younger and no steeper than the wind's own sea from calm: its period there
+// not shorter than 0.9 of the calm start's, and the wind's part of its
+// height, sqrt(H^2 - Hs^2), over 1.56 T^2 not above the calm start's
+// steepest column.
+void expect_no_younger_than_calm(const MiddleRow& row, const DeepSea& sea, const MiddleRow& calm_row,
+                                 const DeepSea& calm_sea, const std::string& calm_name) {
+  const float h = at_km(row, sea, 20.0f);
+  if (!(h > at_km(calm_row, calm_sea, 20.0f))) return;
+  const float t = period_at_km(row, sea, 20.0f);
+  EXPECT_GE(t, 0.9f * period_at_km(calm_row, calm_sea, 20.0f)) << "the period at 20 km against " << calm_name;
+  float steepest = 0.0f;
+  for (std::size_t i = 0; i < calm_row.height.size(); ++i)
+    steepest = std::max(steepest, calm_row.height[i] / (1.56f * calm_row.period[i] * calm_row.period[i]));
+  const float wind_part = std::sqrt(std::max(h * h - sea.hs * sea.hs, 0.0f));
+  EXPECT_LE(wind_part / (1.56f * t * t), steepest)
+      << "the wind's part, " << wind_part << " m at " << t << " s, against " << calm_name << "'s steepest column";
+}
+
 }  // namespace
 
 // A wind sea held to its breaking limit keeps growing with the fetch and the
@@ -683,22 +702,8 @@ TEST(WaveBeachRuns, WindSeaHeldToItsLimitGrowsWithFetchAndWind) {
       for (float km : {10.0f, 20.0f})
         EXPECT_GE(at_km(runs.back(), c.sea, km), 0.95f * at_km(calm_row, calm_sea, km))
             << "at " << km << " km against " << rows[c.calm].what;
-      // Standing above the calm start, the row's sea is no younger and no
-      // steeper than the wind's own from calm: its period at 20 km not
-      // shorter than 0.9 of the calm start's, and the wind's part of its
-      // height, sqrt(H^2 - Hs^2), over 1.56 T^2 not above the calm start's
-      // steepest column.
-      if (c.sea.ni * c.sea.dx >= 20000.0f && at_km(runs.back(), c.sea, 20.0f) > at_km(calm_row, calm_sea, 20.0f)) {
-        const float t = period_at_km(runs.back(), c.sea, 20.0f), t_calm = period_at_km(calm_row, calm_sea, 20.0f);
-        EXPECT_GE(t, 0.9f * t_calm) << "the period at 20 km against " << rows[c.calm].what;
-        float steepest = 0.0f;
-        for (std::size_t i = 0; i < calm_row.height.size(); ++i)
-          steepest = std::max(steepest, calm_row.height[i] / (1.56f * calm_row.period[i] * calm_row.period[i]));
-        const float h = at_km(runs.back(), c.sea, 20.0f);
-        const float wind_part = std::sqrt(std::max(h * h - c.sea.hs * c.sea.hs, 0.0f));
-        EXPECT_LE(wind_part / (1.56f * t * t), steepest)
-            << "the wind's part, " << wind_part << " m at " << t << " s, against " << rows[c.calm].what;
-      }
+      if (c.sea.ni * c.sea.dx >= 20000.0f)
+        expect_no_younger_than_calm(runs.back(), c.sea, calm_row, calm_sea, rows[c.calm].what);
     }
     if (c.weaker < 0) continue;
     for (float km : {2.0f, 5.0f, 10.0f, 20.0f}) {
@@ -795,16 +800,7 @@ TEST_P(SeaGivenNearTheWind, HoldsItsYoungSeaAsFromCalmWhateverItsTurn) {
     ASSERT_EQ(calm_row.height.size(), 400u);
     for (float km : {10.0f, 20.0f})
       EXPECT_GE(at_km(row, s, km), 0.95f * at_km(calm_row, calm_sea, km)) << "at " << km << " km against the calm start";
-    const float h20 = at_km(row, s, 20.0f), t20 = period_at_km(row, s, 20.0f);
-    if (h20 > at_km(calm_row, calm_sea, 20.0f)) {
-      EXPECT_GE(t20, 0.9f * period_at_km(calm_row, calm_sea, 20.0f)) << "the period at 20 km against the calm start";
-      float steepest = 0.0f;
-      for (std::size_t i = 0; i < calm_row.height.size(); ++i)
-        steepest = std::max(steepest, calm_row.height[i] / (1.56f * calm_row.period[i] * calm_row.period[i]));
-      const float wind_part = std::sqrt(std::max(h20 * h20 - c.hs * c.hs, 0.0f));
-      EXPECT_LE(wind_part / (1.56f * t20 * t20), steepest)
-          << "the wind's part, " << wind_part << " m at " << t20 << " s, against the calm start's steepest";
-    }
+    expect_no_younger_than_calm(row, s, calm_row, calm_sea, "the calm start");
     if (c.direction != 0.0f) {
       const DeepSea along_sea = near_wind_sea(c, wind, 0.0f);
       const MiddleRow along = run_deep_sea(along_sea, 11, 1, "along");
